@@ -1,0 +1,36 @@
+# Shared helpers for the Halvery build.
+
+# Sources of a layer: every .cpp/.h (and .qrc) in the given folders, not recursive.
+function(halvery_collect out)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS
+      "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+      "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h"
+      "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Precompiled Qt headers, shared by every target of one kind.
+function(halvery_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QByteArray> <QtCore/QHash> <QtCore/QJsonArray> <QtCore/QJsonDocument>
+    <QtCore/QJsonObject> <QtCore/QJsonValue> <QtCore/QList> <QtCore/QObject>
+    <QtCore/QString> <QtCore/QStringList> <optional> <variant> <functional> <memory>)
+endfunction()
+
+# halvery_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...])
+# One QtTest executable registered with ctest under NAME.
+function(halvery_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  set(exe tst_${T_NAME})
+  add_executable(${exe} ${T_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} Qt6::Test)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  halvery_pch(${exe})
+  add_test(NAME ${T_NAME} COMMAND ${exe})
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVERY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${T_ENV}")
+endfunction()

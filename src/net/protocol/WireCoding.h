@@ -1,0 +1,768 @@
+#pragma once
+
+// The wire coding core. Every wire record declares its JSON form once, as a
+// table of fields (`wireFields()`); decoding, encoding and hashing follow from
+// that table through the templates below, and equality is the record's
+// defaulted operator==.
+//
+// Decode rules per field: required, optional, default D, lenient optional
+// (a value that fails gives absent) and lenient array (a bad element drops
+// only itself). Encode rules: always, omitted when absent, omitted when empty,
+// explicit null, written only when true, written only when non-zero.
+//
+// Absent and null are never told apart on reading. Decoding reports one
+// failure for the whole value (`DecodeError`, naming the key path); encoding
+// fails only for a non-finite number (`EncodeError`).
+
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QLatin1StringView>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace halvery::wire {
+
+// ---------------------------------------------------------------- errors
+
+// A value failed to decode. `path` names where, e.g. "sessions[3].status".
+class DecodeError : public std::exception
+{
+public:
+    explicit DecodeError(QString reason);
+    DecodeError(QString path, QString reason);
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    [[nodiscard]] const QString &reason() const { return m_reason; }
+    // "<path>: <reason>", or the reason alone at the top level.
+    [[nodiscard]] QString description() const;
+    const char *what() const noexcept override;
+
+    void prependKey(QStringView key);
+    void prependIndex(qsizetype index);
+
+private:
+    QString m_path;
+    QString m_reason;
+    mutable QByteArray m_what;
+};
+
+// A value could not be encoded (a floating value that is not finite).
+class EncodeError : public std::exception
+{
+public:
+    explicit EncodeError(QString reason);
+    [[nodiscard]] const QString &reason() const { return m_reason; }
+    const char *what() const noexcept override;
+
+    void prependKey(QStringView key);
+
+private:
+    QString m_reason;
+    mutable QByteArray m_what;
+};
+
+// Runs `fn`, adding `key` to the path of any decode error that escapes.
+template<class K, class Fn>
+decltype(auto) atKey(const K &key, Fn &&fn)
+{
+    try {
+        return fn();
+    } catch (DecodeError &e) {
+        e.prependKey(QString(key));
+        throw;
+    }
+}
+
+[[nodiscard]] QString jsonTypeName(const QJsonValue &value);
+[[noreturn]] void failType(const char *expected, const QJsonValue &value);
+
+// ---------------------------------------------------------------- enums
+
+enum class EnumKind {
+    Tolerant, // unknown strings read as the last case `unknown`
+    Strict,   // unknown strings fail the field
+};
+
+template<class E>
+struct EnumEntry
+{
+    E value;
+    std::string_view raw;
+};
+
+// Specialise for every wire enum:
+//   template<> struct EnumInfo<SessionStatus> {
+//       static constexpr EnumKind kind = EnumKind::Tolerant;
+//       static constexpr std::array entries = { EnumEntry<SessionStatus>{...}, ... };
+//   };
+// Entries are in declaration order; a tolerant enum's last entry is `unknown`.
+template<class E>
+struct EnumInfo;
+
+template<class E>
+concept WireEnumType = std::is_enum_v<E> && requires {
+    EnumInfo<E>::kind;
+    EnumInfo<E>::entries;
+};
+
+template<WireEnumType E>
+[[nodiscard]] constexpr std::string_view rawValue(E value)
+{
+    for (const auto &entry : EnumInfo<E>::entries) {
+        if (entry.value == value)
+            return entry.raw;
+    }
+    return {};
+}
+
+template<WireEnumType E>
+[[nodiscard]] QString rawString(E value)
+{
+    const auto raw = rawValue(value);
+    return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+}
+
+// Case-sensitive lookup of a raw string; no value when it is not listed.
+template<WireEnumType E>
+[[nodiscard]] std::optional<E> enumFromRaw(QStringView raw)
+{
+    for (const auto &entry : EnumInfo<E>::entries) {
+        if (QLatin1StringView(entry.raw.data(), qsizetype(entry.raw.size())) == raw)
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+// Every case in declaration order (the list pickers iterate).
+template<WireEnumType E>
+[[nodiscard]] QList<E> allCases()
+{
+    QList<E> out;
+    for (const auto &entry : EnumInfo<E>::entries)
+        out.append(entry.value);
+    return out;
+}
+
+// ---------------------------------------------------------------- records
+
+enum class Dec {
+    Required,
+    Optional,
+    Default,
+    LenientOptional, // any value that fails to decode gives absent
+    LenientArray,    // a bad element drops only itself
+    Flat,            // a nested record whose keys sit beside ours
+};
+
+enum class Enc {
+    Always,
+    OmitAbsent,
+    OmitEmpty,
+    ExplicitNull,
+    OnlyTrue,
+    OnlyNonZero,
+    Never, // read-only field
+};
+
+template<class R, class M>
+struct Field
+{
+    QLatin1StringView key;
+    M R::*member;
+    Dec dec;
+    Enc enc;
+    M fallback{};
+};
+
+template<class R>
+concept WireRecord = requires { R::wireFields(); };
+
+template<class T>
+struct IsOptional : std::false_type {};
+template<class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Field builders, used inside `wireFields()`.
+template<class R, class M>
+Field<R, M> req(const char *key, M R::*member, Enc enc = Enc::Always)
+{
+    return {QLatin1StringView(key), member, Dec::Required, enc, {}};
+}
+
+template<class R, class M>
+Field<R, M> opt(const char *key, M R::*member, Enc enc = Enc::OmitAbsent)
+{
+    static_assert(IsOptional<M>::value, "opt() needs a std::optional member");
+    return {QLatin1StringView(key), member, Dec::Optional, enc, {}};
+}
+
+template<class R, class M>
+Field<R, M> lenientOpt(const char *key, M R::*member, Enc enc = Enc::OmitAbsent)
+{
+    static_assert(IsOptional<M>::value, "lenientOpt() needs a std::optional member");
+    return {QLatin1StringView(key), member, Dec::LenientOptional, enc, {}};
+}
+
+template<class R, class M, class D>
+Field<R, M> def(const char *key, M R::*member, D &&fallback, Enc enc = Enc::Always)
+{
+    return {QLatin1StringView(key), member, Dec::Default, enc, M(std::forward<D>(fallback))};
+}
+
+template<class R, class M>
+Field<R, M> lenientArray(const char *key, M R::*member, Enc enc = Enc::Always)
+{
+    return {QLatin1StringView(key), member, Dec::LenientArray, enc, {}};
+}
+
+template<class R, class M>
+Field<R, M> flat(M R::*member)
+{
+    return {QLatin1StringView(), member, Dec::Flat, Enc::Always, {}};
+}
+
+// The field table of a record, built once.
+template<WireRecord R>
+const auto &fieldsOf()
+{
+    static const auto fields = R::wireFields();
+    return fields;
+}
+
+// ---------------------------------------------------------------- codecs
+
+template<class T>
+struct Codec;
+
+template<class T>
+[[nodiscard]] T decodeValue(const QJsonValue &value)
+{
+    return Codec<T>::decode(value);
+}
+
+template<class T>
+[[nodiscard]] QJsonValue encodeValue(const T &value)
+{
+    return Codec<T>::encode(value);
+}
+
+template<>
+struct Codec<QString>
+{
+    static QString decode(const QJsonValue &v)
+    {
+        if (!v.isString())
+            failType("a string", v);
+        return v.toString();
+    }
+    static QJsonValue encode(const QString &s) { return s; }
+};
+
+template<>
+struct Codec<bool>
+{
+    static bool decode(const QJsonValue &v)
+    {
+        if (!v.isBool())
+            failType("a boolean", v);
+        return v.toBool();
+    }
+    static QJsonValue encode(bool b) { return b; }
+};
+
+template<>
+struct Codec<qint64>
+{
+    static qint64 decode(const QJsonValue &v);
+    static QJsonValue encode(qint64 n) { return n; }
+};
+
+template<>
+struct Codec<double>
+{
+    static double decode(const QJsonValue &v)
+    {
+        if (!v.isDouble())
+            failType("a number", v);
+        return v.toDouble();
+    }
+    static QJsonValue encode(double d);
+};
+
+// Any JSON value, carried as it is (tool inputs and the like).
+template<>
+struct Codec<QJsonValue>
+{
+    static QJsonValue decode(const QJsonValue &v) { return v; }
+    static QJsonValue encode(const QJsonValue &v);
+};
+
+template<>
+struct Codec<QJsonObject>
+{
+    static QJsonObject decode(const QJsonValue &v)
+    {
+        if (!v.isObject())
+            failType("an object", v);
+        return v.toObject();
+    }
+    static QJsonValue encode(const QJsonObject &o);
+};
+
+template<WireEnumType E>
+struct Codec<E>
+{
+    static E decode(const QJsonValue &v)
+    {
+        if (!v.isString())
+            failType("a string", v);
+        const QString raw = v.toString();
+        if (auto value = enumFromRaw<E>(raw))
+            return *value;
+        if constexpr (EnumInfo<E>::kind == EnumKind::Tolerant) {
+            return EnumInfo<E>::entries.back().value;
+        } else {
+            throw DecodeError(QStringLiteral("unknown value \"%1\"").arg(raw));
+        }
+    }
+    static QJsonValue encode(E value) { return rawString(value); }
+};
+
+template<class T>
+struct Codec<QList<T>>
+{
+    static QList<T> decode(const QJsonValue &v)
+    {
+        if (!v.isArray())
+            failType("an array", v);
+        const QJsonArray array = v.toArray();
+        QList<T> out;
+        out.reserve(array.size());
+        qsizetype index = 0;
+        for (const QJsonValue &element : array) {
+            try {
+                out.append(Codec<T>::decode(element));
+            } catch (DecodeError &e) {
+                e.prependIndex(index);
+                throw;
+            }
+            ++index;
+        }
+        return out;
+    }
+    // Reads an array, leaving out the elements that fail to decode.
+    static QList<T> decodeLenient(const QJsonValue &v)
+    {
+        if (!v.isArray())
+            failType("an array", v);
+        const QJsonArray array = v.toArray();
+        QList<T> out;
+        out.reserve(array.size());
+        for (const QJsonValue &element : array) {
+            try {
+                out.append(Codec<T>::decode(element));
+            } catch (const DecodeError &) {
+                // dropped on purpose: a lenient array forgets bad elements
+            }
+        }
+        return out;
+    }
+    static QJsonValue encode(const QList<T> &list)
+    {
+        QJsonArray array;
+        for (const T &element : list)
+            array.append(Codec<T>::encode(element));
+        return array;
+    }
+};
+
+template<class Map>
+struct MapCodec
+{
+    using T = typename Map::mapped_type;
+    static Map decode(const QJsonValue &v)
+    {
+        if (!v.isObject())
+            failType("an object", v);
+        const QJsonObject object = v.toObject();
+        Map out;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString key = it.key();
+            out.insert(key, atKey(key, [&] { return Codec<T>::decode(it.value()); }));
+        }
+        return out;
+    }
+    static QJsonValue encode(const Map &map)
+    {
+        QJsonObject object;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            object.insert(it.key(), Codec<T>::encode(it.value()));
+        return object;
+    }
+};
+
+template<class T>
+struct Codec<QHash<QString, T>> : MapCodec<QHash<QString, T>> {};
+template<class T>
+struct Codec<QMap<QString, T>> : MapCodec<QMap<QString, T>> {};
+
+namespace detail {
+
+template<class M>
+bool isEmptyValue(const M &value)
+{
+    if constexpr (IsOptional<M>::value)
+        return !value.has_value() || isEmptyValue(*value);
+    else if constexpr (requires { value.isEmpty(); })
+        return value.isEmpty();
+    else
+        return false;
+}
+
+template<class M>
+bool isZeroOrFalse(const M &value)
+{
+    if constexpr (IsOptional<M>::value)
+        return !value.has_value() || isZeroOrFalse(*value);
+    else if constexpr (std::is_same_v<M, bool>)
+        return !value;
+    else if constexpr (std::is_arithmetic_v<M>)
+        return value == M(0);
+    else
+        return false;
+}
+
+template<class M>
+struct Inner
+{
+    using type = M;
+};
+template<class T>
+struct Inner<std::optional<T>>
+{
+    using type = T;
+};
+
+template<class M>
+M decodePlain(const QJsonValue &v, Dec dec)
+{
+    if (dec == Dec::LenientArray) {
+        if constexpr (requires { Codec<M>::decodeLenient(v); })
+            return Codec<M>::decodeLenient(v);
+    }
+    return Codec<M>::decode(v);
+}
+
+template<class R, class M>
+void decodeField(const QJsonObject &object, R &record, const Field<R, M> &field)
+{
+    M &target = record.*(field.member);
+    if (field.dec == Dec::Flat) {
+        if constexpr (WireRecord<M>)
+            target = Codec<M>::decodeObject(object);
+        return;
+    }
+    const QJsonValue v = object.value(field.key);
+    const bool absent = v.isUndefined() || v.isNull();
+    switch (field.dec) {
+    case Dec::Required:
+        if (absent)
+            throw DecodeError(QString(field.key), v.isNull() ? QStringLiteral("is null") : QStringLiteral("is missing"));
+        break;
+    case Dec::Default:
+        if (absent) {
+            target = field.fallback;
+            return;
+        }
+        break;
+    case Dec::LenientArray:
+    case Dec::Optional:
+    case Dec::LenientOptional:
+        if (absent) {
+            target = M{};
+            return;
+        }
+        break;
+    case Dec::Flat:
+        break;
+    }
+    using Plain = typename Inner<M>::type;
+    if (field.dec == Dec::LenientOptional) {
+        try {
+            target = decodePlain<Plain>(v, field.dec);
+        } catch (const DecodeError &) {
+            target = M{};
+        }
+        return;
+    }
+    atKey(field.key, [&] { target = decodePlain<Plain>(v, field.dec); });
+}
+
+template<class R, class M>
+void encodeField(QJsonObject &object, const R &record, const Field<R, M> &field)
+{
+    const M &value = record.*(field.member);
+    if (field.dec == Dec::Flat) {
+        if constexpr (WireRecord<M>) {
+            const QJsonObject inner = Codec<M>::encodeObject(value);
+            for (auto it = inner.begin(); it != inner.end(); ++it)
+                object.insert(it.key(), it.value());
+        }
+        return;
+    }
+    switch (field.enc) {
+    case Enc::Never:
+        return;
+    case Enc::OmitEmpty:
+        if (isEmptyValue(value))
+            return;
+        break;
+    case Enc::OnlyTrue:
+    case Enc::OnlyNonZero:
+        if (isZeroOrFalse(value))
+            return;
+        break;
+    case Enc::OmitAbsent:
+    case Enc::ExplicitNull:
+    case Enc::Always:
+        break;
+    }
+    if constexpr (IsOptional<M>::value) {
+        if (!value.has_value()) {
+            if (field.enc == Enc::ExplicitNull)
+                object.insert(field.key, QJsonValue(QJsonValue::Null));
+            return;
+        }
+        try {
+            object.insert(field.key, Codec<typename M::value_type>::encode(*value));
+        } catch (EncodeError &e) {
+            e.prependKey(QString(field.key));
+            throw;
+        }
+    } else {
+        try {
+            object.insert(field.key, Codec<M>::encode(value));
+        } catch (EncodeError &e) {
+            e.prependKey(QString(field.key));
+            throw;
+        }
+    }
+}
+
+} // namespace detail
+
+template<WireRecord R>
+struct Codec<R>
+{
+    static R decodeObject(const QJsonObject &object)
+    {
+        R record{};
+        std::apply([&](const auto &...field) { (detail::decodeField(object, record, field), ...); },
+                   fieldsOf<R>());
+        if constexpr (requires { record.afterDecode(object); })
+            record.afterDecode(object);
+        return record;
+    }
+    static R decode(const QJsonValue &v)
+    {
+        if (!v.isObject())
+            failType("an object", v);
+        return decodeObject(v.toObject());
+    }
+    static QJsonObject encodeObject(const R &record)
+    {
+        QJsonObject object;
+        std::apply([&](const auto &...field) { (detail::encodeField(object, record, field), ...); },
+                   fieldsOf<R>());
+        if constexpr (requires { record.beforeEncode(object); })
+            record.beforeEncode(object);
+        return object;
+    }
+    static QJsonValue encode(const R &record) { return encodeObject(record); }
+};
+
+// ---------------------------------------------------------------- tagged records
+
+// A record with several cases, written as one flat object: a tag key names
+// the case and the case's own fields sit beside it. The wrapper declares
+//   using Variant = std::variant<CaseA, CaseB, ...>;  Variant value;
+//   static constexpr const char *kTagKey = "type";
+//   static Self unknownTag(const QString &tag, const QJsonObject &object);  // return or throw
+// and each case declares `static constexpr const char *kTag = "...";` and
+// `wireFields()` (an empty tuple when it carries nothing).
+template<class W>
+concept TaggedWire = requires { typename W::Variant; W::kTagKey; };
+
+template<class T>
+QString tagOf()
+{
+    return QString::fromLatin1(T::kTag);
+}
+
+namespace detail {
+
+template<class W, class Alt>
+W decodeAlternative(const QJsonObject &object)
+{
+    W out;
+    out.value = Codec<Alt>::decodeObject(object);
+    return out;
+}
+
+template<class W, std::size_t... I>
+const QHash<QString, W (*)(const QJsonObject &)> &tagTable(std::index_sequence<I...>)
+{
+    static const QHash<QString, W (*)(const QJsonObject &)> table = [] {
+        QHash<QString, W (*)(const QJsonObject &)> t;
+        (t.insert(QString::fromLatin1(std::variant_alternative_t<I, typename W::Variant>::kTag),
+                  &decodeAlternative<W, std::variant_alternative_t<I, typename W::Variant>>),
+         ...);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace detail
+
+template<TaggedWire W>
+struct Codec<W>
+{
+    static W decodeObject(const QJsonObject &object)
+    {
+        const QJsonValue tagValue = object.value(QLatin1StringView(W::kTagKey));
+        if (!tagValue.isString())
+            throw DecodeError(QString::fromLatin1(W::kTagKey),
+                              tagValue.isUndefined() ? QStringLiteral("is missing")
+                                                     : QStringLiteral("expected a string, found %1").arg(jsonTypeName(tagValue)));
+        const QString tag = tagValue.toString();
+        const auto &table = detail::tagTable<W>(std::make_index_sequence<std::variant_size_v<typename W::Variant>>());
+        const auto it = table.constFind(tag);
+        if (it == table.constEnd())
+            return W::unknownTag(tag, object);
+        return (*it)(object);
+    }
+    static W decode(const QJsonValue &v)
+    {
+        if (!v.isObject())
+            failType("an object", v);
+        return decodeObject(v.toObject());
+    }
+    static QJsonObject encodeObject(const W &wrapper)
+    {
+        return std::visit(
+            [](const auto &alt) {
+                using Alt = std::decay_t<decltype(alt)>;
+                QJsonObject object = Codec<Alt>::encodeObject(alt);
+                if constexpr (requires { alt.encodedTag(); })
+                    object.insert(QLatin1StringView(W::kTagKey), alt.encodedTag());
+                else
+                    object.insert(QLatin1StringView(W::kTagKey), QString::fromLatin1(Alt::kTag));
+                return object;
+            },
+            wrapper.value);
+    }
+    static QJsonValue encode(const W &wrapper) { return encodeObject(wrapper); }
+};
+
+// ---------------------------------------------------------------- hashing
+
+size_t hashJson(const QJsonValue &value, size_t seed);
+
+template<class T>
+size_t hashValue(const T &value, size_t seed);
+
+namespace detail {
+inline size_t combine(size_t seed, size_t h)
+{
+    return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+} // namespace detail
+
+template<class T>
+size_t hashValue(const T &value, size_t seed)
+{
+    if constexpr (IsOptional<T>::value) {
+        return value ? detail::combine(seed ^ 1, hashValue(*value, seed)) : detail::combine(seed, 0);
+    } else if constexpr (std::is_enum_v<T>) {
+        return ::qHash(static_cast<std::underlying_type_t<T>>(value), seed);
+    } else if constexpr (std::is_same_v<T, QJsonValue>) {
+        return hashJson(value, seed);
+    } else if constexpr (std::is_same_v<T, QJsonObject>) {
+        return hashJson(QJsonValue(value), seed);
+    } else if constexpr (WireRecord<T>) {
+        size_t h = seed;
+        std::apply([&](const auto &...field) { ((h = detail::combine(h, hashValue(value.*(field.member), seed))), ...); },
+                   fieldsOf<T>());
+        return h;
+    } else if constexpr (TaggedWire<T>) {
+        return std::visit([&](const auto &alt) { return detail::combine(value.value.index(), hashValue(alt, seed)); },
+                          value.value);
+    } else if constexpr (requires { value.constKeyValueBegin(); }) {
+        // maps: independent of iteration order
+        size_t h = seed;
+        for (auto it = value.constKeyValueBegin(); it != value.constKeyValueEnd(); ++it)
+            h += detail::combine(::qHash(it->first, seed), hashValue(it->second, seed));
+        return h;
+    } else if constexpr (requires { value.constBegin(); typename T::value_type; }
+                         && !std::is_same_v<T, QString>) {
+        size_t h = seed;
+        for (const auto &element : value)
+            h = detail::combine(h, hashValue(element, seed));
+        return h;
+    } else {
+        return ::qHash(value, seed);
+    }
+}
+
+// Any wire record or tagged record can be a QHash/QSet key.
+template<class T>
+    requires(WireRecord<T> || TaggedWire<T>)
+size_t qHash(const T &value, size_t seed = 0)
+{
+    return hashValue(value, seed);
+}
+
+// ---------------------------------------------------------------- whole values
+
+// Decodes a record from JSON text; throws DecodeError (also for malformed JSON).
+template<class T>
+T decodeJson(const QByteArray &bytes);
+
+QJsonValue parseJson(const QByteArray &bytes); // throws DecodeError
+QByteArray compactJson(const QJsonValue &value);
+
+template<class T>
+T decodeJson(const QByteArray &bytes)
+{
+    return Codec<T>::decode(parseJson(bytes));
+}
+
+// Encodes a record as compact JSON text; throws EncodeError.
+template<class T>
+QByteArray encodeJson(const T &value)
+{
+    return compactJson(Codec<T>::encode(value));
+}
+
+// JSON values compared as values: key order free, numbers compared numerically.
+[[nodiscard]] bool jsonEquals(const QJsonValue &a, const QJsonValue &b);
+
+} // namespace halvery::wire
+
+namespace halvery {
+using wire::qHash;
+} // namespace halvery

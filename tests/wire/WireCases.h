@@ -1,0 +1,52 @@
+#pragma once
+
+// Round trips for the `wire` case runner. Each test file registers the wire
+// types that case files may name:
+//   static const WireCaseTypes types{{"TurnCost", &roundTrip<TurnCost>}, ...};
+
+#include "net/protocol/WireCoding.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QJsonValue>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+namespace halvery::test {
+
+// Decodes `input`, encodes the result, and checks that the encoded form reads
+// back to an equal value with an equal hash. Throws DecodeError/EncodeError;
+// returns the encoded form. `problem` is set when the second read differs.
+using RoundTrip = QJsonValue (*)(const QJsonValue &input, QString *problem);
+
+inline QHash<QString, RoundTrip> &wireCaseTypes()
+{
+    static QHash<QString, RoundTrip> types;
+    return types;
+}
+
+struct WireCaseTypes
+{
+    WireCaseTypes(std::initializer_list<std::pair<const char *, RoundTrip>> list)
+    {
+        for (const auto &[name, fn] : list)
+            wireCaseTypes().insert(QString::fromLatin1(name), fn);
+    }
+};
+
+template<class T>
+QJsonValue roundTrip(const QJsonValue &input, QString *problem)
+{
+    using namespace halvery::wire;
+    const T first = Codec<T>::decode(input);
+    const QJsonValue encoded = Codec<T>::encode(first);
+    const T second = Codec<T>::decode(encoded);
+    if (!(first == second))
+        *problem = QStringLiteral("the encoded form reads back to a different value");
+    else if (hashValue(first, 0) != hashValue(second, 0))
+        *problem = QStringLiteral("equal values have different hashes");
+    return encoded;
+}
+
+} // namespace halvery::test
