@@ -8,25 +8,25 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types{
-    {"SessionInfo", &roundTrip<SessionInfo>},
-    {"ContextUsage", &roundTrip<ContextUsage>},
-    {"BackgroundTask", &roundTrip<BackgroundTask>},
-    {"RoutineSession", &roundTrip<RoutineSession>},
-    {"WaitingDue", &roundTrip<WaitingDue>},
-    {"AwakeState", &roundTrip<AwakeState>},
-    {"PermissionRequest", &roundTrip<PermissionRequest>},
-    {"PendingPermissionInfo", &roundTrip<PendingPermissionInfo>},
-    {"SessionStatus", &roundTrip<SessionStatus>},
-    {"PermissionMode", &roundTrip<PermissionMode>},
-    {"EffortLevel", &roundTrip<EffortLevel>},
-    {"EndedReason", &roundTrip<EndedReason>},
-    {"TurnEnd", &roundTrip<TurnEnd>},
-    {"SessionActivity", &roundTrip<SessionActivity>},
-    {"SessionAttention", &roundTrip<SessionAttention>},
-    {"BackgroundTaskKind", &roundTrip<BackgroundTaskKind>},
-    {"SessionForkBoard", &roundTrip<SessionForkBoard>},
-    {"PermissionBehavior", &roundTrip<PermissionBehavior>},
+static const WireCaseTypes types {
+    { "SessionInfo", &roundTrip<SessionInfo> },
+    { "ContextUsage", &roundTrip<ContextUsage> },
+    { "BackgroundTask", &roundTrip<BackgroundTask> },
+    { "RoutineSession", &roundTrip<RoutineSession> },
+    { "WaitingDue", &roundTrip<WaitingDue> },
+    { "AwakeState", &roundTrip<AwakeState> },
+    { "PermissionRequest", &roundTrip<PermissionRequest> },
+    { "PendingPermissionInfo", &roundTrip<PendingPermissionInfo> },
+    { "SessionStatus", &roundTrip<SessionStatus> },
+    { "PermissionMode", &roundTrip<PermissionMode> },
+    { "EffortLevel", &roundTrip<EffortLevel> },
+    { "EndedReason", &roundTrip<EndedReason> },
+    { "TurnEnd", &roundTrip<TurnEnd> },
+    { "SessionActivity", &roundTrip<SessionActivity> },
+    { "SessionAttention", &roundTrip<SessionAttention> },
+    { "BackgroundTaskKind", &roundTrip<BackgroundTaskKind> },
+    { "SessionForkBoard", &roundTrip<SessionForkBoard> },
+    { "PermissionBehavior", &roundTrip<PermissionBehavior> },
 };
 
 static_assert(std::tuple_size_v<decltype(SessionInfo::wireFields())> == 47);
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(wire::EncodeError, wire::encodeJson(cost));
 
         SessionInfo nested = info;
-        nested.context = ContextUsage{10, 100, value};
+        nested.context = ContextUsage { 10, 100, value };
         try {
             (void)wire::encodeJson(nested);
             QFAIL("encoded a non-finite percent");

@@ -8,7 +8,7 @@ namespace halvery {
 // until the user answers. One per open question.
 struct PermissionRequest
 {
-    QString id;        // the session that asks
+    QString id; // the session that asks
     QString requestId; // the request's own identifier; answers and closings name it
     QString toolName;
     QString title;
@@ -23,8 +23,8 @@ struct PermissionRequest
         using namespace wire;
         using T = PermissionRequest;
         return std::make_tuple(req("id", &T::id), req("requestId", &T::requestId), req("toolName", &T::toolName),
-                               req("title", &T::title), req("input", &T::input),
-                               opt("decisionReason", &T::decisionReason), req("at", &T::at));
+            req("title", &T::title), req("input", &T::input), opt("decisionReason", &T::decisionReason),
+            req("at", &T::at));
     }
 };
 
@@ -41,8 +41,7 @@ struct PendingPermissionInfo
     {
         using namespace wire;
         using T = PendingPermissionInfo;
-        return std::make_tuple(req("requestId", &T::requestId), req("toolName", &T::toolName),
-                               req("title", &T::title));
+        return std::make_tuple(req("requestId", &T::requestId), req("toolName", &T::toolName), req("title", &T::title));
     }
 };
 
@@ -53,12 +52,11 @@ enum class PermissionBehavior { allow, deny };
 
 namespace halvery::wire {
 
-template<>
-struct EnumInfo<PermissionBehavior>
+template <> struct EnumInfo<PermissionBehavior>
 {
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries{EnumEntry<PermissionBehavior>{PermissionBehavior::allow, "allow"},
-                                        EnumEntry<PermissionBehavior>{PermissionBehavior::deny, "deny"}};
+    static constexpr std::array entries { EnumEntry<PermissionBehavior> { PermissionBehavior::allow, "allow" },
+        EnumEntry<PermissionBehavior> { PermissionBehavior::deny, "deny" } };
 };
 
 } // namespace halvery::wire

@@ -45,95 +45,81 @@ enum class SessionForkBoard { keep, keepAndSummarize };
 
 namespace halvery::wire {
 
-template<>
-struct EnumInfo<SessionStatus>
+template <> struct EnumInfo<SessionStatus>
 {
     using E = SessionStatus;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries{
-        EnumEntry<E>{E::starting, "starting"}, EnumEntry<E>{E::idle, "idle"},
-        EnumEntry<E>{E::queued, "queued"},     EnumEntry<E>{E::working, "working"},
-        EnumEntry<E>{E::permission, "permission"}, EnumEntry<E>{E::ended, "ended"},
-        EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries { EnumEntry<E> { E::starting, "starting" }, EnumEntry<E> { E::idle, "idle" },
+        EnumEntry<E> { E::queued, "queued" }, EnumEntry<E> { E::working, "working" },
+        EnumEntry<E> { E::permission, "permission" }, EnumEntry<E> { E::ended, "ended" },
+        EnumEntry<E> { E::unknown, "unknown" } };
 };
 
-template<>
-struct EnumInfo<PermissionMode>
+template <> struct EnumInfo<PermissionMode>
 {
     using E = PermissionMode;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries{EnumEntry<E>{E::default_, "default"},
-                                        EnumEntry<E>{E::acceptEdits, "acceptEdits"},
-                                        EnumEntry<E>{E::bypassPermissions, "bypassPermissions"},
-                                        EnumEntry<E>{E::plan, "plan"},
-                                        EnumEntry<E>{E::dontAsk, "dontAsk"},
-                                        EnumEntry<E>{E::auto_, "auto"},
-                                        EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries { EnumEntry<E> { E::default_, "default" },
+        EnumEntry<E> { E::acceptEdits, "acceptEdits" }, EnumEntry<E> { E::bypassPermissions, "bypassPermissions" },
+        EnumEntry<E> { E::plan, "plan" }, EnumEntry<E> { E::dontAsk, "dontAsk" }, EnumEntry<E> { E::auto_, "auto" },
+        EnumEntry<E> { E::unknown, "unknown" } };
 };
 
-template<>
-struct EnumInfo<EffortLevel>
+template <> struct EnumInfo<EffortLevel>
 {
     using E = EffortLevel;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries{EnumEntry<E>{E::low, "low"},     EnumEntry<E>{E::medium, "medium"},
-                                        EnumEntry<E>{E::high, "high"},   EnumEntry<E>{E::xhigh, "xhigh"},
-                                        EnumEntry<E>{E::max, "max"},     EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries { EnumEntry<E> { E::low, "low" }, EnumEntry<E> { E::medium, "medium" },
+        EnumEntry<E> { E::high, "high" }, EnumEntry<E> { E::xhigh, "xhigh" }, EnumEntry<E> { E::max, "max" },
+        EnumEntry<E> { E::unknown, "unknown" } };
 };
 
-template<>
-struct EnumInfo<EndedReason>
+template <> struct EnumInfo<EndedReason>
 {
     using E = EndedReason;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries{EnumEntry<E>{E::stopped, "stopped"},
-                                        EnumEntry<E>{E::serverRestart, "server-restart"},
-                                        EnumEntry<E>{E::error, "error"}, EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries { EnumEntry<E> { E::stopped, "stopped" },
+        EnumEntry<E> { E::serverRestart, "server-restart" }, EnumEntry<E> { E::error, "error" },
+        EnumEntry<E> { E::unknown, "unknown" } };
 };
 
-template<>
-struct EnumInfo<TurnEnd>
+template <> struct EnumInfo<TurnEnd>
 {
     using E = TurnEnd;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries{EnumEntry<E>{E::waits, "waits"}, EnumEntry<E>{E::continues, "continues"},
-                                        EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries { EnumEntry<E> { E::waits, "waits" },
+        EnumEntry<E> { E::continues, "continues" }, EnumEntry<E> { E::unknown, "unknown" } };
 };
 
-template<>
-struct EnumInfo<SessionActivity>
+template <> struct EnumInfo<SessionActivity>
 {
     using E = SessionActivity;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries{EnumEntry<E>{E::compacting, "compacting"},
-                                        EnumEntry<E>{E::compactSummary, "compactSummary"},
-                                        EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries { EnumEntry<E> { E::compacting, "compacting" },
+        EnumEntry<E> { E::compactSummary, "compactSummary" }, EnumEntry<E> { E::unknown, "unknown" } };
 };
 
-template<>
-struct EnumInfo<SessionAttention>
+template <> struct EnumInfo<SessionAttention>
 {
     using E = SessionAttention;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries{EnumEntry<E>{E::permission, "permission"}, EnumEntry<E>{E::input, "input"},
-                                        EnumEntry<E>{E::done, "done"}};
+    static constexpr std::array entries { EnumEntry<E> { E::permission, "permission" },
+        EnumEntry<E> { E::input, "input" }, EnumEntry<E> { E::done, "done" } };
 };
 
-template<>
-struct EnumInfo<BackgroundTaskKind>
+template <> struct EnumInfo<BackgroundTaskKind>
 {
     using E = BackgroundTaskKind;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries{EnumEntry<E>{E::script, "script"}, EnumEntry<E>{E::agent, "agent"}};
+    static constexpr std::array entries { EnumEntry<E> { E::script, "script" }, EnumEntry<E> { E::agent, "agent" } };
 };
 
-template<>
-struct EnumInfo<SessionForkBoard>
+template <> struct EnumInfo<SessionForkBoard>
 {
     using E = SessionForkBoard;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries{EnumEntry<E>{E::keep, "keep"},
-                                        EnumEntry<E>{E::keepAndSummarize, "keepAndSummarize"}};
+    static constexpr std::array entries { EnumEntry<E> { E::keep, "keep" },
+        EnumEntry<E> { E::keepAndSummarize, "keepAndSummarize" } };
 };
 
 } // namespace halvery::wire
@@ -155,8 +141,8 @@ struct ContextUsage
     {
         using namespace wire;
         using T = ContextUsage;
-        return std::make_tuple(req("usedTokens", &T::usedTokens), req("windowTokens", &T::windowTokens),
-                               req("percent", &T::percent));
+        return std::make_tuple(
+            req("usedTokens", &T::usedTokens), req("windowTokens", &T::windowTokens), req("percent", &T::percent));
     }
 };
 
@@ -177,8 +163,7 @@ struct BackgroundTask
         using namespace wire;
         using T = BackgroundTask;
         return std::make_tuple(req("taskId", &T::taskId), req("kind", &T::kind), req("description", &T::description),
-                               opt("toolUseId", &T::toolUseId), opt("parentTaskId", &T::parentTaskId),
-                               opt("startedAt", &T::startedAt));
+            opt("toolUseId", &T::toolUseId), opt("parentTaskId", &T::parentTaskId), opt("startedAt", &T::startedAt));
     }
 };
 
@@ -216,8 +201,7 @@ struct WaitingDue
         using namespace wire;
         using T = WaitingDue;
         return std::make_tuple(req("id", &T::id), req("waitingSince", &T::waitingSince), req("title", &T::title),
-                               req("body", &T::body), opt("requestId", &T::requestId),
-                               opt("notificationId", &T::notificationId));
+            req("body", &T::body), opt("requestId", &T::requestId), opt("notificationId", &T::notificationId));
     }
 };
 
@@ -297,26 +281,24 @@ struct SessionInfo
     {
         using namespace wire;
         using T = SessionInfo;
-        return std::make_tuple(
-            req("id", &T::id), req("sessionId", &T::sessionId), req("cwd", &T::cwd), req("title", &T::title),
-            req("status", &T::status), req("model", &T::model), req("permissionMode", &T::permissionMode),
-            req("createdAt", &T::createdAt), req("updatedAt", &T::updatedAt), opt("endedReason", &T::endedReason),
-            opt("error", &T::error), opt("effort", &T::effort), opt("costUsd", &T::costUsd),
-            opt("cacheWriteTokens", &T::cacheWriteTokens), opt("context", &T::context),
-            opt("waitingSince", &T::waitingSince), opt("waitingReason", &T::waitingReason),
-            opt("preview", &T::preview), opt("turnFailedAt", &T::turnFailedAt),
-            opt("workingSince", &T::workingSince), opt("seenBoardAt", &T::seenBoardAt),
-            opt("seenWaitSince", &T::seenWaitSince), opt("boardUpdatedAt", &T::boardUpdatedAt),
-            opt("lastReplyAt", &T::lastReplyAt), opt("cacheTouchedAt", &T::cacheTouchedAt),
-            opt("cacheTtlSeconds", &T::cacheTtlSeconds), opt("cacheRewriteUsd", &T::cacheRewriteUsd),
-            opt("noTurnYet", &T::noTurnYet), opt("boardOff", &T::boardOff),
+        return std::make_tuple(req("id", &T::id), req("sessionId", &T::sessionId), req("cwd", &T::cwd),
+            req("title", &T::title), req("status", &T::status), req("model", &T::model),
+            req("permissionMode", &T::permissionMode), req("createdAt", &T::createdAt), req("updatedAt", &T::updatedAt),
+            opt("endedReason", &T::endedReason), opt("error", &T::error), opt("effort", &T::effort),
+            opt("costUsd", &T::costUsd), opt("cacheWriteTokens", &T::cacheWriteTokens), opt("context", &T::context),
+            opt("waitingSince", &T::waitingSince), opt("waitingReason", &T::waitingReason), opt("preview", &T::preview),
+            opt("turnFailedAt", &T::turnFailedAt), opt("workingSince", &T::workingSince),
+            opt("seenBoardAt", &T::seenBoardAt), opt("seenWaitSince", &T::seenWaitSince),
+            opt("boardUpdatedAt", &T::boardUpdatedAt), opt("lastReplyAt", &T::lastReplyAt),
+            opt("cacheTouchedAt", &T::cacheTouchedAt), opt("cacheTtlSeconds", &T::cacheTtlSeconds),
+            opt("cacheRewriteUsd", &T::cacheRewriteUsd), opt("noTurnYet", &T::noTurnYet), opt("boardOff", &T::boardOff),
             opt("backgroundTasksOff", &T::backgroundTasksOff), opt("folderMissing", &T::folderMissing),
             opt("asleep", &T::asleep), opt("finishedAt", &T::finishedAt), opt("archivedAt", &T::archivedAt),
             opt("sessionRef", &T::sessionRef), opt("turnEnd", &T::turnEnd), opt("liveSince", &T::liveSince),
             opt("agent", &T::agent), opt("openPicks", &T::openPicks), opt("openChecks", &T::openChecks),
             opt("progress", &T::progress), opt("activity", &T::activity), opt("permission", &T::permission),
-            opt("background", &T::background), lenientOpt("attention", &T::attention),
-            opt("routine", &T::routine), opt("transcriptMissing", &T::transcriptMissing));
+            opt("background", &T::background), lenientOpt("attention", &T::attention), opt("routine", &T::routine),
+            opt("transcriptMissing", &T::transcriptMissing));
     }
 };
 
