@@ -32,6 +32,18 @@ struct AgentEntry
 
     bool operator==(const AgentEntry &) const = default;
 
+    // The plug-in that provides the agent: `plugin`, else the part of `name`
+    // before its first colon, if it has one.
+    [[nodiscard]] std::optional<QString> pluginName() const
+    {
+        if (plugin)
+            return plugin;
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return std::nullopt;
+        return name.left(colon);
+    }
+
     static auto wireFields()
     {
         using namespace wire;
