@@ -1,0 +1,49 @@
+#pragma once
+
+// The records kept in the snapshot cache's files. Times inside the wire
+// records stay as the wire writes them; only `savedAt` is written as seconds
+// since 2001-01-01 00:00:00 UTC (a number with fraction), as older caches
+// hold it. In memory `savedAt` is milliseconds since 1970, like every time.
+
+#include "net/generated/SessionInfo.h"
+#include "net/protocol/WireCoding.h"
+
+namespace halvery {
+
+namespace snapshot {
+// Seconds between 1970-01-01 and 2001-01-01 (UTC).
+inline constexpr double kReferenceOffsetSeconds = 978'307'200.0;
+
+[[nodiscard]] inline double toStoredDate(double msSince1970)
+{
+    return msSince1970 / 1000.0 - kReferenceOffsetSeconds;
+}
+[[nodiscard]] inline double fromStoredDate(double secondsSince2001)
+{
+    return (secondsSince2001 + kReferenceOffsetSeconds) * 1000.0;
+}
+
+// Reads the required "savedAt" date of a cache record.
+[[nodiscard]] double readSavedAt(const QJsonObject &object);
+// Writes "savedAt"; throws wire::EncodeError when it is not finite.
+void writeSavedAt(QJsonObject &object, double msSince1970);
+} // namespace snapshot
+
+// A session's listed summary and when it was saved.
+struct SessionMeta
+{
+    SessionInfo info;
+    double savedAt = 0;
+
+    bool operator==(const SessionMeta &) const = default;
+
+    static auto wireFields()
+    {
+        using namespace wire;
+        return std::make_tuple(req("info", &SessionMeta::info));
+    }
+    void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
+    void beforeEncode(QJsonObject &object) const { snapshot::writeSavedAt(object, savedAt); }
+};
+
+} // namespace halvery
