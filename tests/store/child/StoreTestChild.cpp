@@ -1,0 +1,81 @@
+// A program that the store tests start and then terminate or kill.
+//   store_test_child quitflush <base folder>
+//     keeps one unsaved draft for each of two servers, says "ready" and
+//     waits for SIGTERM.
+//   store_test_child cachewrite <folder>
+//     rewrites one big meta file over and over, saying "writing N" right
+//     before each write, until it is killed.
+
+#include "store/DraftQuitFlush.h"
+#include "store/SnapshotCache.h"
+#include "store/StoreSamples.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+
+#include <cstdio>
+
+using namespace halvery;
+
+namespace {
+
+class FakeStore final : public DraftFlushTarget
+{
+public:
+    FakeStore(QString folder, QString sessionId, QByteArray draft)
+        : m_files(std::move(folder))
+        , m_sessionId(std::move(sessionId))
+        , m_draft(std::move(draft))
+    {
+    }
+    void saveOpenDrafts() override
+    {
+        m_files.write(SnapshotFiles::fileId(m_sessionId) + QStringLiteral(".draft.json"), m_draft);
+    }
+
+private:
+    SnapshotFiles m_files;
+    QString m_sessionId;
+    QByteArray m_draft;
+};
+
+int quitFlush(QCoreApplication &app, const QString &base)
+{
+    FakeStore first(base, QStringLiteral("s1"), R"({"text":"one","unsent":true})");
+    FakeStore second(
+        QDir(base).filePath(QStringLiteral("server-B")), QStringLiteral("s/2"), R"({"text":"two","unsent":true})");
+    DraftQuitFlush::install([&] { return QList<DraftFlushTarget *> { &first, &second }; });
+    std::puts("ready");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+int cacheWrite(const QString &folder)
+{
+    SnapshotFiles files(folder);
+    QList<QByteArray> encoded;
+    for (char fill : { 'a', 'b' }) {
+        SessionInfo info = test::sampleInfo(QStringLiteral("big"));
+        info.title = QString(8 * 1024 * 1024, QLatin1Char(fill));
+        encoded.append(wire::encodeJson(SessionMeta { info, 1e12 }));
+    }
+    for (int i = 0;; ++i) {
+        std::printf("writing %d\n", i);
+        std::fflush(stdout);
+        files.write(QStringLiteral("big.meta.json"), encoded[i % 2]);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString mode = app.arguments().value(1);
+    const QString folder = app.arguments().value(2);
+    if (mode == u"quitflush")
+        return quitFlush(app, folder);
+    if (mode == u"cachewrite")
+        return cacheWrite(folder);
+    return 2;
+}
