@@ -126,7 +126,7 @@ private Q_SLOTS:
         PushRules rules;
         rules.mutedFolders = muted;
         rules = pushRulesSetting(rules, NotificationKind::done, doneOn);
-        QCOMPARE(pushRulesAllow(rules, NotificationKind(kind), cwd), allowed);
+        QCOMPARE(rules.allows(NotificationKind(kind), cwd), allowed);
     }
 
     void settingChangesOneToggle()

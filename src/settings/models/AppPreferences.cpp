@@ -13,13 +13,6 @@ const QString kExpandBoardUpdates = QStringLiteral("expandBoardUpdates");
 const QString kExpandHiddenMessages = QStringLiteral("expandHiddenMessages");
 const QString kSplitToolRunsByAPICall = QStringLiteral("splitToolRunsByAPICall");
 const QString kAppearance = QStringLiteral("appearance");
-const QString kNotifyPermission = QStringLiteral("notifyPermission");
-const QString kNotifyPicks = QStringLiteral("notifyPicks");
-const QString kNotifyDone = QStringLiteral("notifyDone");
-const QString kWaitingNotifyMinutes = QStringLiteral("waitingNotifyMinutes");
-const QString kNotifySound = QStringLiteral("notifySound");
-const QString kNotifyQuietWhileViewing = QStringLiteral("notifyQuietWhileViewing");
-const QString kNotifyMutedFolders = QStringLiteral("notifyMutedFolders");
 
 QMutex g_sharedMutex;
 std::shared_ptr<AppPreferences> g_shared;
@@ -46,22 +39,6 @@ std::optional<AppAppearance> appearanceFromRaw(const QString &raw)
             return a;
     }
     return std::nullopt;
-}
-
-bool pushRulesAllow(const PushRules &rules, NotificationKind kind, const QString &cwd)
-{
-    const bool toggle = kind == NotificationKind::permission ? rules.permission
-        : kind == NotificationKind::input                    ? rules.input
-                                                             : rules.done;
-    if (!toggle)
-        return false;
-    for (const QString &muted : rules.mutedFolders) {
-        if (cwd == muted)
-            return false;
-        if (cwd.size() > muted.size() && cwd.startsWith(muted) && cwd.at(muted.size()) == u'/')
-            return false;
-    }
-    return true;
 }
 
 PushRules pushRulesSetting(const PushRules &rules, NotificationKind kind, bool on)
@@ -131,31 +108,31 @@ void AppPreferences::setAppearance(AppAppearance appearance)
 
 qint64 AppPreferences::notificationDelayMinutes(const Preferences &defaults)
 {
-    return defaults.intValue(kWaitingNotifyMinutes).value_or(10);
+    return defaults.intValue(QString(PushRules::kDelayMinutesKey)).value_or(PushRules::kDefaultDelayMinutes);
 }
 
 PushRules AppPreferences::pushRules(const Preferences &defaults)
 {
     PushRules rules;
-    rules.permission = defaults.boolValue(kNotifyPermission, true);
-    rules.input = defaults.boolValue(kNotifyPicks, true);
-    rules.done = defaults.boolValue(kNotifyDone, true);
+    rules.permission = defaults.boolValue(QString(PushRules::kPermissionKey), true);
+    rules.input = defaults.boolValue(QString(PushRules::kInputKey), true);
+    rules.done = defaults.boolValue(QString(PushRules::kDoneKey), true);
     rules.delayMinutes = notificationDelayMinutes(defaults);
-    rules.sound = defaults.boolValue(kNotifySound, true);
-    rules.quietWhileViewing = defaults.boolValue(kNotifyQuietWhileViewing, true);
-    rules.mutedFolders = defaults.stringListValue(kNotifyMutedFolders).value_or(QStringList());
+    rules.sound = defaults.boolValue(QString(PushRules::kSoundKey), true);
+    rules.quietWhileViewing = defaults.boolValue(QString(PushRules::kQuietWhileViewingKey), true);
+    rules.mutedFolders = defaults.stringListValue(QString(PushRules::kMutedFoldersKey)).value_or(QStringList());
     return rules;
 }
 
 void AppPreferences::store(const PushRules &rules, Preferences &defaults)
 {
-    defaults.setValue(kNotifyPermission, rules.permission);
-    defaults.setValue(kNotifyPicks, rules.input);
-    defaults.setValue(kNotifyDone, rules.done);
-    defaults.setValue(kWaitingNotifyMinutes, QVariant::fromValue<qint64>(rules.delayMinutes));
-    defaults.setValue(kNotifySound, rules.sound);
-    defaults.setValue(kNotifyQuietWhileViewing, rules.quietWhileViewing);
-    defaults.setValue(kNotifyMutedFolders, QStringList(rules.mutedFolders));
+    defaults.setValue(QString(PushRules::kPermissionKey), rules.permission);
+    defaults.setValue(QString(PushRules::kInputKey), rules.input);
+    defaults.setValue(QString(PushRules::kDoneKey), rules.done);
+    defaults.setValue(QString(PushRules::kDelayMinutesKey), QVariant::fromValue<qint64>(rules.delayMinutes));
+    defaults.setValue(QString(PushRules::kSoundKey), rules.sound);
+    defaults.setValue(QString(PushRules::kQuietWhileViewingKey), rules.quietWhileViewing);
+    defaults.setValue(QString(PushRules::kMutedFoldersKey), QStringList(rules.mutedFolders));
 }
 
 } // namespace halvery

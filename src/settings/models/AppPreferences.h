@@ -14,7 +14,8 @@
 
 namespace halvery {
 
-enum class NotificationKind { permission, input, done };
+// The kinds of notification a rule toggles (the cases of a session's attention).
+using NotificationKind = PushRules::Kind;
 
 enum class AppAppearance { system, light, dark };
 
@@ -22,9 +23,6 @@ enum class AppAppearance { system, light, dark };
 // Nothing for a text that is none of "system", "light", "dark".
 [[nodiscard]] std::optional<AppAppearance> appearanceFromRaw(const QString &raw);
 
-// Whether a notification of `kind` may be shown for a session in `cwd`: the
-// kind's toggle is on and `cwd` is neither a muted folder nor inside one.
-[[nodiscard]] bool pushRulesAllow(const PushRules &rules, NotificationKind kind, const QString &cwd);
 // A copy of `rules` with the toggle of `kind` set to `on`.
 [[nodiscard]] PushRules pushRulesSetting(const PushRules &rules, NotificationKind kind, bool on);
 
