@@ -138,17 +138,88 @@ QList<SessionMeta> SnapshotCache::loadMetas() const
     return result;
 }
 
-void SnapshotCache::saveMeta(const SessionMeta &meta) const
+template <class T> void SnapshotCache::writeRecord(const QString &name, const T &record) const
 {
-    const QString name = SnapshotFiles::fileId(meta.info.id) + kMetaSuffix;
     QByteArray bytes;
     try {
-        bytes = wire::encodeJson(meta);
+        bytes = wire::encodeJson(record);
     } catch (const wire::EncodeError &e) {
         throw SnapshotError(QStringLiteral("Could not encode %1: %2").arg(name, e.reason()));
     }
     m_files.write(name, bytes);
+}
+
+void SnapshotCache::saveMeta(const SessionMeta &meta) const
+{
+    writeRecord(SnapshotFiles::fileId(meta.info.id) + kMetaSuffix, meta);
     report(SnapshotFileAccess::Kind::meta, SnapshotFileAccess::Operation::write);
+}
+
+void SnapshotCache::saveContent(const QString &sessionId, const SessionContent &content) const
+{
+    const QString name = SnapshotFiles::fileId(sessionId) + kContentSuffix;
+    if (content.chat.size() > kMaxChatItems) {
+        SessionContent capped { content.board, content.chat.sliced(content.chat.size() - kMaxChatItems),
+            content.savedAt };
+        writeRecord(name, capped);
+    } else {
+        writeRecord(name, content);
+    }
+    report(SnapshotFileAccess::Kind::content, SnapshotFileAccess::Operation::write);
+}
+
+std::optional<SessionContent> SnapshotCache::loadContent(const QString &sessionId) const
+{
+    if (sessionId.isEmpty())
+        return std::nullopt;
+    const QString name = SnapshotFiles::fileId(sessionId) + kContentSuffix;
+    const auto bytes = m_files.read(name);
+    if (!bytes)
+        return std::nullopt;
+    report(SnapshotFileAccess::Kind::content, SnapshotFileAccess::Operation::read);
+    return decodeFile<SessionContent>(name, *bytes);
+}
+
+void SnapshotCache::saveDraft(const CachedDraft &draft, const QString &sessionId) const
+{
+    writeRecord(SnapshotFiles::fileId(sessionId) + kDraftSuffix, draft);
+}
+
+QList<std::pair<QString, CachedDraft>> SnapshotCache::loadDrafts() const
+{
+    QList<std::pair<QString, CachedDraft>> result;
+    for (const QString &name : m_files.list()) {
+        if (!name.endsWith(kDraftSuffix))
+            continue;
+        const auto id = SnapshotFiles::sessionId(name.chopped(kDraftSuffix.size()));
+        if (!id) {
+            qCWarning(lcSnapshots).noquote() << "Skipping draft file with a name of no session:" << name;
+            continue;
+        }
+        const auto bytes = m_files.read(name);
+        if (!bytes)
+            continue;
+        if (auto draft = decodeFile<CachedDraft>(name, *bytes))
+            result.append({ *id, std::move(*draft) });
+    }
+    return result;
+}
+
+std::optional<CachedDraft> SnapshotCache::loadDraft(const QString &sessionId) const
+{
+    if (sessionId.isEmpty())
+        return std::nullopt;
+    const QString name = SnapshotFiles::fileId(sessionId) + kDraftSuffix;
+    const auto bytes = m_files.read(name);
+    if (!bytes)
+        return std::nullopt;
+    return decodeFile<CachedDraft>(name, *bytes);
+}
+
+void SnapshotCache::discardDraft(const QString &sessionId) const
+{
+    if (!sessionId.isEmpty())
+        m_files.remove(SnapshotFiles::fileId(sessionId) + kDraftSuffix);
 }
 
 void SnapshotCache::remove(const QString &sessionId) const

@@ -57,6 +57,18 @@ public:
     [[nodiscard]] QList<SessionMeta> loadMetas() const;
     void saveMeta(const SessionMeta &meta) const;
 
+    // Writes the content, keeping only the newest kMaxChatItems chat items.
+    void saveContent(const QString &sessionId, const SessionContent &content) const;
+    // The session's content file; nothing when absent or unreadable.
+    [[nodiscard]] std::optional<SessionContent> loadContent(const QString &sessionId) const;
+
+    void saveDraft(const CachedDraft &draft, const QString &sessionId) const;
+    // Every readable draft with its session id, in folder order.
+    [[nodiscard]] QList<std::pair<QString, CachedDraft>> loadDrafts() const;
+    [[nodiscard]] std::optional<CachedDraft> loadDraft(const QString &sessionId) const;
+    // Removes the session's draft file; a failure is ignored.
+    void discardDraft(const QString &sessionId) const;
+
     // Removes the session's three files; never fails.
     void remove(const QString &sessionId) const;
 
@@ -67,6 +79,7 @@ public:
 private:
     void report(SnapshotFileAccess::Kind kind, SnapshotFileAccess::Operation operation) const;
     template <class T> std::optional<T> decodeFile(const QString &name, const QByteArray &bytes) const;
+    template <class T> void writeRecord(const QString &name, const T &record) const;
 
     SnapshotFiles m_files;
     AccessObserver m_onFileAccess;
