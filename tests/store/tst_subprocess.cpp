@@ -36,19 +36,25 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QProcess child;
-        child.start(QStringLiteral(HALVERY_STORE_TEST_CHILD), { QStringLiteral("quitflush"), dir.path() });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral(HALVERY_STORE_TEST_CHILD), { QStringLiteral("quitflush") });
         QVERIFY(waitForLine(child, "ready"));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("s1.draft.json"))));
+        const QString base = dir.path() + QStringLiteral("/store_test_child/snapshots");
+        QVERIFY(SnapshotCache(base).loadDrafts().isEmpty());
         child.terminate(); // SIGTERM
         QVERIFY(child.waitForFinished());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        QFile first(dir.filePath(QStringLiteral("s1.draft.json")));
-        QVERIFY(first.open(QIODevice::ReadOnly));
-        QVERIFY(first.readAll().contains("\"one\""));
-        QFile second(dir.filePath(QStringLiteral("server-B/s%2F2.draft.json")));
-        QVERIFY(second.open(QIODevice::ReadOnly));
-        QVERIFY(second.readAll().contains("\"two\""));
+        const auto first = SnapshotCache(base).loadDrafts();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].first, QStringLiteral("s1"));
+        QCOMPARE(first[0].second.text, QStringLiteral("one"));
+        const auto second = SnapshotCache(base + QStringLiteral("/server-B")).loadDrafts();
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second[0].first, QStringLiteral("s/2"));
+        QCOMPARE(second[0].second.text, QStringLiteral("two"));
     }
 
     void writeKilledMidwayLeavesAWholeFile_data()

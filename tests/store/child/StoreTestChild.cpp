@@ -1,7 +1,7 @@
 // A program that the store tests start and then terminate or kill.
-//   store_test_child quitflush <base folder>
-//     keeps one unsaved draft for each of two servers, says "ready" and
-//     waits for SIGTERM.
+//   store_test_child quitflush
+//     keeps one unsaved draft for each of two servers (in the snapshot
+//     folders under XDG_DATA_HOME), says "ready" and waits for SIGTERM.
 //   store_test_child cachewrite <folder>
 //     rewrites one big meta file over and over, saying "writing N" right
 //     before each write, until it is killed.
@@ -19,31 +19,37 @@ using namespace halvery;
 
 namespace {
 
+// A server's store with one session whose draft was typed and not yet saved.
 class FakeStore final : public DraftFlushTarget
 {
 public:
-    FakeStore(QString folder, QString sessionId, QByteArray draft)
-        : m_files(std::move(folder))
+    FakeStore(QString folder, QString sessionId, QString text)
+        : m_cache(std::move(folder))
         , m_sessionId(std::move(sessionId))
-        , m_draft(std::move(draft))
+        , m_text(std::move(text))
     {
     }
     void saveOpenDrafts() override
     {
-        m_files.write(SnapshotFiles::fileId(m_sessionId) + QStringLiteral(".draft.json"), m_draft);
+        CachedDraft draft;
+        draft.text = m_text;
+        draft.unsent = true;
+        draft.typedOffline = false;
+        m_cache.saveDraft(draft, m_sessionId);
     }
 
 private:
-    SnapshotFiles m_files;
+    SnapshotCache m_cache;
     QString m_sessionId;
-    QByteArray m_draft;
+    QString m_text;
 };
 
-int quitFlush(QCoreApplication &app, const QString &base)
+int quitFlush(QCoreApplication &app)
 {
-    FakeStore first(base, QStringLiteral("s1"), R"({"text":"one","unsent":true})");
+    const QString base = SnapshotCache::defaultDirectory(QStringLiteral("A"), true);
+    FakeStore first(base, QStringLiteral("s1"), QStringLiteral("one"));
     FakeStore second(
-        QDir(base).filePath(QStringLiteral("server-B")), QStringLiteral("s/2"), R"({"text":"two","unsent":true})");
+        SnapshotCache::defaultDirectory(QStringLiteral("B"), false), QStringLiteral("s/2"), QStringLiteral("two"));
     DraftQuitFlush::install([&] { return QList<DraftFlushTarget *> { &first, &second }; });
     std::puts("ready");
     std::fflush(stdout);
@@ -74,7 +80,7 @@ int main(int argc, char **argv)
     const QString mode = app.arguments().value(1);
     const QString folder = app.arguments().value(2);
     if (mode == u"quitflush")
-        return quitFlush(app, folder);
+        return quitFlush(app);
     if (mode == u"cachewrite")
         return cacheWrite(folder);
     return 2;
