@@ -123,13 +123,22 @@ QList<SessionMeta> SnapshotCache::loadMetas() const
         const auto header = decodeFile<LegacySnapshotHeader>(name, *bytes);
         if (!header)
             continue;
+        if (header->info.id.isEmpty())
+            continue;
+        // Files of ids with characters outside the plain set were once named
+        // differently; the meta (and a copy of the content) go under the
+        // current name, and a session already migrated is not listed twice.
+        const QString id = SnapshotFiles::fileId(header->info.id);
+        if (withMeta.contains(id))
+            continue;
+        withMeta.insert(id);
         SessionMeta meta { header->info, header->savedAt };
         try {
+            if (id + kContentSuffix != name && !m_files.read(id + kContentSuffix))
+                m_files.write(id + kContentSuffix, *bytes);
             saveMeta(meta);
         } catch (const SnapshotError &e) {
             qCWarning(lcSnapshots).noquote() << "Could not migrate" << name << ":" << e.message();
-        } catch (const wire::EncodeError &e) {
-            qCWarning(lcSnapshots).noquote() << "Could not migrate" << name << ":" << e.reason();
         }
         result.append(std::move(meta));
     }

@@ -77,6 +77,21 @@ private Q_SLOTS:
         QCOMPARE(accesses, (QList<SnapshotFileAccess> { { K::meta, O::read, true } }));
     }
 
+    void legacyFileOfAnIdWithASlash()
+    {
+        const QString folder = freshFolder();
+        SnapshotCache cache(folder);
+        writeRaw(folder, QStringLiteral("a_b.json"),
+            wire::encodeJson(SessionMeta { sampleInfo(QStringLiteral("a/b")), 1e12 }));
+        for (int pass = 0; pass < 2; ++pass) {
+            const QList<SessionMeta> metas = cache.loadMetas();
+            QCOMPARE(metas.size(), 1);
+            QCOMPARE(metas[0].info.id, QStringLiteral("a/b"));
+        }
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("a%2Fb.meta.json"))));
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("a%2Fb.json"))));
+    }
+
     void listingRules()
     {
         const QString folder = freshFolder();
