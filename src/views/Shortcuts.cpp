@@ -126,14 +126,24 @@ QString ShortcutCatalog::display(KitKey key)
 QList<ShortcutCatalog::BoundKey> ShortcutCatalog::boundKeys()
 {
     QList<BoundKey> keys;
-    for (const ShortcutInfo &i : kShortcuts)
-        keys.append({ QString::fromLatin1(i.name), sequence(i.shortcut) });
-    keys.append({ QStringLiteral("kit.undoNotice"), sequence(KitKey::undoNotice) });
-    keys.append({ QStringLiteral("kit.closeSheet"), sequence(KitKey::closeSheet) });
-    keys.append({ QStringLiteral("kit.cancelSheet"), sequence(KitKey::cancelSheet) });
-    keys.append({ QStringLiteral("kit.defaultAction"), sequence(KitKey::defaultAction) });
-    keys.append({ QStringLiteral("kit.copy"), sequence(KitKey::copy) });
+    for (const ShortcutInfo &i : kShortcuts) {
+        // Plain Escape leaves a board snapshot only while the board shows one.
+        const KeyContext context = i.shortcut == AppShortcut::leaveBoardSnapshot ? KeyContext::board : KeyContext::app;
+        keys.append({ QString::fromLatin1(i.name), sequence(i.shortcut), context });
+    }
+    keys.append({ QStringLiteral("kit.undoNotice"), sequence(KitKey::undoNotice), KeyContext::app });
+    keys.append({ QStringLiteral("kit.copy"), sequence(KitKey::copy), KeyContext::app });
+    keys.append({ QStringLiteral("kit.closeSheet"), sequence(KitKey::closeSheet), KeyContext::sheet });
+    keys.append({ QStringLiteral("kit.cancelSheet"), sequence(KitKey::cancelSheet), KeyContext::sheet });
+    keys.append({ QStringLiteral("kit.defaultAction"), sequence(KitKey::defaultAction), KeyContext::sheet });
     return keys;
+}
+
+bool ShortcutCatalog::clash(const BoundKey &a, const BoundKey &b)
+{
+    if (a.sequence != b.sequence)
+        return false;
+    return a.context == b.context || a.context == KeyContext::app || b.context == KeyContext::app;
 }
 
 } // namespace halvery

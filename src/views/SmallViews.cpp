@@ -19,6 +19,7 @@ JumpArrowButton::JumpArrowButton(Direction direction, const QString &help, const
     setSymbol(direction == Direction::down ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up"), 13);
     setFrameSize(QSize(kSize, kSize));
     setCircular(true);
+    setForeground([] { return AppPalette::system(SystemColor::label, AppLook::current().isDark()); });
     setAccessibleName(accessibleName);
     hoverHelp(this, help);
 }
@@ -37,8 +38,6 @@ void JumpArrowButton::paintEvent(QPaintEvent *event)
         p.setBrush(material);
         p.drawEllipse(circle);
     }
-    // The arrow, semibold, in the label colour.
-    setForeground([] { return AppPalette::system(SystemColor::label, AppLook::current().isDark()); });
     KitButton::paintEvent(event);
 }
 
