@@ -267,13 +267,17 @@ int AlertCard::heightForWidth(int width) const
 
 QSize AlertCard::sizeHint() const
 {
-    const int width = 360 + outerMargins().left() + outerMargins().right();
+    // Layouts ask heightForWidth for the real height; the hint follows the current width.
+    const int width = this->width() > 0 && testAttribute(Qt::WA_Resized)
+        ? this->width()
+        : 360 + outerMargins().left() + outerMargins().right();
     return QSize(width, heightForWidth(width));
 }
 
 QSize AlertCard::minimumSizeHint() const
 {
-    return QSize(120, heightForWidth(120));
+    const QFontMetrics fm(appFont(TextStyle::callout));
+    return QSize(120, outerMargins().top() + outerMargins().bottom() + 2 * kPadding + fm.height());
 }
 
 void AlertCard::resizeEvent(QResizeEvent *event)

@@ -93,7 +93,7 @@ QSize CommandCopyBox::sizeHint() const
 
 QSize CommandCopyBox::minimumSizeHint() const
 {
-    return QSize(2 * kPadding + CopyCornerButton::kSize, heightForWidth(2 * kPadding + CopyCornerButton::kSize));
+    return QSize(2 * kPadding + CopyCornerButton::kSize, 2 * kPadding + QFontMetrics(m_label->font()).height());
 }
 
 void CommandCopyBox::resizeEvent(QResizeEvent *)
