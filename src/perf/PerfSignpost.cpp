@@ -1,10 +1,10 @@
 #include "perf/PerfSignpost.h"
 
-namespace halvery {
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcPerf, "io.corbelt.quorvane.perf", QtWarningMsg)
 
-namespace PerfSignpost {
+namespace halvery::PerfSignpost {
 
 namespace {
 std::atomic<Observer> g_observer{nullptr};
@@ -27,5 +27,4 @@ void record(const char *name, qint64 nanoseconds)
     qCDebug(lcPerf, "%s: %.3f ms", name, double(nanoseconds) / 1e6);
 }
 
-} // namespace PerfSignpost
-} // namespace halvery
+} // namespace halvery::PerfSignpost

@@ -1,18 +1,18 @@
 #pragma once
 
-// Performance intervals ("markdown render", "syntax highlight", ...) on the
-// "io.corbelt.quorvane.perf" log category. They cost one relaxed atomic load
-// when neither the category nor an observer records them.
+// Named intervals of performance work ("markdown render", "syntax highlight",
+// ...) on the "io.corbelt.quorvane.perf" log category. They cost one category
+// check and one relaxed atomic load when neither the category nor an
+// observer records them.
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 
-#include <atomic>
 #include <utility>
 
-namespace halvery {
-
 Q_DECLARE_LOGGING_CATEGORY(lcPerf)
+
+namespace halvery {
 
 namespace PerfSignpost {
 
@@ -38,4 +38,5 @@ decltype(auto) measure(const char *name, Body &&body)
 }
 
 } // namespace PerfSignpost
+
 } // namespace halvery

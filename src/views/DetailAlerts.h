@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QObject>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace halvery {
+
+class AlertCard;
+
+// What the banners above a session's detail read of one server's store, its pairing,
+// the window's selection and the app's demo mode, and the actions they offer. The app
+// adapts its store, shell state and controller to it.
+class DetailAlertsSource : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] virtual bool isReadOnly() const = 0;
+    [[nodiscard]] virtual bool needsPairing() const = 0;
+    [[nodiscard]] virtual std::optional<QDateTime> cachedAt() const = 0;
+    [[nodiscard]] virtual bool isDemo() const = 0;
+    [[nodiscard]] virtual std::optional<QString> lastError() const = 0;
+    [[nodiscard]] virtual bool hasErrorRetry() const = 0;
+    [[nodiscard]] virtual std::optional<QString> selectedID() const = 0;
+    [[nodiscard]] virtual std::optional<QString> sessionError(const QString &sessionID) const = 0;
+
+    virtual void retry() = 0;
+    // Cancels the pending error-clear task and clears the error and its retry.
+    virtual void dismissError() = 0;
+    virtual void dismissSessionError(const QString &sessionID) = 0;
+    // Opens the settings window on this server's page (also when already shown).
+    virtual void openServerSettings() = 0;
+    virtual void leaveDemo() = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+class MemoryDetailAlertsSource final : public DetailAlertsSource
+{
+    Q_OBJECT
+public:
+    using DetailAlertsSource::DetailAlertsSource;
+
+    bool isReadOnly() const override { return readOnly; }
+    bool needsPairing() const override { return pairing; }
+    std::optional<QDateTime> cachedAt() const override { return cached; }
+    bool isDemo() const override { return demo; }
+    std::optional<QString> lastError() const override { return error; }
+    bool hasErrorRetry() const override { return errorRetry; }
+    std::optional<QString> selectedID() const override { return selected; }
+    std::optional<QString> sessionError(const QString &id) const override
+    {
+        return id == selected ? selectedSessionError : std::nullopt;
+    }
+    void retry() override { ++retries; }
+    void dismissError() override
+    {
+        error.reset();
+        errorRetry = false;
+        Q_EMIT changed();
+    }
+    void dismissSessionError(const QString &id) override
+    {
+        dismissedSessionErrors << id;
+        if (id == selected)
+            selectedSessionError.reset();
+        Q_EMIT changed();
+    }
+    void openServerSettings() override { ++settingsOpened; }
+    void leaveDemo() override
+    {
+        demo = false;
+        Q_EMIT changed();
+    }
+    void touch() { Q_EMIT changed(); }
+
+    bool readOnly = false;
+    bool pairing = false;
+    std::optional<QDateTime> cached;
+    bool demo = false;
+    std::optional<QString> error;
+    bool errorRetry = false;
+    std::optional<QString> selected;
+    std::optional<QString> selectedSessionError;
+    int retries = 0;
+    int settingsOpened = 0;
+    QStringList dismissedSessionErrors;
+};
+
+// The offline banner's texts.
+namespace OfflineBannerText {
+[[nodiscard]] bool shows(const DetailAlertsSource &source);
+[[nodiscard]] QString symbol(const DetailAlertsSource &source);
+[[nodiscard]] QString message(const DetailAlertsSource &source);
+// Empty: no hover help.
+[[nodiscard]] QString help(const DetailAlertsSource &source, const QDateTime &now);
+// "5 minutes ago", "yesterday", ...
+[[nodiscard]] QString relative(const QDateTime &date, const QDateTime &now);
+} // namespace OfflineBannerText
+
+// The stack of banners above a session's detail, in this fixed order: offline, demo,
+// server error, selected session's error. Several can show at once.
+class DetailAlerts : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString kDemoMessage = QStringLiteral("Demo: sample sessions, no Mac connected");
+
+    explicit DetailAlerts(DetailAlertsSource *source, QWidget *parent = nullptr);
+
+    // Whether the stack shows at least one banner; the window root places it only then.
+    [[nodiscard]] static bool shows(const DetailAlertsSource &source);
+
+    [[nodiscard]] AlertCard *offlineBanner() const { return m_offline; }
+    [[nodiscard]] AlertCard *demoBanner() const { return m_demo; }
+    [[nodiscard]] AlertCard *serverErrorCard() const { return m_serverError; }
+    [[nodiscard]] AlertCard *sessionErrorCard() const { return m_sessionError; }
+
+    void rebuild();
+
+private:
+    DetailAlertsSource *m_source;
+    QVBoxLayout *m_layout;
+    AlertCard *m_offline = nullptr;
+    AlertCard *m_demo = nullptr;
+    AlertCard *m_serverError = nullptr;
+    AlertCard *m_sessionError = nullptr;
+};
+
+} // namespace halvery

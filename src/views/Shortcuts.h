@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtGui/QKeySequence>
+
+namespace halvery {
+
+// Modifier keys as the shortcut catalog names them. On this platform Command is Ctrl,
+// Option is Alt and Control is the Meta (Super) key.
+enum ShortcutModifier : unsigned {
+    ModControl = 1u << 0,
+    ModOption = 1u << 1,
+    ModShift = 1u << 2,
+    ModCommand = 1u << 3,
+};
+using ShortcutModifiers = unsigned;
+
+enum class ShortcutGroup { app, newSession, sessions, panes, board, find, vim, composer, sidebar };
+
+// Every app command that has a keyboard shortcut.
+enum class AppShortcut {
+    showShortcuts,
+    quickOpen,
+    newSession,
+    newWindow,
+    settings,
+    renameSession,
+    generateName,
+    copyCompactSummary,
+    continueInNewSession,
+    compactConversation,
+    copySessionRef,
+    previousSession,
+    nextSession,
+    previousSessionBracket,
+    nextSessionBracket,
+    moveSessionUp,
+    moveSessionDown,
+    selectSession,
+    deleteSession,
+    interrupt,
+    sendToBackground,
+    sendQueuedNow,
+    archiveSession,
+    focusSubagents,
+    nextApproval,
+    focusPicks,
+    focusBoard,
+    focusComposer,
+    showArchivedSessions,
+    showChat,
+    showBoard,
+    splitView,
+    togglePane,
+    goToSidebar,
+    goToChat,
+    goToBoard,
+    goToComposer,
+    nextArea,
+    previousArea,
+    back,
+    forward,
+    toggleToolCalls,
+    openLastToolCall,
+    toggleAllChatDetails,
+    increaseFontSize,
+    decreaseFontSize,
+    defaultFontSize,
+    find,
+    findNext,
+    findPrevious,
+    earlierBoardSnapshot,
+    laterBoardSnapshot,
+    applyBoardSnapshot,
+    leaveBoardSnapshot,
+    askTldr,
+    toggleBtw,
+    tidyBoard,
+};
+
+// Keys the UI kit itself binds (sheets, notices, copy boxes).
+enum class KitKey { undoNotice, closeSheet, cancelSheet, defaultAction, copy };
+
+struct ShortcutInfo
+{
+    AppShortcut shortcut;
+    const char *name;
+    QString title;
+    int key; // Qt::Key
+    ShortcutModifiers modifiers;
+    ShortcutGroup group;
+};
+
+namespace ShortcutCatalog {
+
+[[nodiscard]] const QList<ShortcutInfo> &all();
+[[nodiscard]] const ShortcutInfo &info(AppShortcut shortcut);
+[[nodiscard]] QKeyCombination combination(int key, ShortcutModifiers modifiers);
+[[nodiscard]] QKeySequence sequence(AppShortcut shortcut);
+[[nodiscard]] QKeySequence sequence(KitKey key);
+// The text shown for a shortcut, in the desktop's own form ("Ctrl+Shift+R").
+[[nodiscard]] QString display(int key, ShortcutModifiers modifiers);
+[[nodiscard]] QString display(KitKey key);
+
+// One line of the table of every key sequence the app binds: app shortcuts and kit keys.
+struct BoundKey
+{
+    QString name;
+    QKeySequence sequence;
+};
+[[nodiscard]] QList<BoundKey> boundKeys();
+
+} // namespace ShortcutCatalog
+
+} // namespace halvery
