@@ -128,7 +128,7 @@ private Q_SLOTS:
         const ChatMarkdownRendering r = ChatMarkdownCache::render("```\nx\n```\n# H\n\npara\n\n## Two", chat);
         const AttributedText &t = *r.segments[1].text()->text;
         QCOMPARE(t.attributesAt(0).paragraph->spacingBefore, 0.0); // first in its flow
-        QCOMPARE(t.attributesAt(0).font->pointSizeF(), 15.0);
+        QCOMPARE(t.attributesAt(0).font->pixelSize(), 15);
         QCOMPARE(t.attributesAt(t.length() - 1).paragraph->spacingBefore, 7.5);
 
         const ChatMarkdownRendering q = ChatMarkdownCache::render("> outer\n>\n> > inner", chat);
@@ -242,7 +242,7 @@ private Q_SLOTS:
         red.tone = MarkdownTextTone::red;
         QCOMPARE(red.textColor(), red.colors.label);
         QCOMPARE(a.headingSpacingBefore(3), 0.0);
-        QCOMPARE(test::chatTheme(10).headingFont(5).pointSizeF(), 10.0);
+        QCOMPARE(test::chatTheme(10).headingFont(5).pixelSize(), 10);
     }
 
     void cacheSharesByKey()

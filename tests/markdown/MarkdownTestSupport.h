@@ -10,7 +10,7 @@ inline ChatMarkdownTheme chatTheme(double size = 13)
 {
     ChatMarkdownTheme theme;
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(size);
+    font.setPixelSize(int(size));
     theme.baseFont = font;
     theme.colors = MarkdownColors::light();
     return theme;

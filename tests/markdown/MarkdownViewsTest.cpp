@@ -17,7 +17,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QToolButton>
+#include "views/CopyCornerButton.h"
 
 using namespace halvery;
 
@@ -283,10 +283,10 @@ private Q_SLOTS:
     {
         const ChatMarkdownRendering r = ChatMarkdownCache::render("```\none line\n```\n\n```\na\nb\n```", test::chatTheme());
         VirtualClock clock;
-        ChatMarkdownCodeBlockView one;
-        one.setClock(clock);
+        ChatMarkdownCodeBlockView one(nullptr, clock);
         one.setBlock(r.segments[0].code()->block, {}, true, std::nullopt, {}, MarkdownColors::light());
         one.resize(300, one.heightForWidth(300));
+        one.show();
         QVERIFY(one.isOneLine());
         QVERIFY(!one.isCopyButtonShown());
         one.setRowHover(true);
@@ -301,6 +301,7 @@ private Q_SLOTS:
         ChatMarkdownCodeBlockView two;
         two.setBlock(r.segments[1].code()->block, {}, true, std::nullopt, {}, MarkdownColors::light());
         two.resize(300, two.heightForWidth(300));
+        two.show();
         QVERIFY(!two.isOneLine());
         QCOMPARE(two.copyButton()->y(), 0);
     }

@@ -15,7 +15,7 @@ AttributedTextPtr plainText(const QString &text, double spacingAfter = 0, double
 {
     TextAttributes a;
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(size);
+    font.setPixelSize(int(size));
     a.font = font;
     a.foreground = Qt::black;
     ParagraphStyle p;

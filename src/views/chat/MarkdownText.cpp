@@ -1,5 +1,6 @@
 #include "views/chat/MarkdownText.h"
 
+#include "settings/AppLook.h"
 #include "views/board/BoardMarkdown.h"
 #include "views/chat/MarkdownTextLineLimit.h"
 #include "views/chat/markdown/ChatMarkdownBody.h"
@@ -14,8 +15,12 @@ namespace halvery {
 
 MarkdownText::MarkdownText(QWidget *parent)
     : QWidget(parent)
-    , m_baseFont(QApplication::font())
 {
+    readLook();
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        readLook();
+        rebuild();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -82,26 +87,43 @@ void MarkdownText::setFitsWidth(bool fits)
     rebuild();
 }
 
+void MarkdownText::readLook()
+{
+    const AppLook &look = AppLook::current();
+    if (!m_ownBaseFont)
+        m_baseFont = look.font(TextStyle::body);
+    if (!m_ownCodeFamily)
+        m_codeFamily = look.typography().codeFamily;
+    if (!m_ownAccent)
+        m_accent = look.accent();
+    if (!m_ownColors)
+        m_colors = MarkdownColors::current();
+}
+
 void MarkdownText::setBaseFont(const QFont &font)
 {
+    m_ownBaseFont = true;
     m_baseFont = font;
     rebuild();
 }
 
 void MarkdownText::setCodeFamily(const QString &family)
 {
+    m_ownCodeFamily = true;
     m_codeFamily = family;
     rebuild();
 }
 
 void MarkdownText::setAccent(const QColor &accent)
 {
+    m_ownAccent = true;
     m_accent = accent;
     rebuild();
 }
 
 void MarkdownText::setColors(const MarkdownColors &colors)
 {
+    m_ownColors = true;
     m_colors = colors;
     rebuild();
 }
@@ -130,8 +152,7 @@ const ChatMarkdownTheme &MarkdownText::findTextTheme()
 {
     static const ChatMarkdownTheme theme = [] {
         ChatMarkdownTheme t;
-        QFont font = QApplication::font();
-        font.setPointSizeF(14);
+        QFont font = AppTypography{}.font(14.0);
         t.baseFont = font;
         t.colors = MarkdownColors::light();
         return t;

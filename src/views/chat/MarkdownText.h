@@ -65,6 +65,8 @@ protected:
 
 private:
     void rebuild();
+    // Fonts, accent and colours from the current look, where no setter chose its own.
+    void readLook();
     [[nodiscard]] QList<FindTextMatch> boardMatches(const ChatMarkdownSegment &segment,
                                                     const std::optional<QString> &key) const;
 
@@ -80,10 +82,14 @@ private:
     QFont m_baseFont;
     QString m_codeFamily;
     std::optional<QColor> m_accent;
-    MarkdownColors m_colors = MarkdownColors::current();
+    MarkdownColors m_colors;
     FindHighlight m_findHighlight;
     MarkdownMouseConfig m_mouse;
     double m_limitedWidth = 0;
+    bool m_ownBaseFont = false;
+    bool m_ownCodeFamily = false;
+    bool m_ownAccent = false;
+    bool m_ownColors = false;
 
     ChatMarkdownBody *m_body = nullptr;
     MarkdownTextView *m_prebuilt = nullptr;

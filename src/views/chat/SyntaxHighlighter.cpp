@@ -1,6 +1,7 @@
 #include "views/chat/SyntaxHighlighter.h"
 
 #include "perf/PerfSignpost.h"
+#include "settings/AppPalette.h"
 
 #include <QtCore/QSet>
 
@@ -8,8 +9,13 @@ namespace halvery::SyntaxHighlighter {
 
 const Palette &palette()
 {
-    static const Palette p{QColor(0x7C, 0x5C, 0xBF), QColor(0x2A, 0x9D, 0x8F), QColor(0xE7, 0x6F, 0x51),
-                           QColor(142, 142, 147, 217),  QColor(0, 0, 0, 90),         QColor(142, 142, 147, 38)};
+    // Taken once from the app palette (the fixed syntax colours look the same in both appearances).
+    static const Palette p{AppPalette::color(PaletteColor::syntaxKeyword, false),
+                           AppPalette::color(PaletteColor::syntaxString, false),
+                           AppPalette::color(PaletteColor::syntaxNumber, false),
+                           AppPalette::color(PaletteColor::syntaxComment, false),
+                           AppPalette::color(PaletteColor::syntaxLineNumber, false),
+                           AppPalette::color(PaletteColor::inlineCodeFill, false)};
     return p;
 }
 

@@ -16,10 +16,10 @@
 #include <optional>
 
 class QScrollArea;
-class QToolButton;
 
 namespace halvery {
 
+class CopyCornerButton;
 class MarkdownTextView;
 
 class ChatMarkdownCodeBlockView : public QWidget
@@ -27,18 +27,16 @@ class ChatMarkdownCodeBlockView : public QWidget
     Q_OBJECT
 
 public:
-    explicit ChatMarkdownCodeBlockView(QWidget *parent = nullptr);
+    explicit ChatMarkdownCodeBlockView(QWidget *parent = nullptr, Clock &clock = Clock::system());
 
     void setBlock(const ChatMarkdownCodeBlock &block, const QList<FindTextMatch> &matches, bool isSelectable,
                   const std::optional<QString> &findKey, const MarkdownMouseConfig &mouse,
                   const MarkdownColors &colors);
     // The hover of an enclosing row; absent: the block tracks the pointer itself.
     void setRowHover(std::optional<bool> rowHover);
-    // The clock that ends the copied state (the system clock unless a test sets another).
-    void setClock(Clock &clock) { m_clock = &clock; }
 
     [[nodiscard]] MarkdownTextView *textView() const { return m_text; }
-    [[nodiscard]] QToolButton *copyButton() const { return m_copy; }
+    [[nodiscard]] CopyCornerButton *copyButton() const { return m_copy; }
     [[nodiscard]] bool isCopyButtonShown() const;
     [[nodiscard]] bool isOneLine() const { return !m_block.code.contains(u'\n'); }
 
@@ -48,18 +46,13 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
     static constexpr int kPadding = 10;
-    static constexpr int kButtonSize = 30;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void copyCode();
-    void updateButton();
+    void makeCopyButton();
     [[nodiscard]] QSize contentSize() const;
 
     ChatMarkdownCodeBlock m_block;
@@ -67,12 +60,9 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     MarkdownTextView *m_text = nullptr;
-    QToolButton *m_copy = nullptr;
+    CopyCornerButton *m_copy = nullptr;
     std::optional<bool> m_rowHover;
-    bool m_hovering = false;
-    bool m_copied = false;
-    int m_copyGeneration = 0;
-    Clock *m_clock = &Clock::system();
+    Clock &m_clock;
 };
 
 } // namespace halvery

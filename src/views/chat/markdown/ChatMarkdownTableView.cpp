@@ -1,5 +1,6 @@
 #include "views/chat/markdown/ChatMarkdownTableView.h"
 
+#include "views/Clipboard.h"
 #include "views/chat/markdown/ChatMarkdownBody.h"
 #include "views/chat/markdown/MarkdownTextLayout.h"
 #include "views/chat/markdown/TextLayoutStack.h"
@@ -235,7 +236,7 @@ void ChatMarkdownTableView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
     menu.addAction(tr("Copy Table"), this,
-                   [text = m_table.plainText()] { QGuiApplication::clipboard()->setText(text); });
+                   [text = m_table.plainText()] { Clipboard::copyText(text); });
     menu.exec(event->globalPos());
 }
 

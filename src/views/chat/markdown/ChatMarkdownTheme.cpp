@@ -1,5 +1,6 @@
 #include "views/chat/markdown/ChatMarkdownTheme.h"
 
+#include "settings/AppTypography.h"
 #include "views/board/BoardTypography.h"
 
 #include <QtGui/QFontDatabase>
@@ -44,9 +45,22 @@ std::optional<MarkdownTextTone> markdownTextTone(const QString &raw)
 
 double ChatMarkdownTheme::pointSize(const QFont &font)
 {
-    if (font.pointSizeF() > 0)
-        return font.pointSizeF();
-    return font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 13.0;
+    // The app's fonts are sized in layout points, one point to a device-independent pixel.
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    return font.pointSizeF() > 0 ? font.pointSizeF() : AppTypography::defaultBodySize;
+}
+
+QFont ChatMarkdownTheme::resized(const QFont &font, double size)
+{
+    QFont f = font;
+    if (size <= 0)
+        return f;
+    if (font.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(std::lround(size))));
+    else
+        f.setPointSizeF(size);
+    return f;
 }
 
 double ChatMarkdownTheme::baseSize() const
@@ -84,7 +98,7 @@ QFont ChatMarkdownTheme::strongFontAt(double size, const QFont &italicLike) cons
         return semibold(baseFont, size);
     QFont f = *strongBaseFont;
     if (pointSize(f) != size)
-        f.setPointSizeF(size);
+        f = resized(f, size);
     if (italicLike.italic())
         f = italic(f);
     return f;
@@ -189,10 +203,8 @@ QString ChatMarkdownTheme::fontName(const QFont &font)
 
 QFont ChatMarkdownTheme::semibold(const QFont &font, double size)
 {
-    QFont f = font;
+    QFont f = resized(font, size);
     f.setWeight(QFont::DemiBold);
-    if (size > 0)
-        f.setPointSizeF(size);
     return f;
 }
 
@@ -217,12 +229,8 @@ bool ChatMarkdownTheme::isSemiboldOrHeavier(const QFont &font)
 
 QFont ChatMarkdownTheme::codeFont(const QString &family, double size, QFont::Weight weight)
 {
-    QFont f = family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(family);
-    f.setStyleHint(QFont::Monospace);
-    if (size > 0)
-        f.setPointSizeF(size);
-    f.setWeight(weight);
-    return f;
+    return AppTypography::codePlatformFont(family, size,
+                                           weight >= QFont::DemiBold ? FontWeight::semibold : FontWeight::regular);
 }
 
 } // namespace halvery

@@ -33,7 +33,7 @@ public:
     std::optional<QFont> strongBaseFont;
     std::optional<QColor> linkColorOverride;
     QString codeFamily;
-    MarkdownColors colors = MarkdownColors::current();
+    MarkdownColors colors = MarkdownColors::light();
 
     [[nodiscard]] double baseSize() const; // S
     [[nodiscard]] QColor textColor() const;
@@ -53,6 +53,8 @@ public:
     [[nodiscard]] static QString colorKey(const QColor &color);
     [[nodiscard]] static QString fontName(const QFont &font);
     [[nodiscard]] static double pointSize(const QFont &font);
+    // The font at another size, in the unit (pixels or points) the font is sized in.
+    [[nodiscard]] static QFont resized(const QFont &font, double size);
     [[nodiscard]] static QFont semibold(const QFont &font, double size);
     [[nodiscard]] static QFont italic(const QFont &font);
     [[nodiscard]] static QFont bold(const QFont &font);

@@ -1,56 +1,59 @@
 #include "views/chat/markdown/MarkdownColors.h"
 
-#include <QtCore/QMutex>
+#include "settings/AppLook.h"
+#include "settings/AppPalette.h"
 
 namespace halvery {
 
+namespace {
+
+MarkdownColors fromPalette(bool isDark)
+{
+    using P = PaletteColor;
+    using S = SystemColor;
+    auto named = [isDark](P p) { return AppPalette::color(p, isDark); };
+    auto system = [isDark](S s) { return AppPalette::system(s, isDark); };
+    MarkdownColors c;
+    c.appearance = isDark ? QStringLiteral("dark") : QString();
+    c.label = system(S::label);
+    c.secondaryLabel = system(S::secondaryLabel);
+    c.link = system(S::blue);
+    c.boardBodyInk = named(P::boardBodyInk);
+    c.green = named(P::green);
+    c.errorText = named(P::errorText);
+    c.amber = named(P::amber);
+    c.accentBlue = named(P::accentBlue);
+    c.inlineCodeFill = named(P::inlineCodeFill);
+    c.boardCodeChip = named(P::boardCodeChip);
+    c.codeFill = named(P::codeFill);
+    c.chipBorder = named(P::chipBorder);
+    c.separator = system(S::separator);
+    c.findMatch = named(P::findMatch);
+    c.findCurrentMatch = named(P::findCurrentMatch);
+    c.findCurrentMatchText = named(P::findCurrentMatchText);
+    QColor selection = named(P::accentBlue);
+    selection.setAlphaF(0.3f);
+    c.selection = selection;
+    return c;
+}
+
+} // namespace
+
 MarkdownColors MarkdownColors::light()
 {
-    return MarkdownColors{};
+    static const MarkdownColors colors = fromPalette(false);
+    return colors;
 }
 
 MarkdownColors MarkdownColors::dark()
 {
-    MarkdownColors c;
-    c.appearance = QStringLiteral("dark");
-    c.label = QColor(255, 255, 255, 217);
-    c.secondaryLabel = QColor(255, 255, 255, 140);
-    c.link = QColor(65, 156, 255);
-    c.boardBodyInk = QColor(255, 255, 255, 219);
-    c.green = QColor(0x62, 0xBD, 0x7D);
-    c.errorText = QColor(0xFF, 0x45, 0x3A);
-    c.boardCodeChip = QColor(255, 255, 255, 15);
-    c.inlineCodeFill = QColor(142, 142, 147, 38);
-    c.codeFill = QColor(255, 255, 255, 20);
-    c.chipBorder = QColor(255, 255, 255, 40);
-    c.separator = QColor(255, 255, 255, 26);
-    return c;
-}
-
-namespace {
-QMutex &colorsMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-MarkdownColors &storedColors()
-{
-    static MarkdownColors colors;
+    static const MarkdownColors colors = fromPalette(true);
     return colors;
 }
-} // namespace
 
-const MarkdownColors &MarkdownColors::current()
+MarkdownColors MarkdownColors::current()
 {
-    // Written only from the GUI thread when the appearance changes; readers copy
-    // what they need into a theme.
-    return storedColors();
-}
-
-void MarkdownColors::setCurrent(const MarkdownColors &colors)
-{
-    QMutexLocker lock(&colorsMutex());
-    storedColors() = colors;
+    return AppLook::current().isDark() ? dark() : light();
 }
 
 } // namespace halvery

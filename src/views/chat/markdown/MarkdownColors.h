@@ -1,8 +1,9 @@
 #pragma once
 
-// The resolved colours that rendered Markdown uses. Qt has no dynamic colours,
-// so a theme carries the palette of one appearance; `appearance` names it and
-// becomes part of the theme's cache key when it is not empty.
+// The colours that rendered Markdown uses, resolved from the app palette for
+// one appearance. Renderings hold resolved colours, so a theme carries them;
+// `appearance` names a dark set and becomes part of the theme's cache key.
+// The member defaults only stand in where no palette is at hand.
 
 #include <QtCore/QString>
 #include <QtGui/QColor>
@@ -30,12 +31,11 @@ struct MarkdownColors
     QColor findCurrentMatchText{0, 0, 0};
     QColor selection{0x3B, 0x6F, 0xE0, 70};
 
-    // The light and dark palettes of the app.
+    // The app palette's colours for the light and the dark appearance.
     static MarkdownColors light();
     static MarkdownColors dark();
-    // The palette that the app's palette service last installed (light until then).
-    static const MarkdownColors &current();
-    static void setCurrent(const MarkdownColors &colors);
+    // Those of the current look (GUI thread).
+    static MarkdownColors current();
 };
 
 } // namespace halvery

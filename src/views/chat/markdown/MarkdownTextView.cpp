@@ -1,5 +1,6 @@
 #include "views/chat/markdown/MarkdownTextView.h"
 
+#include "views/Clipboard.h"
 #include "views/board/BoardLinkTargets.h"
 #include "views/board/BoardPathBreaks.h"
 #include "views/chat/markdown/MarkdownTextLayout.h"
@@ -276,7 +277,7 @@ void MarkdownTextView::copy()
     const auto [start, length] = selectedRange();
     if (length <= 0)
         return;
-    QGuiApplication::clipboard()->setText(selectedCopyText());
+    Clipboard::copyText(selectedCopyText());
 }
 
 void MarkdownTextView::clearOtherSelections()
@@ -299,7 +300,7 @@ void MarkdownTextView::finishSelection()
     if (text.isEmpty() || text == m_lastCopiedSelection)
         return;
     m_lastCopiedSelection = text;
-    QGuiApplication::clipboard()->setText(text);
+    Clipboard::copyText(text);
 }
 
 void MarkdownTextView::updateCursor(QPointF point)
@@ -441,7 +442,7 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     const std::optional<QString> link = linkTarget(event->pos());
     if (link) {
-        menu.addAction(tr("Copy Link"), this, [text = *link] { QGuiApplication::clipboard()->setText(text); });
+        menu.addAction(tr("Copy Link"), this, [text = *link] { Clipboard::copyText(text); });
     }
     QAction *copyAction = menu.addAction(tr("Copy"), this, &MarkdownTextView::copy);
     copyAction->setEnabled(selectedRange().second > 0);
