@@ -108,6 +108,14 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<ServerToApp::Chat>(chat->value));
     }
 
+    void nonFiniteNumbersFailToEncode()
+    {
+        AppToServer seen { AppToServer::SessionSeen { QStringLiteral("s"), qQNaN(), std::nullopt } };
+        QVERIFY_THROWS_EXCEPTION(wire::EncodeError, wire::encodeJson(seen));
+        ServerToApp draft { ServerToApp::DraftAppend { QStringLiteral("s"), QStringLiteral("x"), qInf() } };
+        QVERIFY_THROWS_EXCEPTION(wire::EncodeError, wire::encodeJson(draft));
+    }
+
     void appToServerUnknownTag()
     {
         try {
