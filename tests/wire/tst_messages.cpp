@@ -108,6 +108,14 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<ServerToApp::Chat>(chat->value));
     }
 
+    void nonFiniteNumbersFailToEncode()
+    {
+        AppToServer seen { AppToServer::SessionSeen { QStringLiteral("s"), qQNaN(), std::nullopt } };
+        QVERIFY_THROWS_EXCEPTION(wire::EncodeError, wire::encodeJson(seen));
+        ServerToApp draft { ServerToApp::DraftAppend { QStringLiteral("s"), QStringLiteral("x"), qInf() } };
+        QVERIFY_THROWS_EXCEPTION(wire::EncodeError, wire::encodeJson(draft));
+    }
+
     void appToServerUnknownTag()
     {
         try {
@@ -129,6 +137,13 @@ private Q_SLOTS:
         // the encoder writes tailRows as given; raising and capping it is the store's job
         AppToServer subscribe { AppToServer::Subscribe { QStringLiteral("s"), 5000 } };
         QCOMPARE(wire::encodeJson(subscribe), QByteArray(R"({"id":"s","tailRows":5000,"type":"subscribe"})"));
+        QCOMPARE(wire::encodeJson(AppToServer::featureUsed(FeatureKey::compactCopySummary)),
+            QByteArray(R"({"key":"compact.copy_summary","type":"feature.used"})"));
+        QCOMPARE(wire::encodeJson(AppToServer::noticesHide(NoticeKind::compactCopied)),
+            QByteArray(R"({"kind":"compact-copied","type":"notices.hide"})"));
+        const auto hidden = decodeMessage(R"({"type":"notices.hidden","kinds":["deleted","pinned","archived"]})");
+        QCOMPARE(std::get<ServerToApp::NoticesHidden>(hidden->value).knownKinds(),
+            QList<NoticeKind>({ NoticeKind::deleted, NoticeKind::archived }));
     }
 };
 
