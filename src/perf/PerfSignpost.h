@@ -13,8 +13,7 @@ namespace halvery {
 // Costs one category check when debug output of the category is off.
 namespace PerfSignpost {
 
-template<typename Body>
-auto measure(const char *name, Body &&body)
+template <typename Body> auto measure(const char *name, Body &&body)
 {
     if (!lcPerf().isDebugEnabled())
         return std::forward<Body>(body)();

@@ -76,7 +76,8 @@ private Q_SLOTS:
         QCOMPARE(font.pixelSize(), 12);
         QCOMPARE(font.weight(), QFont::Bold);
         QVERIFY(QFontInfo(font).fixedPitch());
-        const QFont missing = AppTypography::codePlatformFont(QStringLiteral("No Such Family 9z"), 11, FontWeight::regular);
+        const QFont missing
+            = AppTypography::codePlatformFont(QStringLiteral("No Such Family 9z"), 11, FontWeight::regular);
         QCOMPARE(missing.pixelSize(), 11);
     }
 
@@ -84,12 +85,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<FontFaceTraits>>("faces");
         QTest::addColumn<int>("expected"); // -1: none
-        QTest::newRow("closest to regular") << QList<FontFaceTraits> { { false, 0.4 }, { false, 0.0 }, { false, -0.4 } } << 1;
+        QTest::newRow("closest to regular")
+            << QList<FontFaceTraits> { { false, 0.4 }, { false, 0.0 }, { false, -0.4 } } << 1;
         QTest::newRow("first of equals") << QList<FontFaceTraits> { { false, 0.0 }, { false, 0.0 } } << 0;
         QTest::newRow("skips italic first") << QList<FontFaceTraits> { { true, 0.0 }, { false, 0.3 } } << 1;
         QTest::newRow("all italic") << QList<FontFaceTraits> { { true, 0.0 }, { true, 0.2 } } << -1;
         QTest::newRow("empty") << QList<FontFaceTraits> {} << -1;
-        QTest::newRow("lighter wins by absolute weight") << QList<FontFaceTraits> { { false, 0.3 }, { false, -0.2 } } << 1;
+        QTest::newRow("lighter wins by absolute weight")
+            << QList<FontFaceTraits> { { false, 0.3 }, { false, -0.2 } } << 1;
     }
 
     void pickUprightFace()
