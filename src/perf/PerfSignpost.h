@@ -1,5 +1,10 @@
 #pragma once
 
+// Named intervals of performance work ("markdown render", "syntax highlight",
+// ...) on the "io.corbelt.quorvane.perf" log category. They cost one category
+// check and one relaxed atomic load when neither the category nor an
+// observer records them.
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 
@@ -9,22 +14,26 @@ Q_DECLARE_LOGGING_CATEGORY(lcPerf)
 
 namespace halvery {
 
-// Named intervals of performance work on the "io.corbelt.quorvane.perf" log category.
-// Costs one category check when debug output of the category is off.
 namespace PerfSignpost {
 
-template <typename Body> auto measure(const char *name, Body &&body)
+// Receives every finished interval: its static name and its length in nanoseconds.
+using Observer = void (*)(const char *name, qint64 nanoseconds);
+void setObserver(Observer observer);
+[[nodiscard]] bool isRecording();
+void record(const char *name, qint64 nanoseconds);
+
+template<typename Body>
+decltype(auto) measure(const char *name, Body &&body)
 {
-    if (!lcPerf().isDebugEnabled())
+    if (!isRecording())
         return std::forward<Body>(body)();
-    QElapsedTimer timer;
-    timer.start();
     struct End
     {
         const char *name;
-        QElapsedTimer &timer;
-        ~End() { qCDebug(lcPerf, "%s: %.3f ms", name, double(timer.nsecsElapsed()) / 1e6); }
-    } end { name, timer };
+        QElapsedTimer timer;
+        ~End() { record(name, timer.nsecsElapsed()); }
+    } end{name, {}};
+    end.timer.start();
     return std::forward<Body>(body)();
 }
 

@@ -3,6 +3,7 @@
 #include "settings/AppTypography.h"
 #include "settings/DesktopColorScheme.h"
 #include "settings/UprightFontFace.h"
+#include "settings/models/Preferences.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QSettings>
@@ -108,13 +109,6 @@ private Q_SLOTS:
         QCOMPARE(UprightFontFace::cache().descriptor(QStringLiteral("No Such Family 9z")), std::nullopt);
     }
 
-    void appearanceRawValues()
-    {
-        QCOMPARE(appAppearanceRawValue(AppAppearance::dark), QStringLiteral("dark"));
-        QCOMPARE(appAppearanceFromRawValue(QStringLiteral("light")), std::optional(AppAppearance::light));
-        QCOMPARE(appAppearanceFromRawValue(QStringLiteral("Dark")), std::nullopt);
-    }
-
     void portalValues()
     {
         QCOMPARE(PortalColorScheme::darkFromPortalValue(1), std::optional(true));
@@ -162,24 +156,35 @@ private Q_SLOTS:
         QVERIFY(!look.animationsEnabled());
     }
 
-    void settingsPreferencesReadStoredKeys()
+    void storedPreferencesReadTheAppKeys()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
-        {
-            QSettings s(path, QSettings::IniFormat);
-            s.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
-            s.setValue(QStringLiteral("fontSize"), 15.0);
-            s.setValue(QStringLiteral("animationsEnabled"), false);
-            s.setValue(QStringLiteral("accentColor"), QStringLiteral("#112233"));
-        }
-        SettingsAppearancePreferences prefs(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        auto store = std::make_shared<Preferences>(dir.filePath(QStringLiteral("prefs.json")));
+        StoredAppearancePreferences prefs(store);
+        QCOMPARE(prefs.appearance(), QStringLiteral("system"));
+        QCOMPARE(prefs.animationsEnabled(), true);
+        QCOMPARE(prefs.fontSize(), 0.0);
+        store->setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+        store->setValue(QStringLiteral("fontSize"), 15.5);
+        store->setValue(QStringLiteral("animationsEnabled"), false);
+        store->setValue(QStringLiteral("accentColor"), QStringLiteral("#112233"));
+        store->setValue(QStringLiteral("fontRegistrationCount"), 2);
+        store->setValue(QStringLiteral("fontFamily"), 7); // wrong type: default
         QCOMPARE(prefs.appearance(), QStringLiteral("dark"));
-        QCOMPARE(prefs.fontSize(), 15.0);
+        QCOMPARE(prefs.fontSize(), 15.5);
         QCOMPARE(prefs.animationsEnabled(), false);
         QCOMPARE(prefs.accentColor(), QStringLiteral("#112233"));
+        QCOMPARE(prefs.fontRegistrationCount(), 2);
         QCOMPARE(prefs.fontFamily(), QString());
-        QCOMPARE(prefs.fontRegistrationCount(), 0);
+
+        MemoryColorScheme scheme(false);
+        AppLook look(&prefs, &scheme);
+        QVERIFY(look.isDark());
+        store->setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+        QVERIFY(look.isDark()); // not told yet
+        prefs.reload();
+        QVERIFY(!look.isDark());
+        QCOMPARE(look.typography().baseSize, 15.5);
     }
 };
 

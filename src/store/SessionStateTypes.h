@@ -1,0 +1,308 @@
+#pragma once
+
+// Value types held by a session's state: its own (paging requests, sends
+// awaiting confirmation, board scroll requests, fold bookkeeping) and the
+// small records of neighbouring features that it stores whole (panels,
+// pickers, draft attachments, pending board deletes).
+
+#include "net/generated/BoardView.h"
+#include "net/generated/ChatFile.h"
+#include "net/generated/ChatImage.h"
+#include "net/generated/ChatItem.h"
+#include "net/generated/CommandInfo.h"
+#include "net/generated/HooksListing.h"
+#include "net/generated/McpServerInfo.h"
+#include "net/generated/SessionInfo.h"
+#include "net/protocol/BoardTarget.h"
+#include "net/protocol/Pick.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace halvery {
+
+// ---------------------------------------------------------------- paging
+
+// The request for earlier chat rows in flight: one page before an item, or all.
+struct EarlierRequest
+{
+    struct Page
+    {
+        QString before;
+        bool operator==(const Page &) const = default;
+    };
+    struct All
+    {
+        bool operator==(const All &) const = default;
+    };
+    std::variant<Page, All> value;
+
+    [[nodiscard]] static EarlierRequest page(QString before) { return { Page { std::move(before) } }; }
+    [[nodiscard]] static EarlierRequest all() { return { All {} }; }
+    bool operator==(const EarlierRequest &) const = default;
+};
+
+// The send-to-background control of a running tool call.
+enum class BackgroundButtonState { idle, working, hidden };
+
+// What a working session is doing, derived from its chat.
+struct WorkingActivity
+{
+    qint64 runningSubagents = 0;
+    std::optional<double> lastPromptAt;
+    std::optional<QString> openToolName;
+    std::optional<double> openToolAt;
+    bool isCompacting = false;
+    std::optional<double> compactingAt;
+
+    bool operator==(const WorkingActivity &) const = default;
+};
+
+// One row of the grouped chat: a single item, a run of tool calls, or a
+// subagent's item with the rows of its transcript.
+struct ChatRowModel
+{
+    enum class Kind { item, toolRun, subagentRun };
+    Kind kind = Kind::item;
+    // The run's id for a tool run; the item's id otherwise.
+    QString id;
+    // The item (item, subagentRun) or the run's items (toolRun).
+    QList<ChatItem> items;
+    std::vector<ChatRowModel> children;
+
+    bool operator==(const ChatRowModel &) const = default;
+};
+
+// ---------------------------------------------------------------- composer
+
+struct DraftImage
+{
+    QString id;
+    ImageMediaType mediaType = ImageMediaType::png;
+    QString data; // base64, as the composer holds it
+    qint64 pixelWidth = 0;
+    qint64 pixelHeight = 0;
+
+    bool operator==(const DraftImage &) const = default;
+};
+
+struct DraftFile
+{
+    QString id;
+    QString name;
+    qint64 size = 0;
+    std::optional<ChatFile> file; // absent while uploading
+
+    bool operator==(const DraftFile &) const = default;
+};
+
+// What a send carries: a prompt with its attachments, or a slash command.
+struct SendCall
+{
+    struct Prompt
+    {
+        QList<Pick> picks;
+        QString text;
+        QList<DraftImage> images;
+        QList<ChatFile> files;
+        bool operator==(const Prompt &) const = default;
+    };
+    struct Command
+    {
+        QString text;
+        bool operator==(const Command &) const = default;
+    };
+    std::variant<Prompt, Command> kind;
+
+    bool operator==(const SendCall &) const = default;
+};
+
+struct ModelEffortChange
+{
+    std::variant<QString, EffortLevel> value; // a model, or an effort
+    bool operator==(const ModelEffortChange &) const = default;
+};
+
+enum class OptionsPopover { modelChoices, effortChoices };
+
+struct RewindPicker
+{
+    struct Row
+    {
+        QString itemID;
+        QString text;
+        std::optional<double> at;
+        bool hasBoardSnapshot = false;
+        bool operator==(const Row &) const = default;
+    };
+    QList<Row> rows;
+    qint64 highlightedIndex = 0;
+
+    // Moves the highlight, clamped to the list.
+    void step(qint64 by)
+    {
+        if (rows.isEmpty())
+            return;
+        highlightedIndex = std::clamp<qint64>(highlightedIndex + by, 0, rows.size() - 1);
+    }
+    bool operator==(const RewindPicker &) const = default;
+};
+
+// ---------------------------------------------------------------- sends awaiting confirmation
+
+// A send parked until the user confirms a prompt-cache rewrite.
+struct PendingSend
+{
+    struct Prompt
+    {
+        QList<Pick> picks;
+        QString text;
+        QList<DraftImage> images;
+        QList<ChatFile> files;
+        bool operator==(const Prompt &) const = default;
+    };
+    struct Command
+    {
+        QString text;
+        bool operator==(const Command &) const = default;
+    };
+    // A board extra: a press when `text` is absent, its text input otherwise.
+    struct BoardExtra
+    {
+        QString key;
+        std::optional<QString> text;
+        bool operator==(const BoardExtra &) const = default;
+    };
+    std::variant<Prompt, Command, BoardExtra> value;
+
+    bool operator==(const PendingSend &) const = default;
+};
+
+// The last send delivered and not yet echoed in the chat.
+struct UnconfirmedSend
+{
+    SendCall call;
+    double sentAt = 0;
+    std::optional<QString> newestPersonIDAtSend;
+
+    bool operator==(const UnconfirmedSend &) const = default;
+};
+
+// The preview of a send on its way.
+struct PendingSendPreview
+{
+    QString text;
+    double sentAt = 0;
+    std::optional<QString> newestPersonIDAtSend;
+
+    bool operator==(const PendingSendPreview &) const = default;
+
+    // The id of the newest own prompt: the last person item that belongs to
+    // no subagent and is not removed.
+    [[nodiscard]] static std::optional<QString> newestPersonID(const QList<ChatItem> &chat);
+};
+
+// ---------------------------------------------------------------- board
+
+struct BoardScrollRequest
+{
+    enum class Target { top, bottom };
+    Target target = Target::top;
+    qint64 serial = 0;
+
+    bool operator==(const BoardScrollRequest &) const = default;
+};
+
+// A delete sent to the server and not yet reflected in its board.
+struct BoardPendingDelete
+{
+    BoardTarget target;
+    BoardView boardAtDelete;
+    double startedAt = 0;
+
+    bool operator==(const BoardPendingDelete &) const = default;
+};
+
+struct OpenedBoardMedia
+{
+    qint64 line = 0;
+    QString path;
+    QString caption;
+    bool operator==(const OpenedBoardMedia &) const = default;
+};
+
+struct OpenedChatImage
+{
+    QString itemID;
+    ChatImage image;
+    bool operator==(const OpenedChatImage &) const = default;
+};
+
+// An expand, super-ask or ask request about a board passage.
+struct PassageRequest
+{
+    enum class Kind { expand, superAsk, ask };
+    Kind kind = Kind::expand;
+    QString text;
+    QString sourceText;
+    std::optional<QString> question;
+    qint64 generation = 0;
+    double startedAt = 0;
+    QStringList knownThreadIDs;
+
+    bool operator==(const PassageRequest &) const = default;
+};
+
+// ---------------------------------------------------------------- panels
+
+struct MCPServersState
+{
+    bool isShown = false;
+    std::optional<QList<McpServerInfo>> servers;
+    bool isLoading = false;
+    QSet<QString> reconnecting;
+    QHash<QString, QString> reconnectErrors;
+    std::optional<QString> failure;
+
+    bool operator==(const MCPServersState &) const = default;
+};
+
+struct HooksListingState
+{
+    bool isShown = false;
+    std::optional<HooksListing> listing;
+    bool isLoading = false;
+    std::optional<QString> failure;
+    std::optional<QString> expandedRow;
+
+    bool operator==(const HooksListingState &) const = default;
+};
+
+// The board command runs of one session. Filled by the command-run feature;
+// the session state only creates and keeps it.
+class CommandRunTracker : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+};
+
+// ---------------------------------------------------------------- fold bookkeeping
+
+struct ChatDetailIDs
+{
+    QStringList runs;
+    QStringList rows;
+    QStringList results;
+    QStringList hidden;
+    bool operator==(const ChatDetailIDs &) const = default;
+};
+
+} // namespace halvery

@@ -1,0 +1,39 @@
+#pragma once
+
+// What find hands to views: the query and the current match, and the matches
+// of that query inside one displayed text as UTF-16 ranges.
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace halvery {
+
+struct FindTextMatch
+{
+    int location = 0; // UTF-16 units of the displayed text
+    int length = 0;
+    bool isCurrent = false;
+    bool operator==(const FindTextMatch &) const = default;
+};
+
+struct FindMatchID
+{
+    QString key;
+    int occurrence = 0;
+    bool operator==(const FindMatchID &) const = default;
+};
+
+struct FindHighlight
+{
+    QString query;
+    std::optional<FindMatchID> current;
+
+    // Every case-insensitive occurrence of the query, in text order; the k-th is current when
+    // `current` names this key and occurrence k. Empty without a key or a query.
+    [[nodiscard]] QList<FindTextMatch> textMatches(const QString &text, const std::optional<QString> &key) const;
+    bool operator==(const FindHighlight &) const = default;
+};
+
+} // namespace halvery

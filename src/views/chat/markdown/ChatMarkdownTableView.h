@@ -1,0 +1,69 @@
+#pragma once
+
+// One Markdown table as a grid of text cells with hairline rules (the rule
+// under the header twice as thick); columns narrowed with wrapping when they
+// do not fit, and the grid scrolled sideways when even its narrowest layout
+// is too wide. Find matches are coloured inside the cells.
+
+#include "views/FindHighlight.h"
+#include "views/board/BoardTableLayout.h"
+#include "views/chat/markdown/ChatMarkdownSegment.h"
+#include "views/chat/markdown/ChatMarkdownTheme.h"
+
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+namespace halvery {
+
+class TextLayoutStack;
+
+class ChatMarkdownTableView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ChatMarkdownTableView(QWidget *parent = nullptr);
+    ~ChatMarkdownTableView() override;
+
+    void setTable(const ChatMarkdownTable &table, const QList<FindTextMatch> &matches, bool isSelectable,
+                  double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors);
+
+    struct CellOffsets
+    {
+        QList<int> header;
+        QList<QList<int>> rows;
+        bool operator==(const CellOffsets &) const = default;
+    };
+    [[nodiscard]] static CellOffsets cellOffsets(const ChatMarkdownTable &table);
+    [[nodiscard]] static AttributedTextPtr attributed(const AttributedTextPtr &cell, const QList<FindTextMatch> &matches,
+                                                      int offset, const MarkdownColors &colors);
+    [[nodiscard]] BoardTableLayout tableLayout() const { return m_layout; }
+    [[nodiscard]] static double hairline(double devicePixelRatio);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    [[nodiscard]] QSizeF measure(int index, std::optional<double> width) const;
+    [[nodiscard]] double layoutWidthFor(double offered) const;
+    [[nodiscard]] BoardTableLayout::Placement placement(double offered) const;
+
+    ChatMarkdownTable m_table;
+    MarkdownColors m_colors;
+    BoardTableLayout m_layout;
+    QList<AttributedTextPtr> m_cells; // header then body rows, `columns` to a row
+    double m_scrollX = 0;
+    mutable double m_stackWidth = -1;
+    mutable QList<std::shared_ptr<TextLayoutStack>> m_stacks;
+};
+
+} // namespace halvery
