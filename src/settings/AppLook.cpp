@@ -66,7 +66,7 @@ void AppLook::refresh()
         if (const std::optional<ColorParts> parts = AppColorHex::components(m_preferences->accentColor()))
             accent = colorFromParts(*parts);
         animations = m_preferences->animationsEnabled();
-        appearance = appAppearanceFromRawValue(m_preferences->appearance()).value_or(AppAppearance::system);
+        appearance = appearanceFromRaw(m_preferences->appearance()).value_or(AppAppearance::system);
     }
     bool dark = false;
     switch (appearance) {

@@ -1,100 +1,56 @@
 #include "settings/AppearancePreferences.h"
 
-#include <QtCore/QSettings>
+#include "settings/models/Preferences.h"
 
 namespace halvery {
 
-QString appAppearanceRawValue(AppAppearance appearance)
-{
-    switch (appearance) {
-    case AppAppearance::system:
-        return QStringLiteral("system");
-    case AppAppearance::light:
-        return QStringLiteral("light");
-    case AppAppearance::dark:
-        return QStringLiteral("dark");
-    }
-    return QStringLiteral("system");
-}
-
-std::optional<AppAppearance> appAppearanceFromRawValue(const QString &raw)
-{
-    for (AppAppearance a : { AppAppearance::system, AppAppearance::light, AppAppearance::dark }) {
-        if (appAppearanceRawValue(a) == raw)
-            return a;
-    }
-    return std::nullopt;
-}
-
-SettingsAppearancePreferences::SettingsAppearancePreferences(std::unique_ptr<QSettings> settings, QObject *parent)
+StoredAppearancePreferences::StoredAppearancePreferences(std::shared_ptr<Preferences> preferences, QObject *parent)
     : AppearancePreferences(parent)
-    , m_settings(std::move(settings))
+    , m_preferences(preferences ? std::move(preferences) : AppPreferences::shared()->defaultsPtr())
 {
 }
 
-SettingsAppearancePreferences::~SettingsAppearancePreferences() = default;
-
-namespace {
-
-template<typename T>
-T read(const QSettings &settings, const char *key, T fallback)
+bool StoredAppearancePreferences::animationsEnabled() const
 {
-    const QVariant value = settings.value(QLatin1String(key));
-    if (!value.isValid() || !value.canConvert<T>())
-        return fallback;
-    return value.value<T>();
+    return m_preferences->boolValue(QStringLiteral("animationsEnabled"), true);
 }
 
-} // namespace
-
-bool SettingsAppearancePreferences::animationsEnabled() const
+QString StoredAppearancePreferences::appearance() const
 {
-    const QVariant value = m_settings->value(QStringLiteral("animationsEnabled"));
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (value.typeId() == QMetaType::QString) // INI files give text back
-        return value.toString() == QLatin1String("true") ? true
-                                                         : (value.toString() == QLatin1String("false") ? false : true);
-    return true;
+    return m_preferences->stringValue(QStringLiteral("appearance")).value_or(QStringLiteral("system"));
 }
 
-QString SettingsAppearancePreferences::appearance() const
+QString StoredAppearancePreferences::fontFamily() const
 {
-    return read<QString>(*m_settings, "appearance", QStringLiteral("system"));
+    return m_preferences->stringValue(QStringLiteral("fontFamily")).value_or(QString());
 }
 
-QString SettingsAppearancePreferences::fontFamily() const
+QString StoredAppearancePreferences::codeFontFamily() const
 {
-    return read<QString>(*m_settings, "fontFamily", QString());
+    return m_preferences->stringValue(QStringLiteral("codeFontFamily")).value_or(QString());
 }
 
-QString SettingsAppearancePreferences::codeFontFamily() const
+double StoredAppearancePreferences::fontSize() const
 {
-    return read<QString>(*m_settings, "codeFontFamily", QString());
+    const QVariant value = m_preferences->value(QStringLiteral("fontSize"));
+    if (Preferences::isInteger(value) || value.metaType().id() == QMetaType::Double
+        || value.metaType().id() == QMetaType::Float)
+        return value.toDouble();
+    return 0;
 }
 
-double SettingsAppearancePreferences::fontSize() const
+QString StoredAppearancePreferences::accentColor() const
 {
-    bool ok = false;
-    const double value = m_settings->value(QStringLiteral("fontSize")).toDouble(&ok);
-    return ok ? value : 0;
+    return m_preferences->stringValue(QStringLiteral("accentColor")).value_or(QString());
 }
 
-QString SettingsAppearancePreferences::accentColor() const
+qint64 StoredAppearancePreferences::fontRegistrationCount() const
 {
-    return read<QString>(*m_settings, "accentColor", QString());
+    return m_preferences->intValue(QStringLiteral("fontRegistrationCount")).value_or(0);
 }
 
-qint64 SettingsAppearancePreferences::fontRegistrationCount() const
+void StoredAppearancePreferences::reload()
 {
-    bool ok = false;
-    const qint64 value = m_settings->value(QStringLiteral("fontRegistrationCount")).toLongLong(&ok);
-    return ok ? value : 0;
-}
-
-void SettingsAppearancePreferences::reload()
-{
-    m_settings->sync();
     Q_EMIT changed();
 }
 

@@ -1,23 +1,19 @@
 #pragma once
 
+#include "settings/models/AppPreferences.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <memory>
 #include <optional>
 
-class QSettings;
-
 namespace halvery {
 
-enum class AppAppearance { system, light, dark };
+class Preferences;
 
-[[nodiscard]] QString appAppearanceRawValue(AppAppearance appearance);
-[[nodiscard]] std::optional<AppAppearance> appAppearanceFromRawValue(const QString &raw);
-
-// The stored appearance choices the look is built from. The settings store of the app
-// implements it; SettingsAppearancePreferences reads QSettings directly until then, and
-// MemoryAppearancePreferences serves tests.
+// The stored appearance choices the look is built from: StoredAppearancePreferences reads
+// them from the app's preferences, MemoryAppearancePreferences serves tests.
 class AppearancePreferences : public QObject
 {
     Q_OBJECT
@@ -59,8 +55,7 @@ public:
     void setFontRegistrationCount(qint64 value) { assign(m_fontRegistrationCount, value); }
 
 private:
-    template<typename T>
-    void assign(T &field, const T &value)
+    template <typename T> void assign(T &field, const T &value)
     {
         if (field == value)
             return;
@@ -78,14 +73,15 @@ private:
 };
 
 // Reads the keys "animationsEnabled", "appearance", "fontFamily", "codeFontFamily",
-// "fontSize", "accentColor" and "fontRegistrationCount" from a QSettings store.
-// Writers call reload() (or the store emits changed()) after writing.
-class SettingsAppearancePreferences final : public AppearancePreferences
+// "fontSize", "accentColor" and "fontRegistrationCount" from the app's preferences
+// (AppPreferences::shared() unless given). Values of the wrong type read as their defaults.
+// The preferences file does not signal changes: whoever writes these keys (the appearance
+// settings page) calls reload(), which tells the look.
+class StoredAppearancePreferences final : public AppearancePreferences
 {
     Q_OBJECT
 public:
-    explicit SettingsAppearancePreferences(std::unique_ptr<QSettings> settings, QObject *parent = nullptr);
-    ~SettingsAppearancePreferences() override;
+    explicit StoredAppearancePreferences(std::shared_ptr<Preferences> preferences = nullptr, QObject *parent = nullptr);
 
     bool animationsEnabled() const override;
     QString appearance() const override;
@@ -98,7 +94,7 @@ public:
     void reload();
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    std::shared_ptr<Preferences> m_preferences;
 };
 
 } // namespace halvery

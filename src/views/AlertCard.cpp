@@ -136,8 +136,8 @@ void AlertCard::setHelp(const std::optional<QString> &help)
         hoverHelp(this, *help);
 }
 
-KitButton *AlertCard::makeActionButton(const QString &title, const std::optional<QString> &hint,
-                                       std::function<void()> action, QWidget *parent)
+KitButton *AlertCard::makeActionButton(
+    const QString &title, const std::optional<QString> &hint, std::function<void()> action, QWidget *parent)
 {
     auto *button = new KitButton(KitButton::Look::bordered, parent);
     button->setText(title);
@@ -152,8 +152,7 @@ KitButton *AlertCard::makeActionButton(const QString &title, const std::optional
 }
 
 void AlertCard::setAction(const std::optional<QString> &title, std::function<void()> action,
-                          const std::optional<QString> &help, const std::optional<QString> &hint,
-                          const std::optional<QString> &actionID)
+    const std::optional<QString> &help, const std::optional<QString> &hint, const std::optional<QString> &actionID)
 {
     delete m_actionButton;
     m_actionButton = nullptr;
@@ -176,8 +175,8 @@ void AlertCard::setOnClose(std::function<void()> onClose)
         delete m_closeButton;
         m_closeButton = nullptr;
     } else if (!m_closeButton) {
-        m_closeButton = new HeaderIconButton(QStringLiteral("xmark"), ButtonHelpText::help(ButtonHelp::dismissNotice),
-                                             QStringLiteral("Close"), this);
+        m_closeButton = new HeaderIconButton(
+            QStringLiteral("xmark"), ButtonHelpText::help(ButtonHelp::dismissNotice), QStringLiteral("Close"), this);
         m_closeButton->setProperty("hoverHelpId", ButtonHelpText::name(ButtonHelp::dismissNotice));
         m_closeButton->setObjectName(QStringLiteral("notice.close"));
         connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
@@ -248,7 +247,8 @@ int AlertCard::layoutFor(int width, bool apply) const
         y += h + 4;
     }
     if (m_content) {
-        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(columnWidth) : m_content->sizeHint().height();
+        int h
+            = m_content->hasHeightForWidth() ? m_content->heightForWidth(columnWidth) : m_content->sizeHint().height();
         h = std::max(h, 0);
         if (apply)
             m_content->setGeometry(x, y, columnWidth, h);

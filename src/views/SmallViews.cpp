@@ -11,8 +11,8 @@
 
 namespace halvery {
 
-JumpArrowButton::JumpArrowButton(Direction direction, const QString &help, const QString &accessibleName,
-                                 QWidget *parent)
+JumpArrowButton::JumpArrowButton(
+    Direction direction, const QString &help, const QString &accessibleName, QWidget *parent)
     : KitButton(Look::glyph, parent)
     , m_direction(direction)
 {

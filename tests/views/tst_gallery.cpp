@@ -59,8 +59,8 @@ protected:
             p.drawRoundedRect(swatch, 3, 3);
             p.setPen(AppPalette::system(SystemColor::label, dark));
             p.drawText(QRectF(swatch.right() + 8, swatch.top(), 260, 16), Qt::AlignVCenter,
-                       QString::fromLatin1(AppPalette::name(PaletteColor(i))) + QStringLiteral("  ")
-                           + AppColorHex::argbString(AppPalette::color(PaletteColor(i), dark)));
+                QString::fromLatin1(AppPalette::name(PaletteColor(i))) + QStringLiteral("  ")
+                    + AppColorHex::argbString(AppPalette::color(PaletteColor(i), dark)));
         }
     }
 };
@@ -77,7 +77,7 @@ protected:
         const QStringList names = Symbols::names();
         for (int i = 0; i < names.size(); ++i)
             Symbols::paint(p, QRectF(8 + i * 40, 8, 28, 28), names[i],
-                           AppPalette::system(SystemColor::label, AppLook::current().isDark()));
+                AppPalette::system(SystemColor::label, AppLook::current().isDark()));
     }
 };
 
@@ -102,7 +102,7 @@ protected:
                 RowChrome::paintKeyboardRow(p, row, i == 2, accent);
             p.setPen(AppPalette::system(SystemColor::label, AppLook::current().isDark()));
             p.drawText(row.marginsRemoved(QMarginsF(RowChrome::kKeyboardRowPadding)), Qt::AlignVCenter,
-                       QString::fromLatin1(titles[i]));
+                QString::fromLatin1(titles[i]));
         }
     }
 };
@@ -166,17 +166,19 @@ private:
         const QString file = m_dir + u'/' + name + u'-' + appearance + QStringLiteral(".png");
         QVERIFY2(pixmap.save(file), qPrintable(file));
         QVERIFY2(pixmap.width() >= minimum.width() && pixmap.height() >= minimum.height(),
-                 qPrintable(QStringLiteral("%1: %2x%3").arg(name).arg(pixmap.width()).arg(pixmap.height())));
+            qPrintable(QStringLiteral("%1: %2x%3").arg(name).arg(pixmap.width()).arg(pixmap.height())));
         QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
+        m_prefs.setAnimationsEnabled(false); // render final states
         m_look = std::make_unique<AppLook>(&m_prefs, &m_scheme);
         AppLook::setCurrent(m_look.get());
         m_look->applyToApplication();
-        const QString root = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"));
+        const QString root
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"));
         m_dir = root + QStringLiteral("/gallery");
         QVERIFY(QDir().mkpath(m_dir));
     }
@@ -225,9 +227,10 @@ private Q_SLOTS:
             layout->addWidget(bordered);
             layout->addWidget(disabled);
             layout->addWidget(new KeyHintText(QStringLiteral("Ctrl+Shift+R")));
-            layout->addWidget(new FooterGlyphButton(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"),
-                                                    int(ButtonHelp::copyReply)));
-            layout->addWidget(new HeaderIconButton(QStringLiteral("xmark"), QStringLiteral("Close"), QStringLiteral("Close")));
+            layout->addWidget(new FooterGlyphButton(
+                QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), int(ButtonHelp::copyReply)));
+            layout->addWidget(
+                new HeaderIconButton(QStringLiteral("xmark"), QStringLiteral("Close"), QStringLiteral("Close")));
             layout->addWidget(wide, 1);
             render(panel(row, 720), QStringLiteral("buttons"), QSize(720, 40));
         }
@@ -245,8 +248,8 @@ private Q_SLOTS:
             error->setAction(QStringLiteral("Retry"), [] {});
             auto *notice = new AlertCard(AlertCardKind::notice, QStringLiteral("info.circle"));
             notice->setText(QStringLiteral("Archived 3 sessions."));
-            notice->setAction(QStringLiteral("Undo"), [] {}, ButtonHelpText::help(ButtonHelp::undoNotice),
-                              QStringLiteral("Ctrl+Z"));
+            notice->setAction(
+                QStringLiteral("Undo"), [] {}, ButtonHelpText::help(ButtonHelp::undoNotice), QStringLiteral("Ctrl+Z"));
             notice->setOnClose([] {});
             notice->setFloating(true);
             layout->addWidget(caution);
@@ -271,9 +274,10 @@ private Q_SLOTS:
             auto *a = new NoticeCenter(m_clock);
             auto *b = new NoticeCenter(m_clock);
             a->showNotice(QStringLiteral("Deleted 2 sessions."), NoticeAction { QStringLiteral("Undo"), true, [] {} },
-                          NoticeLevel::info, NoticeKind::deleted);
+                NoticeLevel::info, NoticeKind::deleted);
             m_clock.advance(1);
-            b->showNotice(QStringLiteral("Could not archive: the server is read-only."), std::nullopt, NoticeLevel::error);
+            b->showNotice(
+                QStringLiteral("Could not archive: the server is read-only."), std::nullopt, NoticeLevel::error);
             auto *stack = new NoticeStack([a, b] { return QList<NoticeCenter *> { a, b }; });
             a->setParent(stack);
             b->setParent(stack);
@@ -304,8 +308,8 @@ private Q_SLOTS:
             leading->setAlignment(Qt::AlignCenter);
             auto *trailing = new QLabel(QStringLiteral("Board"));
             trailing->setAlignment(Qt::AlignCenter);
-            auto *split = new ResizableSplit(leading, trailing, QStringLiteral("boardSplitFraction"), *store, 0.25, 0.75,
-                                             0.45);
+            auto *split
+                = new ResizableSplit(leading, trailing, QStringLiteral("boardSplitFraction"), *store, 0.25, 0.75, 0.45);
             settings->setParent(split);
             store->setParent(split);
             split->setMinimumSize(509, 120);
@@ -338,18 +342,18 @@ private Q_SLOTS:
             auto *column = new QWidget;
             auto *layout = new QVBoxLayout(column);
             auto *arrows = new QHBoxLayout;
-            arrows->addWidget(new JumpArrowButton(JumpArrowButton::Direction::up, QStringLiteral("Jump to the update above"),
-                                                  QStringLiteral("Up")));
+            arrows->addWidget(new JumpArrowButton(
+                JumpArrowButton::Direction::up, QStringLiteral("Jump to the update above"), QStringLiteral("Up")));
             arrows->addWidget(new JumpArrowButton(JumpArrowButton::Direction::down,
-                                                  QStringLiteral("Jump to the latest message"), QStringLiteral("Down")));
+                QStringLiteral("Jump to the latest message"), QStringLiteral("Down")));
             arrows->addStretch(1);
             layout->addLayout(arrows);
             auto *box = new CommandCopyBox(QStringLiteral("curl -fsSL https://example.invalid/install.sh | sh"),
-                                           QStringLiteral("Copy command"), nullptr, m_clock);
+                QStringLiteral("Copy command"), nullptr, m_clock);
             box->copyButton()->setRowHover(true);
             layout->addWidget(box);
             auto *tall = new CommandCopyBox(QStringLiteral("cd ~/project\nnpm install\nnpm test"),
-                                            QStringLiteral("Copy command"), nullptr, m_clock);
+                QStringLiteral("Copy command"), nullptr, m_clock);
             tall->copyButton()->setRowHover(true);
             layout->addWidget(tall);
             auto *rowA = new KeyboardListRow(new QLabel(QStringLiteral("claude-sonnet (highlighted)")));

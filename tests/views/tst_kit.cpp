@@ -83,8 +83,8 @@ private Q_SLOTS:
         QTest::newRow("stop") << int(ButtonHelp::stop) << QStringLiteral("Stop (Ctrl+.)");
         QTest::newRow("undo") << int(ButtonHelp::undoNotice) << QStringLiteral("Undo (Ctrl+Z)");
         QTest::newRow("dismiss notice") << int(ButtonHelp::dismissNotice) << QStringLiteral("Dismiss this notice");
-        QTest::newRow("tool call header") << int(ButtonHelp::toolCallHeader)
-                                          << QStringLiteral("Open or close this tool call (Meta+O for all)");
+        QTest::newRow("tool call header")
+            << int(ButtonHelp::toolCallHeader) << QStringLiteral("Open or close this tool call (Meta+O for all)");
         QTest::newRow("title menu") << int(ButtonHelp::sessionTitleMenu)
                                     << QStringLiteral("Rename the session, generate a name, copy its ref, id or board "
                                                       "path, or switch the board (Ctrl+Shift+R rename, Ctrl+Shift+C "
@@ -121,14 +121,14 @@ private Q_SLOTS:
             QVERIFY2(!keys[i].sequence.isEmpty(), qPrintable(keys[i].name));
             for (int j = i + 1; j < keys.size(); ++j)
                 QVERIFY2(!ShortcutCatalog::clash(keys[i], keys[j]),
-                         qPrintable(keys[i].name + QStringLiteral(" clashes with ") + keys[j].name));
+                    qPrintable(keys[i].name + QStringLiteral(" clashes with ") + keys[j].name));
         }
         const ShortcutCatalog::BoundKey escapeInSheet { QStringLiteral("a"), QKeySequence(Qt::Key_Escape),
-                                                        ShortcutCatalog::KeyContext::sheet };
+            ShortcutCatalog::KeyContext::sheet };
         const ShortcutCatalog::BoundKey escapeOnBoard { QStringLiteral("b"), QKeySequence(Qt::Key_Escape),
-                                                        ShortcutCatalog::KeyContext::board };
+            ShortcutCatalog::KeyContext::board };
         const ShortcutCatalog::BoundKey escapeEverywhere { QStringLiteral("c"), QKeySequence(Qt::Key_Escape),
-                                                           ShortcutCatalog::KeyContext::app };
+            ShortcutCatalog::KeyContext::app };
         QVERIFY(!ShortcutCatalog::clash(escapeInSheet, escapeOnBoard));
         QVERIFY(ShortcutCatalog::clash(escapeInSheet, escapeEverywhere));
         QCOMPARE(ShortcutCatalog::sequence(AppShortcut::renameSession), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
@@ -139,7 +139,7 @@ private Q_SLOTS:
     void symbolsAreBundled()
     {
         for (const char *name : { "info.circle", "exclamationmark.triangle.fill", "xmark", "lock.slash", "wifi.slash",
-                                  "doc.on.doc", "checkmark", "arrow.up", "arrow.down" })
+                 "doc.on.doc", "checkmark", "arrow.up", "arrow.down" })
             QVERIFY2(Symbols::has(QString::fromLatin1(name)), name);
         QVERIFY(!Symbols::has(QStringLiteral("no.such.symbol")));
         QVERIFY(!Symbols::has(QStringLiteral("../symbols/xmark")));
@@ -157,8 +157,9 @@ private Q_SLOTS:
         QVERIFY(!card.actionButton()); // a title without an action
         card.setAction(std::nullopt, [&] { ++acted; });
         QVERIFY(!card.actionButton()); // an action without a title
-        card.setAction(QStringLiteral("Retry"), [&] { ++acted; }, std::nullopt, QStringLiteral("Ctrl+R"),
-                       QStringLiteral("card.retry"));
+        card.setAction(
+            QStringLiteral("Retry"), [&] { ++acted; }, std::nullopt, QStringLiteral("Ctrl+R"),
+            QStringLiteral("card.retry"));
         QCOMPARE(card.actionButton()->objectName(), QStringLiteral("card.retry"));
         QCOMPARE(card.actionButton()->hint(), QStringLiteral("Ctrl+R"));
         card.actionButton()->click();
@@ -202,8 +203,9 @@ private Q_SLOTS:
         QList<QWidget *> order;
         for (int i = 0; i < alerts.layout()->count(); ++i)
             order << alerts.layout()->itemAt(i)->widget();
-        QCOMPARE(order, (QList<QWidget *> { alerts.offlineBanner(), alerts.demoBanner(), alerts.serverErrorCard(),
-                                            alerts.sessionErrorCard() }));
+        QCOMPARE(order,
+            (QList<QWidget *> {
+                alerts.offlineBanner(), alerts.demoBanner(), alerts.serverErrorCard(), alerts.sessionErrorCard() }));
         QCOMPARE(alerts.serverErrorCard()->actionButton()->text(), QStringLiteral("Dismiss"));
         QCOMPARE(alerts.serverErrorCard()->actionButton()->toolTip(), QStringLiteral("Dismiss this error"));
         alerts.serverErrorCard()->actionButton()->click();
@@ -229,7 +231,8 @@ private Q_SLOTS:
         QCOMPARE(OfflineBannerText::symbol(source), QStringLiteral("wifi.slash"));
         QVERIFY(OfflineBannerText::help(source, now).isEmpty());
         source.cached = now.addSecs(-300);
-        QVERIFY(OfflineBannerText::message(source).startsWith(QStringLiteral("Offline. Showing your last saved copy from ")));
+        QVERIFY(OfflineBannerText::message(source).startsWith(
+            QStringLiteral("Offline. Showing your last saved copy from ")));
         QVERIFY(OfflineBannerText::message(source).endsWith(u'.'));
         QCOMPARE(OfflineBannerText::help(source, now), QStringLiteral("Saved copy from 5 minutes ago"));
         source.pairing = true;
@@ -248,9 +251,8 @@ private Q_SLOTS:
             for (const QString &item : items)
                 m->addAction(item);
         });
-        auto *model = host.setSource(QStringLiteral("k1"), [&] {
-            return QStringList { QStringLiteral("Copy %1").arg(counter.value) };
-        });
+        auto *model = host.setSource(
+            QStringLiteral("k1"), [&] { return QStringList { QStringLiteral("Copy %1").arg(counter.value) }; });
         model->follow(&counter, &Counter::changed);
         QCOMPARE(host.builds(), 1);
         const qint64 baseEvaluations = model->evaluations();
@@ -290,8 +292,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("formats");
         QTest::newRow("with rtf") << QByteArray("{\\rtf1 hi}")
                                   << QStringList { QStringLiteral("text/plain"), QStringLiteral("text/html"),
-                                                   QStringLiteral("text/rtf"), QStringLiteral("application/rtf") };
-        QTest::newRow("empty rtf") << QByteArray() << QStringList { QStringLiteral("text/plain"), QStringLiteral("text/html") };
+                                         QStringLiteral("text/rtf"), QStringLiteral("application/rtf") };
+        QTest::newRow("empty rtf") << QByteArray()
+                                   << QStringList { QStringLiteral("text/plain"), QStringLiteral("text/html") };
     }
 
     void clipboardFormatted()
@@ -439,8 +442,8 @@ private Q_SLOTS:
     void jumpArrowHitsOnlyTheCircle()
     {
         int clicks = 0;
-        JumpArrowButton arrow(JumpArrowButton::Direction::down, QStringLiteral("Jump to the latest message"),
-                              QStringLiteral("Latest"));
+        JumpArrowButton arrow(
+            JumpArrowButton::Direction::down, QStringLiteral("Jump to the latest message"), QStringLiteral("Latest"));
         QObject::connect(&arrow, &QAbstractButton::clicked, [&] { ++clicks; });
         QCOMPARE(arrow.symbol(), QStringLiteral("arrow.down"));
         QCOMPARE(arrow.size(), QSize(30, 30));

@@ -135,6 +135,7 @@ private Q_SLOTS:
         QCOMPARE(shown[0].notice.message, QStringLiteral("a same"));
         NoticeStack stack([&] { return QList<NoticeCenter *> { &a, &b }; });
         QCOMPARE(stack.banners().size(), 2);
+        QVERIFY(stack.banners()[0]->graphicsEffect()); // new notices fade in while animations are on
         a.closeNotice();
         QCOMPARE(stack.banners().size(), 1);
     }
@@ -156,7 +157,8 @@ private Q_SLOTS:
         card->actionButton()->click();
         QCOMPARE(undone, 1);
 
-        center.showNotice(QStringLiteral("Copied"), NoticeAction { QStringLiteral("Open"), false, [&] { ++performed; } });
+        center.showNotice(
+            QStringLiteral("Copied"), NoticeAction { QStringLiteral("Open"), false, [&] { ++performed; } });
         card.reset(NoticeBanner::make(&center, nullptr));
         QVERIFY(card->actionButton()->hint().isEmpty());
         QVERIFY(card->actionButton()->toolTip().isEmpty());

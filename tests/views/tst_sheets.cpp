@@ -64,7 +64,8 @@ private Q_SLOTS:
         auto settings = scratchSettings(dir);
         QCOMPARE(SheetSizeMemory::stored(SheetSizeKey::hooks, *settings), std::nullopt);
         SheetSizeMemory::remember(QSizeF(0.1 + 0.2, 480), SheetSizeKey::hooks, *settings);
-        QCOMPARE(settings->value(QStringLiteral("sheetSize.hooks")).toString(), QStringLiteral("0.30000000000000004,480.0"));
+        QCOMPARE(
+            settings->value(QStringLiteral("sheetSize.hooks")).toString(), QStringLiteral("0.30000000000000004,480.0"));
         QCOMPARE(SheetSizeMemory::stored(SheetSizeKey::hooks, *settings), std::optional(QSizeF(0.1 + 0.2, 480)));
         QCOMPARE(sheetSizeKeyFromRawValue(QStringLiteral("mcpServers")), std::optional(SheetSizeKey::mcpServers));
         QCOMPARE(sheetSizeKeyFromRawValue(QStringLiteral("MCPServers")), std::nullopt);
@@ -113,8 +114,8 @@ private Q_SLOTS:
         settings->setValue(QStringLiteral("sheetSize.hooks"), QStringLiteral("garbage"));
         VirtualClock clock;
         TitledSheet sheet(QStringLiteral("Hooks"));
-        ResizableSheetFrame *frame = sheet.setResizable(ResizableSheetSize::standard(SheetSizeKey::hooks), *settings,
-                                                        clock, QSizeF(1400, 900));
+        ResizableSheetFrame *frame = sheet.setResizable(
+            ResizableSheetSize::standard(SheetSizeKey::hooks), *settings, clock, QSizeF(1400, 900));
         QCOMPARE(frame->openingSize(), QSizeF(720, 560));
         QCOMPARE(sheet.objectName(), QStringLiteral("sheet.hooks"));
         QCOMPARE(sheet.size(), QSize(720, 560));
@@ -243,7 +244,8 @@ private Q_SLOTS:
         a.drag(10);
         a.drag(50);
         QVERIFY(std::abs(a.trailingFraction() - 0.65) < 1e-9);
-        QCOMPARE(settings->value(QStringLiteral("boardSplitFraction")).toDouble(), 0.9); // nothing stored while dragging
+        QCOMPARE(
+            settings->value(QStringLiteral("boardSplitFraction")).toDouble(), 0.9); // nothing stored while dragging
         b.drag(-20);
         a.endDrag();
         QVERIFY(std::abs(settings->value(QStringLiteral("boardSplitFraction")).toDouble() - 0.65) < 1e-9);
@@ -260,8 +262,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         auto settings = scratchSettings(dir);
         SplitFractionStore store(*settings);
-        ResizableSplit split(new QWidget, new QWidget, QStringLiteral("routineSplitFraction"), store, 0.2, 0.6, 0.34,
-                             220);
+        ResizableSplit split(
+            new QWidget, new QWidget, QStringLiteral("routineSplitFraction"), store, 0.2, 0.6, 0.34, 220);
         split.resize(609, 300);
         split.show();
         QVERIFY(QTest::qWaitForWindowExposed(&split));
@@ -271,7 +273,8 @@ private Q_SLOTS:
         QTest::mousePress(split.handle(), Qt::LeftButton, {}, centre);
         QTest::mouseMove(split.handle(), centre + QPoint(30, 0));
         QTest::mouseRelease(split.handle(), Qt::LeftButton, {}, centre + QPoint(30, 0));
-        QVERIFY(std::abs(settings->value(QStringLiteral("routineSplitFraction")).toDouble() - (0.34 - 30.0 / 600)) < 1e-9);
+        QVERIFY(
+            std::abs(settings->value(QStringLiteral("routineSplitFraction")).toDouble() - (0.34 - 30.0 / 600)) < 1e-9);
         QTest::mouseDClick(split.handle(), Qt::LeftButton, {}, centre);
         QCOMPARE(settings->value(QStringLiteral("routineSplitFraction")).toDouble(), 0.34);
     }

@@ -3,6 +3,7 @@
 #include "settings/AppTypography.h"
 #include "settings/DesktopColorScheme.h"
 #include "settings/UprightFontFace.h"
+#include "settings/models/Preferences.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QSettings>
@@ -76,7 +77,8 @@ private Q_SLOTS:
         QCOMPARE(font.pixelSize(), 12);
         QCOMPARE(font.weight(), QFont::Bold);
         QVERIFY(QFontInfo(font).fixedPitch());
-        const QFont missing = AppTypography::codePlatformFont(QStringLiteral("No Such Family 9z"), 11, FontWeight::regular);
+        const QFont missing
+            = AppTypography::codePlatformFont(QStringLiteral("No Such Family 9z"), 11, FontWeight::regular);
         QCOMPARE(missing.pixelSize(), 11);
     }
 
@@ -84,12 +86,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<FontFaceTraits>>("faces");
         QTest::addColumn<int>("expected"); // -1: none
-        QTest::newRow("closest to regular") << QList<FontFaceTraits> { { false, 0.4 }, { false, 0.0 }, { false, -0.4 } } << 1;
+        QTest::newRow("closest to regular")
+            << QList<FontFaceTraits> { { false, 0.4 }, { false, 0.0 }, { false, -0.4 } } << 1;
         QTest::newRow("first of equals") << QList<FontFaceTraits> { { false, 0.0 }, { false, 0.0 } } << 0;
         QTest::newRow("skips italic first") << QList<FontFaceTraits> { { true, 0.0 }, { false, 0.3 } } << 1;
         QTest::newRow("all italic") << QList<FontFaceTraits> { { true, 0.0 }, { true, 0.2 } } << -1;
         QTest::newRow("empty") << QList<FontFaceTraits> {} << -1;
-        QTest::newRow("lighter wins by absolute weight") << QList<FontFaceTraits> { { false, 0.3 }, { false, -0.2 } } << 1;
+        QTest::newRow("lighter wins by absolute weight")
+            << QList<FontFaceTraits> { { false, 0.3 }, { false, -0.2 } } << 1;
     }
 
     void pickUprightFace()
@@ -103,13 +107,6 @@ private Q_SLOTS:
     {
         QCOMPARE(UprightFontFace::cache().descriptor(QStringLiteral("No Such Family 9z")), std::nullopt);
         QCOMPARE(UprightFontFace::cache().descriptor(QStringLiteral("No Such Family 9z")), std::nullopt);
-    }
-
-    void appearanceRawValues()
-    {
-        QCOMPARE(appAppearanceRawValue(AppAppearance::dark), QStringLiteral("dark"));
-        QCOMPARE(appAppearanceFromRawValue(QStringLiteral("light")), std::optional(AppAppearance::light));
-        QCOMPARE(appAppearanceFromRawValue(QStringLiteral("Dark")), std::nullopt);
     }
 
     void portalValues()
@@ -159,24 +156,35 @@ private Q_SLOTS:
         QVERIFY(!look.animationsEnabled());
     }
 
-    void settingsPreferencesReadStoredKeys()
+    void storedPreferencesReadTheAppKeys()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
-        {
-            QSettings s(path, QSettings::IniFormat);
-            s.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
-            s.setValue(QStringLiteral("fontSize"), 15.0);
-            s.setValue(QStringLiteral("animationsEnabled"), false);
-            s.setValue(QStringLiteral("accentColor"), QStringLiteral("#112233"));
-        }
-        SettingsAppearancePreferences prefs(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        auto store = std::make_shared<Preferences>(dir.filePath(QStringLiteral("prefs.json")));
+        StoredAppearancePreferences prefs(store);
+        QCOMPARE(prefs.appearance(), QStringLiteral("system"));
+        QCOMPARE(prefs.animationsEnabled(), true);
+        QCOMPARE(prefs.fontSize(), 0.0);
+        store->setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+        store->setValue(QStringLiteral("fontSize"), 15.5);
+        store->setValue(QStringLiteral("animationsEnabled"), false);
+        store->setValue(QStringLiteral("accentColor"), QStringLiteral("#112233"));
+        store->setValue(QStringLiteral("fontRegistrationCount"), 2);
+        store->setValue(QStringLiteral("fontFamily"), 7); // wrong type: default
         QCOMPARE(prefs.appearance(), QStringLiteral("dark"));
-        QCOMPARE(prefs.fontSize(), 15.0);
+        QCOMPARE(prefs.fontSize(), 15.5);
         QCOMPARE(prefs.animationsEnabled(), false);
         QCOMPARE(prefs.accentColor(), QStringLiteral("#112233"));
+        QCOMPARE(prefs.fontRegistrationCount(), 2);
         QCOMPARE(prefs.fontFamily(), QString());
-        QCOMPARE(prefs.fontRegistrationCount(), 0);
+
+        MemoryColorScheme scheme(false);
+        AppLook look(&prefs, &scheme);
+        QVERIFY(look.isDark());
+        store->setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+        QVERIFY(look.isDark()); // not told yet
+        prefs.reload();
+        QVERIFY(!look.isDark());
+        QCOMPARE(look.typography().baseSize, 15.5);
     }
 };
 
