@@ -22,8 +22,7 @@ void setObserver(Observer observer);
 [[nodiscard]] bool isRecording();
 void record(const char *name, qint64 nanoseconds);
 
-template<typename Body>
-decltype(auto) measure(const char *name, Body &&body)
+template <typename Body> decltype(auto) measure(const char *name, Body &&body)
 {
     if (!isRecording())
         return std::forward<Body>(body)();
@@ -32,7 +31,7 @@ decltype(auto) measure(const char *name, Body &&body)
         const char *name;
         QElapsedTimer timer;
         ~End() { record(name, timer.nsecsElapsed()); }
-    } end{name, {}};
+    } end { name, {} };
     end.timer.start();
     return std::forward<Body>(body)();
 }

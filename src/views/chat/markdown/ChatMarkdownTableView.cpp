@@ -50,8 +50,8 @@ ChatMarkdownTableView::CellOffsets ChatMarkdownTableView::cellOffsets(const Chat
     return out;
 }
 
-AttributedTextPtr ChatMarkdownTableView::attributed(const AttributedTextPtr &cell, const QList<FindTextMatch> &matches,
-                                                    int offset, const MarkdownColors &colors)
+AttributedTextPtr ChatMarkdownTableView::attributed(
+    const AttributedTextPtr &cell, const QList<FindTextMatch> &matches, int offset, const MarkdownColors &colors)
 {
     const int length = cell ? cell->length() : 0;
     const QList<FindTextMatch> inside = ChatMarkdownBody::matches(matches, offset, length);
@@ -82,7 +82,7 @@ static AttributedTextPtr aligned(const AttributedTextPtr &text, ChatMarkdownTabl
     else if (alignment == ChatMarkdownTable::Alignment::trailing)
         a = Qt::AlignRight;
     copy.modify(0, copy.length(), [a](TextAttributes &attrs) {
-        ParagraphStyle p = attrs.paragraph.value_or(ParagraphStyle{});
+        ParagraphStyle p = attrs.paragraph.value_or(ParagraphStyle {});
         p.alignment = a;
         attrs.paragraph = p;
     });
@@ -90,8 +90,7 @@ static AttributedTextPtr aligned(const AttributedTextPtr &text, ChatMarkdownTabl
 }
 
 void ChatMarkdownTableView::setTable(const ChatMarkdownTable &table, const QList<FindTextMatch> &matches,
-                                     bool isSelectable, double spacingUnit, ChatMarkdownLook look,
-                                     const MarkdownColors &colors)
+    bool isSelectable, double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors)
 {
     Q_UNUSED(isSelectable);
     m_table = table;
@@ -127,7 +126,9 @@ static double widestWord(const AttributedText &text)
     double widest = 0;
     for (const AttributedText::Run &run : text.runs()) {
         const QFontMetricsF metrics(run.attributes.font.value_or(QGuiApplication::font()));
-        const QStringList words = text.text().mid(run.start, run.length).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words = text.text()
+                                      .mid(run.start, run.length)
+                                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (const QString &w : words)
             widest = std::max(widest, metrics.horizontalAdvance(w));
     }
@@ -146,8 +147,8 @@ QSizeF ChatMarkdownTableView::measure(int index, std::optional<double> width) co
 
 BoardTableLayout::Placement ChatMarkdownTableView::placement(double offered) const
 {
-    return m_layout.place(offered, int(m_cells.size()),
-                          [this](int i, std::optional<double> w) { return measure(i, w); });
+    return m_layout.place(
+        offered, int(m_cells.size()), [this](int i, std::optional<double> w) { return measure(i, w); });
 }
 
 double ChatMarkdownTableView::layoutWidthFor(double offered) const
@@ -213,17 +214,18 @@ void ChatMarkdownTableView::paintEvent(QPaintEvent *)
     for (qsizetype i = 0; i < m_cells.size(); ++i) {
         const QRectF slot = p.cells[i];
         const TextLayoutStack &stack = *m_stacks[i];
-        const double h = std::min(stack.usageSize().height(), stack.lastLineBottom() > 0 ? stack.lastLineBottom() : stack.usageSize().height());
+        const double h = std::min(stack.usageSize().height(),
+            stack.lastLineBottom() > 0 ? stack.lastLineBottom() : stack.usageSize().height());
         stack.draw(&painter, QPointF(slot.x(), slot.y() + (slot.height() - h) / 2), {});
     }
     const int rows = int(p.heights.size());
     QList<TableRule> rules;
     if (rows >= 2)
-        rules << TableRule{TableRule::Kind::header, 0};
+        rules << TableRule { TableRule::Kind::header, 0 };
     for (int i = 0; i <= rows - 3; ++i)
-        rules << TableRule{TableRule::Kind::row, i};
+        rules << TableRule { TableRule::Kind::row, i };
     for (int i = 0; i <= m_layout.columns - 2; ++i)
-        rules << TableRule{TableRule::Kind::column, i};
+        rules << TableRule { TableRule::Kind::column, i };
     const double hair = hairline(devicePixelRatioF());
     const auto rects = p.rules(
         rules, [hair](const TableRule &r) { return r.kind == TableRule::Kind::header ? 2 * hair : hair; },
@@ -235,8 +237,7 @@ void ChatMarkdownTableView::paintEvent(QPaintEvent *)
 void ChatMarkdownTableView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(tr("Copy Table"), this,
-                   [text = m_table.plainText()] { Clipboard::copyText(text); });
+    menu.addAction(tr("Copy Table"), this, [text = m_table.plainText()] { Clipboard::copyText(text); });
     menu.exec(event->globalPos());
 }
 

@@ -27,7 +27,7 @@ public:
     ~ChatMarkdownTableView() override;
 
     void setTable(const ChatMarkdownTable &table, const QList<FindTextMatch> &matches, bool isSelectable,
-                  double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors);
+        double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors);
 
     struct CellOffsets
     {
@@ -36,8 +36,8 @@ public:
         bool operator==(const CellOffsets &) const = default;
     };
     [[nodiscard]] static CellOffsets cellOffsets(const ChatMarkdownTable &table);
-    [[nodiscard]] static AttributedTextPtr attributed(const AttributedTextPtr &cell, const QList<FindTextMatch> &matches,
-                                                      int offset, const MarkdownColors &colors);
+    [[nodiscard]] static AttributedTextPtr attributed(
+        const AttributedTextPtr &cell, const QList<FindTextMatch> &matches, int offset, const MarkdownColors &colors);
     [[nodiscard]] BoardTableLayout tableLayout() const { return m_layout; }
     [[nodiscard]] static double hairline(double devicePixelRatio);
 
