@@ -335,6 +335,39 @@ private Q_SLOTS:
         QCOMPARE(two.copyButton()->y(), 0);
     }
 
+    void emptyAndLinkedMarkdownText()
+    {
+        MarkdownText empty(QString {});
+        QCOMPARE(empty.heightForWidth(300), 0);
+        QVERIFY(empty.shownRendering().segments.isEmpty());
+
+        MarkdownText text(QStringLiteral("open [the docs](https://a.org/docs)"));
+        QList<QUrl> opened;
+        MarkdownMouseConfig mouse;
+        mouse.openUrl = [&](const QUrl &u) { opened << u; };
+        text.setMouseConfig(mouse);
+        text.resize(400, text.heightForWidth(400));
+        text.show();
+        QApplication::processEvents();
+        auto *view = qobject_cast<MarkdownTextView *>(text.body()->segmentWidgets().first());
+        QVERIFY(view);
+        QTest::mouseClick(view, Qt::LeftButton, {}, pointOf(*view, 7).toPoint());
+        QCOMPARE(opened, QList<QUrl> { QUrl("https://a.org/docs") });
+    }
+
+    void wideTableScrolls()
+    {
+        const ChatMarkdownRendering r = ChatMarkdownCache::render(
+            "| " + QString("averyveryverylongunbreakableword | ").repeated(4) + "\n|" + QString("---|").repeated(4),
+            test::chatTheme());
+        ChatMarkdownTableView view;
+        view.setTable(r.segments[0].table()->table, {}, true, 13, ChatMarkdownLook::chat, MarkdownColors::light());
+        const int narrowHeight = view.heightForWidth(200);
+        QVERIFY(narrowHeight > 0);
+        QCOMPARE(narrowHeight, view.heightForWidth(100)); // both lay out at the narrowest layout and scroll
+        QVERIFY(view.sizeHint().width() > 200);
+    }
+
     void lineLimitedMarkdownText()
     {
         MarkdownText text(QStringLiteral("A long reply that certainly needs several lines when it is shown in a narrow "

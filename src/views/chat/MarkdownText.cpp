@@ -290,7 +290,9 @@ void MarkdownText::rebuild()
 
 int MarkdownText::heightForWidth(int width) const
 {
-    return layout()->heightForWidth(width);
+    if (m_shown.segments.isEmpty() && !m_attributed)
+        return 0;
+    return std::max(0, layout()->heightForWidth(width));
 }
 
 QSize MarkdownText::sizeHint() const
