@@ -366,6 +366,29 @@ private Q_SLOTS:
         QVERIFY(narrowHeight > 0);
         QCOMPARE(narrowHeight, view.heightForWidth(100)); // both lay out at the narrowest layout and scroll
         QVERIFY(view.sizeHint().width() > 200);
+        QCOMPARE(view.cellViews().size(), 4);
+    }
+
+    void tableCellsSelectAndLink()
+    {
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render("| a | b |\n|---|---|\n| [x](https://x.org) | plain |", test::chatTheme());
+        QList<QUrl> opened;
+        MarkdownMouseConfig mouse;
+        mouse.openUrl = [&](const QUrl &u) { opened << u; };
+        ChatMarkdownTableView view;
+        view.setTable(r.segments[0].table()->table, { FindTextMatch { 6, 3, true } }, true, 13, ChatMarkdownLook::chat,
+            MarkdownColors::light(), mouse);
+        view.resize(300, view.heightForWidth(300));
+        view.show();
+        QApplication::processEvents();
+        MarkdownTextView *link = view.cellViews().at(2);
+        QTest::mouseClick(link, Qt::LeftButton, {}, pointOf(*link, 0).toPoint());
+        QCOMPARE(opened, QList<QUrl> { QUrl("https://x.org") });
+        MarkdownTextView *plain = view.cellViews().at(3);
+        plain->setSelectedRange(0, 5);
+        QCOMPARE(plain->selectedCopyText(), QString("plain"));
+        QCOMPARE(plain->appliedText()->attributesAt(0).background, MarkdownColors::light().findCurrentMatch);
     }
 
     void lineLimitedMarkdownText()

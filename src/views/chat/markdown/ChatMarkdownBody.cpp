@@ -114,7 +114,7 @@ void ChatMarkdownBody::setContent(
             widget = view;
         } else if (const auto *t = segment.table()) {
             auto *view = widget ? static_cast<ChatMarkdownTableView *>(widget) : new ChatMarkdownTableView(this);
-            view->setTable(t->table, matches, content.isSelectable, content.fontSize, content.look, colors);
+            view->setTable(t->table, matches, content.isSelectable, content.fontSize, content.look, colors, mouse);
             widget = view;
         } else {
             auto *rule = widget ? static_cast<RuleLine *>(widget) : new RuleLine(colors.separator, this);
