@@ -8,6 +8,7 @@
 #include "views/chat/markdown/ChatMarkdownCodeBlockView.h"
 #include "views/chat/markdown/ChatMarkdownTableView.h"
 #include "views/chat/markdown/MarkdownLinkOpener.h"
+#include "views/chat/markdown/MarkdownTextLayout.h"
 #include "views/chat/markdown/MarkdownTextView.h"
 #include "views/chat/markdown/MarkdownTextViewRegistry.h"
 #include "views/chat/markdown/TextLayoutStack.h"
@@ -187,6 +188,35 @@ private Q_SLOTS:
         QCOMPARE(view->appliedMatches().size(), 1);
         view->repaint();
         QCOMPARE(view->layoutPasses(), passes);
+    }
+
+    void hoverReportsChanges()
+    {
+        auto view = shownView(rendered(QStringLiteral("hover me")));
+        QList<std::optional<int>> reports;
+        view->onCharacterHover = [&](std::optional<int> i) { reports << i; };
+        const QPoint onE = pointOf(*view, 1).toPoint();
+        QTest::mouseMove(view.get(), onE);
+        QTest::mouseMove(view.get(), onE + QPoint(1, 0));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view.get(), &leave);
+        QApplication::sendEvent(view.get(), &leave);
+        QCOMPARE(reports, (QList<std::optional<int>> { 1, std::nullopt }));
+    }
+
+    void blockSizing()
+    {
+        const AttributedTextPtr text = rendered(QStringLiteral("one short line"));
+        const QSizeF natural = MarkdownTextLayout::naturalSize(text);
+        MarkdownTextBlock block { text, {}, true, true, false, false, std::nullopt };
+        QCOMPARE(block.sizeThatFits(std::nullopt), natural);
+        QCOMPARE(block.sizeThatFits(qInf()), natural);
+        QCOMPARE(block.sizeThatFits(400).width(), 400.0);
+        block.fitsWidth = true;
+        QCOMPARE(block.sizeThatFits(400).width(), natural.width());
+        QCOMPARE(block.sizeThatFits(400).height(), natural.height());
+        block.wrapsLines = false;
+        QCOMPARE(block.sizeThatFits(0), natural);
     }
 
     void linkOpenerPolicy()
