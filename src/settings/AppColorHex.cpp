@@ -47,8 +47,8 @@ QString AppColorHex::string(const QColor &color)
 QString AppColorHex::argbString(const QColor &color)
 {
     const QColor c = color.toRgb();
-    return QString::asprintf("#%02X%02X%02X%02X", channel(c.alphaF()), channel(c.redF()), channel(c.greenF()),
-                             channel(c.blueF()));
+    return QString::asprintf(
+        "#%02X%02X%02X%02X", channel(c.alphaF()), channel(c.redF()), channel(c.greenF()), channel(c.blueF()));
 }
 
 QColor colorFromParts(const ColorParts &parts, double alpha)

@@ -31,9 +31,11 @@ public:
     [[nodiscard]] bool animationsEnabled() const { return m_animationsEnabled; }
     [[nodiscard]] AppAppearance appearance() const { return m_appearance; }
     [[nodiscard]] quint64 generation() const { return m_generation; }
+    // An animation's duration, or 0 (no animation) while animations are off.
+    [[nodiscard]] int animationDuration(int ms) const { return m_animationsEnabled ? ms : 0; }
 
     [[nodiscard]] QFont font(TextStyle style, std::optional<FontWeight> weight = std::nullopt,
-                             std::optional<FontDesign> design = std::nullopt) const
+        std::optional<FontDesign> design = std::nullopt) const
     {
         return m_typography.font(style, weight, design);
     }
@@ -72,8 +74,8 @@ Q_SIGNALS:
 };
 
 // The app font of a text style in the current look.
-[[nodiscard]] QFont appFont(TextStyle style, std::optional<FontWeight> weight = std::nullopt,
-                            std::optional<FontDesign> design = std::nullopt);
+[[nodiscard]] QFont appFont(
+    TextStyle style, std::optional<FontWeight> weight = std::nullopt, std::optional<FontDesign> design = std::nullopt);
 
 // The shared metric constants.
 namespace AppMetrics {

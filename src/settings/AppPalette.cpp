@@ -64,8 +64,7 @@ std::array<AppColor, kPaletteColorCount> buildNamed()
     set(P::findMatch, AP::fixed(QStringLiteral("#FFD60A")).opacity(0.35));
     set(P::findCurrentMatch, AP::fixed(QStringLiteral("#FFD60A")));
     set(P::findCurrentMatchText, AP::system(S::black));
-    set(P::errorBannerFill,
-        AP::alertFill({ AP::systemRedParts(false), 0.2 }, { AP::systemRedParts(true), 0.2 }));
+    set(P::errorBannerFill, AP::alertFill({ AP::systemRedParts(false), 0.2 }, { AP::systemRedParts(true), 0.2 }));
     const ColorParts amberParts = partsOrBlack("#E8A33D");
     set(P::cautionBannerFill, AP::alertFill({ amberParts, 0.2 }, { amberParts, 0.2 }));
     set(P::cautionCardFill, get(P::caution).opacity(0.12));
@@ -74,8 +73,9 @@ std::array<AppColor, kPaletteColorCount> buildNamed()
     set(P::cardFill, AP::system(S::secondaryLabel).opacity(0.1));
     const AP::SecondaryLabel secondaryLight = AP::secondaryLabelParts(false);
     const AP::SecondaryLabel secondaryDark = AP::secondaryLabelParts(true);
-    set(P::noticeCardFill, AP::alertFill({ secondaryLight.parts, secondaryLight.alpha * 0.1 },
-                                         { secondaryDark.parts, secondaryDark.alpha * 0.1 }));
+    set(P::noticeCardFill,
+        AP::alertFill(
+            { secondaryLight.parts, secondaryLight.alpha * 0.1 }, { secondaryDark.parts, secondaryDark.alpha * 0.1 }));
     set(P::codeFill, AP::system(S::secondaryLabel).opacity(0.12));
     set(P::hairline, AP::system(S::gray).opacity(0.15));
     set(P::chipBorder, AP::system(S::secondaryLabel).opacity(0.25));
@@ -114,21 +114,65 @@ std::array<AppColor, kPaletteColorCount> buildNamed()
 }
 
 constexpr const char *kNames[kPaletteColorCount] = {
-    "boardInk",          "amber",           "accentBlue",        "waiting",
-    "permission",        "waitingDone",     "continuing",        "idle",
-    "green",             "red",             "errorText",         "cardMutedText",
-    "caution",           "disclosureFill",  "disclosureBorder",  "findMatch",
-    "findCurrentMatch",  "findCurrentMatchText", "errorBannerFill", "cautionBannerFill",
-    "cautionCardFill",   "cautionCardBorder", "snapshotStripFill", "cardFill",
-    "noticeCardFill",    "codeFill",        "hairline",          "chipBorder",
-    "inactiveBar",       "onColor",         "scrim",             "rowShadow",
-    "boardBodyInk",      "boardCodeChip",   "deleteCross",       "deleteBorder",
-    "modeAcceptEdits",   "modeBypass",      "modePlan",          "modeDontAsk",
-    "modeAuto",          "syntaxKeyword",   "syntaxString",      "syntaxNumber",
-    "syntaxComment",     "syntaxLineNumber", "inlineCodeFill",   "cacheQuiet",
-    "trayBackground",    "trayEdge",        "rowHover",          "pressedFill",
-    "rowLifted",         "rowLiftedBorder", "cacheWarning",      "diffRemovedFill",
-    "diffAddedFill",     "diffRemovedStrongFill", "diffAddedStrongFill",
+    "boardInk",
+    "amber",
+    "accentBlue",
+    "waiting",
+    "permission",
+    "waitingDone",
+    "continuing",
+    "idle",
+    "green",
+    "red",
+    "errorText",
+    "cardMutedText",
+    "caution",
+    "disclosureFill",
+    "disclosureBorder",
+    "findMatch",
+    "findCurrentMatch",
+    "findCurrentMatchText",
+    "errorBannerFill",
+    "cautionBannerFill",
+    "cautionCardFill",
+    "cautionCardBorder",
+    "snapshotStripFill",
+    "cardFill",
+    "noticeCardFill",
+    "codeFill",
+    "hairline",
+    "chipBorder",
+    "inactiveBar",
+    "onColor",
+    "scrim",
+    "rowShadow",
+    "boardBodyInk",
+    "boardCodeChip",
+    "deleteCross",
+    "deleteBorder",
+    "modeAcceptEdits",
+    "modeBypass",
+    "modePlan",
+    "modeDontAsk",
+    "modeAuto",
+    "syntaxKeyword",
+    "syntaxString",
+    "syntaxNumber",
+    "syntaxComment",
+    "syntaxLineNumber",
+    "inlineCodeFill",
+    "cacheQuiet",
+    "trayBackground",
+    "trayEdge",
+    "rowHover",
+    "pressedFill",
+    "rowLifted",
+    "rowLiftedBorder",
+    "cacheWarning",
+    "diffRemovedFill",
+    "diffAddedFill",
+    "diffRemovedStrongFill",
+    "diffAddedStrongFill",
 };
 
 struct AnsiEntry
@@ -138,9 +182,22 @@ struct AnsiEntry
 };
 
 constexpr AnsiEntry kAnsiHex[] = {
-    { 30, "#000000" }, { 31, "#E53E3E" }, { 32, "#38A169" }, { 33, "#D69E2E" }, { 34, "#3182CE" }, { 35, "#805AD5" },
-    { 36, "#319795" }, { 37, "#A0AEC0" }, { 90, "#718096" }, { 91, "#FC8181" }, { 92, "#68D391" }, { 93, "#F6E05E" },
-    { 94, "#63B3ED" }, { 95, "#B794F4" }, { 96, "#4FD1C5" }, { 97, "#E2E8F0" },
+    { 30, "#000000" },
+    { 31, "#E53E3E" },
+    { 32, "#38A169" },
+    { 33, "#D69E2E" },
+    { 34, "#3182CE" },
+    { 35, "#805AD5" },
+    { 36, "#319795" },
+    { 37, "#A0AEC0" },
+    { 90, "#718096" },
+    { 91, "#FC8181" },
+    { 92, "#68D391" },
+    { 93, "#F6E05E" },
+    { 94, "#63B3ED" },
+    { 95, "#B794F4" },
+    { 96, "#4FD1C5" },
+    { 97, "#E2E8F0" },
 };
 
 } // namespace
@@ -220,7 +277,7 @@ AppColor AppPalette::fixed(const QString &hex)
 AppColor AppPalette::dynamic(const QString &light, const QString &dark)
 {
     return { colorFromParts(AppColorHex::components(light).value_or(ColorParts { 0, 0, 0 })),
-             colorFromParts(AppColorHex::components(dark).value_or(ColorParts { 1, 1, 1 })) };
+        colorFromParts(AppColorHex::components(dark).value_or(ColorParts { 1, 1, 1 })) };
 }
 
 AppColor AppPalette::dynamic(const ColorParts &light, double lightAlpha, const ColorParts &dark, double darkAlpha)
@@ -233,8 +290,7 @@ AppColor AppPalette::alertFill(const Tint &light, const Tint &dark)
     auto blend = [](const Tint &tint, const ColorParts &window) {
         const double s = tint.strength;
         return colorFromParts({ tint.parts.red * s + (1 - s) * window.red,
-                                tint.parts.green * s + (1 - s) * window.green,
-                                tint.parts.blue * s + (1 - s) * window.blue });
+            tint.parts.green * s + (1 - s) * window.green, tint.parts.blue * s + (1 - s) * window.blue });
     };
     return { blend(light, windowBackgroundParts(false)), blend(dark, windowBackgroundParts(true)) };
 }
@@ -269,7 +325,7 @@ ColorParts AppPalette::cacheRiskParts(double fractionLeft, bool isDark)
     const ColorParts r = systemRedParts(isDark);
     auto mix = [](const ColorParts &from, const ColorParts &to, double t) {
         return ColorParts { from.red + t * (to.red - from.red), from.green + t * (to.green - from.green),
-                            from.blue + t * (to.blue - from.blue) };
+            from.blue + t * (to.blue - from.blue) };
     };
     if (f >= 0.5)
         return g;

@@ -47,10 +47,10 @@ struct AppTypography
     // Size of a style: its base size scaled by the user's body size, rounded to whole points.
     [[nodiscard]] double pointSize(TextStyle style) const;
     [[nodiscard]] QFont font(TextStyle style, std::optional<FontWeight> weight = std::nullopt,
-                             std::optional<FontDesign> design = std::nullopt) const;
+        std::optional<FontDesign> design = std::nullopt) const;
     // An explicit size, used unchanged.
     [[nodiscard]] QFont font(double size, std::optional<FontWeight> weight = std::nullopt,
-                             std::optional<FontDesign> design = std::nullopt) const;
+        std::optional<FontDesign> design = std::nullopt) const;
     [[nodiscard]] static QFont codePlatformFont(const QString &family, double size, FontWeight weight);
 
     // The desktop's body size, which stands in for the platform's text-style sizes when

@@ -36,8 +36,7 @@ SettingsAppearancePreferences::~SettingsAppearancePreferences() = default;
 
 namespace {
 
-template<typename T>
-T read(const QSettings &settings, const char *key, T fallback)
+template <typename T> T read(const QSettings &settings, const char *key, T fallback)
 {
     const QVariant value = settings.value(QLatin1String(key));
     if (!value.isValid() || !value.canConvert<T>())

@@ -59,8 +59,7 @@ public:
     void setFontRegistrationCount(qint64 value) { assign(m_fontRegistrationCount, value); }
 
 private:
-    template<typename T>
-    void assign(T &field, const T &value)
+    template <typename T> void assign(T &field, const T &value)
     {
         if (field == value)
             return;

@@ -62,7 +62,7 @@ PortalColorScheme::PortalColorScheme(QObject *parent)
     if (!bus.isConnected())
         return;
     bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ReadOne"));
     message << kNamespace << kKey;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);

@@ -41,8 +41,8 @@ std::optional<QString> UprightFontFace::descriptor(const QString &family)
         const QStringList styles = QFontDatabase::styles(family);
         QList<FontFaceTraits> faces;
         for (const QString &style : styles)
-            faces.append({ QFontDatabase::italic(family, style),
-                           normalizedWeight(QFontDatabase::weight(family, style)) });
+            faces.append(
+                { QFontDatabase::italic(family, style), normalizedWeight(QFontDatabase::weight(family, style)) });
         if (const std::optional<int> index = pick(faces))
             result = styles[*index];
     }

@@ -9,8 +9,8 @@ NoticeCenter::NoticeCenter(Clock &clock, std::optional<qint64> displayDurationMs
 {
 }
 
-void NoticeCenter::showNotice(const QString &message, std::optional<NoticeAction> action, NoticeLevel level,
-                              std::optional<NoticeKind> kind)
+void NoticeCenter::showNotice(
+    const QString &message, std::optional<NoticeAction> action, NoticeLevel level, std::optional<NoticeKind> kind)
 {
     AppNotice notice { QUuid::createUuid(), message, std::move(action), level, m_clock.nowMs(), kind };
     if (notice.action && notice.action->isUndo) {

@@ -41,8 +41,8 @@ public:
 
     // displayDurationMs: how long an info notice stays (the live stores use 8 s); none keeps
     // notices until they are closed.
-    explicit NoticeCenter(Clock &clock, std::optional<qint64> displayDurationMs = std::nullopt,
-                          QObject *parent = nullptr);
+    explicit NoticeCenter(
+        Clock &clock, std::optional<qint64> displayDurationMs = std::nullopt, QObject *parent = nullptr);
 
     [[nodiscard]] const std::optional<AppNotice> &notice() const { return m_notice; }
     [[nodiscard]] const std::optional<AppNotice> &hiddenNotice() const { return m_hiddenNotice; }
@@ -54,7 +54,7 @@ public:
     [[nodiscard]] std::optional<qint64> displayDurationMs() const { return m_displayDurationMs; }
 
     void showNotice(const QString &message, std::optional<NoticeAction> action = std::nullopt,
-                    NoticeLevel level = NoticeLevel::info, std::optional<NoticeKind> kind = std::nullopt);
+        NoticeLevel level = NoticeLevel::info, std::optional<NoticeKind> kind = std::nullopt);
     // Dismisses the shown notice; closing an info notice of a kind hides that kind from now on.
     void closeNotice();
     // The last undo while it is still valid, and only when it is an undo.

@@ -13,7 +13,6 @@ enum class NoticeKind { archived, deleted, deletedArchived, compactCopied, compa
 // None for a text that names no kind.
 [[nodiscard]] std::optional<NoticeKind> noticeKindFromRawValue(const QString &raw);
 inline constexpr NoticeKind kAllNoticeKinds[] = { NoticeKind::archived, NoticeKind::deleted,
-                                                  NoticeKind::deletedArchived, NoticeKind::compactCopied,
-                                                  NoticeKind::compactContinued };
+    NoticeKind::deletedArchived, NoticeKind::compactCopied, NoticeKind::compactContinued };
 
 } // namespace halvery

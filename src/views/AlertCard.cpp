@@ -136,8 +136,8 @@ void AlertCard::setHelp(const std::optional<QString> &help)
         hoverHelp(this, *help);
 }
 
-KitButton *AlertCard::makeActionButton(const QString &title, const std::optional<QString> &hint,
-                                       std::function<void()> action, QWidget *parent)
+KitButton *AlertCard::makeActionButton(
+    const QString &title, const std::optional<QString> &hint, std::function<void()> action, QWidget *parent)
 {
     auto *button = new KitButton(KitButton::Look::bordered, parent);
     button->setText(title);
@@ -152,8 +152,7 @@ KitButton *AlertCard::makeActionButton(const QString &title, const std::optional
 }
 
 void AlertCard::setAction(const std::optional<QString> &title, std::function<void()> action,
-                          const std::optional<QString> &help, const std::optional<QString> &hint,
-                          const std::optional<QString> &actionID)
+    const std::optional<QString> &help, const std::optional<QString> &hint, const std::optional<QString> &actionID)
 {
     delete m_actionButton;
     m_actionButton = nullptr;
@@ -176,8 +175,8 @@ void AlertCard::setOnClose(std::function<void()> onClose)
         delete m_closeButton;
         m_closeButton = nullptr;
     } else if (!m_closeButton) {
-        m_closeButton = new HeaderIconButton(QStringLiteral("xmark"), ButtonHelpText::help(ButtonHelp::dismissNotice),
-                                             QStringLiteral("Close"), this);
+        m_closeButton = new HeaderIconButton(
+            QStringLiteral("xmark"), ButtonHelpText::help(ButtonHelp::dismissNotice), QStringLiteral("Close"), this);
         m_closeButton->setProperty("hoverHelpId", ButtonHelpText::name(ButtonHelp::dismissNotice));
         m_closeButton->setObjectName(QStringLiteral("notice.close"));
         connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
@@ -248,7 +247,8 @@ int AlertCard::layoutFor(int width, bool apply) const
         y += h + 4;
     }
     if (m_content) {
-        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(columnWidth) : m_content->sizeHint().height();
+        int h
+            = m_content->hasHeightForWidth() ? m_content->heightForWidth(columnWidth) : m_content->sizeHint().height();
         h = std::max(h, 0);
         if (apply)
             m_content->setGeometry(x, y, columnWidth, h);
@@ -267,13 +267,17 @@ int AlertCard::heightForWidth(int width) const
 
 QSize AlertCard::sizeHint() const
 {
-    const int width = 360 + outerMargins().left() + outerMargins().right();
+    // Layouts ask heightForWidth for the real height; the hint follows the current width.
+    const int width = this->width() > 0 && testAttribute(Qt::WA_Resized)
+        ? this->width()
+        : 360 + outerMargins().left() + outerMargins().right();
     return QSize(width, heightForWidth(width));
 }
 
 QSize AlertCard::minimumSizeHint() const
 {
-    return QSize(120, heightForWidth(120));
+    const QFontMetrics fm(appFont(TextStyle::callout));
+    return QSize(120, outerMargins().top() + outerMargins().bottom() + 2 * kPadding + fm.height());
 }
 
 void AlertCard::resizeEvent(QResizeEvent *event)

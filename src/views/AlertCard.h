@@ -38,8 +38,8 @@ public:
     void setHelp(const std::optional<QString> &help);
     // The action button shows only with both a title and an action.
     void setAction(const std::optional<QString> &title, std::function<void()> action,
-                   const std::optional<QString> &help = std::nullopt, const std::optional<QString> &hint = std::nullopt,
-                   const std::optional<QString> &actionID = std::nullopt);
+        const std::optional<QString> &help = std::nullopt, const std::optional<QString> &hint = std::nullopt,
+        const std::optional<QString> &actionID = std::nullopt);
     void setOnClose(std::function<void()> onClose);
     void setFloating(bool floating);
     [[nodiscard]] bool isFloating() const { return m_floating; }
@@ -49,8 +49,8 @@ public:
     [[nodiscard]] QLabel *titleLabel() const { return m_title; }
 
     // The action button of a card: title with a key hint beside it, or a plain text button.
-    [[nodiscard]] static KitButton *makeActionButton(const QString &title, const std::optional<QString> &hint,
-                                                     std::function<void()> action, QWidget *parent);
+    [[nodiscard]] static KitButton *makeActionButton(
+        const QString &title, const std::optional<QString> &hint, std::function<void()> action, QWidget *parent);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -16,7 +16,8 @@ struct HelpEntry
 
 const HelpEntry kEntries[] = {
     { "sidebarToggle", QStringLiteral("Show or hide the sidebar") },
-    { "sessionTitleMenu", QStringLiteral("Rename the session, generate a name, copy its ref, id or board path, or switch the board") },
+    { "sessionTitleMenu",
+        QStringLiteral("Rename the session, generate a name, copy its ref, id or board path, or switch the board") },
     { "newSession", QStringLiteral("New Session") },
     { "settings", QStringLiteral("Settings") },
     { "clearSearch", QStringLiteral("Clear the search") },
@@ -128,8 +129,8 @@ std::optional<QString> ButtonHelpText::shortcut(ButtonHelp help)
     auto plain = [](int key) { return ShortcutCatalog::display(key, 0); };
     switch (help) {
     case ButtonHelp::sessionTitleMenu:
-        return displayOf(A::renameSession, Qt::Key_R) + QStringLiteral(" rename, ") + displayOf(A::copySessionRef, Qt::Key_C)
-            + QStringLiteral(" copy ref");
+        return displayOf(A::renameSession, Qt::Key_R) + QStringLiteral(" rename, ")
+            + displayOf(A::copySessionRef, Qt::Key_C) + QStringLiteral(" copy ref");
     case ButtonHelp::newSession:
         return displayOf(A::newSession, Qt::Key_N);
     case ButtonHelp::settings:

@@ -43,8 +43,7 @@ inline const QString kPdfMime = QStringLiteral("application/pdf");
 
 // Plain text, HTML and, when not empty, RTF.
 void copyFormatted(const QString &plain, const QString &html, const QByteArray &rtf, QClipboard *clipboard = nullptr);
-template<typename Formatted>
-void copyFormatted(const Formatted &copy, QClipboard *clipboard = nullptr)
+template <typename Formatted> void copyFormatted(const Formatted &copy, QClipboard *clipboard = nullptr)
 {
     copyFormatted(copy.plain, copy.html, copy.rtf, clipboard);
 }

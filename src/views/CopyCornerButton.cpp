@@ -131,8 +131,8 @@ void CopyCornerButton::paintEvent(QPaintEvent *)
     QColor strong = tertiary;
     strong.setAlphaF(std::min(1.0f, tertiary.alphaF() * 2.2f));
     const QRectF frame = QRectF(rect()).adjusted(2, 2, -2, -2);
-    Symbols::paint(p, frame.adjusted(6, 6, -6, -6), m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                   strong);
+    Symbols::paint(
+        p, frame.adjusted(6, 6, -6, -6), m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), strong);
 }
 
 } // namespace halvery

@@ -127,8 +127,9 @@ void DetailAlerts::rebuild()
         if (source->hasErrorRetry())
             m_serverError->setAction(QStringLiteral("Retry"), [source] { source->retry(); });
         else
-            m_serverError->setAction(QStringLiteral("Dismiss"), [source] { source->dismissError(); },
-                                     ButtonHelpText::help(ButtonHelp::dismissError));
+            m_serverError->setAction(
+                QStringLiteral("Dismiss"), [source] { source->dismissError(); },
+                ButtonHelpText::help(ButtonHelp::dismissError));
         m_layout->addWidget(m_serverError);
     }
     const std::optional<QString> selected = source->selectedID();
@@ -145,8 +146,9 @@ void DetailAlerts::rebuild()
             label->setText(*message);
             m_sessionError->setContent(label);
             const QString id = *selected;
-            m_sessionError->setAction(QStringLiteral("Dismiss"), [source, id] { source->dismissSessionError(id); },
-                                      ButtonHelpText::help(ButtonHelp::dismissError));
+            m_sessionError->setAction(
+                QStringLiteral("Dismiss"), [source, id] { source->dismissSessionError(id); },
+                ButtonHelpText::help(ButtonHelp::dismissError));
             m_layout->addWidget(m_sessionError);
         }
     }

@@ -5,9 +5,9 @@
 #include "views/ButtonHelp.h"
 #include "views/Symbols.h"
 
+#include <QtCore/QTimerEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtCore/QTimerEvent>
 
 namespace halvery {
 
@@ -194,8 +194,11 @@ void KitButton::paintEvent(QPaintEvent *)
     double x = content.left() + std::max(0.0, (content.width() - contentWidth) / 2.0);
     if (!m_symbol.isEmpty()) {
         const QRectF symbolRect(x, content.center().y() - m_symbolSize / 2, m_symbolSize, m_symbolSize);
-        Symbols::paint(p, m_frame.isValid() && text().isEmpty() ? QRectF(bounds.center() - QPointF(m_symbolSize / 2, m_symbolSize / 2), QSizeF(m_symbolSize, m_symbolSize)) : symbolRect,
-                       m_symbol, fg);
+        Symbols::paint(p,
+            m_frame.isValid() && text().isEmpty() ? QRectF(
+                bounds.center() - QPointF(m_symbolSize / 2, m_symbolSize / 2), QSizeF(m_symbolSize, m_symbolSize))
+                                                  : symbolRect,
+            m_symbol, fg);
         x += m_symbolSize + kSymbolSpacing;
     }
     if (!text().isEmpty()) {
@@ -210,7 +213,7 @@ void KitButton::paintEvent(QPaintEvent *)
         p.setFont(hintFont());
         p.setPen(AppPalette::system(SystemColor::tertiaryLabel, dark));
         p.drawText(QRectF(x, content.top(), content.right() - x + 1, content.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_hint);
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_hint);
     }
 }
 
@@ -328,8 +331,7 @@ void WideButtonLabel::paintEvent(QPaintEvent *)
     }
 }
 
-FooterGlyphButton::FooterGlyphButton(const QString &label, const QString &systemImage, int buttonHelp,
-                                     QWidget *parent)
+FooterGlyphButton::FooterGlyphButton(const QString &label, const QString &systemImage, int buttonHelp, QWidget *parent)
     : KitButton(Look::glyph, parent)
 {
     setSymbol(systemImage, 13);
@@ -338,8 +340,8 @@ FooterGlyphButton::FooterGlyphButton(const QString &label, const QString &system
     hoverHelp(this, ButtonHelp(buttonHelp));
 }
 
-HeaderIconButton::HeaderIconButton(const QString &systemImage, const QString &help, const QString &accessibleName,
-                                   QWidget *parent)
+HeaderIconButton::HeaderIconButton(
+    const QString &systemImage, const QString &help, const QString &accessibleName, QWidget *parent)
     : KitButton(Look::glyph, parent)
 {
     setSymbol(systemImage, 13);

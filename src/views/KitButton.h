@@ -123,8 +123,8 @@ class HeaderIconButton : public KitButton
 {
     Q_OBJECT
 public:
-    HeaderIconButton(const QString &systemImage, const QString &help, const QString &accessibleName,
-                     QWidget *parent = nullptr);
+    HeaderIconButton(
+        const QString &systemImage, const QString &help, const QString &accessibleName, QWidget *parent = nullptr);
 };
 
 } // namespace halvery

@@ -27,8 +27,7 @@ Q_SIGNALS:
 // computed from are followed through their change signals (follow()); any number of
 // changes before the next turn of the event loop cost one re-evaluation, and the menu is
 // told only when the snapshot differs.
-template<typename Value>
-class MenuSnapshotModel : public MenuSnapshotSignals
+template <typename Value> class MenuSnapshotModel : public MenuSnapshotSignals
 {
 public:
     explicit MenuSnapshotModel(std::function<Value()> source, QObject *parent = nullptr)
@@ -43,8 +42,7 @@ public:
     [[nodiscard]] qint64 changes() const { return m_changes; }
 
     // Re-evaluates on the next turn when a model this snapshot reads emits `signal`.
-    template<typename Sender, typename Signal>
-    void follow(Sender *sender, Signal signal)
+    template <typename Sender, typename Signal> void follow(Sender *sender, Signal signal)
     {
         QObject::connect(sender, signal, this, [this] { invalidate(); });
     }
@@ -97,8 +95,7 @@ private:
 // A pull-down menu built from a snapshot: the menu is rebuilt only when the snapshot
 // changes. A new key starts over with a fresh model from the new source; the same key
 // keeps the first source.
-template<typename Value>
-class StillMenuHost
+template <typename Value> class StillMenuHost
 {
 public:
     using Build = std::function<void(QMenu *, const Value &)>;

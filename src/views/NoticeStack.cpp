@@ -4,7 +4,11 @@
 #include "views/ButtonHelp.h"
 #include "views/Shortcuts.h"
 
+#include "settings/AppLook.h"
+
+#include <QtCore/QPropertyAnimation>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -22,8 +26,7 @@ AlertCard *NoticeBanner::make(NoticeCenter *center, QWidget *parent)
         return nullptr;
     const bool error = notice->level == NoticeLevel::error;
     auto *card = new AlertCard(error ? AlertCardKind::error : AlertCardKind::notice,
-                               error ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("info.circle"),
-                               parent);
+        error ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("info.circle"), parent);
     card->setAnnouncement(notice->message);
     card->setText(notice->message);
     if (notice->action) {
@@ -36,7 +39,7 @@ AlertCard *NoticeBanner::make(NoticeCenter *center, QWidget *parent)
                     (void)guard->undoNotice();
             };
             card->setAction(action.title, run, ButtonHelpText::help(ButtonHelp::undoNotice),
-                            ShortcutCatalog::display(KitKey::undoNotice), QStringLiteral("notice.undo"));
+                ShortcutCatalog::display(KitKey::undoNotice), QStringLiteral("notice.undo"));
         } else {
             card->setAction(action.title, action.perform, std::nullopt, std::nullopt, QStringLiteral("notice.undo"));
         }
@@ -77,7 +80,7 @@ QList<NoticeStack::ShownNotice> NoticeStack::notices(const QList<NoticeCenter *>
             shown.append({ center, *center->notice() });
     }
     std::stable_sort(shown.begin(), shown.end(),
-                     [](const ShownNotice &a, const ShownNotice &b) { return a.notice.createdAt < b.notice.createdAt; });
+        [](const ShownNotice &a, const ShownNotice &b) { return a.notice.createdAt < b.notice.createdAt; });
     return shown;
 }
 
@@ -89,6 +92,7 @@ void NoticeStack::rebuild()
         ids.append(s.notice.id);
     if (ids == m_shownIds)
         return;
+    const QList<QUuid> before = m_shownIds;
     m_shownIds = ids;
     for (AlertCard *card : std::as_const(m_banners)) {
         m_layout->removeWidget(card);
@@ -102,6 +106,20 @@ void NoticeStack::rebuild()
             continue;
         m_banners.append(card);
         m_layout->addWidget(card);
+        // A new notice fades in (0.2 s, ease in and out) unless animations are off.
+        const int duration = AppLook::current().animationDuration(200);
+        if (duration > 0 && !before.contains(s.notice.id)) {
+            auto *effect = new QGraphicsOpacityEffect(card);
+            effect->setOpacity(0);
+            card->setGraphicsEffect(effect);
+            auto *fade = new QPropertyAnimation(effect, "opacity", card);
+            fade->setDuration(duration);
+            fade->setStartValue(0.0);
+            fade->setEndValue(1.0);
+            fade->setEasingCurve(QEasingCurve::InOutQuad);
+            QObject::connect(fade, &QPropertyAnimation::finished, card, [card] { card->setGraphicsEffect(nullptr); });
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        }
     }
     setVisible(!m_banners.isEmpty());
     updateGeometry();

@@ -112,8 +112,8 @@ void ResizeHandle::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 ResizableSplit::ResizableSplit(QWidget *leading, QWidget *trailing, const QString &storageKey,
-                               SplitFractionStore &store, double lower, double upper, double defaultFraction,
-                               double minimumLeadingWidth, QWidget *parent)
+    SplitFractionStore &store, double lower, double upper, double defaultFraction, double minimumLeadingWidth,
+    QWidget *parent)
     : QWidget(parent)
     , m_leading(leading)
     , m_trailing(trailing)

@@ -79,8 +79,7 @@ class ResizableSplit : public QWidget
     Q_OBJECT
 public:
     ResizableSplit(QWidget *leading, QWidget *trailing, const QString &storageKey, SplitFractionStore &store,
-                   double lower, double upper, double defaultFraction, double minimumLeadingWidth = 0,
-                   QWidget *parent = nullptr);
+        double lower, double upper, double defaultFraction, double minimumLeadingWidth = 0, QWidget *parent = nullptr);
 
     [[nodiscard]] double trailingFraction() const { return m_trailingFraction; }
     [[nodiscard]] double shownFraction() const;

@@ -17,8 +17,8 @@ QColor tinted(QColor accent)
 
 } // namespace
 
-void RowChrome::paintFolderRow(QPainter &painter, const QRectF &row, bool isSelected, bool isFocused,
-                               const QColor &accent)
+void RowChrome::paintFolderRow(
+    QPainter &painter, const QRectF &row, bool isSelected, bool isFocused, const QColor &accent)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -31,7 +31,7 @@ QString sheetSizeKeyRawValue(SheetSizeKey key)
 std::optional<SheetSizeKey> sheetSizeKeyFromRawValue(const QString &raw)
 {
     for (SheetSizeKey key : { SheetSizeKey::newSession, SheetSizeKey::settings, SheetSizeKey::boardSettings,
-                              SheetSizeKey::hooks, SheetSizeKey::mcpServers }) {
+             SheetSizeKey::hooks, SheetSizeKey::mcpServers }) {
         if (sheetSizeKeyRawValue(key) == raw)
             return key;
     }
@@ -132,13 +132,13 @@ void SheetSizeMemory::remember(const QSizeF &size, SheetSizeKey key, QSettings &
     settings.setValue(settingsKey(key), format(size));
 }
 
-QSizeF SheetSizeMemory::openingSize(const ResizableSheetSize &size, const std::optional<QSizeF> &stored,
-                                    const QSizeF &host)
+QSizeF SheetSizeMemory::openingSize(
+    const ResizableSheetSize &size, const std::optional<QSizeF> &stored, const QSizeF &host)
 {
     const std::optional<double> w = stored ? std::optional<double>(stored->width()) : std::nullopt;
     const std::optional<double> h = stored ? std::optional<double>(stored->height()) : std::nullopt;
     return { clampAxis(size.minSize.width(), host.width(), w, size.idealSize.width()),
-             clampAxis(size.minSize.height(), host.height(), h, size.idealSize.height()) };
+        clampAxis(size.minSize.height(), host.height(), h, size.idealSize.height()) };
 }
 
 QSizeF SheetSizeMemory::maximumSize(const ResizableSheetSize &size, const QSizeF &host)
@@ -158,8 +158,7 @@ QSizeF SheetHostWindow::contentSize()
             if (!candidate->isVisible())
                 continue;
             const Qt::WindowType type = candidate->windowType();
-            if (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup || type == Qt::Tool
-                || type == Qt::ToolTip)
+            if (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup || type == Qt::Tool || type == Qt::ToolTip)
                 continue;
             const qint64 area = qint64(candidate->frameGeometry().width()) * candidate->frameGeometry().height();
             if (area > bestArea) {
@@ -175,8 +174,8 @@ QSizeF SheetHostWindow::contentSize()
     return QSizeF(1200, 800);
 }
 
-ResizableSheetFrame::ResizableSheetFrame(QWidget *sheet, const ResizableSheetSize &size, QSettings &settings,
-                                         Clock &clock, std::optional<QSizeF> hostSize)
+ResizableSheetFrame::ResizableSheetFrame(
+    QWidget *sheet, const ResizableSheetSize &size, QSettings &settings, Clock &clock, std::optional<QSizeF> hostSize)
     : QObject(sheet)
     , m_sheet(sheet)
     , m_size(size)

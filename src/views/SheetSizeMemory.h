@@ -39,8 +39,8 @@ void remember(const QSizeF &size, SheetSizeKey key, QSettings &settings);
 [[nodiscard]] QString format(const QSizeF &size);
 [[nodiscard]] std::optional<QSizeF> parse(const QString &text);
 // Per axis: max(minimum, min(host, stored or default)); unusable stored values end in the limits.
-[[nodiscard]] QSizeF openingSize(const ResizableSheetSize &size, const std::optional<QSizeF> &stored,
-                                 const QSizeF &host);
+[[nodiscard]] QSizeF openingSize(
+    const ResizableSheetSize &size, const std::optional<QSizeF> &stored, const QSizeF &host);
 [[nodiscard]] QSizeF maximumSize(const ResizableSheetSize &size, const QSizeF &host);
 } // namespace SheetSizeMemory
 
@@ -61,7 +61,7 @@ public:
     static constexpr qint64 kResizeSettleMs = 400;
 
     ResizableSheetFrame(QWidget *sheet, const ResizableSheetSize &size, QSettings &settings, Clock &clock,
-                        std::optional<QSizeF> hostSize = std::nullopt);
+        std::optional<QSizeF> hostSize = std::nullopt);
 
     [[nodiscard]] QSizeF openingSize() const { return m_openingSize; }
     // Re-reads the host size for the maximum.

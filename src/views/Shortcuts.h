@@ -104,11 +104,17 @@ namespace ShortcutCatalog {
 [[nodiscard]] QString display(KitKey key);
 
 // One line of the table of every key sequence the app binds: app shortcuts and kit keys.
+// Where a binding is live: app keys everywhere in a window, the others only in their own
+// context (a sheet, the board), where they may share a key with another context.
+enum class KeyContext { app, sheet, board };
 struct BoundKey
 {
     QString name;
     QKeySequence sequence;
+    KeyContext context = KeyContext::app;
 };
+// Two bindings clash when they share a sequence and share a context or one is app-wide.
+[[nodiscard]] bool clash(const BoundKey &a, const BoundKey &b);
 [[nodiscard]] QList<BoundKey> boundKeys();
 
 } // namespace ShortcutCatalog

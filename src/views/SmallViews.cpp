@@ -11,14 +11,15 @@
 
 namespace halvery {
 
-JumpArrowButton::JumpArrowButton(Direction direction, const QString &help, const QString &accessibleName,
-                                 QWidget *parent)
+JumpArrowButton::JumpArrowButton(
+    Direction direction, const QString &help, const QString &accessibleName, QWidget *parent)
     : KitButton(Look::glyph, parent)
     , m_direction(direction)
 {
     setSymbol(direction == Direction::down ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up"), 13);
     setFrameSize(QSize(kSize, kSize));
     setCircular(true);
+    setForeground([] { return AppPalette::system(SystemColor::label, AppLook::current().isDark()); });
     setAccessibleName(accessibleName);
     hoverHelp(this, help);
 }
@@ -37,8 +38,6 @@ void JumpArrowButton::paintEvent(QPaintEvent *event)
         p.setBrush(material);
         p.drawEllipse(circle);
     }
-    // The arrow, semibold, in the label colour.
-    setForeground([] { return AppPalette::system(SystemColor::label, AppLook::current().isDark()); });
     KitButton::paintEvent(event);
 }
 
@@ -94,7 +93,7 @@ QSize CommandCopyBox::sizeHint() const
 
 QSize CommandCopyBox::minimumSizeHint() const
 {
-    return QSize(2 * kPadding + CopyCornerButton::kSize, heightForWidth(2 * kPadding + CopyCornerButton::kSize));
+    return QSize(2 * kPadding + CopyCornerButton::kSize, 2 * kPadding + QFontMetrics(m_label->font()).height());
 }
 
 void CommandCopyBox::resizeEvent(QResizeEvent *)

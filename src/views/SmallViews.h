@@ -19,8 +19,7 @@ public:
     enum class Direction { up, down };
     static constexpr int kSize = 30;
 
-    JumpArrowButton(Direction direction, const QString &help, const QString &accessibleName,
-                    QWidget *parent = nullptr);
+    JumpArrowButton(Direction direction, const QString &help, const QString &accessibleName, QWidget *parent = nullptr);
     [[nodiscard]] Direction direction() const { return m_direction; }
 
 protected:
@@ -39,7 +38,7 @@ public:
     static constexpr int kPadding = 10;
 
     CommandCopyBox(const QString &text, const QString &accessibilityLabel, QWidget *parent = nullptr,
-                   Clock &clock = Clock::system());
+        Clock &clock = Clock::system());
 
     [[nodiscard]] QString text() const { return m_text; }
     [[nodiscard]] CopyCornerButton *copyButton() const { return m_copy; }

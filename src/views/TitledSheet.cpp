@@ -115,8 +115,8 @@ void TitledSheet::setMinSize(const QSize &size)
     setMinimumSize(size);
 }
 
-ResizableSheetFrame *TitledSheet::setResizable(const ResizableSheetSize &size, QSettings &settings, Clock &clock,
-                                              std::optional<QSizeF> hostSize)
+ResizableSheetFrame *TitledSheet::setResizable(
+    const ResizableSheetSize &size, QSettings &settings, Clock &clock, std::optional<QSizeF> hostSize)
 {
     delete m_frame;
     m_frame = new ResizableSheetFrame(this, size, settings, clock, hostSize);

@@ -64,7 +64,7 @@ public:
     [[nodiscard]] QLabel *titleLabel() const { return m_title; }
     // A remembered, resizable size instead of the minimum size.
     ResizableSheetFrame *setResizable(const ResizableSheetSize &size, QSettings &settings, Clock &clock,
-                                      std::optional<QSizeF> hostSize = std::nullopt);
+        std::optional<QSizeF> hostSize = std::nullopt);
     [[nodiscard]] ResizableSheetFrame *resizableFrame() const { return m_frame; }
 
 protected:
