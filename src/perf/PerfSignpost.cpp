@@ -7,7 +7,7 @@ Q_LOGGING_CATEGORY(lcPerf, "io.corbelt.quorvane.perf", QtWarningMsg)
 namespace halvery::PerfSignpost {
 
 namespace {
-std::atomic<Observer> g_observer{nullptr};
+std::atomic<Observer> g_observer { nullptr };
 }
 
 void setObserver(Observer observer)

@@ -32,7 +32,7 @@ decltype(auto) measure(const char *name, Body &&body)
         const char *name;
         QElapsedTimer timer;
         ~End() { record(name, timer.nsecsElapsed()); }
-    } end{name, {}};
+    } end { name, {} };
     end.timer.start();
     return std::forward<Body>(body)();
 }

@@ -14,7 +14,7 @@ QList<FindTextMatch> FindHighlight::textMatches(const QString &text, const std::
         if (at < 0)
             break;
         const bool isCurrent = current && current->key == *key && current->occurrence == k;
-        out << FindTextMatch{int(at), int(query.size()), isCurrent};
+        out << FindTextMatch { int(at), int(query.size()), isCurrent };
         from = at + query.size();
         ++k;
     }

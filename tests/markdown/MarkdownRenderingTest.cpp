@@ -1,9 +1,9 @@
 #include "MarkdownTestSupport.h"
 #include "support/TestMain.h"
 
+#include "views/board/BoardPathBreaks.h"
 #include "views/chat/markdown/BareLinks.h"
 #include "views/chat/markdown/ChatMarkdownInlineWalker.h"
-#include "views/board/BoardPathBreaks.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -24,40 +24,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("codeBlocks");
         QTest::addColumn<int>("links");
         auto add = [](const char *name, const QString &md, const QString &kinds, const QList<int> &offsets,
-                      const QString &plain, int code, int links) {
-            QTest::newRow(name) << md << kinds << offsets << plain << code << links;
-        };
+                       const QString &plain, int code,
+                       int links) { QTest::newRow(name) << md << kinds << offsets << plain << code << links; };
 
-        add("empty", "", "", QList<int>{}, "", 0, 0);
-        add("two paragraphs", "One\n\nTwo", "text", QList<int>{0}, "One\nTwo", 0, 0);
-        add("text code text", "Hi\n\n```js\nlet a\n```\n\nBye", "text,code,text", QList<int>{0, 3, 9}
-                                       , "Hi\nlet a\nBye", 1, 0);
-        add("rule", "A\n\n---\n\nB", "text,rule,text", QList<int>{0, 2, 3}, "A\n\nB", 0, 0);
-        add("only table", "| a | b |\n|---|--:|\n| 1 | [x](https://x.org) |", "table", QList<int>{0}
-                                   , "a\tb\n1\tx", 0, 1);
-        add("two code blocks", "```\na\n```\n\n    b\n", "code,code", QList<int>{0, 2}, "a\nb", 2, 0);
-        add("code in list is text", "- item\n\n  ```\n  x\n  ```\n", "text", QList<int>{0}
-                                             , "\u2022\titem\nx", 0, 0);
-        add("split link counts once", "[a **b**](https://a.org)", "text", QList<int>{0}, "a b", 0, 1);
-        add("same link twice", "[a](https://a.org) and [a](https://a.org)", "text", QList<int>{0}
-                                        , "a and a", 0, 2);
-        add("bare link", "see https://example.com/x.", "text", QList<int>{0}
-                                  , "see https://example.com/x.", 0, 1);
-        add("smart punctuation", "\"quoted\" -- and... done", "text", QList<int>{0}
-                                          , "\u201Cquoted\u201D \u2013 and\u2026 done", 0, 0);
-        add("soft break", "one\ntwo", "text", QList<int>{0}, "one\ntwo", 0, 0);
-        add("image", "![alt](pic.png \"Title\") ![x](src.png) ![]()", "text", QList<int>{0}
-                              , "[Title] [src.png] [Image]", 0, 0);
-        add("ordered from 3", "3. a\n4. b\n5. c", "text", QList<int>{0}, "3.\ta\n4.\tb\n5.\tc", 0, 0);
-        add("tasks", "- [x] done\n- [ ] open\n- plain", "text", QList<int>{0}
-                              , "\u2611\tdone\n\u2610\topen\n\u2022\tplain", 0, 0);
-        add("nested bullets", "- a\n  - b\n    - c", "text", QList<int>{0}
-                                       , "\u2022\ta\n\u25E6\tb\n\u2022\tc", 0, 0);
-        add("item paragraphs before nested list", "- p1\n\n  - n\n\n  p2", "text", QList<int>{0}
-                                                           , "\u2022\tp1\np2\n\u25E6\tn", 0, 0);
-        add("rule in quote", "> a\n>\n> ---", "text", QList<int>{0}
-                                      , "a\n" + QString(14, QChar(0x2500)), 0, 0);
-        add("line separator", QString("a\u2028b"), "text", QList<int>{0}, "a\nb", 0, 0);
+        add("empty", "", "", QList<int> {}, "", 0, 0);
+        add("two paragraphs", "One\n\nTwo", "text", QList<int> { 0 }, "One\nTwo", 0, 0);
+        add("text code text", "Hi\n\n```js\nlet a\n```\n\nBye", "text,code,text", QList<int> { 0, 3, 9 },
+            "Hi\nlet a\nBye", 1, 0);
+        add("rule", "A\n\n---\n\nB", "text,rule,text", QList<int> { 0, 2, 3 }, "A\n\nB", 0, 0);
+        add("only table", "| a | b |\n|---|--:|\n| 1 | [x](https://x.org) |", "table", QList<int> { 0 }, "a\tb\n1\tx",
+            0, 1);
+        add("two code blocks", "```\na\n```\n\n    b\n", "code,code", QList<int> { 0, 2 }, "a\nb", 2, 0);
+        add("code in list is text", "- item\n\n  ```\n  x\n  ```\n", "text", QList<int> { 0 }, "\u2022\titem\nx", 0, 0);
+        add("split link counts once", "[a **b**](https://a.org)", "text", QList<int> { 0 }, "a b", 0, 1);
+        add("same link twice", "[a](https://a.org) and [a](https://a.org)", "text", QList<int> { 0 }, "a and a", 0, 2);
+        add("bare link", "see https://example.com/x.", "text", QList<int> { 0 }, "see https://example.com/x.", 0, 1);
+        add("smart punctuation", "\"quoted\" -- and... done", "text", QList<int> { 0 },
+            "\u201Cquoted\u201D \u2013 and\u2026 done", 0, 0);
+        add("soft break", "one\ntwo", "text", QList<int> { 0 }, "one\ntwo", 0, 0);
+        add("image", "![alt](pic.png \"Title\") ![x](src.png) ![]()", "text", QList<int> { 0 },
+            "[Title] [src.png] [Image]", 0, 0);
+        add("ordered from 3", "3. a\n4. b\n5. c", "text", QList<int> { 0 }, "3.\ta\n4.\tb\n5.\tc", 0, 0);
+        add("tasks", "- [x] done\n- [ ] open\n- plain", "text", QList<int> { 0 },
+            "\u2611\tdone\n\u2610\topen\n\u2022\tplain", 0, 0);
+        add("nested bullets", "- a\n  - b\n    - c", "text", QList<int> { 0 }, "\u2022\ta\n\u25E6\tb\n\u2022\tc", 0, 0);
+        add("item paragraphs before nested list", "- p1\n\n  - n\n\n  p2", "text", QList<int> { 0 },
+            "\u2022\tp1\np2\n\u25E6\tn", 0, 0);
+        add("rule in quote", "> a\n>\n> ---", "text", QList<int> { 0 }, "a\n" + QString(14, QChar(0x2500)), 0, 0);
+        add("line separator", QString("a\u2028b"), "text", QList<int> { 0 }, "a\nb", 0, 0);
     }
     void segments()
     {
@@ -147,11 +141,11 @@ private Q_SLOTS:
 
     void tableAlignments()
     {
-        const ChatMarkdownRendering r =
-            ChatMarkdownCache::render("| a | b | c | d |\n|---|:-:|--:|:--|\n| 1 | 2 |", test::chatTheme());
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render("| a | b | c | d |\n|---|:-:|--:|:--|\n| 1 | 2 |", test::chatTheme());
         const ChatMarkdownTable &t = r.segments[0].table()->table;
         using A = ChatMarkdownTable::Alignment;
-        QCOMPARE(t.alignments, (QList<A>{A::leading, A::center, A::trailing, A::leading}));
+        QCOMPARE(t.alignments, (QList<A> { A::leading, A::center, A::trailing, A::leading }));
         QVERIFY(t.header[0]->attributesAt(0).font->weight() >= QFont::Bold);
     }
 
@@ -162,13 +156,14 @@ private Q_SLOTS:
         auto add = [](const char *name, const QString &text, const QStringList &links) {
             QTest::newRow(name) << text << links;
         };
-        add("full stop", "go to https://a.org/x.", QStringList{"https://a.org/x"});
-        add("wiki parens", "https://en.wikipedia.org/wiki/Foo_(bar)", QStringList{"https://en.wikipedia.org/wiki/Foo_(bar)"});
-        add("in parens", "(see https://a.org/x)", QStringList{"https://a.org/x"});
-        add("?!", "https://a.org?!", QStringList{"https://a.org"});
-        add("no scheme", "www.example.com", QStringList{});
-        add("no host", "http://:80 then https://b.org", QStringList{"https://b.org"});
-        add("two", "https://a.org, https://b.org", QStringList{"https://a.org", "https://b.org"});
+        add("full stop", "go to https://a.org/x.", QStringList { "https://a.org/x" });
+        add("wiki parens", "https://en.wikipedia.org/wiki/Foo_(bar)",
+            QStringList { "https://en.wikipedia.org/wiki/Foo_(bar)" });
+        add("in parens", "(see https://a.org/x)", QStringList { "https://a.org/x" });
+        add("?!", "https://a.org?!", QStringList { "https://a.org" });
+        add("no scheme", "www.example.com", QStringList {});
+        add("no host", "http://:80 then https://b.org", QStringList { "https://b.org" });
+        add("two", "https://a.org, https://b.org", QStringList { "https://a.org", "https://b.org" });
     }
     void bareLinks()
     {

@@ -28,7 +28,10 @@ inline QString kinds(const ChatMarkdownRendering &r)
 {
     QStringList out;
     for (const ChatMarkdownSegment &s : r.segments)
-        out << (s.text() ? QStringLiteral("text") : s.code() ? QStringLiteral("code") : s.table() ? QStringLiteral("table") : QStringLiteral("rule"));
+        out << (s.text()    ? QStringLiteral("text")
+                : s.code()  ? QStringLiteral("code")
+                : s.table() ? QStringLiteral("table")
+                            : QStringLiteral("rule"));
     return out.join(u',');
 }
 

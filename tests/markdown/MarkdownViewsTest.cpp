@@ -8,16 +8,20 @@
 #include "views/chat/markdown/ChatMarkdownCodeBlockView.h"
 #include "views/chat/markdown/ChatMarkdownTableView.h"
 #include "views/chat/markdown/MarkdownLinkOpener.h"
+#include "views/chat/markdown/MarkdownTextLayout.h"
 #include "views/chat/markdown/MarkdownTextView.h"
 #include "views/chat/markdown/MarkdownTextViewRegistry.h"
 #include "views/chat/markdown/TextLayoutStack.h"
 
 #include <QtCore/QDir>
+
+#include "views/CopyCornerButton.h"
 #include <QtGui/QClipboard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include "views/CopyCornerButton.h"
+#include <atomic>
+#include <thread>
 
 using namespace halvery;
 
@@ -54,7 +58,8 @@ const QString kSample = QStringLiteral(
     "   - nested bullet\n     - deeper bullet\n3. Third\n\n"
     "- [x] done task\n- [ ] open task\n\n"
     "> A quoted paragraph.\n>\n> > A nested quote with *style*.\n\n"
-    "| Name | Count | Note |\n|:-----|------:|:----:|\n| alpha | 1 | first |\n| beta | 22 | a longer cell that wraps |\n\n"
+    "| Name | Count | Note |\n|:-----|------:|:----:|\n| alpha | 1 | first |\n| beta | 22 | a longer cell that wraps "
+    "|\n\n"
     "```swift\nlet greeting = \"Hello\" // say hi\nfunc add(_ a: Int) -> Int { return a + 42 }\n```\n\n"
     "---\n\nThe end.");
 
@@ -69,22 +74,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("look");
         QTest::addColumn<int>("width");
-        QTest::newRow("chat-600") << int(MarkdownText::Look::chat) << 600;
-        QTest::newRow("board-600") << int(MarkdownText::Look::board) << 600;
-        QTest::newRow("chat-320") << int(MarkdownText::Look::chat) << 320;
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("chat-600") << int(MarkdownText::Look::chat) << 600 << false;
+        QTest::newRow("board-600") << int(MarkdownText::Look::board) << 600 << false;
+        QTest::newRow("chat-320") << int(MarkdownText::Look::chat) << 320 << false;
+        QTest::newRow("chat-dark-600") << int(MarkdownText::Look::chat) << 600 << true;
     }
     void renderSamples()
     {
         QFETCH(int, look);
         QFETCH(int, width);
+        QFETCH(bool, dark);
         QWidget frame;
         frame.setAutoFillBackground(true);
         QPalette pal = frame.palette();
-        pal.setColor(QPalette::Window, Qt::white);
+        pal.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : Qt::white);
         frame.setPalette(pal);
         auto *text = new MarkdownText(kSample, MarkdownText::Look(look), &frame);
+        if (dark)
+            text->setColors(MarkdownColors::dark());
         text->setFindKey(QStringLiteral("reply"));
-        text->setFindHighlight(FindHighlight{QStringLiteral("item"), FindMatchID{QStringLiteral("reply"), 1}});
+        text->setFindHighlight(FindHighlight { QStringLiteral("item"), FindMatchID { QStringLiteral("reply"), 1 } });
         const int height = text->heightForWidth(width);
         QVERIFY(height > 300);
         frame.resize(width + 24, height + 24);
@@ -96,6 +106,22 @@ private Q_SLOTS:
         QDir().mkpath(dir);
         QVERIFY(image.save(dir + QStringLiteral("/markdown-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         QCOMPARE(text->body()->segmentWidgets().size(), text->shownRendering().segments.size());
+    }
+
+    void rendersOnWorkerThreads()
+    {
+        ChatMarkdownCache cache(64);
+        const ChatMarkdownTheme theme = test::chatTheme();
+        std::vector<std::thread> threads;
+        std::atomic<int> segments { 0 };
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 20; ++i)
+                    segments += int(cache.rendering(kSample + QString::number(i % (t + 2)), theme).segments.size());
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(segments.load(), 4 * 20 * int(ChatMarkdownCache::render(kSample, theme).segments.size()));
     }
 
     void copyWidensParagraphBreaks()
@@ -126,10 +152,10 @@ private Q_SLOTS:
         view->onPlainClick = [&] { ++plain; };
         view->onCharacterClick = [&](int i) { characters << i; };
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, pointOf(*view, 4).toPoint());
-        QCOMPARE(opened, QList<QUrl>{QUrl("https://a.org")});
+        QCOMPARE(opened, QList<QUrl> { QUrl("https://a.org") });
         QCOMPARE(plain + characters.size(), 0);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, pointOf(*view, 1).toPoint());
-        QCOMPARE(characters, QList<int>{1});
+        QCOMPARE(characters, QList<int> { 1 });
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, view->height() + 50 > 0 ? view->height() - 1 : 0));
         QCOMPARE(view->linkTarget(pointOf(*view, 4)), QString("https://a.org"));
         QVERIFY(!view->linkTarget(QPointF(view->width() - 2, pointOf(*view, 4).y())));
@@ -158,10 +184,39 @@ private Q_SLOTS:
         const AttributedTextPtr copy = makeShared(AttributedText(*view->appliedText()));
         view->apply(copy, {}, true, true);
         QVERIFY(view->appliedText() != copy); // the first object stays, so caches keep hitting
-        view->apply(copy, {FindTextMatch{0, 4, true}}, true, true);
+        view->apply(copy, { FindTextMatch { 0, 4, true } }, true, true);
         QCOMPARE(view->appliedMatches().size(), 1);
         view->repaint();
         QCOMPARE(view->layoutPasses(), passes);
+    }
+
+    void hoverReportsChanges()
+    {
+        auto view = shownView(rendered(QStringLiteral("hover me")));
+        QList<std::optional<int>> reports;
+        view->onCharacterHover = [&](std::optional<int> i) { reports << i; };
+        const QPoint onE = pointOf(*view, 1).toPoint();
+        QTest::mouseMove(view.get(), onE);
+        QTest::mouseMove(view.get(), onE + QPoint(1, 0));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view.get(), &leave);
+        QApplication::sendEvent(view.get(), &leave);
+        QCOMPARE(reports, (QList<std::optional<int>> { 1, std::nullopt }));
+    }
+
+    void blockSizing()
+    {
+        const AttributedTextPtr text = rendered(QStringLiteral("one short line"));
+        const QSizeF natural = MarkdownTextLayout::naturalSize(text);
+        MarkdownTextBlock block { text, {}, true, true, false, false, std::nullopt };
+        QCOMPARE(block.sizeThatFits(std::nullopt), natural);
+        QCOMPARE(block.sizeThatFits(qInf()), natural);
+        QCOMPARE(block.sizeThatFits(400).width(), 400.0);
+        block.fitsWidth = true;
+        QCOMPARE(block.sizeThatFits(400).width(), natural.width());
+        QCOMPARE(block.sizeThatFits(400).height(), natural.height());
+        block.wrapsLines = false;
+        QCOMPARE(block.sizeThatFits(0), natural);
     }
 
     void linkOpenerPolicy()
@@ -169,8 +224,8 @@ private Q_SLOTS:
         QList<QUrl> desktop;
         MarkdownLinkOpener::shared().setDesktopOpener([&](const QUrl &u) { desktop << u; });
         QSignalSpy app(&MarkdownLinkOpener::shared(), &MarkdownLinkOpener::appLinkRequested);
-        for (const char *u : {"https://a.org", "http://b.org", "mailto:x@y.org", "file:///etc/passwd",
-                              "quorvane-command:/compact", "javascript:alert(1)"})
+        for (const char *u : { "https://a.org", "http://b.org", "mailto:x@y.org", "file:///etc/passwd",
+                 "quorvane-command:/compact", "javascript:alert(1)" })
             MarkdownLinkOpener::shared().open(QUrl(QString::fromLatin1(u)));
         QCOMPARE(desktop.size(), 3);
         QCOMPARE(app.count(), 3);
@@ -181,7 +236,7 @@ private Q_SLOTS:
     {
         MarkdownTextView view;
         MarkdownTextViewRegistry::registerView(&view, QStringLiteral("k1"));
-        QCOMPARE(MarkdownTextViewRegistry::views("k1"), QList<MarkdownTextView *>{&view});
+        QCOMPARE(MarkdownTextViewRegistry::views("k1"), QList<MarkdownTextView *> { &view });
         MarkdownTextViewRegistry::registerView(&view, QStringLiteral("k2"));
         QVERIFY(MarkdownTextViewRegistry::views("k1").isEmpty());
         QCOMPARE(MarkdownTextViewRegistry::views("k2").size(), 1);
@@ -237,51 +292,55 @@ private Q_SLOTS:
     {
         const ChatMarkdownRendering r = ChatMarkdownCache::render("0123456789\n\n```\nabcdef\n```", test::chatTheme());
         QCOMPARE(r.segments[1].utf16Offset, 11);
-        const auto split = ChatMarkdownBody::segmentMatches({FindTextMatch{8, 6, true}, FindTextMatch{10, 1, false}}, r);
-        QCOMPARE(split[0], (QList<FindTextMatch>{FindTextMatch{8, 2, true}}));
-        QCOMPARE(split[1], (QList<FindTextMatch>{FindTextMatch{0, 3, true}}));
+        const auto split
+            = ChatMarkdownBody::segmentMatches({ FindTextMatch { 8, 6, true }, FindTextMatch { 10, 1, false } }, r);
+        QCOMPARE(split[0], (QList<FindTextMatch> { FindTextMatch { 8, 2, true } }));
+        QCOMPARE(split[1], (QList<FindTextMatch> { FindTextMatch { 0, 3, true } }));
     }
 
     void tableOffsetsAndLayout()
     {
-        const ChatMarkdownRendering r =
-            ChatMarkdownCache::render("| ab | c |\n|---|---|\n| d | efg |\n| h |", test::chatTheme());
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render("| ab | c |\n|---|---|\n| d | efg |\n| h |", test::chatTheme());
         const ChatMarkdownTable &table = r.segments[0].table()->table;
         // cmark-gfm pads a short row with empty cells.
         QCOMPARE(table.plainText(), QString("ab\tc\nd\tefg\nh\t"));
         const ChatMarkdownTableView::CellOffsets offsets = ChatMarkdownTableView::cellOffsets(table);
-        QCOMPARE(offsets.header, (QList<int>{0, 3}));
-        QCOMPARE(offsets.rows, (QList<QList<int>>{{5, 7}, {11, 13}}));
+        QCOMPARE(offsets.header, (QList<int> { 0, 3 }));
+        QCOMPARE(offsets.rows, (QList<QList<int>> { { 5, 7 }, { 11, 13 } }));
         const AttributedTextPtr coloured = ChatMarkdownTableView::attributed(
-            table.rows[0][1], {FindTextMatch{5, 3, true}}, offsets.rows[0][1], MarkdownColors::light());
+            table.rows[0][1], { FindTextMatch { 5, 3, true } }, offsets.rows[0][1], MarkdownColors::light());
         QCOMPARE(coloured->attributesAt(0).background, MarkdownColors::light().findCurrentMatch);
         QVERIFY(!coloured->attributesAt(1).background);
         QCOMPARE(ChatMarkdownTableView::hairline(1), 1.0);
         QCOMPARE(ChatMarkdownTableView::hairline(2), 0.5);
         QCOMPARE(ChatMarkdownTableView::hairline(3), 0.5);
 
-        BoardTableLayout layout{2, 14, 5.6, 70};
-        const QList<QSizeF> natural{{100, 20}, {300, 20}, {50, 20}, {200, 20}};
+        BoardTableLayout layout { 2, 14, 5.6, 70 };
+        const QList<QSizeF> natural { { 100, 20 }, { 300, 20 }, { 50, 20 }, { 200, 20 } };
         auto measure = [&](int i, std::optional<double> w) {
             if (!w)
                 return natural[i];
-            return *w <= 0 ? QSizeF(40, 20) : QSizeF(std::min(*w, natural[i].width()), 20 * std::ceil(natural[i].width() / *w));
+            return *w <= 0 ? QSizeF(40, 20)
+                           : QSizeF(std::min(*w, natural[i].width()), 20 * std::ceil(natural[i].width() / *w));
         };
-        QCOMPARE(layout.columnWidths(1000, 4, measure), (QList<double>{100, 300}));
+        QCOMPARE(layout.columnWidths(1000, 4, measure), (QList<double> { 100, 300 }));
         const QList<double> narrowed = layout.columnWidths(314, 4, measure);
         QCOMPARE(narrowed[0] + narrowed[1], 300.0);
         QVERIFY(narrowed[0] >= 70 && narrowed[1] > narrowed[0]);
         const auto placement = layout.place(1000, 4, measure);
-        const auto rules = placement.rules({TableRule{TableRule::Kind::header, 0}, TableRule{TableRule::Kind::column, 0},
-                                            TableRule{TableRule::Kind::row, 0}},
-                                           [](const TableRule &) { return 1.0; }, 5.6, 14);
+        const auto rules = placement.rules(
+            { TableRule { TableRule::Kind::header, 0 }, TableRule { TableRule::Kind::column, 0 },
+                TableRule { TableRule::Kind::row, 0 } },
+            [](const TableRule &) { return 1.0; }, 5.6, 14);
         QCOMPARE(rules.size(), 2); // two rows: a header rule and a column rule, no row rule
-        QCOMPARE(rules.value(TableRule{TableRule::Kind::column, 0}).x(), 106.5);
+        QCOMPARE(rules.value(TableRule { TableRule::Kind::column, 0 }).x(), 106.5);
     }
 
     void codeBlockButton()
     {
-        const ChatMarkdownRendering r = ChatMarkdownCache::render("```\none line\n```\n\n```\na\nb\n```", test::chatTheme());
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render("```\none line\n```\n\n```\na\nb\n```", test::chatTheme());
         VirtualClock clock;
         ChatMarkdownCodeBlockView one(nullptr, clock);
         one.setBlock(r.segments[0].code()->block, {}, true, std::nullopt, {}, MarkdownColors::light());
@@ -304,6 +363,62 @@ private Q_SLOTS:
         two.show();
         QVERIFY(!two.isOneLine());
         QCOMPARE(two.copyButton()->y(), 0);
+    }
+
+    void emptyAndLinkedMarkdownText()
+    {
+        MarkdownText empty(QString {});
+        QCOMPARE(empty.heightForWidth(300), 0);
+        QVERIFY(empty.shownRendering().segments.isEmpty());
+
+        MarkdownText text(QStringLiteral("open [the docs](https://a.org/docs)"));
+        QList<QUrl> opened;
+        MarkdownMouseConfig mouse;
+        mouse.openUrl = [&](const QUrl &u) { opened << u; };
+        text.setMouseConfig(mouse);
+        text.resize(400, text.heightForWidth(400));
+        text.show();
+        QApplication::processEvents();
+        auto *view = qobject_cast<MarkdownTextView *>(text.body()->segmentWidgets().first());
+        QVERIFY(view);
+        QTest::mouseClick(view, Qt::LeftButton, {}, pointOf(*view, 7).toPoint());
+        QCOMPARE(opened, QList<QUrl> { QUrl("https://a.org/docs") });
+    }
+
+    void wideTableScrolls()
+    {
+        const ChatMarkdownRendering r = ChatMarkdownCache::render(
+            "| " + QString("averyveryverylongunbreakableword | ").repeated(4) + "\n|" + QString("---|").repeated(4),
+            test::chatTheme());
+        ChatMarkdownTableView view;
+        view.setTable(r.segments[0].table()->table, {}, true, 13, ChatMarkdownLook::chat, MarkdownColors::light());
+        const int narrowHeight = view.heightForWidth(200);
+        QVERIFY(narrowHeight > 0);
+        QCOMPARE(narrowHeight, view.heightForWidth(100)); // both lay out at the narrowest layout and scroll
+        QVERIFY(view.sizeHint().width() > 200);
+        QCOMPARE(view.cellViews().size(), 4);
+    }
+
+    void tableCellsSelectAndLink()
+    {
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render("| a | b |\n|---|---|\n| [x](https://x.org) | plain |", test::chatTheme());
+        QList<QUrl> opened;
+        MarkdownMouseConfig mouse;
+        mouse.openUrl = [&](const QUrl &u) { opened << u; };
+        ChatMarkdownTableView view;
+        view.setTable(r.segments[0].table()->table, { FindTextMatch { 6, 3, true } }, true, 13, ChatMarkdownLook::chat,
+            MarkdownColors::light(), mouse);
+        view.resize(300, view.heightForWidth(300));
+        view.show();
+        QApplication::processEvents();
+        MarkdownTextView *link = view.cellViews().at(2);
+        QTest::mouseClick(link, Qt::LeftButton, {}, pointOf(*link, 0).toPoint());
+        QCOMPARE(opened, QList<QUrl> { QUrl("https://x.org") });
+        MarkdownTextView *plain = view.cellViews().at(3);
+        plain->setSelectedRange(0, 5);
+        QCOMPARE(plain->selectedCopyText(), QString("plain"));
+        QCOMPARE(plain->appliedText()->attributesAt(0).background, MarkdownColors::light().findCurrentMatch);
     }
 
     void lineLimitedMarkdownText()

@@ -24,8 +24,8 @@ AttributedTextPtr plainText(const QString &text, double spacingAfter = 0, double
     return makeShared(AttributedText(text, a));
 }
 
-const QString kLong = QStringLiteral("The quick brown fox jumps over the lazy dog and keeps running far away ")
-                          .repeated(4);
+const QString kLong
+    = QStringLiteral("The quick brown fox jumps over the lazy dog and keeps running far away ").repeated(4);
 
 } // namespace
 
@@ -83,9 +83,9 @@ private Q_SLOTS:
         const quint64 before = TextLayoutStack::buildCount();
         QVERIFY(MarkdownTextLayout::rangeRects({}, text, 200).isEmpty());
         QCOMPARE(MarkdownTextLayout::cacheCount(), 1);
-        const auto rects = MarkdownTextLayout::rangeRects({{0, 100}}, text, 200);
+        const auto rects = MarkdownTextLayout::rangeRects({ { 0, 100 } }, text, 200);
         QVERIFY(rects.size() == 1 && rects[0].size() >= 2); // wraps over several lines
-        (void)MarkdownTextLayout::rangeRects({{0, 100}}, text, 200);
+        (void)MarkdownTextLayout::rangeRects({ { 0, 100 } }, text, 200);
         QCOMPARE(TextLayoutStack::buildCount() - before, quint64(2));
     }
 
@@ -133,7 +133,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("prefix");
         QTest::addColumn<QString>("expected");
-        auto add = [](const char *name, const QString &t, int p, const QString &e) { QTest::newRow(name) << t << p << e; };
+        auto add
+            = [](const char *name, const QString &t, int p, const QString &e) { QTest::newRow(name) << t << p << e; };
         add("spaces trimmed", "ab  \n\u200Bcd", 6, "ab\u2026");
         add("no-break space kept", "ab\u00A0cd", 3, "ab\u00A0\u2026");
         add("nothing left", "  x", 2, "\u2026");
@@ -148,7 +149,8 @@ private Q_SLOTS:
 
     void limitedRendering()
     {
-        const ChatMarkdownRendering r = ChatMarkdownCache::render("para one\n\n```\ncode\n```\n\npara two", test::chatTheme());
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render("para one\n\n```\ncode\n```\n\npara two", test::chatTheme());
         const ChatMarkdownRendering limited = MarkdownTextLineLimit::limited(r, 3, 400);
         QCOMPARE(test::kinds(limited), QString("text,text"));
         QCOMPARE(limited.segments[1].utf16Offset, 9);

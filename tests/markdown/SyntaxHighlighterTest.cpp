@@ -62,7 +62,8 @@ private Q_SLOTS:
         add("open block comment", "js", "a /* b", "com:/* b");
         add("closed block comment", "rust", "/* a */ fn", "com:/* a */ | kw:fn");
         add("escaped quote", "js", "\"a\\\"b\" x", "str:\"a\\\"b\"");
-        add("json", "json", "  \"key\" : -1.5e3, \"v\": \"s\", true, NaN", "kw:\"key\" | num:-1.5e3 | kw:\"v\" | str:\"s\" | num:true");
+        add("json", "json", "  \"key\" : -1.5e3, \"v\": \"s\", true, NaN",
+            "kw:\"key\" | num:-1.5e3 | kw:\"v\" | str:\"s\" | num:true");
         add("css declaration", "css", "  color: red;", "kw:color | str: red;");
         add("css selectors", "css", "a, b {", "kw:a, b {");
         add("css pseudo", "css", "a:hover {", "kw:a | str:hover {");
@@ -142,7 +143,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("isPath");
         QTest::addColumn<int>("language"); // -1 none
-        auto add = [](const char *name, const QString &in, bool path, int lang) { QTest::newRow(name) << in << path << lang; };
+        auto add = [](const char *name, const QString &in, bool path, int lang) {
+            QTest::newRow(name) << in << path << lang;
+        };
         add("TypeScript hint", "TypeScript", false, int(SH::Language::javaScript));
         add("unknown hint", "cobol", false, -1);
         add("jsonc hint", "jsonc", false, int(SH::Language::json));

@@ -44,7 +44,7 @@ QList<Found> barePaths(const QString &text)
         if (trimmed - i >= 2) {
             const QString candidate = text.mid(i, trimmed - i);
             if (const auto u = url(candidate); u && u->isLocalFile())
-                out << Found{i, trimmed - i, *u};
+                out << Found { i, trimmed - i, *u };
         }
         i = end;
     }

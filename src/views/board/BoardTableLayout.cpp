@@ -22,7 +22,7 @@ QList<double> BoardTableLayout::columnWidths(double offeredWidth, int cellCount,
     const double share = available / columns;
     QList<double> base(columns);
     for (int c = 0; c < columns; ++c)
-        base[c] = std::min(natural[c], std::max({narrowest[c], share, minimumColumnWidth}));
+        base[c] = std::min(natural[c], std::max({ narrowest[c], share, minimumColumnWidth }));
     const double left = available - std::accumulate(base.cbegin(), base.cend(), 0.0);
     double lacking = 0;
     for (int c = 0; c < columns; ++c)
@@ -62,8 +62,7 @@ BoardTableLayout::Placement BoardTableLayout::place(double offeredWidth, int cel
 }
 
 QHash<TableRule, QRectF> BoardTableLayout::Placement::rules(const QList<TableRule> &wanted,
-                                                            const std::function<double(const TableRule &)> &thickness,
-                                                            double rowSpacing, double columnSpacing) const
+    const std::function<double(const TableRule &)> &thickness, double rowSpacing, double columnSpacing) const
 {
     QHash<TableRule, QRectF> out;
     const int rows = int(heights.size());

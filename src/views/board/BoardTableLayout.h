@@ -45,8 +45,7 @@ struct BoardTableLayout
         QSizeF size;
         // Rectangles of the rules for the given thicknesses (rules without a rectangle are absent).
         [[nodiscard]] QHash<TableRule, QRectF> rules(const QList<TableRule> &rules,
-                                                     const std::function<double(const TableRule &)> &thickness,
-                                                     double rowSpacing, double columnSpacing) const;
+            const std::function<double(const TableRule &)> &thickness, double rowSpacing, double columnSpacing) const;
     };
 
     [[nodiscard]] QList<double> columnWidths(double offeredWidth, int cellCount, const Measure &measure) const;

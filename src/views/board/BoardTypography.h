@@ -7,7 +7,7 @@ namespace halvery::BoardTypography {
 // Heading size factors of the board look: level 1, level 2; other levels use 1.0.
 inline const QList<double> &headingScales()
 {
-    static const QList<double> scales{1.2, 1.05};
+    static const QList<double> scales { 1.2, 1.05 };
     return scales;
 }
 

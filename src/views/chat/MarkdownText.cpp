@@ -152,7 +152,7 @@ const ChatMarkdownTheme &MarkdownText::findTextTheme()
 {
     static const ChatMarkdownTheme theme = [] {
         ChatMarkdownTheme t;
-        QFont font = AppTypography{}.font(14.0);
+        QFont font = AppTypography {}.font(14.0);
         t.baseFont = font;
         t.colors = MarkdownColors::light();
         return t;
@@ -160,12 +160,12 @@ const ChatMarkdownTheme &MarkdownText::findTextTheme()
     return theme;
 }
 
-QList<std::pair<int, int>> MarkdownText::boardFindMatches(const QString &text, const std::optional<QString> &key,
-                                                          const FindHighlight &highlight)
+QList<std::pair<int, int>> MarkdownText::boardFindMatches(
+    const QString &text, const std::optional<QString> &key, const FindHighlight &highlight)
 {
     QList<std::pair<int, int>> out;
     for (const FindTextMatch &m : highlight.textMatches(text, key))
-        out << std::pair{m.location, m.length};
+        out << std::pair { m.location, m.length };
     return out;
 }
 
@@ -184,15 +184,15 @@ ChatMarkdownTheme MarkdownText::theme() const
     return theme;
 }
 
-QList<FindTextMatch> MarkdownText::boardMatches(const ChatMarkdownSegment &segment,
-                                                const std::optional<QString> &key) const
+QList<FindTextMatch> MarkdownText::boardMatches(
+    const ChatMarkdownSegment &segment, const std::optional<QString> &key) const
 {
     auto flagged = [&](const QList<std::pair<int, int>> &ranges) {
         QList<FindTextMatch> out;
         for (qsizetype k = 0; k < ranges.size(); ++k) {
             const bool current = key && m_findHighlight.current && m_findHighlight.current->key == *key
                 && m_findHighlight.current->occurrence == k;
-            out << FindTextMatch{ranges[k].first, ranges[k].second, current};
+            out << FindTextMatch { ranges[k].first, ranges[k].second, current };
         }
         return out;
     };
@@ -214,7 +214,7 @@ QList<FindTextMatch> MarkdownText::boardMatches(const ChatMarkdownSegment &segme
         for (qsizetype r = 0; r < t->table.rows.size(); ++r)
             for (qsizetype c = 0; c < t->table.rows[r].size(); ++c)
                 addCell(t->table.rows[r][c], *key + u':' + QString::number(r) + u':' + QString::number(c),
-                        offsets.rows[r][c]);
+                    offsets.rows[r][c]);
         return out;
     }
     return {};
@@ -237,10 +237,10 @@ void MarkdownText::rebuild()
             current = m_findHighlight.current->occurrence;
         QList<FindTextMatch> matches;
         for (qsizetype k = 0; k < m_attributedMatches.size(); ++k)
-            matches << FindTextMatch{m_attributedMatches[k].first, m_attributedMatches[k].second, current == k};
+            matches << FindTextMatch { m_attributedMatches[k].first, m_attributedMatches[k].second, current == k };
         m_prebuilt->setColors(m_colors);
-        MarkdownTextBlock{m_attributed, matches, m_isSelectable, true, true, false, m_findKey}.refresh(m_prebuilt,
-                                                                                                       m_mouse);
+        MarkdownTextBlock { m_attributed, matches, m_isSelectable, true, true, false, m_findKey }.refresh(
+            m_prebuilt, m_mouse);
         updateGeometry();
         return;
     }
@@ -264,8 +264,8 @@ void MarkdownText::rebuild()
     content.fontSize = size;
     const bool hasQuery = m_findKey && !m_findHighlight.query.isEmpty();
     if (m_look == Look::chat) {
-        const QList<FindTextMatch> matches =
-            hasQuery ? m_findHighlight.textMatches(rendering.plainText, m_findKey) : QList<FindTextMatch>{};
+        const QList<FindTextMatch> matches
+            = hasQuery ? m_findHighlight.textMatches(rendering.plainText, m_findKey) : QList<FindTextMatch> {};
         content.segmentMatches = ChatMarkdownBody::segmentMatches(matches, rendering);
         for (qsizetype i = 0; i < rendering.segments.size(); ++i)
             content.registryKeys << m_findKey;
@@ -275,10 +275,10 @@ void MarkdownText::rebuild()
     } else {
         const QStringList suffixes = BoardMarkdown::segmentSuffixes(rendering);
         for (qsizetype i = 0; i < rendering.segments.size(); ++i) {
-            const std::optional<QString> key =
-                m_findKey ? std::optional<QString>(*m_findKey + u':' + suffixes[i]) : std::nullopt;
+            const std::optional<QString> key
+                = m_findKey ? std::optional<QString>(*m_findKey + u':' + suffixes[i]) : std::nullopt;
             content.registryKeys << key;
-            content.segmentMatches << (hasQuery ? boardMatches(rendering.segments[i], key) : QList<FindTextMatch>{});
+            content.segmentMatches << (hasQuery ? boardMatches(rendering.segments[i], key) : QList<FindTextMatch> {});
         }
         content.look = ChatMarkdownLook::board;
         content.blockSpacing = 0.8 * size;
@@ -290,7 +290,9 @@ void MarkdownText::rebuild()
 
 int MarkdownText::heightForWidth(int width) const
 {
-    return layout()->heightForWidth(width);
+    if (m_shown.segments.isEmpty() && !m_attributed)
+        return 0;
+    return std::max(0, layout()->heightForWidth(width));
 }
 
 QSize MarkdownText::sizeHint() const

@@ -52,9 +52,8 @@ public:
 
     // The theme the find index renders Markdown with.
     [[nodiscard]] static const ChatMarkdownTheme &findTextTheme();
-    [[nodiscard]] static QList<std::pair<int, int>> boardFindMatches(const QString &text,
-                                                                     const std::optional<QString> &key,
-                                                                     const FindHighlight &highlight);
+    [[nodiscard]] static QList<std::pair<int, int>> boardFindMatches(
+        const QString &text, const std::optional<QString> &key, const FindHighlight &highlight);
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
@@ -67,8 +66,8 @@ private:
     void rebuild();
     // Fonts, accent and colours from the current look, where no setter chose its own.
     void readLook();
-    [[nodiscard]] QList<FindTextMatch> boardMatches(const ChatMarkdownSegment &segment,
-                                                    const std::optional<QString> &key) const;
+    [[nodiscard]] QList<FindTextMatch> boardMatches(
+        const ChatMarkdownSegment &segment, const std::optional<QString> &key) const;
 
     QString m_markdown;
     AttributedTextPtr m_attributed;

@@ -99,21 +99,21 @@ Fit fit(const AttributedTextPtr &text, int maxLines, double width)
 {
     const qint64 hp = MarkdownTextLayout::halfPoints(width);
     const double w = double(hp) * 0.5;
-    const Key key{text.get(), hp, maxLines};
+    const Key key { text.get(), hp, maxLines };
     const auto it = cache().constFind(key);
     if (it != cache().cend() && it->whole.get() == text.get()) {
         if (it->clipped)
-            return Fit{maxLines, it->clipped, true};
-        return Fit{it->lineCount, text, false};
+            return Fit { maxLines, it->clipped, true };
+        return Fit { it->lineCount, text, false };
     }
     int count = 0;
     if (text && !text->isEmpty() && w > 0)
         count = lineCount(text, w);
     AttributedTextPtr clipped = count > maxLines ? truncated(text, maxLines, w) : nullptr;
-    store(key, Entry{text, count, clipped});
+    store(key, Entry { text, count, clipped });
     if (clipped)
-        return Fit{maxLines, clipped, true};
-    return Fit{count, text, false};
+        return Fit { maxLines, clipped, true };
+    return Fit { count, text, false };
 }
 
 ChatMarkdownRendering limited(const ChatMarkdownRendering &rendering, int lines, double width)
@@ -138,7 +138,7 @@ ChatMarkdownRendering limited(const ChatMarkdownRendering &rendering, int lines,
     QStringList pieces;
     int offset = 0;
     for (const AttributedTextPtr &text : std::as_const(kept)) {
-        out.segments << ChatMarkdownSegment{ChatMarkdownSegment::Text{text}, offset};
+        out.segments << ChatMarkdownSegment { ChatMarkdownSegment::Text { text }, offset };
         pieces << text->text();
         offset += text->length() + 1;
     }

@@ -10,12 +10,10 @@ namespace halvery::SyntaxHighlighter {
 const Palette &palette()
 {
     // Taken once from the app palette (the fixed syntax colours look the same in both appearances).
-    static const Palette p{AppPalette::color(PaletteColor::syntaxKeyword, false),
-                           AppPalette::color(PaletteColor::syntaxString, false),
-                           AppPalette::color(PaletteColor::syntaxNumber, false),
-                           AppPalette::color(PaletteColor::syntaxComment, false),
-                           AppPalette::color(PaletteColor::syntaxLineNumber, false),
-                           AppPalette::color(PaletteColor::inlineCodeFill, false)};
+    static const Palette p { AppPalette::color(PaletteColor::syntaxKeyword, false),
+        AppPalette::color(PaletteColor::syntaxString, false), AppPalette::color(PaletteColor::syntaxNumber, false),
+        AppPalette::color(PaletteColor::syntaxComment, false), AppPalette::color(PaletteColor::syntaxLineNumber, false),
+        AppPalette::color(PaletteColor::inlineCodeFill, false) };
     return p;
 }
 
@@ -31,61 +29,50 @@ QSet<QString> words(std::initializer_list<const char *> list)
 
 const QSet<QString> &javaScriptKeywords()
 {
-    static const QSet<QString> s = words(
-        {"import", "export",  "const", "let",   "var",   "function", "return", "if",         "else",    "for",
-         "while",  "class",   "interface", "type", "async", "await",   "from",   "new",        "this",    "null",
-         "undefined", "true", "false", "default", "throw", "try",     "catch",  "finally",    "switch",  "case",
-         "break",  "continue", "yield", "typeof", "instanceof", "extends", "implements", "enum", "readonly"});
+    static const QSet<QString> s = words({ "import", "export", "const", "let", "var", "function", "return", "if",
+        "else", "for", "while", "class", "interface", "type", "async", "await", "from", "new", "this", "null",
+        "undefined", "true", "false", "default", "throw", "try", "catch", "finally", "switch", "case", "break",
+        "continue", "yield", "typeof", "instanceof", "extends", "implements", "enum", "readonly" });
     return s;
 }
 
 const QSet<QString> &pythonKeywords()
 {
-    static const QSet<QString> s = words({"def",   "class",  "import", "from",   "return", "if",    "elif",
-                                          "else",  "for",    "while",  "try",    "except", "with",  "as",
-                                          "in",    "not",    "and",    "or",     "True",   "False", "None",
-                                          "self",  "raise",  "yield",  "lambda", "pass",   "break", "continue",
-                                          "del",   "global", "nonlocal", "assert", "finally", "is"});
+    static const QSet<QString> s = words({ "def", "class", "import", "from", "return", "if", "elif", "else", "for",
+        "while", "try", "except", "with", "as", "in", "not", "and", "or", "True", "False", "None", "self", "raise",
+        "yield", "lambda", "pass", "break", "continue", "del", "global", "nonlocal", "assert", "finally", "is" });
     return s;
 }
 
 const QSet<QString> &bashKeywords()
 {
-    static const QSet<QString> s = words({"if",     "then",   "else",    "elif",   "fi",     "for",  "do",   "done",
-                                          "while",  "until",  "case",    "esac",   "in",     "function", "return",
-                                          "local",  "export", "readonly", "declare", "set",  "unset", "shift",
-                                          "exit",   "break",  "continue", "source", "eval",  "exec", "trap"});
+    static const QSet<QString> s = words({ "if", "then", "else", "elif", "fi", "for", "do", "done", "while", "until",
+        "case", "esac", "in", "function", "return", "local", "export", "readonly", "declare", "set", "unset", "shift",
+        "exit", "break", "continue", "source", "eval", "exec", "trap" });
     return s;
 }
 
 const QSet<QString> &rustKeywords()
 {
-    static const QSet<QString> s = words(
-        {"fn",     "let",   "mut",    "const",   "static", "struct", "enum",  "union",   "impl",    "trait",
-         "pub",    "use",   "mod",    "crate",   "self",   "Self",   "super", "return",  "if",      "else",
-         "match",  "for",   "while",  "loop",    "in",     "as",     "ref",   "move",    "async",   "await",
-         "dyn",    "where", "type",   "unsafe",  "extern", "break",  "continue", "box",  "true",    "false",
-         "Some",   "None",  "Ok",     "Err",     "Option", "Result", "Box",   "Vec",     "String",  "str",
-         "Arc",    "Rc",    "Cell",   "RefCell", "HashMap", "HashSet", "BTreeMap", "bool", "char",  "u8",
-         "u16",    "u32",   "u64",    "u128",    "usize",  "i8",     "i16",   "i32",     "i64",     "i128",
-         "isize",  "f32",   "f64"});
+    static const QSet<QString> s = words({ "fn", "let", "mut", "const", "static", "struct", "enum", "union", "impl",
+        "trait", "pub", "use", "mod", "crate", "self", "Self", "super", "return", "if", "else", "match", "for", "while",
+        "loop", "in", "as", "ref", "move", "async", "await", "dyn", "where", "type", "unsafe", "extern", "break",
+        "continue", "box", "true", "false", "Some", "None", "Ok", "Err", "Option", "Result", "Box", "Vec", "String",
+        "str", "Arc", "Rc", "Cell", "RefCell", "HashMap", "HashSet", "BTreeMap", "bool", "char", "u8", "u16", "u32",
+        "u64", "u128", "usize", "i8", "i16", "i32", "i64", "i128", "isize", "f32", "f64" });
     return s;
 }
 
 const QSet<QString> &swiftKeywords()
 {
-    static const QSet<QString> s = words(
-        {"func",       "let",        "var",        "class",      "struct",   "enum",     "protocol",  "extension",
-         "init",       "deinit",     "subscript",  "typealias",  "associatedtype", "import", "actor", "operator",
-         "precedencegroup", "if",    "else",       "guard",      "switch",   "case",     "default",   "for",
-         "in",         "while",      "repeat",     "do",         "catch",    "throw",    "throws",    "rethrows",
-         "try",        "defer",      "return",     "break",      "continue", "fallthrough", "where",  "async",
-         "await",      "public",     "private",    "fileprivate", "internal", "open",    "static",    "final",
-         "lazy",       "weak",       "unowned",    "mutating",   "nonmutating", "override", "required", "convenience",
-         "dynamic",    "indirect",   "inout",      "some",       "any",      "nonisolated", "self",   "Self",
-         "super",      "nil",        "true",       "false",      "is",       "as",       "Int",       "Double",
-         "Float",      "Bool",       "String",     "Character",  "Void",     "Array",    "Dictionary", "Set",
-         "Optional",   "Result",     "Error"});
+    static const QSet<QString> s = words({ "func", "let", "var", "class", "struct", "enum", "protocol", "extension",
+        "init", "deinit", "subscript", "typealias", "associatedtype", "import", "actor", "operator", "precedencegroup",
+        "if", "else", "guard", "switch", "case", "default", "for", "in", "while", "repeat", "do", "catch", "throw",
+        "throws", "rethrows", "try", "defer", "return", "break", "continue", "fallthrough", "where", "async", "await",
+        "public", "private", "fileprivate", "internal", "open", "static", "final", "lazy", "weak", "unowned",
+        "mutating", "nonmutating", "override", "required", "convenience", "dynamic", "indirect", "inout", "some", "any",
+        "nonisolated", "self", "Self", "super", "nil", "true", "false", "is", "as", "Int", "Double", "Float", "Bool",
+        "String", "Character", "Void", "Array", "Dictionary", "Set", "Optional", "Result", "Error" });
     return s;
 }
 
@@ -101,11 +88,16 @@ struct Settings
 Settings settingsFor(Language language)
 {
     switch (language) {
-    case Language::javaScript: return {&javaScriptKeywords(), false, true, u"\"'`", true};
-    case Language::python: return {&pythonKeywords(), true, false, u"\"'`", false};
-    case Language::bash: return {&bashKeywords(), true, false, u"\"'", false};
-    case Language::rust: return {&rustKeywords(), false, true, u"\"'`", false};
-    default: return {&swiftKeywords(), false, true, u"\"'`", false};
+    case Language::javaScript:
+        return { &javaScriptKeywords(), false, true, u"\"'`", true };
+    case Language::python:
+        return { &pythonKeywords(), true, false, u"\"'`", false };
+    case Language::bash:
+        return { &bashKeywords(), true, false, u"\"'", false };
+    case Language::rust:
+        return { &rustKeywords(), false, true, u"\"'`", false };
+    default:
+        return { &swiftKeywords(), false, true, u"\"'`", false };
     }
 }
 
@@ -120,24 +112,34 @@ struct Builder
         if (!kind || length <= 0)
             return;
         const Palette &p = palette();
-        Span s{base + start, length, {}, {}, Intent::none};
+        Span s { base + start, length, {}, {}, Intent::none };
         switch (*kind) {
-        case Kind::keyword: s.foreground = p.keyword; s.intent = Intent::strong; break;
-        case Kind::string: s.foreground = p.string; break;
-        case Kind::comment: s.foreground = p.comment; s.intent = Intent::emphasis; break;
-        case Kind::number: s.foreground = p.number; break;
+        case Kind::keyword:
+            s.foreground = p.keyword;
+            s.intent = Intent::strong;
+            break;
+        case Kind::string:
+            s.foreground = p.string;
+            break;
+        case Kind::comment:
+            s.foreground = p.comment;
+            s.intent = Intent::emphasis;
+            break;
+        case Kind::number:
+            s.foreground = p.number;
+            break;
         }
         out->spans << s;
     }
     void colored(int start, int length, const QColor &color)
     {
         if (length > 0)
-            out->spans << Span{base + start, length, color, {}, Intent::none};
+            out->spans << Span { base + start, length, color, {}, Intent::none };
     }
     void background(int start, int length, const QColor &color)
     {
         if (length > 0)
-            out->spans << Span{base + start, length, {}, color, Intent::none};
+            out->spans << Span { base + start, length, {}, color, Intent::none };
     }
 };
 
@@ -169,9 +171,8 @@ void highlightCode(QStringView line, Language language, Builder &b)
 {
     const Settings s = settingsFor(language);
     const int n = int(line.size());
-    auto isWordChar = [&](QChar c) {
-        return c.isLetter() || c.isNumber() || c == u'_' || (s.dollarInWords && c == u'$');
-    };
+    auto isWordChar
+        = [&](QChar c) { return c.isLetter() || c.isNumber() || c == u'_' || (s.dollarInWords && c == u'$'); };
     int i = 0;
     while (i < n) {
         const QChar c = line[i];
@@ -311,10 +312,18 @@ void lineInto(QStringView line, Language language, Builder &b)
     if (isBlank(line))
         return;
     switch (language) {
-    case Language::markdown: highlightMarkdown(line, b); break;
-    case Language::json: highlightJSON(line, b); break;
-    case Language::css: highlightCSS(line, b); break;
-    default: highlightCode(line, language, b); break;
+    case Language::markdown:
+        highlightMarkdown(line, b);
+        break;
+    case Language::json:
+        highlightJSON(line, b);
+        break;
+    case Language::css:
+        highlightCSS(line, b);
+        break;
+    default:
+        highlightCode(line, language, b);
+        break;
     }
 }
 
@@ -322,10 +331,10 @@ void lineInto(QStringView line, Language language, Builder &b)
 
 Highlighted highlightLine(const QString &line, std::optional<Language> language)
 {
-    Highlighted out{line, {}};
+    Highlighted out { line, {} };
     if (!language)
         return out;
-    Builder b{&out, 0};
+    Builder b { &out, 0 };
     lineInto(line, *language, b);
     return out;
 }
@@ -333,14 +342,14 @@ Highlighted highlightLine(const QString &line, std::optional<Language> language)
 Highlighted highlight(const QString &code, std::optional<Language> language)
 {
     if (!language)
-        return Highlighted{code, {}};
+        return Highlighted { code, {} };
     return PerfSignpost::measure("syntax highlight", [&] {
-        Highlighted out{code, {}};
+        Highlighted out { code, {} };
         qsizetype start = 0;
         while (true) {
             const qsizetype end = code.indexOf(u'\n', start);
             const QStringView line = QStringView(code).mid(start, (end < 0 ? code.size() : end) - start);
-            Builder b{&out, int(start)};
+            Builder b { &out, int(start) };
             lineInto(line, *language, b);
             if (end < 0)
                 break;
@@ -363,7 +372,7 @@ std::optional<LineSplit> numberedLineSplit(const QString &line)
         return std::nullopt;
     if (line[i] != QChar(0x2192) && line[i] != u'\t')
         return std::nullopt;
-    return LineSplit{line.left(i + 1), line.mid(i + 1)};
+    return LineSplit { line.left(i + 1), line.mid(i + 1) };
 }
 
 Highlighted numberedListing(const QString &text, std::optional<Language> language)
@@ -378,14 +387,14 @@ Highlighted numberedListing(const QString &text, std::optional<Language> languag
     for (qsizetype i = 0; i < std::min<qsizetype>(5, nonBlank.size()); ++i)
         if (!numberedLineSplit(nonBlank[i]))
             return highlight(text, language);
-    Highlighted out{lines.join(u'\n'), {}};
+    Highlighted out { lines.join(u'\n'), {} };
     int offset = 0;
     for (const QString &l : lines) {
         if (const auto split = numberedLineSplit(l)) {
-            Builder b{&out, offset};
+            Builder b { &out, offset };
             b.colored(0, int(split->prefix.size()), palette().lineNumber);
             if (language && !isBlank(split->code)) {
-                Builder codeBuilder{&out, offset + int(split->prefix.size())};
+                Builder codeBuilder { &out, offset + int(split->prefix.size()) };
                 lineInto(split->code, *language, codeBuilder);
             }
         }
@@ -399,19 +408,19 @@ std::optional<Language> language(const std::optional<QString> &markdownHint)
     const QString hint = markdownHint.value_or(QString()).toLower();
     static const QHash<QString, Language> table = [] {
         QHash<QString, Language> t;
-        for (const char *h : {"typescript", "ts", "tsx", "javascript", "js", "jsx", "mjs", "cjs"})
+        for (const char *h : { "typescript", "ts", "tsx", "javascript", "js", "jsx", "mjs", "cjs" })
             t.insert(QString::fromLatin1(h), Language::javaScript);
-        for (const char *h : {"python", "py"})
+        for (const char *h : { "python", "py" })
             t.insert(QString::fromLatin1(h), Language::python);
-        for (const char *h : {"json", "jsonc"})
+        for (const char *h : { "json", "jsonc" })
             t.insert(QString::fromLatin1(h), Language::json);
-        for (const char *h : {"css", "scss", "less"})
+        for (const char *h : { "css", "scss", "less" })
             t.insert(QString::fromLatin1(h), Language::css);
-        for (const char *h : {"markdown", "md"})
+        for (const char *h : { "markdown", "md" })
             t.insert(QString::fromLatin1(h), Language::markdown);
-        for (const char *h : {"bash", "sh", "shell", "zsh"})
+        for (const char *h : { "bash", "sh", "shell", "zsh" })
             t.insert(QString::fromLatin1(h), Language::bash);
-        for (const char *h : {"rust", "rs"})
+        for (const char *h : { "rust", "rs" })
             t.insert(QString::fromLatin1(h), Language::rust);
         t.insert(QStringLiteral("swift"), Language::swift);
         return t;
@@ -432,16 +441,16 @@ std::optional<Language> languageForPath(const std::optional<QString> &filePath)
         return std::nullopt;
     static const QHash<QString, Language> table = [] {
         QHash<QString, Language> t;
-        for (const char *h : {"js", "jsx", "ts", "tsx", "mjs", "cjs", "mts"})
+        for (const char *h : { "js", "jsx", "ts", "tsx", "mjs", "cjs", "mts" })
             t.insert(QString::fromLatin1(h), Language::javaScript);
         t.insert(QStringLiteral("py"), Language::python);
-        for (const char *h : {"json", "jsonc"})
+        for (const char *h : { "json", "jsonc" })
             t.insert(QString::fromLatin1(h), Language::json);
-        for (const char *h : {"md", "mdx"})
+        for (const char *h : { "md", "mdx" })
             t.insert(QString::fromLatin1(h), Language::markdown);
-        for (const char *h : {"css", "scss", "less"})
+        for (const char *h : { "css", "scss", "less" })
             t.insert(QString::fromLatin1(h), Language::css);
-        for (const char *h : {"sh", "bash", "zsh"})
+        for (const char *h : { "sh", "bash", "zsh" })
             t.insert(QString::fromLatin1(h), Language::bash);
         t.insert(QStringLiteral("rs"), Language::rust);
         t.insert(QStringLiteral("swift"), Language::swift);

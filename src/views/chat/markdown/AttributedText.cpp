@@ -13,15 +13,15 @@ int AttributedText::runIndexAt(int index) const
 {
     if (index < 0 || index >= length())
         return -1;
-    auto it = std::upper_bound(m_runs.cbegin(), m_runs.cend(), index,
-                               [](int value, const Run &run) { return value < run.start; });
+    auto it = std::upper_bound(
+        m_runs.cbegin(), m_runs.cend(), index, [](int value, const Run &run) { return value < run.start; });
     return int(it - m_runs.cbegin()) - 1;
 }
 
 TextAttributes AttributedText::attributesAt(int index) const
 {
     const int i = runIndexAt(index);
-    return i < 0 ? TextAttributes{} : m_runs.at(i).attributes;
+    return i < 0 ? TextAttributes {} : m_runs.at(i).attributes;
 }
 
 void AttributedText::append(const QString &text, const TextAttributes &attributes)
@@ -31,7 +31,7 @@ void AttributedText::append(const QString &text, const TextAttributes &attribute
     if (!m_runs.isEmpty() && m_runs.last().attributes == attributes) {
         m_runs.last().length += int(text.size());
     } else {
-        m_runs.append(Run{length(), int(text.size()), attributes});
+        m_runs.append(Run { length(), int(text.size()), attributes });
     }
     m_text += text;
 }
@@ -59,7 +59,7 @@ void AttributedText::insert(int position, const QString &text, const TextAttribu
         ++at;
     for (int i = at; i < m_runs.size(); ++i)
         m_runs[i].start += n;
-    m_runs.insert(at, Run{position, n, attributes});
+    m_runs.insert(at, Run { position, n, attributes });
     m_text.insert(position, text);
     mergeAround();
 }

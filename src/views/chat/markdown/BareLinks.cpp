@@ -41,7 +41,7 @@ QList<Link> detect(const QString &text)
         if (trimmed > start) {
             const QUrl url(text.mid(start, trimmed - start), QUrl::StrictMode);
             if (url.isValid() && !url.host().isEmpty())
-                out << Link{int(start), int(trimmed - start), url};
+                out << Link { int(start), int(trimmed - start), url };
         }
         from = end;
     }

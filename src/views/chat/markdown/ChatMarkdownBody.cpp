@@ -56,13 +56,13 @@ QList<FindTextMatch> ChatMarkdownBody::matches(const QList<FindTextMatch> &match
         const int lo = std::max(m.location, offset);
         const int hi = std::min(m.location + m.length, offset + length);
         if (lo < hi)
-            out << FindTextMatch{lo - offset, hi - lo, m.isCurrent};
+            out << FindTextMatch { lo - offset, hi - lo, m.isCurrent };
     }
     return out;
 }
 
-QList<QList<FindTextMatch>> ChatMarkdownBody::segmentMatches(const QList<FindTextMatch> &matches,
-                                                             const ChatMarkdownRendering &rendering)
+QList<QList<FindTextMatch>> ChatMarkdownBody::segmentMatches(
+    const QList<FindTextMatch> &matches, const ChatMarkdownRendering &rendering)
 {
     QList<QList<FindTextMatch>> out;
     for (const ChatMarkdownSegment &s : rendering.segments)
@@ -78,20 +78,16 @@ void ChatMarkdownBody::setCodeBlockRowHover(std::optional<bool> hover)
             code->setRowHover(hover);
 }
 
-void ChatMarkdownBody::setContent(const ChatMarkdownBodyContent &content, const MarkdownMouseConfig &mouse,
-                                  const MarkdownColors &colors)
+void ChatMarkdownBody::setContent(
+    const ChatMarkdownBodyContent &content, const MarkdownMouseConfig &mouse, const MarkdownColors &colors)
 {
     const QList<ChatMarkdownSegment> &segments = content.rendering.segments;
     m_layout->setSpacing(int(std::round(content.blockSpacing)));
-    // Keep the widget at index i while the segment there has the same kind.
-    while (m_widgets.size() > segments.size() ||
-           (!m_widgets.isEmpty() && m_kinds.size() == m_widgets.size() &&
-            [&] {
-                for (qsizetype i = 0; i < m_widgets.size(); ++i)
-                    if (m_kinds[i] != kindOf(segments[i]))
-                        return true;
-                return false;
-            }())) {
+    // Widgets keep their place while the segment at their index has the same kind; the rest are rebuilt.
+    qsizetype keep = 0;
+    while (keep < m_widgets.size() && keep < segments.size() && m_kinds[keep] == kindOf(segments[keep]))
+        ++keep;
+    while (m_widgets.size() > keep) {
         QWidget *last = m_widgets.takeLast();
         m_kinds.removeLast();
         m_layout->removeWidget(last);
@@ -99,25 +95,26 @@ void ChatMarkdownBody::setContent(const ChatMarkdownBodyContent &content, const 
     }
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const ChatMarkdownSegment &segment = segments[i];
-        const QList<FindTextMatch> matches = i < content.segmentMatches.size() ? content.segmentMatches[i]
-                                                                               : QList<FindTextMatch>{};
+        const QList<FindTextMatch> matches
+            = i < content.segmentMatches.size() ? content.segmentMatches[i] : QList<FindTextMatch> {};
         const std::optional<QString> key = i < content.registryKeys.size() ? content.registryKeys[i] : std::nullopt;
         QWidget *widget = i < m_widgets.size() ? m_widgets[i] : nullptr;
         if (const auto *t = segment.text()) {
             auto *view = widget ? static_cast<MarkdownTextView *>(widget) : new MarkdownTextView(this);
             view->setColors(colors);
-            MarkdownTextBlock{t->text, matches, content.isSelectable, true, content.look == ChatMarkdownLook::board,
-                              content.fitsWidth, key}
+            MarkdownTextBlock { t->text, matches, content.isSelectable, true, content.look == ChatMarkdownLook::board,
+                content.fitsWidth, key }
                 .refresh(view, mouse);
             widget = view;
         } else if (const auto *c = segment.code()) {
-            auto *view = widget ? static_cast<ChatMarkdownCodeBlockView *>(widget) : new ChatMarkdownCodeBlockView(this);
+            auto *view
+                = widget ? static_cast<ChatMarkdownCodeBlockView *>(widget) : new ChatMarkdownCodeBlockView(this);
             view->setBlock(c->block, matches, content.isSelectable, key, mouse, colors);
             view->setRowHover(m_rowHover);
             widget = view;
         } else if (const auto *t = segment.table()) {
             auto *view = widget ? static_cast<ChatMarkdownTableView *>(widget) : new ChatMarkdownTableView(this);
-            view->setTable(t->table, matches, content.isSelectable, content.fontSize, content.look, colors);
+            view->setTable(t->table, matches, content.isSelectable, content.fontSize, content.look, colors, mouse);
             widget = view;
         } else {
             auto *rule = widget ? static_cast<RuleLine *>(widget) : new RuleLine(colors.separator, this);

@@ -36,13 +36,13 @@ class ChatMarkdownBody : public QWidget
 public:
     explicit ChatMarkdownBody(QWidget *parent = nullptr);
 
-    void setContent(const ChatMarkdownBodyContent &content, const MarkdownMouseConfig &mouse,
-                    const MarkdownColors &colors);
+    void setContent(
+        const ChatMarkdownBodyContent &content, const MarkdownMouseConfig &mouse, const MarkdownColors &colors);
     // The hover of the row holding this body, handed to its code blocks.
     void setCodeBlockRowHover(std::optional<bool> hover);
 
-    [[nodiscard]] static QList<QList<FindTextMatch>> segmentMatches(const QList<FindTextMatch> &matches,
-                                                                    const ChatMarkdownRendering &rendering);
+    [[nodiscard]] static QList<QList<FindTextMatch>> segmentMatches(
+        const QList<FindTextMatch> &matches, const ChatMarkdownRendering &rendering);
     [[nodiscard]] static QList<FindTextMatch> matches(const QList<FindTextMatch> &matches, int offset, int length);
 
     [[nodiscard]] QList<QWidget *> segmentWidgets() const { return m_widgets; }

@@ -39,7 +39,7 @@ ChatMarkdownRendering ChatMarkdownCache::rendering(const QString &markdown, cons
     }
     ChatMarkdownRendering result = PerfSignpost::measure("markdown render", [&] { return render(markdown, theme); });
     QMutexLocker lock(&m_mutex);
-    m_entries.insert(key, new Box{result});
+    m_entries.insert(key, new Box { result });
     return result;
 }
 

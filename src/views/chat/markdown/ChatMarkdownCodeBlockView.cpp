@@ -52,14 +52,14 @@ void ChatMarkdownCodeBlockView::makeCopyButton()
 }
 
 void ChatMarkdownCodeBlockView::setBlock(const ChatMarkdownCodeBlock &block, const QList<FindTextMatch> &matches,
-                                         bool isSelectable, const std::optional<QString> &findKey,
-                                         const MarkdownMouseConfig &mouse, const MarkdownColors &colors)
+    bool isSelectable, const std::optional<QString> &findKey, const MarkdownMouseConfig &mouse,
+    const MarkdownColors &colors)
 {
     const bool wasOneLine = isOneLine();
     m_block = block;
     m_colors = colors;
     m_text->setColors(colors);
-    MarkdownTextBlock{block.highlighted, matches, isSelectable, false, false, false, findKey}.refresh(m_text, mouse);
+    MarkdownTextBlock { block.highlighted, matches, isSelectable, false, false, false, findKey }.refresh(m_text, mouse);
     m_text->resize(MarkdownTextLayout::naturalSize(block.highlighted).toSize());
     m_content->resize(contentSize());
     if (wasOneLine != isOneLine())

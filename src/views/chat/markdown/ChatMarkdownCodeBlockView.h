@@ -30,8 +30,7 @@ public:
     explicit ChatMarkdownCodeBlockView(QWidget *parent = nullptr, Clock &clock = Clock::system());
 
     void setBlock(const ChatMarkdownCodeBlock &block, const QList<FindTextMatch> &matches, bool isSelectable,
-                  const std::optional<QString> &findKey, const MarkdownMouseConfig &mouse,
-                  const MarkdownColors &colors);
+        const std::optional<QString> &findKey, const MarkdownMouseConfig &mouse, const MarkdownColors &colors);
     // The hover of an enclosing row; absent: the block tracks the pointer itself.
     void setRowHover(std::optional<bool> rowHover);
 
@@ -39,6 +38,11 @@ public:
     [[nodiscard]] CopyCornerButton *copyButton() const { return m_copy; }
     [[nodiscard]] bool isCopyButtonShown() const;
     [[nodiscard]] bool isOneLine() const { return !m_block.code.contains(u'\n'); }
+    // Whether a reply row should report its hover to its code blocks: only when its Markdown can hold a fence.
+    [[nodiscard]] static bool rowTracksHover(const QString &markdown)
+    {
+        return markdown.contains(QLatin1String("```")) || markdown.contains(QLatin1String("~~~"));
+    }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

@@ -67,10 +67,12 @@ std::optional<AttributedText> ChatMarkdownFlowBuilder::block(const MarkdownNode 
         applyParagraphSpacing(text);
         return text;
     }
-    case K::heading: return headingText(node, isFirstInFlow);
+    case K::heading:
+        return headingText(node, isFirstInFlow);
     case K::list:
         return renderList(node, node.isOrderedList(), node.isOrderedList() ? node.listStart() : 1, 0);
-    case K::blockQuote: return renderQuote(node, 1);
+    case K::blockQuote:
+        return renderQuote(node, 1);
     case K::thematicBreak: {
         TextAttributes a;
         a.font = m_theme->baseFont;
@@ -78,9 +80,12 @@ std::optional<AttributedText> ChatMarkdownFlowBuilder::block(const MarkdownNode 
         a.paragraph = flowParagraphStyle();
         return AttributedText(QString(14, QChar(0x2500)), a);
     }
-    case K::htmlBlock: return mono(node.literal());
-    case K::codeBlock: return mono(withoutFinalNewline(node.literal()));
-    case K::table: return mono(node.commonMark());
+    case K::htmlBlock:
+        return mono(node.literal());
+    case K::codeBlock:
+        return mono(withoutFinalNewline(node.literal()));
+    case K::table:
+        return mono(node.commonMark());
     default: {
         AttributedText text = ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor).renderChildren(node);
         if (text.isEmpty())
@@ -93,8 +98,8 @@ std::optional<AttributedText> ChatMarkdownFlowBuilder::block(const MarkdownNode 
 AttributedText ChatMarkdownFlowBuilder::headingText(const MarkdownNode &node, bool isFirstInFlow) const
 {
     const int level = node.headingLevel();
-    AttributedText text =
-        ChatMarkdownInlineWalker(*m_theme, m_theme->headingFont(level), m_textColor).renderChildren(node);
+    AttributedText text
+        = ChatMarkdownInlineWalker(*m_theme, m_theme->headingFont(level), m_textColor).renderChildren(node);
     ParagraphStyle p;
     p.lineSpacing = lineSpacing();
     p.spacingBefore = isFirstInFlow ? 0.0 : m_theme->headingSpacingBefore(level);
@@ -150,13 +155,13 @@ ParagraphStyle ChatMarkdownFlowBuilder::listItemStyle(double firstLineIndent, do
     p.spacingAfter = m_theme->listItemSpacing();
     p.firstLineHeadIndent = firstLineIndent;
     p.headIndent = markerColumn;
-    p.tabStops = {markerColumn};
+    p.tabStops = { markerColumn };
     p.defaultTabInterval = std::max(markerColumn, m_theme->baseSize() * t);
     return p;
 }
 
-AttributedText ChatMarkdownFlowBuilder::renderList(const MarkdownNode &list, bool ordered, int startIndex,
-                                                   int depth) const
+AttributedText ChatMarkdownFlowBuilder::renderList(
+    const MarkdownNode &list, bool ordered, int startIndex, int depth) const
 {
     QList<MarkdownNode> items;
     for (const MarkdownNode &child : list.children())
@@ -193,8 +198,8 @@ AttributedText ChatMarkdownFlowBuilder::renderList(const MarkdownNode &list, boo
     return out;
 }
 
-AttributedText ChatMarkdownFlowBuilder::renderListItem(const MarkdownNode &item, const AttributedText &marker,
-                                                       const ParagraphStyle &style, int depth) const
+AttributedText ChatMarkdownFlowBuilder::renderListItem(
+    const MarkdownNode &item, const AttributedText &marker, const ParagraphStyle &style, int depth) const
 {
     AttributedText out = marker;
     TextAttributes tab;
@@ -209,10 +214,12 @@ AttributedText ChatMarkdownFlowBuilder::renderListItem(const MarkdownNode &item,
         AttributedText rendered;
         switch (child.kind()) {
         case K::list:
-            nested << renderList(child, child.isOrderedList(), child.isOrderedList() ? child.listStart() : 1,
-                                 depth + 1);
+            nested << renderList(
+                child, child.isOrderedList(), child.isOrderedList() ? child.listStart() : 1, depth + 1);
             continue;
-        case K::paragraph: rendered = walker.renderChildren(child); break;
+        case K::paragraph:
+            rendered = walker.renderChildren(child);
+            break;
         case K::codeBlock: {
             TextAttributes a;
             a.font = m_theme->inlineCodeFont(m_theme->baseFont);
@@ -220,7 +227,9 @@ AttributedText ChatMarkdownFlowBuilder::renderListItem(const MarkdownNode &item,
             rendered = AttributedText(withoutFinalNewline(child.literal()), a);
             break;
         }
-        default: rendered = walker.renderChildren(child); break;
+        default:
+            rendered = walker.renderChildren(child);
+            break;
         }
         if (rendered.isEmpty())
             continue;
@@ -244,9 +253,15 @@ ChatMarkdownTable ChatMarkdownFlowBuilder::table(const MarkdownNode &node) const
     ChatMarkdownTable out;
     for (MarkdownNode::TableAlignment a : node.tableAlignments()) {
         switch (a) {
-        case MarkdownNode::TableAlignment::center: out.alignments << ChatMarkdownTable::Alignment::center; break;
-        case MarkdownNode::TableAlignment::right: out.alignments << ChatMarkdownTable::Alignment::trailing; break;
-        default: out.alignments << ChatMarkdownTable::Alignment::leading; break;
+        case MarkdownNode::TableAlignment::center:
+            out.alignments << ChatMarkdownTable::Alignment::center;
+            break;
+        case MarkdownNode::TableAlignment::right:
+            out.alignments << ChatMarkdownTable::Alignment::trailing;
+            break;
+        default:
+            out.alignments << ChatMarkdownTable::Alignment::leading;
+            break;
         }
     }
     const double s = m_theme->baseSize();
@@ -273,8 +288,8 @@ ChatMarkdownTable ChatMarkdownFlowBuilder::table(const MarkdownNode &node) const
     return out;
 }
 
-AttributedText ChatMarkdownFlowBuilder::highlighted(const QString &code, const std::optional<QString> &language,
-                                                    const ChatMarkdownTheme &theme)
+AttributedText ChatMarkdownFlowBuilder::highlighted(
+    const QString &code, const std::optional<QString> &language, const ChatMarkdownTheme &theme)
 {
     const auto lang = SyntaxHighlighter::language(language);
     const SyntaxHighlighter::Highlighted colored = SyntaxHighlighter::highlight(code, lang);
@@ -317,11 +332,11 @@ QList<ChatMarkdownSegment> ChatMarkdownBlockWalker::walk(const MarkdownNode &doc
             break;
         case K::table:
             flushFlow();
-            m_segments << ChatMarkdownSegment{ChatMarkdownSegment::Table{builder.table(child)}, 0};
+            m_segments << ChatMarkdownSegment { ChatMarkdownSegment::Table { builder.table(child) }, 0 };
             break;
         case K::thematicBreak:
             flushFlow();
-            m_segments << ChatMarkdownSegment{ChatMarkdownSegment::Rule{}, 0};
+            m_segments << ChatMarkdownSegment { ChatMarkdownSegment::Rule {}, 0 };
             break;
         default: {
             std::optional<AttributedText> text = builder.block(child, m_flow.isEmpty());
@@ -347,7 +362,7 @@ void ChatMarkdownBlockWalker::flushFlow()
         return;
     if (m_theme.look == ChatMarkdownLook::board)
         removeSpacingAfterLastParagraph();
-    m_segments << ChatMarkdownSegment{ChatMarkdownSegment::Text{makeShared(std::move(m_flow))}, 0};
+    m_segments << ChatMarkdownSegment { ChatMarkdownSegment::Text { makeShared(std::move(m_flow)) }, 0 };
     m_flow = AttributedText();
 }
 
@@ -356,7 +371,7 @@ void ChatMarkdownBlockWalker::removeSpacingAfterLastParagraph()
     const int start = lastLineStart(m_flow.text());
     if (m_flow.text().endsWith(u'\n'))
         return;
-    ParagraphStyle p = m_flow.attributesAt(m_flow.length() - 1).paragraph.value_or(ParagraphStyle{});
+    ParagraphStyle p = m_flow.attributesAt(m_flow.length() - 1).paragraph.value_or(ParagraphStyle {});
     p.spacingAfter = 0;
     m_flow.setParagraphStyle(start, m_flow.length() - start, p);
 }
@@ -368,9 +383,9 @@ void ChatMarkdownBlockWalker::appendCode(const MarkdownNode &node)
     const QStringList words = node.fenceInfo().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (!words.isEmpty())
         language = words.first();
-    ChatMarkdownCodeBlock block{m_codeBlockCount, language, code,
-                                makeShared(ChatMarkdownFlowBuilder::highlighted(code, language, m_theme))};
-    m_segments << ChatMarkdownSegment{ChatMarkdownSegment::Code{std::move(block)}, 0};
+    ChatMarkdownCodeBlock block { m_codeBlockCount, language, code,
+        makeShared(ChatMarkdownFlowBuilder::highlighted(code, language, m_theme)) };
+    m_segments << ChatMarkdownSegment { ChatMarkdownSegment::Code { std::move(block) }, 0 };
     m_codeBlockCount += 1;
 }
 

@@ -24,8 +24,8 @@ public:
 
     [[nodiscard]] std::optional<AttributedText> block(const MarkdownNode &node, bool isFirstInFlow) const;
     [[nodiscard]] ChatMarkdownTable table(const MarkdownNode &node) const;
-    [[nodiscard]] static AttributedText highlighted(const QString &code, const std::optional<QString> &language,
-                                                    const ChatMarkdownTheme &theme);
+    [[nodiscard]] static AttributedText highlighted(
+        const QString &code, const std::optional<QString> &language, const ChatMarkdownTheme &theme);
     [[nodiscard]] ParagraphStyle flowParagraphStyle() const;
 
 private:
@@ -37,8 +37,8 @@ private:
     [[nodiscard]] AttributedText mono(const QString &text) const;
     [[nodiscard]] AttributedText renderList(const MarkdownNode &list, bool ordered, int startIndex, int depth) const;
     [[nodiscard]] ParagraphStyle listItemStyle(double firstLineIndent, double markerColumn) const;
-    [[nodiscard]] AttributedText renderListItem(const MarkdownNode &item, const AttributedText &marker,
-                                                const ParagraphStyle &style, int depth) const;
+    [[nodiscard]] AttributedText renderListItem(
+        const MarkdownNode &item, const AttributedText &marker, const ParagraphStyle &style, int depth) const;
 
     const ChatMarkdownTheme *m_theme;
     QColor m_textColor;

@@ -44,11 +44,16 @@ AttributedText ChatMarkdownInlineWalker::render(const MarkdownNode &node) const
 {
     using K = MarkdownNode::Kind;
     switch (node.kind()) {
-    case K::text: return autolinked(node.literal());
-    case K::strong: return withFont(strongFont()).renderChildren(node);
-    case K::emphasis: return withFont(ChatMarkdownTheme::italic(m_defaultFont)).renderChildren(node);
-    case K::code: return codeRun(node.literal());
-    case K::link: return renderLink(node);
+    case K::text:
+        return autolinked(node.literal());
+    case K::strong:
+        return withFont(strongFont()).renderChildren(node);
+    case K::emphasis:
+        return withFont(ChatMarkdownTheme::italic(m_defaultFont)).renderChildren(node);
+    case K::code:
+        return codeRun(node.literal());
+    case K::link:
+        return renderLink(node);
     case K::image: {
         QString label = node.title();
         if (label.isEmpty())
@@ -58,7 +63,8 @@ AttributedText ChatMarkdownInlineWalker::render(const MarkdownNode &node) const
         return plain(u'[' + label + u']');
     }
     case K::softBreak:
-    case K::lineBreak: return plain(QStringLiteral("\n"));
+    case K::lineBreak:
+        return plain(QStringLiteral("\n"));
     case K::htmlInline: {
         TextAttributes a;
         a.font = m_theme->inlineCodeFont(m_defaultFont);
@@ -143,10 +149,10 @@ AttributedText ChatMarkdownInlineWalker::autolinked(const QString &text) const
     QList<Found> links;
     if (text.contains(QLatin1String("://")))
         for (const BareLinks::Link &l : BareLinks::detect(text))
-            links << Found{l.start, l.length, l.url};
+            links << Found { l.start, l.length, l.url };
     if (m_theme->look == ChatMarkdownLook::board) {
         for (const BoardLinkTargets::Found &p : BoardLinkTargets::barePaths(text))
-            links << Found{p.start, p.length, p.url};
+            links << Found { p.start, p.length, p.url };
         std::stable_sort(links.begin(), links.end(), [](const Found &a, const Found &b) { return a.start < b.start; });
     }
     if (links.isEmpty())

@@ -48,7 +48,7 @@ static QString rowText(const QList<AttributedTextPtr> &cells)
 
 QString ChatMarkdownTable::plainText() const
 {
-    QStringList lines{rowText(header)};
+    QStringList lines { rowText(header) };
     for (const QList<AttributedTextPtr> &row : rows)
         lines << rowText(row);
     return lines.join(u'\n');

@@ -3,7 +3,7 @@
 #include "views/Clipboard.h"
 #include "views/chat/markdown/ChatMarkdownBody.h"
 #include "views/chat/markdown/MarkdownTextLayout.h"
-#include "views/chat/markdown/TextLayoutStack.h"
+#include "views/chat/markdown/MarkdownTextView.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
@@ -17,8 +17,26 @@
 
 namespace halvery {
 
+// The cells' parent: draws the rules and moves sideways when the table scrolls.
+class ChatMarkdownTableView::Grid : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QList<QRectF> rules;
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (const QRectF &r : std::as_const(rules))
+            painter.fillRect(r, color);
+    }
+};
+
 ChatMarkdownTableView::ChatMarkdownTableView(QWidget *parent)
     : QWidget(parent)
+    , m_grid(new Grid(this))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -50,8 +68,8 @@ ChatMarkdownTableView::CellOffsets ChatMarkdownTableView::cellOffsets(const Chat
     return out;
 }
 
-AttributedTextPtr ChatMarkdownTableView::attributed(const AttributedTextPtr &cell, const QList<FindTextMatch> &matches,
-                                                    int offset, const MarkdownColors &colors)
+AttributedTextPtr ChatMarkdownTableView::attributed(
+    const AttributedTextPtr &cell, const QList<FindTextMatch> &matches, int offset, const MarkdownColors &colors)
 {
     const int length = cell ? cell->length() : 0;
     const QList<FindTextMatch> inside = ChatMarkdownBody::matches(matches, offset, length);
@@ -82,7 +100,7 @@ static AttributedTextPtr aligned(const AttributedTextPtr &text, ChatMarkdownTabl
     else if (alignment == ChatMarkdownTable::Alignment::trailing)
         a = Qt::AlignRight;
     copy.modify(0, copy.length(), [a](TextAttributes &attrs) {
-        ParagraphStyle p = attrs.paragraph.value_or(ParagraphStyle{});
+        ParagraphStyle p = attrs.paragraph.value_or(ParagraphStyle {});
         p.alignment = a;
         attrs.paragraph = p;
     });
@@ -90,10 +108,9 @@ static AttributedTextPtr aligned(const AttributedTextPtr &text, ChatMarkdownTabl
 }
 
 void ChatMarkdownTableView::setTable(const ChatMarkdownTable &table, const QList<FindTextMatch> &matches,
-                                     bool isSelectable, double spacingUnit, ChatMarkdownLook look,
-                                     const MarkdownColors &colors)
+    bool isSelectable, double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors,
+    const MarkdownMouseConfig &mouse)
 {
-    Q_UNUSED(isSelectable);
     m_table = table;
     m_colors = colors;
     m_layout.columns = int(table.header.size());
@@ -115,11 +132,45 @@ void ChatMarkdownTableView::setTable(const ChatMarkdownTable &table, const QList
                 m_cells << makeShared(AttributedText());
         }
     }
-    m_stacks.clear();
-    m_stackWidth = -1;
+    while (m_views.size() > m_cells.size())
+        delete m_views.takeLast();
+    while (m_views.size() < m_cells.size()) {
+        m_views << new MarkdownTextView(m_grid);
+        m_views.last()->show();
+    }
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        m_views[i]->setColors(colors);
+        MarkdownTextBlock { m_cells[i], {}, isSelectable, true, true, false, std::nullopt }.refresh(m_views[i], mouse);
+    }
+    m_grid->color = colors.separator;
     m_scrollX = 0;
+    layoutCells();
     updateGeometry();
-    update();
+}
+
+void ChatMarkdownTableView::layoutCells()
+{
+    const BoardTableLayout::Placement p = placement(layoutWidthFor(width()));
+    for (qsizetype i = 0; i < m_views.size() && i < p.cells.size(); ++i) {
+        const QRectF slot = p.cells[i];
+        const double h = MarkdownTextLayout::fittedSize(m_cells[i], slot.width(), true).height();
+        m_views[i]->setGeometry(QRectF(slot.x(), slot.y() + (slot.height() - h) / 2, slot.width(), h).toRect());
+    }
+    const int rows = int(p.heights.size());
+    QList<TableRule> rules;
+    if (rows >= 2)
+        rules << TableRule { TableRule::Kind::header, 0 };
+    for (int i = 0; i <= rows - 3; ++i)
+        rules << TableRule { TableRule::Kind::row, i };
+    for (int i = 0; i <= m_layout.columns - 2; ++i)
+        rules << TableRule { TableRule::Kind::column, i };
+    const double hair = hairline(devicePixelRatioF());
+    const auto rects = p.rules(
+        rules, [hair](const TableRule &r) { return r.kind == TableRule::Kind::header ? 2 * hair : hair; },
+        m_layout.rowSpacing, m_layout.columnSpacing);
+    m_grid->rules = rects.values();
+    m_grid->setGeometry(int(-m_scrollX), 0, int(std::ceil(p.size.width())), int(std::ceil(p.size.height())));
+    m_grid->update();
 }
 
 static double widestWord(const AttributedText &text)
@@ -127,7 +178,9 @@ static double widestWord(const AttributedText &text)
     double widest = 0;
     for (const AttributedText::Run &run : text.runs()) {
         const QFontMetricsF metrics(run.attributes.font.value_or(QGuiApplication::font()));
-        const QStringList words = text.text().mid(run.start, run.length).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words = text.text()
+                                      .mid(run.start, run.length)
+                                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (const QString &w : words)
             widest = std::max(widest, metrics.horizontalAdvance(w));
     }
@@ -146,8 +199,8 @@ QSizeF ChatMarkdownTableView::measure(int index, std::optional<double> width) co
 
 BoardTableLayout::Placement ChatMarkdownTableView::placement(double offered) const
 {
-    return m_layout.place(offered, int(m_cells.size()),
-                          [this](int i, std::optional<double> w) { return measure(i, w); });
+    return m_layout.place(
+        offered, int(m_cells.size()), [this](int i, std::optional<double> w) { return measure(i, w); });
 }
 
 double ChatMarkdownTableView::layoutWidthFor(double offered) const
@@ -176,6 +229,7 @@ void ChatMarkdownTableView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_scrollX = 0;
+    layoutCells();
 }
 
 void ChatMarkdownTableView::wheelEvent(QWheelEvent *event)
@@ -193,50 +247,13 @@ void ChatMarkdownTableView::wheelEvent(QWheelEvent *event)
         return;
     }
     m_scrollX = std::clamp(m_scrollX - dx / 2.0, 0.0, overflow);
-    update();
-}
-
-void ChatMarkdownTableView::paintEvent(QPaintEvent *)
-{
-    if (m_cells.isEmpty())
-        return;
-    const BoardTableLayout::Placement p = placement(layoutWidthFor(width()));
-    QPainter painter(this);
-    painter.translate(-m_scrollX, 0);
-    const double layoutKey = p.size.width();
-    if (m_stackWidth != layoutKey) {
-        m_stacks.clear();
-        for (qsizetype i = 0; i < m_cells.size(); ++i)
-            m_stacks << std::make_shared<TextLayoutStack>(m_cells[i], p.cells[i].width());
-        m_stackWidth = layoutKey;
-    }
-    for (qsizetype i = 0; i < m_cells.size(); ++i) {
-        const QRectF slot = p.cells[i];
-        const TextLayoutStack &stack = *m_stacks[i];
-        const double h = std::min(stack.usageSize().height(), stack.lastLineBottom() > 0 ? stack.lastLineBottom() : stack.usageSize().height());
-        stack.draw(&painter, QPointF(slot.x(), slot.y() + (slot.height() - h) / 2), {});
-    }
-    const int rows = int(p.heights.size());
-    QList<TableRule> rules;
-    if (rows >= 2)
-        rules << TableRule{TableRule::Kind::header, 0};
-    for (int i = 0; i <= rows - 3; ++i)
-        rules << TableRule{TableRule::Kind::row, i};
-    for (int i = 0; i <= m_layout.columns - 2; ++i)
-        rules << TableRule{TableRule::Kind::column, i};
-    const double hair = hairline(devicePixelRatioF());
-    const auto rects = p.rules(
-        rules, [hair](const TableRule &r) { return r.kind == TableRule::Kind::header ? 2 * hair : hair; },
-        m_layout.rowSpacing, m_layout.columnSpacing);
-    for (auto it = rects.cbegin(); it != rects.cend(); ++it)
-        painter.fillRect(it.value(), m_colors.separator);
+    m_grid->move(int(-m_scrollX), 0);
 }
 
 void ChatMarkdownTableView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(tr("Copy Table"), this,
-                   [text = m_table.plainText()] { Clipboard::copyText(text); });
+    menu.addAction(tr("Copy Table"), this, [text = m_table.plainText()] { Clipboard::copyText(text); });
     menu.exec(event->globalPos());
 }
 

@@ -9,6 +9,7 @@
 #include "views/board/BoardTableLayout.h"
 #include "views/chat/markdown/ChatMarkdownSegment.h"
 #include "views/chat/markdown/ChatMarkdownTheme.h"
+#include "views/chat/markdown/MarkdownTextBlock.h"
 
 #include <QtWidgets/QWidget>
 
@@ -16,7 +17,7 @@
 
 namespace halvery {
 
-class TextLayoutStack;
+class MarkdownTextView;
 
 class ChatMarkdownTableView : public QWidget
 {
@@ -27,7 +28,9 @@ public:
     ~ChatMarkdownTableView() override;
 
     void setTable(const ChatMarkdownTable &table, const QList<FindTextMatch> &matches, bool isSelectable,
-                  double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors);
+        double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors, const MarkdownMouseConfig &mouse = {});
+    // The text views of the cells: header cells, then each body row, `columns` to a row.
+    [[nodiscard]] QList<MarkdownTextView *> cellViews() const { return m_views; }
 
     struct CellOffsets
     {
@@ -36,8 +39,8 @@ public:
         bool operator==(const CellOffsets &) const = default;
     };
     [[nodiscard]] static CellOffsets cellOffsets(const ChatMarkdownTable &table);
-    [[nodiscard]] static AttributedTextPtr attributed(const AttributedTextPtr &cell, const QList<FindTextMatch> &matches,
-                                                      int offset, const MarkdownColors &colors);
+    [[nodiscard]] static AttributedTextPtr attributed(
+        const AttributedTextPtr &cell, const QList<FindTextMatch> &matches, int offset, const MarkdownColors &colors);
     [[nodiscard]] BoardTableLayout tableLayout() const { return m_layout; }
     [[nodiscard]] static double hairline(double devicePixelRatio);
 
@@ -47,7 +50,6 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -56,14 +58,16 @@ private:
     [[nodiscard]] QSizeF measure(int index, std::optional<double> width) const;
     [[nodiscard]] double layoutWidthFor(double offered) const;
     [[nodiscard]] BoardTableLayout::Placement placement(double offered) const;
+    void layoutCells();
 
     ChatMarkdownTable m_table;
     MarkdownColors m_colors;
     BoardTableLayout m_layout;
     QList<AttributedTextPtr> m_cells; // header then body rows, `columns` to a row
     double m_scrollX = 0;
-    mutable double m_stackWidth = -1;
-    mutable QList<std::shared_ptr<TextLayoutStack>> m_stacks;
+    class Grid;
+    Grid *m_grid = nullptr;
+    QList<MarkdownTextView *> m_views;
 };
 
 } // namespace halvery

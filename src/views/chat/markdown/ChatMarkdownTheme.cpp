@@ -17,18 +17,23 @@ QString rawValue(ChatMarkdownLook look)
 QString rawValue(MarkdownTextTone tone)
 {
     switch (tone) {
-    case MarkdownTextTone::standard: return QStringLiteral("standard");
-    case MarkdownTextTone::secondary: return QStringLiteral("secondary");
-    case MarkdownTextTone::green: return QStringLiteral("green");
-    case MarkdownTextTone::red: return QStringLiteral("red");
-    case MarkdownTextTone::amber: return QStringLiteral("amber");
+    case MarkdownTextTone::standard:
+        return QStringLiteral("standard");
+    case MarkdownTextTone::secondary:
+        return QStringLiteral("secondary");
+    case MarkdownTextTone::green:
+        return QStringLiteral("green");
+    case MarkdownTextTone::red:
+        return QStringLiteral("red");
+    case MarkdownTextTone::amber:
+        return QStringLiteral("amber");
     }
     return {};
 }
 
 std::optional<ChatMarkdownLook> chatMarkdownLook(const QString &raw)
 {
-    for (ChatMarkdownLook l : {ChatMarkdownLook::chat, ChatMarkdownLook::board})
+    for (ChatMarkdownLook l : { ChatMarkdownLook::chat, ChatMarkdownLook::board })
         if (rawValue(l) == raw)
             return l;
     return std::nullopt;
@@ -36,8 +41,8 @@ std::optional<ChatMarkdownLook> chatMarkdownLook(const QString &raw)
 
 std::optional<MarkdownTextTone> markdownTextTone(const QString &raw)
 {
-    for (MarkdownTextTone t : {MarkdownTextTone::standard, MarkdownTextTone::secondary, MarkdownTextTone::green,
-                               MarkdownTextTone::red, MarkdownTextTone::amber})
+    for (MarkdownTextTone t : { MarkdownTextTone::standard, MarkdownTextTone::secondary, MarkdownTextTone::green,
+             MarkdownTextTone::red, MarkdownTextTone::amber })
         if (rawValue(t) == raw)
             return t;
     return std::nullopt;
@@ -73,11 +78,16 @@ QColor ChatMarkdownTheme::textColor() const
     if (look == ChatMarkdownLook::chat)
         return colors.label;
     switch (tone) {
-    case MarkdownTextTone::standard: return colors.boardBodyInk;
-    case MarkdownTextTone::secondary: return colors.secondaryLabel;
-    case MarkdownTextTone::green: return colors.green;
-    case MarkdownTextTone::red: return colors.errorText;
-    case MarkdownTextTone::amber: return colors.amber;
+    case MarkdownTextTone::standard:
+        return colors.boardBodyInk;
+    case MarkdownTextTone::secondary:
+        return colors.secondaryLabel;
+    case MarkdownTextTone::green:
+        return colors.green;
+    case MarkdownTextTone::red:
+        return colors.errorText;
+    case MarkdownTextTone::amber:
+        return colors.amber;
     }
     return colors.label;
 }
@@ -85,10 +95,14 @@ QColor ChatMarkdownTheme::textColor() const
 static double chatHeadingScale(int level)
 {
     switch (level) {
-    case 1: return 1.5;
-    case 2: return 1.3;
-    case 3: return 1.15;
-    default: return 1.0;
+    case 1:
+        return 1.5;
+    case 2:
+        return 1.3;
+    case 3:
+        return 1.15;
+    default:
+        return 1.0;
     }
 }
 
@@ -143,8 +157,7 @@ QFont ChatMarkdownTheme::inlineCodeFont(const QFont &around) const
 {
     if (look == ChatMarkdownLook::chat)
         return codeFont(codeFamily, 0.92 * baseSize(), QFont::Normal);
-    const bool heavy = isSemiboldOrHeavier(around)
-        || (strongBaseFont && fontName(*strongBaseFont) == fontName(around));
+    const bool heavy = isSemiboldOrHeavier(around) || (strongBaseFont && fontName(*strongBaseFont) == fontName(around));
     return codeFont(codeFamily, 0.86 * pointSize(around), heavy ? QFont::DemiBold : QFont::Normal);
 }
 
@@ -170,14 +183,11 @@ static QString shortestDouble(double value)
 
 QString ChatMarkdownTheme::cacheKey() const
 {
-    QStringList fields{rawValue(look),
-                       rawValue(tone),
-                       breaksCodePaths ? QStringLiteral("true") : QStringLiteral("false"),
-                       strongBaseFont ? fontName(*strongBaseFont) : QString(),
-                       linkColorOverride ? colorKey(*linkColorOverride) : QString(),
-                       fontName(baseFont),
-                       shortestDouble(baseSize()),
-                       codeFamily};
+    QStringList fields { rawValue(look), rawValue(tone),
+        breaksCodePaths ? QStringLiteral("true") : QStringLiteral("false"),
+        strongBaseFont ? fontName(*strongBaseFont) : QString(),
+        linkColorOverride ? colorKey(*linkColorOverride) : QString(), fontName(baseFont), shortestDouble(baseSize()),
+        codeFamily };
     if (!colors.appearance.isEmpty())
         fields << colors.appearance;
     return fields.join(u'|');
@@ -229,8 +239,8 @@ bool ChatMarkdownTheme::isSemiboldOrHeavier(const QFont &font)
 
 QFont ChatMarkdownTheme::codeFont(const QString &family, double size, QFont::Weight weight)
 {
-    return AppTypography::codePlatformFont(family, size,
-                                           weight >= QFont::DemiBold ? FontWeight::semibold : FontWeight::regular);
+    return AppTypography::codePlatformFont(
+        family, size, weight >= QFont::DemiBold ? FontWeight::semibold : FontWeight::regular);
 }
 
 } // namespace halvery

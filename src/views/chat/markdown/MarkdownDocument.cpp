@@ -40,7 +40,7 @@ MarkdownDocument MarkdownDocument::parse(const QString &markdown)
     ensureExtensions();
     const int options = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
     cmark_parser *parser = cmark_parser_new(options);
-    for (const char *name : {"table", "strikethrough", "tasklist"}) {
+    for (const char *name : { "table", "strikethrough", "tasklist" }) {
         if (cmark_syntax_extension *ext = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, ext);
     }
@@ -57,27 +57,48 @@ MarkdownNode::Kind MarkdownNode::kind() const
     if (!m_node)
         return Kind::other;
     switch (cmark_node_get_type(m_node)) {
-    case CMARK_NODE_DOCUMENT: return Kind::document;
-    case CMARK_NODE_BLOCK_QUOTE: return Kind::blockQuote;
-    case CMARK_NODE_LIST: return Kind::list;
-    case CMARK_NODE_ITEM: return Kind::item;
-    case CMARK_NODE_CODE_BLOCK: return Kind::codeBlock;
-    case CMARK_NODE_HTML_BLOCK: return Kind::htmlBlock;
-    case CMARK_NODE_CUSTOM_BLOCK: return Kind::customBlock;
-    case CMARK_NODE_PARAGRAPH: return Kind::paragraph;
-    case CMARK_NODE_HEADING: return Kind::heading;
-    case CMARK_NODE_THEMATIC_BREAK: return Kind::thematicBreak;
-    case CMARK_NODE_TEXT: return Kind::text;
-    case CMARK_NODE_SOFTBREAK: return Kind::softBreak;
-    case CMARK_NODE_LINEBREAK: return Kind::lineBreak;
-    case CMARK_NODE_CODE: return Kind::code;
-    case CMARK_NODE_HTML_INLINE: return Kind::htmlInline;
-    case CMARK_NODE_CUSTOM_INLINE: return Kind::customInline;
-    case CMARK_NODE_EMPH: return Kind::emphasis;
-    case CMARK_NODE_STRONG: return Kind::strong;
-    case CMARK_NODE_LINK: return Kind::link;
-    case CMARK_NODE_IMAGE: return Kind::image;
-    default: break;
+    case CMARK_NODE_DOCUMENT:
+        return Kind::document;
+    case CMARK_NODE_BLOCK_QUOTE:
+        return Kind::blockQuote;
+    case CMARK_NODE_LIST:
+        return Kind::list;
+    case CMARK_NODE_ITEM:
+        return Kind::item;
+    case CMARK_NODE_CODE_BLOCK:
+        return Kind::codeBlock;
+    case CMARK_NODE_HTML_BLOCK:
+        return Kind::htmlBlock;
+    case CMARK_NODE_CUSTOM_BLOCK:
+        return Kind::customBlock;
+    case CMARK_NODE_PARAGRAPH:
+        return Kind::paragraph;
+    case CMARK_NODE_HEADING:
+        return Kind::heading;
+    case CMARK_NODE_THEMATIC_BREAK:
+        return Kind::thematicBreak;
+    case CMARK_NODE_TEXT:
+        return Kind::text;
+    case CMARK_NODE_SOFTBREAK:
+        return Kind::softBreak;
+    case CMARK_NODE_LINEBREAK:
+        return Kind::lineBreak;
+    case CMARK_NODE_CODE:
+        return Kind::code;
+    case CMARK_NODE_HTML_INLINE:
+        return Kind::htmlInline;
+    case CMARK_NODE_CUSTOM_INLINE:
+        return Kind::customInline;
+    case CMARK_NODE_EMPH:
+        return Kind::emphasis;
+    case CMARK_NODE_STRONG:
+        return Kind::strong;
+    case CMARK_NODE_LINK:
+        return Kind::link;
+    case CMARK_NODE_IMAGE:
+        return Kind::image;
+    default:
+        break;
     }
     if (typeIs(m_node, "table"))
         return Kind::table;
@@ -161,10 +182,18 @@ QList<MarkdownNode::TableAlignment> MarkdownNode::tableAlignments() const
     const uint8_t *aligns = cmark_gfm_extensions_get_table_alignments(m_node);
     for (int i = 0; i < columns; ++i) {
         switch (aligns ? aligns[i] : 0) {
-        case 'l': out << TableAlignment::left; break;
-        case 'c': out << TableAlignment::center; break;
-        case 'r': out << TableAlignment::right; break;
-        default: out << TableAlignment::none; break;
+        case 'l':
+            out << TableAlignment::left;
+            break;
+        case 'c':
+            out << TableAlignment::center;
+            break;
+        case 'r':
+            out << TableAlignment::right;
+            break;
+        default:
+            out << TableAlignment::none;
+            break;
         }
     }
     return out;

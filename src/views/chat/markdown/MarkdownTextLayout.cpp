@@ -61,7 +61,7 @@ QSizeF naturalSize(const AttributedTextPtr &text)
 {
     if (!text)
         return {};
-    const Key key{text.get(), -1, false, false};
+    const Key key { text.get(), -1, false, false };
     if (const Entry *e = lookup(key, text))
         return e->size;
     QSizeF size;
@@ -70,7 +70,7 @@ QSizeF naturalSize(const AttributedTextPtr &text)
         size = stack.usageSize();
     }
     size = QSizeF(std::ceil(size.width()), std::ceil(size.height()));
-    store(key, Entry{text, size, {}});
+    store(key, Entry { text, size, {} });
     return size;
 }
 
@@ -80,7 +80,7 @@ QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailin
         return {};
     const qint64 hp = halfPoints(width);
     const double c = double(hp) * 0.5;
-    const Key key{text.get(), hp, trimsTrailingSpace, false};
+    const Key key { text.get(), hp, trimsTrailingSpace, false };
     if (const Entry *e = lookup(key, text))
         return QSizeF(std::min(std::ceil(e->size.width()), c), e->size.height());
     QSizeF size;
@@ -94,7 +94,7 @@ QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailin
         }
         size = QSizeF(stack.usageSize().width(), std::ceil(height));
     }
-    store(key, Entry{text, size, {}});
+    store(key, Entry { text, size, {} });
     return QSizeF(std::min(std::ceil(size.width()), c), size.height());
 }
 
@@ -102,12 +102,12 @@ double firstBaseline(const AttributedTextPtr &text)
 {
     if (!text || text->isEmpty())
         return 0;
-    const Key key{text.get(), -2, false, false};
+    const Key key { text.get(), -2, false, false };
     if (const Entry *e = lookup(key, text))
         return e->size.height();
     const TextLayoutStack stack(text, std::nullopt);
     const double baseline = stack.firstBaseline();
-    store(key, Entry{text, QSizeF(0, baseline), {}});
+    store(key, Entry { text, QSizeF(0, baseline), {} });
     return baseline;
 }
 
@@ -116,12 +116,12 @@ double lastBaseline(const AttributedTextPtr &text, std::optional<double> width)
     if (!text || text->isEmpty())
         return 0;
     const qint64 hp = width ? halfPoints(*width) : -1;
-    const Key key{text.get(), hp, false, true};
+    const Key key { text.get(), hp, false, true };
     if (const Entry *e = lookup(key, text))
         return e->size.height();
     const TextLayoutStack stack(text, width ? std::optional<double>(double(hp) * 0.5) : std::nullopt);
     const double baseline = stack.lastBaseline();
-    store(key, Entry{text, QSizeF(0, baseline), {}});
+    store(key, Entry { text, QSizeF(0, baseline), {} });
     return baseline;
 }
 
@@ -130,7 +130,7 @@ QList<QList<QRectF>> rangeRects(const QList<Range> &ranges, const AttributedText
     if (!text || text->isEmpty())
         return QList<QList<QRectF>>(ranges.size());
     const qint64 hp = halfPoints(width);
-    const Key key{text.get(), hp, false, false};
+    const Key key { text.get(), hp, false, false };
     if (const Entry *e = lookup(key, text)) {
         const auto it = e->rangeRects.constFind(ranges);
         if (it != e->rangeRects.cend())
@@ -170,7 +170,7 @@ QList<QRectF> quoteBarRects(const TextLayoutStack &layout)
             if (!ranges.isEmpty() && ranges.last().second == run.start)
                 ranges.last().second = run.start + run.length;
             else
-                ranges << std::pair{run.start, run.start + run.length};
+                ranges << std::pair { run.start, run.start + run.length };
         }
         for (const auto &[start, end] : std::as_const(ranges)) {
             double top = 0, bottom = 0;

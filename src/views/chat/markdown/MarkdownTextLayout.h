@@ -37,8 +37,7 @@ inline size_t qHash(const Range &r, size_t seed = 0)
 {
     return qHashMulti(seed, r.location, r.length);
 }
-[[nodiscard]] QList<QList<QRectF>> rangeRects(const QList<Range> &ranges, const AttributedTextPtr &text,
-                                              double width);
+[[nodiscard]] QList<QList<QRectF>> rangeRects(const QList<Range> &ranges, const AttributedTextPtr &text, double width);
 
 // Bars beside block quotes (one per depth level, 12 points apart, 3 wide), in layout coordinates.
 [[nodiscard]] QList<QRectF> quoteBarRects(const TextLayoutStack &layout);

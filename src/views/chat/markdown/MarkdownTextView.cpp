@@ -34,8 +34,8 @@ MarkdownTextView::MarkdownTextView(QWidget *parent)
 
 MarkdownTextView::~MarkdownTextView() = default;
 
-void MarkdownTextView::apply(const AttributedTextPtr &text, const QList<FindTextMatch> &matches, bool isSelectable,
-                             bool wrapsLines)
+void MarkdownTextView::apply(
+    const AttributedTextPtr &text, const QList<FindTextMatch> &matches, bool isSelectable, bool wrapsLines)
 {
     const bool unchanged = m_text == text || (m_text && text && *m_text == *text) || (!m_text && !text);
     bool textChanged = false;
@@ -166,14 +166,14 @@ void MarkdownTextView::paintEvent(QPaintEvent *event)
     QList<TextLayoutStack::Highlight> highlights;
     for (const FindTextMatch &m : std::as_const(m_matches)) {
         if (m.isCurrent)
-            highlights << TextLayoutStack::Highlight{m.location, m.length, m_colors.findCurrentMatch,
-                                                     m_colors.findCurrentMatchText};
+            highlights << TextLayoutStack::Highlight { m.location, m.length, m_colors.findCurrentMatch,
+                m_colors.findCurrentMatchText };
         else
-            highlights << TextLayoutStack::Highlight{m.location, m.length, m_colors.findMatch, std::nullopt};
+            highlights << TextLayoutStack::Highlight { m.location, m.length, m_colors.findMatch, std::nullopt };
     }
     const auto [selStart, selLength] = selectedRange();
     if (selLength > 0)
-        highlights << TextLayoutStack::Highlight{selStart, selLength, m_colors.selection, std::nullopt};
+        highlights << TextLayoutStack::Highlight { selStart, selLength, m_colors.selection, std::nullopt };
     stack->draw(&painter, QPointF(0, 0), highlights);
 
     painter.setRenderHint(QPainter::Antialiasing);
@@ -216,7 +216,7 @@ std::optional<QString> MarkdownTextView::linkTarget(QPointF point) const
 
 std::pair<int, int> MarkdownTextView::selectedRange() const
 {
-    return {std::min(m_anchor, m_cursor), std::abs(m_cursor - m_anchor)};
+    return { std::min(m_anchor, m_cursor), std::abs(m_cursor - m_anchor) };
 }
 
 void MarkdownTextView::setSelectedRange(int start, int length)

@@ -24,8 +24,8 @@ void registerView(MarkdownTextView *view, const std::optional<QString> &key);
 [[nodiscard]] QList<MarkdownTextView *> views(const QString &key);
 [[nodiscard]] QList<MarkdownTextView *> allViews();
 // True as soon as a view is registered under the key; false at the timeout or when `guard` goes away.
-[[nodiscard]] QCoro::Task<bool> waitForView(QString key, qint64 timeoutMs, Clock &clock = Clock::system(),
-                                            QObject *guard = nullptr);
+[[nodiscard]] QCoro::Task<bool> waitForView(
+    QString key, qint64 timeoutMs, Clock &clock = Clock::system(), QObject *guard = nullptr);
 [[nodiscard]] int waiterCount(const QString &key);
 
 } // namespace MarkdownTextViewRegistry

@@ -10,7 +10,7 @@
 namespace halvery {
 
 namespace {
-std::atomic<quint64> g_builds{0};
+std::atomic<quint64> g_builds { 0 };
 
 QFont fallbackFont()
 {
@@ -20,7 +20,7 @@ QFont fallbackFont()
 
 struct TextLayoutStack::Paragraph
 {
-    int start = 0;  // offset of the paragraph's first character in the text
+    int start = 0; // offset of the paragraph's first character in the text
     int length = 0; // characters, without the closing "\n"
     ParagraphStyle style;
     QTextLayout layout;
@@ -61,7 +61,7 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
         while (runIndex + 1 < runs.size() && runs[runIndex + 1].start <= styleIndex)
             ++runIndex;
         const TextAttributes &first = runs[runIndex].attributes;
-        p->style = first.paragraph.value_or(ParagraphStyle{});
+        p->style = first.paragraph.value_or(ParagraphStyle {});
         const QFont baseFont = first.font.value_or(fallbackFont());
 
         p->layout.setText(all.mid(start, end - start));
@@ -99,7 +99,7 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
                 f.setFontUnderline(true);
             if (a.strikethrough)
                 f.setFontStrikeOut(true);
-            formats << QTextLayout::FormatRange{lo - start, hi - lo, f};
+            formats << QTextLayout::FormatRange { lo - start, hi - lo, f };
         }
         p->layout.setFormats(formats);
 
@@ -248,7 +248,7 @@ bool TextLayoutStack::glyphContains(QPointF point, int index) const
             return false;
         const double x0 = line.cursorToX(rel);
         const double x1 = rel + 1 < line.textStart() + line.textLength() ? line.cursorToX(rel + 1)
-                                                                          : line.x() + line.naturalTextWidth();
+                                                                         : line.x() + line.naturalTextWidth();
         return point.x() >= std::min(x0, x1) - 0.5 && point.x() <= std::max(x0, x1) + 0.5;
     }
     return false;
@@ -293,7 +293,7 @@ void TextLayoutStack::draw(QPainter *painter, QPointF origin, const QList<Highli
             f.setBackground(h.background);
             if (h.foreground)
                 f.setForeground(*h.foreground);
-            selections << QTextLayout::FormatRange{lo - p->start, hi - lo, f};
+            selections << QTextLayout::FormatRange { lo - p->start, hi - lo, f };
         }
         p->layout.draw(painter, origin, selections);
     }

@@ -18,8 +18,7 @@
 
 namespace halvery {
 
-template<typename T>
-class TimedWaiter : public std::enable_shared_from_this<TimedWaiter<T>>
+template <typename T> class TimedWaiter : public std::enable_shared_from_this<TimedWaiter<T>>
 {
 public:
     using Ptr = std::shared_ptr<TimedWaiter<T>>;
@@ -70,11 +69,11 @@ public:
     };
 
     // `guard`: when given and destroyed before the wait ends, the wait is cancelled.
-    static Awaiter wait(Clock &clock, qint64 capMs, Action onCap, Action onCancel, Action start,
-                        QObject *guard = nullptr)
+    static Awaiter wait(
+        Clock &clock, qint64 capMs, Action onCap, Action onCancel, Action start, QObject *guard = nullptr)
     {
-        return Awaiter{std::make_shared<TimedWaiter<T>>(), &clock, capMs, std::move(onCap), std::move(onCancel),
-                       std::move(start), QPointer<QObject>(guard), guard != nullptr};
+        return Awaiter { std::make_shared<TimedWaiter<T>>(), &clock, capMs, std::move(onCap), std::move(onCancel),
+            std::move(start), QPointer<QObject>(guard), guard != nullptr };
     }
 
 private:
