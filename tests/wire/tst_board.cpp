@@ -6,23 +6,23 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types{
-    {"BoardView", &roundTrip<BoardView>},
-    {"BoardBlock", &roundTrip<BoardBlock>},
-    {"TodoItem", &roundTrip<TodoItem>},
-    {"ChangedFileView", &roundTrip<ChangedFileView>},
-    {"BoardSnapshotState", &roundTrip<BoardSnapshotState>},
-    {"BoardUndo", &roundTrip<BoardUndo>},
-    {"SegmentView", &roundTrip<SegmentView>},
-    {"ListRun", &roundTrip<ListRun>},
-    {"ListItem", &roundTrip<ListItem>},
-    {"ListHeading", &roundTrip<ListHeading>},
-    {"BoardTarget", &roundTrip<BoardTarget>},
-    {"BoardExtras", &roundTrip<BoardExtras>},
-    {"BoardThread", &roundTrip<BoardThread>},
-    {"ExtraResult", &roundTrip<ExtraResult>},
-    {"ExtraResultNote", &roundTrip<ExtraResultNote>},
-    {"BoardSelectionMiss", &roundTrip<BoardSelectionMiss>},
+static const WireCaseTypes types {
+    { "BoardView", &roundTrip<BoardView> },
+    { "BoardBlock", &roundTrip<BoardBlock> },
+    { "TodoItem", &roundTrip<TodoItem> },
+    { "ChangedFileView", &roundTrip<ChangedFileView> },
+    { "BoardSnapshotState", &roundTrip<BoardSnapshotState> },
+    { "BoardUndo", &roundTrip<BoardUndo> },
+    { "SegmentView", &roundTrip<SegmentView> },
+    { "ListRun", &roundTrip<ListRun> },
+    { "ListItem", &roundTrip<ListItem> },
+    { "ListHeading", &roundTrip<ListHeading> },
+    { "BoardTarget", &roundTrip<BoardTarget> },
+    { "BoardExtras", &roundTrip<BoardExtras> },
+    { "BoardThread", &roundTrip<BoardThread> },
+    { "ExtraResult", &roundTrip<ExtraResult> },
+    { "ExtraResultNote", &roundTrip<ExtraResultNote> },
+    { "BoardSelectionMiss", &roundTrip<BoardSelectionMiss> },
 };
 
 namespace {
@@ -30,8 +30,8 @@ namespace {
 QList<ListRun> runsOf(const char *json)
 {
     return wire::decodeJson<SegmentView>(json).value.index() == 0
-               ? std::get<SegmentView::Markdown>(wire::decodeJson<SegmentView>(json).value).runs
-               : QList<ListRun>{};
+        ? std::get<SegmentView::Markdown>(wire::decodeJson<SegmentView>(json).value).runs
+        : QList<ListRun> {};
 }
 
 QStringList answersWithHeadings(const QList<BoardRunItem> &items)
@@ -39,7 +39,7 @@ QStringList answersWithHeadings(const QList<BoardRunItem> &items)
     QStringList out;
     for (const BoardRunItem &entry : items)
         out << entry.item.answer.value_or(QString()) + QLatin1Char('/')
-                   + (entry.heading ? entry.heading->title : QStringLiteral("-"));
+                + (entry.heading ? entry.heading->title : QStringLiteral("-"));
     return out;
 }
 
@@ -71,9 +71,9 @@ private Q_SLOTS:
             {"line":9,"source":"","marker":"-","isOrdered":false,"isLettered":false,"answer":"g","text":"","hasGapBefore":false}]}]})");
         QCOMPARE(runs.size(), 2);
         QCOMPARE(answersWithHeadings(allItems(runs, std::nullopt)),
-                 QStringList({"a/H", "b/H", "c/H", "d/G", "e/G", "f/H", "g/-"}));
-        const ListHeading inherited{QStringLiteral("I"), {}, false};
-        QCOMPARE(answersWithHeadings(allItems(runs.mid(1), inherited)), QStringList({"g/I"}));
+            QStringList({ "a/H", "b/H", "c/H", "d/G", "e/G", "f/H", "g/-" }));
+        const ListHeading inherited { QStringLiteral("I"), {}, false };
+        QCOMPARE(answersWithHeadings(allItems(runs.mid(1), inherited)), QStringList({ "g/I" }));
     }
 
     void headingTakesPartInEquality()
@@ -103,8 +103,8 @@ private Q_SLOTS:
         QCOMPARE(textRuns.size(), 6);
         QCOMPARE(textRuns[0].size(), 1);
         QCOMPARE(textRuns[1].size(), 0);
-        const QList<BoardMediaLine> media{{1, QStringLiteral("a.png"), QStringLiteral("A")},
-                                          {5, QStringLiteral("b.pdf"), QString()}};
+        const QList<BoardMediaLine> media { { 1, QStringLiteral("a.png"), QStringLiteral("A") },
+            { 5, QStringLiteral("b.pdf"), QString() } };
         QCOMPARE(board.mediaLines(), media);
     }
 

@@ -5,10 +5,10 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types{
-    {"BoardConfigView", &roundTrip<BoardConfigView>},
-    {"BoardConfigSetting", &roundTrip<BoardConfigSetting>},
-    {"BoardConfigValue", &roundTrip<BoardConfigValue>},
+static const WireCaseTypes types {
+    { "BoardConfigView", &roundTrip<BoardConfigView> },
+    { "BoardConfigSetting", &roundTrip<BoardConfigSetting> },
+    { "BoardConfigValue", &roundTrip<BoardConfigValue> },
 };
 
 namespace {
@@ -30,24 +30,24 @@ private Q_SLOTS:
     void groupsInOrderOfFirstAppearance()
     {
         BoardConfigView view;
-        view.settings = {setting("1", "A"), setting("2", "B"), setting("3", "A"), setting("4", "C"),
-                         setting("5", "")};
-        view.prompts = {setting("p", "Z")};
+        view.settings
+            = { setting("1", "A"), setting("2", "B"), setting("3", "A"), setting("4", "C"), setting("5", "") };
+        view.prompts = { setting("p", "Z") };
         const auto groups = view.groups();
         QStringList titles;
         for (const auto &g : groups)
             titles << g.title;
-        QCOMPARE(titles, QStringList({"A", "B", "C", ""}));
+        QCOMPARE(titles, QStringList({ "A", "B", "C", "" }));
         QCOMPARE(groups[0].settings.size(), 2);
         QCOMPARE(groups[0].settings[1].key, QStringLiteral("3"));
-        QVERIFY(BoardConfigView{}.groups().isEmpty());
+        QVERIFY(BoardConfigView {}.groups().isEmpty());
     }
 
     void editedPromptCount()
     {
         BoardConfigView view;
-        view.settings = {setting("s", "A", true)};
-        view.prompts = {setting("a", "", true), setting("b", "", false), setting("c", "", true)};
+        view.settings = { setting("s", "A", true) };
+        view.prompts = { setting("a", "", true), setting("b", "", false), setting("c", "", true) };
         QCOMPARE(view.editedPromptCount(), 2);
     }
 
@@ -55,7 +55,9 @@ private Q_SLOTS:
     {
         using K = BoardConfigValue::Kind;
         QCOMPARE(wire::decodeJson<BoardConfigSetting>(R"({"key":"k","group":"g","name":"n","label":"l",
-            "description":"d","kind":"number","value":"30","defaultValue":30})").isSet, true);
+            "description":"d","kind":"number","value":"30","defaultValue":30})")
+                     .isSet,
+            true);
         QCOMPARE(wire::Codec<BoardConfigValue>::decode(true).kind, K::flag);
         QCOMPARE(wire::Codec<BoardConfigValue>::decode(1).kind, K::number);
         QCOMPARE(wire::Codec<BoardConfigValue>::decode(QStringLiteral("1")).kind, K::text);

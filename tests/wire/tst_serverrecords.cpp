@@ -16,35 +16,35 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types{
-    {"HooksListing", &roundTrip<HooksListing>},
-    {"HooksListingHook", &roundTrip<HooksListingHook>},
-    {"McpServerInfo", &roundTrip<McpServerInfo>},
-    {"McpReconnectResult", &roundTrip<McpReconnectResult>},
-    {"ServerHello", &roundTrip<ServerHello>},
-    {"UsageLimits", &roundTrip<UsageLimits>},
-    {"ConversationSearchResults", &roundTrip<ConversationSearchResults>},
-    {"ConversationSearchHit", &roundTrip<ConversationSearchHit>},
-    {"FolderEntry", &roundTrip<FolderEntry>},
-    {"FolderEntries", &roundTrip<QList<FolderEntry>>},
-    {"FolderFileList", &roundTrip<FolderFileList>},
-    {"PastSessions", &roundTrip<QList<PastSession>>},
-    {"AgentEntry", &roundTrip<AgentEntry>},
-    {"AgentEntries", &roundTrip<QList<AgentEntry>>},
-    {"AgentSource", &roundTrip<AgentSource>},
-    {"FolderOptions", &roundTrip<FolderOptions>},
-    {"FolderLaunchInfo", &roundTrip<FolderLaunchInfo>},
-    {"LaunchDefaultsSetting", &roundTrip<LaunchDefaultsSetting>},
-    {"RoutineFile", &roundTrip<RoutineFile>},
-    {"RoutineFilesBody", &roundTrip<RoutineFilesBody>},
-    {"StartBody", &roundTrip<StartBody>},
-    {"PushRules", &roundTrip<PushRules>},
-    {"PushEnvironment", &roundTrip<PushEnvironment>},
-    {"PushTestResult", &roundTrip<PushTestResult>},
-    {"PairingCodeUsed", &roundTrip<PairingCodeUsed>},
-    {"SidebarOrder", &roundTrip<SidebarOrder>},
-    {"NoticeKind", &roundTrip<NoticeKind>},
-    {"FeatureKey", &roundTrip<FeatureKey>},
+static const WireCaseTypes types {
+    { "HooksListing", &roundTrip<HooksListing> },
+    { "HooksListingHook", &roundTrip<HooksListingHook> },
+    { "McpServerInfo", &roundTrip<McpServerInfo> },
+    { "McpReconnectResult", &roundTrip<McpReconnectResult> },
+    { "ServerHello", &roundTrip<ServerHello> },
+    { "UsageLimits", &roundTrip<UsageLimits> },
+    { "ConversationSearchResults", &roundTrip<ConversationSearchResults> },
+    { "ConversationSearchHit", &roundTrip<ConversationSearchHit> },
+    { "FolderEntry", &roundTrip<FolderEntry> },
+    { "FolderEntries", &roundTrip<QList<FolderEntry>> },
+    { "FolderFileList", &roundTrip<FolderFileList> },
+    { "PastSessions", &roundTrip<QList<PastSession>> },
+    { "AgentEntry", &roundTrip<AgentEntry> },
+    { "AgentEntries", &roundTrip<QList<AgentEntry>> },
+    { "AgentSource", &roundTrip<AgentSource> },
+    { "FolderOptions", &roundTrip<FolderOptions> },
+    { "FolderLaunchInfo", &roundTrip<FolderLaunchInfo> },
+    { "LaunchDefaultsSetting", &roundTrip<LaunchDefaultsSetting> },
+    { "RoutineFile", &roundTrip<RoutineFile> },
+    { "RoutineFilesBody", &roundTrip<RoutineFilesBody> },
+    { "StartBody", &roundTrip<StartBody> },
+    { "PushRules", &roundTrip<PushRules> },
+    { "PushEnvironment", &roundTrip<PushEnvironment> },
+    { "PushTestResult", &roundTrip<PushTestResult> },
+    { "PairingCodeUsed", &roundTrip<PairingCodeUsed> },
+    { "SidebarOrder", &roundTrip<SidebarOrder> },
+    { "NoticeKind", &roundTrip<NoticeKind> },
+    { "FeatureKey", &roundTrip<FeatureKey> },
 };
 
 class ServerRecordsTest : public QObject
@@ -56,11 +56,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("banner");
-        const QByteArray off = R"("events":[],"policy":{"disabledByPolicy":false,"managedOnly":false,"pluginOnly":false,"allDisabled":false,"policyUnreadable":false})";
+        const QByteArray off
+            = R"("events":[],"policy":{"disabledByPolicy":false,"managedOnly":false,"pluginOnly":false,"allDisabled":false,"policyUnreadable":false})";
         QTest::newRow("none") << "{" + off + "}" << QString();
-        QTest::newRow("policy wins") << QByteArray(R"({"events":[],"policy":{"disabledByPolicy":true,"managedOnly":false,"pluginOnly":false,"allDisabled":true,"policyUnreadable":false}})")
+        QTest::newRow("policy wins") << QByteArray(
+            R"({"events":[],"policy":{"disabledByPolicy":true,"managedOnly":false,"pluginOnly":false,"allDisabled":true,"policyUnreadable":false}})")
                                      << "Hooks are turned off by your organization's policy";
-        QTest::newRow("all disabled") << QByteArray(R"({"events":[],"policy":{"disabledByPolicy":false,"managedOnly":false,"pluginOnly":false,"allDisabled":true,"policyUnreadable":false},"safeMode":{"exitHint":"x"}})")
+        QTest::newRow("all disabled") << QByteArray(
+            R"({"events":[],"policy":{"disabledByPolicy":false,"managedOnly":false,"pluginOnly":false,"allDisabled":true,"policyUnreadable":false},"safeMode":{"exitHint":"x"}})")
                                       << "Hooks are turned off (disableAllHooks)";
         QTest::newRow("safe, empty hint") << "{" + off + R"(,"safeMode":{"exitHint":""},"bareMode":{"exitHint":"b"}})"
                                           << "Safe mode: hooks do not run.";
@@ -105,12 +108,12 @@ private Q_SLOTS:
 
     void usageWindow()
     {
-        QCOMPARE((UsageWindow{104.6, 0}.displayPercent()), 100);
-        QCOMPARE((UsageWindow{0.4, 0}.displayPercent()), 0);
-        QCOMPARE((UsageWindow{-3, 0}.displayPercent()), 0);
-        QCOMPARE((UsageWindow{41.5, 0}.displayPercent()), 42);
-        QVERIFY(!(UsageWindow{1, 1000}.isShown(1000)));
-        QVERIFY((UsageWindow{1, 1001}.isShown(1000)));
+        QCOMPARE((UsageWindow { 104.6, 0 }.displayPercent()), 100);
+        QCOMPARE((UsageWindow { 0.4, 0 }.displayPercent()), 0);
+        QCOMPARE((UsageWindow { -3, 0 }.displayPercent()), 0);
+        QCOMPARE((UsageWindow { 41.5, 0 }.displayPercent()), 42);
+        QVERIFY(!(UsageWindow { 1, 1000 }.isShown(1000)));
+        QVERIFY((UsageWindow { 1, 1001 }.isShown(1000)));
     }
 
     void helloPlatform()
@@ -122,7 +125,7 @@ private Q_SLOTS:
         hello.platform = QStringLiteral("linux");
         QVERIFY(!hello.isMac());
         QVERIFY(!hello.isUnavailable(ServerHello::kPushFeature));
-        hello.unavailable = QStringList{QStringLiteral("push"), QStringLiteral("openFolder")};
+        hello.unavailable = QStringList { QStringLiteral("push"), QStringLiteral("openFolder") };
         QVERIFY(hello.isUnavailable(ServerHello::kPushFeature));
         QVERIFY(!hello.isUnavailable(ServerHello::kKeepAwakeFeature));
     }
@@ -130,7 +133,7 @@ private Q_SLOTS:
     void pushRulesAllows()
     {
         PushRules rules;
-        rules.mutedFolders = {QStringLiteral("/a/b")};
+        rules.mutedFolders = { QStringLiteral("/a/b") };
         QVERIFY(!rules.allows(PushRules::Kind::done, QStringLiteral("/a/b")));
         QVERIFY(!rules.allows(PushRules::Kind::done, QStringLiteral("/a/b/c")));
         QVERIFY(rules.allows(PushRules::Kind::done, QStringLiteral("/a/bc")));

@@ -69,6 +69,30 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(wire::EncodeError, wire::encodeJson(required));
     }
 
+    // The case runner compares JSON values; this checks the written text.
+    void fractionalMillisecondsSurviveText_data()
+    {
+        QTest::addColumn<double>("ms");
+        QTest::newRow("thousandth") << 1700000000000.123;
+        QTest::newRow("tiny") << 0.0001;
+        QTest::newRow("inexact sum") << 0.1 + 0.2;
+        QTest::newRow("integral") << 1700000000000.0;
+    }
+
+    void fractionalMillisecondsSurviveText()
+    {
+        QFETCH(double, ms);
+        auto info = wire::decodeJson<SessionInfo>(
+            R"({"id":"a","sessionId":"s","cwd":"/p","title":"","status":"idle","model":"m",
+                "permissionMode":"default","createdAt":1,"updatedAt":2})");
+        info.createdAt = ms;
+        info.waitingSince = ms;
+        const auto back = wire::decodeJson<SessionInfo>(wire::encodeJson(info));
+        QCOMPARE(back.createdAt, ms);
+        QCOMPARE(back.waitingSince, ms);
+        QCOMPARE(back, info);
+    }
+
     void decodeErrorNamesKeyPath()
     {
         try {

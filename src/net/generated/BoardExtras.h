@@ -14,22 +14,20 @@ enum class BoardSelectionMissReason { notFound, ambiguous };
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::ExtraRunState>
+template <> struct halvery::wire::EnumInfo<halvery::ExtraRunState>
 {
     using E = halvery::ExtraRunState;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries = {EnumEntry<E>{E::running, "running"}, EnumEntry<E>{E::done, "done"},
-                                           EnumEntry<E>{E::failed, "failed"}, EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries = { EnumEntry<E> { E::running, "running" }, EnumEntry<E> { E::done, "done" },
+        EnumEntry<E> { E::failed, "failed" }, EnumEntry<E> { E::unknown, "unknown" } };
 };
 
-template<>
-struct halvery::wire::EnumInfo<halvery::BoardSelectionMissReason>
+template <> struct halvery::wire::EnumInfo<halvery::BoardSelectionMissReason>
 {
     using E = halvery::BoardSelectionMissReason;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries = {EnumEntry<E>{E::notFound, "notFound"},
-                                           EnumEntry<E>{E::ambiguous, "ambiguous"}};
+    static constexpr std::array entries
+        = { EnumEntry<E> { E::notFound, "notFound" }, EnumEntry<E> { E::ambiguous, "ambiguous" } };
 };
 
 namespace halvery {
@@ -70,10 +68,9 @@ struct ExtraResult
         using namespace wire;
         using T = ExtraResult;
         return std::make_tuple(req("state", &T::state), req("title", &T::title), opt("text", &T::text),
-                               opt("ageText", &T::ageText), opt("cost", &T::cost),
-                               def("isOpen", &T::isOpen, false, Enc::OnlyTrue),
-                               def("isStale", &T::isStale, false, Enc::OnlyTrue),
-                               def("isRefreshing", &T::isRefreshing, false, Enc::OnlyTrue), opt("note", &T::note));
+            opt("ageText", &T::ageText), opt("cost", &T::cost), def("isOpen", &T::isOpen, false, Enc::OnlyTrue),
+            def("isStale", &T::isStale, false, Enc::OnlyTrue),
+            def("isRefreshing", &T::isRefreshing, false, Enc::OnlyTrue), opt("note", &T::note));
     }
 };
 
@@ -94,8 +91,7 @@ struct ThreadAnswer
         using namespace wire;
         using T = ThreadAnswer;
         return std::make_tuple(req("index", &T::index), req("question", &T::question), req("state", &T::state),
-                               opt("text", &T::text), opt("cost", &T::cost),
-                               def("isOpen", &T::isOpen, false, Enc::OnlyTrue));
+            opt("text", &T::text), opt("cost", &T::cost), def("isOpen", &T::isOpen, false, Enc::OnlyTrue));
     }
 };
 
@@ -142,10 +138,10 @@ struct BoardThread
         using namespace wire;
         using T = BoardThread;
         return std::make_tuple(req("id", &T::id), req("title", &T::title),
-                               def("answers", &T::answers, QList<ThreadAnswer>{}, Enc::OmitEmpty),
-                               def("canFollowUp", &T::canFollowUp, false, Enc::OnlyTrue),
-                               def("actions", &T::actions, QStringList{}, Enc::OmitEmpty), opt("summary", &T::summary),
-                               opt("anchor", &T::anchor), opt("passage", &T::passage));
+            def("answers", &T::answers, QList<ThreadAnswer> {}, Enc::OmitEmpty),
+            def("canFollowUp", &T::canFollowUp, false, Enc::OnlyTrue),
+            def("actions", &T::actions, QStringList {}, Enc::OmitEmpty), opt("summary", &T::summary),
+            opt("anchor", &T::anchor), opt("passage", &T::passage));
     }
 };
 
@@ -199,11 +195,10 @@ struct BoardExtras
         using namespace wire;
         using T = BoardExtras;
         return std::make_tuple(opt("tldr", &T::tldr), opt("tidy", &T::tidy),
-                               def("threads", &T::threads, QList<BoardThread>{}, Enc::OmitEmpty),
-                               def("canBtw", &T::canBtw, false, Enc::OnlyTrue),
-                               def("canTldr", &T::canTldr, false, Enc::OnlyTrue),
-                               def("canTidy", &T::canTidy, false, Enc::OnlyTrue), opt("selection", &T::selection),
-                               opt("selectionMiss", &T::selectionMiss));
+            def("threads", &T::threads, QList<BoardThread> {}, Enc::OmitEmpty),
+            def("canBtw", &T::canBtw, false, Enc::OnlyTrue), def("canTldr", &T::canTldr, false, Enc::OnlyTrue),
+            def("canTidy", &T::canTidy, false, Enc::OnlyTrue), opt("selection", &T::selection),
+            opt("selectionMiss", &T::selectionMiss));
     }
 };
 

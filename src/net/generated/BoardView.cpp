@@ -8,7 +8,7 @@ QList<BoardMediaLine> BoardView::mediaLines() const
     for (const BoardBlock &block : blocks) {
         for (const SegmentView &segment : block.segments) {
             if (const auto *media = std::get_if<SegmentView::Media>(&segment.value))
-                out.append(BoardMediaLine{media->line, media->path, media->caption});
+                out.append(BoardMediaLine { media->line, media->path, media->caption });
         }
     }
     return out;
@@ -24,7 +24,7 @@ QList<QList<ListRun>> BoardView::textRuns() const
             else if (const auto *section = std::get_if<SegmentView::Section>(&segment.value))
                 out.append(section->runs);
             else
-                out.append(QList<ListRun>{});
+                out.append(QList<ListRun> {});
         }
     }
     return out;

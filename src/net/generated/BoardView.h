@@ -12,13 +12,13 @@ enum class TodoState { pending, progress, done, unknown };
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::TodoState>
+template <> struct halvery::wire::EnumInfo<halvery::TodoState>
 {
     using E = halvery::TodoState;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries = {EnumEntry<E>{E::pending, "pending"}, EnumEntry<E>{E::progress, "progress"},
-                                           EnumEntry<E>{E::done, "done"}, EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries
+        = { EnumEntry<E> { E::pending, "pending" }, EnumEntry<E> { E::progress, "progress" },
+              EnumEntry<E> { E::done, "done" }, EnumEntry<E> { E::unknown, "unknown" } };
 };
 
 namespace halvery {
@@ -35,8 +35,8 @@ struct TodoItem
     {
         using namespace wire;
         using T = TodoItem;
-        return std::make_tuple(req("text", &T::text), req("state", &T::state),
-                               def("line", &T::line, 0, Enc::OnlyNonZero));
+        return std::make_tuple(
+            req("text", &T::text), req("state", &T::state), def("line", &T::line, 0, Enc::OnlyNonZero));
     }
 };
 
@@ -88,7 +88,7 @@ struct BoardSnapshotState
         using namespace wire;
         using T = BoardSnapshotState;
         return std::make_tuple(req("index", &T::index), req("count", &T::count), req("label", &T::label),
-                               req("at", &T::at), req("canApply", &T::canApply));
+            req("at", &T::at), req("canApply", &T::canApply));
     }
 };
 
@@ -106,8 +106,8 @@ struct ChangedFileView
     {
         using namespace wire;
         using T = ChangedFileView;
-        return std::make_tuple(req("path", &T::path), req("added", &T::added), req("removed", &T::removed),
-                               req("diffs", &T::diffs));
+        return std::make_tuple(
+            req("path", &T::path), req("added", &T::added), req("removed", &T::removed), req("diffs", &T::diffs));
     }
 };
 
@@ -158,14 +158,12 @@ struct BoardView
         using namespace wire;
         using T = BoardView;
         return std::make_tuple(req("id", &T::id), req("path", &T::path), req("updatedAt", &T::updatedAt),
-                               opt("progress", &T::progress), req("todos", &T::todos), req("blocks", &T::blocks),
-                               req("problems", &T::problems), req("text", &T::text),
-                               def("changedLines", &T::changedLines, QList<qint64>{}, Enc::OmitEmpty),
-                               opt("undo", &T::undo),
-                               def("changedFiles", &T::changedFiles, QList<ChangedFileView>{}, Enc::OmitEmpty),
-                               def("earlierFiles", &T::earlierFiles, QList<ChangedFileView>{}, Enc::OmitEmpty),
-                               opt("extras", &T::extras), opt("sessionRef", &T::sessionRef),
-                               opt("snapshot", &T::snapshot));
+            opt("progress", &T::progress), req("todos", &T::todos), req("blocks", &T::blocks),
+            req("problems", &T::problems), req("text", &T::text),
+            def("changedLines", &T::changedLines, QList<qint64> {}, Enc::OmitEmpty), opt("undo", &T::undo),
+            def("changedFiles", &T::changedFiles, QList<ChangedFileView> {}, Enc::OmitEmpty),
+            def("earlierFiles", &T::earlierFiles, QList<ChangedFileView> {}, Enc::OmitEmpty), opt("extras", &T::extras),
+            opt("sessionRef", &T::sessionRef), opt("snapshot", &T::snapshot));
     }
 };
 

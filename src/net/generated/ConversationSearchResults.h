@@ -10,13 +10,12 @@ enum class ConversationSearchHitKind { prompt, reply, board };
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::ConversationSearchHitKind>
+template <> struct halvery::wire::EnumInfo<halvery::ConversationSearchHitKind>
 {
     using E = halvery::ConversationSearchHitKind;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries = {EnumEntry<E>{E::prompt, "prompt"}, EnumEntry<E>{E::reply, "reply"},
-                                           EnumEntry<E>{E::board, "board"}};
+    static constexpr std::array entries = { EnumEntry<E> { E::prompt, "prompt" }, EnumEntry<E> { E::reply, "reply" },
+        EnumEntry<E> { E::board, "board" } };
 };
 
 namespace halvery {
@@ -38,8 +37,8 @@ struct ConversationSearchHit
     {
         using namespace wire;
         using T = ConversationSearchHit;
-        return std::make_tuple(req("kind", &T::kind), opt("itemId", &T::itemId),
-                               opt("boardVersion", &T::boardVersion), req("at", &T::at), req("snippet", &T::snippet));
+        return std::make_tuple(req("kind", &T::kind), opt("itemId", &T::itemId), opt("boardVersion", &T::boardVersion),
+            req("at", &T::at), req("snippet", &T::snippet));
     }
 };
 

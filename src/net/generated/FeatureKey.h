@@ -22,20 +22,16 @@ enum class FeatureKey {
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::FeatureKey>
+template <> struct halvery::wire::EnumInfo<halvery::FeatureKey>
 {
     using E = halvery::FeatureKey;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries = {EnumEntry<E>{E::boardTldr, "board.tldr"},
-                                           EnumEntry<E>{E::boardBtw, "board.btw"},
-                                           EnumEntry<E>{E::boardTidy, "board.tidy"},
-                                           EnumEntry<E>{E::compactCopySummary, "compact.copy_summary"},
-                                           EnumEntry<E>{E::compactContinue, "compact.continue"},
-                                           EnumEntry<E>{E::spawnSpawnSession, "spawn.spawn_session"},
-                                           EnumEntry<E>{E::spawnNewSession, "spawn.new_session"},
-                                           EnumEntry<E>{E::spawnFork, "spawn.fork"},
-                                           EnumEntry<E>{E::spawnBranch, "spawn.branch"},
-                                           EnumEntry<E>{E::toolSendToSession, "tool.send_to_session"},
-                                           EnumEntry<E>{E::toolRestartSession, "tool.restart_session"}};
+    static constexpr std::array entries = { EnumEntry<E> { E::boardTldr, "board.tldr" },
+        EnumEntry<E> { E::boardBtw, "board.btw" }, EnumEntry<E> { E::boardTidy, "board.tidy" },
+        EnumEntry<E> { E::compactCopySummary, "compact.copy_summary" },
+        EnumEntry<E> { E::compactContinue, "compact.continue" },
+        EnumEntry<E> { E::spawnSpawnSession, "spawn.spawn_session" },
+        EnumEntry<E> { E::spawnNewSession, "spawn.new_session" }, EnumEntry<E> { E::spawnFork, "spawn.fork" },
+        EnumEntry<E> { E::spawnBranch, "spawn.branch" }, EnumEntry<E> { E::toolSendToSession, "tool.send_to_session" },
+        EnumEntry<E> { E::toolRestartSession, "tool.restart_session" } };
 };

@@ -35,11 +35,10 @@ struct HooksListingHook
         using namespace wire;
         using T = HooksListingHook;
         return std::make_tuple(req("matcher", &T::matcher), req("source", &T::source),
-                               req("sourceLabel", &T::sourceLabel), opt("pluginName", &T::pluginName),
-                               req("type", &T::type), req("displayText", &T::displayText),
-                               req("commandText", &T::commandText), req("contentLabel", &T::contentLabel),
-                               opt("condition", &T::condition), opt("timeout", &T::timeout),
-                               opt("statusMessage", &T::statusMessage), req("disabled", &T::disabled));
+            req("sourceLabel", &T::sourceLabel), opt("pluginName", &T::pluginName), req("type", &T::type),
+            req("displayText", &T::displayText), req("commandText", &T::commandText),
+            req("contentLabel", &T::contentLabel), opt("condition", &T::condition), opt("timeout", &T::timeout),
+            opt("statusMessage", &T::statusMessage), req("disabled", &T::disabled));
     }
 };
 
@@ -76,8 +75,8 @@ struct HooksListingPolicy
         using namespace wire;
         using T = HooksListingPolicy;
         return std::make_tuple(req("disabledByPolicy", &T::disabledByPolicy), req("managedOnly", &T::managedOnly),
-                               req("pluginOnly", &T::pluginOnly), req("allDisabled", &T::allDisabled),
-                               req("policyUnreadable", &T::policyUnreadable));
+            req("pluginOnly", &T::pluginOnly), req("allDisabled", &T::allDisabled),
+            req("policyUnreadable", &T::policyUnreadable));
     }
 };
 
@@ -108,7 +107,7 @@ struct HooksListing
         using namespace wire;
         using T = HooksListing;
         return std::make_tuple(req("events", &T::events), req("policy", &T::policy), opt("safeMode", &T::safeMode),
-                               opt("bareMode", &T::bareMode));
+            opt("bareMode", &T::bareMode));
     }
 };
 

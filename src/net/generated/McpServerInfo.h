@@ -10,15 +10,14 @@ enum class McpServerState { connected, failed, needsAuth, pending, disabled, unk
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::McpServerState>
+template <> struct halvery::wire::EnumInfo<halvery::McpServerState>
 {
     using E = halvery::McpServerState;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries = {
-        EnumEntry<E>{E::connected, "connected"}, EnumEntry<E>{E::failed, "failed"},
-        EnumEntry<E>{E::needsAuth, "needsAuth"}, EnumEntry<E>{E::pending, "pending"},
-        EnumEntry<E>{E::disabled, "disabled"},   EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries
+        = { EnumEntry<E> { E::connected, "connected" }, EnumEntry<E> { E::failed, "failed" },
+              EnumEntry<E> { E::needsAuth, "needsAuth" }, EnumEntry<E> { E::pending, "pending" },
+              EnumEntry<E> { E::disabled, "disabled" }, EnumEntry<E> { E::unknown, "unknown" } };
 };
 
 namespace halvery {
@@ -42,7 +41,7 @@ struct McpServerInfo
         using namespace wire;
         using T = McpServerInfo;
         return std::make_tuple(req("name", &T::name), req("status", &T::status), opt("error", &T::error),
-                               req("toolCount", &T::toolCount), opt("scope", &T::scope));
+            req("toolCount", &T::toolCount), opt("scope", &T::scope));
     }
 };
 

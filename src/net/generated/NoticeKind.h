@@ -11,13 +11,12 @@ enum class NoticeKind { archived, deleted, deletedArchived, compactCopied, compa
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::NoticeKind>
+template <> struct halvery::wire::EnumInfo<halvery::NoticeKind>
 {
     using E = halvery::NoticeKind;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries = {
-        EnumEntry<E>{E::archived, "archived"}, EnumEntry<E>{E::deleted, "deleted"},
-        EnumEntry<E>{E::deletedArchived, "deleted-archived"}, EnumEntry<E>{E::compactCopied, "compact-copied"},
-        EnumEntry<E>{E::compactContinued, "compact-continued"}};
+    static constexpr std::array entries = { EnumEntry<E> { E::archived, "archived" },
+        EnumEntry<E> { E::deleted, "deleted" }, EnumEntry<E> { E::deletedArchived, "deleted-archived" },
+        EnumEntry<E> { E::compactCopied, "compact-copied" },
+        EnumEntry<E> { E::compactContinued, "compact-continued" } };
 };

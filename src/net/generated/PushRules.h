@@ -12,13 +12,12 @@ enum class PushEnvironment { sandbox, production };
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::PushEnvironment>
+template <> struct halvery::wire::EnumInfo<halvery::PushEnvironment>
 {
     using E = halvery::PushEnvironment;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries = {EnumEntry<E>{E::sandbox, "sandbox"},
-                                           EnumEntry<E>{E::production, "production"}};
+    static constexpr std::array entries
+        = { EnumEntry<E> { E::sandbox, "sandbox" }, EnumEntry<E> { E::production, "production" } };
 };
 
 namespace halvery {
@@ -52,13 +51,13 @@ struct PushRules
     [[nodiscard]] bool allows(Kind kind, const QString &cwd) const;
 
     // The preference keys the rules are stored under.
-    static constexpr QLatin1StringView kPermissionKey{"notifyPermission"};
-    static constexpr QLatin1StringView kInputKey{"notifyPicks"};
-    static constexpr QLatin1StringView kDoneKey{"notifyDone"};
-    static constexpr QLatin1StringView kSoundKey{"notifySound"};
-    static constexpr QLatin1StringView kQuietWhileViewingKey{"notifyQuietWhileViewing"};
-    static constexpr QLatin1StringView kDelayMinutesKey{"waitingNotifyMinutes"};
-    static constexpr QLatin1StringView kMutedFoldersKey{"notifyMutedFolders"};
+    static constexpr QLatin1StringView kPermissionKey { "notifyPermission" };
+    static constexpr QLatin1StringView kInputKey { "notifyPicks" };
+    static constexpr QLatin1StringView kDoneKey { "notifyDone" };
+    static constexpr QLatin1StringView kSoundKey { "notifySound" };
+    static constexpr QLatin1StringView kQuietWhileViewingKey { "notifyQuietWhileViewing" };
+    static constexpr QLatin1StringView kDelayMinutesKey { "waitingNotifyMinutes" };
+    static constexpr QLatin1StringView kMutedFoldersKey { "notifyMutedFolders" };
     // The delay when none is stored (a flag not stored counts as on).
     static constexpr qint64 kDefaultDelayMinutes = 10;
 
@@ -67,9 +66,8 @@ struct PushRules
         using namespace wire;
         using T = PushRules;
         return std::make_tuple(req("permission", &T::permission), req("input", &T::input), req("done", &T::done),
-                               req("delayMinutes", &T::delayMinutes), req("sound", &T::sound),
-                               req("quietWhileViewing", &T::quietWhileViewing),
-                               req("mutedFolders", &T::mutedFolders));
+            req("delayMinutes", &T::delayMinutes), req("sound", &T::sound),
+            req("quietWhileViewing", &T::quietWhileViewing), req("mutedFolders", &T::mutedFolders));
     }
 };
 
@@ -99,8 +97,7 @@ struct PairingCodeUsed
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::Codec<halvery::PairingCodeUsed>
+template <> struct halvery::wire::Codec<halvery::PairingCodeUsed>
 {
     static halvery::PairingCodeUsed decode(const QJsonValue &) { return {}; }
     static halvery::PairingCodeUsed decodeObject(const QJsonObject &) { return {}; }

@@ -20,10 +20,10 @@ struct ServerHello
     bool operator==(const ServerHello &) const = default;
 
     // Names of features listed in `unavailable`.
-    static constexpr QLatin1StringView kPushFeature{"push"};
-    static constexpr QLatin1StringView kOpenFolderFeature{"openFolder"};
-    static constexpr QLatin1StringView kOpenFileFeature{"openFile"};
-    static constexpr QLatin1StringView kKeepAwakeFeature{"keepAwake"};
+    static constexpr QLatin1StringView kPushFeature { "push" };
+    static constexpr QLatin1StringView kOpenFolderFeature { "openFolder" };
+    static constexpr QLatin1StringView kOpenFileFeature { "openFile" };
+    static constexpr QLatin1StringView kKeepAwakeFeature { "keepAwake" };
 
     // "darwin" or no platform means the server runs on a Mac.
     [[nodiscard]] bool isMac() const { return !platform || *platform == QLatin1String("darwin"); }
@@ -37,9 +37,8 @@ struct ServerHello
         using namespace wire;
         using T = ServerHello;
         return std::make_tuple(req("serverVersion", &T::serverVersion), req("sdkVersion", &T::sdkVersion),
-                               opt("waitingDelayMinutes", &T::waitingDelayMinutes), opt("serverId", &T::serverId),
-                               opt("hostName", &T::hostName), opt("platform", &T::platform),
-                               opt("unavailable", &T::unavailable));
+            opt("waitingDelayMinutes", &T::waitingDelayMinutes), opt("serverId", &T::serverId),
+            opt("hostName", &T::hostName), opt("platform", &T::platform), opt("unavailable", &T::unavailable));
     }
 };
 

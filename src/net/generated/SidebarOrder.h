@@ -8,10 +8,10 @@ namespace halvery {
 
 struct SidebarOrder
 {
-    QStringList folders;                  // folder paths in manual order
+    QStringList folders; // folder paths in manual order
     QHash<QString, QStringList> sessions; // per folder path, its session ids in manual order
-    QStringList pinned;                   // pinned session ids in order
-    QHash<QString, double> removed;       // folder paths removed from the sidebar, with the time of removal
+    QStringList pinned; // pinned session ids in order
+    QHash<QString, double> removed; // folder paths removed from the sidebar, with the time of removal
 
     bool operator==(const SidebarOrder &) const = default;
 
@@ -20,8 +20,7 @@ struct SidebarOrder
         using namespace wire;
         using T = SidebarOrder;
         return std::make_tuple(req("folders", &T::folders), req("sessions", &T::sessions),
-                               def("pinned", &T::pinned, QStringList{}),
-                               def("removed", &T::removed, QHash<QString, double>{}));
+            def("pinned", &T::pinned, QStringList {}), def("removed", &T::removed, QHash<QString, double> {}));
     }
 };
 

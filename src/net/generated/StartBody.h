@@ -26,8 +26,8 @@ struct StartBody
         using namespace wire;
         using T = StartBody;
         return std::make_tuple(req("cwd", &T::cwd), opt("resume", &T::resume), opt("model", &T::model),
-                               opt("permissionMode", &T::permissionMode), opt("effort", &T::effort),
-                               opt("agent", &T::agent), opt("prompt", &T::prompt), opt("id", &T::id));
+            opt("permissionMode", &T::permissionMode), opt("effort", &T::effort), opt("agent", &T::agent),
+            opt("prompt", &T::prompt), opt("id", &T::id));
     }
 };
 

@@ -38,8 +38,8 @@ struct UsageLimits
     {
         using namespace wire;
         using T = UsageLimits;
-        return std::make_tuple(opt("fiveHour", &T::fiveHour), opt("sevenDay", &T::sevenDay),
-                               req("updatedAt", &T::updatedAt));
+        return std::make_tuple(
+            opt("fiveHour", &T::fiveHour), opt("sevenDay", &T::sevenDay), req("updatedAt", &T::updatedAt));
     }
 };
 

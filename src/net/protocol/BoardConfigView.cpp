@@ -25,7 +25,7 @@ QList<BoardConfigGroup> BoardConfigView::groups() const
         auto it = indexOf.constFind(setting.group);
         if (it == indexOf.constEnd()) {
             it = indexOf.insert(setting.group, out.size());
-            out.append(BoardConfigGroup{setting.group, {}});
+            out.append(BoardConfigGroup { setting.group, {} });
         }
         out[*it].settings.append(setting);
     }

@@ -20,9 +20,9 @@ struct BoardConfigValue
     double number = 0;
     bool flag = false;
 
-    static BoardConfigValue fromText(const QString &value) { return {Kind::text, value, 0, false}; }
-    static BoardConfigValue fromNumber(double value) { return {Kind::number, {}, value, false}; }
-    static BoardConfigValue fromFlag(bool value) { return {Kind::flag, {}, 0, value}; }
+    static BoardConfigValue fromText(const QString &value) { return { Kind::text, value, 0, false }; }
+    static BoardConfigValue fromNumber(double value) { return { Kind::number, {}, value, false }; }
+    static BoardConfigValue fromFlag(bool value) { return { Kind::flag, {}, 0, value }; }
 
     // Same kind and equal payload; numbers compare as doubles.
     bool operator==(const BoardConfigValue &) const = default;
@@ -33,33 +33,31 @@ struct BoardConfigValue
     {
         using namespace wire;
         using T = BoardConfigValue;
-        return std::make_tuple(req("kind", &T::kind), req("text", &T::text), req("number", &T::number),
-                               req("flag", &T::flag));
+        return std::make_tuple(
+            req("kind", &T::kind), req("text", &T::text), req("number", &T::number), req("flag", &T::flag));
     }
 };
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::BoardConfigScope>
+template <> struct halvery::wire::EnumInfo<halvery::BoardConfigScope>
 {
     using E = halvery::BoardConfigScope;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries = {EnumEntry<E>{E::project, "project"}, EnumEntry<E>{E::global, "global"}};
+    static constexpr std::array entries
+        = { EnumEntry<E> { E::project, "project" }, EnumEntry<E> { E::global, "global" } };
 };
 
-template<>
-struct halvery::wire::EnumInfo<halvery::BoardConfigValue::Kind>
+template <> struct halvery::wire::EnumInfo<halvery::BoardConfigValue::Kind>
 {
     using E = halvery::BoardConfigValue::Kind;
     static constexpr EnumKind kind = EnumKind::Strict;
-    static constexpr std::array entries = {EnumEntry<E>{E::text, "text"}, EnumEntry<E>{E::number, "number"},
-                                           EnumEntry<E>{E::flag, "flag"}};
+    static constexpr std::array entries
+        = { EnumEntry<E> { E::text, "text" }, EnumEntry<E> { E::number, "number" }, EnumEntry<E> { E::flag, "flag" } };
 };
 
 // Read as a boolean, else a number, else a string; anything else fails.
-template<>
-struct halvery::wire::Codec<halvery::BoardConfigValue>
+template <> struct halvery::wire::Codec<halvery::BoardConfigValue>
 {
     static halvery::BoardConfigValue decode(const QJsonValue &v);
     static QJsonValue encode(const halvery::BoardConfigValue &value);
@@ -75,14 +73,13 @@ enum class BoardConfigSettingKind { choice, boolean, number, text, unknown };
 
 } // namespace halvery
 
-template<>
-struct halvery::wire::EnumInfo<halvery::BoardConfigSettingKind>
+template <> struct halvery::wire::EnumInfo<halvery::BoardConfigSettingKind>
 {
     using E = halvery::BoardConfigSettingKind;
     static constexpr EnumKind kind = EnumKind::Tolerant;
-    static constexpr std::array entries = {EnumEntry<E>{E::choice, "choice"}, EnumEntry<E>{E::boolean, "boolean"},
-                                           EnumEntry<E>{E::number, "number"}, EnumEntry<E>{E::text, "text"},
-                                           EnumEntry<E>{E::unknown, "unknown"}};
+    static constexpr std::array entries = { EnumEntry<E> { E::choice, "choice" },
+        EnumEntry<E> { E::boolean, "boolean" }, EnumEntry<E> { E::number, "number" }, EnumEntry<E> { E::text, "text" },
+        EnumEntry<E> { E::unknown, "unknown" } };
 };
 
 namespace halvery {
@@ -117,12 +114,11 @@ struct BoardConfigSetting
         using namespace wire;
         using T = BoardConfigSetting;
         return std::make_tuple(req("key", &T::key), req("group", &T::group), req("name", &T::name),
-                               req("label", &T::label), req("description", &T::description), req("kind", &T::kind),
-                               def("choices", &T::choices, QStringList{}), opt("min", &T::min), opt("max", &T::max),
-                               def("placeholders", &T::placeholders, QStringList{}), req("value", &T::value),
-                               req("defaultValue", &T::defaultValue),
-                               def("inherited", &T::inherited, BoardConfigValue{}),
-                               def("isSet", &T::isSet, false), opt("disabledReason", &T::disabledReason));
+            req("label", &T::label), req("description", &T::description), req("kind", &T::kind),
+            def("choices", &T::choices, QStringList {}), opt("min", &T::min), opt("max", &T::max),
+            def("placeholders", &T::placeholders, QStringList {}), req("value", &T::value),
+            req("defaultValue", &T::defaultValue), def("inherited", &T::inherited, BoardConfigValue {}),
+            def("isSet", &T::isSet, false), opt("disabledReason", &T::disabledReason));
     }
     void afterDecode(const QJsonObject &object);
 };
@@ -160,11 +156,9 @@ struct BoardConfigView
         using namespace wire;
         using T = BoardConfigView;
         return std::make_tuple(def("scope", &T::scope, BoardConfigScope::global), req("path", &T::path),
-                               def("problems", &T::problems, QStringList{}, Enc::OmitEmpty),
-                               opt("projectRoot", &T::projectRoot), opt("projectName", &T::projectName),
-                               def("projectOverrides", &T::projectOverrides, 0, Enc::OnlyNonZero),
-                               req("settings", &T::settings),
-                               def("prompts", &T::prompts, QList<BoardConfigSetting>{}, Enc::OmitEmpty));
+            def("problems", &T::problems, QStringList {}, Enc::OmitEmpty), opt("projectRoot", &T::projectRoot),
+            opt("projectName", &T::projectName), def("projectOverrides", &T::projectOverrides, 0, Enc::OnlyNonZero),
+            req("settings", &T::settings), def("prompts", &T::prompts, QList<BoardConfigSetting> {}, Enc::OmitEmpty));
     }
     // `scope` is left out when it is global.
     void beforeEncode(QJsonObject &object) const

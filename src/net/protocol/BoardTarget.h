@@ -8,12 +8,11 @@
 namespace halvery {
 
 namespace detail {
-inline constexpr const char *kBoardLineTargetKinds[] = {"item", "todo",  "paragraph", "run",          "media",
-                                                        "copy", "list", "nestedSection"};
+inline constexpr const char *kBoardLineTargetKinds[]
+    = { "item", "todo", "paragraph", "run", "media", "copy", "list", "nestedSection" };
 
 // The cases that name their element by a line number.
-template<int N>
-struct BoardLineTarget
+template <int N> struct BoardLineTarget
 {
     static constexpr const char *kTag = kBoardLineTargetKinds[N];
     qint64 line = 0;
@@ -37,7 +36,8 @@ struct BoardSectionTarget
     bool operator==(const BoardSectionTarget &) const = default;
     static auto wireFields()
     {
-        return std::make_tuple(wire::req("block", &BoardSectionTarget::block), wire::req("segment", &BoardSectionTarget::segment));
+        return std::make_tuple(
+            wire::req("block", &BoardSectionTarget::block), wire::req("segment", &BoardSectionTarget::segment));
     }
 };
 struct BoardProgressTarget
@@ -61,8 +61,8 @@ struct BoardTarget
     using NestedSection = detail::BoardLineTarget<7>;
     using Progress = BoardProgressTarget;
 
-    using Variant =
-        std::variant<Block, Section, Item, Todo, Paragraph, Run, Media, Copy, List, NestedSection, Progress>;
+    using Variant
+        = std::variant<Block, Section, Item, Todo, Paragraph, Run, Media, Copy, List, NestedSection, Progress>;
     Variant value;
     static constexpr const char *kTagKey = "kind";
 

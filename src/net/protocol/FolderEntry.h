@@ -69,7 +69,7 @@ struct PastSession
         using namespace wire;
         using T = PastSession;
         return std::make_tuple(req("sessionId", &T::sessionId), req("title", &T::title),
-                               req("updatedAt", &T::updatedAt), req("isOpen", &T::isOpen), req("isApp", &T::isApp));
+            req("updatedAt", &T::updatedAt), req("isOpen", &T::isOpen), req("isApp", &T::isApp));
     }
 };
 
@@ -90,7 +90,7 @@ struct RoutineFile
         using namespace wire;
         using T = RoutineFile;
         return std::make_tuple(req("name", &T::name), req("size", &T::size), opt("text", &T::text),
-                               opt("note", &T::note), req("isGate", &T::isGate));
+            opt("note", &T::note), req("isGate", &T::isGate));
     }
 };
 

@@ -27,9 +27,8 @@ struct FolderOptions
         using namespace wire;
         using T = FolderOptions;
         return std::make_tuple(opt("model", &T::model), opt("permissionMode", &T::permissionMode),
-                               opt("effort", &T::effort), opt("settingSources", &T::settingSources),
-                               opt("mcpStrict", &T::mcpStrict), opt("mcpConfigs", &T::mcpConfigs),
-                               opt("rawArgs", &T::rawArgs), opt("board", &T::board));
+            opt("effort", &T::effort), opt("settingSources", &T::settingSources), opt("mcpStrict", &T::mcpStrict),
+            opt("mcpConfigs", &T::mcpConfigs), opt("rawArgs", &T::rawArgs), opt("board", &T::board));
     }
 };
 
@@ -63,8 +62,8 @@ struct FolderLaunchInfo
     {
         using namespace wire;
         using T = FolderLaunchInfo;
-        return std::make_tuple(flat(&T::options), opt("launchDefaults", &T::launchDefaults),
-                               opt("serverDefaults", &T::serverDefaults));
+        return std::make_tuple(
+            flat(&T::options), opt("launchDefaults", &T::launchDefaults), opt("serverDefaults", &T::serverDefaults));
     }
 };
 

@@ -53,17 +53,17 @@ size_t qHash(const BoardRunItem &value, size_t seed)
     return detail::combine(hashValue(value.item, seed), hashValue(value.heading, seed));
 }
 
-static void collectItems(const QList<ListRun> &runs, const std::optional<ListHeading> &inherited,
-                         QList<BoardRunItem> &out)
+static void collectItems(
+    const QList<ListRun> &runs, const std::optional<ListHeading> &inherited, QList<BoardRunItem> &out)
 {
     for (const ListRun &run : runs) {
         if (const auto *list = std::get_if<ListRun::List>(&run.value)) {
             if (list->items.isEmpty())
                 continue;
-            const std::optional<ListHeading> heading =
-                list->items.first().heading ? list->items.first().heading : inherited;
+            const std::optional<ListHeading> heading
+                = list->items.first().heading ? list->items.first().heading : inherited;
             for (const ListItem &item : list->items) {
-                out.append(BoardRunItem{item, heading});
+                out.append(BoardRunItem { item, heading });
                 collectItems(item.inner, heading, out);
             }
         } else if (const auto *section = std::get_if<ListRun::Section>(&run.value)) {

@@ -64,8 +64,7 @@ struct ListRunText
     {
         using namespace wire;
         using T = ListRunText;
-        return std::make_tuple(req("text", &T::text), req("line", &T::line),
-                               req("hasGapBefore", &T::hasGapBefore));
+        return std::make_tuple(req("text", &T::text), req("line", &T::line), req("hasGapBefore", &T::hasGapBefore));
     }
 };
 struct ListRunList
@@ -105,8 +104,7 @@ struct ListRunCopy
     {
         using namespace wire;
         using T = ListRunCopy;
-        return std::make_tuple(req("line", &T::line), req("text", &T::text),
-                               req("hasGapBefore", &T::hasGapBefore));
+        return std::make_tuple(req("line", &T::line), req("text", &T::text), req("hasGapBefore", &T::hasGapBefore));
     }
 };
 struct ListRunRun
@@ -120,8 +118,8 @@ struct ListRunRun
     {
         using namespace wire;
         using T = ListRunRun;
-        return std::make_tuple(req("line", &T::line), req("command", &T::command),
-                               req("hasGapBefore", &T::hasGapBefore));
+        return std::make_tuple(
+            req("line", &T::line), req("command", &T::command), req("hasGapBefore", &T::hasGapBefore));
     }
 };
 struct ListRunMedia
@@ -137,7 +135,7 @@ struct ListRunMedia
         using namespace wire;
         using T = ListRunMedia;
         return std::make_tuple(req("line", &T::line), req("path", &T::path), req("caption", &T::caption),
-                               req("hasGapBefore", &T::hasGapBefore));
+            req("hasGapBefore", &T::hasGapBefore));
     }
 };
 
@@ -163,8 +161,8 @@ struct ListRun
 inline bool ListItem::operator==(const ListItem &o) const
 {
     return line == o.line && source == o.source && marker == o.marker && isOrdered == o.isOrdered
-           && isLettered == o.isLettered && answer == o.answer && text == o.text && inner == o.inner
-           && hasGapBefore == o.hasGapBefore && isCheck == o.isCheck && heading == o.heading;
+        && isLettered == o.isLettered && answer == o.answer && text == o.text && inner == o.inner
+        && hasGapBefore == o.hasGapBefore && isCheck == o.isCheck && heading == o.heading;
 }
 
 inline bool ListRunSection::operator==(const ListRunSection &o) const
@@ -177,12 +175,11 @@ inline auto ListItem::wireFields()
     using namespace wire;
     using T = ListItem;
     return std::make_tuple(req("line", &T::line), req("source", &T::source), req("marker", &T::marker),
-                           req("isOrdered", &T::isOrdered), req("isLettered", &T::isLettered),
-                           opt("answer", &T::answer), req("text", &T::text),
-                           lenientArray("inner", &T::inner), req("hasGapBefore", &T::hasGapBefore),
-                           def("isCheck", &T::isCheck, false, Enc::OnlyTrue),
-                           // never a key of its own: the list run sets it; it takes part in hashing
-                           lenientOpt("heading", &T::heading, Enc::Never));
+        req("isOrdered", &T::isOrdered), req("isLettered", &T::isLettered), opt("answer", &T::answer),
+        req("text", &T::text), lenientArray("inner", &T::inner), req("hasGapBefore", &T::hasGapBefore),
+        def("isCheck", &T::isCheck, false, Enc::OnlyTrue),
+        // never a key of its own: the list run sets it; it takes part in hashing
+        lenientOpt("heading", &T::heading, Enc::Never));
 }
 
 inline auto ListRunSection::wireFields()
@@ -190,7 +187,7 @@ inline auto ListRunSection::wireFields()
     using namespace wire;
     using T = ListRunSection;
     return std::make_tuple(req("line", &T::line), req("title", &T::title), lenientArray("runs", &T::runs),
-                           req("hasGapBefore", &T::hasGapBefore));
+        req("hasGapBefore", &T::hasGapBefore));
 }
 
 // Reads the list runs under `key` of `object`: absent or null gives none, a
