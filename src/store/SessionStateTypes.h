@@ -5,6 +5,7 @@
 // small records of neighbouring features that it stores whole (panels,
 // pickers, draft attachments, pending board deletes).
 
+#include "net/generated/AppToServer.h"
 #include "net/generated/BoardView.h"
 #include "net/generated/ChatFile.h"
 #include "net/generated/ChatImage.h"
@@ -14,7 +15,6 @@
 #include "net/generated/McpServerInfo.h"
 #include "net/generated/SessionInfo.h"
 #include "net/protocol/BoardTarget.h"
-#include "net/protocol/Pick.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
