@@ -16,8 +16,7 @@
 
 namespace halvery {
 
-template<typename T>
-class AsyncStream
+template <typename T> class AsyncStream
 {
 public:
     AsyncStream() = default;
@@ -65,7 +64,7 @@ public:
 
     // co_await next(): the next value, or nullopt once finished and drained.
     // One reader at a time.
-    NextAwaiter next() { return NextAwaiter{this}; }
+    NextAwaiter next() { return NextAwaiter { this }; }
 
 private:
     void resumeWaiter()

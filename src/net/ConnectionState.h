@@ -9,17 +9,17 @@ namespace halvery {
 struct ConnectionState
 {
     enum class Kind {
-        Offline,    // no connection; `error` says why the last one ended (none after stop())
+        Offline, // no connection; `error` says why the last one ended (none after stop())
         Connecting, // an attempt is under way (token gate, handshake, first frame)
-        Online,     // at least one frame has arrived on the current connection
+        Online, // at least one frame has arrived on the current connection
     };
 
     Kind kind = Kind::Offline;
     std::exception_ptr error;
 
-    static ConnectionState offline(std::exception_ptr why = {}) { return {Kind::Offline, std::move(why)}; }
-    static ConnectionState connecting() { return {Kind::Connecting, {}}; }
-    static ConnectionState online() { return {Kind::Online, {}}; }
+    static ConnectionState offline(std::exception_ptr why = {}) { return { Kind::Offline, std::move(why) }; }
+    static ConnectionState connecting() { return { Kind::Connecting, {} }; }
+    static ConnectionState online() { return { Kind::Online, {} }; }
 
     [[nodiscard]] bool isOffline() const { return kind == Kind::Offline; }
     [[nodiscard]] bool isOnline() const { return kind == Kind::Online; }

@@ -14,7 +14,7 @@ std::optional<QByteArray> headerValue(const HTTPHeaders &headers, const QByteArr
 void setHeaderValue(HTTPHeaders &headers, const QByteArray &name, const QByteArray &value)
 {
     headers.removeIf([&](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
-    headers.append({name, value});
+    headers.append({ name, value });
 }
 
 } // namespace halvery

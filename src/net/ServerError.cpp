@@ -27,34 +27,34 @@ const char *ServerError::what() const noexcept
 QString ServerError::standardPhrase(int status)
 {
     static const QHash<int, const char *> phrases = {
-        {400, "bad request"},
-        {401, "unauthorized"},
-        {402, "payment required"},
-        {403, "forbidden"},
-        {404, "not found"},
-        {405, "method not allowed"},
-        {406, "unacceptable"},
-        {407, "proxy authentication required"},
-        {408, "request timed out"},
-        {409, "conflict"},
-        {410, "no longer exists"},
-        {411, "length required"},
-        {412, "precondition failed"},
-        {413, "request too large"},
-        {414, "requested URL too long"},
-        {415, "unsupported media type"},
-        {416, "requested range not satisfiable"},
-        {417, "expectation failed"},
-        {422, "unprocessable entity"},
-        {428, "precondition required"},
-        {429, "too many requests"},
-        {431, "request header fields too large"},
-        {500, "internal server error"},
-        {501, "unimplemented"},
-        {502, "bad gateway"},
-        {503, "service unavailable"},
-        {504, "gateway timed out"},
-        {505, "unsupported version"},
+        { 400, "bad request" },
+        { 401, "unauthorized" },
+        { 402, "payment required" },
+        { 403, "forbidden" },
+        { 404, "not found" },
+        { 405, "method not allowed" },
+        { 406, "unacceptable" },
+        { 407, "proxy authentication required" },
+        { 408, "request timed out" },
+        { 409, "conflict" },
+        { 410, "no longer exists" },
+        { 411, "length required" },
+        { 412, "precondition failed" },
+        { 413, "request too large" },
+        { 414, "requested URL too long" },
+        { 415, "unsupported media type" },
+        { 416, "requested range not satisfiable" },
+        { 417, "expectation failed" },
+        { 422, "unprocessable entity" },
+        { 428, "precondition required" },
+        { 429, "too many requests" },
+        { 431, "request header fields too large" },
+        { 500, "internal server error" },
+        { 501, "unimplemented" },
+        { 502, "bad gateway" },
+        { 503, "service unavailable" },
+        { 504, "gateway timed out" },
+        { 505, "unsupported version" },
     };
     if (const auto it = phrases.constFind(status); it != phrases.constEnd())
         return QString::fromLatin1(it.value());
@@ -104,9 +104,7 @@ QString failureBanner(const QString &action, const std::exception_ptr &error)
         return QStringLiteral("Could not %1: %2").arg(action, message);
     qsizetype begin = 0;
     qsizetype end = message.size();
-    const auto trimmed = [](QChar c) {
-        return c == u'.' || c == u'!' || c == u'?' || c == u' ' || c == u'\n';
-    };
+    const auto trimmed = [](QChar c) { return c == u'.' || c == u'!' || c == u'?' || c == u' ' || c == u'\n'; };
     while (begin < end && trimmed(message.at(begin)))
         ++begin;
     while (end > begin && trimmed(message.at(end - 1)))

@@ -13,7 +13,7 @@ class ServerError : public std::exception
 {
 public:
     enum class Kind {
-        Http,        // the server answered with a status outside 200-299
+        Http, // the server answered with a status outside 200-299
         Unreachable, // no HTTP reply came back
     };
 

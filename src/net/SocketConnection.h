@@ -23,8 +23,8 @@ struct SocketMessage
     Kind kind = Kind::Text;
     QByteArray data; // a text message as its UTF-8 bytes
 
-    static SocketMessage text(QByteArray utf8) { return {Kind::Text, std::move(utf8)}; }
-    static SocketMessage binary(QByteArray bytes) { return {Kind::Binary, std::move(bytes)}; }
+    static SocketMessage text(QByteArray utf8) { return { Kind::Text, std::move(utf8) }; }
+    static SocketMessage binary(QByteArray bytes) { return { Kind::Binary, std::move(bytes) }; }
     bool operator==(const SocketMessage &) const = default;
 };
 
