@@ -90,8 +90,10 @@ QCoro::Task<ServerAddressInput::Resolution> ServerAddressInput::resolve(ServerAd
     for (const QUrl &url : candidates)
         probes.push_back(answers(url));
     std::vector<bool> answered;
-    for (auto &probe : probes)
-        answered.push_back(co_await probe);
+    for (auto &probe : probes) {
+        const bool yes = co_await probe;
+        answered.push_back(yes);
+    }
     for (size_t i = 0; i < answered.size(); ++i) {
         if (answered[i])
             co_return candidates[qsizetype(i)];
