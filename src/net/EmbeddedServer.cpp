@@ -49,7 +49,7 @@ QString localTokenPath()
 }
 
 QCoro::Task<bool> pairIfNeeded(PairingTarget &pairing, QUrl serverURL, EmbeddedServerIdentity &identity,
-                               PairingCodeRequest pairingCode, int attempts, qint64 intervalMs, Clock &clock)
+    PairingCodeRequest pairingCode, int attempts, qint64 intervalMs, Clock &clock)
 {
     if (!isEmbedded(serverURL))
         co_return false;

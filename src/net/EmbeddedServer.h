@@ -56,8 +56,7 @@ using PairingCodeRequest = std::function<QCoro::Task<QString>(QUrl serverURL, QS
 // the verified token and pair; wait `intervalMs` after each failed attempt.
 // True when it paired.
 QCoro::Task<bool> pairIfNeeded(PairingTarget &pairing, QUrl serverURL, EmbeddedServerIdentity &identity,
-                               PairingCodeRequest pairingCode, int attempts = 30, qint64 intervalMs = 1000,
-                               Clock &clock = Clock::system());
+    PairingCodeRequest pairingCode, int attempts = 30, qint64 intervalMs = 1000, Clock &clock = Clock::system());
 
 } // namespace EmbeddedServer
 } // namespace halvery

@@ -13,8 +13,7 @@ QNetworkRequest request(const QUrl &serverURL, const std::optional<QString> &tok
     return request;
 }
 
-QCoro::Task<std::optional<EmbeddedServerHealth>> fetch(qint64 timeoutMs, EmbeddedServerIdentity &identity,
-                                                       Clock &clock)
+QCoro::Task<std::optional<EmbeddedServerHealth>> fetch(qint64 timeoutMs, EmbeddedServerIdentity &identity, Clock &clock)
 {
     const QUrl serverURL = identity.serverURL();
     const std::optional<QString> token = co_await identity.verifiedLocalToken();

@@ -36,8 +36,8 @@ namespace EmbeddedServerHealthProbe {
 
 // Proves the server's identity (a failed proof only leaves the token out),
 // then asks for its health. Nothing on any failure.
-QCoro::Task<std::optional<EmbeddedServerHealth>> fetch(qint64 timeoutMs, EmbeddedServerIdentity &identity,
-                                                       Clock &clock = Clock::system());
+QCoro::Task<std::optional<EmbeddedServerHealth>> fetch(
+    qint64 timeoutMs, EmbeddedServerIdentity &identity, Clock &clock = Clock::system());
 
 } // namespace EmbeddedServerHealthProbe
 } // namespace halvery

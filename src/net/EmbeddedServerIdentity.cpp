@@ -38,11 +38,11 @@ struct EmbeddedServerIdentity::Flight
         void await_suspend(std::coroutine_handle<> handle) { flight.waiters.push_back(handle); }
         bool await_resume() const noexcept { return flight.result.value_or(false); }
     };
-    Awaiter operator co_await() { return Awaiter{*this}; }
+    Awaiter operator co_await() { return Awaiter { *this }; }
 };
 
-EmbeddedServerIdentity::EmbeddedServerIdentity(QUrl serverURL, ReadToken readToken, RequestProof requestProof,
-                                               QObject *parent)
+EmbeddedServerIdentity::EmbeddedServerIdentity(
+    QUrl serverURL, ReadToken readToken, RequestProof requestProof, QObject *parent)
     : QObject(parent)
     , m_serverURL(std::move(serverURL))
     , m_readToken(std::move(readToken))

@@ -28,8 +28,8 @@ public:
     using RequestProof = std::function<QCoro::Task<QString>(QUrl serverURL, QString nonce)>;
 
     // The defaults read the local token file and send the proof request.
-    explicit EmbeddedServerIdentity(QUrl serverURL, ReadToken readToken = {}, RequestProof requestProof = {},
-                                    QObject *parent = nullptr);
+    explicit EmbeddedServerIdentity(
+        QUrl serverURL, ReadToken readToken = {}, RequestProof requestProof = {}, QObject *parent = nullptr);
     ~EmbeddedServerIdentity() override;
 
     // The one the app uses: the local server's address and token file.

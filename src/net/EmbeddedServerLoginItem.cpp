@@ -89,8 +89,8 @@ EmbeddedServerLoginItem::EmbeddedServerLoginItem(ProcessRunner &runner, Paths pa
 
 EmbeddedServerLoginItem::Paths EmbeddedServerLoginItem::defaultPaths()
 {
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/halvery-server"),
-            configHome() + QStringLiteral("/systemd/user"), configHome() + QStringLiteral("/autostart")};
+    return { QCoreApplication::applicationDirPath() + QStringLiteral("/halvery-server"),
+        configHome() + QStringLiteral("/systemd/user"), configHome() + QStringLiteral("/autostart") };
 }
 
 QString EmbeddedServerLoginItem::unitName()
@@ -100,7 +100,7 @@ QString EmbeddedServerLoginItem::unitName()
 
 QStringList EmbeddedServerLoginItem::restartCommand()
 {
-    return {kSystemctl, QStringLiteral("--user"), QStringLiteral("restart"), unitName()};
+    return { kSystemctl, QStringLiteral("--user"), QStringLiteral("restart"), unitName() };
 }
 
 QString EmbeddedServerLoginItem::unitFilePath() const
@@ -110,8 +110,9 @@ QString EmbeddedServerLoginItem::unitFilePath() const
 
 QString EmbeddedServerLoginItem::unitFileText() const
 {
-    return QStringLiteral("[Unit]\nDescription=Halvery session server\n\n[Service]\nExecStart=%1\nRestart=on-failure\n\n"
-                          "[Install]\nWantedBy=default.target\n")
+    return QStringLiteral(
+        "[Unit]\nDescription=Halvery session server\n\n[Service]\nExecStart=%1\nRestart=on-failure\n\n"
+        "[Install]\nWantedBy=default.target\n")
         .arg(unitArgument(m_paths.serverProgram));
 }
 
@@ -129,13 +130,13 @@ QString EmbeddedServerLoginItem::autostartFileText() const
 
 QCoro::Task<ProcessResult> EmbeddedServerLoginItem::systemctl(QStringList arguments)
 {
-    return m_runner.run(kSystemctl, QStringList{QStringLiteral("--user")} + arguments);
+    return m_runner.run(kSystemctl, QStringList { QStringLiteral("--user") } + arguments);
 }
 
 QCoro::Task<bool> EmbeddedServerLoginItem::hasSystemd()
 {
     if (!m_hasSystemd) {
-        const QStringList args1{QStringLiteral("show-environment")};
+        const QStringList args1 { QStringLiteral("show-environment") };
         const ProcessResult result = co_await systemctl(args1);
         m_hasSystemd = result.started && result.exitCode == 0;
     }
@@ -149,11 +150,11 @@ QCoro::Task<void> EmbeddedServerLoginItem::registerIfNeeded()
         registerAutostart();
         co_return;
     }
-    const QStringList args2{QStringLiteral("is-enabled"), unitName()};
+    const QStringList args2 { QStringLiteral("is-enabled"), unitName() };
     const ProcessResult state = co_await systemctl(args2);
     const QString status = state.started ? firstLine(state.standardOutput) : QString();
-    static const QStringList kRegistered{"enabled", "enabled-runtime", "static", "indirect", "generated",
-                                         "transient", "alias", "linked", "linked-runtime"};
+    static const QStringList kRegistered { "enabled", "enabled-runtime", "static", "indirect", "generated", "transient",
+        "alias", "linked", "linked-runtime" };
     if (kRegistered.contains(status))
         co_return;
     // Masked by the user or the administrator: their choice stands.
@@ -166,7 +167,7 @@ QCoro::Task<void> EmbeddedServerLoginItem::registerIfNeeded()
             qCCritical(lcEmbedded, "Login item registration failed: %s", qUtf8Printable(error));
             co_return;
         }
-        const QStringList args3{QStringLiteral("daemon-reload")};
+        const QStringList args3 { QStringLiteral("daemon-reload") };
         const ProcessResult reloaded = co_await systemctl(args3);
         Q_UNUSED(reloaded)
     }
@@ -175,7 +176,7 @@ QCoro::Task<void> EmbeddedServerLoginItem::registerIfNeeded()
 
 QCoro::Task<void> EmbeddedServerLoginItem::registerUnit()
 {
-    const QStringList args4{QStringLiteral("enable"), QStringLiteral("--now"), unitName()};
+    const QStringList args4 { QStringLiteral("enable"), QStringLiteral("--now"), unitName() };
     const ProcessResult enabled = co_await systemctl(args4);
     if (!enabled.started || enabled.exitCode != 0)
         qCCritical(lcEmbedded, "Login item registration failed: %s", qUtf8Printable(failureText(enabled)));
@@ -215,11 +216,11 @@ QCoro::Task<void> EmbeddedServerLoginItem::restart()
     else
         qCCritical(lcEmbedded, "Server kickstart failed: %s", qUtf8Printable(result.errorString));
 
-    const QStringList args5{QStringLiteral("disable"), unitName()};
+    const QStringList args5 { QStringLiteral("disable"), unitName() };
     const ProcessResult disabled = co_await systemctl(args5);
     if (!disabled.started || disabled.exitCode != 0)
         qCCritical(lcEmbedded, "Server unregister failed: %s", qUtf8Printable(failureText(disabled)));
-    const QStringList args6{QStringLiteral("enable"), QStringLiteral("--now"), unitName()};
+    const QStringList args6 { QStringLiteral("enable"), QStringLiteral("--now"), unitName() };
     const ProcessResult enabled = co_await systemctl(args6);
     if (!enabled.started || enabled.exitCode != 0)
         qCCritical(lcEmbedded, "Server register failed: %s", qUtf8Printable(failureText(enabled)));

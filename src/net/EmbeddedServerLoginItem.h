@@ -21,7 +21,7 @@ public:
     {
         QString serverProgram; // the session server program shipped with the app
         QString systemdUserDir; // where user units live ($XDG_CONFIG_HOME/systemd/user)
-        QString autostartDir;   // $XDG_CONFIG_HOME/autostart
+        QString autostartDir; // $XDG_CONFIG_HOME/autostart
     };
 
     static constexpr const char *kLabel = "io.corbelt.quorvane.beta.server";

@@ -38,7 +38,7 @@ struct ProcessEnd
         QTimer::singleShot(timeoutMs, process, [p = process] { p->kill(); });
         process->start(QIODevice::ReadOnly);
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 } // namespace
 
@@ -47,7 +47,7 @@ QCoro::Task<ProcessResult> SystemProcessRunner::run(QString program, QStringList
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(arguments);
-    co_await ProcessEnd{process.get(), m_timeoutMs};
+    co_await ProcessEnd { process.get(), m_timeoutMs };
     ProcessResult result;
     if (process->error() == QProcess::FailedToStart) {
         result.errorString = process->errorString();
@@ -95,7 +95,7 @@ ProcessResult MemoryProcessRunner::notStarted(const QString &why)
 
 QCoro::Task<ProcessResult> MemoryProcessRunner::run(QString program, QStringList arguments)
 {
-    QStringList words{program};
+    QStringList words { program };
     words += arguments;
     commands.append(words.join(u' '));
     for (qsizetype n = words.size(); n > 0; --n) {
@@ -108,7 +108,7 @@ QCoro::Task<ProcessResult> MemoryProcessRunner::run(QString program, QStringList
 
 bool MemoryProcessRunner::startDetached(const QString &program, const QStringList &arguments, QString *error)
 {
-    detachedCommands.append((QStringList{program} + arguments).join(u' '));
+    detachedCommands.append((QStringList { program } + arguments).join(u' '));
     if (failDetached && error)
         *error = QStringLiteral("No such file or directory");
     return !failDetached;

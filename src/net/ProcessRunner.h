@@ -17,7 +17,7 @@ namespace halvery {
 struct ProcessResult
 {
     bool started = false; // false: the program could not be started
-    int exitCode = -1;    // meaningful when started
+    int exitCode = -1; // meaningful when started
     QByteArray standardOutput;
     QByteArray standardError;
     QString errorString; // why it did not start or did not end normally
@@ -62,7 +62,7 @@ public:
     static ProcessResult exited(int code, const QByteArray &output = {});
     static ProcessResult notStarted(const QString &why);
 
-    QStringList commands;         // "program arg arg", in order
+    QStringList commands; // "program arg arg", in order
     QStringList detachedCommands; // the same for detached starts
     bool failDetached = false;
 

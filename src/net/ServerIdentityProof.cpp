@@ -70,8 +70,8 @@ bool matches(const QString &proof, const QString &localToken, const QString &non
     const QByteArray message = nonce.toUtf8();
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int macLength = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char *>(message.constData()),
-              size_t(message.size()), mac, &macLength))
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()),
+            reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()), mac, &macLength))
         return false;
     if (macLength != 32 || claimed->size() != 32)
         return false;
@@ -82,7 +82,8 @@ QCoro::Task<QString> requestProof(QUrl serverURL, QString nonce, Clock &clock)
 {
     QNetworkRequest request(appendingPath(serverURL, QString::fromLatin1(kPath)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("nonce"), nonce}}).toJson(QJsonDocument::Compact);
+    const QByteArray body
+        = QJsonDocument(QJsonObject { { QStringLiteral("nonce"), nonce } }).toJson(QJsonDocument::Compact);
     const QByteArray verb("POST");
     const DeadlineResult result = co_await sendWithDeadline(request, verb, body, kTimeoutMs, clock);
     if (!result.answered)

@@ -32,7 +32,7 @@ PeerSyncRunner::PeerSyncRunner(PeerSyncHost &host, QObject *parent)
 
 std::optional<PeerSkipReason> PeerSyncRunner::peerSkipReason(const QString &caller, const QString &target) const
 {
-    const auto it = m_peerSkips.constFind(PeerSkipKey{caller, target});
+    const auto it = m_peerSkips.constFind(PeerSkipKey { caller, target });
     if (it == m_peerSkips.constEnd())
         return std::nullopt;
     return *it;
@@ -120,7 +120,7 @@ QCoro::Task<void> PeerSyncRunner::setSessionCaller(QString callerID, bool allowe
     }
     if (failure) {
         qCInfo(lcPeers, "Session caller on %s: %s", qUtf8Printable(target->displayName),
-               qUtf8Printable(describePeerError(failure)));
+            qUtf8Printable(describePeerError(failure)));
     }
     if (self)
         co_await syncPeers();
@@ -166,7 +166,7 @@ QCoro::Task<void> PeerSyncRunner::runPeerSync()
             co_return;
         if (failure) {
             qCInfo(lcPeers, "Peer list of %s: %s", qUtf8Printable(s.displayName),
-                   qUtf8Printable(describePeerError(failure)));
+                qUtf8Printable(describePeerError(failure)));
         }
     }
 
@@ -199,7 +199,7 @@ QCoro::Task<void> PeerSyncRunner::runPeerSync()
             co_return;
         if (failure) {
             qCInfo(lcPeers, "Peer grant on %s: %s", qUtf8Printable(target->displayName),
-                   qUtf8Printable(describePeerError(failure)));
+                qUtf8Printable(describePeerError(failure)));
         }
     }
 
@@ -242,7 +242,7 @@ QCoro::Task<void> PeerSyncRunner::runPeerSync()
             storePeerState(caller->entryID, *answer);
         if (failure) {
             qCInfo(lcPeers, "Peer list on %s: %s", qUtf8Printable(caller->displayName),
-                   qUtf8Printable(describePeerError(failure)));
+                qUtf8Printable(describePeerError(failure)));
         }
     }
 

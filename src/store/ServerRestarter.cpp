@@ -14,8 +14,7 @@ Q_LOGGING_CATEGORY(lcEmbedded, "quorvane.embedded-server")
 }
 
 ServerRestarter::ServerRestarter(EmbeddedServerLoginItem &loginItem, EmbeddedServerIdentity &identity,
-                                 DefaultsStore &defaults, QString appVersion, QString appBuild, Clock &clock,
-                                 HealthSource health, QObject *parent)
+    DefaultsStore &defaults, QString appVersion, QString appBuild, Clock &clock, HealthSource health, QObject *parent)
     : QObject(parent)
     , m_loginItem(loginItem)
     , m_identity(identity)

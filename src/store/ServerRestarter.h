@@ -33,8 +33,8 @@ public:
 
     // `health` defaults to the local server's health probe through `identity`.
     ServerRestarter(EmbeddedServerLoginItem &loginItem, EmbeddedServerIdentity &identity, DefaultsStore &defaults,
-                    QString appVersion, QString appBuild, Clock &clock = Clock::system(), HealthSource health = {},
-                    QObject *parent = nullptr);
+        QString appVersion, QString appBuild, Clock &clock = Clock::system(), HealthSource health = {},
+        QObject *parent = nullptr);
 
     // "<version> (<build>)", each "?" when unknown.
     [[nodiscard]] static QString versionText(const QString &version, const QString &build);

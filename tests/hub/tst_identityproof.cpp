@@ -54,7 +54,7 @@ struct Responder
             default:
                 break;
             }
-            return CannedReply::json(QJsonDocument(QJsonObject{{"proof", proof}}).toJson(), status);
+            return CannedReply::json(QJsonDocument(QJsonObject { { "proof", proof } }).toJson(), status);
         });
     }
     int requests() const { return http.count(kProofPath); }
@@ -156,15 +156,15 @@ private Q_SLOTS:
         const RecordedRequest &request = responder.http.requests().first();
         QVERIFY(!request.hasHeader("authorization"));
         QCOMPARE(request.header("content-type"), QByteArray("application/json"));
-        QCOMPARE(QJsonDocument::fromJson(request.body).object().keys(), QStringList{"nonce"});
+        QCOMPARE(QJsonDocument::fromJson(request.body).object().keys(), QStringList { "nonce" });
     }
 
     void otherServersNeedNoProof()
     {
         Responder responder;
         Identity local(responder.http.baseURL());
-        for (const char *url : {"https://mac.example.com:13220", "http://localhost:8080", "http://[::1]:13220",
-                                "http://localhost"})
+        for (const char *url :
+            { "https://mac.example.com:13220", "http://localhost:8080", "http://[::1]:13220", "http://localhost" })
             QVERIFY(QCoro::waitFor(local.identity.allowsToken(QUrl(url), false)));
         QCOMPARE(local.tokenReads, 0);
         QCOMPARE(responder.requests(), 0);
@@ -223,12 +223,12 @@ private Q_SLOTS:
     void healthProbeSendsOnlyAVerifiedToken()
     {
         Responder responder;
-        responder.http.reply("GET", QStringLiteral("/api/health"),
-                             CannedReply::json("{\"live\":2,\"bundleVersion\":\"1.0 (5)\"}"));
+        responder.http.reply(
+            "GET", QStringLiteral("/api/health"), CannedReply::json("{\"live\":2,\"bundleVersion\":\"1.0 (5)\"}"));
         Identity local(responder.http.baseURL());
         VirtualClock clock;
         const auto health = QCoro::waitFor(EmbeddedServerHealthProbe::fetch(2000, local.identity, clock));
-        QCOMPARE(health, (EmbeddedServerHealth{2, QStringLiteral("1.0 (5)")}));
+        QCOMPARE(health, (EmbeddedServerHealth { 2, QStringLiteral("1.0 (5)") }));
         QCOMPARE(responder.http.requests().last().header("authorization"), "Bearer " + kToken.toUtf8());
 
         responder.mode = Responder::Mode::WrongKey;
@@ -252,13 +252,13 @@ private Q_SLOTS:
             co_return QStringLiteral("482913");
         };
         VirtualClock clock;
-        QVERIFY(QCoro::waitFor(
-            EmbeddedServer::pairIfNeeded(pairing, EmbeddedServer::url(), local.identity, pairingCode, 30, 1000, clock)));
-        QCOMPARE(pairing.codes, QStringList{"482913"});
-        QCOMPARE(tokensUsed, QList<QString>{kToken});
+        QVERIFY(QCoro::waitFor(EmbeddedServer::pairIfNeeded(
+            pairing, EmbeddedServer::url(), local.identity, pairingCode, 30, 1000, clock)));
+        QCOMPARE(pairing.codes, QStringList { "482913" });
+        QCOMPARE(tokensUsed, QList<QString> { kToken });
         // Paired already, or not the local server: nothing to do.
-        QVERIFY(!QCoro::waitFor(
-            EmbeddedServer::pairIfNeeded(pairing, EmbeddedServer::url(), local.identity, pairingCode, 30, 1000, clock)));
+        QVERIFY(!QCoro::waitFor(EmbeddedServer::pairIfNeeded(
+            pairing, EmbeddedServer::url(), local.identity, pairingCode, 30, 1000, clock)));
         QCOMPARE(responder.requests(), 1);
     }
 
@@ -274,8 +274,8 @@ private Q_SLOTS:
             co_return QString();
         };
         VirtualClock clock;
-        auto task = EmbeddedServer::pairIfNeeded(pairing, EmbeddedServer::url(), local.identity, pairingCode, 30, 1000,
-                                                 clock);
+        auto task = EmbeddedServer::pairIfNeeded(
+            pairing, EmbeddedServer::url(), local.identity, pairingCode, 30, 1000, clock);
         for (int attempt = 1; attempt <= 30; ++attempt) {
             QTRY_COMPARE(responder.requests(), attempt);
             QTRY_COMPARE(clock.nextDueIn(), qint64(1000)); // each failure waits a second

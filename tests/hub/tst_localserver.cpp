@@ -30,9 +30,8 @@ struct LoginItemFixture
 {
     QTemporaryDir dir;
     MemoryProcessRunner runner;
-    EmbeddedServerLoginItem item{runner,
-                                 {QStringLiteral("/opt/Hal very/halvery-server"), dir.filePath("systemd/user"),
-                                  dir.filePath("autostart")}};
+    EmbeddedServerLoginItem item { runner,
+        { QStringLiteral("/opt/Hal very/halvery-server"), dir.filePath("systemd/user"), dir.filePath("autostart") } };
 
     explicit LoginItemFixture(bool systemd = true)
     {
@@ -58,12 +57,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("state");
         QTest::addColumn<QStringList>("afterState");
         QTest::addColumn<bool>("writesUnit");
-        QTest::newRow("enabled") << 0 << QByteArray("enabled\n") << QStringList{} << false;
-        QTest::newRow("masked by the user") << 1 << QByteArray("masked\n") << QStringList{} << false;
-        QTest::newRow("disabled") << 1 << QByteArray("disabled\n") << QStringList{command("enable --now " + kUnit)}
+        QTest::newRow("enabled") << 0 << QByteArray("enabled\n") << QStringList {} << false;
+        QTest::newRow("masked by the user") << 1 << QByteArray("masked\n") << QStringList {} << false;
+        QTest::newRow("disabled") << 1 << QByteArray("disabled\n") << QStringList { command("enable --now " + kUnit) }
                                   << false;
         QTest::newRow("not found") << 1 << QByteArray()
-                                   << QStringList{command("daemon-reload"), command("enable --now " + kUnit)} << true;
+                                   << QStringList { command("daemon-reload"), command("enable --now " + kUnit) }
+                                   << true;
     }
     void registerWithSystemd()
     {
@@ -75,7 +75,7 @@ private Q_SLOTS:
         f.runner.answer(command("is-enabled"), MemoryProcessRunner::exited(stateExit, state));
         QCoro::waitFor(f.item.registerIfNeeded());
         QCOMPARE(f.runner.commands,
-                 QStringList({command("show-environment"), command("is-enabled " + kUnit)}) + afterState);
+            QStringList({ command("show-environment"), command("is-enabled " + kUnit) }) + afterState);
         QCOMPARE(QFile::exists(f.item.unitFilePath()), writesUnit);
         if (writesUnit) {
             QVERIFY(f.item.unitFilePath().endsWith("/systemd/user/" + kUnit));
@@ -99,9 +99,9 @@ private Q_SLOTS:
     {
         LoginItemFixture f(false);
         QCoro::waitFor(f.item.registerIfNeeded());
-        QCOMPARE(f.runner.commands, QStringList{command("show-environment")});
+        QCOMPARE(f.runner.commands, QStringList { command("show-environment") });
         QVERIFY(f.read(f.item.autostartFilePath()).contains("Exec=\"/opt/Hal very/halvery-server\"\n"));
-        QCOMPARE(f.runner.detachedCommands, QStringList{"/opt/Hal very/halvery-server"});
+        QCOMPARE(f.runner.detachedCommands, QStringList { "/opt/Hal very/halvery-server" });
         // Registered (or hidden by the user): left alone from now on.
         QCoro::waitFor(f.item.registerIfNeeded());
         QCOMPARE(f.runner.detachedCommands.size(), 1);
@@ -122,23 +122,23 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, log);
         LoginItemFixture f;
-        f.runner.answer(command("restart"), starts ? MemoryProcessRunner::exited(exitCode)
-                                                   : MemoryProcessRunner::notStarted("No such file or directory"));
+        f.runner.answer(command("restart"),
+            starts ? MemoryProcessRunner::exited(exitCode)
+                   : MemoryProcessRunner::notStarted("No such file or directory"));
         if (!log.isEmpty())
             QTest::ignoreMessage(QtCriticalMsg, qPrintable(log));
         QCoro::waitFor(f.item.restart());
-        QStringList expected{command("show-environment"), EmbeddedServerLoginItem::restartCommand().join(u' ')};
+        QStringList expected { command("show-environment"), EmbeddedServerLoginItem::restartCommand().join(u' ') };
         if (!log.isEmpty())
-            expected += QStringList{command("disable " + kUnit), command("enable --now " + kUnit)};
+            expected += QStringList { command("disable " + kUnit), command("enable --now " + kUnit) };
         QCOMPARE(f.runner.commands, expected);
-        QCOMPARE(EmbeddedServerLoginItem::restartCommand(),
-                 (QStringList{"systemctl", "--user", "restart", kUnit}));
+        QCOMPARE(EmbeddedServerLoginItem::restartCommand(), (QStringList { "systemctl", "--user", "restart", kUnit }));
     }
 
     void systemRunner()
     {
         SystemProcessRunner runner;
-        const ProcessResult ran = QCoro::waitFor(runner.run("sh", {"-c", "echo hi; exit 3"}));
+        const ProcessResult ran = QCoro::waitFor(runner.run("sh", { "-c", "echo hi; exit 3" }));
         QVERIFY(ran.started);
         QCOMPARE(ran.exitCode, 3);
         QCOMPARE(ran.standardOutput, QByteArray("hi\n"));
@@ -150,15 +150,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("live");
         QTest::addColumn<QString>("serverVersion"); // "" for none
-        QTest::addColumn<QString>("confirmed");     // "" for none
+        QTest::addColumn<QString>("confirmed"); // "" for none
         QTest::addColumn<ServerRestartPlan>("plan");
-        QTest::newRow("same version") << qint64(3) << "2.3.1 (812)" << "" << ServerRestartPlan::UpToDate;
-        QTest::newRow("no version") << qint64(3) << "" << "" << ServerRestartPlan::UpToDate;
-        QTest::newRow("other version, idle") << qint64(0) << "2.3.0 (800)" << "" << ServerRestartPlan::RestartNow;
-        QTest::newRow("other version, busy") << qint64(3) << "2.3.0 (800)" << "" << ServerRestartPlan::RestartWhenIdle;
-        QTest::newRow("busy, user confirmed") << qint64(3) << "2.3.0 (800)" << "812" << ServerRestartPlan::RestartNow;
-        QTest::newRow("busy, older confirmation") << qint64(3) << "2.3.0 (800)" << "790"
-                                                  << ServerRestartPlan::RestartWhenIdle;
+        QTest::newRow("same version") << qint64(3) << "2.3.1 (812)"
+                                      << "" << ServerRestartPlan::UpToDate;
+        QTest::newRow("no version") << qint64(3) << ""
+                                    << "" << ServerRestartPlan::UpToDate;
+        QTest::newRow("other version, idle") << qint64(0) << "2.3.0 (800)"
+                                             << "" << ServerRestartPlan::RestartNow;
+        QTest::newRow("other version, busy") << qint64(3) << "2.3.0 (800)"
+                                             << "" << ServerRestartPlan::RestartWhenIdle;
+        QTest::newRow("busy, user confirmed") << qint64(3) << "2.3.0 (800)"
+                                              << "812" << ServerRestartPlan::RestartNow;
+        QTest::newRow("busy, older confirmation") << qint64(3) << "2.3.0 (800)"
+                                                  << "790" << ServerRestartPlan::RestartWhenIdle;
     }
     void restartPlan()
     {
@@ -172,7 +177,8 @@ private Q_SLOTS:
         if (!confirmed.isEmpty())
             defaults.setValue(ServerRestarter::kConfirmedUpdateBuildKey, confirmed);
         ServerRestarter restarter(f.item, identity, defaults, "2.3.1", "812");
-        const EmbeddedServerHealth health{live, serverVersion.isEmpty() ? std::nullopt : std::optional(serverVersion)};
+        const EmbeddedServerHealth health { live,
+            serverVersion.isEmpty() ? std::nullopt : std::optional(serverVersion) };
         QCOMPARE(restarter.plan(health), plan);
     }
 
@@ -185,17 +191,16 @@ private Q_SLOTS:
         MemoryDefaultsStore defaults;
         defaults.setValue(ServerRestarter::kConfirmedUpdateBuildKey, QStringLiteral("790"));
         VirtualClock clock;
-        std::deque<std::optional<EmbeddedServerHealth>> answers{
-            EmbeddedServerHealth{3, "2.3.0 (800)"}, std::nullopt, EmbeddedServerHealth{1, "2.3.0 (800)"},
-            EmbeddedServerHealth{0, "2.3.0 (800)"}};
+        std::deque<std::optional<EmbeddedServerHealth>> answers { EmbeddedServerHealth { 3, "2.3.0 (800)" },
+            std::nullopt, EmbeddedServerHealth { 1, "2.3.0 (800)" }, EmbeddedServerHealth { 0, "2.3.0 (800)" } };
         int asked = 0;
         ServerRestarter restarter(f.item, identity, defaults, "2.3.1", "812", clock,
-                                  [&]() -> QCoro::Task<std::optional<EmbeddedServerHealth>> {
-                                      ++asked;
-                                      auto next = answers.front();
-                                      answers.pop_front();
-                                      co_return next;
-                                  });
+            [&]() -> QCoro::Task<std::optional<EmbeddedServerHealth>> {
+                ++asked;
+                auto next = answers.front();
+                answers.pop_front();
+                co_return next;
+            });
         QTest::ignoreMessage(QtInfoMsg, "Server restart: waiting for running sessions to end");
         QTest::ignoreMessage(QtInfoMsg, "Server restart: kickstarting the login item");
         restarter.checkAfterLaunch();
@@ -219,13 +224,13 @@ private Q_SLOTS:
         EmbeddedServerIdentity identity(QUrl("http://127.0.0.1:1"));
         MemoryDefaultsStore defaults;
         VirtualClock clock;
-        std::deque<EmbeddedServerHealth> answers{{2, "2.3.0 (800)"}, {2, "2.3.1 (812)"}};
+        std::deque<EmbeddedServerHealth> answers { { 2, "2.3.0 (800)" }, { 2, "2.3.1 (812)" } };
         ServerRestarter restarter(f.item, identity, defaults, "2.3.1", "812", clock,
-                                  [&]() -> QCoro::Task<std::optional<EmbeddedServerHealth>> {
-                                      auto next = answers.front();
-                                      answers.pop_front();
-                                      co_return next;
-                                  });
+            [&]() -> QCoro::Task<std::optional<EmbeddedServerHealth>> {
+                auto next = answers.front();
+                answers.pop_front();
+                co_return next;
+            });
         QTest::ignoreMessage(QtInfoMsg, "Server restart: waiting for running sessions to end");
         QTest::ignoreMessage(QtInfoMsg, "Server restart: the server now runs the app's version");
         restarter.checkAfterLaunch();

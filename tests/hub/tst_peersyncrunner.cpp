@@ -33,7 +33,7 @@ public:
 
     PeerSyncServer &add(const QString &id, const TestPeersServer &peer, const QString &name)
     {
-        servers.append({id, peer.serverID(), peer.baseURL(), false, name, false, true, QStringLiteral("studio")});
+        servers.append({ id, peer.serverID(), peer.baseURL(), false, name, false, true, QStringLiteral("studio") });
         return servers.last();
     }
 };
@@ -92,11 +92,11 @@ private Q_SLOTS:
         PeerSyncRunner runner(hub);
         QCoro::waitFor(runner.syncPeers());
 
-        for (TestPeersServer *caller : {&a, &b, &c}) {
-            for (TestPeersServer *target : {&a, &b, &c}) {
+        for (TestPeersServer *caller : { &a, &b, &c }) {
+            for (TestPeersServer *target : { &a, &b, &c }) {
                 if (caller != target)
                     QVERIFY2(caller->holdsValidTokenFor(*target),
-                             qPrintable(caller->serverID() + QStringLiteral(" -> ") + target->serverID()));
+                        qPrintable(caller->serverID() + QStringLiteral(" -> ") + target->serverID()));
             }
         }
         QCOMPARE(a.ownName, QStringLiteral("Alpha"));
@@ -104,9 +104,9 @@ private Q_SLOTS:
         QCOMPARE(runner.peerStates().value("b"), b.view()); // the re-read wins
         QVERIFY(runner.peerSkips().isEmpty());
 
-        const int before = writes({&a, &b, &c});
+        const int before = writes({ &a, &b, &c });
         QCoro::waitFor(runner.syncPeers());
-        QCOMPARE(writes({&a, &b, &c}), before);
+        QCOMPARE(writes({ &a, &b, &c }), before);
         QVERIFY(!runner.peersSyncing() && !runner.peersSyncQueued());
     }
 
@@ -132,14 +132,15 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(first));
         // Each pass reads every online server twice (before planning and after writing).
         QCOMPARE(countRequests(a, "GET"), 4);
-        QCOMPARE(syncing, (QList<bool>{true, false}));
+        QCOMPARE(syncing, (QList<bool> { true, false }));
         QVERIFY(!runner.peersSyncQueued());
     }
 
     void offlineServerKeepsItsEntries()
     {
         TestPeersServer a(QStringLiteral("A")), c(QStringLiteral("C"));
-        a.outbound.append({QStringLiteral("C"), QStringLiteral("Gamma"), QStringLiteral("https://c"), QStringLiteral("tc")});
+        a.outbound.append(
+            { QStringLiteral("C"), QStringLiteral("Gamma"), QStringLiteral("https://c"), QStringLiteral("tc") });
         TestHub hub;
         hub.add("a", a, "Alpha");
         hub.add("c", c, "Gamma").isOnline = false;
@@ -199,16 +200,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("asked");
         const QString local = QStringLiteral("http://localhost:13220");
-        QTest::newRow("relay") << local << true << "studio" << "laptop" << true << "none" << 0;
-        QTest::newRow("not loopback") << "https://mac.example.com:13220" << false << "studio" << "laptop" << true
-                                      << "https://mac.example.com:13220" << 0;
-        QTest::newRow("same machine") << local << false << "studio" << "studio" << true << local << 0;
-        QTest::newRow("no names at all") << local << false << "" << "" << true << local << 0;
-        QTest::newRow("other machine: tailnet") << local << false << "studio" << "laptop" << true
-                                                << "https://studio.tail.ts.net:13220" << 1;
-        QTest::newRow("own name unknown: tailnet") << local << false << "" << "laptop" << true
-                                                   << "https://studio.tail.ts.net:13220" << 1;
-        QTest::newRow("tailnet cannot be asked") << local << false << "studio" << "laptop" << false << "none" << 1;
+        QTest::newRow("relay") << local << true << "studio"
+                               << "laptop" << true << "none" << 0;
+        QTest::newRow("not loopback") << "https://mac.example.com:13220" << false << "studio"
+                                      << "laptop" << true << "https://mac.example.com:13220" << 0;
+        QTest::newRow("same machine") << local << false << "studio"
+                                      << "studio" << true << local << 0;
+        QTest::newRow("no names at all") << local << false << ""
+                                         << "" << true << local << 0;
+        QTest::newRow("other machine: tailnet") << local << false << "studio"
+                                                << "laptop" << true << "https://studio.tail.ts.net:13220" << 1;
+        QTest::newRow("own name unknown: tailnet") << local << false << ""
+                                                   << "laptop" << true << "https://studio.tail.ts.net:13220" << 1;
+        QTest::newRow("tailnet cannot be asked") << local << false << "studio"
+                                                 << "laptop" << false << "none" << 1;
     }
     void outboundURL()
     {
@@ -221,11 +226,11 @@ private Q_SLOTS:
         QFETCH(int, asked);
         const auto name = [](const QString &s) { return s.isEmpty() ? std::optional<QString>() : s; };
         TestHub hub;
-        const PeerSyncServer own{"a", "A", QUrl(url), relay, "Alpha", false, true, name(ownHost)};
-        hub.servers = {own, {"b", "B", QUrl("http://127.0.0.1:13220"), false, "Beta", false, true, name(otherHost)},
-                       {"d", "D", QUrl("http://demo"), false, "Demo", true, true, QStringLiteral("elsewhere")}};
+        const PeerSyncServer own { "a", "A", QUrl(url), relay, "Alpha", false, true, name(ownHost) };
+        hub.servers = { own, { "b", "B", QUrl("http://127.0.0.1:13220"), false, "Beta", false, true, name(otherHost) },
+            { "d", "D", QUrl("http://demo"), false, "Demo", true, true, QStringLiteral("elsewhere") } };
         if (tailnetAnswers)
-            hub.tailnet = TailnetEndpoint{QStringLiteral("studio.tail.ts.net"), 13220};
+            hub.tailnet = TailnetEndpoint { QStringLiteral("studio.tail.ts.net"), 13220 };
         PeerSyncRunner runner(hub);
         const auto result = QCoro::waitFor(runner.outboundURL(own));
         QCOMPARE(result ? result->toString() : QStringLiteral("none"), expected);

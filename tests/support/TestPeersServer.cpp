@@ -32,7 +32,7 @@ TestPeersServer::TestPeersServer(QString serverID, QObject *parent)
                     }
                 }
             }
-            next.append({e.serverID, e.name, e.url, token});
+            next.append({ e.serverID, e.name, e.url, token });
         }
         outbound = next;
         ownName = body.ownName;
@@ -44,8 +44,8 @@ TestPeersServer::TestPeersServer(QString serverID, QObject *parent)
         const auto body = wire::decodeJson<PeerGrantBody>(request.body);
         const QString token = QStringLiteral("tok-%1-%2-for-%3").arg(m_serverID).arg(m_nextToken++).arg(body.serverID);
         issuedTokens.append(token);
-        inbound.insert(body.serverID, {body.serverID, body.name, false, token, double(m_nextToken)});
-        return CannedReply::json(wire::encodeJson(PeerGrantAnswer{token}));
+        inbound.insert(body.serverID, { body.serverID, body.name, false, token, double(m_nextToken) });
+        return CannedReply::json(wire::encodeJson(PeerGrantAnswer { token }));
     });
     m_http.route("POST", path + QStringLiteral("/inbound/refuse"), [this](const RecordedRequest &request) {
         const auto body = wire::decodeJson<PeerGrantBody>(request.body);
@@ -67,11 +67,10 @@ PeersView TestPeersServer::view() const
     PeersView v;
     v.ownName = ownName;
     for (const Outbound &o : outbound)
-        v.outbound.append({o.serverID, o.name, o.url, o.token ? fingerprint(*o.token) : QString()});
+        v.outbound.append({ o.serverID, o.name, o.url, o.token ? fingerprint(*o.token) : QString() });
     for (const Inbound &i : inbound) {
-        v.inbound.append({i.serverID, i.name, i.refused,
-                          i.token && !i.refused ? std::optional<QString>(fingerprint(*i.token)) : std::nullopt,
-                          i.createdAt});
+        v.inbound.append({ i.serverID, i.name, i.refused,
+            i.token && !i.refused ? std::optional<QString>(fingerprint(*i.token)) : std::nullopt, i.createdAt });
     }
     return v;
 }
