@@ -54,16 +54,44 @@ void spinUntil(Pred done, int limitMs = 20000)
     }
 }
 
+// A task started now and collected later with result().
 template<class T>
-T await(QCoro::Task<T> task, int limitMs = 20000)
+using Started = std::shared_ptr<detail::AwaitState<T>>;
+
+template<class T>
+Started<T> start(QCoro::Task<T> task)
 {
     auto state = std::make_shared<detail::AwaitState<T>>();
-    auto driver = detail::drive<T>(std::move(task), state);
+    detail::drive<T>(std::move(task), state);
+    return state;
+}
+
+template<class T>
+T result(const Started<T> &state, int limitMs = 20000)
+{
     spinUntil([&] { return state->done; }, limitMs);
     if (state->error)
         std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*state->value);
+}
+
+template<class T>
+T await(QCoro::Task<T> task, int limitMs = 20000)
+{
+    return result(start(std::move(task)), limitMs);
+}
+
+// The exception of type E that `fn` throws, or nothing.
+template<class E, class Fn>
+std::optional<E> thrown(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (const E &e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 } // namespace halvery::test
