@@ -28,6 +28,10 @@ function(halvery_add_test)
   set(exe tst_${T_NAME})
   add_executable(${exe} ${T_SOURCES})
   target_link_libraries(${exe} PRIVATE ${T_LIBS} Qt6::Test)
+  # moc re-runs when one of this folder's list files changes; a file that names
+  # the sources makes a test file added to a globbed folder one such change.
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${exe}_sources.cmake" CONTENT "# ${T_SOURCES}\n")
+  include("${CMAKE_CURRENT_BINARY_DIR}/${exe}_sources.cmake")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   halvery_pch(${exe})
   add_test(NAME ${T_NAME} COMMAND ${exe})

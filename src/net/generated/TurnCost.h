@@ -27,10 +27,9 @@ struct TurnCost
         using namespace wire;
         using T = TurnCost;
         return std::make_tuple(req("totalUsd", &T::totalUsd), req("contextUsd", &T::contextUsd),
-                               req("cacheWriteUsd", &T::cacheWriteUsd), req("outputUsd", &T::outputUsd),
-                               opt("inputTokens", &T::inputTokens), opt("outputTokens", &T::outputTokens),
-                               opt("cacheReadTokens", &T::cacheReadTokens),
-                               opt("cacheWriteTokens", &T::cacheWriteTokens));
+            req("cacheWriteUsd", &T::cacheWriteUsd), req("outputUsd", &T::outputUsd),
+            opt("inputTokens", &T::inputTokens), opt("outputTokens", &T::outputTokens),
+            opt("cacheReadTokens", &T::cacheReadTokens), opt("cacheWriteTokens", &T::cacheWriteTokens));
     }
 };
 
