@@ -24,8 +24,8 @@ QUrl appendingPath(const QUrl &base, const QString &component)
     return url;
 }
 
-QCoro::Task<DeadlineResult> sendWithDeadline(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                             qint64 timeoutMs, Clock &clock)
+QCoro::Task<DeadlineResult> sendWithDeadline(
+    QNetworkRequest request, QByteArray verb, QByteArray body, qint64 timeoutMs, Clock &clock)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = probeNetworkAccess().sendCustomRequest(request, verb, body);

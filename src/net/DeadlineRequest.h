@@ -29,8 +29,8 @@ struct DeadlineResult
 QNetworkAccessManager &probeNetworkAccess();
 
 // Sends `verb` with `body` (empty for GET) and waits at most `timeoutMs`.
-QCoro::Task<DeadlineResult> sendWithDeadline(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                             qint64 timeoutMs, Clock &clock);
+QCoro::Task<DeadlineResult> sendWithDeadline(
+    QNetworkRequest request, QByteArray verb, QByteArray body, qint64 timeoutMs, Clock &clock);
 
 // `base` with `component` appended as path component(s), after any path the
 // base has ("http://h:1" + "api/health" -> "http://h:1/api/health").

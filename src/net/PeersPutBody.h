@@ -21,8 +21,8 @@ struct PeersPutBody
         {
             using namespace wire;
             using T = Outbound;
-            return std::make_tuple(req("serverId", &T::serverID), req("name", &T::name), req("url", &T::url),
-                                   opt("token", &T::token));
+            return std::make_tuple(
+                req("serverId", &T::serverID), req("name", &T::name), req("url", &T::url), opt("token", &T::token));
         }
     };
 

@@ -23,7 +23,7 @@ struct PeersView
             using namespace wire;
             using T = Outbound;
             return std::make_tuple(req("serverId", &T::serverID), req("name", &T::name), req("url", &T::url),
-                                   req("fingerprint", &T::fingerprint));
+                req("fingerprint", &T::fingerprint));
         }
     };
 
@@ -41,7 +41,7 @@ struct PeersView
             using namespace wire;
             using T = Inbound;
             return std::make_tuple(req("serverId", &T::serverID), req("name", &T::name), req("refused", &T::refused),
-                                   opt("fingerprint", &T::fingerprint), req("createdAt", &T::createdAt));
+                opt("fingerprint", &T::fingerprint), req("createdAt", &T::createdAt));
         }
     };
 

@@ -16,7 +16,7 @@ bool isPlainHttpHost(const QString &lowerHost)
 
 const QList<int> &ServerAddressInput::defaultPorts()
 {
-    static const QList<int> ports{13220, 13020};
+    static const QList<int> ports { 13220, 13020 };
     return ports;
 }
 
@@ -44,14 +44,14 @@ std::optional<ServerAddressInput> ServerAddressInput::parse(const QString &text)
     if (scheme == QLatin1String("http") && !isPlainHttpHost(host.toLower()))
         return std::nullopt;
     if (url.port() != -1)
-        return ServerAddressInput{Exact{url}};
-    return ServerAddressInput{HostOnly{scheme, host}};
+        return ServerAddressInput { Exact { url } };
+    return ServerAddressInput { HostOnly { scheme, host } };
 }
 
 QList<QUrl> ServerAddressInput::candidateURLs(const QList<int> &ports) const
 {
     if (const auto *exact = std::get_if<Exact>(&value))
-        return {exact->url};
+        return { exact->url };
     const auto &hostOnly = std::get<HostOnly>(value);
     QList<QUrl> out;
     for (int port : ports) {
@@ -78,8 +78,8 @@ ServerAddressInput::Answers ServerAddressInput::healthProbe(Clock &clock)
     return [clock = &clock](QUrl url) { return answersHealth(std::move(url), clock); };
 }
 
-QCoro::Task<ServerAddressInput::Resolution> ServerAddressInput::resolve(ServerAddressInput input, Answers answers,
-                                                                        QList<int> ports)
+QCoro::Task<ServerAddressInput::Resolution> ServerAddressInput::resolve(
+    ServerAddressInput input, Answers answers, QList<int> ports)
 {
     if (const auto *exact = std::get_if<Exact>(&input.value))
         co_return exact->url;
@@ -90,13 +90,15 @@ QCoro::Task<ServerAddressInput::Resolution> ServerAddressInput::resolve(ServerAd
     for (const QUrl &url : candidates)
         probes.push_back(answers(url));
     std::vector<bool> answered;
-    for (auto &probe : probes)
-        answered.push_back(co_await probe);
+    for (auto &probe : probes) {
+        const bool yes = co_await probe;
+        answered.push_back(yes);
+    }
     for (size_t i = 0; i < answered.size(); ++i) {
         if (answered[i])
             co_return candidates[qsizetype(i)];
     }
-    co_return ServerAddressError{std::get<HostOnly>(input.value).host, ports};
+    co_return ServerAddressError { std::get<HostOnly>(input.value).host, ports };
 }
 
 QString joinedPorts(const QList<int> &ports)

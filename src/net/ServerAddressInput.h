@@ -37,7 +37,7 @@ public:
     struct HostOnly
     {
         QString scheme; // "http" or "https"
-        QString host;   // percent-encoded
+        QString host; // percent-encoded
         bool operator==(const HostOnly &) const = default;
     };
 
@@ -60,8 +60,8 @@ public:
     using Resolution = std::variant<QUrl, ServerAddressError>;
     // An exact input at once; a host-only input probes every candidate at the
     // same time, waits for all, and takes the first in order that answered.
-    static QCoro::Task<Resolution> resolve(ServerAddressInput input, Answers answers,
-                                           QList<int> ports = defaultPorts());
+    static QCoro::Task<Resolution> resolve(
+        ServerAddressInput input, Answers answers, QList<int> ports = defaultPorts());
 
     [[nodiscard]] bool isExact() const { return std::holds_alternative<Exact>(value); }
     std::variant<Exact, HostOnly> value;

@@ -23,7 +23,8 @@ void ServerEntry::afterDecode(const QJsonObject &object)
     if (v.isUndefined() || v.isNull())
         throw wire::DecodeError(QStringLiteral("url"), QStringLiteral("is missing"));
     if (!v.isString())
-        throw wire::DecodeError(QStringLiteral("url"), QStringLiteral("expected a string, found %1").arg(wire::jsonTypeName(v)));
+        throw wire::DecodeError(
+            QStringLiteral("url"), QStringLiteral("expected a string, found %1").arg(wire::jsonTypeName(v)));
     const auto parsed = urlFromString(v.toString());
     if (!parsed)
         throw wire::DecodeError(QStringLiteral("url"), QStringLiteral("is not a URL"));

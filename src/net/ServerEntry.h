@@ -27,8 +27,8 @@ struct ServerEntry
     {
         using namespace wire;
         using T = ServerEntry;
-        return std::make_tuple(req("id", &T::id), req("name", &T::name), opt("serverID", &T::serverID),
-                               opt("relay", &T::relay));
+        return std::make_tuple(
+            req("id", &T::id), req("name", &T::name), opt("serverID", &T::serverID), opt("relay", &T::relay));
     }
     void afterDecode(const QJsonObject &object);
     void beforeEncode(QJsonObject &object) const;

@@ -7,7 +7,9 @@ namespace halvery {
 QCoro::Task<std::optional<ServerHealthSummary>> ServerHealthSummary::fetch(QUrl baseURL, qint64 timeoutMs, Clock &clock)
 {
     QNetworkRequest request(appendingPath(baseURL, QString::fromLatin1(kPath)));
-    const DeadlineResult result = co_await sendWithDeadline(request, "GET", {}, timeoutMs, clock);
+    const QByteArray verb("GET");
+    const QByteArray noBody;
+    const DeadlineResult result = co_await sendWithDeadline(request, verb, noBody, timeoutMs, clock);
     if (!result.answered || result.status != 200)
         co_return std::nullopt;
     try {

@@ -28,8 +28,8 @@ struct ServerHealthSummary
 
     // GET <base>/api/health. Nothing on any failure: transport error,
     // timeout, a status other than 200, or a body that does not decode.
-    static QCoro::Task<std::optional<ServerHealthSummary>> fetch(QUrl baseURL, qint64 timeoutMs,
-                                                                 Clock &clock = Clock::system());
+    static QCoro::Task<std::optional<ServerHealthSummary>> fetch(
+        QUrl baseURL, qint64 timeoutMs, Clock &clock = Clock::system());
 };
 
 } // namespace halvery

@@ -31,7 +31,7 @@ QList<PeerSyncAction> plan(const QList<PeerSyncEntry> &entries, const QHash<QStr
         QList<PeersPutBody::Outbound> put;
         for (const PeersView::Outbound &o : callerView.outbound) {
             if (known.contains(o.serverID))
-                put.append({o.serverID, o.name, o.url, std::nullopt});
+                put.append({ o.serverID, o.name, o.url, std::nullopt });
         }
         bool changed = put.size() != callerView.outbound.size();
 
@@ -70,15 +70,15 @@ QList<PeerSyncAction> plan(const QList<PeerSyncEntry> &entries, const QHash<QStr
                 continue;
             }
             if (!target.outboundURL) {
-                skips.append({PeerSyncAction::Skip{caller.id, target.id, PeerSkipReason::NotReachable}});
+                skips.append({ PeerSyncAction::Skip { caller.id, target.id, PeerSkipReason::NotReachable } });
                 if (slot) {
                     put.removeAt(*slot);
                     changed = true;
                 }
                 continue;
             }
-            PeersPutBody::Outbound desired{*target.serverID, target.name, absoluteString(*target.outboundURL),
-                                           std::nullopt};
+            PeersPutBody::Outbound desired { *target.serverID, target.name, absoluteString(*target.outboundURL),
+                std::nullopt };
             const bool grantValid
                 = existing && inbound && inbound->fingerprint && existing->fingerprint == *inbound->fingerprint;
             if (grantValid) {
@@ -87,14 +87,14 @@ QList<PeerSyncAction> plan(const QList<PeerSyncEntry> &entries, const QHash<QStr
                 set(desired, slot, put);
                 changed = true;
             } else {
-                grants.append({PeerSyncAction::Grant{target.id, *caller.serverID, caller.name}});
+                grants.append({ PeerSyncAction::Grant { target.id, *caller.serverID, caller.name } });
                 desired.token = QString::fromLatin1(kTokenPlaceholder);
                 set(desired, slot, put);
                 changed = true;
             }
         }
         if (changed)
-            writes.append({PeerSyncAction::SetPeers{caller.id, PeersPutBody{caller.name, put}}});
+            writes.append({ PeerSyncAction::SetPeers { caller.id, PeersPutBody { caller.name, put } } });
     }
     return grants + writes + skips;
 }
@@ -104,7 +104,7 @@ QHash<PeerSkipKey, PeerSkipReason> skipReasons(const QList<PeerSyncAction> &plan
     QHash<PeerSkipKey, PeerSkipReason> out;
     for (const PeerSyncAction &action : plan) {
         if (const auto *skip = std::get_if<PeerSyncAction::Skip>(&action.value)) {
-            const PeerSkipKey key{skip->callerID, skip->targetID};
+            const PeerSkipKey key { skip->callerID, skip->targetID };
             if (!out.contains(key))
                 out.insert(key, skip->reason);
         }

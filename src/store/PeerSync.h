@@ -18,11 +18,11 @@ namespace halvery {
 // One configured, non-demo server as the planner sees it.
 struct PeerSyncEntry
 {
-    QString id;                       // the server list entry's id
-    std::optional<QString> serverID;  // from the server's hello
-    QString name;                     // display name in this client
-    std::optional<QUrl> outboundURL;  // where other servers reach it
-    std::optional<QString> hostName;  // from the latest hello; carried only
+    QString id; // the server list entry's id
+    std::optional<QString> serverID; // from the server's hello
+    QString name; // display name in this client
+    std::optional<QUrl> outboundURL; // where other servers reach it
+    std::optional<QString> hostName; // from the latest hello; carried only
 
     bool operator==(const PeerSyncEntry &) const = default;
 };

@@ -8,8 +8,8 @@
 namespace halvery {
 
 enum class ServerLight {
-    Online,    // paired, live socket connected
-    Offline,   // paired, socket offline or still connecting
+    Online, // paired, live socket connected
+    Offline, // paired, socket offline or still connecting
     NotPaired, // no device token, or the server no longer accepts it
 };
 
@@ -33,16 +33,24 @@ public:
 
     [[nodiscard]] ServerLight light() const { return serverLight(m_paired, m_needsPairing, m_link); }
 
-    void setPaired(bool paired) { update([&] { m_paired = paired; }); }
-    void setNeedsPairing(bool needs) { update([&] { m_needsPairing = needs; }); }
-    void setLink(SocketLink link) { update([&] { m_link = link; }); }
+    void setPaired(bool paired)
+    {
+        update([&] { m_paired = paired; });
+    }
+    void setNeedsPairing(bool needs)
+    {
+        update([&] { m_needsPairing = needs; });
+    }
+    void setLink(SocketLink link)
+    {
+        update([&] { m_link = link; });
+    }
 
 Q_SIGNALS:
     void lightChanged(halvery::ServerLight light);
 
 private:
-    template<class Fn>
-    void update(Fn &&change)
+    template <class Fn> void update(Fn &&change)
     {
         const ServerLight before = light();
         change();

@@ -54,7 +54,7 @@ QList<ServerEntry> load(DefaultsStore &defaults)
     ServerEntry first;
     first.id = newEntryID();
     first.url = ServerSettings::currentURL(defaults);
-    entries = {first};
+    entries = { first };
     save(entries, defaults);
     return entries;
 }

@@ -14,8 +14,8 @@ struct SidebarFoldScope
     Kind kind = Kind::Archived;
     QString value; // the folder path or the routine id
 
-    static SidebarFoldScope archived(QString folder) { return {Kind::Archived, std::move(folder)}; }
-    static SidebarFoldScope routine(QString id) { return {Kind::Routine, std::move(id)}; }
+    static SidebarFoldScope archived(QString folder) { return { Kind::Archived, std::move(folder) }; }
+    static SidebarFoldScope routine(QString id) { return { Kind::Routine, std::move(id) }; }
 
     bool operator==(const SidebarFoldScope &) const = default;
 };

@@ -39,22 +39,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bare host name") << "mac-studio" << "host https mac-studio";
-        QTest::newRow("loopback name, spaces") << "  localhost \n" << "host http localhost";
-        QTest::newRow("loopback name in capitals with port") << "LOCALHOST:13220" << "exact http://localhost:13220";
-        QTest::newRow("IPv4 loopback with port") << "127.0.0.1:13020" << "exact http://127.0.0.1:13020";
-        QTest::newRow("private address defaults to https") << "192.168.1.20" << "host https 192.168.1.20";
-        QTest::newRow("plain http to a private address") << "http://192.168.1.20:13220" << "none";
+        QTest::newRow("bare host name") << "mac-studio"
+                                        << "host https mac-studio";
+        QTest::newRow("loopback name, spaces") << "  localhost \n"
+                                               << "host http localhost";
+        QTest::newRow("loopback name in capitals with port") << "LOCALHOST:13220"
+                                                             << "exact http://localhost:13220";
+        QTest::newRow("IPv4 loopback with port") << "127.0.0.1:13020"
+                                                 << "exact http://127.0.0.1:13020";
+        QTest::newRow("private address defaults to https") << "192.168.1.20"
+                                                           << "host https 192.168.1.20";
+        QTest::newRow("plain http to a private address") << "http://192.168.1.20:13220"
+                                                         << "none";
         QTest::newRow("https with port keeps the path") << "https://mac.example.com:8443/base?x=1"
                                                         << "exact https://mac.example.com:8443/base?x=1";
         QTest::newRow("https without port drops the path") << "https://mac.example.com/base"
                                                            << "host https mac.example.com";
-        QTest::newRow("bracketed IPv6 loopback, no scheme") << "[::1]:13220" << "exact https://[::1]:13220";
-        QTest::newRow("bracketed IPv6 loopback over http") << "http://[::1]:13220" << "exact http://[::1]:13220";
-        QTest::newRow("ftp") << "ftp://mac.example.com" << "none";
-        QTest::newRow("scheme alone") << "http://" << "none";
-        QTest::newRow("empty") << "" << "none";
-        QTest::newRow("spaces") << "   " << "none";
+        QTest::newRow("bracketed IPv6 loopback, no scheme") << "[::1]:13220"
+                                                            << "exact https://[::1]:13220";
+        QTest::newRow("bracketed IPv6 loopback over http") << "http://[::1]:13220"
+                                                           << "exact http://[::1]:13220";
+        QTest::newRow("ftp") << "ftp://mac.example.com"
+                             << "none";
+        QTest::newRow("scheme alone") << "http://"
+                                      << "none";
+        QTest::newRow("empty") << ""
+                               << "none";
+        QTest::newRow("spaces") << "   "
+                                << "none";
     }
     void parse()
     {
@@ -67,7 +79,7 @@ private Q_SLOTS:
     {
         const auto input = ServerAddressInput::parse(QStringLiteral("mac-studio"));
         const QList<QUrl> urls = input->candidateURLs();
-        QCOMPARE(urls, (QList<QUrl>{QUrl("https://mac-studio:13220"), QUrl("https://mac-studio:13020")}));
+        QCOMPARE(urls, (QList<QUrl> { QUrl("https://mac-studio:13220"), QUrl("https://mac-studio:13020") }));
         const auto withPath = ServerAddressInput::parse(QStringLiteral("https://mac.example.com/base?q=1"));
         QCOMPARE(withPath->candidateURLs().first(), QUrl("https://mac.example.com:13220"));
     }
@@ -75,9 +87,9 @@ private Q_SLOTS:
     void wording()
     {
         QCOMPARE(joinedPorts({}), QString());
-        QCOMPARE(joinedPorts({13220}), QStringLiteral("13220"));
+        QCOMPARE(joinedPorts({ 13220 }), QStringLiteral("13220"));
         QCOMPARE(joinedPorts(ServerAddressInput::defaultPorts()), QStringLiteral("13220 or 13020"));
-        QCOMPARE(joinedPorts({1, 2, 3}), QStringLiteral("1, 2 or 3"));
+        QCOMPARE(joinedPorts({ 1, 2, 3 }), QStringLiteral("1, 2 or 3"));
         QCOMPARE(probingStatusText(), QStringLiteral("Looking for the server on port 13220 or 13020\u2026"));
     }
 
@@ -103,9 +115,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("answering");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("both, 13020 faster") << QList<int>{13220, 13020} << "https://mac-studio:13220";
-        QTest::newRow("only 13020") << QList<int>{13020} << "https://mac-studio:13020";
-        QTest::newRow("neither") << QList<int>{} << "Nothing answered at mac-studio on port 13220 or 13020.";
+        QTest::newRow("both, 13020 faster") << QList<int> { 13220, 13020 } << "https://mac-studio:13220";
+        QTest::newRow("only 13020") << QList<int> { 13020 } << "https://mac-studio:13020";
+        QTest::newRow("neither") << QList<int> {} << "Nothing answered at mac-studio on port 13220 or 13020.";
     }
     void resolveOrder()
     {
@@ -133,7 +145,7 @@ private Q_SLOTS:
         };
         const auto input = *ServerAddressInput::parse(QStringLiteral("https://mac.example.com:8443"));
         QCOMPARE(describe(QCoro::waitFor(ServerAddressInput::resolve(input, answers))),
-                 QStringLiteral("https://mac.example.com:8443"));
+            QStringLiteral("https://mac.example.com:8443"));
         QCOMPARE(asked, 0);
     }
 
@@ -196,7 +208,7 @@ private Q_SLOTS:
         QFETCH(int, winner);
         LoopbackHttpServer a, b;
         QList<int> ports;
-        for (auto [server, body] : {std::pair{&a, first}, std::pair{&b, second}}) {
+        for (auto [server, body] : { std::pair { &a, first }, std::pair { &b, second } }) {
             if (body.isEmpty()) {
                 ports.append(closedLoopbackPort());
             } else {
@@ -206,9 +218,10 @@ private Q_SLOTS:
         }
         VirtualClock clock;
         const auto input = *ServerAddressInput::parse(QStringLiteral("127.0.0.1"));
-        const auto result = QCoro::waitFor(ServerAddressInput::resolve(input, ServerAddressInput::healthProbe(clock), ports));
+        const auto result
+            = QCoro::waitFor(ServerAddressInput::resolve(input, ServerAddressInput::healthProbe(clock), ports));
         if (winner < 0) {
-            QCOMPARE(std::get<ServerAddressError>(result), (ServerAddressError{QStringLiteral("127.0.0.1"), ports}));
+            QCOMPARE(std::get<ServerAddressError>(result), (ServerAddressError { QStringLiteral("127.0.0.1"), ports }));
         } else {
             QCOMPARE(std::get<QUrl>(result), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(ports[winner])));
         }
@@ -228,7 +241,7 @@ private Q_SLOTS:
         model.setPaired(true);
         model.setLink(SocketLink::Connecting);
         model.setLink(SocketLink::Offline); // offline either way: no change
-        QCOMPARE(seen, (QList<ServerLight>{ServerLight::Online, ServerLight::Offline}));
+        QCOMPARE(seen, (QList<ServerLight> { ServerLight::Online, ServerLight::Offline }));
     }
 };
 

@@ -30,11 +30,12 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("legacy");
         QTest::addColumn<QString>("expected");
         QTest::newRow("nothing stored") << QVariant() << "http://localhost:13220";
-        QTest::newRow("legacy address, trimmed") << QVariant(QStringLiteral("  https://mac.example.com:8443 \n"))
-                                                 << "https://mac.example.com:8443";
-        QTest::newRow("legacy ftp falls back") << QVariant(QStringLiteral("ftp://mac.example.com"))
-                                               << "http://localhost:13220";
-        QTest::newRow("legacy without host falls back") << QVariant(QStringLiteral("http://")) << "http://localhost:13220";
+        QTest::newRow("legacy address, trimmed")
+            << QVariant(QStringLiteral("  https://mac.example.com:8443 \n")) << "https://mac.example.com:8443";
+        QTest::newRow("legacy ftp falls back")
+            << QVariant(QStringLiteral("ftp://mac.example.com")) << "http://localhost:13220";
+        QTest::newRow("legacy without host falls back")
+            << QVariant(QStringLiteral("http://")) << "http://localhost:13220";
     }
     void firstLaunch()
     {
@@ -54,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(ServerList::saved(defaults), entries);
         QCOMPARE(ServerList::load(defaults), entries);
         // An entry without server id and relay is exactly id, name and url.
-        QCOMPARE(storedArray(defaults)[0].toObject().keys(), (QStringList{"id", "name", "url"}));
+        QCOMPARE(storedArray(defaults)[0].toObject().keys(), (QStringList { "id", "name", "url" }));
     }
 
     // Data under the key, empty or unreadable, means the user had a list:
@@ -65,8 +66,8 @@ private Q_SLOTS:
         QTest::newRow("empty array") << QByteArray("[]");
         QTest::newRow("element without url") << QByteArray("[{\"id\":\"a\",\"name\":\"\"}]");
         QTest::newRow("url that is no URL") << QByteArray("[{\"id\":\"a\",\"name\":\"\",\"url\":\"http://bad host\"}]");
-        QTest::newRow("relay without serverKey")
-            << QByteArray("[{\"id\":\"a\",\"name\":\"\",\"url\":\"https://x\",\"relay\":{\"host\":\"r\",\"roomId\":\"q\"}}]");
+        QTest::newRow("relay without serverKey") << QByteArray(
+            "[{\"id\":\"a\",\"name\":\"\",\"url\":\"https://x\",\"relay\":{\"host\":\"r\",\"roomId\":\"q\"}}]");
         QTest::newRow("not JSON") << QByteArray("{{");
     }
     void storedListCreatesNothing()
@@ -83,18 +84,19 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("settings.ini"));
-        ServerEntry direct{QStringLiteral("A"), QStringLiteral("Studio"), QUrl(QStringLiteral("http://localhost:13220")),
-                           QStringLiteral("srv-1"), std::nullopt};
-        ServerEntry relayed{QStringLiteral("B"), QString(), QUrl(QStringLiteral("https://abcd.relay.invalid")),
-                            std::nullopt, RelayRoute{QStringLiteral("relay.example:443"), QStringLiteral("room"),
-                                                     QStringLiteral("key")}};
+        ServerEntry direct { QStringLiteral("A"), QStringLiteral("Studio"),
+            QUrl(QStringLiteral("http://localhost:13220")), QStringLiteral("srv-1"), std::nullopt };
+        ServerEntry relayed { QStringLiteral("B"), QString(), QUrl(QStringLiteral("https://abcd.relay.invalid")),
+            std::nullopt,
+            RelayRoute { QStringLiteral("relay.example:443"), QStringLiteral("AAECAwQFBgcICQoLDA0ODw"),
+                QStringLiteral("key") } };
         {
             SettingsDefaultsStore defaults(file);
-            ServerList::save({relayed, direct}, defaults);
+            ServerList::save({ relayed, direct }, defaults);
         }
         SettingsDefaultsStore reopened(file);
         const QList<ServerEntry> back = ServerList::load(reopened);
-        QCOMPARE(back, (QList<ServerEntry>{relayed, direct}));
+        QCOMPARE(back, (QList<ServerEntry> { relayed, direct }));
         QCOMPARE(qHash(back[0]), qHash(relayed));
         QVERIFY(qHash(direct) != qHash(relayed));
         const QJsonObject relayObject = storedArray(reopened)[0].toObject();
@@ -104,8 +106,8 @@ private Q_SLOTS:
 
     void keys()
     {
-        QCOMPARE((RoutineKey{QStringLiteral("srv"), QStringLiteral("a/b")}.id()), QStringLiteral("srv/a/b"));
-        const SessionKey key{QStringLiteral("srv"), QStringLiteral("s1")};
+        QCOMPARE((RoutineKey { QStringLiteral("srv"), QStringLiteral("a/b") }.id()), QStringLiteral("srv/a/b"));
+        const SessionKey key { QStringLiteral("srv"), QStringLiteral("s1") };
         QCOMPARE(wire::encodeJson(key), QByteArray("{\"server\":\"srv\",\"session\":\"s1\"}"));
         QVERIFY_THROWS_EXCEPTION(wire::DecodeError, wire::decodeJson<SessionKey>("{\"server\":\"srv\"}"));
     }

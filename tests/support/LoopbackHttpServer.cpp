@@ -57,7 +57,7 @@ LoopbackHttpServer::~LoopbackHttpServer() = default;
 
 void LoopbackHttpServer::route(const QByteArray &method, const QString &path, Handler handler)
 {
-    m_routes.prepend({method, path, std::move(handler)});
+    m_routes.prepend({ method, path, std::move(handler) });
 }
 
 void LoopbackHttpServer::reply(const QByteArray &method, const QString &path, CannedReply canned)
@@ -80,11 +80,11 @@ int LoopbackHttpServer::count(const QString &path) const
 
 bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    RecordedRequest recorded{methodName(request.method()), request.url().path(), request.headers(), request.body()};
+    RecordedRequest recorded { methodName(request.method()), request.url().path(), request.headers(), request.body() };
     m_requests.append(recorded);
     Q_EMIT requestReceived(recorded.path);
 
-    CannedReply canned{404, QByteArray(R"({"error":"not found"})"), false};
+    CannedReply canned { 404, QByteArray(R"({"error":"not found"})"), false };
     for (const Route &r : m_routes) {
         if (r.method == recorded.method && r.path == recorded.path) {
             canned = r.handler(recorded);

@@ -16,7 +16,7 @@ namespace halvery::test {
 struct RecordedRequest
 {
     QByteArray method; // "GET", "POST", ...
-    QString path;      // "/api/health"
+    QString path; // "/api/health"
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
@@ -31,8 +31,8 @@ struct CannedReply
     QByteArray body;
     bool hold = false; // leave the request unanswered (until the server goes)
 
-    static CannedReply json(const QByteArray &body, int status = 200) { return {status, body, false}; }
-    static CannedReply held() { return {0, {}, true}; }
+    static CannedReply json(const QByteArray &body, int status = 200) { return { status, body, false }; }
+    static CannedReply held() { return { 0, {}, true }; }
 };
 
 class LoopbackHttpServer : public QAbstractHttpServer
