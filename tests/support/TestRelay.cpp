@@ -93,6 +93,7 @@ void TestRelay::inspect(QTcpSocket *socket)
             return;
         }
     }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_ws->handleConnection(socket);
 }
 

@@ -40,6 +40,8 @@ bool TestServerEndpoint::connectToRelay()
     QDeadlineTimer deadline(5000);
     while (m_socket->state() != QAbstractSocket::ConnectedState && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    if (auto *tcp = m_socket->findChild<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 

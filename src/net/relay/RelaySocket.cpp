@@ -3,6 +3,7 @@
 #include "net/relay/RelayChannelError.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QAbstractSocket>
 #include <QtWebSockets/QWebSocket>
 
 namespace halvery {
@@ -71,7 +72,12 @@ QtRelaySocket::QtRelaySocket(const QUrl &url, Clock &clock)
     , m_opened(relay::AsyncResult<>::make())
 {
     m_socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageSize));
-    connect(m_socket, &QWebSocket::connected, this, [this] { m_opened->resolve({}); });
+    connect(m_socket, &QWebSocket::connected, this, [this] {
+        // Small messages (handshake, credit) must not wait for Nagle.
+        if (auto *tcp = m_socket->findChild<QAbstractSocket *>())
+            tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_opened->resolve({});
+    });
     connect(m_socket, &QWebSocket::binaryMessageReceived, this,
             [this](const QByteArray &data) { m_inbox->push(Incoming{false, data}); });
     connect(m_socket, &QWebSocket::textMessageReceived, this,
