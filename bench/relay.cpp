@@ -20,7 +20,7 @@ QCoreApplication &app()
 {
     static int argc = 1;
     static char name[] = "bench_relay";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = { name, nullptr };
     static QCoreApplication instance(argc, argv);
     return instance;
 }
@@ -30,7 +30,7 @@ constexpr qint64 kTransfer = 64 * 1024 * 1024;
 struct Room
 {
     test::TestRelay relay;
-    test::TestServerEndpoint endpoint{relay, Base64URL()};
+    test::TestServerEndpoint endpoint { relay, Base64URL() };
     std::shared_ptr<RelayChannel> channel;
 
     static QString Base64URL() { return QStringLiteral("AAECAwQFBgcICQoLDA0ODw"); }
@@ -42,10 +42,10 @@ struct Room
         endpoint.connectToRelay();
         const QByteArray payload(kTransfer, 'p');
         endpoint.handler = [payload](const test::TestServerEndpoint::Request &) {
-            return test::TestServerEndpoint::Reply{200, {}, payload, false};
+            return test::TestServerEndpoint::Reply { 200, {}, payload, false };
         };
-        channel = RelayChannel::create(endpoint.route(), {NoiseIK::PrivateKey::generate(), std::nullopt},
-                                       QtRelaySocket::factory(Clock::system()), Clock::system());
+        channel = RelayChannel::create(endpoint.route(), { NoiseIK::PrivateKey::generate(), std::nullopt },
+            QtRelaySocket::factory(Clock::system()), Clock::system());
     }
 };
 
@@ -67,7 +67,7 @@ void channelTransfer(benchmark::State &state)
     Room room;
     test::await(room.channel->open());
     for (auto _ : state) {
-        auto [head, body] = test::await(room.channel->request({"GET", "/big", {}}, {}), 120'000);
+        auto [head, body] = test::await(room.channel->request({ "GET", "/big", {} }, {}), 120'000);
         if (body.size() != kTransfer)
             state.SkipWithError("short transfer");
     }

@@ -66,7 +66,10 @@ QtRelaySocket::QtRelaySocket(const QUrl &url, Clock &clock)
     : m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
     , m_watch(
           clock,
-          [this] { return m_socket->state() == QAbstractSocket::ConnectedState && m_socket->sendTextMessage(QStringLiteral("ping")) > 0; },
+          [this] {
+              return m_socket->state() == QAbstractSocket::ConnectedState
+                  && m_socket->sendTextMessage(QStringLiteral("ping")) > 0;
+          },
           [this] { close(1000, QStringLiteral("no pong")); })
     , m_inbox(std::make_shared<relay::AsyncQueue<Incoming>>())
     , m_opened(relay::AsyncResult<>::make())
@@ -78,18 +81,21 @@ QtRelaySocket::QtRelaySocket(const QUrl &url, Clock &clock)
             tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_opened->resolve({});
     });
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
-            [this](const QByteArray &data) { m_inbox->push(Incoming{false, data}); });
-    connect(m_socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString &text) { m_inbox->push(Incoming{true, text.toUtf8()}); });
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        static const QRegularExpression status(QStringLiteral("status code: (\\d+)"));
-        const auto match = status.match(m_socket->errorString());
-        if (match.hasMatch())
-            m_refusalStatus = match.captured(1).toInt();
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            onEnded();
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &data) {
+        m_inbox->push(Incoming { false, data });
     });
+    connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+        m_inbox->push(Incoming { true, text.toUtf8() });
+    });
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        [this](QAbstractSocket::SocketError) {
+            static const QRegularExpression status(QStringLiteral("status code: (\\d+)"));
+            const auto match = status.match(m_socket->errorString());
+            if (match.hasMatch())
+                m_refusalStatus = match.captured(1).toInt();
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                onEnded();
+        });
     connect(m_socket, &QWebSocket::disconnected, this, &QtRelaySocket::onEnded);
     m_socket->open(url);
     m_watch.start();

@@ -16,7 +16,7 @@ using namespace halvery::test;
 namespace {
 TestServerEndpoint::Reply json(QByteArray body, int status = 200)
 {
-    return {status, {{"content-type", "application/json"}}, std::move(body), false};
+    return { status, { { "content-type", "application/json" } }, std::move(body), false };
 }
 TestServerEndpoint::Reply held()
 {
@@ -66,12 +66,13 @@ private Q_SLOTS:
 
     void wireHeadersAndResponse()
     {
-        QCOMPARE(RelayWire::headers({{"Content-Type", "a/b"}, {"Authorization", "Bearer x"}, {"X", "1"}}),
-                 HeaderList({{"authorization", "Bearer x"}, {"content-type", "a/b"}, {"x", "1"}}));
-        const HTTPResponse r = RelayHTTPTransport::urlResponse({204, {{"set", "a"}, {"Other", "o"}, {"set", "b"}, {"bad"}}}, QUrl());
+        QCOMPARE(RelayWire::headers({ { "Content-Type", "a/b" }, { "Authorization", "Bearer x" }, { "X", "1" } }),
+            HeaderList({ { "authorization", "Bearer x" }, { "content-type", "a/b" }, { "x", "1" } }));
+        const HTTPResponse r = RelayHTTPTransport::urlResponse(
+            { 204, { { "set", "a" }, { "Other", "o" }, { "set", "b" }, { "bad" } } }, QUrl());
         QCOMPARE(r.status, 204);
         QCOMPARE(r.url, RelayRoute::placeholderURL());
-        QCOMPARE(r.headers, (HTTPHeaders{{"set", "a, b"}, {"Other", "o"}}));
+        QCOMPARE(r.headers, (HTTPHeaders { { "set", "a, b" }, { "Other", "o" } }));
     }
 
     void serverClientOverRelay()
@@ -88,13 +89,15 @@ private Q_SLOTS:
         };
         const QUrl base = f.endpoint.route().syntheticURL();
         auto client = ServerClient::create(base, std::make_shared<RelayHTTPTransport>(f.channel, 15'000, f.clock),
-                                           std::make_shared<RelayHTTPTransport>(f.channel, 300'000, f.clock), hooks());
-        auto request = await(client->request(ServerClient::Method::Get, {QStringLiteral("api"), QStringLiteral("sessions")}));
+            std::make_shared<RelayHTTPTransport>(f.channel, 300'000, f.clock), hooks());
+        auto request
+            = await(client->request(ServerClient::Method::Get, { QStringLiteral("api"), QStringLiteral("sessions") }));
         QCOMPARE(await(client->perform(request)), QByteArray("[{\"id\":\"s1\"}]"));
         QCOMPARE(f.endpoint.requests().last().method, QStringLiteral("GET"));
 
         // A server error passes through as the server's status.
-        auto other = await(client->request(ServerClient::Method::Get, {QStringLiteral("api"), QStringLiteral("other")}));
+        auto other
+            = await(client->request(ServerClient::Method::Get, { QStringLiteral("api"), QStringLiteral("other") }));
         const auto error = thrown<ServerError>([&] { (void)await(client->perform(other)); });
         QVERIFY(error);
         QCOMPARE(error->status(), 404);
@@ -107,7 +110,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("unknown device") << 4030 << 401 << QByteArray("{\"error\":\"device not paired\"}");
-        QTest::newRow("needs update") << 4033 << 426 << QByteArray("{\"error\":\"Update the app to connect to this Mac\"}");
+        QTest::newRow("needs update") << 4033 << 426
+                                      << QByteArray("{\"error\":\"Update the app to connect to this Mac\"}");
         QTest::newRow("pairing expired") << 4031 << 0 << QByteArray();
     }
     void madeUpAnswers()
@@ -137,7 +141,7 @@ private Q_SLOTS:
         RelayFixture f;
         f.endpoint.handler = [](const TestServerEndpoint::Request &) { return held(); };
         RelayHTTPTransport transport(f.channel, 15'000, f.clock);
-        auto call = start(transport.data(HTTPRequest{QUrl("https://h/slow")}));
+        auto call = start(transport.data(HTTPRequest { QUrl("https://h/slow") }));
         f.until([&] { return f.endpoint.heldStreams().size() == 1; });
         f.clock.advance(14'999);
         QVERIFY(!call->done);
@@ -155,12 +159,12 @@ private Q_SLOTS:
         RelayFixture f;
         f.endpoint.handler = [](const TestServerEndpoint::Request &) { return held(); };
         RelayHTTPTransport transport(f.channel, 15'000, f.clock);
-        auto one = start(transport.data(HTTPRequest{QUrl("https://h/1")}));
-        auto two = start(transport.data(HTTPRequest{QUrl("https://h/2")}));
+        auto one = start(transport.data(HTTPRequest { QUrl("https://h/1") }));
+        auto two = start(transport.data(HTTPRequest { QUrl("https://h/2") }));
         f.until([&] { return f.endpoint.heldStreams().size() == 2; });
         transport.invalidate();
-        QCOMPARE(networkFailure([&] { (void)await(transport.data(HTTPRequest{QUrl("https://h/3")})); }),
-                 NetworkError::Cancelled);
+        QCOMPARE(networkFailure([&] { (void)await(transport.data(HTTPRequest { QUrl("https://h/3") })); }),
+            NetworkError::Cancelled);
         for (quint32 id : f.endpoint.heldStreams())
             f.endpoint.answer(id, json("{}"));
         QCOMPARE(result(one).response.status, 200);
@@ -172,8 +176,7 @@ private Q_SLOTS:
     {
         RelayFixture f;
         auto client = std::make_unique<SocketClient>(f.endpoint.route().syntheticURL(),
-                                                     std::make_shared<RelaySocketDialer>(f.channel), 20'000,
-                                                     LiveSocket::Hooks{}, f.clock);
+            std::make_shared<RelaySocketDialer>(f.channel), 20'000, LiveSocket::Hooks {}, f.clock);
         client->start();
         f.until([&] { return f.endpoint.framesReceived().size() >= 1; });
         const auto *open = f.endpoint.framesReceived().first().as<frame::WsOpen>();
@@ -184,7 +187,9 @@ private Q_SLOTS:
             co_return co_await c->messages().next();
         }(client.get()));
         QVERIFY(message);
-        f.until([&] { return client->send(AppToServer{AppToServer::Subscribe{QStringLiteral("s1"), std::nullopt}}); });
+        f.until([&] {
+            return client->send(AppToServer { AppToServer::Subscribe { QStringLiteral("s1"), std::nullopt } });
+        });
         f.until([&] { return !f.endpoint.webSocketTexts().isEmpty(); });
         QVERIFY(f.endpoint.webSocketTexts().first().contains(QLatin1String("\"subscribe\"")));
         client->stop();
@@ -195,11 +200,11 @@ private Q_SLOTS:
     {
         RelayFixture f;
         RelaySocketDialer dialer(f.channel);
-        HTTPRequest request{QUrl("wss://h/ws?x=1")};
+        HTTPRequest request { QUrl("wss://h/ws?x=1") };
         request.setHeader("Authorization", "Bearer t");
         auto connection = std::static_pointer_cast<RelaySocketConnection>(dialer.connection(request));
         QCOMPARE(connection->head().path, QStringLiteral("/ws?x=1"));
-        QCOMPARE(connection->head().headers, HeaderList({{"authorization", "Bearer t"}}));
+        QCOMPARE(connection->head().headers, HeaderList({ { "authorization", "Bearer t" } }));
 
         // Sends before resume fail; sends made before the tunnel opens go out
         // after it, in the order they were made.
@@ -207,7 +212,7 @@ private Q_SLOTS:
         auto record = [&](int n) { return [&results, n](std::exception_ptr e) { results.append(e ? -n : n); }; };
         connection->send(SocketMessage::text("early"), record(1));
         f.until([&] { return results.size() == 1; });
-        QCOMPARE(results, QList<int>{-1});
+        QCOMPARE(results, QList<int> { -1 });
         connection->resume();
         connection->resume();
         for (int i = 2; i <= 6; ++i)
@@ -215,9 +220,9 @@ private Q_SLOTS:
         connection->send(SocketMessage::binary("\xff\xfe"), record(7));
         connection->send(SocketMessage::binary("bin"), record(8));
         f.until([&] { return results.size() == 8; });
-        QCOMPARE(results, (QList<int>{-1, 2, 3, 4, 5, 6, -7, 8}));
+        QCOMPARE(results, (QList<int> { -1, 2, 3, 4, 5, 6, -7, 8 }));
         f.until([&] { return f.endpoint.webSocketTexts().size() == 6; });
-        QCOMPARE(f.endpoint.webSocketTexts(), (QStringList{"2", "3", "4", "5", "6", "bin"}));
+        QCOMPARE(f.endpoint.webSocketTexts(), (QStringList { "2", "3", "4", "5", "6", "bin" }));
         QCOMPARE(connection->response()->status, 101);
 
         bool pong = false;
@@ -225,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(pong);
 
         // The server closes without a code: 1006, and receive fails.
-        f.endpoint.sendFrame(frame::WsClose{1, 1000, QString()});
+        f.endpoint.sendFrame(frame::WsClose { 1, 1000, QString() });
         const auto end = networkFailure([&] { (void)await(connection->receive()); });
         QCOMPARE(end, NetworkError::NetworkConnectionLost);
         QCOMPARE(connection->closeCode(), 1000);
@@ -260,9 +265,9 @@ private Q_SLOTS:
     void unknownDeviceSocket()
     {
         RelayFixture f;
-        f.endpoint.knownDevices = {NoiseIK::PrivateKey::generate().publicKey()};
+        f.endpoint.knownDevices = { NoiseIK::PrivateKey::generate().publicKey() };
         RelaySocketDialer dialer(f.channel);
-        auto connection = dialer.connection(HTTPRequest{QUrl("wss://h/ws")});
+        auto connection = dialer.connection(HTTPRequest { QUrl("wss://h/ws") });
         connection->resume();
         QCOMPARE(networkFailure([&] { (void)await(connection->receive()); }), NetworkError::CannotConnectToHost);
         QCOMPARE(connection->response()->status, 401);
@@ -285,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(await(channels.channel(otherHost)), first);
 
         await(first->open());
-        auto adopted = channels.makeChannel(route, {f.phoneKey, std::nullopt});
+        auto adopted = channels.makeChannel(route, { f.phoneKey, std::nullopt });
         channels.adopt(adopted, route);
         f.until([&] { return !first->isOpen(); }); // the replaced one is suspended
         channels.adopt(adopted, route);
