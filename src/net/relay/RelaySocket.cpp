@@ -108,6 +108,11 @@ QtRelaySocket::~QtRelaySocket()
     // What was sent is handed to the system before the connection goes.
     m_socket->flush();
     m_socket->abort();
+    if (!m_ended) {
+        const auto error = std::make_exception_ptr(RelayChannelError::closed(m_closedCode.value_or(1006)));
+        m_opened->fail(error);
+        m_inbox->finish(error);
+    }
 }
 
 RelaySocketFactory QtRelaySocket::factory(Clock &clock)
