@@ -17,16 +17,14 @@
 namespace halvery::test {
 
 namespace detail {
-template<class T>
-struct AwaitState
+template <class T> struct AwaitState
 {
     bool done = false;
     std::exception_ptr error;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
 };
 
-template<class T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+template <class T> QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -43,8 +41,7 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> stat
 } // namespace detail
 
 // Processes events until `done()` holds, or fails after `limitMs`.
-template<class Pred>
-void spinUntil(Pred done, int limitMs = 20000)
+template <class Pred> void spinUntil(Pred done, int limitMs = 20000)
 {
     QDeadlineTimer deadline(limitMs);
     while (!done()) {
@@ -55,19 +52,16 @@ void spinUntil(Pred done, int limitMs = 20000)
 }
 
 // A task started now and collected later with result().
-template<class T>
-using Started = std::shared_ptr<detail::AwaitState<T>>;
+template <class T> using Started = std::shared_ptr<detail::AwaitState<T>>;
 
-template<class T>
-Started<T> start(QCoro::Task<T> task)
+template <class T> Started<T> start(QCoro::Task<T> task)
 {
     auto state = std::make_shared<detail::AwaitState<T>>();
     detail::drive<T>(std::move(task), state);
     return state;
 }
 
-template<class T>
-T result(const Started<T> &state, int limitMs = 20000)
+template <class T> T result(const Started<T> &state, int limitMs = 20000)
 {
     spinUntil([&] { return state->done; }, limitMs);
     if (state->error)
@@ -76,15 +70,13 @@ T result(const Started<T> &state, int limitMs = 20000)
         return std::move(*state->value);
 }
 
-template<class T>
-T await(QCoro::Task<T> task, int limitMs = 20000)
+template <class T> T await(QCoro::Task<T> task, int limitMs = 20000)
 {
     return result(start(std::move(task)), limitMs);
 }
 
 // The exception of type E that `fn` throws, or nothing.
-template<class E, class Fn>
-std::optional<E> thrown(Fn &&fn)
+template <class E, class Fn> std::optional<E> thrown(Fn &&fn)
 {
     try {
         fn();

@@ -32,7 +32,8 @@ QByteArray NoiseResponder::writeMessage2(const QByteArray &payload)
     m_state.mixKey(dh(m_initiatorStatic, m_ephemeral));
     message += m_state.encryptAndHash(payload);
     const auto [k1, k2] = split(m_state.chainingKey());
-    m_transport = Transport{std::make_shared<CipherState>(k2), std::make_shared<CipherState>(k1), m_state.handshakeHash()};
+    m_transport
+        = Transport { std::make_shared<CipherState>(k2), std::make_shared<CipherState>(k1), m_state.handshakeHash() };
     return message;
 }
 

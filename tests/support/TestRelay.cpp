@@ -12,7 +12,8 @@ namespace {
 std::optional<std::pair<QString, QString>> roomPath(const QString &path)
 {
     const QStringList parts = path.split(u'/');
-    if (parts.size() != 5 || !parts[0].isEmpty() || parts[1] != QLatin1String("v1") || parts[2] != QLatin1String("rooms"))
+    if (parts.size() != 5 || !parts[0].isEmpty() || parts[1] != QLatin1String("v1")
+        || parts[2] != QLatin1String("rooms"))
         return std::nullopt;
     return std::make_pair(parts[3], parts[4]);
 }
@@ -60,8 +61,8 @@ void TestRelay::onTcpConnection()
 
 void TestRelay::refuse(QTcpSocket *socket, int status)
 {
-    socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status) +
-                  " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status)
+        + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     socket->disconnectFromHost();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
@@ -93,6 +94,7 @@ void TestRelay::inspect(QTcpSocket *socket)
             return;
         }
     }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_ws->handleConnection(socket);
 }
 

@@ -40,12 +40,14 @@ bool TestServerEndpoint::connectToRelay()
     QDeadlineTimer deadline(5000);
     while (m_socket->state() != QAbstractSocket::ConnectedState && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    if (auto *tcp = m_socket->findChild<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 RelayRoute TestServerEndpoint::route() const
 {
-    return RelayRoute{m_relay.host(), m_roomId, Base64URL::encode(m_staticKey.publicKey())};
+    return RelayRoute { m_relay.host(), m_roomId, Base64URL::encode(m_staticKey.publicKey()) };
 }
 
 void TestServerEndpoint::onText(const QString &text)
@@ -73,8 +75,8 @@ void TestServerEndpoint::onBinary(const QByteArray &message)
         if (m_responder)
             return; // a second handshake message: ignore
         ++m_handshakes;
-        m_responder = std::make_unique<NoiseResponder>(m_staticKey, NoiseIK::PrivateKey::generate(),
-                                                       NoiseIK::prologue(m_roomId));
+        m_responder = std::make_unique<NoiseResponder>(
+            m_staticKey, NoiseIK::PrivateKey::generate(), NoiseIK::prologue(m_roomId));
         try {
             m_lastPayload = m_responder->readMessage1(message);
         } catch (const NoiseIK::Error &) {
@@ -92,7 +94,7 @@ void TestServerEndpoint::onBinary(const QByteArray &message)
         m_transport = m_responder->transport();
         return;
     }
-    ChannelFrame frame = frame::Unknown{};
+    ChannelFrame frame = frame::Unknown {};
     try {
         frame = ChannelFrame::decode(m_transport->receive->decrypt(message));
     } catch (const std::exception &) {
@@ -130,12 +132,14 @@ void TestServerEndpoint::flushPending()
 void TestServerEndpoint::sendBody(quint32 streamID, const QByteArray &body, bool fin, bool text)
 {
     if (body.isEmpty()) {
-        m_pending.push_back(text ? ChannelFrame(WsText{streamID, fin, {}}) : ChannelFrame(Data{streamID, fin, {}}));
+        m_pending.push_back(
+            text ? ChannelFrame(WsText { streamID, fin, {} }) : ChannelFrame(Data { streamID, fin, {} }));
     }
     for (qsizetype offset = 0; offset < body.size(); offset += kChunk) {
         const QByteArray chunk = body.mid(offset, kChunk);
         const bool last = fin && offset + chunk.size() == body.size();
-        m_pending.push_back(text ? ChannelFrame(WsText{streamID, last, chunk}) : ChannelFrame(Data{streamID, last, chunk}));
+        m_pending.push_back(
+            text ? ChannelFrame(WsText { streamID, last, chunk }) : ChannelFrame(Data { streamID, last, chunk }));
     }
     flushPending();
 }
@@ -143,7 +147,7 @@ void TestServerEndpoint::sendBody(quint32 streamID, const QByteArray &body, bool
 void TestServerEndpoint::answer(quint32 streamID, const Reply &reply)
 {
     m_held.removeAll(streamID);
-    sendFrame(Response{streamID, reply.body.isEmpty(), reply.status, reply.headers});
+    sendFrame(Response { streamID, reply.body.isEmpty(), reply.status, reply.headers });
     if (!reply.body.isEmpty())
         sendBody(streamID, reply.body, true, false);
 }
@@ -164,13 +168,13 @@ void TestServerEndpoint::handleFrame(const ChannelFrame &frame)
         m_received_bytes += body->size();
         const qint64 owed = m_received_bytes - m_creditsGiven;
         if ((fin && owed > 0) || owed >= 1024 * 1024) {
-            sendFrame(Window{quint32(owed)});
+            sendFrame(Window { quint32(owed) });
             m_creditsGiven += owed;
         }
     }
 
     if (const auto *r = frame.as<frame::Request>()) {
-        m_open[r->streamID] = Request{r->streamID, r->method, r->path, r->headers, {}};
+        m_open[r->streamID] = Request { r->streamID, r->method, r->path, r->headers, {} };
         if (!r->fin)
             return;
     } else if (const auto *d = frame.as<Data>()) {
@@ -185,7 +189,7 @@ void TestServerEndpoint::handleFrame(const ChannelFrame &frame)
         flushPending();
         return;
     } else if (const auto *o = frame.as<WsOpen>()) {
-        sendFrame(WsOpened{o->streamID, webSocketStatus, std::nullopt});
+        sendFrame(WsOpened { o->streamID, webSocketStatus, std::nullopt });
         if (webSocketStatus == 101)
             m_webSockets.append(o->streamID);
         return;
@@ -198,7 +202,7 @@ void TestServerEndpoint::handleFrame(const ChannelFrame &frame)
         return;
     } else if (const auto *c = frame.as<WsClose>()) {
         if (m_webSockets.removeAll(c->streamID) > 0)
-            sendFrame(WsClose{c->streamID, c->code, c->reason});
+            sendFrame(WsClose { c->streamID, c->code, c->reason });
         return;
     } else if (const auto *reset = frame.as<Reset>()) {
         m_open.erase(reset->streamID);
@@ -213,7 +217,8 @@ void TestServerEndpoint::handleFrame(const ChannelFrame &frame)
     Request request = m_open[id];
     m_open.erase(id);
     m_requests.append(request);
-    Reply reply = handler ? handler(request) : Reply{404, {{"content-type", "application/json"}}, "{\"error\":\"no handler\"}"};
+    Reply reply = handler ? handler(request)
+                          : Reply { 404, { { "content-type", "application/json" } }, "{\"error\":\"no handler\"}" };
     if (reply.hold) {
         m_held.append(id);
         return;
@@ -230,7 +235,7 @@ void TestServerEndpoint::sendWebSocketText(const QString &text)
 void TestServerEndpoint::closeWebSockets(quint16 code, const QString &reason)
 {
     for (quint32 id : std::exchange(m_webSockets, {}))
-        sendFrame(WsClose{id, code, reason});
+        sendFrame(WsClose { id, code, reason });
 }
 
 } // namespace halvery::test

@@ -74,11 +74,14 @@ public:
     [[nodiscard]] bool isConnected() const { return m_transport.has_value(); }
 
     // Sending as the server.
-    void sendFrame(const ChannelFrame &frame);     // encrypted, no window check
-    void sendRaw(const QByteArray &bytes);         // a raw relay message
+    void sendFrame(const ChannelFrame &frame); // encrypted, no window check
+    void sendRaw(const QByteArray &bytes); // a raw relay message
     // The next transport message for a frame, not sent.
-    [[nodiscard]] QByteArray sealForTesting(const ChannelFrame &frame) { return m_transport->send->encrypt(frame.encoded()); }
-    void sendWebSocketText(const QString &text);   // to every open tunnelled WebSocket
+    [[nodiscard]] QByteArray sealForTesting(const ChannelFrame &frame)
+    {
+        return m_transport->send->encrypt(frame.encoded());
+    }
+    void sendWebSocketText(const QString &text); // to every open tunnelled WebSocket
     void closeWebSockets(quint16 code, const QString &reason);
     void answer(quint32 streamID, const Reply &reply);
     [[nodiscard]] QList<quint32> heldStreams() const { return m_held; }

@@ -15,10 +15,9 @@ namespace {
 
 constexpr qsizetype kMaxHeadSize = 65536;
 
-const char *const kResetTexts[] = {"cancelled", "refused", "too_large", "bad_frame", "upstream_error"};
+const char *const kResetTexts[] = { "cancelled", "refused", "too_large", "bad_frame", "upstream_error" };
 
-template<class... Ts>
-struct Overloaded : Ts...
+template <class... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
@@ -93,7 +92,7 @@ QJsonObject parseHead(const QByteArray &body)
 {
     if (body.size() > kMaxHeadSize)
         refuse();
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         refuse();
@@ -141,7 +140,7 @@ HeaderList requiredHeaders(const QJsonObject &o)
         const QJsonArray pair = entry.toArray();
         if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString())
             refuse();
-        headers.append(QStringList{pair[0].toString(), pair[1].toString()});
+        headers.append(QStringList { pair[0].toString(), pair[1].toString() });
     }
     return headers;
 }
@@ -171,13 +170,27 @@ QByteArray ChannelFrame::jsonString(const QString &text)
     for (char c : utf8) {
         const uchar u = uchar(c);
         switch (u) {
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
         default:
             if (u < 0x20) {
                 char buf[8];
@@ -194,25 +207,23 @@ QByteArray ChannelFrame::jsonString(const QString &text)
 
 quint32 ChannelFrame::streamID() const
 {
-    return std::visit(Overloaded{[](const frame::Window &) { return quint32(0); },
-                                 [](const frame::Error &) { return quint32(0); },
-                                 [](const auto &f) { return f.streamID; }},
-                      value);
+    return std::visit(Overloaded { [](const frame::Window &) { return quint32(0); },
+                          [](const frame::Error &) { return quint32(0); }, [](const auto &f) { return f.streamID; } },
+        value);
 }
 
 QByteArray ChannelFrame::encoded() const
 {
     QByteArray out;
-    std::visit(Overloaded{
+    std::visit(Overloaded {
                    [&](const frame::Request &f) {
                        putHeader(out, 0x01, f.fin, f.streamID);
-                       out += head({{"method", jsonString(f.method)},
-                                    {"path", jsonString(f.path)},
-                                    {"headers", headersJSON(f.headers)}});
+                       out += head({ { "method", jsonString(f.method) }, { "path", jsonString(f.path) },
+                           { "headers", headersJSON(f.headers) } });
                    },
                    [&](const frame::Response &f) {
                        putHeader(out, 0x02, f.fin, f.streamID);
-                       out += head({{"status", jsonNumber(f.status)}, {"headers", headersJSON(f.headers)}});
+                       out += head({ { "status", jsonNumber(f.status) }, { "headers", headersJSON(f.headers) } });
                    },
                    [&](const frame::Data &f) {
                        putHeader(out, 0x03, f.fin, f.streamID);
@@ -220,8 +231,8 @@ QByteArray ChannelFrame::encoded() const
                    },
                    [&](const frame::Reset &f) {
                        putHeader(out, 0x04, false, f.streamID);
-                       out += head({{"code", jsonString(channelResetCodeText(f.code))},
-                                    {"message", optionalString(f.message)}});
+                       out += head({ { "code", jsonString(channelResetCodeText(f.code)) },
+                           { "message", optionalString(f.message) } });
                    },
                    [&](const frame::Window &f) {
                        putHeader(out, 0x05, false, 0);
@@ -231,11 +242,11 @@ QByteArray ChannelFrame::encoded() const
                    },
                    [&](const frame::WsOpen &f) {
                        putHeader(out, 0x10, false, f.streamID);
-                       out += head({{"path", jsonString(f.path)}, {"headers", headersJSON(f.headers)}});
+                       out += head({ { "path", jsonString(f.path) }, { "headers", headersJSON(f.headers) } });
                    },
                    [&](const frame::WsOpened &f) {
                        putHeader(out, 0x11, false, f.streamID);
-                       out += head({{"status", jsonNumber(f.status)}, {"error", optionalString(f.error)}});
+                       out += head({ { "status", jsonNumber(f.status) }, { "error", optionalString(f.error) } });
                    },
                    [&](const frame::WsText &f) {
                        putHeader(out, 0x12, f.fin, f.streamID);
@@ -262,11 +273,11 @@ QByteArray ChannelFrame::encoded() const
                    },
                    [&](const frame::Error &f) {
                        putHeader(out, 0x7F, false, 0);
-                       out += head({{"code", jsonString(f.code)}, {"message", optionalString(f.message)}});
+                       out += head({ { "code", jsonString(f.code) }, { "message", optionalString(f.message) } });
                    },
                    [&](const frame::Unknown &f) { putHeader(out, f.type, false, f.streamID); },
                },
-               value);
+        value);
     return out;
 }
 
@@ -282,37 +293,38 @@ ChannelFrame ChannelFrame::decode(const QByteArray &bytes)
         switch (kind) {
         case 0x01: {
             const QJsonObject o = parseHead(body);
-            return frame::Request{id, fin, requiredString(o, "method"), requiredString(o, "path"), requiredHeaders(o)};
+            return frame::Request { id, fin, requiredString(o, "method"), requiredString(o, "path"),
+                requiredHeaders(o) };
         }
         case 0x02: {
             const QJsonObject o = parseHead(body);
-            return frame::Response{id, fin, requiredInt(o, "status"), requiredHeaders(o)};
+            return frame::Response { id, fin, requiredInt(o, "status"), requiredHeaders(o) };
         }
         case 0x03:
-            return frame::Data{id, fin, body};
+            return frame::Data { id, fin, body };
         case 0x04: {
             const QJsonObject o = parseHead(body);
             const auto code = channelResetCodeFromText(requiredString(o, "code"));
             if (!code)
                 refuse();
-            return frame::Reset{id, *code, optionalStringField(o, "message")};
+            return frame::Reset { id, *code, optionalStringField(o, "message") };
         }
         case 0x05:
             if (id != 0 || body.size() != 4)
                 refuse();
-            return frame::Window{qFromBigEndian<quint32>(body.constData())};
+            return frame::Window { qFromBigEndian<quint32>(body.constData()) };
         case 0x10: {
             const QJsonObject o = parseHead(body);
-            return frame::WsOpen{id, requiredString(o, "path"), requiredHeaders(o)};
+            return frame::WsOpen { id, requiredString(o, "path"), requiredHeaders(o) };
         }
         case 0x11: {
             const QJsonObject o = parseHead(body);
-            return frame::WsOpened{id, requiredInt(o, "status"), optionalStringField(o, "error")};
+            return frame::WsOpened { id, requiredInt(o, "status"), optionalStringField(o, "error") };
         }
         case 0x12:
-            return frame::WsText{id, fin, body};
+            return frame::WsText { id, fin, body };
         case 0x13:
-            return frame::WsBinary{id, fin, body};
+            return frame::WsBinary { id, fin, body };
         case 0x14: {
             if (body.size() < 2 || body.size() > 125)
                 refuse();
@@ -320,18 +332,18 @@ ChannelFrame ChannelFrame::decode(const QByteArray &bytes)
             const QString reason = decoder.decode(QByteArrayView(body).sliced(2));
             if (decoder.hasError())
                 refuse();
-            return frame::WsClose{id, qFromBigEndian<quint16>(body.constData()), reason};
+            return frame::WsClose { id, qFromBigEndian<quint16>(body.constData()), reason };
         }
         case 0x15:
-            return frame::WsPing{id, body};
+            return frame::WsPing { id, body };
         case 0x16:
-            return frame::WsPong{id, body};
+            return frame::WsPong { id, body };
         case 0x7F: {
             const QJsonObject o = parseHead(body);
-            return frame::Error{requiredString(o, "code"), optionalStringField(o, "message")};
+            return frame::Error { requiredString(o, "code"), optionalStringField(o, "message") };
         }
         default:
-            return frame::Unknown{kind, id};
+            return frame::Unknown { kind, id };
         }
     } catch (const ChannelFrameError &) {
         throw;
@@ -342,9 +354,9 @@ ChannelFrame ChannelFrame::decode(const QByteArray &bytes)
 
 const char *RelayChannelError::what() const noexcept
 {
-    static const char *const names[] = {"relay: closed",        "relay: mac offline",    "relay: room full",
-                                        "relay: unknown device", "relay: pairing expired", "relay: pairing locked",
-                                        "relay: needs update",   "relay: bad handshake",  "relay: timeout"};
+    static const char *const names[] = { "relay: closed", "relay: mac offline", "relay: room full",
+        "relay: unknown device", "relay: pairing expired", "relay: pairing locked", "relay: needs update",
+        "relay: bad handshake", "relay: timeout" };
     return names[int(m_kind)];
 }
 

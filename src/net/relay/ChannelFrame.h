@@ -129,23 +129,19 @@ struct Unknown
 struct ChannelFrame
 {
     using Variant = std::variant<frame::Request, frame::Response, frame::Data, frame::Reset, frame::Window,
-                                 frame::WsOpen, frame::WsOpened, frame::WsText, frame::WsBinary, frame::WsClose,
-                                 frame::WsPing, frame::WsPong, frame::Error, frame::Unknown>;
+        frame::WsOpen, frame::WsOpened, frame::WsText, frame::WsBinary, frame::WsClose, frame::WsPing, frame::WsPong,
+        frame::Error, frame::Unknown>;
     Variant value;
 
     ChannelFrame() = default;
-    template<class T>
+    template <class T>
     ChannelFrame(T v)
         : value(std::move(v))
     {
     }
     bool operator==(const ChannelFrame &) const = default;
 
-    template<class T>
-    [[nodiscard]] const T *as() const
-    {
-        return std::get_if<T>(&value);
-    }
+    template <class T> [[nodiscard]] const T *as() const { return std::get_if<T>(&value); }
 
     // The stream id of the frame; 0 for window and error.
     [[nodiscard]] quint32 streamID() const;

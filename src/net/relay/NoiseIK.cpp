@@ -34,8 +34,8 @@ QByteArray hmac(const QByteArray &key, const QByteArray &data)
 {
     QByteArray out(32, Qt::Uninitialized);
     unsigned int len = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), bytes(data), size_t(data.size()), bytes(out), &len) ||
-        len != 32)
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), bytes(data), size_t(data.size()), bytes(out), &len)
+        || len != 32)
         throw std::runtime_error("HMAC-SHA256 failed");
     return out;
 }
@@ -163,14 +163,14 @@ QByteArray dh(const QByteArray &publicKey, const PrivateKey &privateKey)
     if (publicKey.size() != kKeySize)
         throw Error(Failure::badMessage);
     PKeyPtr peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, bytes(publicKey), size_t(publicKey.size())),
-                 &EVP_PKEY_free);
+        &EVP_PKEY_free);
     if (!peer)
         throw Error(Failure::badMessage);
     PKeyCtxPtr ctx(EVP_PKEY_CTX_new(static_cast<EVP_PKEY *>(privateKey.pkey()), nullptr), &EVP_PKEY_CTX_free);
     QByteArray shared(kKeySize, Qt::Uninitialized);
     size_t len = kKeySize;
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1 ||
-        EVP_PKEY_derive(ctx.get(), bytes(shared), &len) != 1 || len != kKeySize)
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1
+        || EVP_PKEY_derive(ctx.get(), bytes(shared), &len) != 1 || len != kKeySize)
         throw Error(Failure::lowOrderKey);
     uchar any = 0;
     for (char c : shared)
@@ -196,7 +196,7 @@ QByteArray hkdf(const QByteArray &salt, const QByteArray &inputKeyMaterial, int 
 std::pair<QByteArray, QByteArray> split(const QByteArray &chainingKey)
 {
     const QByteArray out = hkdf(chainingKey, QByteArray(), 2);
-    return {out.left(32), out.mid(32, 32)};
+    return { out.left(32), out.mid(32, 32) };
 }
 
 QByteArray nonceBytes(quint64 counter)
@@ -359,9 +359,10 @@ std::pair<QByteArray, Transport> Initiator::readMessage2(const QByteArray &messa
     m_state.mixKey(dh(re, m_staticKey));
     QByteArray payload = m_state.decryptAndHash(message.mid(32), kMaxHandshakePayload);
     const auto [k1, k2] = split(m_state.chainingKey());
-    Transport transport{std::make_shared<CipherState>(k1), std::make_shared<CipherState>(k2), m_state.handshakeHash()};
+    Transport transport { std::make_shared<CipherState>(k1), std::make_shared<CipherState>(k2),
+        m_state.handshakeHash() };
     m_transport = transport;
-    return {payload, transport};
+    return { payload, transport };
 }
 
 } // namespace halvery::NoiseIK

@@ -71,8 +71,8 @@ private:
 // AES-256-GCM seal/open with a 12-byte nonce; the 16-byte tag follows the
 // ciphertext. `open` gives nothing when the tag does not verify.
 [[nodiscard]] QByteArray seal(const QByteArray &key, quint64 counter, const QByteArray &ad, const QByteArray &plain);
-[[nodiscard]] std::optional<QByteArray> open(const QByteArray &key, quint64 counter, const QByteArray &ad,
-                                             const QByteArray &sealed);
+[[nodiscard]] std::optional<QByteArray> open(
+    const QByteArray &key, quint64 counter, const QByteArray &ad, const QByteArray &sealed);
 
 // One direction of the transport. A failed decryption poisons it for good.
 class CipherState

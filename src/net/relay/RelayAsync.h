@@ -27,8 +27,7 @@ inline void resumeLater(std::coroutine_handle<> handle)
 
 // An unbounded single-consumer queue that can be finished normally or with
 // an error. Buffered values are read before the end is seen.
-template<class T>
-class AsyncQueue : public std::enable_shared_from_this<AsyncQueue<T>>
+template <class T> class AsyncQueue : public std::enable_shared_from_this<AsyncQueue<T>>
 {
 public:
     void push(T value)
@@ -66,7 +65,7 @@ public:
             return std::nullopt;
         }
     };
-    Awaiter next() { return Awaiter{this->shared_from_this()}; }
+    Awaiter next() { return Awaiter { this->shared_from_this() }; }
 
 private:
     void wake()
@@ -81,8 +80,7 @@ private:
 };
 
 // A result set once and awaited by any number of waiters.
-template<class T = std::monostate>
-class AsyncResult : public std::enable_shared_from_this<AsyncResult<T>>
+template <class T = std::monostate> class AsyncResult : public std::enable_shared_from_this<AsyncResult<T>>
 {
 public:
     static std::shared_ptr<AsyncResult> make() { return std::make_shared<AsyncResult>(); }
@@ -117,7 +115,7 @@ public:
             return *result->m_value;
         }
     };
-    Awaiter wait() { return Awaiter{this->shared_from_this()}; }
+    Awaiter wait() { return Awaiter { this->shared_from_this() }; }
 
 private:
     void wakeAll()

@@ -11,8 +11,8 @@ namespace {
 const RelayChannelError kBadHandshake(RelayChannelError::Kind::badHandshake);
 } // namespace
 
-std::shared_ptr<RelayChannel> RelayChannel::create(RelayRoute route, Mode mode, RelaySocketFactory socketFactory,
-                                                   Clock &clock)
+std::shared_ptr<RelayChannel> RelayChannel::create(
+    RelayRoute route, Mode mode, RelaySocketFactory socketFactory, Clock &clock)
 {
     return std::shared_ptr<RelayChannel>(
         new RelayChannel(std::move(route), std::move(mode), std::move(socketFactory), clock));
@@ -80,8 +80,8 @@ QCoro::Task<void> RelayChannel::connect()
     if (m_mode.pairingSecret)
         payload = "{\"versions\":[1],\"pairingSecret\":\"" + m_mode.pairingSecret->toUtf8() + "\"}";
 
-    auto initiator = std::make_shared<NoiseIK::Initiator>(
-        m_mode.phoneKey, Base64URL::decode(m_route.serverKey).value_or(QByteArray()), NoiseIK::PrivateKey::generate(),
+    auto initiator = std::make_shared<NoiseIK::Initiator>(m_mode.phoneKey,
+        Base64URL::decode(m_route.serverKey).value_or(QByteArray()), NoiseIK::PrivateKey::generate(),
         NoiseIK::prologue(m_route.roomId));
     QByteArray message1;
     try {
@@ -126,7 +126,7 @@ QCoro::Task<void> RelayChannel::connect()
 }
 
 QCoro::Task<void> RelayChannel::readLoop(std::weak_ptr<RelayChannel> weak, std::shared_ptr<RelaySocket> socket,
-                                         std::shared_ptr<NoiseIK::Initiator> initiator, qint64 generation)
+    std::shared_ptr<NoiseIK::Initiator> initiator, qint64 generation)
 {
     if (weak.expired())
         co_return;
@@ -178,7 +178,7 @@ QCoro::Task<void> RelayChannel::handleFrame(QByteArray message, std::shared_ptr<
     auto streams = m_streams;
     if (const auto violation = streams->receive(frame, sender())) {
         auto written = relay::AsyncResult<>::make();
-        queue(frame::Error{*violation, std::nullopt}, written);
+        queue(frame::Error { *violation, std::nullopt }, written);
         co_await written->wait();
         throw kBadHandshake;
     }
@@ -186,7 +186,7 @@ QCoro::Task<void> RelayChannel::handleFrame(QByteArray message, std::shared_ptr<
 
 void RelayChannel::validateMessage2(const QByteArray &payload)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         throw kBadHandshake;
@@ -236,7 +236,7 @@ void RelayChannel::queue(const ChannelFrame &frame, std::shared_ptr<relay::Async
         closeAfterFailure(std::make_exception_ptr(kBadHandshake), m_socket.get(), m_generation);
         return;
     }
-    m_outgoing.push_back({std::move(sealed), std::move(written)});
+    m_outgoing.push_back({ std::move(sealed), std::move(written) });
     startSendPump();
 }
 

@@ -82,8 +82,8 @@ public:
 
     static constexpr qint64 kHandshakeDeadlineMs = 10'000;
 
-    static std::shared_ptr<RelayChannel> create(RelayRoute route, Mode mode, RelaySocketFactory socketFactory,
-                                                Clock &clock);
+    static std::shared_ptr<RelayChannel> create(
+        RelayRoute route, Mode mode, RelaySocketFactory socketFactory, Clock &clock);
 
     [[nodiscard]] const RelayRoute &route() const { return m_route; }
     [[nodiscard]] const Mode &mode() const { return m_mode; }
@@ -95,8 +95,8 @@ public:
     // callers share one attempt and its outcome.
     QCoro::Task<void> open();
     // One request and its whole response; `onStreamOpened` learns the id.
-    QCoro::Task<std::pair<RelayResponseHead, QByteArray>> request(RelayRequestHead head, QByteArray body,
-                                                                  std::function<void(quint32)> onStreamOpened = {});
+    QCoro::Task<std::pair<RelayResponseHead, QByteArray>> request(
+        RelayRequestHead head, QByteArray body, std::function<void(quint32)> onStreamOpened = {});
     void resetStream(quint32 id, ChannelResetCode code);
     QCoro::Task<RelayWebSocketStream> openWebSocket(RelayWSOpenHead head);
     // Later handshakes identify as a paired device.
@@ -117,7 +117,7 @@ private:
 
     QCoro::Task<void> connect();
     static QCoro::Task<void> readLoop(std::weak_ptr<RelayChannel> weak, std::shared_ptr<RelaySocket> socket,
-                                      std::shared_ptr<NoiseIK::Initiator> initiator, qint64 generation);
+        std::shared_ptr<NoiseIK::Initiator> initiator, qint64 generation);
     QCoro::Task<void> handleFrame(QByteArray message, std::shared_ptr<NoiseIK::Initiator> initiator);
     static void validateMessage2(const QByteArray &payload);
     void startDeadline(qint64 generation);
@@ -132,8 +132,8 @@ private:
     QCoro::Task<void> sendWebSocketText(std::weak_ptr<RelayStreams> table, quint32 streamID, QString text);
     void closeWebSocket(std::weak_ptr<RelayStreams> table, quint32 streamID, quint16 code, QString reason);
     static QCoro::Task<void> pumpMessages(std::shared_ptr<RelayStream> stream,
-                                          std::shared_ptr<relay::AsyncQueue<RelayWebSocketMessage>> messages,
-                                          std::shared_ptr<RelayWebSocketCloseInfo> closeInfo);
+        std::shared_ptr<relay::AsyncQueue<RelayWebSocketMessage>> messages,
+        std::shared_ptr<RelayWebSocketCloseInfo> closeInfo);
 
     const RelayRoute m_route;
     const RelaySocketFactory m_socketFactory;

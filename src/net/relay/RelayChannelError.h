@@ -59,10 +59,13 @@ public:
     [[nodiscard]] const QString &reason() const { return m_reason; }
     bool operator==(const RelayStreamError &o) const
     {
-        return m_closed == o.m_closed &&
-               (m_closed ? (m_closeCode == o.m_closeCode && m_reason == o.m_reason) : m_resetCode == o.m_resetCode);
+        return m_closed == o.m_closed
+            && (m_closed ? (m_closeCode == o.m_closeCode && m_reason == o.m_reason) : m_resetCode == o.m_resetCode);
     }
-    const char *what() const noexcept override { return m_closed ? "relay stream: websocket closed" : "relay stream: reset"; }
+    const char *what() const noexcept override
+    {
+        return m_closed ? "relay stream: websocket closed" : "relay stream: reset";
+    }
 
 private:
     RelayStreamError(ChannelResetCode rc, int cc, QString reason, bool closed)

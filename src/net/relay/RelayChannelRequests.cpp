@@ -9,8 +9,8 @@ namespace halvery {
 
 using namespace frame;
 
-QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(RelayRequestHead head, QByteArray body,
-                                                                              std::function<void(quint32)> onStreamOpened)
+QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
+    RelayRequestHead head, QByteArray body, std::function<void(quint32)> onStreamOpened)
 {
     auto self = shared_from_this();
     {
@@ -38,7 +38,7 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(Rela
         if (!next)
             break;
         if (const auto *r = next->as<Response>()) {
-            response = RelayResponseHead{r->status, r->headers};
+            response = RelayResponseHead { r->status, r->headers };
         } else if (const auto *d = next->as<Data>()) {
             collected += d->body;
         } else if (const auto *reset = next->as<Reset>()) {
@@ -59,7 +59,7 @@ void RelayChannel::resetStream(quint32 id, ChannelResetCode code)
     auto stream = m_streams->stream(id);
     if (!stream || m_streams->isClosed() || stream->ended)
         return;
-    sendFrame(Reset{id, code, std::nullopt});
+    sendFrame(Reset { id, code, std::nullopt });
     stream->end();
 }
 
@@ -106,8 +106,8 @@ QCoro::Task<RelayWebSocketStream> RelayChannel::openWebSocket(RelayWSOpenHead he
 }
 
 QCoro::Task<void> RelayChannel::pumpMessages(std::shared_ptr<RelayStream> stream,
-                                             std::shared_ptr<relay::AsyncQueue<RelayWebSocketMessage>> messages,
-                                             std::shared_ptr<RelayWebSocketCloseInfo> closeInfo)
+    std::shared_ptr<relay::AsyncQueue<RelayWebSocketMessage>> messages,
+    std::shared_ptr<RelayWebSocketCloseInfo> closeInfo)
 {
     QByteArray buffer;
     auto frames = stream->frames;
@@ -119,11 +119,11 @@ QCoro::Task<void> RelayChannel::pumpMessages(std::shared_ptr<RelayStream> stream
             if (const auto *t = next->as<WsText>()) {
                 buffer += t->body;
                 if (t->fin) {
-                    messages->push({RelayWebSocketMessage::Kind::text, QString::fromUtf8(buffer), {}});
+                    messages->push({ RelayWebSocketMessage::Kind::text, QString::fromUtf8(buffer), {} });
                     buffer.clear();
                 }
             } else if (const auto *b = next->as<WsBinary>()) {
-                messages->push({RelayWebSocketMessage::Kind::binary, {}, b->body});
+                messages->push({ RelayWebSocketMessage::Kind::binary, {}, b->body });
             } else if (const auto *c = next->as<WsClose>()) {
                 closeInfo->recordedCode = c->code;
                 closeInfo->recordedReason = c->reason;
@@ -162,7 +162,7 @@ void RelayChannel::closeWebSocket(std::weak_ptr<RelayStreams> table, quint32 str
     if (!stream)
         return;
     if (!streams->isClosed())
-        sendFrame(WsClose{streamID, code, reason});
+        sendFrame(WsClose { streamID, code, reason });
     stream->end();
 }
 

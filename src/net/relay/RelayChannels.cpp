@@ -20,7 +20,7 @@ QCoro::Task<std::shared_ptr<RelayChannel>> RelayChannels::channel(RelayRoute rou
         co_return existing;
     if (!key)
         co_return std::shared_ptr<RelayChannel>();
-    auto created = RelayChannel::create(route, RelayChannel::Mode{*key, std::nullopt}, m_socketFactory, m_clock);
+    auto created = RelayChannel::create(route, RelayChannel::Mode { *key, std::nullopt }, m_socketFactory, m_clock);
     m_channels.insert(route.roomId, created);
     co_return created;
 }

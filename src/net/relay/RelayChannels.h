@@ -26,7 +26,10 @@ public:
     // Unregisters and suspends the room's channel (not while it is repairing).
     void drop(const QString &roomId);
 
-    [[nodiscard]] std::shared_ptr<RelayChannel> registered(const QString &roomId) const { return m_channels.value(roomId); }
+    [[nodiscard]] std::shared_ptr<RelayChannel> registered(const QString &roomId) const
+    {
+        return m_channels.value(roomId);
+    }
 
     // Rooms whose channel relay pairing is re-registering.
     QSet<QString> repairing;

@@ -22,7 +22,7 @@ HeaderList RelayWire::headers(const HTTPHeaders &headers)
 {
     HeaderList list;
     for (const auto &[name, value] : headers)
-        list.append(QStringList{QString::fromUtf8(name).toLower(), QString::fromUtf8(value)});
+        list.append(QStringList { QString::fromUtf8(name).toLower(), QString::fromUtf8(value) });
     std::stable_sort(list.begin(), list.end(), [](const QStringList &a, const QStringList &b) { return a[0] < b[0]; });
     return list;
 }
@@ -73,14 +73,14 @@ struct PendingCall
 
 HTTPReply madeUp(int status, const QByteArray &message, const QUrl &url)
 {
-    RelayResponseHead head{status, {{"content-type", "application/json"}}};
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(message)}})
+    RelayResponseHead head { status, { { "content-type", "application/json" } } };
+    const QByteArray body = QJsonDocument(QJsonObject { { QStringLiteral("error"), QString::fromUtf8(message) } })
                                 .toJson(QJsonDocument::Compact);
-    return HTTPReply{body, RelayHTTPTransport::urlResponse(head, url)};
+    return HTTPReply { body, RelayHTTPTransport::urlResponse(head, url) };
 }
 
 QCoro::Task<void> work(std::shared_ptr<RelayChannel> channel, std::shared_ptr<PendingCall> call, RelayRequestHead head,
-                       QByteArray body, QUrl url)
+    QByteArray body, QUrl url)
 {
     std::exception_ptr failure;
     try {
@@ -90,7 +90,7 @@ QCoro::Task<void> work(std::shared_ptr<RelayChannel> channel, std::shared_ptr<Pe
                 call->sendReset(id);
         });
         auto [responseHead, responseBody] = co_await requesting;
-        call->finish(nullptr, HTTPReply{responseBody, RelayHTTPTransport::urlResponse(responseHead, url)});
+        call->finish(nullptr, HTTPReply { responseBody, RelayHTTPTransport::urlResponse(responseHead, url) });
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -122,12 +122,12 @@ HTTPResponse RelayHTTPTransport::urlResponse(const RelayResponseHead &head, cons
             continue;
         const QByteArray name = entry[0].toUtf8();
         const QByteArray value = entry[1].toUtf8();
-        auto it = std::find_if(response.headers.begin(), response.headers.end(),
-                               [&](const auto &field) { return field.first == name; });
+        auto it = std::find_if(
+            response.headers.begin(), response.headers.end(), [&](const auto &field) { return field.first == name; });
         if (it != response.headers.end())
             it->second += ", " + value;
         else
-            response.headers.append({name, value});
+            response.headers.append({ name, value });
     }
     return response;
 }
@@ -158,12 +158,11 @@ QCoro::Task<HTTPReply> RelayHTTPTransport::data(HTTPRequest request)
     auto channel = m_channel;
     auto call = std::make_shared<PendingCall>();
     call->channel = channel;
-    RelayRequestHead head{QString::fromUtf8(request.method.isEmpty() ? QByteArray("GET") : request.method),
-                          RelayWire::path(request.url), RelayWire::headers(request.headers)};
+    RelayRequestHead head { QString::fromUtf8(request.method.isEmpty() ? QByteArray("GET") : request.method),
+        RelayWire::path(request.url), RelayWire::headers(request.headers) };
     work(channel, call, std::move(head), request.body, request.url);
-    call->timer = m_clock.schedule(m_timeoutMs, [call] {
-        call->giveUp(std::make_exception_ptr(NetworkError(NetworkError::TimedOut)));
-    });
+    call->timer = m_clock.schedule(
+        m_timeoutMs, [call] { call->giveUp(std::make_exception_ptr(NetworkError(NetworkError::TimedOut))); });
     std::optional<HTTPReply> reply;
     std::exception_ptr failure;
     try {

@@ -26,7 +26,7 @@ QCoro::Task<std::optional<QByteArray>> KeychainRelayKeyStorage::read(QString acc
 
 QCoro::Task<void> KeychainRelayKeyStorage::write(QByteArray data, QString account)
 {
-    SecretItem item{QString::fromLatin1(kService), account, data, QString::fromLatin1(kLabel)};
+    SecretItem item { QString::fromLatin1(kService), account, data, QString::fromLatin1(kLabel) };
     auto task = m_store.write(std::move(item));
     co_await task;
 }

@@ -17,8 +17,8 @@ QString RelayRoute::hostOnly() const
 QUrl RelayRoute::webSocketBase() const
 {
     const QString only = hostOnly();
-    const bool loopback = only == QLatin1String("127.0.0.1") || only == QLatin1String("localhost") ||
-                          only == QLatin1String("[::1]");
+    const bool loopback
+        = only == QLatin1String("127.0.0.1") || only == QLatin1String("localhost") || only == QLatin1String("[::1]");
     const QUrl url(QLatin1String(loopback ? "ws://" : "wss://") + host, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty())
         return QUrl(QLatin1String("wss://") + QLatin1String(kPlaceholderDomain));
@@ -35,9 +35,9 @@ QUrl RelayRoute::phoneURL() const
 QUrl RelayRoute::syntheticURL() const
 {
     const QByteArray bytes = Base64URL::decode(roomId).value_or(QByteArray());
-    const QUrl url(QLatin1String("https://") + QString::fromLatin1(bytes.toHex()) + u'.' +
-                       QLatin1String(kPlaceholderDomain),
-                   QUrl::StrictMode);
+    const QUrl url(
+        QLatin1String("https://") + QString::fromLatin1(bytes.toHex()) + u'.' + QLatin1String(kPlaceholderDomain),
+        QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return QUrl(QLatin1String("https://") + QLatin1String(kPlaceholderDomain));
     return url;

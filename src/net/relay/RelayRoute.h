@@ -10,8 +10,8 @@ namespace halvery {
 // it and the server's static public key, which the channel authenticates.
 struct RelayRoute
 {
-    QString host;      // host name, IPv4 or [IPv6], optionally ":port"
-    QString roomId;    // 16 bytes, unpadded base64url
+    QString host; // host name, IPv4 or [IPv6], optionally ":port"
+    QString roomId; // 16 bytes, unpadded base64url
     QString serverKey; // 32-byte X25519 public key, unpadded base64url
 
     bool operator==(const RelayRoute &) const = default;

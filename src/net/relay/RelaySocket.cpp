@@ -3,6 +3,7 @@
 #include "net/relay/RelayChannelError.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QAbstractSocket>
 #include <QtWebSockets/QWebSocket>
 
 namespace halvery {
@@ -65,25 +66,36 @@ QtRelaySocket::QtRelaySocket(const QUrl &url, Clock &clock)
     : m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
     , m_watch(
           clock,
-          [this] { return m_socket->state() == QAbstractSocket::ConnectedState && m_socket->sendTextMessage(QStringLiteral("ping")) > 0; },
+          [this] {
+              return m_socket->state() == QAbstractSocket::ConnectedState
+                  && m_socket->sendTextMessage(QStringLiteral("ping")) > 0;
+          },
           [this] { close(1000, QStringLiteral("no pong")); })
     , m_inbox(std::make_shared<relay::AsyncQueue<Incoming>>())
     , m_opened(relay::AsyncResult<>::make())
 {
     m_socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageSize));
-    connect(m_socket, &QWebSocket::connected, this, [this] { m_opened->resolve({}); });
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
-            [this](const QByteArray &data) { m_inbox->push(Incoming{false, data}); });
-    connect(m_socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString &text) { m_inbox->push(Incoming{true, text.toUtf8()}); });
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        static const QRegularExpression status(QStringLiteral("status code: (\\d+)"));
-        const auto match = status.match(m_socket->errorString());
-        if (match.hasMatch())
-            m_refusalStatus = match.captured(1).toInt();
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            onEnded();
+    connect(m_socket, &QWebSocket::connected, this, [this] {
+        // Small messages (handshake, credit) must not wait for Nagle.
+        if (auto *tcp = m_socket->findChild<QAbstractSocket *>())
+            tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_opened->resolve({});
     });
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &data) {
+        m_inbox->push(Incoming { false, data });
+    });
+    connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+        m_inbox->push(Incoming { true, text.toUtf8() });
+    });
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        [this](QAbstractSocket::SocketError) {
+            static const QRegularExpression status(QStringLiteral("status code: (\\d+)"));
+            const auto match = status.match(m_socket->errorString());
+            if (match.hasMatch())
+                m_refusalStatus = match.captured(1).toInt();
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                onEnded();
+        });
     connect(m_socket, &QWebSocket::disconnected, this, &QtRelaySocket::onEnded);
     m_socket->open(url);
     m_watch.start();
@@ -96,6 +108,11 @@ QtRelaySocket::~QtRelaySocket()
     // What was sent is handed to the system before the connection goes.
     m_socket->flush();
     m_socket->abort();
+    if (!m_ended) {
+        const auto error = std::make_exception_ptr(RelayChannelError::closed(m_closedCode.value_or(1006)));
+        m_opened->fail(error);
+        m_inbox->finish(error);
+    }
 }
 
 RelaySocketFactory QtRelaySocket::factory(Clock &clock)

@@ -20,7 +20,7 @@ std::exception_ptr networkError(NetworkError::Code code)
 std::shared_ptr<SocketConnection> RelaySocketDialer::connection(const HTTPRequest &request)
 {
     return std::make_shared<RelaySocketConnection>(
-        m_channel, RelayWSOpenHead{RelayWire::path(request.url), RelayWire::headers(request.headers)}, request.url);
+        m_channel, RelayWSOpenHead { RelayWire::path(request.url), RelayWire::headers(request.headers) }, request.url);
 }
 
 RelaySocketConnection::RelaySocketConnection(std::shared_ptr<RelayChannel> channel, RelayWSOpenHead head, QUrl url)
@@ -142,7 +142,7 @@ void RelaySocketConnection::send(SocketMessage message, SocketCompletion done)
         if (!decoder.hasError())
             text = decoded;
     }
-    m_sends.push_back({std::move(text), std::move(done)});
+    m_sends.push_back({ std::move(text), std::move(done) });
     if (!m_sending) {
         m_sending = true;
         drainSends(shared_from_this());

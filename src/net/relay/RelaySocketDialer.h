@@ -20,14 +20,13 @@ public:
     }
     std::shared_ptr<SocketConnection> connection(const HTTPRequest &request) override;
     // The channel belongs to the registry and outlives the dialer.
-    void invalidate() override {}
+    void invalidate() override { }
 
 private:
     std::shared_ptr<RelayChannel> m_channel;
 };
 
-class RelaySocketConnection final : public SocketConnection,
-                                    public std::enable_shared_from_this<RelaySocketConnection>
+class RelaySocketConnection final : public SocketConnection, public std::enable_shared_from_this<RelaySocketConnection>
 {
 public:
     RelaySocketConnection(std::shared_ptr<RelayChannel> channel, RelayWSOpenHead head, QUrl url);

@@ -20,16 +20,16 @@ std::shared_ptr<RelayStream> RelayStreams::open(const std::function<ChannelFrame
     return stream;
 }
 
-std::shared_ptr<RelayStream> RelayStreams::openRequest(const QString &method, const QString &path,
-                                                       const HeaderList &headers, bool fin, const Send &send)
+std::shared_ptr<RelayStream> RelayStreams::openRequest(
+    const QString &method, const QString &path, const HeaderList &headers, bool fin, const Send &send)
 {
-    return open([&](quint32 id) { return ChannelFrame(Request{id, fin, method, path, headers}); }, send);
+    return open([&](quint32 id) { return ChannelFrame(Request { id, fin, method, path, headers }); }, send);
 }
 
-std::shared_ptr<RelayStream> RelayStreams::openWebSocket(const QString &path, const HeaderList &headers,
-                                                         const Send &send)
+std::shared_ptr<RelayStream> RelayStreams::openWebSocket(
+    const QString &path, const HeaderList &headers, const Send &send)
 {
-    return open([&](quint32 id) { return ChannelFrame(WsOpen{id, path, headers}); }, send);
+    return open([&](quint32 id) { return ChannelFrame(WsOpen { id, path, headers }); }, send);
 }
 
 std::shared_ptr<RelayStream> RelayStreams::stream(quint32 id) const
@@ -101,7 +101,7 @@ std::optional<QString> RelayStreams::receive(const ChannelFrame &f, const Send &
         m_bytesReceived += n;
         const qint64 uncredited = m_bytesReceived - m_creditsSent;
         if ((fin && uncredited > 0) || uncredited >= kCreditThreshold) {
-            send(Window{quint32(uncredited)});
+            send(Window { quint32(uncredited) });
             m_creditsSent += uncredited;
         }
         if (auto s = live(f.streamID())) {
@@ -139,7 +139,7 @@ std::optional<QString> RelayStreams::receive(const ChannelFrame &f, const Send &
     }
     if (const auto *u = f.as<Unknown>()) {
         if (u->streamID != 0) {
-            send(Reset{u->streamID, ChannelResetCode::badFrame, std::nullopt});
+            send(Reset { u->streamID, ChannelResetCode::badFrame, std::nullopt });
             if (auto s = live(u->streamID))
                 s->end();
         }
@@ -171,24 +171,24 @@ QCoro::Task<bool> RelayStreams::acquireWindow(qint64 size)
         co_return true;
     }
     auto result = relay::AsyncResult<bool>::make();
-    m_waiters.push_back({size, result});
+    m_waiters.push_back({ size, result });
     co_return co_await result->wait();
 }
 
-QCoro::Task<void> RelayStreams::sendBody(std::shared_ptr<RelayStream> stream, RelayStream::BodyKind kind,
-                                         QByteArray body, bool fin, Send send)
+QCoro::Task<void> RelayStreams::sendBody(
+    std::shared_ptr<RelayStream> stream, RelayStream::BodyKind kind, QByteArray body, bool fin, Send send)
 {
     auto self = shared_from_this();
     auto makeFrame = [&](QByteArray chunk, bool last) -> ChannelFrame {
         switch (kind) {
         case RelayStream::BodyKind::data:
-            return Data{stream->id, last, std::move(chunk)};
+            return Data { stream->id, last, std::move(chunk) };
         case RelayStream::BodyKind::wsText:
-            return WsText{stream->id, last, std::move(chunk)};
+            return WsText { stream->id, last, std::move(chunk) };
         case RelayStream::BodyKind::wsBinary:
             break;
         }
-        return WsBinary{stream->id, last, std::move(chunk)};
+        return WsBinary { stream->id, last, std::move(chunk) };
     };
     if (m_closed || stream->ended)
         co_return;

@@ -50,8 +50,8 @@ public:
     static constexpr qint64 kChunk = 256 * 1024;
     static constexpr int kStreamLimit = 64;
 
-    std::shared_ptr<RelayStream> openRequest(const QString &method, const QString &path, const HeaderList &headers,
-                                             bool fin, const Send &send);
+    std::shared_ptr<RelayStream> openRequest(
+        const QString &method, const QString &path, const HeaderList &headers, bool fin, const Send &send);
     std::shared_ptr<RelayStream> openWebSocket(const QString &path, const HeaderList &headers, const Send &send);
     [[nodiscard]] std::shared_ptr<RelayStream> stream(quint32 id) const;
 
@@ -61,8 +61,8 @@ public:
 
     // Sends a body in chunks under the window; returns quietly when the
     // stream or the table ends meanwhile.
-    QCoro::Task<void> sendBody(std::shared_ptr<RelayStream> stream, RelayStream::BodyKind kind, QByteArray body,
-                               bool fin, Send send);
+    QCoro::Task<void> sendBody(
+        std::shared_ptr<RelayStream> stream, RelayStream::BodyKind kind, QByteArray body, bool fin, Send send);
     QCoro::Task<bool> acquireWindow(qint64 size);
     void credit(quint32 increment);
     void fail(std::exception_ptr error);

@@ -23,7 +23,7 @@ struct RelayFixture
     VirtualClock clock;
     TestRelay relay;
     QString roomId = randomRoomId();
-    TestServerEndpoint endpoint{relay, roomId};
+    TestServerEndpoint endpoint { relay, roomId };
     NoiseIK::PrivateKey phoneKey = NoiseIK::PrivateKey::generate();
     std::shared_ptr<RelayChannel> channel;
 
@@ -33,20 +33,16 @@ struct RelayFixture
             throw std::runtime_error("relay did not listen");
         if (connectServer && !endpoint.connectToRelay())
             throw std::runtime_error("server end did not connect");
-        channel = RelayChannel::create(endpoint.route(), RelayChannel::Mode{phoneKey, std::nullopt},
-                                       QtRelaySocket::factory(clock), clock);
+        channel = RelayChannel::create(
+            endpoint.route(), RelayChannel::Mode { phoneKey, std::nullopt }, QtRelaySocket::factory(clock), clock);
     }
 
     // Real loopback traffic, virtual timers: spin until `done`.
-    template<class Pred>
-    void until(Pred done)
-    {
-        spinUntil(done, 10000);
-    }
+    template <class Pred> void until(Pred done) { spinUntil(done, 10000); }
 
     std::pair<RelayResponseHead, QByteArray> get(const QString &path, QByteArray body = {})
     {
-        return await(channel->request(RelayRequestHead{body.isEmpty() ? "GET" : "POST", path, {}}, body));
+        return await(channel->request(RelayRequestHead { body.isEmpty() ? "GET" : "POST", path, {} }, body));
     }
 };
 

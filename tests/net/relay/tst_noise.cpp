@@ -37,10 +37,10 @@ private Q_SLOTS:
     void vectors()
     {
         const QString dir = qEnvironmentVariableIsSet("HALVERY_NOISE_VECTORS")
-                                ? qEnvironmentVariable("HALVERY_NOISE_VECTORS")
-                                : QStringLiteral(HALVERY_NOISE_VECTORS_DIR);
+            ? qEnvironmentVariable("HALVERY_NOISE_VECTORS")
+            : QStringLiteral(HALVERY_NOISE_VECTORS_DIR);
         int ran = 0;
-        const QStringList files = QDir(dir).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        const QStringList files = QDir(dir).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
         for (const QString &name : files) {
             QFile file(QDir(dir).filePath(name));
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
@@ -66,8 +66,10 @@ private:
     void runVector(const QJsonObject &v, const QString &where)
     {
         const QByteArray initPrologue = hex(v, "init_prologue");
-        const QByteArray respPrologue = v.contains(QLatin1String("resp_prologue")) ? hex(v, "resp_prologue") : initPrologue;
-        Initiator initiator(key(v, "init_static"), hex(v, "init_remote_static"), key(v, "init_ephemeral"), initPrologue);
+        const QByteArray respPrologue
+            = v.contains(QLatin1String("resp_prologue")) ? hex(v, "resp_prologue") : initPrologue;
+        Initiator initiator(
+            key(v, "init_static"), hex(v, "init_remote_static"), key(v, "init_ephemeral"), initPrologue);
         test::NoiseResponder responder(key(v, "resp_static"), key(v, "resp_ephemeral"), respPrologue);
 
         const QJsonArray messages = v.value(QLatin1String("messages")).toArray();
@@ -92,7 +94,8 @@ private:
                 // Transport messages alternate, the initiator first.
                 const bool fromInitiator = m % 2 == 0;
                 CipherState &sender = fromInitiator ? *initiator.transport()->send : *responder.transport()->send;
-                CipherState &receiver = fromInitiator ? *responder.transport()->receive : *initiator.transport()->receive;
+                CipherState &receiver
+                    = fromInitiator ? *responder.transport()->receive : *initiator.transport()->receive;
                 QVERIFY2(sender.encrypt(payload) == ciphertext, qPrintable(at));
                 QVERIFY2(receiver.decrypt(ciphertext) == payload, qPrintable(at));
             }

@@ -21,8 +21,8 @@ struct Pair
 {
     PrivateKey clientKey = PrivateKey::generate();
     PrivateKey serverKey = PrivateKey::generate();
-    Initiator initiator{clientKey, serverKey.publicKey(), PrivateKey::generate(), prologue(QStringLiteral("room"))};
-    test::NoiseResponder responder{serverKey, PrivateKey::generate(), prologue(QStringLiteral("room"))};
+    Initiator initiator { clientKey, serverKey.publicKey(), PrivateKey::generate(), prologue(QStringLiteral("room")) };
+    test::NoiseResponder responder { serverKey, PrivateKey::generate(), prologue(QStringLiteral("room")) };
 
     void handshake(const QByteArray &p1 = "hi", const QByteArray &p2 = "ok")
     {
@@ -42,7 +42,8 @@ private Q_SLOTS:
     {
         QCOMPARE(prologue(QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA")).size(), 41);
         Pair p;
-        Initiator other(p.clientKey, p.serverKey.publicKey(), PrivateKey::generate(), prologue(QStringLiteral("other")));
+        Initiator other(
+            p.clientKey, p.serverKey.publicKey(), PrivateKey::generate(), prologue(QStringLiteral("other")));
         QCOMPARE(failureOf([&] { (void)p.responder.readMessage1(other.writeMessage1("x")); }), Failure::decryptFailed);
     }
 
@@ -81,7 +82,7 @@ private Q_SLOTS:
     void tamperedHandshake()
     {
         for (int message = 1; message <= 2; ++message) {
-            for (int byte : {0, 31, 40, 79, 90}) {
+            for (int byte : { 0, 31, 40, 79, 90 }) {
                 Pair p;
                 QByteArray m1 = p.initiator.writeMessage1("payload");
                 if (message == 1) {
@@ -113,8 +114,8 @@ private Q_SLOTS:
         QCOMPARE(failureOf([&] { (void)in.decrypt(two); }), Failure::decryptFailed);
         QVERIFY(in.failed());
         // The other direction is untouched.
-        QCOMPARE(p.responder.transport()->receive->decrypt(p.initiator.transport()->send->encrypt("up")),
-                 QByteArray("up"));
+        QCOMPARE(
+            p.responder.transport()->receive->decrypt(p.initiator.transport()->send->encrypt("up")), QByteArray("up"));
     }
 
     void transportLimits()
@@ -127,7 +128,7 @@ private Q_SLOTS:
         Pair q;
         q.handshake();
         QCOMPARE(q.initiator.transport()->receive->decrypt(q.responder.transport()->send->encrypt(QByteArray())),
-                 QByteArray());
+            QByteArray());
         out.setNonceForTesting(kMaxNonce);
         QCOMPARE(failureOf([&] { (void)out.encrypt("x"); }), Failure::nonceExhausted);
         QCOMPARE(nonceBytes(1), QByteArray::fromHex("000000000000000000000001"));

@@ -11,7 +11,7 @@ Q_DECLARE_METATYPE(halvery::RelayChannelError::Kind)
 namespace {
 TestServerEndpoint::Reply json(QByteArray body, int status = 200)
 {
-    return {status, {{"content-type", "application/json"}}, std::move(body), false};
+    return { status, { { "content-type", "application/json" } }, std::move(body), false };
 }
 } // namespace
 
@@ -37,7 +37,7 @@ private Q_SLOTS:
 
         const auto [head, body] = f.get(QStringLiteral("/api/sessions?limit=2"));
         QCOMPARE(head.status, 200);
-        QCOMPARE(head.headers, HeaderList({{"content-type", "application/json"}}));
+        QCOMPARE(head.headers, HeaderList({ { "content-type", "application/json" } }));
         QCOMPARE(body, QByteArray("{\"path\":\"/api/sessions?limit=2\",\"n\":0}"));
         // An empty body goes as one request frame with fin.
         const auto *req = f.endpoint.framesReceived().first().as<frame::Request>();
@@ -54,8 +54,8 @@ private Q_SLOTS:
     void pairingPayload()
     {
         RelayFixture f;
-        f.channel = RelayChannel::create(f.endpoint.route(), {f.phoneKey, QStringLiteral("c2VjcmV0")},
-                                         QtRelaySocket::factory(f.clock), f.clock);
+        f.channel = RelayChannel::create(
+            f.endpoint.route(), { f.phoneKey, QStringLiteral("c2VjcmV0") }, QtRelaySocket::factory(f.clock), f.clock);
         await(f.channel->open());
         QCOMPARE(f.endpoint.lastMessage1Payload(), QByteArray(R"({"versions":[1],"pairingSecret":"c2VjcmV0"})"));
         f.channel->switchToDevice();
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
     void refusals_data()
     {
-        QTest::addColumn<int>("refusal");  // HTTP status of the upgrade, or close code, or 0
+        QTest::addColumn<int>("refusal"); // HTTP status of the upgrade, or close code, or 0
         QTest::addColumn<QByteArray>("message2");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<int>("code");
@@ -79,9 +79,11 @@ private Q_SLOTS:
         QTest::newRow("4033") << 4033 << ok << Kind::needsUpdate << 0;
         QTest::newRow("4034") << 4034 << ok << Kind::badHandshake << 0;
         QTest::newRow("4001 other close") << 4001 << ok << Kind::closed << 4001;
-        QTest::newRow("pairing mode accepted") << 0 << QByteArray("{\"version\":1,\"mode\":\"pairing\",\"x\":2}") << Kind::closed << -1;
+        QTest::newRow("pairing mode accepted")
+            << 0 << QByteArray("{\"version\":1,\"mode\":\"pairing\",\"x\":2}") << Kind::closed << -1;
         QTest::newRow("version 2") << 0 << QByteArray("{\"version\":2,\"mode\":\"device\"}") << Kind::badHandshake << 0;
-        QTest::newRow("version text") << 0 << QByteArray("{\"version\":\"1\",\"mode\":\"device\"}") << Kind::badHandshake << 0;
+        QTest::newRow("version text") << 0 << QByteArray("{\"version\":\"1\",\"mode\":\"device\"}")
+                                      << Kind::badHandshake << 0;
         QTest::newRow("no mode") << 0 << QByteArray("{\"version\":1}") << Kind::badHandshake << 0;
         QTest::newRow("other mode") << 0 << QByteArray("{\"version\":1,\"mode\":\"x\"}") << Kind::badHandshake << 0;
         QTest::newRow("array") << 0 << QByteArray("[1]") << Kind::badHandshake << 0;
@@ -115,7 +117,7 @@ private Q_SLOTS:
     void unknownDeviceFromKeyList()
     {
         RelayFixture f;
-        f.endpoint.knownDevices = {NoiseIK::PrivateKey::generate().publicKey()};
+        f.endpoint.knownDevices = { NoiseIK::PrivateKey::generate().publicKey() };
         QCOMPARE(channelError([&] { await(f.channel->open()); })->kind(), Kind::unknownDevice);
         f.endpoint.knownDevices.append(f.phoneKey.publicKey());
         await(f.channel->open());
@@ -129,7 +131,7 @@ private Q_SLOTS:
         RelayFixture f;
         RelayRoute route = f.endpoint.route();
         route.serverKey = QStringLiteral("not a key");
-        f.channel = RelayChannel::create(route, {f.phoneKey, std::nullopt}, QtRelaySocket::factory(f.clock), f.clock);
+        f.channel = RelayChannel::create(route, { f.phoneKey, std::nullopt }, QtRelaySocket::factory(f.clock), f.clock);
         QCOMPARE(channelError([&] { await(f.channel->open()); })->kind(), Kind::badHandshake);
         QTest::qWait(50); // loopback settles; the socket was closed while opening
         QVERIFY(!f.relay.hasPhone(f.roomId));
@@ -164,8 +166,8 @@ private Q_SLOTS:
             return reply;
         };
         await(f.channel->open());
-        auto held1 = start(f.channel->request({"GET", "/hold", {}}, {}));
-        auto held2 = start(f.channel->request({"GET", "/hold", {}}, {}));
+        auto held1 = start(f.channel->request({ "GET", "/hold", {} }, {}));
+        auto held2 = start(f.channel->request({ "GET", "/hold", {} }, {}));
         f.until([&] { return f.endpoint.heldStreams().size() == 2; });
         f.channel->suspend();
         QCOMPARE(channelError([&] { result(held1); }), RelayChannelError::closed(1000));
@@ -188,12 +190,12 @@ private Q_SLOTS:
             return reply;
         };
         await(f.channel->open());
-        auto pending = start(f.channel->request({"GET", "/x", {}}, {}));
+        auto pending = start(f.channel->request({ "GET", "/x", {} }, {}));
         f.until([&] { return f.endpoint.heldStreams().size() == 1; });
         const quint32 id = f.endpoint.heldStreams().first();
-        f.endpoint.sendFrame(Response{id, false, 200, {}});
+        f.endpoint.sendFrame(Response { id, false, 200, {} });
         // The next transport message with one bit flipped.
-        QByteArray sealed = f.endpoint.sealForTesting(ChannelFrame(Data{id, true, "body"}));
+        QByteArray sealed = f.endpoint.sealForTesting(ChannelFrame(Data { id, true, "body" }));
         sealed[3] = char(sealed[3] ^ 0x10);
         f.endpoint.sendRaw(sealed);
         const auto error = channelError([&] { result(pending); });
@@ -218,9 +220,10 @@ private Q_SLOTS:
         QList<QPair<int, bool>> chunks;
         for (const ChannelFrame &frame : f.endpoint.framesReceived()) {
             if (const auto *d = frame.as<Data>())
-                chunks.append({int(d->body.size()), d->fin});
+                chunks.append({ int(d->body.size()), d->fin });
         }
-        QCOMPARE(chunks, (QList<QPair<int, bool>>{{256 * 1024, false}, {256 * 1024, false}, {88 * 1024, true}}));
+        QCOMPARE(
+            chunks, (QList<QPair<int, bool>> { { 256 * 1024, false }, { 256 * 1024, false }, { 88 * 1024, true } }));
 
         // More than the window comes down only as the client grants credit.
         const auto down = f.get(QStringLiteral("/big"));
@@ -245,9 +248,9 @@ private Q_SLOTS:
             reply.hold = true;
             return reply;
         };
-        auto pending = start(f.channel->request({"GET", "/x", {}}, {}));
+        auto pending = start(f.channel->request({ "GET", "/x", {} }, {}));
         f.until([&] { return f.endpoint.heldStreams().size() == 1; });
-        f.endpoint.sendFrame(frame::Request{99, true, "GET", "/", {}});
+        f.endpoint.sendFrame(frame::Request { 99, true, "GET", "/", {} });
         QCOMPARE(channelError([&] { result(pending); })->kind(), Kind::badHandshake);
         f.until([&] {
             const auto &frames = f.endpoint.framesReceived();
@@ -265,22 +268,22 @@ private Q_SLOTS:
             return reply;
         };
         await(f.channel->open());
-        auto pending = start(f.channel->request({"GET", "/x", {}}, {}));
+        auto pending = start(f.channel->request({ "GET", "/x", {} }, {}));
         f.until([&] { return f.endpoint.heldStreams().size() == 1; });
-        f.endpoint.sendFrame(Reset{f.endpoint.heldStreams().first(), ChannelResetCode::tooLarge, QString("big")});
+        f.endpoint.sendFrame(Reset { f.endpoint.heldStreams().first(), ChannelResetCode::tooLarge, QString("big") });
         const auto error = thrown<RelayStreamError>([&] { result(pending); });
         QVERIFY(error);
         QCOMPARE(*error, RelayStreamError::reset(ChannelResetCode::tooLarge));
 
         // A local reset ends the request; the server sees the reset frame.
         quint32 opened = 0;
-        auto local = start(f.channel->request({"GET", "/y", {}}, {}, [&](quint32 id) { opened = id; }));
+        auto local = start(f.channel->request({ "GET", "/y", {} }, {}, [&](quint32 id) { opened = id; }));
         f.until([&] { return f.endpoint.heldStreams().size() == 2; });
         f.channel->resetStream(opened, ChannelResetCode::cancelled);
         QCOMPARE(channelError([&] { result(local); }), RelayChannelError::closed(1006));
         f.until([&] { return f.endpoint.framesReceived().last().as<Reset>() != nullptr; });
         // An unknown frame kind on a stream is answered with a bad_frame reset.
-        f.endpoint.sendFrame(Unknown{0x42, 77});
+        f.endpoint.sendFrame(Unknown { 0x42, 77 });
         f.until([&] {
             const auto *r = f.endpoint.framesReceived().last().as<Reset>();
             return r && r->streamID == 77 && r->code == ChannelResetCode::badFrame;
@@ -291,10 +294,10 @@ private Q_SLOTS:
     void webSocketTunnel()
     {
         RelayFixture f;
-        auto ws = await(f.channel->openWebSocket({"/ws", {{"authorization", "Bearer t"}}}));
+        auto ws = await(f.channel->openWebSocket({ "/ws", { { "authorization", "Bearer t" } } }));
         QCOMPARE(ws.status, 101);
         await(ws.send(QStringLiteral("hello")));
-        f.until([&] { return f.endpoint.webSocketTexts() == QStringList{"hello"}; });
+        f.until([&] { return f.endpoint.webSocketTexts() == QStringList { "hello" }; });
         f.endpoint.sendWebSocketText(QStringLiteral("from server"));
         auto message = await([](auto queue) -> QCoro::Task<std::optional<RelayWebSocketMessage>> {
             co_return co_await queue->next();
@@ -310,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(ws.closeInfo->recordedReason, QStringLiteral("bye"));
 
         f.endpoint.webSocketStatus = 403;
-        auto refused = await(f.channel->openWebSocket({"/ws", {}}));
+        auto refused = await(f.channel->openWebSocket({ "/ws", {} }));
         QCOMPARE(refused.status, 403);
         f.until([&] { return refused.messages->isFinished(); });
     }
@@ -320,7 +323,7 @@ private Q_SLOTS:
         RelayFixture f;
         await(f.channel->open());
         // Text other than "pong" from the relay closes with 4000.
-        auto pending = start(f.channel->request({"GET", "/x", {}}, {}));
+        auto pending = start(f.channel->request({ "GET", "/x", {} }, {}));
         f.endpoint.handler = [](const TestServerEndpoint::Request &) {
             TestServerEndpoint::Reply reply = json("{}");
             reply.hold = true;
@@ -333,7 +336,7 @@ private Q_SLOTS:
         // A relay that stops answering pings is left after two silent cycles.
         await(f.channel->open());
         f.relay.answerPings = false;
-        auto waiting = start(f.channel->request({"GET", "/y", {}}, {}));
+        auto waiting = start(f.channel->request({ "GET", "/y", {} }, {}));
         f.until([&] { return f.endpoint.requests().size() == 2; });
         for (int i = 0; i < 4 && !waiting->done; ++i) {
             f.clock.advance(i % 2 == 0 ? 30'000 : 10'000);

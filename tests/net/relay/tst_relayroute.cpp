@@ -38,19 +38,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("base");
-        QTest::newRow("localhost") << "localhost:8080" << "ws://localhost:8080";
-        QTest::newRow("case-sensitive") << "Localhost:8080" << "wss:";
-        QTest::newRow("ipv6 loopback") << "[::1]:9000" << "ws://[::1]:9000";
-        QTest::newRow("unclosed bracket") << "[::1" << "wss:";
-        QTest::newRow("ipv4 loopback") << "127.0.0.1" << "ws://127.0.0.1";
-        QTest::newRow("other ipv4") << "127.0.0.2" << "wss://127.0.0.2";
-        QTest::newRow("public") << "relay.example.com:443" << "wss://relay.example.com:443";
+        QTest::newRow("localhost") << "localhost:8080"
+                                   << "ws://localhost:8080";
+        QTest::newRow("case-sensitive") << "Localhost:8080"
+                                        << "wss:";
+        QTest::newRow("ipv6 loopback") << "[::1]:9000"
+                                       << "ws://[::1]:9000";
+        QTest::newRow("unclosed bracket") << "[::1"
+                                          << "wss:";
+        QTest::newRow("ipv4 loopback") << "127.0.0.1"
+                                       << "ws://127.0.0.1";
+        QTest::newRow("other ipv4") << "127.0.0.2"
+                                    << "wss://127.0.0.2";
+        QTest::newRow("public") << "relay.example.com:443"
+                                << "wss://relay.example.com:443";
     }
     void urls()
     {
         QFETCH(QString, host);
         QFETCH(QString, base);
-        const RelayRoute route{host, QStringLiteral("R"), QString()};
+        const RelayRoute route { host, QStringLiteral("R"), QString() };
         const QString ws = route.webSocketBase().toString();
         QVERIFY2(ws.startsWith(base), qPrintable(ws));
         if (base.endsWith(QLatin1String("//")) == false && base.size() > 5)
@@ -59,7 +66,7 @@ private Q_SLOTS:
 
     void syntheticURL()
     {
-        const RelayRoute a{QStringLiteral("a:1"), QStringLiteral("AasAAAAAAAAAAAAAAAAAAA"), QStringLiteral("k")};
+        const RelayRoute a { QStringLiteral("a:1"), QStringLiteral("AasAAAAAAAAAAAAAAAAAAA"), QStringLiteral("k") };
         RelayRoute b = a;
         b.host = QStringLiteral("b:2");
         QVERIFY(a != b);
@@ -69,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(host.section(u'.', 0, 0).size(), 32);
         QCOMPARE(a.syntheticURL().scheme(), QStringLiteral("https"));
 
-        const RelayRoute bad{QStringLiteral("a"), QStringLiteral("AQ=="), QString()};
+        const RelayRoute bad { QStringLiteral("a"), QStringLiteral("AQ=="), QString() };
         QCOMPARE(bad.syntheticURL().host(), QString::fromLatin1(RelayRoute::kPlaceholderDomain));
     }
 
@@ -77,9 +84,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("full") << QByteArray(R"({"host":"h","roomId":"AasAAAAAAAAAAAAAAAAAAA","serverKey":"k","x":1})") << true;
+        QTest::newRow("full") << QByteArray(R"({"host":"h","roomId":"AasAAAAAAAAAAAAAAAAAAA","serverKey":"k","x":1})")
+                              << true;
         QTest::newRow("no serverKey") << QByteArray(R"({"host":"h","roomId":"AasAAAAAAAAAAAAAAAAAAA"})") << false;
-        QTest::newRow("number host") << QByteArray(R"({"host":1,"roomId":"AasAAAAAAAAAAAAAAAAAAA","serverKey":"k"})") << false;
+        QTest::newRow("number host") << QByteArray(R"({"host":1,"roomId":"AasAAAAAAAAAAAAAAAAAAA","serverKey":"k"})")
+                                     << false;
         QTest::newRow("room not base64url") << QByteArray(R"({"host":"h","roomId":"ab=c","serverKey":"k"})") << false;
         QTest::newRow("empty room") << QByteArray(R"({"host":"h","roomId":"","serverKey":"k"})") << false;
     }

@@ -47,21 +47,22 @@ private Q_SLOTS:
         auto s = t.streams->openRequest("GET", "/", {}, true, t.send);
         t.sent.clear();
         // No window below 1 MiB without fin; then the whole uncredited amount.
-        QCOMPARE(t.streams->receive(Data{s->id, false, QByteArray(MiB - 1, 'a')}, t.send), std::nullopt);
+        QCOMPARE(t.streams->receive(Data { s->id, false, QByteArray(MiB - 1, 'a') }, t.send), std::nullopt);
         QVERIFY(t.sent.isEmpty());
-        (void)t.streams->receive(Data{99, false, QByteArray(2, 'a')}, t.send); // unknown stream still counts
-        QCOMPARE(t.sent, QList<ChannelFrame>{ChannelFrame(Window{quint32(MiB + 1)})});
-        (void)t.streams->receive(Data{s->id, true, QByteArray(10, 'a')}, t.send);
-        QCOMPARE(t.sent.last(), ChannelFrame(Window{10}));
+        (void)t.streams->receive(Data { 99, false, QByteArray(2, 'a') }, t.send); // unknown stream still counts
+        QCOMPARE(t.sent, QList<ChannelFrame> { ChannelFrame(Window { quint32(MiB + 1) }) });
+        (void)t.streams->receive(Data { s->id, true, QByteArray(10, 'a') }, t.send);
+        QCOMPARE(t.sent.last(), ChannelFrame(Window { 10 }));
     }
 
     void windowOverrun()
     {
         Table t;
-        QCOMPARE(t.streams->receive(Data{1, false, QByteArray(4 * MiB, 'a')}, t.send), std::nullopt);
+        QCOMPARE(t.streams->receive(Data { 1, false, QByteArray(4 * MiB, 'a') }, t.send), std::nullopt);
         // Credit was granted for those; more than 4 MiB beyond it is refused.
-        QCOMPARE(t.streams->receive(Data{1, false, QByteArray(4 * MiB + 1, 'a')}, t.send), QStringLiteral("flow_control"));
-        QCOMPARE(t.streams->receive(Request{1, true, "GET", "/", {}}, t.send), QStringLiteral("bad_frame"));
+        QCOMPARE(t.streams->receive(Data { 1, false, QByteArray(4 * MiB + 1, 'a') }, t.send),
+            QStringLiteral("flow_control"));
+        QCOMPARE(t.streams->receive(Request { 1, true, "GET", "/", {} }, t.send), QStringLiteral("bad_frame"));
     }
 
     void senderWaitsForCredit()
@@ -69,7 +70,8 @@ private Q_SLOTS:
         Table t;
         auto s = t.streams->openRequest("POST", "/", {}, false, t.send);
         QVERIFY(await(t.streams->acquireWindow(4 * MiB - 100 * KiB)));
-        auto body = start(t.streams->sendBody(s, RelayStream::BodyKind::data, QByteArray(600 * KiB, 'b'), true, t.send));
+        auto body
+            = start(t.streams->sendBody(s, RelayStream::BodyKind::data, QByteArray(600 * KiB, 'b'), true, t.send));
         spinUntil([&] { return t.sent.size() == 1; }, 1000); // nothing fits yet
         QTest::qWait(10);
         QVERIFY(!body->done);
@@ -82,7 +84,7 @@ private Q_SLOTS:
             if (const auto *d = f.as<Data>())
                 sizes.append(int(d->body.size()) * (d->fin ? -1 : 1));
         }
-        QCOMPARE(sizes, (QList<int>{256 * KiB, 256 * KiB, -88 * KiB}));
+        QCOMPARE(sizes, (QList<int> { 256 * KiB, 256 * KiB, -88 * KiB }));
         QVERIFY(s->outgoingDone);
     }
 
@@ -90,7 +92,7 @@ private Q_SLOTS:
     {
         Table t;
         auto s = t.streams->openRequest("POST", "/", {}, false, t.send);
-        (void)t.streams->receive(Response{s->id, true, 200, {}}, t.send);
+        (void)t.streams->receive(Response { s->id, true, 200, {} }, t.send);
         QVERIFY(s->incomingEnded);
         QVERIFY(!s->ended);
         t.streams->finishOutgoing(*s);
@@ -107,9 +109,8 @@ private Q_SLOTS:
         auto waiting = start(t.streams->acquireWindow(1));
         t.streams->fail(std::make_exception_ptr(RelayChannelError::closed(1000)));
         QCOMPARE(result(waiting), false);
-        const auto error = thrown<RelayChannelError>([&] {
-            await([](auto frames) -> QCoro::Task<void> { (void)co_await frames->next(); }(s->frames));
-        });
+        const auto error = thrown<RelayChannelError>(
+            [&] { await([](auto frames) -> QCoro::Task<void> { (void)co_await frames->next(); }(s->frames)); });
         QCOMPARE(error, RelayChannelError::closed(1000));
         auto late = t.streams->openRequest("GET", "/", {}, true, t.send);
         QVERIFY(late->ended);
