@@ -1,0 +1,215 @@
+#include "net/relay/RelaySocketDialer.h"
+
+#include "net/NetworkError.h"
+#include "net/relay/RelayHTTPTransport.h"
+
+#include <QtCore/QStringDecoder>
+
+namespace halvery {
+
+namespace {
+// The URL loading system's "data not allowed".
+constexpr auto kDataNotAllowed = NetworkError::Code(-1020);
+
+std::exception_ptr networkError(NetworkError::Code code)
+{
+    return std::make_exception_ptr(NetworkError(code));
+}
+} // namespace
+
+std::shared_ptr<SocketConnection> RelaySocketDialer::connection(const HTTPRequest &request)
+{
+    return std::make_shared<RelaySocketConnection>(
+        m_channel, RelayWSOpenHead{RelayWire::path(request.url), RelayWire::headers(request.headers)}, request.url);
+}
+
+RelaySocketConnection::RelaySocketConnection(std::shared_ptr<RelayChannel> channel, RelayWSOpenHead head, QUrl url)
+    : m_channel(std::move(channel))
+    , m_head(std::move(head))
+    , m_url(std::move(url))
+{
+}
+
+void RelaySocketConnection::setResponse(int status)
+{
+    HTTPResponse response;
+    response.status = status;
+    response.httpVersion = "HTTP/1.1";
+    response.url = m_url.isEmpty() ? RelayRoute::placeholderURL() : m_url;
+    m_response = response;
+}
+
+void RelaySocketConnection::endInbox(NetworkError::Code code)
+{
+    m_ended = true;
+    m_inbox->finish(networkError(code));
+}
+
+void RelaySocketConnection::resume()
+{
+    if (m_opened || m_cancelled)
+        return;
+    m_opened = relay::AsyncResult<Opened>::make();
+    run(shared_from_this());
+}
+
+QCoro::Task<void> RelaySocketConnection::run(std::shared_ptr<RelaySocketConnection> self)
+{
+    auto opened = self->m_opened;
+    std::optional<RelayWebSocketStream> stream;
+    std::exception_ptr failure;
+    try {
+        auto opening = self->m_channel->openWebSocket(self->m_head);
+        stream = co_await opening;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RelayChannelError &e) {
+            if (e.kind() == RelayChannelError::Kind::unknownDevice)
+                self->setResponse(401);
+            else if (e.kind() == RelayChannelError::Kind::needsUpdate)
+                self->setResponse(426);
+        } catch (...) {
+        }
+        if (!self->m_ended)
+            self->endInbox(NetworkError::CannotConnectToHost);
+        opened->resolve(std::nullopt);
+        co_return;
+    }
+    self->setResponse(int(stream->status));
+    if (stream->status != 101) {
+        if (!self->m_ended)
+            self->endInbox(NetworkError::BadServerResponse);
+        opened->resolve(std::nullopt);
+        co_return;
+    }
+    if (self->m_cancelled) {
+        stream->close(1001, QString());
+        opened->resolve(std::nullopt);
+        co_return;
+    }
+    pump(self, *stream);
+    opened->resolve(stream);
+}
+
+QCoro::Task<void> RelaySocketConnection::pump(std::weak_ptr<RelaySocketConnection> weak, RelayWebSocketStream stream)
+{
+    auto messages = stream.messages;
+    bool failed = false;
+    try {
+        while (true) {
+            auto next = co_await messages->next();
+            auto self = weak.lock();
+            if (!self || !next)
+                break;
+            if (next->kind == RelayWebSocketMessage::Kind::text)
+                self->m_inbox->push(SocketMessage::text(next->text.toUtf8()));
+            else
+                self->m_inbox->push(SocketMessage::binary(next->data));
+        }
+    } catch (...) {
+        failed = true;
+    }
+    auto self = weak.lock();
+    if (!self)
+        co_return;
+    if (!failed)
+        self->m_closeCode = stream.closeInfo->recordedCode.value_or(1006);
+    if (!self->m_ended)
+        self->endInbox(NetworkError::NetworkConnectionLost);
+}
+
+QCoro::Task<SocketMessage> RelaySocketConnection::receive()
+{
+    auto inbox = m_inbox;
+    auto next = co_await inbox->next();
+    if (!next)
+        throw NetworkError(NetworkError::NetworkConnectionLost);
+    co_return std::move(*next);
+}
+
+void RelaySocketConnection::send(SocketMessage message, SocketCompletion done)
+{
+    std::optional<QString> text;
+    if (message.kind == SocketMessage::Kind::Text) {
+        text = QString::fromUtf8(message.data);
+    } else {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(message.data);
+        if (!decoder.hasError())
+            text = decoded;
+    }
+    m_sends.push_back({std::move(text), std::move(done)});
+    if (!m_sending) {
+        m_sending = true;
+        drainSends(shared_from_this());
+    }
+}
+
+QCoro::Task<void> RelaySocketConnection::drainSends(std::shared_ptr<RelaySocketConnection> self)
+{
+    while (!self->m_sends.empty()) {
+        PendingSend next = std::move(self->m_sends.front());
+        self->m_sends.pop_front();
+        auto complete = [&](std::exception_ptr error) {
+            if (next.done)
+                next.done(std::move(error));
+        };
+        if (!next.text) {
+            complete(networkError(kDataNotAllowed));
+            continue;
+        }
+        auto opened = self->m_opened;
+        if (!opened) {
+            complete(networkError(NetworkError::NetworkConnectionLost));
+            continue;
+        }
+        auto stream = co_await opened->wait();
+        if (!stream) {
+            complete(networkError(NetworkError::NetworkConnectionLost));
+            continue;
+        }
+        std::exception_ptr failure;
+        try {
+            auto sending = stream->send(*next.text);
+            co_await sending;
+        } catch (...) {
+            failure = networkError(NetworkError::NetworkConnectionLost);
+        }
+        complete(failure);
+    }
+    self->m_sending = false;
+}
+
+void RelaySocketConnection::sendPing(SocketCompletion pong)
+{
+    if (!pong)
+        return;
+    if (!m_ended && !m_cancelled)
+        pong(nullptr);
+    else
+        pong(networkError(NetworkError::NetworkConnectionLost));
+}
+
+void RelaySocketConnection::cancel(int closeCode, QByteArray reason)
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    const bool wasEnded = std::exchange(m_ended, true);
+    m_inbox->finish(networkError(NetworkError::Cancelled));
+    if (wasEnded || !m_opened)
+        return;
+    const quint16 code = quint16(std::clamp(closeCode, 0, 65535));
+    const QString text = QString::fromUtf8(reason);
+    [](std::shared_ptr<relay::AsyncResult<Opened>> opened, quint16 code, QString text) -> QCoro::Task<void> {
+        auto stream = co_await opened->wait();
+        if (stream)
+            stream->close(code, text);
+    }(m_opened, code, text);
+}
+
+} // namespace halvery

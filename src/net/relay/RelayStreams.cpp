@@ -1,0 +1,232 @@
+#include "net/relay/RelayStreams.h"
+
+namespace halvery {
+
+using namespace frame;
+
+std::shared_ptr<RelayStream> RelayStreams::open(const std::function<ChannelFrame(quint32)> &prepare, const Send &send)
+{
+    const quint32 id = ++m_highestID;
+    auto stream = std::make_shared<RelayStream>(id);
+    int live = 0;
+    for (const auto &[key, s] : m_streams)
+        live += s->ended ? 0 : 1;
+    m_streams[id] = stream;
+    if (m_closed || live >= kStreamLimit) {
+        stream->end();
+        return stream;
+    }
+    send(prepare(id));
+    return stream;
+}
+
+std::shared_ptr<RelayStream> RelayStreams::openRequest(const QString &method, const QString &path,
+                                                       const HeaderList &headers, bool fin, const Send &send)
+{
+    return open([&](quint32 id) { return ChannelFrame(Request{id, fin, method, path, headers}); }, send);
+}
+
+std::shared_ptr<RelayStream> RelayStreams::openWebSocket(const QString &path, const HeaderList &headers,
+                                                         const Send &send)
+{
+    return open([&](quint32 id) { return ChannelFrame(WsOpen{id, path, headers}); }, send);
+}
+
+std::shared_ptr<RelayStream> RelayStreams::stream(quint32 id) const
+{
+    const auto it = m_streams.find(id);
+    return it == m_streams.end() ? nullptr : it->second;
+}
+
+void RelayStreams::finishIncoming(RelayStream &stream)
+{
+    if (stream.incomingEnded)
+        return;
+    stream.incomingEnded = true;
+    if (stream.outgoingDone)
+        stream.end();
+}
+
+void RelayStreams::finishOutgoing(RelayStream &stream)
+{
+    if (stream.outgoingDone)
+        return;
+    stream.outgoingDone = true;
+    if (stream.incomingEnded)
+        stream.end();
+}
+
+std::optional<QString> RelayStreams::receive(const ChannelFrame &f, const Send &send)
+{
+    if (m_closed)
+        return std::nullopt;
+    auto live = [&](quint32 id) -> std::shared_ptr<RelayStream> {
+        auto s = stream(id);
+        return s && !s->ended ? s : nullptr;
+    };
+    auto deliver = [](RelayStream &s, const ChannelFrame &fr) {
+        if (!s.incomingEnded)
+            s.frames->push(fr);
+    };
+
+    if (f.as<Request>() || f.as<WsOpen>())
+        return QStringLiteral("bad_frame");
+
+    if (const auto *r = f.as<Response>()) {
+        if (auto s = live(r->streamID)) {
+            const bool wasEnded = s->incomingEnded;
+            deliver(*s, f);
+            if (r->fin && !wasEnded)
+                finishIncoming(*s);
+        }
+        return std::nullopt;
+    }
+
+    const QByteArray *body = nullptr;
+    bool fin = false;
+    if (const auto *d = f.as<Data>()) {
+        body = &d->body;
+        fin = d->fin;
+    } else if (const auto *t = f.as<WsText>()) {
+        body = &t->body;
+        fin = t->fin;
+    } else if (const auto *b = f.as<WsBinary>()) {
+        body = &b->body;
+        fin = b->fin;
+    }
+    if (body) {
+        const qint64 n = body->size();
+        if (m_creditsSent + kWindow < m_bytesReceived + n)
+            return QStringLiteral("flow_control");
+        m_bytesReceived += n;
+        const qint64 uncredited = m_bytesReceived - m_creditsSent;
+        if ((fin && uncredited > 0) || uncredited >= kCreditThreshold) {
+            send(Window{quint32(uncredited)});
+            m_creditsSent += uncredited;
+        }
+        if (auto s = live(f.streamID())) {
+            const bool wasEnded = s->incomingEnded;
+            deliver(*s, f);
+            if (f.as<Data>() && fin && !wasEnded)
+                finishIncoming(*s);
+        }
+        return std::nullopt;
+    }
+
+    if (f.as<Reset>() || f.as<WsClose>()) {
+        if (auto s = live(f.streamID())) {
+            deliver(*s, f);
+            s->end();
+        }
+        return std::nullopt;
+    }
+    if (const auto *w = f.as<Window>()) {
+        credit(w->increment);
+        return std::nullopt;
+    }
+    if (const auto *o = f.as<WsOpened>()) {
+        if (auto s = live(o->streamID)) {
+            deliver(*s, f);
+            if (o->status != 101)
+                s->end();
+        }
+        return std::nullopt;
+    }
+    if (f.as<WsPing>() || f.as<WsPong>()) {
+        if (auto s = stream(f.streamID()); s && !s->incomingEnded)
+            deliver(*s, f);
+        return std::nullopt;
+    }
+    if (const auto *u = f.as<Unknown>()) {
+        if (u->streamID != 0) {
+            send(Reset{u->streamID, ChannelResetCode::badFrame, std::nullopt});
+            if (auto s = live(u->streamID))
+                s->end();
+        }
+        return std::nullopt;
+    }
+    return std::nullopt; // error frames are ignored
+}
+
+void RelayStreams::credit(quint32 increment)
+{
+    m_bytesCredited += increment;
+    while (!m_waiters.empty()) {
+        const Waiter &first = m_waiters.front();
+        if ((m_bytesSent - m_bytesCredited) + first.size > kWindow)
+            break;
+        m_bytesSent += first.size;
+        auto result = first.result;
+        m_waiters.pop_front();
+        result->resolve(true);
+    }
+}
+
+QCoro::Task<bool> RelayStreams::acquireWindow(qint64 size)
+{
+    if (m_closed)
+        co_return false;
+    if ((m_bytesSent - m_bytesCredited) + size <= kWindow) {
+        m_bytesSent += size;
+        co_return true;
+    }
+    auto result = relay::AsyncResult<bool>::make();
+    m_waiters.push_back({size, result});
+    co_return co_await result->wait();
+}
+
+QCoro::Task<void> RelayStreams::sendBody(std::shared_ptr<RelayStream> stream, RelayStream::BodyKind kind,
+                                         QByteArray body, bool fin, Send send)
+{
+    auto self = shared_from_this();
+    auto makeFrame = [&](QByteArray chunk, bool last) -> ChannelFrame {
+        switch (kind) {
+        case RelayStream::BodyKind::data:
+            return Data{stream->id, last, std::move(chunk)};
+        case RelayStream::BodyKind::wsText:
+            return WsText{stream->id, last, std::move(chunk)};
+        case RelayStream::BodyKind::wsBinary:
+            break;
+        }
+        return WsBinary{stream->id, last, std::move(chunk)};
+    };
+    if (m_closed || stream->ended)
+        co_return;
+    if (body.isEmpty()) {
+        if (fin) {
+            send(makeFrame(QByteArray(), true));
+            if (kind == RelayStream::BodyKind::data)
+                finishOutgoing(*stream);
+        }
+        co_return;
+    }
+    qsizetype offset = 0;
+    while (offset < body.size()) {
+        if (m_closed || stream->ended)
+            co_return;
+        const qsizetype chunk = std::min<qsizetype>(body.size() - offset, kChunk);
+        const bool granted = co_await acquireWindow(chunk);
+        if (!granted || m_closed || stream->ended)
+            co_return;
+        const bool last = fin && offset + chunk == body.size();
+        send(makeFrame(body.mid(offset, chunk), last));
+        offset += chunk;
+    }
+    if (fin && kind == RelayStream::BodyKind::data)
+        finishOutgoing(*stream);
+}
+
+void RelayStreams::fail(std::exception_ptr error)
+{
+    m_closed = true;
+    for (auto &w : std::exchange(m_waiters, {}))
+        w.result->resolve(false);
+    for (auto &[id, s] : m_streams) {
+        if (!s->ended) {
+            s->incomingEnded = true;
+            s->end(error);
+        }
+    }
+}
+
+} // namespace halvery

@@ -1,0 +1,236 @@
+#include "support/TestServerEndpoint.h"
+
+#include "net/relay/Base64URL.h"
+#include "support/TestRelay.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtWebSockets/QWebSocket>
+
+namespace halvery::test {
+
+using namespace frame;
+
+namespace {
+constexpr qint64 kWindow = 4 * 1024 * 1024;
+constexpr qint64 kChunk = 256 * 1024;
+} // namespace
+
+TestServerEndpoint::TestServerEndpoint(TestRelay &relay, QString roomId, QObject *parent)
+    : QObject(parent)
+    , m_relay(relay)
+    , m_roomId(std::move(roomId))
+    , m_staticKey(NoiseIK::PrivateKey::generate())
+{
+}
+
+TestServerEndpoint::~TestServerEndpoint()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+bool TestServerEndpoint::connectToRelay()
+{
+    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket->setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &TestServerEndpoint::onBinary);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &TestServerEndpoint::onText);
+    m_socket->open(m_relay.serverURL(m_roomId));
+    QDeadlineTimer deadline(5000);
+    while (m_socket->state() != QAbstractSocket::ConnectedState && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+RelayRoute TestServerEndpoint::route() const
+{
+    return RelayRoute{m_relay.host(), m_roomId, Base64URL::encode(m_staticKey.publicKey())};
+}
+
+void TestServerEndpoint::onText(const QString &text)
+{
+    if (text == QLatin1String("phone-open") || text == QLatin1String("phone-closed")) {
+        m_responder.reset();
+        m_transport.reset();
+        m_open.clear();
+        m_webSockets.clear();
+        m_held.clear();
+        m_pending.clear();
+        m_sent = m_credited = m_received_bytes = m_creditsGiven = 0;
+    }
+}
+
+void TestServerEndpoint::sendRaw(const QByteArray &bytes)
+{
+    if (m_socket)
+        m_socket->sendBinaryMessage(bytes);
+}
+
+void TestServerEndpoint::onBinary(const QByteArray &message)
+{
+    if (!m_transport) {
+        if (m_responder)
+            return; // a second handshake message: ignore
+        ++m_handshakes;
+        m_responder = std::make_unique<NoiseResponder>(m_staticKey, NoiseIK::PrivateKey::generate(),
+                                                       NoiseIK::prologue(m_roomId));
+        try {
+            m_lastPayload = m_responder->readMessage1(message);
+        } catch (const NoiseIK::Error &) {
+            m_socket->sendTextMessage(QStringLiteral("close 4034 bad handshake"));
+            return;
+        }
+        if (handshake == Handshake::Silent)
+            return;
+        const bool known = knownDevices.isEmpty() || knownDevices.contains(m_responder->initiatorStatic());
+        if (handshake == Handshake::CloseWithCode || !known) {
+            m_socket->sendTextMessage(QStringLiteral("close %1 refused").arg(known ? closeCode : 4030));
+            return;
+        }
+        sendRaw(m_responder->writeMessage2(message2Payload));
+        m_transport = m_responder->transport();
+        return;
+    }
+    ChannelFrame frame = frame::Unknown{};
+    try {
+        frame = ChannelFrame::decode(m_transport->receive->decrypt(message));
+    } catch (const std::exception &) {
+        m_socket->sendTextMessage(QStringLiteral("close 1002 undecryptable"));
+        return;
+    }
+    m_received.append(frame);
+    handleFrame(frame);
+    Q_EMIT frameReceived(frame);
+}
+
+void TestServerEndpoint::sendFrame(const ChannelFrame &frame)
+{
+    if (m_transport)
+        sendRaw(m_transport->send->encrypt(frame.encoded()));
+}
+
+void TestServerEndpoint::flushPending()
+{
+    while (!m_pending.empty()) {
+        const ChannelFrame &f = m_pending.front();
+        qint64 size = 0;
+        if (const auto *d = f.as<Data>())
+            size = d->body.size();
+        else if (const auto *t = f.as<WsText>())
+            size = t->body.size();
+        if (m_sent - m_credited + size > kWindow)
+            return;
+        m_sent += size;
+        sendFrame(f);
+        m_pending.pop_front();
+    }
+}
+
+void TestServerEndpoint::sendBody(quint32 streamID, const QByteArray &body, bool fin, bool text)
+{
+    if (body.isEmpty()) {
+        m_pending.push_back(text ? ChannelFrame(WsText{streamID, fin, {}}) : ChannelFrame(Data{streamID, fin, {}}));
+    }
+    for (qsizetype offset = 0; offset < body.size(); offset += kChunk) {
+        const QByteArray chunk = body.mid(offset, kChunk);
+        const bool last = fin && offset + chunk.size() == body.size();
+        m_pending.push_back(text ? ChannelFrame(WsText{streamID, last, chunk}) : ChannelFrame(Data{streamID, last, chunk}));
+    }
+    flushPending();
+}
+
+void TestServerEndpoint::answer(quint32 streamID, const Reply &reply)
+{
+    m_held.removeAll(streamID);
+    sendFrame(Response{streamID, reply.body.isEmpty(), reply.status, reply.headers});
+    if (!reply.body.isEmpty())
+        sendBody(streamID, reply.body, true, false);
+}
+
+void TestServerEndpoint::handleFrame(const ChannelFrame &frame)
+{
+    // Credit what the client sent us, as the client does.
+    const QByteArray *body = nullptr;
+    bool fin = false;
+    if (const auto *d = frame.as<Data>()) {
+        body = &d->body;
+        fin = d->fin;
+    } else if (const auto *t = frame.as<WsText>()) {
+        body = &t->body;
+        fin = t->fin;
+    }
+    if (body) {
+        m_received_bytes += body->size();
+        const qint64 owed = m_received_bytes - m_creditsGiven;
+        if ((fin && owed > 0) || owed >= 1024 * 1024) {
+            sendFrame(Window{quint32(owed)});
+            m_creditsGiven += owed;
+        }
+    }
+
+    if (const auto *r = frame.as<frame::Request>()) {
+        m_open[r->streamID] = Request{r->streamID, r->method, r->path, r->headers, {}};
+        if (!r->fin)
+            return;
+    } else if (const auto *d = frame.as<Data>()) {
+        auto it = m_open.find(d->streamID);
+        if (it == m_open.end())
+            return;
+        it->second.body += d->body;
+        if (!d->fin)
+            return;
+    } else if (const auto *w = frame.as<Window>()) {
+        m_credited += w->increment;
+        flushPending();
+        return;
+    } else if (const auto *o = frame.as<WsOpen>()) {
+        sendFrame(WsOpened{o->streamID, webSocketStatus, std::nullopt});
+        if (webSocketStatus == 101)
+            m_webSockets.append(o->streamID);
+        return;
+    } else if (const auto *t = frame.as<WsText>()) {
+        m_wsBuffer += t->body;
+        if (t->fin) {
+            m_wsTexts.append(QString::fromUtf8(m_wsBuffer));
+            m_wsBuffer.clear();
+        }
+        return;
+    } else if (const auto *c = frame.as<WsClose>()) {
+        if (m_webSockets.removeAll(c->streamID) > 0)
+            sendFrame(WsClose{c->streamID, c->code, c->reason});
+        return;
+    } else if (const auto *reset = frame.as<Reset>()) {
+        m_open.erase(reset->streamID);
+        m_held.removeAll(reset->streamID);
+        return;
+    } else {
+        return;
+    }
+
+    // A complete request.
+    const quint32 id = frame.streamID();
+    Request request = m_open[id];
+    m_open.erase(id);
+    m_requests.append(request);
+    Reply reply = handler ? handler(request) : Reply{404, {{"content-type", "application/json"}}, "{\"error\":\"no handler\"}"};
+    if (reply.hold) {
+        m_held.append(id);
+        return;
+    }
+    answer(id, reply);
+}
+
+void TestServerEndpoint::sendWebSocketText(const QString &text)
+{
+    for (quint32 id : m_webSockets)
+        sendBody(id, text.toUtf8(), true, true);
+}
+
+void TestServerEndpoint::closeWebSockets(quint16 code, const QString &reason)
+{
+    for (quint32 id : std::exchange(m_webSockets, {}))
+        sendFrame(WsClose{id, code, reason});
+}
+
+} // namespace halvery::test
