@@ -1,0 +1,39 @@
+#include "net/relay/ScannedPairing.h"
+
+#include "net/relay/LinkComponents.h"
+#include "net/relay/PairingLinks.h"
+
+namespace halvery {
+
+bool ScannedPairing::isDirectLink(const QString &text)
+{
+    const auto parts = LinkComponents::split(text);
+    if (!parts || !parts->scheme || parts->scheme->toLower() != QLatin1String("halvery"))
+        return false;
+    if (!parts->host || parts->host->toLower() != QLatin1String("pair"))
+        return false;
+    bool hasUrl = false;
+    bool hasCode = false;
+    for (const auto &item : parts->queryItems.value_or(QList<LinkComponents::QueryItem>())) {
+        hasUrl = hasUrl || item.name == QLatin1String("url");
+        hasCode = hasCode || item.name == QLatin1String("code");
+    }
+    return hasUrl && hasCode;
+}
+
+ScannedPairing ScannedPairing::classify(const QString &text, double nowMs)
+{
+    const QString trimmed = text.trimmed();
+    if (isDirectLink(trimmed)) {
+        return { Failure { QStringLiteral("This QR code comes from an older Halvery. Update the Mac app, then scan the "
+                                          "QR code in Settings > Pairing.") } };
+    }
+    const PairingLinks::Input input = PairingLinks::classify(trimmed, nowMs);
+    if (const auto *pairing = std::get_if<PairingLinks::Pairing>(&input.value))
+        return { Relay { pairing->offer } };
+    if (const auto *refused = std::get_if<PairingLinks::PairingError>(&input.value))
+        return { Failure { pairingOfferErrorText(refused->error) } };
+    return { Failure { pairingOfferErrorText(PairingOfferError::notHalvery) } };
+}
+
+} // namespace halvery
