@@ -31,20 +31,20 @@ qint64 SystemClock::monotonicMs() const
 TimerHandle SystemClock::schedule(qint64 delayMs, std::function<void()> fn)
 {
     auto alive = std::make_shared<bool>(true);
-    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, delayMs)), Qt::PreciseTimer,
-                       [alive, fn = std::move(fn)] {
-                           if (*alive) {
-                               *alive = false;
-                               fn();
-                           }
-                       });
+    QTimer::singleShot(
+        std::chrono::milliseconds(std::max<qint64>(0, delayMs)), Qt::PreciseTimer, [alive, fn = std::move(fn)] {
+            if (*alive) {
+                *alive = false;
+                fn();
+            }
+        });
     return TimerHandle(alive);
 }
 
 TimerHandle VirtualClock::schedule(qint64 delayMs, std::function<void()> fn)
 {
     auto alive = std::make_shared<bool>(true);
-    m_queue.emplace(std::make_pair(m_now + std::max<qint64>(0, delayMs), m_sequence++), Entry{alive, std::move(fn)});
+    m_queue.emplace(std::make_pair(m_now + std::max<qint64>(0, delayMs), m_sequence++), Entry { alive, std::move(fn) });
     return TimerHandle(alive);
 }
 

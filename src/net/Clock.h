@@ -65,12 +65,12 @@ struct SleepAwaiter
     {
         clock.schedule(delayMs, [handle] { handle.resume(); });
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 inline SleepAwaiter sleep(Clock &clock, qint64 delayMs)
 {
-    return SleepAwaiter{clock, delayMs};
+    return SleepAwaiter { clock, delayMs };
 }
 
 // The real clock: QTimer on the calling thread, wall and monotonic time.

@@ -27,8 +27,7 @@ const char *KeychainError::what() const noexcept
 
 namespace {
 
-template<class Job>
-QCoro::Task<void> runJob(Job &job)
+template <class Job> QCoro::Task<void> runJob(Job &job)
 {
     job.setAutoDelete(false);
     job.start();
@@ -49,11 +48,11 @@ QCoro::Task<SecretStore::ReadResult> SystemSecretStore::read(QString service, QS
     co_await runJob(job);
     switch (job.error()) {
     case QKeychain::NoError:
-        co_return ReadResult{ReadStatus::Found, job.binaryData(), 0};
+        co_return ReadResult { ReadStatus::Found, job.binaryData(), 0 };
     case QKeychain::EntryNotFound:
-        co_return ReadResult{ReadStatus::NotFound, {}, 0};
+        co_return ReadResult { ReadStatus::NotFound, {}, 0 };
     default:
-        co_return ReadResult{ReadStatus::Failed, {}, int(job.error())};
+        co_return ReadResult { ReadStatus::Failed, {}, int(job.error()) };
     }
 }
 
@@ -80,11 +79,11 @@ QCoro::Task<int> SystemSecretStore::remove(QString service, QString account)
 QCoro::Task<SecretStore::ReadResult> MemorySecretStore::read(QString service, QString account)
 {
     if (failReads)
-        co_return ReadResult{ReadStatus::Failed, {}, *failReads};
+        co_return ReadResult { ReadStatus::Failed, {}, *failReads };
     const auto it = m_items.constFind(key(service, account));
     if (it == m_items.constEnd())
-        co_return ReadResult{ReadStatus::NotFound, {}, 0};
-    co_return ReadResult{ReadStatus::Found, it->data, 0};
+        co_return ReadResult { ReadStatus::NotFound, {}, 0 };
+    co_return ReadResult { ReadStatus::Found, it->data, 0 };
 }
 
 QCoro::Task<void> MemorySecretStore::write(SecretItem item)

@@ -129,6 +129,13 @@ private Q_SLOTS:
         // the encoder writes tailRows as given; raising and capping it is the store's job
         AppToServer subscribe { AppToServer::Subscribe { QStringLiteral("s"), 5000 } };
         QCOMPARE(wire::encodeJson(subscribe), QByteArray(R"({"id":"s","tailRows":5000,"type":"subscribe"})"));
+        QCOMPARE(wire::encodeJson(AppToServer::featureUsed(FeatureKey::compactCopySummary)),
+            QByteArray(R"({"key":"compact.copy_summary","type":"feature.used"})"));
+        QCOMPARE(wire::encodeJson(AppToServer::noticesHide(NoticeKind::compactCopied)),
+            QByteArray(R"({"kind":"compact-copied","type":"notices.hide"})"));
+        const auto hidden = decodeMessage(R"({"type":"notices.hidden","kinds":["deleted","pinned","archived"]})");
+        QCOMPARE(std::get<ServerToApp::NoticesHidden>(hidden->value).knownKinds(),
+            QList<NoticeKind>({ NoticeKind::deleted, NoticeKind::archived }));
     }
 };
 

@@ -5,6 +5,8 @@
 // the tag. Decoding an unknown tag fails.
 
 #include "net/generated/ChatItem.h"
+#include "net/generated/FeatureKey.h"
+#include "net/generated/NoticeKind.h"
 #include "net/generated/PermissionRequest.h"
 #include "net/generated/PushRules.h"
 #include "net/generated/SessionInfo.h"
@@ -809,6 +811,9 @@ struct AppToServer
 
     // The tag of this message's case.
     [[nodiscard]] QString type() const;
+
+    [[nodiscard]] static AppToServer featureUsed(FeatureKey key) { return { FeatureUsed { wire::rawString(key) } }; }
+    [[nodiscard]] static AppToServer noticesHide(NoticeKind kind) { return { NoticesHide { wire::rawString(kind) } }; }
 
     [[noreturn]] static AppToServer unknownTag(const QString &tag, const QJsonObject &);
 };

@@ -14,6 +14,7 @@
 #include "net/generated/CommandRunState.h"
 #include "net/generated/HooksListing.h"
 #include "net/generated/McpServerInfo.h"
+#include "net/generated/NoticeKind.h"
 #include "net/generated/PermissionRequest.h"
 #include "net/generated/PushRules.h"
 #include "net/generated/RoutineInfo.h"
@@ -446,6 +447,16 @@ struct NoticesHidden
     static constexpr const char *kTag = "notices.hidden";
     QStringList kinds;
     bool operator==(const NoticesHidden &) const = default;
+    // The hidden kinds that this app knows, in order; other names are ignored.
+    [[nodiscard]] QList<NoticeKind> knownKinds() const
+    {
+        QList<NoticeKind> out;
+        for (const QString &kind : kinds) {
+            if (const auto known = wire::enumFromRaw<NoticeKind>(kind))
+                out.append(*known);
+        }
+        return out;
+    }
     static auto wireFields()
     {
         using namespace wire;

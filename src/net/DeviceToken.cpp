@@ -1,0 +1,65 @@
+#include "net/DeviceToken.h"
+
+#include "net/NetLog.h"
+
+#include <QtCore/QStringDecoder>
+
+namespace halvery {
+
+QString DeviceToken::account(const QUrl &url)
+{
+    if (!url.isValid())
+        return url.toString(QUrl::FullyEncoded);
+    QString scheme = url.scheme().toLower();
+    if (scheme == u"wss" || scheme == u"https")
+        scheme = QStringLiteral("https");
+    else if (scheme.isEmpty() || scheme == u"ws" || scheme == u"http")
+        scheme = QStringLiteral("http");
+    QString account = scheme + QStringLiteral("://") + url.host().toLower();
+    if (url.port() != -1)
+        account += u':' + QString::number(url.port());
+    return account;
+}
+
+DeviceTokenEvents &DeviceTokenEvents::instance()
+{
+    static DeviceTokenEvents *events = new DeviceTokenEvents;
+    return *events;
+}
+
+QCoro::Task<std::optional<QString>> KeychainTokenStore::read(QString account) const
+{
+    SecretStore *secrets = m_secrets;
+    const SecretStore::ReadResult result = co_await secrets->read(QString::fromLatin1(DeviceToken::kService), account);
+    switch (result.status) {
+    case SecretStore::ReadStatus::NotFound:
+        co_return std::nullopt;
+    case SecretStore::ReadStatus::Failed:
+        qCWarning(lcNet, "Keychain read failed: %d", result.error);
+        co_return std::nullopt;
+    case SecretStore::ReadStatus::Found:
+        break;
+    }
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString token = decoder(result.data);
+    if (decoder.hasError())
+        co_return std::nullopt;
+    co_return token;
+}
+
+QCoro::Task<void> KeychainTokenStore::write(QString token, QString account) const
+{
+    SecretStore *secrets = m_secrets;
+    co_await secrets->write(SecretItem { QString::fromLatin1(DeviceToken::kService), account, token.toUtf8(),
+        QString::fromLatin1(DeviceToken::kLabel) });
+}
+
+QCoro::Task<void> KeychainTokenStore::remove(QString account) const
+{
+    SecretStore *secrets = m_secrets;
+    const int status = co_await secrets->remove(QString::fromLatin1(DeviceToken::kService), account);
+    if (status != 0)
+        qCWarning(lcNet, "Keychain delete failed: %d", status);
+}
+
+} // namespace halvery

@@ -1,0 +1,5 @@
+#include "net/NetLog.h"
+
+namespace halvery {
+Q_LOGGING_CATEGORY(lcNet, "io.corbelt.quorvane.net")
+} // namespace halvery

@@ -1,0 +1,321 @@
+#include "NetTestUtil.h"
+#include "net/Clock.h"
+#include "net/DirectHTTPTransport.h"
+#include "net/NetworkError.h"
+#include "net/ServerClient.h"
+#include "support/TestMain.h"
+#include "support/TestSessionServer.h"
+
+#include <QtTest/QSignalSpy>
+
+using namespace halvery;
+using namespace halvery::test;
+using Server = TestSessionServer;
+
+using QueryMap = QMap<QString, QString>;
+Q_DECLARE_METATYPE(QueryMap)
+Q_DECLARE_METATYPE(halvery::test::TestSessionServer::Reply)
+Q_DECLARE_METATYPE(halvery::ServerError)
+
+class HttpClientTest : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<ServerClient> makeClient(
+        const QUrl &base, std::optional<QString> token = std::nullopt, int *unauthorizedCalls = nullptr)
+    {
+        ServerClient::Hooks hooks;
+        hooks.token = [token](QUrl) -> QCoro::Task<std::optional<QString>> { co_return token; };
+        hooks.onUnauthorized = [unauthorizedCalls](QUrl) {
+            if (unauthorizedCalls)
+                ++*unauthorizedCalls;
+        };
+        return ServerClient::createDirect(
+            base, ServerClient::kRequestTimeoutMs, ServerClient::kCompactTimeoutMs, hooks, m_clock);
+    }
+
+    VirtualClock m_clock;
+
+private Q_SLOTS:
+    void requestTargets_data()
+    {
+        QTest::addColumn<QString>("basePath");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QueryMap>("query");
+        QTest::addColumn<QByteArray>("target");
+
+        QTest::newRow("plain") << "" << QStringList { "api", "sessions" } << QueryMap {} << QByteArray("/api/sessions");
+        QTest::newRow("slash in id") << "" << QStringList { "api", "sessions", "a/b", "archive" } << QueryMap {}
+                                     << QByteArray("/api/sessions/a%2Fb/archive");
+        QTest::newRow("space in id") << "" << QStringList { "api", "images", "a b" } << QueryMap {}
+                                     << QByteArray("/api/images/a%20b");
+        QTest::newRow("base path") << "/base/" << QStringList { "api", "relay" } << QueryMap {}
+                                   << QByteArray("/base/api/relay");
+        QTest::newRow("sorted, & and space")
+            << "" << QStringList { "api", "search" } << QueryMap { { "q", "a b&c" }, { "limit", "20" } }
+            << QByteArray("/api/search?limit=20&q=a%20b%26c");
+        QTest::newRow("plus, slash, equals")
+            << "" << QStringList { "api", "folders" } << QueryMap { { "path", "/Users/x+y=z?" } }
+            << QByteArray("/api/folders?path=%2FUsers%2Fx%2By%3Dz%3F");
+        QTest::newRow("unreserved kept") << "" << QStringList { "api", "media" } << QueryMap { { "path", "a~b-c.d_e" } }
+                                         << QByteArray("/api/media?path=a~b-c.d_e");
+        QTest::newRow("utf-8") << "" << QStringList { "api", "folders" }
+                               << QueryMap { { "path", QString::fromUtf8("é") } }
+                               << QByteArray("/api/folders?path=%C3%A9");
+        QTest::newRow("empty value") << "" << QStringList { "api", "folders", "files" }
+                                     << QueryMap { { "query", "" }, { "path", "/p" } }
+                                     << QByteArray("/api/folders/files?path=%2Fp&query=");
+    }
+
+    void requestTargets()
+    {
+        QFETCH(QString, basePath);
+        QFETCH(QStringList, parts);
+        QFETCH(QueryMap, query);
+        QFETCH(QByteArray, target);
+
+        Server server;
+        QVERIFY(server.listen());
+        QUrl base = server.baseUrl();
+        base.setPath(basePath);
+        server.setHandler([](const Server::Request &) { return Server::Reply::empty(); });
+        auto client = makeClient(base);
+        const HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, parts, query));
+        QVERIFY(!failureOf(client->perform(request)));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.lastRequest().target, target);
+        QCOMPARE(server.lastRequest().hasQuery, !query.isEmpty());
+    }
+
+    void headers_data()
+    {
+        QTest::addColumn<QVariant>("token");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<QByteArray>("contentType");
+
+        QTest::newRow("token, body") << QVariant("t0k") << true << QByteArray("Bearer t0k")
+                                     << QByteArray("application/json");
+        QTest::newRow("no token") << QVariant() << false << QByteArray() << QByteArray();
+        QTest::newRow("empty token") << QVariant("") << true << QByteArray() << QByteArray("application/json");
+    }
+
+    void headers()
+    {
+        QFETCH(QVariant, token);
+        QFETCH(bool, withBody);
+        QFETCH(QByteArray, authorization);
+        QFETCH(QByteArray, contentType);
+
+        Server server;
+        QVERIFY(server.listen());
+        server.setReply("POST", "/api/x", Server::Reply::empty(204));
+        auto client
+            = makeClient(server.baseUrl(), token.isValid() ? std::optional<QString>(token.toString()) : std::nullopt);
+        const HTTPRequest request = awaitTask(client->request(
+            ServerClient::Method::Post, { "api", "x" }, {}, withBody ? std::optional<QByteArray>("{}") : std::nullopt));
+        QCOMPARE(awaitTask(client->perform(request)), QByteArray());
+        const auto seen = server.lastRequest();
+        QCOMPARE(seen.method, QByteArray("POST"));
+        QCOMPARE(seen.header("Accept"), std::optional<QByteArray>("application/json"));
+        QCOMPARE(seen.header("Authorization").value_or(QByteArray()), authorization);
+        QCOMPARE(seen.header("Content-Type").value_or(QByteArray()), contentType);
+        QCOMPARE(seen.body, withBody ? QByteArray("{}") : QByteArray());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<Server::Reply>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("userText");
+        QTest::addColumn<int>("unauthorizedCalls");
+
+        QTest::newRow("500 with error body") << Server::Reply::error(500, "boom") << 500 << "boom"
+                                             << "The server had a problem (500). Try again." << 0;
+        QTest::newRow("404 html") << Server::Reply::raw("<html>nope</html>", "text/html", 404) << 404 << "not found"
+                                  << "not found" << 0;
+        QTest::newRow("401") << Server::Reply::error(401, "bad token") << 401 << "bad token"
+                             << "This device is not paired with the server. Open Settings > Pairing." << 1;
+        QTest::newRow("409 server text") << Server::Reply::error(409, "Session is busy") << 409 << "Session is busy"
+                                         << "Session is busy" << 0;
+        QTest::newRow("502 empty") << Server::Reply::empty(502) << 502 << "bad gateway"
+                                   << "The server had a problem (502). Try again." << 0;
+        QTest::newRow("400 error not text")
+            << Server::Reply::json(QJsonObject { { "error", 3 } }, 400) << 400 << "bad request"
+            << "bad request" << 0;
+    }
+
+    void failures()
+    {
+        QFETCH(Server::Reply, reply);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, userText);
+        QFETCH(int, unauthorizedCalls);
+
+        Server server;
+        QVERIFY(server.listen());
+        server.setReply("GET", "/api/thing", reply);
+        int calls = 0;
+        auto client = makeClient(server.baseUrl(), std::nullopt, &calls);
+        QSignalSpy captured(&RequestFailures::instance(), &RequestFailures::failed);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("HTTP %1: %2").arg(status).arg(userText)));
+        const HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, { "api", "thing" }));
+        const auto error = errorAs<ServerError>(failureOf(client->perform(request)));
+        QVERIFY(error);
+        QCOMPARE(*error, ServerError::http(status, message));
+        QCOMPARE(error->userFacingMessage(), userText);
+        QCOMPARE(calls, unauthorizedCalls);
+        QCOMPARE(captured.size(), 1);
+        QCOMPARE(captured.at(0).at(0).toString(), QStringLiteral("GET"));
+        QCOMPARE(captured.at(0).at(1).toString(), QStringLiteral("/api/thing"));
+        QCOMPARE(captured.at(0).at(2).toInt(), status);
+    }
+
+    void unreachableAndTimeout()
+    {
+        // Nothing listens: a closed port.
+        quint16 closedPort = 0;
+        {
+            Server probe;
+            QVERIFY(probe.listen());
+            closedPort = probe.port();
+        }
+        auto client = makeClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Request failed: NetworkError -1004 "));
+        auto request = awaitTask(client->request(ServerClient::Method::Get, { "api", "sessions" }));
+        QCOMPARE(errorAs<ServerError>(failureOf(client->perform(request))), ServerError::unreachable());
+
+        // A server that never answers: the 15 s limit runs out in virtual time.
+        Server server;
+        QVERIFY(server.listen());
+        server.setReply("GET", "/api/sessions", Server::Reply::hold());
+        auto slowClient = makeClient(server.baseUrl());
+        request = awaitTask(slowClient->request(ServerClient::Method::Get, { "api", "sessions" }));
+        auto task = slowClient->perform(request);
+        QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
+        m_clock.advance(14'999);
+        QVERIFY(!task.isReady());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Request failed: NetworkError -1001 "));
+        m_clock.advance(1);
+        QCOMPARE(errorAs<ServerError>(failureOf(std::move(task))), ServerError::unreachable());
+    }
+
+    void compactTransportHasLongerLimit()
+    {
+        Server server;
+        QVERIFY(server.listen());
+        server.setReply("POST", "/api/slow", Server::Reply::hold());
+        auto client = makeClient(server.baseUrl());
+        auto request = awaitTask(client->request(ServerClient::Method::Post, { "api", "slow" }));
+        auto task = client->perform(request, &client->compactTransport());
+        QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Request failed: NetworkError -1001 "));
+        m_clock.advance(60'000); // the request's own limit
+        QCOMPARE(errorAs<ServerError>(failureOf(std::move(task))), ServerError::unreachable());
+        QCOMPARE(static_cast<DirectHTTPTransport &>(client->compactTransport()).timeoutMs(), 300'000);
+    }
+
+    void gateRefusesWithoutSending()
+    {
+        Server server;
+        QVERIFY(server.listen());
+        ServerClient::Hooks hooks;
+        hooks.allowsToken = [](QUrl) -> QCoro::Task<bool> { co_return false; };
+        auto client = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, hooks, m_clock);
+        const auto request = awaitTask(client->request(ServerClient::Method::Get, { "api", "sessions" }));
+        const auto error = failureOf(client->perform(request));
+        QVERIFY(isNetworkError(error, NetworkError::CannotConnectToHost));
+        QCOMPARE(server.requests().size(), 0);
+    }
+
+    void unpairedTransport()
+    {
+        int calls = 0;
+        ServerClient::Hooks hooks;
+        hooks.onUnauthorized = [&calls](QUrl) { ++calls; };
+        auto unpaired = std::make_shared<UnpairedRelayTransport>();
+        auto client = ServerClient::create(QUrl("https://room.relay.invalid"), unpaired, unpaired, hooks);
+        const QString notPaired = QStringLiteral("This device is not paired with the server. Open Settings > Pairing.");
+        for (auto *transport : { &client->transport(), &client->compactTransport() }) {
+            const auto request = awaitTask(client->request(ServerClient::Method::Get, { "api", "devices" }));
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("HTTP 401: " + notPaired));
+            const auto error = errorAs<ServerError>(failureOf(client->perform(request, transport)));
+            QCOMPARE(error, ServerError::http(401, "device not paired"));
+            QCOMPARE(error->userFacingMessage(), notPaired);
+        }
+        QCOMPARE(calls, 2);
+
+        const HTTPReply reply = awaitTask(unpaired->data(HTTPRequest {}));
+        QCOMPARE(reply.response.status, 401);
+        QCOMPARE(reply.response.httpVersion, QByteArray("HTTP/1.1"));
+        QCOMPARE(reply.response.url.host().endsWith(".invalid"), true);
+        QCOMPARE(reply.response.headers, HTTPHeaders({ { "content-type", "application/json" } }));
+        QCOMPARE(reply.data, QByteArray(R"({"error":"device not paired"})"));
+    }
+
+    void serverErrorTexts_data()
+    {
+        QTest::addColumn<ServerError>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("401") << ServerError::http(401, "x")
+                             << "This device is not paired with the server. Open Settings > Pairing.";
+        QTest::newRow("500") << ServerError::http(500, "x") << "The server had a problem (500). Try again.";
+        QTest::newRow("599") << ServerError::http(599, "x") << "The server had a problem (599). Try again.";
+        QTest::newRow("499") << ServerError::http(499, "own text") << "own text";
+        QTest::newRow("600") << ServerError::http(600, "own text") << "own text";
+        QTest::newRow("unreachable") << ServerError::unreachable()
+                                     << "Can't reach the server. Check that it runs on the Mac and the address in "
+                                        "Settings, then try again.";
+    }
+
+    void serverErrorTexts()
+    {
+        QFETCH(ServerError, error);
+        QFETCH(QString, text);
+        QCOMPARE(error.userFacingMessage(), text);
+        QCOMPARE(QString::fromUtf8(error.what()), text);
+        QCOMPARE(userFacingMessage(std::make_exception_ptr(error)), text);
+    }
+
+    void failureBanners_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 server error, 1 network error, 2 other
+        QTest::addColumn<ServerError>("error");
+        QTest::addColumn<QString>("banner");
+        const QString hint = QStringLiteral(". Check that the server runs on the Mac, then try again.");
+        QTest::newRow("404 full stop") << 0 << ServerError::http(404, "Session not found.")
+                                       << "Could not restore: Session not found" + hint;
+        QTest::newRow("503") << 0 << ServerError::http(503, "busy")
+                             << "Could not restore: The server had a problem (503). Try again.";
+        QTest::newRow("401") << 0 << ServerError::http(401, "x")
+                             << "Could not restore: This device is not paired with the server. Open Settings > "
+                                "Pairing.";
+        QTest::newRow("410 kept") << 0 << ServerError::http(410, "Gone for good!")
+                                  << "Could not restore: Gone for good!";
+        QTest::newRow("unreachable") << 0 << ServerError::unreachable()
+                                     << "Could not restore: Can't reach the server. Check that it runs on the Mac "
+                                        "and the address in Settings, then try again.";
+        QTest::newRow("409 trims both ends")
+            << 0 << ServerError::http(409, " ?Busy!\n") << "Could not restore: Busy" + hint;
+        QTest::newRow("network error") << 1 << ServerError::unreachable()
+                                       << "Could not restore: The request timed out" + hint;
+        QTest::newRow("other error") << 2 << ServerError::unreachable() << "Could not restore: odd" + hint;
+    }
+
+    void failureBanners()
+    {
+        QFETCH(int, kind);
+        QFETCH(ServerError, error);
+        QFETCH(QString, banner);
+        std::exception_ptr thrown = kind == 0 ? std::make_exception_ptr(error)
+            : kind == 1                       ? std::make_exception_ptr(NetworkError(NetworkError::TimedOut))
+                                              : std::make_exception_ptr(std::runtime_error("odd."));
+        QCOMPARE(failureBanner(QStringLiteral("restore"), thrown), banner);
+    }
+};
+
+HALVERY_TEST(HttpClientTest);
+HALVERY_TEST_MAIN()
+#include "tst_httpclient.moc"
