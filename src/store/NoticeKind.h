@@ -1,13 +1,15 @@
 #pragma once
 
+// The kind of a notice, as sent in the hidden-kinds message and kept in the
+// hidden set. The enum itself is the wire one.
+
+#include "net/generated/NoticeKind.h"
+
 #include <QtCore/QString>
 
 #include <optional>
 
 namespace halvery {
-
-// The kind of a notice, as sent in the hidden-kinds message and kept in the hidden set.
-enum class NoticeKind { archived, deleted, deletedArchived, compactCopied, compactContinued };
 
 [[nodiscard]] QString noticeKindRawValue(NoticeKind kind);
 // None for a text that names no kind.
