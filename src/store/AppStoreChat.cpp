@@ -20,17 +20,32 @@ void AppStore::applyChat(const QString &id, const QList<ChatItem> &items, bool r
         std::optional<double> oldest;
         if (st.earlierRows() >= 1 && !chat.isEmpty())
             oldest = chat.first().at;
+        // Position of an id, the later one when it repeats. Live updates
+        // carry a few items that are mostly recent: a backward scan beats
+        // indexing the whole chat; larger batches build the index once.
         QHash<QString, qsizetype> index;
-        index.reserve(chat.size() + items.size());
-        for (qsizetype i = 0; i < chat.size(); ++i)
-            index.insert(chat.at(i).id, i); // a repeated id: the later position wins
+        const bool indexed = items.size() > 8;
+        if (indexed) {
+            index.reserve(chat.size() + items.size());
+            for (qsizetype i = 0; i < chat.size(); ++i)
+                index.insert(chat.at(i).id, i);
+        }
+        const auto positionOf = [&](const QString &id) -> qsizetype {
+            if (indexed)
+                return index.value(id, -1);
+            for (qsizetype i = chat.size() - 1; i >= 0; --i) {
+                if (chat.at(i).id == id)
+                    return i;
+            }
+            return -1;
+        };
         bool chatChanged = false;
         bool runsChanged = false;
         for (const ChatItem &item : items) {
-            const auto at = index.constFind(item.id);
-            if (at != index.cend()) {
-                if (!(chat.at(*at) == item)) {
-                    chat[*at] = item;
+            const qsizetype at = positionOf(item.id);
+            if (at >= 0) {
+                if (!(chat.at(at) == item)) {
+                    chat[at] = item;
                     chatChanged = true;
                 }
                 continue;
@@ -45,7 +60,8 @@ void AppStore::applyChat(const QString &id, const QList<ChatItem> &items, bool r
             }
             if (oldest && item.at < *oldest)
                 continue;
-            index.insert(item.id, chat.size());
+            if (indexed)
+                index.insert(item.id, chat.size());
             chat.append(item);
             chatChanged = true;
         }
