@@ -50,8 +50,11 @@ QCoro::Task<std::optional<QString>> KeychainTokenStore::read(QString account) co
 QCoro::Task<void> KeychainTokenStore::write(QString token, QString account) const
 {
     SecretStore *secrets = m_secrets;
-    co_await secrets->write(SecretItem { QString::fromLatin1(DeviceToken::kService), account, token.toUtf8(),
-        QString::fromLatin1(DeviceToken::kLabel) });
+    // A named value, not a braced temporary inside the co_await: GCC 12
+    // destroys such temporaries twice.
+    SecretItem item { QString::fromLatin1(DeviceToken::kService), account, token.toUtf8(),
+        QString::fromLatin1(DeviceToken::kLabel) };
+    co_await secrets->write(std::move(item));
 }
 
 QCoro::Task<void> KeychainTokenStore::remove(QString account) const

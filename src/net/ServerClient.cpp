@@ -132,13 +132,11 @@ ServerError ServerClient::failure(const QByteArray &body, int status)
 
 QCoro::Task<QByteArray> ServerClient::perform(HTTPRequest request, HTTPTransport *transport)
 {
-    HTTPReply reply = co_await performAccepting(
-        std::move(request), [](int) { return false; }, transport);
+    HTTPReply reply = co_await performAccepting(std::move(request), 0, transport);
     co_return std::move(reply.data);
 }
 
-QCoro::Task<HTTPReply> ServerClient::performAccepting(
-    HTTPRequest request, std::function<bool(int)> accept, HTTPTransport *transport)
+QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int alsoAccept, HTTPTransport *transport)
 {
     const auto self = shared_from_this();
     if (!co_await m_hooks.allowsToken(m_baseUrl))
@@ -159,7 +157,7 @@ QCoro::Task<HTTPReply> ServerClient::performAccepting(
     const int status = reply.response.status;
     if (status >= 200 && status <= 299)
         co_return reply;
-    if (accept(status))
+    if (alsoAccept != 0 && status == alsoAccept)
         co_return reply;
 
     ServerError error = failure(reply.data, status);

@@ -10,7 +10,11 @@
 // finish in any order.
 
 #include "net/HTTPTransport.h"
+#include "net/PairingAPI.h"
+#include "net/PeersAPI.h"
 #include "net/ServerError.h"
+#include "net/SessionsAPI.h"
+#include "net/WorkspaceAPI.h"
 
 #include <QtCore/QObject>
 
@@ -29,7 +33,12 @@ namespace halvery {
 class Clock;
 class SecretStore;
 
-class ServerClient : public std::enable_shared_from_this<ServerClient>
+class ServerClient : public std::enable_shared_from_this<ServerClient>,
+                     public SessionsAPI,
+                     public PairingAPI,
+                     public PeersAPI,
+                     public WorkspaceAPI,
+                     public MentionAPI
 {
 public:
     enum class Method { Get, Post, Put, Delete };
@@ -60,7 +69,7 @@ public:
     // A direct client: DirectHTTPTransports with the two time limits.
     static std::shared_ptr<ServerClient> createDirect(
         QUrl baseUrl, qint64 requestTimeoutMs, qint64 compactTimeoutMs, Hooks hooks, Clock &clock);
-    ~ServerClient();
+    ~ServerClient() override;
 
     static constexpr qint64 kRequestTimeoutMs = 15'000;
     static constexpr qint64 kCompactTimeoutMs = 300'000;
@@ -82,10 +91,9 @@ public:
     // NetworkError(CannotConnectToHost) when the gate refuses, and any other
     // error of the transport unchanged.
     QCoro::Task<QByteArray> perform(HTTPRequest request, HTTPTransport *transport = nullptr);
-    // As perform(), but returns a reply of any status that `accept` takes
-    // (used for 304).
-    QCoro::Task<HTTPReply> performAccepting(
-        HTTPRequest request, std::function<bool(int)> accept, HTTPTransport *transport = nullptr);
+    // As perform(), but returns the whole reply, also for the status
+    // `alsoAccept` (used for 304 Not Modified).
+    QCoro::Task<HTTPReply> performAccepting(HTTPRequest request, int alsoAccept, HTTPTransport *transport = nullptr);
 
     // The error for a failed reply: the body's "error" text, or the standard
     // phrase of the status.
@@ -94,10 +102,91 @@ public:
     [[nodiscard]] static QByteArray encodeQueryValue(const QString &value);
     [[nodiscard]] static QByteArray methodName(Method method);
 
+    // ---- session endpoints
+    QCoro::Task<QList<SessionInfo>> sessions() override;
+    QCoro::Task<ConversationSearchResults> search(QString query, qint64 limit) override;
+    QCoro::Task<SessionInfo> start(QString cwd, std::optional<QString> resume, std::optional<QString> model,
+        std::optional<PermissionMode> permissionMode, std::optional<EffortLevel> effort, std::optional<QString> agent,
+        std::optional<QString> id) override;
+    QCoro::Task<SessionInfo> start(QString cwd, QString prompt, std::optional<QString> id) override;
+    QCoro::Task<void> archive(QString id) override;
+    QCoro::Task<void> unarchive(QString id) override;
+    QCoro::Task<void> remove(QString id) override;
+    QCoro::Task<qint64> deleteArchived() override;
+    QCoro::Task<qint64> restore(QStringList ids) override;
+    QCoro::Task<void> removeFolderFromSidebar(QString cwd) override;
+    QCoro::Task<QByteArray> imageData(QString id) override;
+    QCoro::Task<ChatFile> uploadFile(QString name, QByteArray data) override;
+    QCoro::Task<BoardMediaFetch> media(QString path, std::optional<QString> version) override;
+    QCoro::Task<QList<FolderEntry>> recentFolders() override;
+    QCoro::Task<CommandRunState> startRun(QString sessionID, QString command) override;
+    QCoro::Task<CommandRunState> stopRun(QString sessionID, QString runID) override;
+    QCoro::Task<QList<RoutineRun>> routineRuns(QString id) override;
+    QCoro::Task<QList<RoutineFile>> routineFiles(QString id) override;
+    QCoro::Task<RoutineRun> runRoutine(QString id) override;
+    QCoro::Task<RoutineInfo> setRoutineEnabled(QString id, bool enabled) override;
+
+    // ---- pairing, device, peer and relay endpoints
+    QCoro::Task<PairingGrant> pair(QString code, QString name, QString platform) override;
+    QCoro::Task<PairingCode> pairingCode() override;
+    QCoro::Task<RelayStatusInfo> relayStatus() override;
+    QCoro::Task<RelayPairingOfferInfo> relayPairingOffer() override;
+    QCoro::Task<QList<PairedDevice>> devices() override;
+    QCoro::Task<TailscaleStatus> tailscale() override;
+    QCoro::Task<void> removeDevice(QString id) override;
+    QCoro::Task<SetupStatus> setupStatus();
+    QCoro::Task<PeersView> peers() override;
+    QCoro::Task<PeersView> setPeers(PeersPutBody body) override;
+    QCoro::Task<QString> grantPeer(QString serverID, QString name) override;
+    QCoro::Task<PeersView> refusePeer(QString serverID, QString name) override;
+
+    // ---- workspace endpoints
+    QCoro::Task<QList<FolderEntry>> folders(QString path) override;
+    QCoro::Task<FolderEntry> resolveFolder(QString path) override;
+    QCoro::Task<FolderLaunchInfo> folderLaunchInfo(QString path) override;
+    QCoro::Task<void> saveFolderOptions(QString path, FolderOptions options) override;
+    QCoro::Task<void> openFolder(QString path, QString editor) override;
+    QCoro::Task<QList<PastSession>> pastSessions(QString path) override;
+    QCoro::Task<QList<AgentEntry>> agents(QString path) override;
+    QCoro::Task<QList<FolderFile>> folderFiles(QString path, QString query) override;
+    QCoro::Task<QList<ChatItem>> workflowAgentChat(QString sessionID, QString taskId, QString agentId) override;
+    QCoro::Task<CompactSummary> compactSummary(QString id, std::optional<QString> instructions) override;
+    QCoro::Task<CompactContinuation> compactContinue(QString id, std::optional<QString> instructions) override;
+    QCoro::Task<QString> compactModel() override;
+    QCoro::Task<QString> saveCompactModel(QString model) override;
+    QCoro::Task<ModelProxySetting> modelProxy() override;
+    QCoro::Task<ModelProxySetting> saveModelProxy(ModelProxySetting setting) override;
+    QCoro::Task<LaunchDefaultsSetting> launchDefaults() override;
+    QCoro::Task<LaunchDefaultsSetting> saveLaunchDefaults(LaunchDefaultsSetting setting) override;
+
 private:
     struct Passkey
     {
     };
+
+    // The common endpoint pattern: build, send, decode the reply as Reply.
+    template <typename Reply>
+    QCoro::Task<Reply> call(Method method, QStringList path, QMap<QString, QString> query = {},
+        std::optional<QByteArray> body = std::nullopt, HTTPTransport *transport = nullptr)
+    {
+        const auto self = shared_from_this();
+        HTTPRequest built = co_await request(method, std::move(path), std::move(query), std::move(body));
+        const QByteArray reply = co_await perform(std::move(built), transport);
+        co_return wire::decodeJson<Reply>(reply);
+    }
+    // The same, returning one member of the reply record.
+    template <typename Reply, typename Field>
+    QCoro::Task<Field> callMember(Field Reply::*member, Method method, QStringList path,
+        QMap<QString, QString> query = {}, std::optional<QByteArray> body = std::nullopt,
+        HTTPTransport *transport = nullptr)
+    {
+        const auto self = shared_from_this();
+        HTTPRequest built = co_await request(method, std::move(path), std::move(query), std::move(body));
+        const QByteArray reply = co_await perform(std::move(built), transport);
+        co_return wire::decodeJson<Reply>(reply).*member;
+    }
+    // The same for endpoints whose reply body is ignored.
+    QCoro::Task<void> callIgnoringReply(Method method, QStringList path, std::optional<QByteArray> body = std::nullopt);
 
 public:
     ServerClient(Passkey, QUrl baseUrl, std::shared_ptr<HTTPTransport> transport,

@@ -14,7 +14,6 @@ using Server = TestSessionServer;
 
 using QueryMap = QMap<QString, QString>;
 Q_DECLARE_METATYPE(QueryMap)
-Q_DECLARE_METATYPE(halvery::test::TestSessionServer::Reply)
 Q_DECLARE_METATYPE(halvery::ServerError)
 
 class HttpClientTest : public QObject

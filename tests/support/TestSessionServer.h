@@ -150,3 +150,5 @@ private:
 };
 
 } // namespace halvery::test
+
+Q_DECLARE_METATYPE(halvery::test::TestSessionServer::Reply)
