@@ -61,6 +61,8 @@ public:
     [[nodiscard]] std::optional<AppNotice> liveUndo() const;
     // Runs the live undo; false when there is none.
     bool undoNotice();
+    // Takes the notice (shown or hidden) away; the undo stays on offer.
+    void dismiss();
 
 Q_SIGNALS:
     void noticeChanged();
@@ -68,8 +70,6 @@ Q_SIGNALS:
     void hideKindRequested(NoticeKind kind);
 
 private:
-    void dismiss();
-
     Clock &m_clock;
     std::optional<qint64> m_displayDurationMs;
     std::optional<AppNotice> m_notice;

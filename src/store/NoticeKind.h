@@ -1,6 +1,7 @@
 #pragma once
 
-// The notice kinds as the store uses them: the wire enum with its raw values.
+// The kind of a notice, as sent in the hidden-kinds message and kept in the
+// hidden set. The enum itself is the wire one.
 
 #include "net/generated/NoticeKind.h"
 

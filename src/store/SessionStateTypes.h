@@ -11,6 +11,7 @@
 #include "net/generated/ChatImage.h"
 #include "net/generated/ChatItem.h"
 #include "net/generated/CommandInfo.h"
+#include "net/generated/CommandRunState.h"
 #include "net/generated/HooksListing.h"
 #include "net/generated/McpServerInfo.h"
 #include "net/generated/SessionInfo.h"
@@ -292,6 +293,37 @@ class CommandRunTracker : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    [[nodiscard]] const QList<CommandRunState> &runs() const { return m_runs; }
+    // One run's new state: replaces the run of the same id, or is added.
+    void apply(const CommandRunState &run)
+    {
+        for (CommandRunState &known : m_runs) {
+            if (known.id == run.id) {
+                if (known == run)
+                    return;
+                known = run;
+                Q_EMIT changed();
+                return;
+            }
+        }
+        m_runs.append(run);
+        Q_EMIT changed();
+    }
+    // The server's full list of the session's runs.
+    void applySnapshot(const QList<CommandRunState> &runs)
+    {
+        if (m_runs == runs)
+            return;
+        m_runs = runs;
+        Q_EMIT changed();
+    }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QList<CommandRunState> m_runs;
 };
 
 // ---------------------------------------------------------------- fold bookkeeping

@@ -46,6 +46,14 @@ public:
     void scheduleContentSave(const QString &id);
     // Drops the pending writes of a session and what it remembers of it.
     void forget(const QString &id);
+    // Records an info already on disk (read from the cache) unless one is
+    // recorded, so an unchanged info is not written again.
+    void noteSavedInfo(const QString &id, const SessionInfo &info)
+    {
+        Sync &sync = m_syncs[id];
+        if (!sync.savedInfo)
+            sync.savedInfo = info;
+    }
 
     // Blocks until every started write has finished (for shutdown and tests).
     void waitForWrites();

@@ -13,23 +13,9 @@
 #include "net/generated/SidebarOrder.h"
 #include "net/protocol/BoardConfigView.h"
 #include "net/protocol/BoardTarget.h"
+#include "net/protocol/Pick.h"
 
 namespace halvery {
-
-// One answer picked on the board, with the user's comment ("" when none).
-struct Pick
-{
-    QString answer;
-    QString comment;
-
-    bool operator==(const Pick &) const = default;
-
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(req("answer", &Pick::answer), req("comment", &Pick::comment));
-    }
-};
 
 // An image attached to a prompt or a draft: its bytes in standard Base64.
 struct PromptImage
