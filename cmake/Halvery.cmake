@@ -10,6 +10,10 @@ function(halvery_collect out)
       "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
     list(APPEND result ${found})
   endforeach()
+  # moc re-runs when one of the folder's list files changes: a file naming the
+  # sources makes a file added to a globbed folder such a change.
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${out}.cmake" CONTENT "# ${result}\n")
+  include("${CMAKE_CURRENT_BINARY_DIR}/${out}.cmake")
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
