@@ -47,6 +47,15 @@ QCoro::Task<std::optional<QString>> KeychainTokenStore::read(QString account) co
     co_return token;
 }
 
+QCoro::Task<std::optional<QString>> KeychainTokenStore::tokenFor(QUrl serverURL) const
+{
+    const QString account = DeviceToken::account(serverURL);
+    std::optional<QString> token = co_await read(account);
+    if (token && token->isEmpty())
+        token.reset();
+    co_return token;
+}
+
 QCoro::Task<void> KeychainTokenStore::write(QString token, QString account) const
 {
     SecretStore *secrets = m_secrets;

@@ -63,6 +63,9 @@ public:
     // not UTF-8, or the store failed (then "Keychain read failed: <status>"
     // is logged). Never throws.
     QCoro::Task<std::optional<QString>> read(QString account) const;
+    // The usable token of a server: the one stored under the server URL's
+    // account, with an empty token counting as none.
+    QCoro::Task<std::optional<QString>> tokenFor(QUrl serverURL) const;
     // Stores the token (replacing an older one). Throws KeychainError.
     // Does not post didChange: the caller does after a successful write.
     QCoro::Task<void> write(QString token, QString account) const;

@@ -33,12 +33,7 @@ struct LiveSocket::Link
 LiveSocket::Hooks LiveSocket::defaultHooks(SecretStore &secrets)
 {
     Hooks hooks;
-    hooks.token = [store = KeychainTokenStore(secrets)](QUrl url) -> QCoro::Task<std::optional<QString>> {
-        std::optional<QString> token = co_await store.read(DeviceToken::account(url));
-        if (token && token->isEmpty())
-            token.reset();
-        co_return token;
-    };
+    hooks.token = [store = KeychainTokenStore(secrets)](QUrl url) { return store.tokenFor(url); };
     hooks.onAuthorization
         = [](QUrl url, bool authorized) { DeviceTokenEvents::instance().reportAuthorization(url, authorized); };
     hooks.allowsToken = [](QUrl, bool) -> QCoro::Task<bool> { co_return true; };

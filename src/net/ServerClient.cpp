@@ -13,12 +13,7 @@ namespace halvery {
 ServerClient::Hooks ServerClient::defaultHooks(SecretStore &secrets)
 {
     Hooks hooks;
-    hooks.token = [store = KeychainTokenStore(secrets)](QUrl url) -> QCoro::Task<std::optional<QString>> {
-        std::optional<QString> token = co_await store.read(DeviceToken::account(url));
-        if (token && token->isEmpty())
-            token.reset();
-        co_return token;
-    };
+    hooks.token = [store = KeychainTokenStore(secrets)](QUrl url) { return store.tokenFor(url); };
     hooks.onUnauthorized = [](QUrl url) { DeviceTokenEvents::instance().reportAuthorization(url, false); };
     hooks.allowsToken = [](QUrl) -> QCoro::Task<bool> { co_return true; };
     return hooks;

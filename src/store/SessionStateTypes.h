@@ -161,19 +161,8 @@ struct RewindPicker
 // A send parked until the user confirms a prompt-cache rewrite.
 struct PendingSend
 {
-    struct Prompt
-    {
-        QList<Pick> picks;
-        QString text;
-        QList<DraftImage> images;
-        QList<ChatFile> files;
-        bool operator==(const Prompt &) const = default;
-    };
-    struct Command
-    {
-        QString text;
-        bool operator==(const Command &) const = default;
-    };
+    using Prompt = SendCall::Prompt;
+    using Command = SendCall::Command;
     // A board extra: a press when `text` is absent, its text input otherwise.
     struct BoardExtra
     {
