@@ -1,0 +1,62 @@
+#pragma once
+
+// One server's stack as the servers hub holds it: the entry it was made for,
+// the store, the store's live message source and whatever else the stack
+// needs kept alive (API client, caches). The connection owns all of it; the
+// store only borrows the source, so the store goes first on destruction.
+
+#include "net/ServerEntry.h"
+
+#include <QtCore/QObject>
+
+#include <memory>
+#include <vector>
+
+namespace halvery {
+
+class AppStore;
+class MessageSource;
+
+class ServerConnection : public QObject
+{
+    Q_OBJECT
+public:
+    // `keepAlive` holds the parts the store and source refer to (the API
+    // client, the clock, the window-independent caches); they are released
+    // after the store and the source.
+    ServerConnection(ServerEntry entry, std::unique_ptr<MessageSource> socket, std::unique_ptr<AppStore> store,
+        bool isDemo = false, std::vector<std::shared_ptr<void>> keepAlive = {}, QObject *parent = nullptr);
+    ~ServerConnection() override;
+
+    [[nodiscard]] const QString &id() const { return m_id; }
+    [[nodiscard]] const ServerEntry &entry() const { return m_entry; }
+    // Stores and notifies only when the entry differs.
+    void setEntry(ServerEntry entry);
+    [[nodiscard]] AppStore &store() const { return *m_store; }
+    [[nodiscard]] MessageSource &socket() const { return *m_socket; }
+    [[nodiscard]] bool isDemo() const { return m_isDemo; }
+
+    // Hands the store, source and kept parts to a new connection (the demo
+    // factory rewraps a stack this way); this connection is empty afterwards
+    // and must only be destroyed.
+    struct Parts
+    {
+        std::unique_ptr<MessageSource> socket;
+        std::unique_ptr<AppStore> store;
+        std::vector<std::shared_ptr<void>> keepAlive;
+    };
+    [[nodiscard]] Parts release();
+
+Q_SIGNALS:
+    void entryChanged();
+
+private:
+    std::vector<std::shared_ptr<void>> m_keepAlive;
+    std::unique_ptr<MessageSource> m_socket;
+    std::unique_ptr<AppStore> m_store;
+    ServerEntry m_entry;
+    QString m_id;
+    bool m_isDemo = false;
+};
+
+} // namespace halvery
