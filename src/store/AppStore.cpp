@@ -125,8 +125,37 @@ void AppStore::setConnection(ConnectionState state)
 
 void AppStore::applyBatch(QList<ServerToApp> &&messages)
 {
-    for (const ServerToApp &message : std::as_const(messages))
-        apply(message);
+    // A streaming reply arrives as many small chat updates for one session;
+    // a run of them in one drain is merged into one update, so the chat is
+    // copied and its derived state recomputed once per run rather than once
+    // per message. Merging by id in order gives the same chat as applying
+    // them one by one.
+    using Chat = ServerToApp::Chat;
+    const auto update = [](const ServerToApp &message) -> const Chat * {
+        const Chat *chat = std::get_if<Chat>(&message.value);
+        return chat && !chat->reset ? chat : nullptr;
+    };
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const Chat *first = update(messages.at(i));
+        qsizetype end = i + 1;
+        if (first) {
+            while (end < messages.size()) {
+                const Chat *next = update(messages.at(end));
+                if (!next || next->id != first->id)
+                    break;
+                ++end;
+            }
+        }
+        if (end - i < 2) {
+            apply(messages.at(i));
+            continue;
+        }
+        QList<ChatItem> items;
+        for (qsizetype k = i; k < end; ++k)
+            items.append(std::get<Chat>(messages.at(k).value).items);
+        applyChat(first->id, items, false);
+        i = end - 1;
+    }
 }
 
 bool AppStore::send(const AppToServer &message)

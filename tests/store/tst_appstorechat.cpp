@@ -119,6 +119,43 @@ private Q_SLOTS:
             QCOMPARE(f.st().earlierRuns().first().at, 6.0);
     }
 
+    // One drain merges a run of updates for a session into one write; the
+    // result must equal applying the messages one at a time.
+    void drainMatchesOneByOne()
+    {
+        ChatItem bChanged = at("b", 20);
+        bChanged.text = QStringLiteral("new b");
+        ChatItem cChanged = at("c", 30);
+        cChanged.text = QStringLiteral("new c");
+        const QList<ServerToApp> messages {
+            M { M::Chat { "s", { at("c", 30) }, false } },
+            M { M::Chat { "s", { bChanged }, false } },
+            M { M::Chat { "s", { at("old", 5) }, false } },
+            M { M::Chat { "t", { at("x", 1) }, false } },
+            M { M::Chat { "s", { cChanged, at("d", 40) }, false } },
+            M { M::Chat { "s", { at("d", 41), at("e", 50) }, false } },
+            M { M::Chat { "t", { at("y", 2) }, true } },
+            M { M::Chat { "t", { at("z", 3) }, false } },
+            M { M::Chat { "r", { at("r1", 5) }, true } },
+            M { M::Chat { "s", { at("r", 6) }, false } },
+        };
+        ChatFixture batched;
+        ChatFixture single;
+        for (ChatFixture *f : { &batched, &single })
+            f->tail({ at("a", 10), at("b", 20) }, 4, {}, { at("r", 5) });
+        batched.store->applyBatch(QList<ServerToApp>(messages));
+        for (const ServerToApp &m : messages)
+            single.store->apply(m);
+        for (const QString id : { "s", "t", "r" }) {
+            QCOMPARE(batched.store->state(id).chat(), single.store->state(id).chat());
+            QCOMPARE(batched.store->state(id).earlierRuns(), single.store->state(id).earlierRuns());
+        }
+        QCOMPARE(ids(batched.st().chat()), (QStringList { "a", "b", "c", "d", "e" }));
+        QCOMPARE(batched.st().chat().at(2).text, QStringLiteral("new c"));
+        QCOMPARE(batched.st().earlierRuns().first().at, 6.0);
+        QCOMPARE(ids(batched.store->state("t").chat()), (QStringList { "y", "z" }));
+    }
+
     void pagesApplyOnlyBeforeTheFirstItem()
     {
         ChatFixture f;
