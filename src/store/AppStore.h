@@ -16,6 +16,8 @@
 #include "net/generated/AppToServer.h"
 #include "net/generated/ServerToApp.h"
 #include "net/protocol/FolderEntry.h"
+#include "store/DraftQuitFlush.h"
+#include "store/FileAttachmentError.h"
 #include "store/MessageBatch.h"
 #include "store/NoticeCenter.h"
 #include "store/ScriptOutputStore.h"
@@ -38,6 +40,7 @@
 namespace halvery {
 
 class MessageSource;
+class SessionsAPI;
 class Preferences;
 class SnapshotWriter;
 class WindowRegistry;
@@ -96,6 +99,9 @@ struct SessionSync
     bool cachedContentLoaded = false;
     std::optional<QString> knownSessionRef;
     std::optional<QString> folder;
+    // The prompt sent and not yet echoed, as it is kept in the draft file
+    // until the echo confirms it (so a quit or crash meanwhile loses nothing).
+    std::optional<CachedDraft> sendCopy;
 
     void cancelTasks()
     {
@@ -105,7 +111,7 @@ struct SessionSync
     }
 };
 
-class AppStore : public QObject
+class AppStore : public QObject, public DraftFlushTarget
 {
     Q_OBJECT
 public:
@@ -155,6 +161,8 @@ public:
         // The server's recent folders over HTTP (none: every load fails).
         RecentFoldersLoader recentFolders;
         std::shared_ptr<AppPreferences> preferences = AppPreferences::shared();
+        // The server's session calls over HTTP (file uploads, draft images).
+        std::shared_ptr<SessionsAPI> api;
     };
 
     AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &windows, Preferences &defaults, Clock &clock,
@@ -344,6 +352,38 @@ public:
     void showHidingPendingDeletes(SessionState &state);
     [[nodiscard]] const std::optional<PushTestResult> &lastPushTestResult() const { return m_lastPushTestResult; }
 
+    // ------------------------------------------------------------ send road, drafts, attachments
+    // A send that gets no echo in time, or that cannot go out, comes back
+    // into the composer with this reason after "Not sent: ".
+    static inline const QString kConnectionDroppedReason = QStringLiteral("the connection to the server dropped");
+    static inline const QString kNoEchoReason = QStringLiteral("the server did not confirm it in time");
+    // Sends a prompt or command now, or holds it for the cache confirmation.
+    void deliver(const SendCall &call, const QString &id, bool isCacheConfirmed = false);
+    // "/mcp" and "/hooks" open their panels; any other text goes as a command.
+    void sendCommand(const QString &id, const QString &text, bool isCacheConfirmed = false);
+    // Holds the send in pendingCacheSend when the session's prompt cache ran
+    // out; true when held.
+    bool holdForCacheConfirmation(const QString &id, const PendingSend &send);
+    void confirmCacheSend(const QString &id);
+    // Puts a send that did not go through back into the composer.
+    void restoreSend(const SendCall &call, SessionState &state);
+    [[nodiscard]] std::optional<PendingSendPreview> pendingPreview(const SendCall &call, const QList<ChatItem> &chat) const;
+    [[nodiscard]] bool canSendQueuedNow(const QString &id) const;
+    // Schedules the draft's sync to the server after the draft delay.
+    void draftEdited(const QString &id);
+    [[nodiscard]] bool hasUploadingFiles(const QString &id) const;
+    // Writes every session's draft that the server does not hold (at quit).
+    void saveOpenDrafts() override;
+    struct AttachedFile
+    {
+        QString name;
+        QByteArray data;
+    };
+    // Accepts a batch of files (at most 8 in the draft, 32 MiB each) and
+    // uploads them; the refusal, or nothing when accepted.
+    std::optional<FileAttachmentError> attachFiles(const QList<AttachedFile> &files, const QString &id);
+    void removeDraftFile(const QString &fileID, const QString &id);
+
 Q_SIGNALS:
     void changed(halvery::AppStore::Field field);
 
@@ -397,6 +437,29 @@ private:
     void openInWindow(const QString &id, ShellState &window);
     void flushOfflineDrafts(const QSet<QString> &listedIDs);
     void loadCachedDraft(const QString &id);
+
+    // send road, drafts, attachments
+    void recordUnconfirmedSend(const SendCall &call, const QString &id);
+    void showPendingSend(const SendCall &call, const QString &id);
+    // Restores the unconfirmed send into the composer with "Not sent: " +
+    // reason and keeps the draft in step; false when there was none.
+    bool failUnconfirmedSend(const QString &id, const QString &reason);
+    void keepSendCopy(const QString &id, const SendCall::Prompt &prompt);
+    void releaseSendCopy(const QString &id);
+    void sendDraft(const QString &id);
+    void saveDraftCopy(const QString &id, const QString &text, const QList<DraftImage> &images,
+        const QList<ChatFile> &files, bool differsFromAcked);
+    void discardCachedDraft(const QString &id);
+    [[nodiscard]] bool draftDiffersFromAcked(const SessionState &state, const SessionSync &sync) const;
+    void openMCPPanelFromCommand(const QString &id);
+    void openHooksPanelFromCommand(const QString &id);
+    QCoro::Task<void> upload(DraftFile file, QByteArray data, QString id);
+    void finishUpload(const QString &fileID, const ChatFile &file, const QString &id);
+    void failUpload(const DraftFile &file, const std::exception_ptr &error, const QString &id);
+    void applyDraftFiles(const QString &id, const QList<ChatFile> &files);
+    void applyDraftImages(const QString &id, const QList<ChatImage> &images, double updatedAt);
+    QCoro::Task<void> fetchDraftImages(QString id, QList<ChatImage> images, double updatedAt);
+    QCoro::Task<void> restoreImages(QString id, QList<ChatImage> images);
 
     // chat
     void applyChat(const QString &id, const QList<ChatItem> &items, bool reset);

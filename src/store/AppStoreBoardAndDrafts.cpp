@@ -4,7 +4,11 @@
 
 #include "store/AppStore.h"
 
+#include "net/MessageSource.h"
 #include "store/StoreHelpers.h"
+
+#include <QtCore/QTextBoundaryFinder>
+#include <QtCore/QUuid>
 
 namespace halvery {
 
@@ -113,68 +117,206 @@ bool AppStore::failWaitingHooks(const QString &id, const QString &message)
 
 bool AppStore::failPendingSend(const QString &id, const QString &message)
 {
-    SessionState *st = m_states.value(id);
-    if (!st || !st->unconfirmedSend())
-        return false;
-    const UnconfirmedSend unconfirmed = *st->unconfirmedSend();
-    if (const auto *prompt = std::get_if<SendCall::Prompt>(&unconfirmed.call.kind))
-        mergeRestoredText(prompt->text, *st);
-    else if (const auto *command = std::get_if<SendCall::Command>(&unconfirmed.call.kind))
-        mergeRestoredText(command->text, *st);
-    st->setUnconfirmedSend(std::nullopt);
-    st->setPendingSend(std::nullopt);
-    st->setSendFailure(QStringLiteral("Not sent: ") + message);
-    return true;
+    return failUnconfirmedSend(id, message);
 }
 
-void AppStore::applyDraft(const QString &id, const QString &text, double updatedAt,
-    const std::optional<QString> &senderID, const QList<ChatImage> &, const QList<ChatFile> &)
+namespace {
+
+QStringList imageIDsOf(const QList<ChatImage> &images)
 {
-    SessionSync &sync = syncRecord(id);
-    sync.serverDraftUpdatedAt = updatedAt;
-    sync.syncedDraft = text;
-    if (senderID == m_clientId)
-        return; // our own draft coming back
+    QStringList out;
+    for (const ChatImage &image : images)
+        out.append(image.id);
+    return out;
+}
+
+QStringList fileIDsOf(const QList<ChatFile> &files)
+{
+    QStringList out;
+    for (const ChatFile &file : files)
+        out.append(file.id);
+    return out;
+}
+
+qint64 characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qint64 count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+bool offlineDraftPending(const SessionSync &sync)
+{
+    return sync.hasCachedDraft && (!sync.writtenDraft || sync.writtenDraft->typedOffline);
+}
+
+} // namespace
+
+void AppStore::applyDraft(const QString &id, const QString &text, double updatedAt,
+    const std::optional<QString> &senderID, const QList<ChatImage> &images, const QList<ChatFile> &files)
+{
+    const SessionSync before = m_syncs.value(id);
+    syncRecord(id).serverDraftUpdatedAt = updatedAt;
+    if (senderID && *senderID == m_clientId) {
+        // The echo of this store's own draft.
+        SessionSync &sync = syncRecord(id);
+        sync.syncedDraft = text;
+        sync.syncedPhotoIDs = imageIDsOf(images);
+        sync.syncedFileIDs = fileIDsOf(files);
+        SessionState *st = m_states.value(id);
+        const QString shown = st ? st->draftText() : QString();
+        if (shown != text)
+            return; // typed on since: the next send carries the newer text
+        QStringList shownImages;
+        QList<ChatFile> shownFiles;
+        if (st) {
+            for (const DraftImage &image : st->draftImages())
+                shownImages.append(image.id);
+            for (const DraftFile &file : st->draftFiles()) {
+                if (file.file)
+                    shownFiles.append(*file.file);
+            }
+        }
+        if (shownImages == imageIDsOf(images) && shownFiles == files)
+            discardCachedDraft(id);
+        return;
+    }
     SessionState &st = state(id);
-    if (st.isComposerEditing())
+    const bool localDirty = draftDiffersFromAcked(st, before);
+    const bool serverWins = !senderID && offlineDraftPending(before) && !text.isEmpty();
+    SessionSync &sync = syncRecord(id);
+    sync.syncedDraft = text;
+    sync.syncedPhotoIDs = imageIDsOf(images);
+    sync.syncedFileIDs = fileIDsOf(files);
+    if (serverWins) {
+        sync.draftTask.cancel();
+        sync.draftTask = {};
+        st.setReceivedDraftWhileEditing(std::nullopt);
+    } else if (st.isComposerEditing()) {
         st.setReceivedDraftWhileEditing(text);
-    else
-        st.applyReceivedDraft(text);
+        applyDraftImages(id, images, updatedAt);
+        applyDraftFiles(id, files);
+        return;
+    } else if (localDirty) {
+        draftEdited(id);
+        return;
+    } else {
+        sync.draftTask.cancel();
+        sync.draftTask = {};
+    }
+    st.applyReceivedDraft(text);
+    applyDraftImages(id, images, updatedAt);
+    applyDraftFiles(id, files);
+    discardCachedDraft(id);
 }
 
 void AppStore::applyDraftAppend(const QString &id, const QString &text, double updatedAt)
 {
-    if (text.isEmpty())
-        return;
+    const SessionSync before = m_syncs.value(id);
     SessionState &st = state(id);
-    const QString current = st.draftText();
-    const QString joined = current.trimmed().isEmpty() ? text : current + QLatin1Char('\n') + text;
+    const bool localDirty = draftDiffersFromAcked(st, before);
+    const auto joined = [&text](const QString &base) {
+        return base.isEmpty() ? text : base + QStringLiteral("\n\n") + text;
+    };
     SessionSync &sync = syncRecord(id);
     sync.serverDraftUpdatedAt = updatedAt;
-    sync.syncedDraft = joined;
-    st.applyReceivedDraft(joined);
+    sync.syncedDraft = joined(sync.syncedDraft.value_or(QString()));
+    st.applyReceivedDraft(joined(st.draftText()));
+    if (const std::optional<QString> parked = st.receivedDraftWhileEditing())
+        st.setReceivedDraftWhileEditing(joined(*parked));
+    if (localDirty) {
+        draftEdited(id);
+    } else {
+        SessionSync &record = syncRecord(id);
+        record.draftTask.cancel();
+        record.draftTask = {};
+        discardCachedDraft(id);
+    }
 }
 
 void AppStore::applyPromptRestored(
-    const QString &id, const QString &text, const QList<ChatImage> &, const QList<ChatFile> &)
+    const QString &id, const QString &text, const QList<ChatImage> &images, const QList<ChatFile> &files)
 {
-    mergeRestoredText(text, state(id));
+    SessionState &st = state(id);
+    const QString current = st.draftText();
+    QString merged = current;
+    if (!text.isEmpty())
+        merged = current.trimmed().isEmpty() ? text : text + QStringLiteral("\n\n") + current;
+    st.setDraftText(merged);
+    st.setDraftCaret(characterCount(merged));
+    st.incrementDraftCaretRequest();
+    st.setReceivedDraftWhileEditing(std::nullopt);
+    QList<DraftFile> draftFiles = st.draftFiles();
+    bool added = false;
+    for (const ChatFile &file : files) {
+        const bool present = std::any_of(draftFiles.cbegin(), draftFiles.cend(),
+            [&file](const DraftFile &d) { return d.file && d.file->id == file.id; });
+        if (present)
+            continue;
+        draftFiles.append(DraftFile { QUuid::createUuid().toString(QUuid::WithoutBraces), file.name, file.size, file });
+        added = true;
+    }
+    if (added)
+        st.setDraftFiles(std::move(draftFiles));
+    draftEdited(id);
+    if (!images.isEmpty())
+        restoreImages(id, images);
 }
 
-void AppStore::flushOfflineDrafts(const QSet<QString> &)
+void AppStore::flushOfflineDrafts(const QSet<QString> &listedIDs)
 {
+    if (!m_needsDraftFlush || !m_connection.isOnline())
+        return;
     m_needsDraftFlush = false;
+    const QList<std::pair<QString, CachedDraft>> drafts = m_cache.loadDrafts();
+    for (const auto &[id, draft] : drafts) {
+        if (!draft.unsent)
+            continue;
+        if (!listedIDs.contains(id)) {
+            // The server no longer lists the session: the draft has nowhere to go.
+            m_cache.discardDraft(id);
+            SessionSync &sync = syncRecord(id);
+            sync.hasCachedDraft = false;
+            sync.writtenDraft.reset();
+            continue;
+        }
+        loadCachedDraft(id);
+        QList<PromptImage> images;
+        for (const CachedDraftImage &image : draft.images)
+            images.append(PromptImage { image.mediaType, image.data });
+        std::optional<QList<ChatFile>> files;
+        if (!draft.files.isEmpty())
+            files = draft.files;
+        const std::optional<double> base = draft.typedOffline ? draft.baseUpdatedAt : std::nullopt;
+        send(AppToServer { AppToServer::DraftSet { id, draft.text, m_clientId, images, files, base } });
+    }
 }
 
 void AppStore::loadCachedDraft(const QString &id)
 {
     const std::optional<CachedDraft> draft = m_cache.loadDraft(id);
-    if (!draft)
+    if (!draft || !draft->unsent)
         return;
-    syncRecord(id).hasCachedDraft = true;
     SessionState &st = state(id);
-    if (st.draftText().isEmpty())
-        st.applyReceivedDraft(draft->text);
+    SessionSync &sync = syncRecord(id);
+    sync.hasCachedDraft = true;
+    sync.writtenDraft = draft;
+    if (!sync.serverDraftUpdatedAt)
+        sync.serverDraftUpdatedAt = draft->baseUpdatedAt;
+    if (!st.draftText().isEmpty() || !st.draftImages().isEmpty() || !st.draftFiles().isEmpty())
+        return;
+    st.setDraftText(draft->text);
+    QList<DraftImage> images;
+    for (const CachedDraftImage &image : draft->images)
+        images.append(DraftImage { DraftImage::imageID(image.data), image.mediaType, image.data, image.pixelWidth,
+            image.pixelHeight });
+    st.setDraftImages(std::move(images));
+    QList<DraftFile> files;
+    for (const ChatFile &file : draft->files)
+        files.append(DraftFile { QUuid::createUuid().toString(QUuid::WithoutBraces), file.name, file.size, file });
+    st.setDraftFiles(std::move(files));
 }
 
 } // namespace halvery

@@ -151,8 +151,10 @@ void AppStore::confirmUnconfirmedSend(const QString &id)
     SessionState *st = m_states.value(id);
     if (!st || !st->unconfirmedSend())
         return;
-    if (PendingSendPreview::newestPersonID(st->chat()) != st->unconfirmedSend()->newestPersonIDAtSend)
+    if (PendingSendPreview::newestPersonID(st->chat()) != st->unconfirmedSend()->newestPersonIDAtSend) {
         st->setUnconfirmedSend(std::nullopt);
+        releaseSendCopy(id); // the echo confirms: the draft file need not keep it
+    }
 }
 
 void AppStore::markChatLive(SessionState &st, const QString &id)

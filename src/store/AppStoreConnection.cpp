@@ -96,29 +96,10 @@ void AppStore::goOffline()
         st.setPendingSend(std::nullopt);
         clearEarlierRequest(st, it.key());
     }
-    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it) {
-        SessionState &st = **it;
-        const std::optional<UnconfirmedSend> unconfirmed = st.unconfirmedSend();
-        if (!unconfirmed)
-            continue;
-        // The prompt goes back into the composer, ahead of anything typed since.
-        if (const auto *prompt = std::get_if<SendCall::Prompt>(&unconfirmed->call.kind)) {
-            mergeRestoredText(prompt->text, st);
-            QList<DraftImage> images = st.draftImages();
-            for (const DraftImage &image : prompt->images) {
-                if (!images.contains(image))
-                    images.append(image);
-            }
-            st.setDraftImages(images);
-            if (!prompt->picks.isEmpty() && st.draftPicks().isEmpty())
-                st.setDraftPicks(prompt->picks);
-        } else if (const auto *command = std::get_if<SendCall::Command>(&unconfirmed->call.kind)) {
-            mergeRestoredText(command->text, st);
-        }
-        st.setSendFailure(QStringLiteral("Not sent: the connection to the server dropped"));
-        st.setUnconfirmedSend(std::nullopt);
-        st.setPendingSend(std::nullopt);
-    }
+    // Sends still waiting for their echo go back into the composer.
+    const QStringList waiting = m_states.keys();
+    for (const QString &id : waiting)
+        failUnconfirmedSend(id, kConnectionDroppedReason);
     const qint64 generation = ++m_offlineLoadGeneration;
     QPointer<AppStore> self(this);
     runOffThread<QList<SessionMeta>>(

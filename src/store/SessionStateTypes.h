@@ -17,6 +17,7 @@
 #include "net/generated/SessionInfo.h"
 #include "net/protocol/BoardTarget.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -92,6 +93,14 @@ struct DraftImage
     qint64 pixelHeight = 0;
 
     bool operator==(const DraftImage &) const = default;
+
+    // The id of an image from its base64 text: the lowercase hexadecimal
+    // SHA-256 of the text's UTF-8 bytes.
+    [[nodiscard]] static QString imageID(const QString &base64)
+    {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(base64.toUtf8(), QCryptographicHash::Sha256).toHex());
+    }
 };
 
 struct DraftFile

@@ -63,6 +63,46 @@ private Q_SLOTS:
         QCOMPARE(resubscribe.value("tailRows").toInt(), 60);
         store.stop();
     }
+
+    void promptAndItsEcho()
+    {
+        TestSessionServer server;
+        QVERIFY(server.listen());
+        QTemporaryDir dir;
+        VirtualClock clock;
+        SocketClient client(server.baseUrl(), std::make_shared<DirectSocketDialer>(clock), 20'000, {}, clock);
+        WindowRegistry windows;
+        Preferences preferences(dir.filePath("prefs.json"));
+        AppStore::Config config;
+        config.entryID = QStringLiteral("srv");
+        AppStore store(client, SnapshotCache(dir.filePath("snapshots")), windows, preferences, clock, config);
+        store.start();
+        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs() == QStringList { "s" }; }));
+
+        SessionState &st = store.state("s");
+        st.setDraftText("hello there");
+        store.deliver(SendCall { SendCall::Prompt { {}, "hello there", {}, {} } }, "s");
+        QVERIFY(TestSessionServer::waitFor([&] { return server.frames().size() == 1; }));
+        const QJsonObject prompt = QJsonDocument::fromJson(server.frames().first()).object();
+        QCOMPARE(prompt.value("type").toString(), QStringLiteral("prompt"));
+        QCOMPARE(prompt.value("id").toString(), QStringLiteral("s"));
+        QCOMPARE(prompt.value("text").toString(), QStringLiteral("hello there"));
+        QCOMPARE(st.draftText(), QString());
+        QVERIFY(st.unconfirmedSend());
+        QVERIFY(store.cache().loadDraft("s")); // kept until the echo
+
+        ChatItem echo = person("p1");
+        echo.text = QStringLiteral("hello there");
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Chat { "s", { echo }, false } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return !st.unconfirmedSend(); }));
+        QVERIFY(!store.cache().loadDraft("s"));
+        clock.advance(AppStore::kPendingSendTimeoutMs);
+        QCOMPARE(st.draftText(), QString());
+        QVERIFY(!st.sendFailure());
+        store.stop();
+    }
 };
 
 HALVERY_TEST(AppStoreEndToEndTest);

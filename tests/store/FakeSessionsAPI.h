@@ -1,0 +1,73 @@
+#pragma once
+
+// A stand-in for the server's session calls in the store tests: uploads and
+// image fetches answer after a delay on the test's virtual clock, with the
+// records or failures the test sets. Every other call fails.
+
+#include "net/Clock.h"
+#include "net/NetworkError.h"
+#include "net/ServerError.h"
+#include "net/SessionsAPI.h"
+
+#include <QtCore/QHash>
+
+namespace halvery::test {
+
+class FakeSessionsAPI final : public SessionsAPI
+{
+public:
+    Clock *clock = nullptr; // set before the first call
+
+    qint64 delayMs = 100;
+    // Uploads by file name: the record made, or a failure (none: a record "f-<name>").
+    QHash<QString, std::exception_ptr> uploadFailures;
+    QHash<QString, QByteArray> images; // by image id; a missing id fails with 404
+    QStringList uploads;
+    QStringList imageFetches;
+
+    QCoro::Task<ChatFile> uploadFile(QString name, QByteArray data) override
+    {
+        uploads.append(name);
+        co_await sleep(*clock, delayMs);
+        if (const auto failure = uploadFailures.value(name))
+            std::rethrow_exception(failure);
+        co_return ChatFile { QStringLiteral("f-") + name, name, qint64(data.size()) };
+    }
+    QCoro::Task<QByteArray> imageData(QString id) override
+    {
+        imageFetches.append(id);
+        co_await sleep(*clock, delayMs);
+        if (!images.contains(id))
+            throw ServerError::http(404, QStringLiteral("no such image"));
+        co_return images.value(id);
+    }
+
+    QCoro::Task<QList<SessionInfo>> sessions() override { throw unsupported(); }
+    QCoro::Task<ConversationSearchResults> search(QString, qint64) override { throw unsupported(); }
+    QCoro::Task<SessionInfo> start(QString, std::optional<QString>, std::optional<QString>,
+        std::optional<PermissionMode>, std::optional<EffortLevel>, std::optional<QString>,
+        std::optional<QString>) override
+    {
+        throw unsupported();
+    }
+    QCoro::Task<SessionInfo> start(QString, QString, std::optional<QString>) override { throw unsupported(); }
+    QCoro::Task<void> archive(QString) override { throw unsupported(); }
+    QCoro::Task<void> unarchive(QString) override { throw unsupported(); }
+    QCoro::Task<void> remove(QString) override { throw unsupported(); }
+    QCoro::Task<qint64> deleteArchived() override { throw unsupported(); }
+    QCoro::Task<qint64> restore(QStringList) override { throw unsupported(); }
+    QCoro::Task<void> removeFolderFromSidebar(QString) override { throw unsupported(); }
+    QCoro::Task<BoardMediaFetch> media(QString, std::optional<QString>) override { throw unsupported(); }
+    QCoro::Task<QList<FolderEntry>> recentFolders() override { throw unsupported(); }
+    QCoro::Task<CommandRunState> startRun(QString, QString) override { throw unsupported(); }
+    QCoro::Task<CommandRunState> stopRun(QString, QString) override { throw unsupported(); }
+    QCoro::Task<QList<RoutineRun>> routineRuns(QString) override { throw unsupported(); }
+    QCoro::Task<QList<RoutineFile>> routineFiles(QString) override { throw unsupported(); }
+    QCoro::Task<RoutineRun> runRoutine(QString) override { throw unsupported(); }
+    QCoro::Task<RoutineInfo> setRoutineEnabled(QString, bool) override { throw unsupported(); }
+
+private:
+    static ServerError unsupported() { return ServerError::http(501, QStringLiteral("not in this test")); }
+};
+
+} // namespace halvery::test
