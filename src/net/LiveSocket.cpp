@@ -2,6 +2,7 @@
 
 #include "net/Completion.h"
 #include "net/DeviceToken.h"
+#include "net/EmbeddedServerIdentity.h"
 #include "net/NetLog.h"
 #include "net/NetworkError.h"
 
@@ -36,7 +37,9 @@ LiveSocket::Hooks LiveSocket::defaultHooks(SecretStore &secrets)
     hooks.token = [store = KeychainTokenStore(secrets)](QUrl url) { return store.tokenFor(url); };
     hooks.onAuthorization
         = [](QUrl url, bool authorized) { DeviceTokenEvents::instance().reportAuthorization(url, authorized); };
-    hooks.allowsToken = [](QUrl, bool) -> QCoro::Task<bool> { co_return true; };
+    // The local server gets a token only after it proved its identity.
+    hooks.allowsToken
+        = [](QUrl url, bool fresh) { return EmbeddedServerIdentity::shared().allowsToken(std::move(url), fresh); };
     return hooks;
 }
 

@@ -46,8 +46,8 @@ public:
         TokenGate allowsToken;
     };
     // Token from the device-token store over `secrets` (empty counts as
-    // none), authorization reported through DeviceTokenEvents, every URL
-    // allowed.
+    // none), authorization reported through DeviceTokenEvents, and the
+    // local server's identity gate (other servers are allowed at once).
     static Hooks defaultHooks(SecretStore &secrets);
 
     static constexpr qint64 kMaximumMessageSize = 16 * 1024 * 1024;

@@ -1,6 +1,7 @@
 #include "net/ServerClient.h"
 
 #include "net/DeviceToken.h"
+#include "net/EmbeddedServerIdentity.h"
 #include "net/DirectHTTPTransport.h"
 #include "net/NetLog.h"
 #include "net/NetworkError.h"
@@ -15,7 +16,8 @@ ServerClient::Hooks ServerClient::defaultHooks(SecretStore &secrets)
     Hooks hooks;
     hooks.token = [store = KeychainTokenStore(secrets)](QUrl url) { return store.tokenFor(url); };
     hooks.onUnauthorized = [](QUrl url) { DeviceTokenEvents::instance().reportAuthorization(url, false); };
-    hooks.allowsToken = [](QUrl) -> QCoro::Task<bool> { co_return true; };
+    // The local server gets a token only after it proved its identity.
+    hooks.allowsToken = [](QUrl url) { return EmbeddedServerIdentity::shared().allowsToken(std::move(url), false); };
     return hooks;
 }
 

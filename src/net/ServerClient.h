@@ -61,7 +61,8 @@ public:
 
     // The default hooks: the token from the device-token store over
     // `secrets` (an empty token counts as none), 401s reported through
-    // DeviceTokenEvents, and a gate that allows every server.
+    // DeviceTokenEvents, and the local server's identity gate (other servers
+    // are allowed at once).
     static Hooks defaultHooks(SecretStore &secrets);
 
     static std::shared_ptr<ServerClient> create(QUrl baseUrl, std::shared_ptr<HTTPTransport> transport,

@@ -49,6 +49,8 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
 
 AppStore::~AppStore()
 {
+    // A push test still waiting ends without an answer.
+    resolvePushTest(std::nullopt);
     stop();
     for (SessionSync &sync : m_syncs)
         sync.cancelTasks();

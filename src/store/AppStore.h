@@ -12,6 +12,7 @@
 // reaches another server's session of the same id.
 
 #include "net/Clock.h"
+#include "net/Completion.h"
 #include "net/ConnectionState.h"
 #include "net/generated/AppToServer.h"
 #include "net/generated/ServerToApp.h"
@@ -384,6 +385,13 @@ public:
     std::optional<FileAttachmentError> attachFiles(const QList<AttachedFile> &files, const QString &id);
     void removeDraftFile(const QString &fileID, const QString &id);
 
+    // ------------------------------------------------------------ push test
+    // Asks the server to send a test notification and waits for its answer:
+    // nothing when none came within `timeoutMs` or a newer test took over.
+    // Without a push token or a connection it fails at once.
+    QCoro::Task<std::optional<PushTestResult>> sendPushTest(qint64 timeoutMs);
+    [[nodiscard]] bool isPushTestWaiting() const { return m_pushTestWaiter != nullptr; }
+
 Q_SIGNALS:
     void changed(halvery::AppStore::Field field);
 
@@ -531,6 +539,9 @@ private:
     std::optional<PushRegistrationPayload> m_lastPushRegistration;
     qint64 m_pushRegistersSent = 0;
     std::optional<PushTestResult> m_lastPushTestResult;
+    // push test: the waiting test and its timer
+    std::shared_ptr<Completion<std::optional<PushTestResult>>> m_pushTestWaiter;
+    TimerHandle m_pushTestTimeout;
 
     // the stream tasks while started
     std::shared_ptr<MessageBatch<ServerToApp>> m_batch;

@@ -81,11 +81,6 @@ void AppStore::applyHooksListing(const QString &id, const HooksListing &listing)
     st.setHooks(hooks);
 }
 
-void AppStore::resolvePushTest(const std::optional<PushTestResult> &result)
-{
-    m_lastPushTestResult = result;
-}
-
 bool AppStore::failWaitingPassageRequest(const QString &, const QString &)
 {
     return false;

@@ -1,7 +1,10 @@
 #include "store/ServerConnection.h"
 
 #include "net/MessageSource.h"
+#include "net/ServerClient.h"
 #include "store/AppStore.h"
+#include "store/ServerAddress.h"
+#include "store/WaitingNotifier.h"
 
 namespace halvery {
 
@@ -14,12 +17,15 @@ ServerConnection::ServerConnection(ServerEntry entry, std::unique_ptr<MessageSou
     , m_entry(std::move(entry))
     , m_id(m_entry.id)
     , m_isDemo(isDemo)
+    , m_address(std::make_unique<ServerAddress>(m_entry.url))
 {
 }
 
 ServerConnection::~ServerConnection()
 {
-    // The store reads from the source and the kept parts: it goes first.
+    // The notifier watches the store; the store reads from the source and
+    // the kept parts: they go in that order.
+    m_notifier.reset();
     m_store.reset();
     m_socket.reset();
     m_keepAlive.clear();
@@ -35,11 +41,50 @@ void ServerConnection::setEntry(ServerEntry entry)
 
 ServerConnection::Parts ServerConnection::release()
 {
+    m_notifier.reset();
     Parts parts;
     parts.store = std::move(m_store);
     parts.socket = std::move(m_socket);
     parts.keepAlive = std::move(m_keepAlive);
     return parts;
+}
+
+QString ServerConnection::displayName() const
+{
+    if (!m_entry.name.isEmpty())
+        return m_entry.name;
+    if (m_store) {
+        if (const std::optional<ServerHello> &hello = m_store->hello();
+            hello && hello->hostName && !hello->hostName->isEmpty())
+            return *hello->hostName;
+    }
+    static const QString relayName = QStringLiteral("Mac (relay)");
+    if (m_entry.relay)
+        return relayName;
+    const QString host = m_entry.url.host().toLower();
+    if (host.endsWith(QLatin1String(RelayRoute::kPlaceholderDomain)))
+        return relayName;
+    if (!host.isEmpty())
+        return m_entry.url.host();
+    return absoluteString(m_entry.url);
+}
+
+void ServerConnection::setName(const QString &name)
+{
+    m_entry.name = name;
+    Q_EMIT entryChanged();
+}
+
+void ServerConnection::setServerID(const std::optional<QString> &serverID)
+{
+    m_entry.serverID = serverID;
+    Q_EMIT entryChanged();
+}
+
+void ServerConnection::setNotifier(std::unique_ptr<WaitingNotifier> notifier)
+{
+    m_notifier = std::move(notifier);
+    Q_EMIT notifierChanged();
 }
 
 } // namespace halvery

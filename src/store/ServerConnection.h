@@ -10,12 +10,16 @@
 #include <QtCore/QObject>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace halvery {
 
 class AppStore;
 class MessageSource;
+class ServerAddress;
+class ServerClient;
+class WaitingNotifier;
 
 class ServerConnection : public QObject
 {
@@ -47,8 +51,27 @@ public:
     };
     [[nodiscard]] Parts release();
 
+    // ------------------------------------------------------------ servers hub
+    // The name shown for the server: the user's name, else the host name of
+    // the server's last hello, else "Mac (relay)" for a relay server, else
+    // the URL's host, else the whole URL.
+    [[nodiscard]] QString displayName() const;
+    // The hub's one-field edits (rename, server id from a hello): always notify.
+    void setName(const QString &name);
+    void setServerID(const std::optional<QString> &serverID);
+    // The waiting-session notifier; none for a demo connection. Set by the
+    // hub; always notifies. It is destroyed before the store.
+    [[nodiscard]] WaitingNotifier *notifier() const { return m_notifier.get(); }
+    void setNotifier(std::unique_ptr<WaitingNotifier> notifier);
+    // The server's address as the store and its pairing model read it.
+    [[nodiscard]] ServerAddress &address() const { return *m_address; }
+    // The HTTP client of a live stack; none for the demo stack.
+    [[nodiscard]] const std::shared_ptr<ServerClient> &api() const { return m_api; }
+    void setAPI(std::shared_ptr<ServerClient> api) { m_api = std::move(api); }
+
 Q_SIGNALS:
     void entryChanged();
+    void notifierChanged();
 
 private:
     std::vector<std::shared_ptr<void>> m_keepAlive;
@@ -57,6 +80,10 @@ private:
     ServerEntry m_entry;
     QString m_id;
     bool m_isDemo = false;
+    // servers hub
+    std::unique_ptr<WaitingNotifier> m_notifier;
+    std::unique_ptr<ServerAddress> m_address;
+    std::shared_ptr<ServerClient> m_api;
 };
 
 } // namespace halvery
