@@ -104,6 +104,16 @@ struct SessionSync
     // until the echo confirms it (so a quit or crash meanwhile loses nothing).
     std::optional<CachedDraft> sendCopy;
 
+    // Board lines seen: collected and not sent yet, and already sent, each
+    // for the board version (updatedAt) the line numbers refer to.
+    struct SeenLines
+    {
+        double updatedAt = 0;
+        QSet<qint64> lines;
+    };
+    std::optional<SeenLines> pendingSeen;
+    std::optional<SeenLines> sentSeen;
+
     void cancelTasks()
     {
         draftTask.cancel();
@@ -392,6 +402,33 @@ public:
     QCoro::Task<std::optional<PushTestResult>> sendPushTest(qint64 timeoutMs);
     [[nodiscard]] bool isPushTestWaiting() const { return m_pushTestWaiter != nullptr; }
 
+    // ------------------------------------------------------------ board actions, seen lines and passages
+    // Sends the draft now with `answer` among its picks.
+    void sendPick(const QString &id, const QString &answer);
+    void sendExtraInput(const QString &id, const QString &key, const QString &text);
+    void pressExtra(const QString &id, const QString &key);
+    // Hides the element at once and sends the delete; the element comes
+    // back when the server's board does not reflect it in time.
+    void deleteFromBoard(const QString &id, const BoardTarget &target);
+    void cancelBoardDeleteTimeouts(const QString &id);
+    [[nodiscard]] qsizetype boardDeleteTimeoutCount(const QString &id) const { return m_boardDeleteTimeouts.value(id).size(); }
+    void openMCPServers(const QString &id);
+    void reconnectMCPServer(const QString &id, const QString &name);
+    void openHooks(const QString &id);
+    void toggleHookRow(const QString &id, const QString &row);
+    void insertCommand(const QString &id, const QString &command);
+    // Lines of the shown board that became visible; sent together after a pause.
+    void boardLinesSeen(const QString &id, const QList<qint64> &lines);
+    void sendSeen(const QString &id);
+    void startPassageRequest(const QString &id, PassageRequest::Kind kind, const QString &text,
+        const QString &sourceText, const std::optional<QString> &question);
+    void sendPassageQuestion(const QString &id, const QString &question);
+    void applyPassageRequest(const QString &id);
+    void setPassageRequest(const std::optional<PassageRequest> &request, const QString &id);
+    void updatePassageWaking(const SessionInfo &info);
+    void quotePassage(const QString &id, const QString &text);
+    static constexpr qint64 kSeenDelayMs = 500;
+
 Q_SIGNALS:
     void changed(halvery::AppStore::Field field);
 
@@ -432,6 +469,15 @@ private:
     bool failWaitingMCPServers(const QString &id, const QString &message);
     bool failWaitingHooks(const QString &id, const QString &message);
     bool failPendingSend(const QString &id, const QString &message);
+
+    // board, seen lines and passages
+    void reconcilePendingBoardDeletes(SessionState &state, const BoardView &board);
+    void noteSessionRef(const BoardView &board);
+    void startBoardDeleteTimeout(const BoardPendingDelete &pending, const QString &id);
+    void startPassageTimeout(const QString &id);
+    void carryOutPassageEffects(const QString &id, const QList<PassageRequest::Effect> &effects);
+    bool holdBoardExtra(const QString &id, const QString &key, const std::optional<QString> &text);
+    void deliverPick(const SendCall &call, const QString &id);
 
     // connection and list handlers
     void resubscribeAfterConnect(const QSet<QString> &listedIDs);
@@ -542,6 +588,9 @@ private:
     // push test: the waiting test and its timer
     std::shared_ptr<Completion<std::optional<PushTestResult>>> m_pushTestWaiter;
     TimerHandle m_pushTestTimeout;
+
+    // Per session, the board-delete time-outs in start order.
+    QHash<QString, QList<TimerHandle>> m_boardDeleteTimeouts;
 
     // the stream tasks while started
     std::shared_ptr<MessageBatch<ServerToApp>> m_batch;

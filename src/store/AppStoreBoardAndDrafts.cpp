@@ -5,6 +5,8 @@
 #include "store/AppStore.h"
 
 #include "net/MessageSource.h"
+#include "store/BoardHider.h"
+#include "store/BoardSwipeHold.h"
 #include "store/StoreHelpers.h"
 
 #include <QtCore/QTextBoundaryFinder>
@@ -16,32 +18,62 @@ void AppStore::applyBoard(const BoardView &board)
 {
     SessionState &st = state(board.id);
     st.setServerBoard(board);
-    showHidingPendingDeletes(st);
-    st.setIsBoardLoaded(true);
+    reconcilePendingBoardDeletes(st, board);
     st.setCachedAt(std::nullopt);
-    if (board.sessionRef && !board.sessionRef->isEmpty())
-        syncRecord(board.id).knownSessionRef = board.sessionRef;
+    st.setIsLoaded(true);
+    st.setIsBoardLoaded(true);
     noteFirstBoardTimestamp(board.id, board.updatedAt);
+    noteSessionRef(board);
     syncRecord(board.id).isLiveData = true;
+    applyPassageRequest(board.id);
     scheduleContentSave(board.id);
 }
 
 void AppStore::applyBoardNone(const QString &id)
 {
+    // Only the shown board goes: the server board and the pending deletes
+    // stay for the next board that arrives.
     SessionState &st = state(id);
-    st.setServerBoard(std::nullopt);
-    st.setPendingBoardDeletes({});
     st.setBoard(std::nullopt);
+    st.setCachedAt(std::nullopt);
     st.setIsBoardLoaded(true);
     syncRecord(id).isLiveData = true;
     scheduleContentSave(id);
 }
 
+void AppStore::reconcilePendingBoardDeletes(SessionState &state, const BoardView &board)
+{
+    QList<BoardPendingDelete> remaining;
+    for (BoardPendingDelete pending : state.pendingBoardDeletes()) {
+        // A target the new board no longer has is a delete that took effect.
+        const std::optional<BoardTarget> moved = BoardSwipeHold::resolve(pending.target, pending.boardAtDelete, board);
+        if (!moved)
+            continue;
+        pending.target = *moved;
+        remaining.append(std::move(pending));
+    }
+    const bool none = remaining.isEmpty();
+    state.setPendingBoardDeletes(std::move(remaining));
+    if (none)
+        cancelBoardDeleteTimeouts(board.id);
+    showHidingPendingDeletes(state);
+}
+
+void AppStore::noteSessionRef(const BoardView &board)
+{
+    std::optional<QString> ref = board.sessionRef;
+    if (ref && ref->isEmpty())
+        ref.reset();
+    SessionSync &sync = syncRecord(board.id);
+    if (sync.knownSessionRef != ref)
+        sync.knownSessionRef = std::move(ref);
+}
+
 void AppStore::showHidingPendingDeletes(SessionState &state)
 {
-    // Until pending deletes are hidden on the shown board, it is the server's.
-    if (state.serverBoard())
-        state.setBoard(state.serverBoard());
+    if (!state.serverBoard())
+        return;
+    state.setBoard(BoardHider::hidingPendingDeletes(*state.serverBoard(), state.pendingBoardDeletes()));
 }
 
 void AppStore::restoreBoardDeletes(const QString &id)
@@ -50,6 +82,7 @@ void AppStore::restoreBoardDeletes(const QString &id)
     if (!st || st->pendingBoardDeletes().isEmpty())
         return;
     st->setPendingBoardDeletes({});
+    cancelBoardDeleteTimeouts(id);
     showHidingPendingDeletes(*st);
 }
 
@@ -57,6 +90,9 @@ void AppStore::applyMCPServers(
     const QString &id, const QList<McpServerInfo> &servers, const std::optional<McpReconnectResult> &reconnect)
 {
     SessionState &st = state(id);
+    // An answer for a panel that is not shown is dropped.
+    if (!st.mcp().isShown)
+        return;
     MCPServersState mcp = st.mcp();
     mcp.servers = servers;
     mcp.isLoading = false;
@@ -65,8 +101,6 @@ void AppStore::applyMCPServers(
         mcp.reconnecting.remove(reconnect->name);
         if (reconnect->error)
             mcp.reconnectErrors.insert(reconnect->name, *reconnect->error);
-        else
-            mcp.reconnectErrors.remove(reconnect->name);
     }
     st.setMcp(mcp);
 }
@@ -74,6 +108,8 @@ void AppStore::applyMCPServers(
 void AppStore::applyHooksListing(const QString &id, const HooksListing &listing)
 {
     SessionState &st = state(id);
+    if (!st.hooks().isShown)
+        return;
     HooksListingState hooks = st.hooks();
     hooks.listing = listing;
     hooks.isLoading = false;
@@ -81,19 +117,19 @@ void AppStore::applyHooksListing(const QString &id, const HooksListing &listing)
     st.setHooks(hooks);
 }
 
-bool AppStore::failWaitingPassageRequest(const QString &, const QString &)
-{
-    return false;
-}
 
 bool AppStore::failWaitingMCPServers(const QString &id, const QString &message)
 {
+    // The panel waits while it is shown and loading or reconnecting a server.
     SessionState *st = m_states.value(id);
-    if (!st || !st->mcp().isLoading)
+    if (!st)
         return false;
     MCPServersState mcp = st->mcp();
+    if (!mcp.isShown || (!mcp.isLoading && mcp.reconnecting.isEmpty()))
+        return false;
     mcp.isLoading = false;
     mcp.failure = message;
+    mcp.reconnecting.clear();
     st->setMcp(mcp);
     return true;
 }
@@ -101,7 +137,7 @@ bool AppStore::failWaitingMCPServers(const QString &id, const QString &message)
 bool AppStore::failWaitingHooks(const QString &id, const QString &message)
 {
     SessionState *st = m_states.value(id);
-    if (!st || !st->hooks().isLoading)
+    if (!st || !st->hooks().isShown || !st->hooks().isLoading)
         return false;
     HooksListingState hooks = st->hooks();
     hooks.isLoading = false;

@@ -231,6 +231,7 @@ void AppStore::syncSessionInfo(const SessionInfo &info)
     }
     if (SessionState *st = m_states.value(info.id); st && st->info() != info)
         st->setInfo(info);
+    updatePassageWaking(info);
 }
 
 void AppStore::openInWindow(const QString &id, ShellState &window)
@@ -336,8 +337,8 @@ void AppStore::applyCachedContent(const std::optional<SessionContent> &content, 
     st.setCachedAt(content->savedAt);
     st.setIsLoaded(true);
     st.setIsBoardLoaded(true);
-    if (content->board && content->board->sessionRef && !content->board->sessionRef->isEmpty())
-        syncRecord(id).knownSessionRef = content->board->sessionRef;
+    if (content->board)
+        noteSessionRef(*content->board);
 }
 
 } // namespace halvery

@@ -244,20 +244,73 @@ struct OpenedChatImage
     bool operator==(const OpenedChatImage &) const = default;
 };
 
-// An expand, super-ask or ask request about a board passage.
+struct PassageStep;
+
+// An expand, super-ask or ask request about a board passage: the passage
+// goes to the board, the board locates it, then the action is pressed or
+// the question sent, and the request ends when the answer thread shows up.
 struct PassageRequest
 {
     enum class Kind { expand, superAsk, ask };
+    // Where the request stands; `failureLine` is set exactly in `failed`.
+    enum class Phase { failed, starting, typing, waiting };
+    struct Effect
+    {
+        enum class Kind { press, sendQuestion, sendFollowUp, clearPassage };
+        Kind kind = Kind::clearPassage;
+        QString key;      // press, sendQuestion
+        QString question; // sendQuestion, sendFollowUp
+        QString threadID; // sendFollowUp
+
+        static Effect press(QString key) { return { Kind::press, std::move(key), {}, {} }; }
+        static Effect sendQuestion(QString key, QString question)
+        {
+            return { Kind::sendQuestion, std::move(key), std::move(question), {} };
+        }
+        static Effect sendFollowUp(QString threadID, QString question)
+        {
+            return { Kind::sendFollowUp, {}, std::move(question), std::move(threadID) };
+        }
+        static Effect clearPassage() { return {}; }
+        bool operator==(const Effect &) const = default;
+    };
     Kind kind = Kind::expand;
     QString text;
     QString sourceText;
+    Phase phase = Phase::starting;
+    QString failureText; // the whole line shown while `failed`
     std::optional<QString> question;
+    bool isQuestionSent = false;
+    QSet<QString> knownThreadIDs;
     qint64 generation = 0;
-    double startedAt = 0;
-    QStringList knownThreadIDs;
+    bool isWaking = false;
+    double startedAt = 0; // ms since 1970
+    bool isRearmedAfterWake = false;
+    std::optional<QString> followUpThreadID;
+    qint64 followUpAnswerCount = 0;
 
     bool operator==(const PassageRequest &) const = default;
+
+    [[nodiscard]] bool isStartingOrWaiting() const { return phase == Phase::starting || phase == Phase::waiting; }
+    // Moves to `failed` with the line for `reason` (one generation on).
+    void fail(const QString &reason);
+
+    // One step against the board's extras: the request to keep (none when
+    // it is finished) and what the store is to do, in order.
+    [[nodiscard]] static PassageStep advance(const PassageRequest &request, const std::optional<BoardExtras> &extras);
+    // "Expand"/"Super Ask"/"Ask" + " did not start: " + reason + ".".
+    [[nodiscard]] static QString failureLine(Kind kind, const QString &reason);
 };
+
+struct PassageStep
+{
+    std::optional<PassageRequest> request;
+    QList<PassageRequest::Effect> effects;
+};
+
+// Whether the board's copy of a passage is the same passage: equal after
+// collapsing every run of whitespace, and not blank.
+[[nodiscard]] bool passageMatches(const std::optional<QString> &selected, const QString &text);
 
 // ---------------------------------------------------------------- panels
 

@@ -185,10 +185,17 @@ private Q_SLOTS:
                 QVERIFY(f.store->boardConfig());
                 QCOMPARE(f.store->boardConfigAnswerCount(), 2);
             });
+        // Panel answers reach the session; a panel that is not shown drops them.
         row("mcp servers", { M { M::McpServers { "s", { McpServerInfo {} }, std::nullopt } } },
-            [](StoreFixture &f) { QCOMPARE(f.store->state("s").mcp().servers->size(), 1); });
+            [](StoreFixture &f) {
+                QVERIFY(f.store->existingState("s"));
+                QVERIFY(!f.store->state("s").mcp().servers);
+            });
         row("hooks listing", { M { M::HooksListing { "s", HooksListing {} } } },
-            [](StoreFixture &f) { QVERIFY(f.store->state("s").hooks().listing); });
+            [](StoreFixture &f) {
+                QVERIFY(f.store->existingState("s"));
+                QVERIFY(!f.store->state("s").hooks().listing);
+            });
         row("push delay changes nothing", { M { M::PushDelay {} } },
             [](StoreFixture &f) { QVERIFY(f.store->states().isEmpty()); });
         row("push test result", { M { M::PushTestResult { PushTestResult { true, {} } } } },
@@ -327,7 +334,7 @@ private Q_SLOTS:
         f.goOnline();
         f.source.yield(M { M::Sessions { { sampleInfo("s") } } });
         f.drain();
-        f.store->refreshMCPServers("s");
+        f.store->openMCPServers("s");
         f.source.yield(M { M::Error { "mcp down", QStringLiteral("s") } });
         f.drain();
         QCOMPARE(f.store->state("s").mcp().failure, std::optional<QString>("mcp down"));
