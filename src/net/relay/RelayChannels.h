@@ -26,6 +26,9 @@ public:
     // Unregisters and suspends the room's channel (not while it is repairing).
     void drop(const QString &roomId);
 
+    // Where the rooms' keys are kept.
+    [[nodiscard]] RelayKeyStorage &storage() const { return m_storage; }
+
     [[nodiscard]] std::shared_ptr<RelayChannel> registered(const QString &roomId) const
     {
         return m_channels.value(roomId);
