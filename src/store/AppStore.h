@@ -505,8 +505,6 @@ private:
         const QList<ChatFile> &files, bool differsFromAcked);
     void discardCachedDraft(const QString &id);
     [[nodiscard]] bool draftDiffersFromAcked(const SessionState &state, const SessionSync &sync) const;
-    void openMCPPanelFromCommand(const QString &id);
-    void openHooksPanelFromCommand(const QString &id);
     QCoro::Task<void> upload(DraftFile file, QByteArray data, QString id);
     void finishUpload(const QString &fileID, const ChatFile &file, const QString &id);
     void failUpload(const DraftFile &file, const std::exception_ptr &error, const QString &id);

@@ -114,11 +114,11 @@ void AppStore::sendCommand(const QString &id, const QString &text, bool isCacheC
 {
     const QString trimmed = text.trimmed();
     if (trimmed == QLatin1String("/mcp")) {
-        openMCPPanelFromCommand(id);
+        openMCPServers(id);
         return;
     }
     if (trimmed == QLatin1String("/hooks")) {
-        openHooksPanelFromCommand(id);
+        openHooks(id);
         return;
     }
     deliver(SendCall { SendCall::Command { text } }, id, isCacheConfirmed);
@@ -325,28 +325,6 @@ void AppStore::releaseSendCopy(const QString &id)
             uploaded.append(*file.file);
     }
     saveDraftCopy(id, st->draftText(), st->draftImages(), uploaded, draftDiffersFromAcked(*st, *sync));
-}
-
-// ---------------------------------------------------------------- "/mcp" and "/hooks"
-
-void AppStore::openMCPPanelFromCommand(const QString &id)
-{
-    SessionState &st = state(id);
-    MCPServersState mcp = st.mcp().isShown ? st.mcp() : MCPServersState {};
-    mcp.isShown = true;
-    mcp.failure.reset();
-    st.setMcp(mcp);
-    refreshMCPServers(id);
-}
-
-void AppStore::openHooksPanelFromCommand(const QString &id)
-{
-    SessionState &st = state(id);
-    HooksListingState hooks = st.hooks().isShown ? st.hooks() : HooksListingState {};
-    hooks.isShown = true;
-    hooks.failure.reset();
-    st.setHooks(hooks);
-    refreshHooks(id);
 }
 
 } // namespace halvery

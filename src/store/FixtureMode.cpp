@@ -141,6 +141,7 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     config.boardDeleteTimeoutMs = 10'000;
     config.noticeDisplayDurationMs = std::nullopt;
     config.recentFolders = [api]() { return api->recentFolders(); };
+    config.api = api;
     auto store = std::make_unique<AppStore>(*source, cache, windows, defaults, clock, std::move(config));
 
     std::vector<std::shared_ptr<void>> keepAlive { api, cacheFolder };

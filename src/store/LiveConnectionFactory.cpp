@@ -70,6 +70,7 @@ std::unique_ptr<ServerConnection> make(
         QCoro::Task<QList<FolderEntry>> call = client->recentFolders();
         co_return co_await call;
     };
+    config.api = api;
     auto store = std::make_unique<AppStore>(
         *socket, SnapshotCache(folder), windows, *services.preferences, clock, std::move(config));
 

@@ -108,7 +108,7 @@ public:
     using ChannelFactory = std::function<std::shared_ptr<RelayChannel>(const RelayRoute &, RelayChannel::Mode)>;
     // Adds (or reuses) the hub's entry for a relayed server and returns its
     // connection: the servers hub's addRelay(name, route).
-    using AddRelayServer = std::function<ServerConnection *(const QString &name, const RelayRoute &route)>;
+    using AddRelayServer = std::function<QCoro::Task<ServerConnection *>(QString name, RelayRoute route)>;
 
     struct RelayPairingContext
     {

@@ -138,7 +138,8 @@ QCoro::Task<ServerConnection *> PairingModel::pairRelay(PairingOffer offer, Rela
     channels.repairing.insert(route.roomId);
     ServerConnection *connection = nullptr;
     try {
-        connection = context.addRelay(QString(), route);
+        QCoro::Task<ServerConnection *> adding = context.addRelay(QString(), route);
+        connection = co_await adding;
     } catch (...) {
         channels.repairing.remove(route.roomId);
         throw;

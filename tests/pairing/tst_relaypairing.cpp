@@ -73,9 +73,9 @@ struct PairingFixture
     PairingModel::RelayPairingContext context()
     {
         PairingModel::RelayPairingContext c { channels, KeychainTokenStore(tokenSecrets), clock, {}, {}, {} };
-        c.addRelay = [this](const QString &name, const RelayRoute &route) -> ServerConnection * {
+        c.addRelay = [this](QString name, RelayRoute route) -> QCoro::Task<ServerConnection *> {
             added.append({ name, route, channels.registered(route.roomId), channels.repairing.contains(route.roomId) });
-            return nullptr;
+            co_return nullptr;
         };
         c.makeChannel = [this](const RelayRoute &route, RelayChannel::Mode mode) {
             made.append(channels.makeChannel(route, std::move(mode)));
