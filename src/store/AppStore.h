@@ -17,10 +17,12 @@
 #include "net/generated/AppToServer.h"
 #include "net/generated/ServerToApp.h"
 #include "net/protocol/FolderEntry.h"
+#include "store/BranchBoard.h"
 #include "store/DraftQuitFlush.h"
 #include "store/FileAttachmentError.h"
 #include "store/MessageBatch.h"
 #include "store/NoticeCenter.h"
+#include "store/RoutineLoads.h"
 #include "store/ScriptOutputStore.h"
 #include "store/SessionState.h"
 #include "store/ShellState.h"
@@ -41,8 +43,8 @@
 namespace halvery {
 
 class MessageSource;
-class SessionsAPI;
 class Preferences;
+class SessionsAPI;
 class SnapshotWriter;
 class WindowRegistry;
 
@@ -154,6 +156,11 @@ public:
         backgroundPresses,
         recentSelection,
         pairingCodeUsedRevision,
+        // session actions: routines
+        runningRoutineIDs,
+        routineRunOutcomes,
+        routineFileLoads,
+        routineRunLoads,
     };
     Q_ENUM(Field)
 
@@ -171,9 +178,10 @@ public:
         std::optional<qint64> noticeDisplayDurationMs;
         // The server's recent folders over HTTP (none: every load fails).
         RecentFoldersLoader recentFolders;
-        std::shared_ptr<AppPreferences> preferences = AppPreferences::shared();
-        // The server's session calls over HTTP (file uploads, draft images).
+        // The server's HTTP session calls: actions, file uploads, draft
+        // images (none: every call fails as unavailable).
         std::shared_ptr<SessionsAPI> api;
+        std::shared_ptr<AppPreferences> preferences = AppPreferences::shared();
     };
 
     AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &windows, Preferences &defaults, Clock &clock,
@@ -599,6 +607,95 @@ private:
 public:
     // Sessions started from a window, opened there once they are listed.
     void noteStartedFrom(const QString &id, ShellState *window) { m_pendingStarts.insert(id, { window }); }
+
+    // ============================================================ session actions
+    // What the session screen, the sidebar, the menus and the sheets ask of
+    // one server: background, rewind, fork, names, sidebar order and pins,
+    // permission answers, session settings, starting a session, routines,
+    // archive/restore/delete, seen marks and the device-viewing report.
+    // None of them acts while the store is read-only (the routine switch
+    // excepted); server failures become the store error or a notice.
+public:
+    static constexpr qsizetype kSentSidebarOrdersLimit = 8;
+
+    void backgroundTask(const QString &id, const std::optional<QString> &toolUseId);
+    [[nodiscard]] bool canSendToBackground(const QString &sessionID);
+    [[nodiscard]] BackgroundButtonState backgroundButtonState(
+        const QString &sessionID, const std::optional<QString> &toolUseId);
+    [[nodiscard]] bool canOpenRewindPicker(const QString &id);
+    bool openRewindPicker(const QString &id);
+    void rewind(const QString &id, const QString &toItemID);
+    void fork(const QString &id, const QString &fromItemID, BranchBoard board);
+    void renameSession(const QString &id, const QString &name);
+    void generateSessionName(const SessionInfo &info);
+    void setSidebarOrder(const SidebarOrder &order);
+    void setPinned(bool pinned, const QString &id);
+    void answer(const QString &id, const QString &requestID, bool allow);
+    void setModel(const QString &id, const QString &model);
+    void setEffort(const QString &id, EffortLevel effort);
+    void setPermissionMode(const QString &id, PermissionMode mode);
+    void setBoard(const QString &id, bool isOn);
+
+    // Starts a session in `cwd` with its first prompt and opens it in
+    // `selectingIn` once, whichever of the reply and the live list comes
+    // first. Nothing (and no request) while read-only; throws the server's
+    // error after showing it.
+    QCoro::Task<std::optional<SessionInfo>> start(QString cwd, QString prompt, QPointer<ShellState> selectingIn);
+    [[nodiscard]] bool hasPendingStart(const QString &id) const { return m_pendingStarts.contains(id); }
+    [[nodiscard]] qsizetype pendingStartCount() const { return m_pendingStarts.size(); }
+
+    // Routines.
+    [[nodiscard]] const QSet<QString> &runningRoutineIDs() const { return m_runningRoutineIDs; }
+    [[nodiscard]] const QHash<QString, RoutineRunOutcome> &routineRunOutcomes() const { return m_routineRunOutcomes; }
+    [[nodiscard]] const QHash<QString, RoutineFilesLoad> &routineFileLoads() const { return m_routineFileLoads; }
+    [[nodiscard]] const QHash<QString, RoutineRunsLoad> &routineRunLoads() const { return m_routineRunLoads; }
+    QCoro::Task<void> setRoutineEnabled(QString id, bool enabled);
+    QCoro::Task<RoutineRunOutcome> runRoutineNow(QString id);
+    QCoro::Task<void> loadRoutineFiles(QString id);
+    QCoro::Task<QList<RoutineRun>> routineRuns(QString id);
+    QCoro::Task<void> loadRoutineRuns(QString id);
+    // The started load, or nothing when one is known and `force` is off.
+    std::optional<QCoro::Task<void>> startRoutineFilesLoad(const QString &id, bool force = false);
+    std::optional<QCoro::Task<void>> startRoutineRunsLoad(const QString &id, bool force = false);
+    void clearRoutineFiles(const QString &id);
+    void clearRoutineRuns(const QString &id);
+
+    // Archive, restore and delete.
+    QCoro::Task<QStringList> archiveSessions(QStringList ids);
+    QCoro::Task<void> unarchive(QString id);
+    QCoro::Task<QStringList> deleteSessions(QStringList ids);
+    QCoro::Task<qint64> restoreSessions(QStringList ids);
+    QCoro::Task<void> deleteArchived();
+    QCoro::Task<void> deleteArchived(QString inFolder);
+    QCoro::Task<void> removeFromSidebar(QString cwd);
+
+    // Seen marks and what this device shows.
+    [[nodiscard]] bool boardHasUpdate(const QString &id);
+    [[nodiscard]] bool boardHasUpdateIfLoaded(const QString &id) const;
+    void markBoardSeen(const QString &id);
+    [[nodiscard]] bool waitIsUnseen(const QString &id);
+    [[nodiscard]] bool waitIsUnseenIfLoaded(const QString &id) const;
+    void markWaitSeen(const QString &id);
+    void sendDeviceViewing(QStringList sessionIds, bool active, const std::optional<QString> &focusedSessionId);
+
+private:
+    // The HTTP session calls; throws a 404 ServerError when the store has none.
+    [[nodiscard]] std::shared_ptr<SessionsAPI> sessionsAPI() const;
+    [[nodiscard]] std::optional<double> newestBoardTimestamp(const QString &id) const;
+    [[nodiscard]] bool waitUnseenIn(const QString &id, const SessionState *state) const;
+    QString archivedNoticeMessage(const QStringList &ids, const QString &verb) const;
+    void showArchived(const QStringList &ids, const std::optional<QString> &failure = std::nullopt);
+    void showDeleted(std::shared_ptr<QStringList> deleted, const QString &message,
+        const std::optional<QString> &failure = std::nullopt);
+    void showDeletedArchived(const QStringList &ids, const std::optional<QString> &failure = std::nullopt);
+    [[nodiscard]] NoticeAction restoreAction(std::shared_ptr<QStringList> ids);
+    QCoro::Task<void> unarchiveAll(QStringList ids);
+
+    QSet<QString> m_runningRoutineIDs;
+    QHash<QString, RoutineRunOutcome> m_routineRunOutcomes;
+    QHash<QString, RoutineFilesLoad> m_routineFileLoads;
+    QHash<QString, RoutineRunsLoad> m_routineRunLoads;
+    // ============================================================ end of session actions
 };
 
 } // namespace halvery

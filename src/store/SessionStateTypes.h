@@ -163,6 +163,14 @@ struct RewindPicker
         highlightedIndex = std::clamp<qint64>(highlightedIndex + by, 0, rows.size() - 1);
     }
     bool operator==(const RewindPicker &) const = default;
+
+    // A picker over the chat's own prompts (not queued, removed or from a
+    // subagent), newest first; nothing when there is none.
+    [[nodiscard]] static std::optional<RewindPicker> fromChat(const QList<ChatItem> &chat);
+    // Whether the item is one of the prompts a picker over this chat lists.
+    [[nodiscard]] static bool canRewind(const QString &itemID, const QList<ChatItem> &chat);
+    // The row's first non-blank line, trimmed; "(image)" when there is none.
+    [[nodiscard]] static QString title(const Row &row);
 };
 
 // ---------------------------------------------------------------- sends awaiting confirmation
