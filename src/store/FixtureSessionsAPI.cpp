@@ -106,7 +106,8 @@ FixtureSessionsAPI::FixtureSessionsAPI(
 
 QCoro::Task<QList<SessionInfo>> FixtureSessionsAPI::sessions()
 {
-    co_return m_fixtureSessions;
+    // A copy: returning the member itself would move it out of the API.
+    co_return QList<SessionInfo>(m_fixtureSessions);
 }
 
 QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(QString query, qint64)

@@ -61,6 +61,14 @@ private Q_SLOTS:
         QCOMPARE(failure(api.imageData("x")), ServerError::http(404, QStringLiteral("No such image")));
     }
 
+    // The list is answered every time, not handed over once.
+    void sessionsAnswerEveryCall()
+    {
+        FixtureSessionsAPI api({ sampleInfo("a"), sampleInfo("b") }, std::nullopt);
+        QCOMPARE(halvery::test::await(api.sessions()).size(), 2);
+        QCOMPARE(halvery::test::await(api.sessions()).size(), 2);
+    }
+
     void uploadsAreNamedByDigest()
     {
         FixtureSessionsAPI api({}, std::nullopt);
