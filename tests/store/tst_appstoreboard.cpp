@@ -166,9 +166,12 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().picks, (QList<Pick> { Pick { "Yes", "but quickly" } }));
         QCOMPARE(sent.first().text, QStringLiteral("and also this"));
+        // The pick went out through the send road: the composer is empty
+        // again, so the next pick goes alone.
+        QVERIFY(f.st().draftPicks().isEmpty());
+        QVERIFY(f.st().draftText().isEmpty());
         f.store->sendPick("s", "No");
-        QCOMPARE(f.source.sentOf<A::Prompt>().last().picks,
-            (QList<Pick> { Pick { "Yes", "but quickly" }, Pick { "No", "" } }));
+        QCOMPARE(f.source.sentOf<A::Prompt>().last().picks, (QList<Pick> { Pick { "No", "" } }));
     }
 
     void pickIsRefusedForEndedSessionsAndWhileUploading()
