@@ -9,7 +9,10 @@
 #include "net/relay/RelayHTTPTransport.h"
 #include "net/relay/RelaySocketDialer.h"
 #include "store/AppStore.h"
+#include "store/PairingModel.h"
+#include "store/ServerAddress.h"
 #include "store/ServerConnection.h"
+#include "store/ServerHub.h"
 #include "store/SnapshotCache.h"
 
 namespace halvery {
@@ -77,6 +80,13 @@ std::unique_ptr<ServerConnection> make(
     auto connection = std::make_unique<ServerConnection>(
         entry, std::move(socket), std::move(store), false, std::vector<std::shared_ptr<void>> { api });
     connection->setAPI(api);
+
+    // The server's pairing model reads the connection's address at every use
+    // and reaches the server through the hub's client for it when there is one.
+    const ServerAddress *address = &connection->address();
+    connection->setPairing(
+        std::make_unique<PairingModel>([address] { return address->url(); }, KeychainTokenStore(*services.secrets),
+            PairingModel::defaultMakeAPI(*services.secrets, clock, &ServerHub::knownPairingClient)));
     return connection;
 }
 

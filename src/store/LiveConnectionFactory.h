@@ -3,8 +3,9 @@
 // The live connection factory: for one server entry it builds the socket
 // client (through the room's relay channel when the entry has a relay route
 // and its channel is registered, else directly), the HTTP client, the
-// snapshot cache of the entry's folder and the store over them, and answers
-// the ServerConnection that holds them. Nothing is started here.
+// snapshot cache of the entry's folder, the store over them and the server's
+// pairing model (which finds the server's client through the live hubs), and
+// answers the ServerConnection that holds them. Nothing is started here.
 //
 // Tokens go only where the local server's identity gate allows: both the
 // socket and the HTTP client ask it before every attempt.

@@ -3,6 +3,7 @@
 #include "net/MessageSource.h"
 #include "net/ServerClient.h"
 #include "store/AppStore.h"
+#include "store/PairingModel.h"
 #include "store/ServerAddress.h"
 #include "store/WaitingNotifier.h"
 
@@ -26,6 +27,7 @@ ServerConnection::~ServerConnection()
     // The notifier watches the store; the store reads from the source and
     // the kept parts: they go in that order.
     m_notifier.reset();
+    m_pairing.reset();
     m_store.reset();
     m_socket.reset();
     m_keepAlive.clear();
@@ -42,6 +44,10 @@ void ServerConnection::setEntry(ServerEntry entry)
 ServerConnection::Parts ServerConnection::release()
 {
     m_notifier.reset();
+    // The model reads this connection's address; the new owner makes its own.
+    m_pairing.reset();
+    if (m_store)
+        m_store->onPairingCodeUsed = nullptr;
     Parts parts;
     parts.store = std::move(m_store);
     parts.socket = std::move(m_socket);
@@ -85,6 +91,22 @@ void ServerConnection::setNotifier(std::unique_ptr<WaitingNotifier> notifier)
 {
     m_notifier = std::move(notifier);
     Q_EMIT notifierChanged();
+}
+
+void ServerConnection::setPairing(std::unique_ptr<PairingModel> pairing)
+{
+    m_pairing = std::move(pairing);
+    if (!m_store)
+        return;
+    if (!m_pairing) {
+        m_store->onPairingCodeUsed = nullptr;
+        return;
+    }
+    QPointer<PairingModel> model(m_pairing.get());
+    m_store->onPairingCodeUsed = [model] {
+        if (model)
+            model->noteCodeUsed();
+    };
 }
 
 } // namespace halvery

@@ -17,6 +17,7 @@ namespace halvery {
 
 class AppStore;
 class MessageSource;
+class PairingModel;
 class ServerAddress;
 class ServerClient;
 class WaitingNotifier;
@@ -69,6 +70,13 @@ public:
     [[nodiscard]] const std::shared_ptr<ServerClient> &api() const { return m_api; }
     void setAPI(std::shared_ptr<ServerClient> api) { m_api = std::move(api); }
 
+    // ------------------------------------------------------------ pairing
+    // The server's pairing model; none until the factory gives one. Setting
+    // it routes the store's "pairing code used" report to it. It goes before
+    // the store and the address it reads.
+    [[nodiscard]] PairingModel *pairing() const { return m_pairing.get(); }
+    void setPairing(std::unique_ptr<PairingModel> pairing);
+
 Q_SIGNALS:
     void entryChanged();
     void notifierChanged();
@@ -84,6 +92,8 @@ private:
     std::unique_ptr<WaitingNotifier> m_notifier;
     std::unique_ptr<ServerAddress> m_address;
     std::shared_ptr<ServerClient> m_api;
+    // pairing
+    std::unique_ptr<PairingModel> m_pairing;
 };
 
 } // namespace halvery

@@ -16,6 +16,7 @@
 #include "net/PeersAPI.h"
 #include "net/relay/RelayRoute.h"
 #include "store/ConnectionFactory.h"
+#include "store/PairingModel.h"
 #include "store/PeerSyncRunner.h"
 #include "store/PushTestOutcome.h"
 
@@ -177,6 +178,16 @@ public:
     // The default peers client: the own client of a known server (same
     // device-token account), else a direct client with the default hooks.
     [[nodiscard]] static MakePeersClient defaultPeersClient(SecretStore &secrets);
+
+    // ------------------------------------------------------------ pairing
+    // The HTTP client of the first connection, across live hubs, whose entry
+    // URL has the URL's device-token account; none when no hub has one. The
+    // pairing models' MakeAPI asks this first.
+    [[nodiscard]] static std::shared_ptr<PairingAPI> knownPairingClient(const QUrl &url);
+    // What relay pairing needs, adding the paired server through this hub's
+    // addRelay (nothing is added once the hub is gone).
+    [[nodiscard]] PairingModel::RelayPairingContext relayPairingContext(
+        RelayChannels &channels, KeychainTokenStore tokens, Clock &clock);
 
 Q_SIGNALS:
     void connectionsChanged();

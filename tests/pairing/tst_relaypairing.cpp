@@ -1,11 +1,22 @@
 // Relay pairing end to end: the test relay, the server's end of the channel
 // and the real channel, transport and server client; secrets in memory.
 
+#include "net/ServerClient.h"
 #include "net/relay/Base64URL.h"
 #include "net/relay/RelayChannels.h"
 #include "net/relay/RelayKeyStore.h"
+#include "push/AppIconBadge.h"
+#include "push/WaitingNotificationCenter.h"
+#include "settings/models/Preferences.h"
+#include "store/AppStore.h"
+#include "store/DefaultsStore.h"
+#include "store/LiveConnectionFactory.h"
 #include "store/PairingModel.h"
 #include "store/RelayPairingError.h"
+#include "store/ServerConnection.h"
+#include "store/ServerHub.h"
+#include "store/ServerList.h"
+#include "store/WindowRegistry.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 #include "support/TestRelay.h"
@@ -13,6 +24,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -338,4 +350,132 @@ private Q_SLOTS:
 };
 
 HALVERY_TEST(RelayPairingTest);
+
+// Relay pairing from a pairing link into a servers hub over live stacks: the
+// paired server replaces the placeholder and its store talks to the server
+// through the relay channel that pairing opened.
+class RelayPairingHubTest : public QObject
+{
+    Q_OBJECT
+
+    static std::optional<QString> header(const HeaderList &headers, const QString &name)
+    {
+        for (const QStringList &h : headers) {
+            if (h.value(0).compare(name, Qt::CaseInsensitive) == 0)
+                return h.value(1);
+        }
+        return std::nullopt;
+    }
+
+private Q_SLOTS:
+    void pairedServerJoinsTheHubAndTalks()
+    {
+        PairingFixture f;
+        QTemporaryDir dir;
+        Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
+        MemoryDefaultsStore defaults;
+        WindowRegistry windows;
+        MemoryWaitingNotificationCenter center;
+        KeychainTokenStore tokens(f.tokenSecrets);
+
+        // A lone placeholder (never paired, nothing listens there).
+        ServerEntry placeholder;
+        placeholder.id = QStringLiteral("placeholder");
+        placeholder.url = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        ServerList::save({ placeholder }, defaults);
+
+        LiveConnectionServices services;
+        services.secrets = &f.tokenSecrets;
+        services.preferences = &preferences;
+        services.relayChannels = &f.channels;
+        services.clock = &f.clock;
+        services.snapshotDirectory = [&dir](const QString &entryID, bool) { return dir.filePath(entryID); };
+
+        ServerHub::Setup setup;
+        setup.defaults = &defaults;
+        setup.preferences = &preferences;
+        setup.windows = &windows;
+        setup.makeConnection = LiveConnectionFactory::factory(services);
+        setup.deviceTokens = &tokens;
+        setup.relayKeys = &f.keys;
+        setup.relayChannels = &f.channels;
+        setup.secrets = &f.tokenSecrets;
+        setup.badge = std::make_shared<MemoryAppIconBadge>();
+        setup.center = &center;
+        setup.isAppActive = [] { return false; };
+        setup.clock = &f.clock;
+        ServerHub hub(setup);
+        QCOMPARE(hub.connections().size(), 1);
+        QVERIFY(hub.connections().first()->pairing());
+
+        // The link the server shows, as the user pastes it.
+        const RelayRoute route = f.endpoint.route();
+        const QString link = QStringLiteral("halvery://pair?v=1&relay=%1&room=%2&key=%3&secret=%4&exp=%5&name=Studio")
+                                 .arg(route.host, route.roomId, route.serverKey, f.secret)
+                                 .arg(qint64(f.clock.nowMs() / 1000) + 600);
+        const PairingOfferResult parsed = PairingOffer::parse(link, f.clock.nowMs());
+        QVERIFY(std::holds_alternative<PairingOffer>(parsed));
+        const PairingOffer offer = std::get<PairingOffer>(parsed);
+        QCOMPARE(offer.route, route);
+
+        PairingModel::RelayPairingContext context
+            = hub.relayPairingContext(f.channels, KeychainTokenStore(f.tokenSecrets), f.clock);
+        context.deviceName = [] { return QStringLiteral("Workstation, Halvery"); };
+        ServerConnection *const added = await(PairingModel::pairRelay(offer, std::move(context)));
+
+        // One entry: the relayed server in the placeholder's place, saved.
+        QVERIFY(added);
+        QCOMPARE(hub.connections().size(), 1);
+        QCOMPARE(hub.connections().first(), added);
+        QVERIFY(added->entry().relay == route);
+        QCOMPARE(added->entry().url, route.syntheticURL());
+        const QList<ServerEntry> saved = ServerList::saved(defaults);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(saved.first().relay == route);
+        QVERIFY(added->pairing());
+
+        // The store dials the server's socket through the channel pairing
+        // opened, with the granted token.
+        std::optional<HeaderList> opened;
+        spinUntil([&] {
+            for (const ChannelFrame &frame : f.endpoint.framesReceived()) {
+                if (const auto *o = frame.as<frame::WsOpen>(); o && o->path.startsWith(u"/ws"))
+                    opened = o->headers;
+            }
+            return opened.has_value();
+        });
+        QCOMPARE(header(*opened, QStringLiteral("authorization")), std::optional<QString>("Bearer granted-token"));
+
+        // The server greets it and sends its sessions.
+        f.endpoint.sendWebSocketText(
+            QStringLiteral(R"({"type":"hello","serverVersion":"1","sdkVersion":"1","serverId":"srv-relay"})"));
+        f.endpoint.sendWebSocketText(QStringLiteral(
+            R"({"type":"sessions","sessions":[{"id":"b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58","sessionId":"a","cwd":"/",)"
+            R"("title":"Relayed","status":"idle","model":"opus","permissionMode":"default","createdAt":1,"updatedAt":2}]})"));
+        AppStore &store = added->store();
+        spinUntil([&] { return store.connection().isOnline() && store.sessions().size() == 1; });
+        QCOMPARE(store.sessions().first().title, QStringLiteral("Relayed"));
+
+        // A used pairing code reaches the connection's pairing model, which
+        // reloads the device list over the same relayed client and token.
+        const int before = int(f.endpoint.requests().size());
+        f.endpoint.sendWebSocketText(QStringLiteral(R"({"type":"pairing.codeUsed"})"));
+        spinUntil([&] {
+            for (qsizetype i = before; i < f.endpoint.requests().size(); ++i) {
+                if (f.endpoint.requests()[i].path.startsWith(u"/api/devices"))
+                    return true;
+            }
+            return false;
+        });
+        QCOMPARE(added->pairing()->codeUsedRevision(), 1);
+        for (qsizetype i = before; i < f.endpoint.requests().size(); ++i) {
+            const auto &r = f.endpoint.requests()[i];
+            if (r.path.startsWith(u"/api/devices"))
+                QCOMPARE(
+                    header(r.headers, QStringLiteral("authorization")), std::optional<QString>("Bearer granted-token"));
+        }
+    }
+};
+
+HALVERY_TEST(RelayPairingHubTest);
 #include "tst_relaypairing.moc"
