@@ -485,6 +485,8 @@ private:
     void startPassageTimeout(const QString &id);
     void carryOutPassageEffects(const QString &id, const QList<PassageRequest::Effect> &effects);
     bool holdBoardExtra(const QString &id, const QString &key, const std::optional<QString> &text);
+    // A board press and its usage count, once it is not held.
+    void sendBoardPress(const QString &id, const QString &key);
     void deliverPick(const SendCall &call, const QString &id);
 
     // connection and list handlers

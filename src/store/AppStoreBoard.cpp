@@ -67,6 +67,11 @@ void AppStore::pressExtra(const QString &id, const QString &key)
         return;
     if (holdBoardExtra(id, key, std::nullopt))
         return;
+    sendBoardPress(id, key);
+}
+
+void AppStore::sendBoardPress(const QString &id, const QString &key)
+{
     send(AppToServer { AppToServer::BoardPress { id, key } });
     if (const std::optional<FeatureKey> feature = featureForExtraPress(key); feature && !m_isReadOnly)
         sendFeatureUsed(*this, *feature);

@@ -160,16 +160,11 @@ void AppStore::confirmCacheSend(const QString &id)
         if (m_isReadOnly)
             return;
         if (extra->text) {
-            send(AppToServer { AppToServer::BoardInput { id, extra->key, *extra->text } });
-            if (isBtwKey(extra->key)) {
-                if (!m_isReadOnly)
-                    send(AppToServer { AppToServer::FeatureUsed { QStringLiteral("board.btw") } });
+            sendExtraInput(id, extra->key, *extra->text);
+            if (isBtwKey(extra->key))
                 st.setIsBtwInputOpen(false);
-            }
         } else {
-            send(AppToServer { AppToServer::BoardPress { id, extra->key } });
-            if (const std::optional<FeatureKey> feature = featureForExtraPress(extra->key); feature && !m_isReadOnly)
-                send(AppToServer { AppToServer::FeatureUsed { wire::rawString(*feature) } });
+            sendBoardPress(id, extra->key);
         }
     }
 }
