@@ -2,7 +2,7 @@
 // list shown while a server is unreachable) and the content of one session
 // with the full 200 chat items. "s_per_session" is the time per session.
 
-#include "store/SnapshotCache.h"
+#include "store/cache/SnapshotCache.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>

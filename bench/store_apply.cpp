@@ -3,12 +3,12 @@
 // updates per second and the longest single drain.
 
 #include "net/Clock.h"
-#include "net/MessageSource.h"
-#include "net/generated/AppToServer.h"
-#include "net/generated/ServerToApp.h"
-#include "settings/models/Preferences.h"
-#include "store/AppStore.h"
-#include "store/WindowRegistry.h"
+#include "net/socket/MessageSource.h"
+#include "wire/messages/AppToServer.h"
+#include "wire/messages/ServerToApp.h"
+#include "store/prefs/Preferences.h"
+#include "store/app/AppStore.h"
+#include "store/shell/WindowRegistry.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

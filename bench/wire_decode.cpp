@@ -1,8 +1,8 @@
 // Decoding and re-encoding the two biggest wire payloads: a sessions list of
 // 1,000 summaries and a chat of 10,000 items.
 
-#include "net/generated/ChatItem.h"
-#include "net/generated/SessionInfo.h"
+#include "wire/chat/ChatItem.h"
+#include "wire/session/SessionInfo.h"
 
 #include <benchmark/benchmark.h>
 

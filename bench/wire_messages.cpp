@@ -2,7 +2,7 @@
 // sees it: chat updates, session summaries and boards. Reports frames per
 // second and bytes per second.
 
-#include "net/protocol/DecodeMessage.h"
+#include "wire/messages/DecodeMessage.h"
 
 #include <benchmark/benchmark.h>
 

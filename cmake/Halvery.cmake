@@ -1,10 +1,11 @@
 # Shared helpers for the Halvery build.
 
-# Sources of a layer: every .cpp/.h (and .qrc) in the given folders, not recursive.
+# Sources of a layer: every .cpp/.h (and .qrc) below the given folders, so a
+# new area folder needs no edit here.
 function(halvery_collect out)
   set(result)
   foreach(dir IN LISTS ARGN)
-    file(GLOB found CONFIGURE_DEPENDS
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
       "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
       "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h"
       "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
@@ -41,4 +42,17 @@ function(halvery_add_test)
   add_test(NAME ${T_NAME} COMMAND ${exe})
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVERY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${T_ENV}")
+endfunction()
+
+# The test sources of one area: every .cpp/.h below the calling folder, except
+# in sub-folders that are areas of their own (they hold a CMakeLists.txt).
+function(halvery_area_sources out)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(list IN LISTS lists)
+    get_filename_component(dir "${list}" DIRECTORY)
+    list(FILTER found EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()

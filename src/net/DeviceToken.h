@@ -4,7 +4,7 @@
 // secret store under a normalised form of the server's URL, and the
 // process-wide signals about them.
 
-#include "net/SecretStore.h"
+#include "platform/SecretStore.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QUrl>

@@ -1,6 +1,6 @@
 #include "net/ServerAddressInput.h"
 
-#include "net/ServerHealthSummary.h"
+#include "net/api/ServerHealthSummary.h"
 
 #include <QtCore/QRegularExpression>
 

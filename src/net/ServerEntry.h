@@ -4,7 +4,7 @@
 // URL, the server id learnt from its hello, and the relay route when it is
 // reached through the relay. The server list stores these as a JSON array.
 
-#include "net/protocol/WireCoding.h"
+#include "wire/coding/WireCoding.h"
 #include "net/relay/RelayRoute.h"
 
 #include <QtCore/QUrl>

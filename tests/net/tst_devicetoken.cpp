@@ -1,5 +1,5 @@
 #include "net/DeviceToken.h"
-#include "net/ServerClient.h"
+#include "net/api/ServerClient.h"
 #include "support/TestMain.h"
 
 #include "NetTestUtil.h"

@@ -1,8 +1,8 @@
 // Every endpoint of the HTTP client against the test session server: method,
 // byte-exact target, body and content type sent, and the reply decoded.
 
-#include "net/DirectHTTPTransport.h"
-#include "net/ServerClient.h"
+#include "net/http/DirectHTTPTransport.h"
+#include "net/api/ServerClient.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 

@@ -1,8 +1,8 @@
 #include "NetTestUtil.h"
 #include "net/Clock.h"
-#include "net/DirectHTTPTransport.h"
+#include "net/http/DirectHTTPTransport.h"
 #include "net/NetworkError.h"
-#include "net/ServerClient.h"
+#include "net/api/ServerClient.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 

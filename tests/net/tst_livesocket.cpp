@@ -1,6 +1,6 @@
 #include "net/DeviceToken.h"
-#include "net/DirectSocketDialer.h"
-#include "net/LiveSocket.h"
+#include "net/socket/DirectSocketDialer.h"
+#include "net/socket/LiveSocket.h"
 #include "net/NetworkError.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"

@@ -1,5 +1,5 @@
-#include "net/DirectSocketDialer.h"
-#include "net/SocketClient.h"
+#include "net/socket/DirectSocketDialer.h"
+#include "net/socket/SocketClient.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 

@@ -3,8 +3,8 @@
 // Helpers for the demo stack tests: a folder of hand-made fixture files and
 // the messages a source has yielded so far.
 
-#include "net/generated/ServerToApp.h"
-#include "store/FixtureMessageSource.h"
+#include "wire/messages/ServerToApp.h"
+#include "store/demo/FixtureMessageSource.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

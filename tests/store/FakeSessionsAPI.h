@@ -7,7 +7,7 @@
 #include "net/Clock.h"
 #include "net/NetworkError.h"
 #include "net/ServerError.h"
-#include "net/SessionsAPI.h"
+#include "net/api/SessionsAPI.h"
 
 #include <QtCore/QHash>
 

@@ -2,8 +2,8 @@
 
 // Sample records for the store tests.
 
-#include "net/generated/ChatItem.h"
-#include "net/generated/SessionInfo.h"
+#include "wire/chat/ChatItem.h"
+#include "wire/session/SessionInfo.h"
 
 namespace halvery::test {
 

@@ -1,6 +1,6 @@
 #include "support/TestPeersServer.h"
 
-#include "net/DeadlineRequest.h"
+#include "net/http/DeadlineRequest.h"
 
 #include <QtCore/QCryptographicHash>
 

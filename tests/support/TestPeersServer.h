@@ -7,7 +7,7 @@
 // caller's outbound entry and the target's inbound entry match exactly when
 // the caller holds the token the target accepts.
 
-#include "net/PeersAPI.h"
+#include "net/api/PeersAPI.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QtCore/QMap>

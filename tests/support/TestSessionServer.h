@@ -28,7 +28,7 @@
 // Waiting: waitFor(predicate) spins the event loop (real time, for I/O only)
 // until the predicate holds or a few seconds pass.
 
-#include "net/HTTPMessage.h"
+#include "net/http/HTTPMessage.h"
 
 #include <QtCore/QJsonValue>
 #include <QtCore/QList>

@@ -4,7 +4,7 @@
 // types that case files may name:
 //   static const WireCaseTypes types{{"TurnCost", &roundTrip<TurnCost>}, ...};
 
-#include "net/protocol/WireCoding.h"
+#include "wire/coding/WireCoding.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonValue>

@@ -1,5 +1,5 @@
-#include "net/generated/BoardView.h"
-#include "net/protocol/BoardTarget.h"
+#include "wire/board/BoardView.h"
+#include "wire/board/BoardTarget.h"
 #include "support/TestMain.h"
 #include "wire/WireCases.h"
 

@@ -1,4 +1,4 @@
-#include "net/protocol/BoardConfigView.h"
+#include "wire/board/BoardConfigView.h"
 #include "support/TestMain.h"
 #include "wire/WireCases.h"
 

@@ -1,4 +1,4 @@
-#include "net/generated/ChatItem.h"
+#include "wire/chat/ChatItem.h"
 #include "support/TestMain.h"
 #include "wire/WireCases.h"
 

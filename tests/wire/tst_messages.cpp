@@ -1,5 +1,5 @@
-#include "net/generated/AppToServer.h"
-#include "net/protocol/DecodeMessage.h"
+#include "wire/messages/AppToServer.h"
+#include "wire/messages/DecodeMessage.h"
 #include "support/TestMain.h"
 #include "wire/WireCases.h"
 

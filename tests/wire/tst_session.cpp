@@ -1,5 +1,5 @@
-#include "net/generated/PermissionRequest.h"
-#include "net/generated/SessionInfo.h"
+#include "wire/session/PermissionRequest.h"
+#include "wire/session/SessionInfo.h"
 #include "support/TestMain.h"
 #include "wire/WireCases.h"
 

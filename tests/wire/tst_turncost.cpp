@@ -1,4 +1,4 @@
-#include "net/generated/TurnCost.h"
+#include "wire/session/TurnCost.h"
 #include "support/TestMain.h"
 #include "wire/WireCases.h"
 

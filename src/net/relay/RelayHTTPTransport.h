@@ -5,7 +5,7 @@
 // (401 for an unknown device, 426 for an outdated app), so the server client
 // cannot tell a relayed server from a direct one.
 
-#include "net/HTTPTransport.h"
+#include "net/http/HTTPTransport.h"
 #include "net/relay/RelayChannel.h"
 
 namespace halvery {

@@ -3,7 +3,7 @@
 // The client's long-term X25519 key for each relay room, kept in the secret
 // store: one item per room, keyed by the room id.
 
-#include "net/SecretStore.h"
+#include "platform/SecretStore.h"
 #include "net/relay/NoiseIK.h"
 
 #include <QCoro/QCoroTask>

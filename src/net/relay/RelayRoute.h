@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/protocol/WireCoding.h"
+#include "wire/coding/WireCoding.h"
 
 #include <QtCore/QUrl>
 

@@ -4,7 +4,7 @@
 // room's channel. The socket client drives it like a direct WebSocket.
 
 #include "net/NetworkError.h"
-#include "net/SocketConnection.h"
+#include "net/socket/SocketConnection.h"
 #include "net/relay/RelayChannel.h"
 
 #include <deque>

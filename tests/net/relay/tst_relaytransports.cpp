@@ -3,8 +3,8 @@
 
 #include "RelayFixture.h"
 #include "net/NetworkError.h"
-#include "net/ServerClient.h"
-#include "net/SocketClient.h"
+#include "net/api/ServerClient.h"
+#include "net/socket/SocketClient.h"
 #include "net/relay/RelayChannels.h"
 #include "net/relay/RelayHTTPTransport.h"
 #include "net/relay/RelaySocketDialer.h"

@@ -1,0 +1,37 @@
+#pragma once
+
+// Names the calling server when a target server is asked to grant or refuse it.
+
+#include "wire/coding/WireCoding.h"
+
+namespace halvery {
+
+struct PeerGrantBody
+{
+    QString serverID;
+    QString name;
+
+    bool operator==(const PeerGrantBody &) const = default;
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = PeerGrantBody;
+        return std::make_tuple(req("serverId", &T::serverID), req("name", &T::name));
+    }
+};
+
+// The answer to a grant: the token issued to the named caller.
+struct PeerGrantAnswer
+{
+    QString token;
+
+    bool operator==(const PeerGrantAnswer &) const = default;
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = PeerGrantAnswer;
+        return std::make_tuple(req("token", &T::token));
+    }
+};
+
+} // namespace halvery

@@ -1,0 +1,175 @@
+#include "net/api/ServerClient.h"
+
+#include "net/DeviceToken.h"
+#include "net/local/EmbeddedServerIdentity.h"
+#include "net/http/DirectHTTPTransport.h"
+#include "net/NetLog.h"
+#include "net/NetworkError.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+namespace halvery {
+
+ServerClient::Hooks ServerClient::defaultHooks(SecretStore &secrets)
+{
+    Hooks hooks;
+    hooks.token = [store = KeychainTokenStore(secrets)](QUrl url) { return store.tokenFor(url); };
+    hooks.onUnauthorized = [](QUrl url) { DeviceTokenEvents::instance().reportAuthorization(url, false); };
+    // The local server gets a token only after it proved its identity.
+    hooks.allowsToken = [](QUrl url) { return EmbeddedServerIdentity::shared().allowsToken(std::move(url), false); };
+    return hooks;
+}
+
+std::shared_ptr<ServerClient> ServerClient::create(QUrl baseUrl, std::shared_ptr<HTTPTransport> transport,
+    std::shared_ptr<HTTPTransport> compactTransport, Hooks hooks)
+{
+    return std::make_shared<ServerClient>(
+        Passkey {}, std::move(baseUrl), std::move(transport), std::move(compactTransport), std::move(hooks));
+}
+
+std::shared_ptr<ServerClient> ServerClient::createDirect(
+    QUrl baseUrl, qint64 requestTimeoutMs, qint64 compactTimeoutMs, Hooks hooks, Clock &clock)
+{
+    return create(std::move(baseUrl), DirectHTTPTransport::create(requestTimeoutMs, clock),
+        DirectHTTPTransport::create(compactTimeoutMs, clock), std::move(hooks));
+}
+
+ServerClient::ServerClient(Passkey, QUrl baseUrl, std::shared_ptr<HTTPTransport> transport,
+    std::shared_ptr<HTTPTransport> compactTransport, Hooks hooks)
+    : m_baseUrl(std::move(baseUrl))
+    , m_transport(std::move(transport))
+    , m_compactTransport(std::move(compactTransport))
+    , m_hooks(std::move(hooks))
+{
+    if (!m_hooks.allowsToken)
+        m_hooks.allowsToken = [](QUrl) -> QCoro::Task<bool> { co_return true; };
+    if (!m_hooks.token)
+        m_hooks.token = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+}
+
+ServerClient::~ServerClient()
+{
+    m_transport->invalidate();
+    m_compactTransport->invalidate();
+}
+
+QByteArray ServerClient::methodName(Method method)
+{
+    switch (method) {
+    case Method::Get:
+        return "GET";
+    case Method::Post:
+        return "POST";
+    case Method::Put:
+        return "PUT";
+    case Method::Delete:
+        return "DELETE";
+    }
+    return "GET";
+}
+
+QByteArray ServerClient::encodeQueryValue(const QString &value)
+{
+    // toPercentEncoding leaves exactly the unreserved set unencoded.
+    return QUrl::toPercentEncoding(value);
+}
+
+QCoro::Task<HTTPRequest> ServerClient::request(
+    Method method, QStringList path, QMap<QString, QString> query, std::optional<QByteArray> body)
+{
+    const auto self = shared_from_this();
+    if (!m_baseUrl.isValid() || m_baseUrl.isRelative())
+        throw NetworkError(NetworkError::BadURL);
+
+    QByteArray encodedPath = m_baseUrl.path(QUrl::FullyEncoded).toUtf8();
+    for (const QString &part : std::as_const(path)) {
+        if (!encodedPath.endsWith('/'))
+            encodedPath += '/';
+        encodedPath += QUrl::toPercentEncoding(part);
+    }
+    QByteArray text = m_baseUrl.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    text += encodedPath;
+    if (!query.isEmpty()) {
+        QByteArrayList items;
+        for (auto it = query.cbegin(); it != query.cend(); ++it) // QMap iterates keys in ascending order
+            items.append(it.key().toUtf8() + '=' + encodeQueryValue(it.value()));
+        text += '?' + items.join('&');
+    }
+    const QUrl url = QUrl::fromEncoded(text, QUrl::StrictMode);
+    if (!url.isValid())
+        throw NetworkError(NetworkError::BadURL);
+
+    HTTPRequest request;
+    request.url = url;
+    request.method = methodName(method);
+    request.timeoutMs = 60'000;
+    request.setHeader("Accept", "application/json");
+    const std::optional<QString> token = co_await m_hooks.token(m_baseUrl);
+    if (token && !token->isEmpty())
+        request.setHeader("Authorization", "Bearer " + token->toUtf8());
+    if (body) {
+        request.body = *body;
+        request.setHeader("Content-Type", "application/json");
+    }
+    co_return request;
+}
+
+ServerError ServerClient::failure(const QByteArray &body, int status)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error == QJsonParseError::NoError && document.isObject()) {
+        const QJsonValue error = document.object().value(QLatin1String("error"));
+        if (error.isString())
+            return ServerError::http(status, error.toString());
+    }
+    return ServerError::http(status, ServerError::standardPhrase(status));
+}
+
+QCoro::Task<QByteArray> ServerClient::perform(HTTPRequest request, HTTPTransport *transport)
+{
+    HTTPReply reply = co_await performAccepting(std::move(request), 0, transport);
+    co_return std::move(reply.data);
+}
+
+QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int alsoAccept, HTTPTransport *transport)
+{
+    const auto self = shared_from_this();
+    if (!co_await m_hooks.allowsToken(m_baseUrl))
+        throw NetworkError(NetworkError::CannotConnectToHost);
+
+    HTTPTransport *chosen = transport ? transport : m_transport.get();
+    HTTPReply reply;
+    try {
+        reply = co_await chosen->data(request);
+    } catch (const NetworkError &error) {
+        if (error.code() == NetworkError::Cancelled)
+            throw CancelledError();
+        qCWarning(lcNet, "Request failed: %s", qUtf8Printable(describeNetworkError(error)));
+        throw ServerError::unreachable();
+    }
+    if (!reply.response.isHTTP)
+        throw ServerError::unreachable();
+    const int status = reply.response.status;
+    if (status >= 200 && status <= 299)
+        co_return reply;
+    if (alsoAccept != 0 && status == alsoAccept)
+        co_return reply;
+
+    ServerError error = failure(reply.data, status);
+    qCWarning(lcNet, "HTTP %d: %s", status, qUtf8Printable(error.userFacingMessage()));
+    if (status == 401 && m_hooks.onUnauthorized)
+        m_hooks.onUnauthorized(m_baseUrl);
+    RequestFailures::instance().capture(QString::fromLatin1(request.method.isEmpty() ? "GET" : request.method),
+        request.url.isEmpty() ? QString() : request.url.path(QUrl::FullyEncoded), status);
+    throw error;
+}
+
+RequestFailures &RequestFailures::instance()
+{
+    static RequestFailures *failures = new RequestFailures;
+    return *failures;
+}
+
+} // namespace halvery

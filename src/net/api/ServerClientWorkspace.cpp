@@ -1,0 +1,106 @@
+// The workspace endpoints of ServerClient.
+
+#include "net/api/ApiBodies.h"
+#include "net/api/ServerClient.h"
+
+namespace halvery {
+
+using M = ServerClient::Method;
+
+QCoro::Task<QList<FolderEntry>> ServerClient::folders(QString path)
+{
+    return call<QList<FolderEntry>>(M::Get, { "api", "folders" }, { { "path", path } });
+}
+
+QCoro::Task<FolderEntry> ServerClient::resolveFolder(QString path)
+{
+    return call<FolderEntry>(M::Get, { "api", "folders", "resolve" }, { { "path", path } });
+}
+
+QCoro::Task<FolderLaunchInfo> ServerClient::folderLaunchInfo(QString path)
+{
+    return call<FolderLaunchInfo>(M::Get, { "api", "folders", "options" }, { { "path", path } });
+}
+
+QCoro::Task<void> ServerClient::saveFolderOptions(QString path, FolderOptions options)
+{
+    const QByteArray encoded = wire::encodeJson(api::SaveOptionsBody { path, options });
+    return callIgnoringReply(M::Put, { "api", "folders", "options" }, encoded);
+}
+
+QCoro::Task<void> ServerClient::openFolder(QString path, QString editor)
+{
+    const QByteArray encoded = wire::encodeJson(api::OpenFolderBody { path, editor });
+    return callIgnoringReply(M::Post, { "api", "folders", "open" }, encoded);
+}
+
+QCoro::Task<QList<PastSession>> ServerClient::pastSessions(QString path)
+{
+    return call<QList<PastSession>>(M::Get, { "api", "folders", "sessions" }, { { "path", path } });
+}
+
+QCoro::Task<QList<AgentEntry>> ServerClient::agents(QString path)
+{
+    return call<QList<AgentEntry>>(M::Get, { "api", "folders", "agents" }, { { "path", path } });
+}
+
+QCoro::Task<QList<FolderFile>> ServerClient::folderFiles(QString path, QString query)
+{
+    return callMember(
+        &FolderFileList::files, M::Get, { "api", "folders", "files" }, { { "path", path }, { "query", query } });
+}
+
+QCoro::Task<QList<ChatItem>> ServerClient::workflowAgentChat(QString sessionID, QString taskId, QString agentId)
+{
+    return callMember(&api::WorkflowAgentChatBody::items, M::Get,
+        { "api", "sessions", sessionID, "workflows", taskId, "agents", agentId, "chat" });
+}
+
+QCoro::Task<CompactSummary> ServerClient::compactSummary(QString id, std::optional<QString> instructions)
+{
+    const QByteArray encoded = wire::encodeJson(api::CompactAskBody { instructions });
+    return call<CompactSummary>(
+        M::Post, { "api", "sessions", id, "compact-summary" }, {}, encoded, m_compactTransport.get());
+}
+
+QCoro::Task<CompactContinuation> ServerClient::compactContinue(QString id, std::optional<QString> instructions)
+{
+    const QByteArray encoded = wire::encodeJson(api::CompactAskBody { instructions });
+    return call<CompactContinuation>(
+        M::Post, { "api", "sessions", id, "compact-continue" }, {}, encoded, m_compactTransport.get());
+}
+
+QCoro::Task<QString> ServerClient::compactModel()
+{
+    return callMember(&CompactModelSetting::model, M::Get, { "api", "compact-model" });
+}
+
+QCoro::Task<QString> ServerClient::saveCompactModel(QString model)
+{
+    const QByteArray encoded = wire::encodeJson(CompactModelSetting { model });
+    return callMember(&CompactModelSetting::model, M::Put, { "api", "compact-model" }, {}, encoded);
+}
+
+QCoro::Task<ModelProxySetting> ServerClient::modelProxy()
+{
+    return call<ModelProxySetting>(M::Get, { "api", "model-proxy" });
+}
+
+QCoro::Task<ModelProxySetting> ServerClient::saveModelProxy(ModelProxySetting setting)
+{
+    const QByteArray encoded = wire::encodeJson(setting);
+    return call<ModelProxySetting>(M::Put, { "api", "model-proxy" }, {}, encoded);
+}
+
+QCoro::Task<LaunchDefaultsSetting> ServerClient::launchDefaults()
+{
+    return call<LaunchDefaultsSetting>(M::Get, { "api", "launch-defaults" });
+}
+
+QCoro::Task<LaunchDefaultsSetting> ServerClient::saveLaunchDefaults(LaunchDefaultsSetting setting)
+{
+    const QByteArray encoded = wire::encodeJson(setting);
+    return call<LaunchDefaultsSetting>(M::Put, { "api", "launch-defaults" }, {}, encoded);
+}
+
+} // namespace halvery

@@ -1,0 +1,44 @@
+#pragma once
+
+// The live link to one server as a message source: a LiveSocket whose frames
+// are decoded into ServerToApp messages and whose sends are AppToServer
+// messages encoded as text frames.
+
+#include "net/socket/LiveSocket.h"
+#include "net/socket/MessageSource.h"
+#include "wire/messages/AppToServer.h"
+#include "wire/messages/ServerToApp.h"
+
+namespace halvery {
+
+class SocketClient final : public QObject, public MessageSource
+{
+    Q_OBJECT
+public:
+    using Hooks = LiveSocket::Hooks;
+
+    // `serverUrl` is the server's HTTP URL; the socket goes to its /ws.
+    SocketClient(const QUrl &serverUrl, std::shared_ptr<SocketDialer> dialer,
+        qint64 pingIntervalMs = LiveSocket::kDefaultPingIntervalMs, Hooks hooks = {}, Clock &clock = Clock::system(),
+        QObject *parent = nullptr);
+    ~SocketClient() override;
+
+    AsyncStream<ServerToApp> &messages() override { return m_messages; }
+    AsyncStream<ConnectionState> &connection() override { return m_live.connection(); }
+    // True when the message went out on an online connection; false when it
+    // was dropped (not online, or it could not be encoded). Never queued.
+    bool send(const AppToServer &message) override;
+    void start() override { m_live.start(); }
+    void stop() override { m_live.stop(); }
+
+    [[nodiscard]] const QUrl &url() const { return m_live.url(); }
+    [[nodiscard]] LiveSocket &live() { return m_live; }
+
+    [[nodiscard]] static QUrl webSocketURL(const QUrl &serverUrl) { return LiveSocket::webSocketURL(serverUrl); }
+
+private:
+    AsyncStream<ServerToApp> m_messages;
+    LiveSocket m_live;
+};
+
+} // namespace halvery

@@ -1,0 +1,118 @@
+#include "platform/SecretStore.h"
+
+#include <QtCore/QLoggingCategory>
+
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
+
+namespace halvery {
+
+KeychainError::KeychainError(int status, QString message)
+    : m_status(status)
+    , m_message(std::move(message))
+{
+}
+
+QString KeychainError::errorDescription() const
+{
+    const QString detail = m_message.isEmpty() ? QStringLiteral("status %1").arg(m_status) : m_message;
+    return QStringLiteral("Could not save the pairing in the Keychain (") + detail + QStringLiteral(").");
+}
+
+const char *KeychainError::what() const noexcept
+{
+    m_what = errorDescription().toUtf8();
+    return m_what.constData();
+}
+
+namespace {
+
+template <class Job> QCoro::Task<void> runJob(Job &job)
+{
+    job.setAutoDelete(false);
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+}
+
+QString key(const QString &service, const QString &account)
+{
+    return service + QChar(0) + account;
+}
+
+} // namespace
+
+QCoro::Task<SecretStore::ReadResult> SystemSecretStore::read(QString service, QString account)
+{
+    QKeychain::ReadPasswordJob job(service);
+    job.setKey(account);
+    co_await runJob(job);
+    switch (job.error()) {
+    case QKeychain::NoError:
+        co_return ReadResult { ReadStatus::Found, job.binaryData(), 0 };
+    case QKeychain::EntryNotFound:
+        co_return ReadResult { ReadStatus::NotFound, {}, 0 };
+    default:
+        co_return ReadResult { ReadStatus::Failed, {}, int(job.error()) };
+    }
+}
+
+QCoro::Task<void> SystemSecretStore::write(SecretItem item)
+{
+    QKeychain::WritePasswordJob job(item.service);
+    job.setKey(item.account);
+    job.setBinaryData(item.data);
+    co_await runJob(job);
+    if (job.error() != QKeychain::NoError)
+        throw KeychainError(int(job.error()), job.errorString());
+}
+
+QCoro::Task<int> SystemSecretStore::remove(QString service, QString account)
+{
+    QKeychain::DeletePasswordJob job(service);
+    job.setKey(account);
+    co_await runJob(job);
+    if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound)
+        co_return 0;
+    co_return int(job.error());
+}
+
+QCoro::Task<SecretStore::ReadResult> MemorySecretStore::read(QString service, QString account)
+{
+    if (failReads)
+        co_return ReadResult { ReadStatus::Failed, {}, *failReads };
+    const auto it = m_items.constFind(key(service, account));
+    if (it == m_items.constEnd())
+        co_return ReadResult { ReadStatus::NotFound, {}, 0 };
+    co_return ReadResult { ReadStatus::Found, it->data, 0 };
+}
+
+QCoro::Task<void> MemorySecretStore::write(SecretItem item)
+{
+    ++writeCount;
+    if (failWrites)
+        throw KeychainError(*failWrites, QString());
+    const QString k = key(item.service, item.account);
+    auto it = m_items.find(k);
+    if (it != m_items.end()) {
+        it->data = item.data; // an update keeps the label
+    } else {
+        m_items.insert(k, std::move(item));
+    }
+    co_return;
+}
+
+QCoro::Task<int> MemorySecretStore::remove(QString service, QString account)
+{
+    m_items.remove(key(service, account));
+    co_return 0;
+}
+
+std::optional<SecretItem> MemorySecretStore::item(const QString &service, const QString &account) const
+{
+    const auto it = m_items.constFind(key(service, account));
+    if (it == m_items.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace halvery

@@ -1,7 +1,0 @@
-#include "store/StoreLog.h"
-
-namespace halvery {
-
-Q_LOGGING_CATEGORY(lcStore, "quorvane.store")
-
-} // namespace halvery

@@ -1,0 +1,444 @@
+#include "store/app/AppStore.h"
+
+#include "net/socket/MessageSource.h"
+#include "store/prefs/Preferences.h"
+#include "store/cache/SnapshotWriter.h"
+#include "store/app/StoreLog.h"
+#include "store/shell/WindowRegistry.h"
+
+#include <QtCore/QUuid>
+#include <QtCore/QVariantMap>
+
+namespace halvery {
+
+AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &windows, Preferences &defaults,
+    Clock &clock, Config config, QObject *parent)
+    : QObject(parent)
+    , m_source(source)
+    , m_cache(std::move(cache))
+    , m_windows(windows)
+    , m_defaults(defaults)
+    , m_clock(clock)
+    , m_config(std::move(config))
+    , m_clientId(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    , m_notices(clock, m_config.noticeDisplayDurationMs)
+{
+    // The sessions this server's windows already show count as subscribed.
+    QStringList shown = m_windows.shownSessionIDs(m_config.entryID).values();
+    shown.sort();
+    m_subscribedIDs = shown;
+    loadRecentSelection();
+
+    SnapshotWriter::Source writerSource;
+    writerSource.isLiveData = [this](const QString &id) { return m_syncs.value(id).isLiveData; };
+    writerSource.info = [this](const QString &id) -> std::optional<SessionInfo> {
+        const auto it = m_sessionByID.constFind(id);
+        if (it == m_sessionByID.cend())
+            return std::nullopt;
+        return *it;
+    };
+    writerSource.state = [this](const QString &id) { return m_states.value(id); };
+    m_writer = std::make_unique<SnapshotWriter>(m_cache, m_clock, std::move(writerSource));
+
+    connect(&m_notices, &NoticeCenter::hideKindRequested, this, [this](NoticeKind kind) {
+        if (!m_isReadOnly)
+            send(AppToServer::noticesHide(kind));
+    });
+    connect(&m_notices, &NoticeCenter::noticeChanged, this, [this] { Q_EMIT changed(Field::hiddenNoticeKinds); });
+}
+
+AppStore::~AppStore()
+{
+    // A push test still waiting ends without an answer.
+    resolvePushTest(std::nullopt);
+    stop();
+    for (SessionSync &sync : m_syncs)
+        sync.cancelTasks();
+    m_errorClearTask.cancel();
+    if (m_writer)
+        m_writer->waitForWrites();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void AppStore::start()
+{
+    if (m_batch)
+        return;
+    m_batch = std::make_shared<MessageBatch<ServerToApp>>();
+    const quint64 generation = ++m_streamGeneration;
+    readMessages(m_batch, generation);
+    followConnection(generation);
+    m_source.start();
+}
+
+void AppStore::stop()
+{
+    if (!m_batch)
+        return;
+    ++m_streamGeneration;
+    m_batch->close();
+    m_batch.reset();
+    m_source.stop();
+}
+
+QCoro::Task<void> AppStore::readMessages(std::shared_ptr<MessageBatch<ServerToApp>> batch, quint64 generation)
+{
+    QPointer<AppStore> self(this);
+    AsyncStream<ServerToApp> &stream = m_source.messages();
+    while (true) {
+        std::optional<ServerToApp> message = co_await stream.next();
+        if (!message || !self || self->m_streamGeneration != generation)
+            co_return;
+        MessageBatch<ServerToApp>::deliver(batch, std::move(*message), self.data(),
+            [self](QList<ServerToApp> &&taken) {
+                if (self)
+                    self->applyBatch(std::move(taken));
+            });
+    }
+}
+
+QCoro::Task<void> AppStore::followConnection(quint64 generation)
+{
+    QPointer<AppStore> self(this);
+    AsyncStream<ConnectionState> &stream = m_source.connection();
+    while (true) {
+        std::optional<ConnectionState> state = co_await stream.next();
+        if (!state || !self || self->m_streamGeneration != generation)
+            co_return;
+        self->setConnection(*state);
+    }
+}
+
+void AppStore::setConnection(ConnectionState state)
+{
+    const ConnectionState::Kind kind = state.kind;
+    if (!(m_connection == state)) {
+        m_connection = std::move(state);
+        Q_EMIT changed(Field::connection);
+    } else {
+        m_connection.error = state.error;
+    }
+    if (kind == ConnectionState::Kind::Online)
+        goOnline();
+    else if (kind == ConnectionState::Kind::Offline)
+        goOffline();
+}
+
+void AppStore::applyBatch(QList<ServerToApp> &&messages)
+{
+    // A streaming reply arrives as many small chat updates for one session;
+    // a run of them in one drain is merged into one update, so the chat is
+    // copied and its derived state recomputed once per run rather than once
+    // per message. Merging by id in order gives the same chat as applying
+    // them one by one.
+    using Chat = ServerToApp::Chat;
+    const auto update = [](const ServerToApp &message) -> const Chat * {
+        const Chat *chat = std::get_if<Chat>(&message.value);
+        return chat && !chat->reset ? chat : nullptr;
+    };
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const Chat *first = update(messages.at(i));
+        qsizetype end = i + 1;
+        if (first) {
+            while (end < messages.size()) {
+                const Chat *next = update(messages.at(end));
+                if (!next || next->id != first->id)
+                    break;
+                ++end;
+            }
+        }
+        if (end - i < 2) {
+            apply(messages.at(i));
+            continue;
+        }
+        QList<ChatItem> items;
+        for (qsizetype k = i; k < end; ++k)
+            items.append(std::get<Chat>(messages.at(k).value).items);
+        applyChat(first->id, items, false);
+        i = end - 1;
+    }
+}
+
+bool AppStore::send(const AppToServer &message)
+{
+    return m_source.send(message);
+}
+
+// ---------------------------------------------------------------- lookups
+
+SessionState &AppStore::state(const QString &id)
+{
+    if (SessionState *existing = m_states.value(id))
+        return *existing;
+    auto *created = new SessionState(m_config.preferences, this);
+    const auto it = m_sessionByID.constFind(id);
+    if (it != m_sessionByID.cend())
+        created->setInfo(*it);
+    m_states.insert(id, created);
+    return *created;
+}
+
+std::optional<SessionInfo> AppStore::session(const std::optional<QString> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    const auto it = m_sessionByID.constFind(*id);
+    if (it == m_sessionByID.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool AppStore::isActingFor(const ShellState &window) const
+{
+    return window.selectedServerID() == m_config.entryID;
+}
+
+SessionState *AppStore::selectedState()
+{
+    ShellState *window = m_windows.current();
+    if (!window || !window->selectedID() || !isActingFor(*window))
+        return nullptr;
+    return &state(*window->selectedID());
+}
+
+std::optional<SessionInfo> AppStore::selectedSession()
+{
+    SessionState *st = selectedState();
+    return st ? st->info() : std::nullopt;
+}
+
+std::optional<QString> AppStore::sessionRef(const QString &id) const
+{
+    const auto it = m_sessionByID.constFind(id);
+    if (it != m_sessionByID.cend() && it->sessionRef && !it->sessionRef->isEmpty())
+        return it->sessionRef;
+    return sessionSync(id).knownSessionRef;
+}
+
+std::optional<QString> AppStore::sessionError(const std::optional<QString> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    SessionState *st = m_states.value(*id);
+    return st ? st->errorMessage() : std::nullopt;
+}
+
+QList<SessionInfo> AppStore::sortedNewestFirst(QList<SessionInfo> sessions)
+{
+    return SnapshotWriter::sortedNewestFirst(std::move(sessions));
+}
+
+// ---------------------------------------------------------------- recent selection
+
+void AppStore::loadRecentSelection()
+{
+    const QVariant stored = m_defaults.value(kRecentSelectionKey);
+    QStringList ids;
+    if (stored.typeId() == QMetaType::QVariantMap) {
+        const QVariant entry = stored.toMap().value(m_config.entryID);
+        if (entry.typeId() == QMetaType::QVariantList || entry.typeId() == QMetaType::QStringList) {
+            for (const QVariant &value : entry.toList()) {
+                if (Preferences::isString(value))
+                    ids.append(value.toString());
+            }
+        }
+    }
+    if (ids.size() > kRecentSelectionLimit)
+        ids.resize(kRecentSelectionLimit);
+    m_recentSelection = ids;
+}
+
+void AppStore::saveRecentSelection()
+{
+    const QVariant stored = m_defaults.value(kRecentSelectionKey);
+    QVariantMap all = stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap {};
+    all.insert(m_config.entryID, QVariant(m_recentSelection));
+    m_defaults.setValue(kRecentSelectionKey, all);
+}
+
+void AppStore::setRecentSelection(QStringList ids)
+{
+    assign(m_recentSelection, std::move(ids), Field::recentSelection);
+}
+
+// ---------------------------------------------------------------- session index
+
+void AppStore::setSessions(QList<SessionInfo> list)
+{
+    assign(m_sessions, std::move(list), Field::sessions);
+    rebuildSessionIndex();
+    for (const SessionInfo &info : std::as_const(m_sessions))
+        syncSessionInfo(info);
+    QStringList kept = m_recentSelection;
+    kept.removeIf([this](const QString &id) { return !m_sessionByID.contains(id); });
+    if (kept.size() != m_recentSelection.size()) {
+        setRecentSelection(kept);
+        saveRecentSelection();
+    }
+    reconcilePermissions();
+}
+
+void AppStore::rebuildSessionIndex()
+{
+    m_sessionByID.clear();
+    m_sessionByID.reserve(m_sessions.size());
+    QStringList ids;
+    ids.reserve(m_sessions.size());
+    for (const SessionInfo &info : std::as_const(m_sessions)) {
+        m_sessionByID.insert(info.id, info); // a repeated id: the later one wins
+        ids.append(info.id);
+    }
+    assign(m_sessionIDs, std::move(ids), Field::sessionIDs);
+}
+
+void AppStore::reconcilePermissions()
+{
+    if (!m_connection.isOnline())
+        return;
+    const QStringList subscribed = m_subscribedIDs;
+    for (const QString &id : subscribed) {
+        SessionState *st = m_states.value(id);
+        if (!st || !st->info())
+            continue;
+        const std::optional<PendingPermissionInfo> pending = st->info()->permission;
+        QSet<QString> stale = st->placeholderPermissionIDs();
+        if (pending)
+            stale.remove(pending->requestId);
+        if (!stale.isEmpty()) {
+            QList<PermissionRequest> cards = st->permissions();
+            cards.removeIf([&stale](const PermissionRequest &r) { return stale.contains(r.requestId); });
+            st->setPermissions(cards);
+            QSet<QString> placeholders = st->placeholderPermissionIDs();
+            placeholders.subtract(stale);
+            st->setPlaceholderPermissionIDs(placeholders);
+        }
+        if (!pending)
+            continue;
+        const bool shown = std::any_of(st->permissions().cbegin(), st->permissions().cend(),
+            [&pending](const PermissionRequest &r) { return r.requestId == pending->requestId; });
+        if (shown)
+            continue;
+        PermissionRequest card;
+        card.id = id;
+        card.requestId = pending->requestId;
+        card.toolName = pending->toolName;
+        card.title = pending->title;
+        card.at = st->info()->waitingSince.value_or(m_clock.nowMs());
+        QList<PermissionRequest> cards = st->permissions();
+        cards.append(card);
+        st->setPermissions(cards);
+        QSet<QString> placeholders = st->placeholderPermissionIDs();
+        placeholders.insert(pending->requestId);
+        st->setPlaceholderPermissionIDs(placeholders);
+        if (!m_permissionSubscribes.contains(pending->requestId))
+            sendSubscribe(id, reconnectTailRows(id));
+    }
+}
+
+void AppStore::forget(const QStringList &ids)
+{
+    QStringList kept = m_recentSelection;
+    kept.removeIf([&ids](const QString &id) { return ids.contains(id); });
+    if (kept.size() != m_recentSelection.size()) {
+        setRecentSelection(kept);
+        saveRecentSelection();
+    }
+    for (const QString &id : ids) {
+        if (SessionState *st = m_states.take(id))
+            st->deleteLater();
+        m_subscribedIDs.removeAll(id);
+        const auto sync = m_syncs.find(id);
+        if (sync != m_syncs.end()) {
+            sync->cancelTasks();
+            m_syncs.erase(sync);
+        }
+        m_writer->forget(id);
+        m_cache.remove(id);
+        for (ShellState *window : m_windows.windows()) {
+            if (window->selectedServerID() == m_config.entryID && window->selectedID() == id)
+                window->select(std::nullopt, std::nullopt);
+        }
+    }
+    rebuildSessionIndex();
+}
+
+// ---------------------------------------------------------------- session errors
+
+void AppStore::showSessionError(const QString &message, const QString &id)
+{
+    if (!m_sessionByID.contains(id)) {
+        // The server may name a session before its list does: the session's
+        // local state, draft and snapshot stay; the error shows store-wide.
+        qCWarning(lcStore).noquote() << "error for unlisted session" << id << ":" << message;
+        showError(message);
+        return;
+    }
+    state(id).setErrorMessage(message);
+    SessionSync &sync = syncRecord(id);
+    sync.errorClearTask.cancel();
+    if (m_config.errorDisplayDurationMs) {
+        QPointer<AppStore> self(this);
+        sync.errorClearTask = m_clock.schedule(*m_config.errorDisplayDurationMs, [self, id] {
+            if (self)
+                self->dismissSessionError(id);
+        });
+    }
+}
+
+void AppStore::dismissSessionError(const QString &id)
+{
+    syncRecord(id).errorClearTask.cancel();
+    if (SessionState *st = m_states.value(id); st && st->errorMessage())
+        st->setErrorMessage(std::nullopt);
+}
+
+// ---------------------------------------------------------------- store error and notices
+
+void AppStore::showError(const QString &message, std::function<void()> retry)
+{
+    assign(m_lastError, std::optional<QString>(message), Field::lastError);
+    m_errorRetry = std::move(retry);
+    Q_EMIT changed(Field::errorRetry);
+    m_errorClearTask.cancel();
+    if (m_config.errorDisplayDurationMs) {
+        QPointer<AppStore> self(this);
+        m_errorClearTask = m_clock.schedule(*m_config.errorDisplayDurationMs, [self] {
+            if (self)
+                self->clearError();
+        });
+    }
+}
+
+void AppStore::clearError()
+{
+    m_errorClearTask.cancel();
+    assign(m_lastError, std::optional<QString>(), Field::lastError);
+    if (m_errorRetry) {
+        m_errorRetry = {};
+        Q_EMIT changed(Field::errorRetry);
+    }
+}
+
+void AppStore::showNotice(
+    const QString &message, std::optional<NoticeAction> action, NoticeLevel level, std::optional<NoticeKind> kind)
+{
+    m_notices.showNotice(message, std::move(action), level, kind);
+}
+
+void AppStore::dismissNotice()
+{
+    m_notices.dismiss();
+}
+
+void AppStore::closeNotice()
+{
+    m_notices.closeNotice();
+}
+
+bool AppStore::undoNotice()
+{
+    return m_notices.undoNotice();
+}
+
+} // namespace halvery

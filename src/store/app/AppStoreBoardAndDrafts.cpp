@@ -1,0 +1,353 @@
+// Board, panel, push-test and draft handlers in their first form: the live
+// data lands in the session's state and counts as live. The board-delete,
+// draft-conflict and passage features build on these.
+
+#include "store/app/AppStore.h"
+
+#include "net/socket/MessageSource.h"
+#include "store/board/BoardHider.h"
+#include "store/board/BoardSwipeHold.h"
+#include "store/app/StoreHelpers.h"
+
+#include <QtCore/QTextBoundaryFinder>
+#include <QtCore/QUuid>
+
+namespace halvery {
+
+void AppStore::applyBoard(const BoardView &board)
+{
+    SessionState &st = state(board.id);
+    st.setServerBoard(board);
+    reconcilePendingBoardDeletes(st, board);
+    st.setCachedAt(std::nullopt);
+    st.setIsLoaded(true);
+    st.setIsBoardLoaded(true);
+    noteFirstBoardTimestamp(board.id, board.updatedAt);
+    noteSessionRef(board);
+    syncRecord(board.id).isLiveData = true;
+    applyPassageRequest(board.id);
+    scheduleContentSave(board.id);
+}
+
+void AppStore::applyBoardNone(const QString &id)
+{
+    // Only the shown board goes: the server board and the pending deletes
+    // stay for the next board that arrives.
+    SessionState &st = state(id);
+    st.setBoard(std::nullopt);
+    st.setCachedAt(std::nullopt);
+    st.setIsBoardLoaded(true);
+    syncRecord(id).isLiveData = true;
+    scheduleContentSave(id);
+}
+
+void AppStore::reconcilePendingBoardDeletes(SessionState &state, const BoardView &board)
+{
+    QList<BoardPendingDelete> remaining;
+    for (BoardPendingDelete pending : state.pendingBoardDeletes()) {
+        // A target the new board no longer has is a delete that took effect.
+        const std::optional<BoardTarget> moved = BoardSwipeHold::resolve(pending.target, pending.boardAtDelete, board);
+        if (!moved)
+            continue;
+        pending.target = *moved;
+        remaining.append(std::move(pending));
+    }
+    const bool none = remaining.isEmpty();
+    state.setPendingBoardDeletes(std::move(remaining));
+    if (none)
+        cancelBoardDeleteTimeouts(board.id);
+    showHidingPendingDeletes(state);
+}
+
+void AppStore::noteSessionRef(const BoardView &board)
+{
+    std::optional<QString> ref = board.sessionRef;
+    if (ref && ref->isEmpty())
+        ref.reset();
+    SessionSync &sync = syncRecord(board.id);
+    if (sync.knownSessionRef != ref)
+        sync.knownSessionRef = std::move(ref);
+}
+
+void AppStore::showHidingPendingDeletes(SessionState &state)
+{
+    if (!state.serverBoard())
+        return;
+    state.setBoard(BoardHider::hidingPendingDeletes(*state.serverBoard(), state.pendingBoardDeletes()));
+}
+
+void AppStore::restoreBoardDeletes(const QString &id)
+{
+    SessionState *st = m_states.value(id);
+    if (!st || st->pendingBoardDeletes().isEmpty())
+        return;
+    st->setPendingBoardDeletes({});
+    cancelBoardDeleteTimeouts(id);
+    showHidingPendingDeletes(*st);
+}
+
+void AppStore::applyMCPServers(
+    const QString &id, const QList<McpServerInfo> &servers, const std::optional<McpReconnectResult> &reconnect)
+{
+    SessionState &st = state(id);
+    // An answer for a panel that is not shown is dropped.
+    if (!st.mcp().isShown)
+        return;
+    MCPServersState mcp = st.mcp();
+    mcp.servers = servers;
+    mcp.isLoading = false;
+    mcp.failure.reset();
+    if (reconnect) {
+        mcp.reconnecting.remove(reconnect->name);
+        if (reconnect->error)
+            mcp.reconnectErrors.insert(reconnect->name, *reconnect->error);
+    }
+    st.setMcp(mcp);
+}
+
+void AppStore::applyHooksListing(const QString &id, const HooksListing &listing)
+{
+    SessionState &st = state(id);
+    if (!st.hooks().isShown)
+        return;
+    HooksListingState hooks = st.hooks();
+    hooks.listing = listing;
+    hooks.isLoading = false;
+    hooks.failure.reset();
+    st.setHooks(hooks);
+}
+
+
+bool AppStore::failWaitingMCPServers(const QString &id, const QString &message)
+{
+    // The panel waits while it is shown and loading or reconnecting a server.
+    SessionState *st = m_states.value(id);
+    if (!st)
+        return false;
+    MCPServersState mcp = st->mcp();
+    if (!mcp.isShown || (!mcp.isLoading && mcp.reconnecting.isEmpty()))
+        return false;
+    mcp.isLoading = false;
+    mcp.failure = message;
+    mcp.reconnecting.clear();
+    st->setMcp(mcp);
+    return true;
+}
+
+bool AppStore::failWaitingHooks(const QString &id, const QString &message)
+{
+    SessionState *st = m_states.value(id);
+    if (!st || !st->hooks().isShown || !st->hooks().isLoading)
+        return false;
+    HooksListingState hooks = st->hooks();
+    hooks.isLoading = false;
+    hooks.failure = message;
+    st->setHooks(hooks);
+    return true;
+}
+
+bool AppStore::failPendingSend(const QString &id, const QString &message)
+{
+    return failUnconfirmedSend(id, message);
+}
+
+namespace {
+
+QStringList imageIDsOf(const QList<ChatImage> &images)
+{
+    QStringList out;
+    for (const ChatImage &image : images)
+        out.append(image.id);
+    return out;
+}
+
+QStringList fileIDsOf(const QList<ChatFile> &files)
+{
+    QStringList out;
+    for (const ChatFile &file : files)
+        out.append(file.id);
+    return out;
+}
+
+qint64 characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qint64 count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+bool offlineDraftPending(const SessionSync &sync)
+{
+    return sync.hasCachedDraft && (!sync.writtenDraft || sync.writtenDraft->typedOffline);
+}
+
+} // namespace
+
+void AppStore::applyDraft(const QString &id, const QString &text, double updatedAt,
+    const std::optional<QString> &senderID, const QList<ChatImage> &images, const QList<ChatFile> &files)
+{
+    const SessionSync before = m_syncs.value(id);
+    syncRecord(id).serverDraftUpdatedAt = updatedAt;
+    if (senderID && *senderID == m_clientId) {
+        // The echo of this store's own draft.
+        SessionSync &sync = syncRecord(id);
+        sync.syncedDraft = text;
+        sync.syncedPhotoIDs = imageIDsOf(images);
+        sync.syncedFileIDs = fileIDsOf(files);
+        SessionState *st = m_states.value(id);
+        const QString shown = st ? st->draftText() : QString();
+        if (shown != text)
+            return; // typed on since: the next send carries the newer text
+        QStringList shownImages;
+        QList<ChatFile> shownFiles;
+        if (st) {
+            for (const DraftImage &image : st->draftImages())
+                shownImages.append(image.id);
+            for (const DraftFile &file : st->draftFiles()) {
+                if (file.file)
+                    shownFiles.append(*file.file);
+            }
+        }
+        if (shownImages == imageIDsOf(images) && shownFiles == files)
+            discardCachedDraft(id);
+        return;
+    }
+    SessionState &st = state(id);
+    const bool localDirty = draftDiffersFromAcked(st, before);
+    const bool serverWins = !senderID && offlineDraftPending(before) && !text.isEmpty();
+    SessionSync &sync = syncRecord(id);
+    sync.syncedDraft = text;
+    sync.syncedPhotoIDs = imageIDsOf(images);
+    sync.syncedFileIDs = fileIDsOf(files);
+    if (serverWins) {
+        sync.draftTask.cancel();
+        sync.draftTask = {};
+        st.setReceivedDraftWhileEditing(std::nullopt);
+    } else if (st.isComposerEditing()) {
+        st.setReceivedDraftWhileEditing(text);
+        applyDraftImages(id, images, updatedAt);
+        applyDraftFiles(id, files);
+        return;
+    } else if (localDirty) {
+        draftEdited(id);
+        return;
+    } else {
+        sync.draftTask.cancel();
+        sync.draftTask = {};
+    }
+    st.applyReceivedDraft(text);
+    applyDraftImages(id, images, updatedAt);
+    applyDraftFiles(id, files);
+    discardCachedDraft(id);
+}
+
+void AppStore::applyDraftAppend(const QString &id, const QString &text, double updatedAt)
+{
+    const SessionSync before = m_syncs.value(id);
+    SessionState &st = state(id);
+    const bool localDirty = draftDiffersFromAcked(st, before);
+    const auto joined = [&text](const QString &base) {
+        return base.isEmpty() ? text : base + QStringLiteral("\n\n") + text;
+    };
+    SessionSync &sync = syncRecord(id);
+    sync.serverDraftUpdatedAt = updatedAt;
+    sync.syncedDraft = joined(sync.syncedDraft.value_or(QString()));
+    st.applyReceivedDraft(joined(st.draftText()));
+    if (const std::optional<QString> parked = st.receivedDraftWhileEditing())
+        st.setReceivedDraftWhileEditing(joined(*parked));
+    if (localDirty) {
+        draftEdited(id);
+    } else {
+        SessionSync &record = syncRecord(id);
+        record.draftTask.cancel();
+        record.draftTask = {};
+        discardCachedDraft(id);
+    }
+}
+
+void AppStore::applyPromptRestored(
+    const QString &id, const QString &text, const QList<ChatImage> &images, const QList<ChatFile> &files)
+{
+    SessionState &st = state(id);
+    const QString current = st.draftText();
+    QString merged = current;
+    if (!text.isEmpty())
+        merged = current.trimmed().isEmpty() ? text : text + QStringLiteral("\n\n") + current;
+    st.setDraftText(merged);
+    st.setDraftCaret(characterCount(merged));
+    st.incrementDraftCaretRequest();
+    st.setReceivedDraftWhileEditing(std::nullopt);
+    QList<DraftFile> draftFiles = st.draftFiles();
+    bool added = false;
+    for (const ChatFile &file : files) {
+        const bool present = std::any_of(draftFiles.cbegin(), draftFiles.cend(),
+            [&file](const DraftFile &d) { return d.file && d.file->id == file.id; });
+        if (present)
+            continue;
+        draftFiles.append(DraftFile { QUuid::createUuid().toString(QUuid::WithoutBraces), file.name, file.size, file });
+        added = true;
+    }
+    if (added)
+        st.setDraftFiles(std::move(draftFiles));
+    draftEdited(id);
+    if (!images.isEmpty())
+        restoreImages(id, images);
+}
+
+void AppStore::flushOfflineDrafts(const QSet<QString> &listedIDs)
+{
+    if (!m_needsDraftFlush || !m_connection.isOnline())
+        return;
+    m_needsDraftFlush = false;
+    const QList<std::pair<QString, CachedDraft>> drafts = m_cache.loadDrafts();
+    for (const auto &[id, draft] : drafts) {
+        if (!draft.unsent)
+            continue;
+        if (!listedIDs.contains(id)) {
+            // The server no longer lists the session: the draft has nowhere to go.
+            m_cache.discardDraft(id);
+            SessionSync &sync = syncRecord(id);
+            sync.hasCachedDraft = false;
+            sync.writtenDraft.reset();
+            continue;
+        }
+        loadCachedDraft(id);
+        QList<PromptImage> images;
+        for (const CachedDraftImage &image : draft.images)
+            images.append(PromptImage { image.mediaType, image.data });
+        std::optional<QList<ChatFile>> files;
+        if (!draft.files.isEmpty())
+            files = draft.files;
+        const std::optional<double> base = draft.typedOffline ? draft.baseUpdatedAt : std::nullopt;
+        send(AppToServer { AppToServer::DraftSet { id, draft.text, m_clientId, images, files, base } });
+    }
+}
+
+void AppStore::loadCachedDraft(const QString &id)
+{
+    const std::optional<CachedDraft> draft = m_cache.loadDraft(id);
+    if (!draft || !draft->unsent)
+        return;
+    SessionState &st = state(id);
+    SessionSync &sync = syncRecord(id);
+    sync.hasCachedDraft = true;
+    sync.writtenDraft = draft;
+    if (!sync.serverDraftUpdatedAt)
+        sync.serverDraftUpdatedAt = draft->baseUpdatedAt;
+    if (!st.draftText().isEmpty() || !st.draftImages().isEmpty() || !st.draftFiles().isEmpty())
+        return;
+    st.setDraftText(draft->text);
+    QList<DraftImage> images;
+    for (const CachedDraftImage &image : draft->images)
+        images.append(DraftImage { DraftImage::imageID(image.data), image.mediaType, image.data, image.pixelWidth,
+            image.pixelHeight });
+    st.setDraftImages(std::move(images));
+    QList<DraftFile> files;
+    for (const ChatFile &file : draft->files)
+        files.append(DraftFile { QUuid::createUuid().toString(QUuid::WithoutBraces), file.name, file.size, file });
+    st.setDraftFiles(std::move(files));
+}
+
+} // namespace halvery

@@ -1,0 +1,231 @@
+// Chat handlers: streamed updates merged by id, resetting tails with held
+// back history, earlier pages, and the echo that confirms a send.
+
+#include "store/app/AppStore.h"
+
+#include "net/socket/MessageSource.h"
+
+namespace halvery {
+
+void AppStore::applyChat(const QString &id, const QList<ChatItem> &items, bool reset)
+{
+    SessionState &st = state(id);
+    if (reset) {
+        resetChat(st, id, items, 0, {}, {});
+    } else {
+        QList<ChatItem> chat = st.chat();
+        QList<ChatItem> runs = st.earlierRuns();
+        // While rows are held back, a new item older than the first loaded
+        // row belongs before it and is left to the pages.
+        std::optional<double> oldest;
+        if (st.earlierRows() >= 1 && !chat.isEmpty())
+            oldest = chat.first().at;
+        // Position of an id, the later one when it repeats. Live updates
+        // carry a few items that are mostly recent: a backward scan beats
+        // indexing the whole chat; larger batches build the index once.
+        QHash<QString, qsizetype> index;
+        const bool indexed = items.size() > 8;
+        if (indexed) {
+            index.reserve(chat.size() + items.size());
+            for (qsizetype i = 0; i < chat.size(); ++i)
+                index.insert(chat.at(i).id, i);
+        }
+        const auto positionOf = [&](const QString &id) -> qsizetype {
+            if (indexed)
+                return index.value(id, -1);
+            for (qsizetype i = chat.size() - 1; i >= 0; --i) {
+                if (chat.at(i).id == id)
+                    return i;
+            }
+            return -1;
+        };
+        bool chatChanged = false;
+        bool runsChanged = false;
+        for (const ChatItem &item : items) {
+            const qsizetype at = positionOf(item.id);
+            if (at >= 0) {
+                if (!(chat.at(at) == item)) {
+                    chat[at] = item;
+                    chatChanged = true;
+                }
+                continue;
+            }
+            const auto run = std::find_if(runs.begin(), runs.end(), [&item](const ChatItem &r) { return r.id == item.id; });
+            if (run != runs.end()) {
+                if (!(*run == item)) {
+                    *run = item;
+                    runsChanged = true;
+                }
+                continue;
+            }
+            if (oldest && item.at < *oldest)
+                continue;
+            if (indexed)
+                index.insert(item.id, chat.size());
+            chat.append(item);
+            chatChanged = true;
+        }
+        if (chatChanged)
+            st.setChat(std::move(chat));
+        if (runsChanged)
+            st.setEarlierRuns(std::move(runs));
+    }
+    confirmUnconfirmedSend(id);
+    markChatLive(st, id);
+}
+
+void AppStore::resetChat(SessionState &st, const QString &id, const QList<ChatItem> &items, qint64 earlierRows,
+    const QStringList &earlierPrompts, const QList<ChatItem> &earlierRuns)
+{
+    st.setChat(items);
+    st.setSendFailure(std::nullopt);
+    st.setEarlierRows(std::max<qint64>(earlierRows, 0));
+    st.setEarlierPrompts(st.earlierRows() >= 1 ? earlierPrompts : QStringList {});
+    if (st.earlierRows() < 1) {
+        st.setEarlierRuns({});
+    } else {
+        QSet<QString> inTail;
+        for (const ChatItem &item : items)
+            inTail.insert(item.id);
+        QList<ChatItem> runs = earlierRuns;
+        runs.removeIf([&inTail](const ChatItem &r) { return inTail.contains(r.id); });
+        st.setEarlierRuns(std::move(runs));
+    }
+    clearEarlierRequest(st, id);
+}
+
+void AppStore::applyChatPage(const ChatPage &page)
+{
+    SessionState *st = m_states.value(page.id);
+    if (!st || st->chat().isEmpty() || st->chat().first().id != page.before)
+        return;
+    QSet<QString> loaded;
+    for (const ChatItem &item : st->chat())
+        loaded.insert(item.id);
+    QList<ChatItem> chat;
+    chat.reserve(page.items.size() + st->chat().size());
+    QSet<QString> pageIDs;
+    qsizetype prompts = 0;
+    for (const ChatItem &item : page.items) {
+        pageIDs.insert(item.id);
+        if (item.kind == ChatItemKind::person)
+            ++prompts;
+        if (!loaded.contains(item.id))
+            chat.append(item);
+    }
+    chat.append(st->chat());
+    st->setChat(std::move(chat));
+    st->setEarlierRows(std::max<qint64>(page.earlierRows, 0));
+    if (st->earlierRows() != 0) {
+        if (!st->earlierRuns().isEmpty()) {
+            QList<ChatItem> runs = st->earlierRuns();
+            runs.removeIf([&pageIDs](const ChatItem &r) { return pageIDs.contains(r.id); });
+            st->setEarlierRuns(std::move(runs));
+        }
+        QStringList earlierPrompts = st->earlierPrompts();
+        earlierPrompts.resize(std::max<qsizetype>(0, earlierPrompts.size() - prompts));
+        st->setEarlierPrompts(std::move(earlierPrompts));
+    } else {
+        st->setEarlierRuns({});
+        st->setEarlierPrompts({});
+    }
+    if (const std::optional<EarlierRequest> request = st->earlierRequest()) {
+        if (std::holds_alternative<EarlierRequest::All>(request->value)) {
+            if (st->earlierRows() == 0)
+                st->setEarlierRequest(std::nullopt);
+        } else {
+            st->setEarlierRequest(std::nullopt);
+            st->incrementEarlierRevealRevision();
+            if (m_syncs.value(page.id).allEarlierAfterPage) {
+                syncRecord(page.id).allEarlierAfterPage = false;
+                loadAllEarlier(page.id);
+            }
+        }
+    }
+    confirmUnconfirmedSend(page.id);
+    markChatLive(*st, page.id);
+}
+
+void AppStore::confirmUnconfirmedSend(const QString &id)
+{
+    SessionState *st = m_states.value(id);
+    if (!st || !st->unconfirmedSend())
+        return;
+    if (PendingSendPreview::newestPersonID(st->chat()) != st->unconfirmedSend()->newestPersonIDAtSend) {
+        st->setUnconfirmedSend(std::nullopt);
+        releaseSendCopy(id); // the echo confirms: the draft file need not keep it
+    }
+}
+
+void AppStore::markChatLive(SessionState &st, const QString &id)
+{
+    st.setCachedAt(std::nullopt);
+    st.setIsLoaded(true);
+    syncRecord(id).isLiveData = true;
+    scheduleContentSave(id);
+}
+
+void AppStore::clearEarlierRequest(SessionState &st, const QString &id)
+{
+    st.setEarlierRequest(std::nullopt);
+    st.setIsTopPending(false);
+    const auto sync = m_syncs.find(id);
+    if (sync != m_syncs.end())
+        sync->allEarlierAfterPage = false;
+}
+
+SessionState *AppStore::earlierRequestableState(const QString &id) const
+{
+    if (!m_connection.isOnline() || m_isReadOnly)
+        return nullptr;
+    SessionState *st = m_states.value(id);
+    if (!st || st->earlierRows() <= 0)
+        return nullptr;
+    return st;
+}
+
+void AppStore::loadEarlier(const QString &id)
+{
+    SessionState *st = earlierRequestableState(id);
+    if (!st || st->earlierRequest() || st->chat().isEmpty())
+        return;
+    const QString before = st->chat().first().id;
+    st->setEarlierRequest(EarlierRequest::page(before));
+    send(AppToServer { AppToServer::ChatPage { id, before, kPageRows } });
+}
+
+void AppStore::loadAllEarlier(const QString &id)
+{
+    SessionState *st = earlierRequestableState(id);
+    if (!st || st->chat().isEmpty())
+        return;
+    const std::optional<EarlierRequest> request = st->earlierRequest();
+    if (!request) {
+        st->setEarlierRequest(EarlierRequest::all());
+        send(AppToServer { AppToServer::ChatPage { id, st->chat().first().id, std::nullopt } });
+    } else if (std::holds_alternative<EarlierRequest::Page>(request->value)) {
+        syncRecord(id).allEarlierAfterPage = true;
+    }
+}
+
+bool AppStore::isLoadingAllEarlier(const QString &id) const
+{
+    SessionState *st = m_states.value(id);
+    if (!st || st->earlierRows() < 1)
+        return false;
+    if (st->earlierRequest() && std::holds_alternative<EarlierRequest::All>(st->earlierRequest()->value))
+        return true;
+    return m_syncs.value(id).allEarlierAfterPage;
+}
+
+bool AppStore::jumpChatToTop(const QString &id)
+{
+    state(id);
+    if (!earlierRequestableState(id))
+        return true;
+    loadAllEarlier(id);
+    state(id).setIsTopPending(true);
+    return false;
+}
+
+} // namespace halvery

@@ -1,0 +1,344 @@
+// Going online and offline, keeping the session list in step, and the
+// snapshot cache: debounced writes while live, cached list and content while
+// the server is unreachable.
+
+#include "store/app/AppStore.h"
+
+#include "store/cache/SnapshotWriter.h"
+#include "store/app/StoreHelpers.h"
+#include "store/app/StoreLog.h"
+#include "store/shell/WindowRegistry.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThreadPool>
+
+namespace halvery {
+
+namespace {
+
+// Runs `work` on a pool thread and hands its result to `done` on the
+// receiver's thread; nothing is delivered once the receiver is gone.
+template <class T> void runOffThread(QObject *receiver, std::function<T()> work, std::function<void(T)> done)
+{
+    QPointer<QObject> guard(receiver);
+    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
+        T result = work();
+        // Back on the GUI thread, where the receiver is checked.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done = std::move(done), result = std::move(result)]() mutable {
+                if (guard)
+                    done(std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- connection
+
+void AppStore::goOnline()
+{
+    if (m_isReadOnly) {
+        m_isReadOnly = false;
+        Q_EMIT changed(Field::isReadOnly);
+    }
+    m_notices.setReadOnly(false);
+    ++m_offlineLoadGeneration;
+    assign(m_cachedAt, std::optional<double>(), Field::cachedAt);
+    m_needsResubscribe = true;
+    m_needsDraftFlush = true;
+    if (m_serverListApplied) {
+        QSet<QString> listed(m_sessionIDs.cbegin(), m_sessionIDs.cend());
+        resubscribeAfterConnect(listed);
+        flushOfflineDrafts(listed);
+    }
+    if (!m_pushSentThisConnection)
+        sendPushRegistration();
+    const QStringList ids = m_states.keys();
+    for (const QString &id : ids) {
+        SessionState *st = m_states.value(id);
+        if (m_isReadOnly || !st->mcp().isShown)
+            continue;
+        MCPServersState mcp = st->mcp();
+        mcp.isLoading = true;
+        st->setMcp(mcp);
+        send(AppToServer { AppToServer::McpServersGet { id } });
+    }
+    for (const QString &id : ids) {
+        SessionState *st = m_states.value(id);
+        if (m_isReadOnly || !st->hooks().isShown)
+            continue;
+        HooksListingState hooks = st->hooks();
+        hooks.isLoading = true;
+        st->setHooks(hooks);
+        send(AppToServer { AppToServer::HooksListingGet { id } });
+    }
+}
+
+void AppStore::goOffline()
+{
+    m_serverListApplied = false;
+    m_pushSentThisConnection = false;
+    m_lastPushRegistration.reset();
+    m_pushRegistersSent = 0;
+    if (m_isReadOnly)
+        return;
+    m_isReadOnly = true;
+    Q_EMIT changed(Field::isReadOnly);
+    m_notices.setReadOnly(true);
+    m_permissionSubscribes.clear();
+    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it) {
+        SessionState &st = **it;
+        st.setPermissions({});
+        st.setPlaceholderPermissionIDs({});
+        st.setPendingSend(std::nullopt);
+        clearEarlierRequest(st, it.key());
+    }
+    // Sends still waiting for their echo go back into the composer.
+    const QStringList waiting = m_states.keys();
+    for (const QString &id : waiting)
+        failUnconfirmedSend(id, kConnectionDroppedReason);
+    const qint64 generation = ++m_offlineLoadGeneration;
+    QPointer<AppStore> self(this);
+    runOffThread<QList<SessionMeta>>(
+        this, [cache = m_cache] { return cache.loadMetas(); },
+        [self, generation](QList<SessionMeta> metas) {
+            if (self)
+                self->applyCachedMetas(metas, generation);
+        });
+    for (const QString &id : m_windows.shownSessionIDs(m_config.entryID))
+        loadCachedContent(id);
+}
+
+void AppStore::resubscribeAfterConnect(const QSet<QString> &listedIDs)
+{
+    if (!m_needsResubscribe || !m_connection.isOnline())
+        return;
+    m_needsResubscribe = false;
+    const QStringList subscribed = m_subscribedIDs;
+    for (const QString &id : subscribed) {
+        if (!listedIDs.contains(id))
+            continue;
+        if (SessionState *st = m_states.value(id))
+            clearEarlierRequest(*st, id);
+        sendSubscribe(id, reconnectTailRows(id));
+    }
+}
+
+// ---------------------------------------------------------------- session list
+
+void AppStore::forgetSessionsMissing(const QList<SessionInfo> &list)
+{
+    QSet<QString> listed;
+    for (const SessionInfo &info : list)
+        listed.insert(info.id);
+    QSet<QString> known(m_sessionIDs.cbegin(), m_sessionIDs.cend());
+    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
+        known.insert(it.key());
+    for (const QString &id : std::as_const(m_subscribedIDs))
+        known.insert(id);
+    QStringList gone = (known - listed).values();
+    if (gone.isEmpty())
+        return;
+    gone.sort();
+    qCInfo(lcStore).noquote() << "sessions gone from the server list:" << gone.join(QLatin1Char(','));
+    forget(gone);
+}
+
+void AppStore::noteAppearedSessions(const QList<SessionInfo> &list)
+{
+    QSet<QString> listed;
+    for (const SessionInfo &info : list)
+        listed.insert(info.id);
+    if (m_listedSessionIDs) {
+        for (const SessionInfo &info : list) {
+            if (!m_listedSessionIDs->contains(info.id))
+                noteAppeared(info);
+        }
+    }
+    m_listedSessionIDs = listed;
+    QSet<QString> unopened = m_unopenedSessionIDs;
+    unopened.intersect(listed);
+    setUnopenedSessionIDs(std::move(unopened));
+}
+
+void AppStore::noteAppeared(const SessionInfo &info)
+{
+    if (info.archivedAt || info.status == SessionStatus::ended || info.routine)
+        return;
+    QSet<QString> unopened = m_unopenedSessionIDs;
+    unopened.insert(info.id);
+    setUnopenedSessionIDs(std::move(unopened));
+    if (onNewSession)
+        onNewSession(info);
+}
+
+void AppStore::upsert(const SessionInfo &info)
+{
+    if (m_listedSessionIDs && !m_listedSessionIDs->contains(info.id)) {
+        m_listedSessionIDs->insert(info.id);
+        noteAppeared(info);
+    }
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < m_sessions.size(); ++i) {
+        if (m_sessions.at(i).id == info.id) {
+            found = i;
+            break;
+        }
+    }
+    if (found >= 0 && m_sessions.at(found) == info)
+        return;
+    if (found >= 0 && m_sessions.at(found).updatedAt == info.updatedAt) {
+        QList<SessionInfo> list = m_sessions;
+        list[found] = info;
+        assign(m_sessions, std::move(list), Field::sessions);
+        m_sessionByID.insert(info.id, info);
+        syncSessionInfo(info);
+        noteFirstBoardTimestamp(info.id, info.boardUpdatedAt);
+        scheduleInfoSave(info.id);
+        reconcilePermissions();
+        return;
+    }
+    QList<SessionInfo> list = m_sessions;
+    list.removeIf([&info](const SessionInfo &s) { return s.id == info.id; });
+    list.append(info);
+    setSessions(sortedNewestFirst(std::move(list)));
+    noteFirstBoardTimestamp(info.id, info.boardUpdatedAt);
+    scheduleInfoSave(info.id);
+}
+
+void AppStore::noteFirstBoardTimestamp(const QString &id, std::optional<double> updatedAt)
+{
+    if (!updatedAt)
+        return;
+    SessionState &st = state(id);
+    const auto listed = m_sessionByID.constFind(id);
+    const bool serverSeen = listed != m_sessionByID.cend() && listed->seenBoardAt.has_value();
+    if (!st.boardSeenAt() && !serverSeen)
+        st.setBoardSeenAt(updatedAt);
+}
+
+void AppStore::syncSessionInfo(const SessionInfo &info)
+{
+    SessionSync &sync = syncRecord(info.id);
+    if (sync.folder != info.cwd) {
+        const bool moved = sync.folder.has_value();
+        sync.folder = info.cwd;
+        if (moved && onNewSession)
+            onNewSession(info);
+    }
+    if (SessionState *st = m_states.value(info.id); st && st->info() != info)
+        st->setInfo(info);
+    updatePassageWaking(info);
+}
+
+void AppStore::openInWindow(const QString &id, ShellState &window)
+{
+    window.requestComposerFocusOnOpen(id);
+    if (window.isNewSessionSheetUp()) {
+        window.setPendingOpen(id);
+        window.setPendingOpenServer(m_config.entryID);
+    } else {
+        select(id, window);
+    }
+}
+
+void AppStore::openListedStarts()
+{
+    const QStringList ids = m_pendingStarts.keys();
+    for (const QString &id : ids) {
+        const QPointer<ShellState> window = m_pendingStarts.value(id).window;
+        if (!window || !m_sessionByID.contains(id))
+            continue;
+        m_pendingStarts.remove(id);
+        openInWindow(id, *window);
+    }
+}
+
+void AppStore::applyBranched(const SessionInfo &info)
+{
+    upsert(info);
+    if (ShellState *window = m_windows.current())
+        openInWindow(info.id, *window);
+}
+
+// ---------------------------------------------------------------- snapshot cache
+
+void AppStore::scheduleInfoSave(const QString &id)
+{
+    if (!m_syncs.value(id).isLiveData)
+        return;
+    m_writer->scheduleInfoSave(id);
+}
+
+void AppStore::scheduleContentSave(const QString &id)
+{
+    if (!m_syncs.value(id).isLiveData)
+        return;
+    m_writer->scheduleContentSave(id);
+}
+
+void AppStore::applyCachedMetas(const QList<SessionMeta> &metas, qint64 generation)
+{
+    if (generation != m_offlineLoadGeneration || !m_isReadOnly)
+        return;
+    QList<SessionInfo> added;
+    for (const SessionMeta &meta : metas) {
+        if (!m_sessionByID.contains(meta.info.id))
+            added.append(meta.info);
+    }
+    if (!added.isEmpty())
+        setSessions(sortedNewestFirst(m_sessions + added));
+    std::optional<double> newest;
+    for (const SessionMeta &meta : metas) {
+        m_writer->noteSavedInfo(meta.info.id, meta.info);
+        loadCachedDraft(meta.info.id);
+        if (!newest || meta.savedAt > *newest)
+            newest = meta.savedAt;
+    }
+    assign(m_cachedAt, newest, Field::cachedAt);
+}
+
+void AppStore::loadCachedContent(const QString &id)
+{
+    if (!m_isReadOnly)
+        return;
+    const SessionSync sync = m_syncs.value(id);
+    SessionState *st = m_states.value(id);
+    if (sync.isLiveData || (st && st->cachedAt()) || sync.cachedContentLoaded)
+        return;
+    syncRecord(id).cachedContentLoaded = true;
+    const qint64 generation = m_offlineLoadGeneration;
+    QPointer<AppStore> self(this);
+    runOffThread<std::optional<SessionContent>>(
+        this, [cache = m_cache, id] { return cache.loadContent(id); },
+        [self, id, generation](std::optional<SessionContent> content) {
+            if (self)
+                self->applyCachedContent(content, id, generation);
+        });
+}
+
+void AppStore::applyCachedContent(const std::optional<SessionContent> &content, const QString &id, qint64 generation)
+{
+    if (m_syncs.contains(id))
+        m_syncs[id].cachedContentLoaded = false;
+    if (generation != m_offlineLoadGeneration || !m_isReadOnly || m_syncs.value(id).isLiveData || !content)
+        return;
+    SessionState &st = state(id);
+    st.setChat(content->chat);
+    st.setEarlierRows(0);
+    st.setEarlierPrompts({});
+    st.setEarlierRuns({});
+    st.setServerBoard(content->board);
+    st.setPendingBoardDeletes({});
+    st.setBoard(content->board);
+    st.setCachedAt(content->savedAt);
+    st.setIsLoaded(true);
+    st.setIsBoardLoaded(true);
+    if (content->board)
+        noteSessionRef(*content->board);
+}
+
+} // namespace halvery

@@ -1,0 +1,23 @@
+#pragma once
+
+// Whether an idle session's prompt cache has run out, so that the next
+// prompt would be billed as a full rewrite.
+
+#include "wire/session/SessionInfo.h"
+
+namespace halvery::CacheWarning {
+
+// True only for an idle session with a cache touch time (cacheTouchedAt,
+// else lastReplyAt, ms since 1970) and a lifetime of at least one second,
+// when more than that lifetime has passed from the touch to `nowMs`.
+[[nodiscard]] inline bool hasExpired(const SessionInfo &info, double nowMs)
+{
+    if (info.status != SessionStatus::idle)
+        return false;
+    const std::optional<double> touched = info.cacheTouchedAt ? info.cacheTouchedAt : info.lastReplyAt;
+    if (!touched || !info.cacheTtlSeconds || *info.cacheTtlSeconds < 1)
+        return false;
+    return nowMs - *touched > double(*info.cacheTtlSeconds) * 1000.0;
+}
+
+} // namespace halvery::CacheWarning

@@ -1,0 +1,57 @@
+#include "store/app/SessionRowTitle.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+
+namespace halvery::SessionRowTitle {
+
+namespace {
+
+// Reduces one line of Markdown to its text: block markers at the start
+// (headings, quotes, list bullets), images and links to their text, and the
+// inline emphasis and code markers.
+QString plainLine(QString line)
+{
+    static const QRegularExpression block(QStringLiteral(R"(^\s{0,3}(?:#{1,6}\s+|>\s*|[-*+]\s+|\d+[.)]\s+)+)"));
+    static const QRegularExpression image(QStringLiteral(R"(!\[([^\]]*)\]\([^)]*\))"));
+    static const QRegularExpression link(QStringLiteral(R"(\[([^\]]*)\]\([^)]*\))"));
+    static const QRegularExpression strong(QStringLiteral(R"((\*\*|__)(.+?)\1)"));
+    static const QRegularExpression emphasis(QStringLiteral(R"((?<![\w*])([*_])(?!\s)(.+?)(?<!\s)\1(?![\w*]))"));
+    static const QRegularExpression strike(QStringLiteral(R"(~~(.+?)~~)"));
+    static const QRegularExpression code(QStringLiteral(R"(`+([^`]*)`+)"));
+    line.remove(block);
+    line.replace(image, QStringLiteral("\\1"));
+    line.replace(link, QStringLiteral("\\1"));
+    line.replace(code, QStringLiteral("\\1"));
+    line.replace(strong, QStringLiteral("\\2"));
+    line.replace(emphasis, QStringLiteral("\\2"));
+    line.replace(strike, QStringLiteral("\\1"));
+    return line;
+}
+
+} // namespace
+
+QString cleanTitle(const QString &title)
+{
+    static const QRegularExpression tag(QStringLiteral(R"(</?[A-Za-z][\w-]*(\s[^>]*)?>)"));
+    QString text = title;
+    text.remove(tag);
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = plainLine(line);
+    return lines.join(u' ').simplified();
+}
+
+QString displayTitle(const SessionInfo &info)
+{
+    const QString cleaned = cleanTitle(info.title);
+    QString folder = info.cwd;
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    folder = folder.mid(folder.lastIndexOf(u'/') + 1);
+    if (cleaned.isEmpty() || cleaned == folder)
+        return QStringLiteral("New session");
+    return cleaned;
+}
+
+} // namespace halvery::SessionRowTitle

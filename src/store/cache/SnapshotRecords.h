@@ -1,0 +1,112 @@
+#pragma once
+
+// The records kept in the snapshot cache's files. Times inside the wire
+// records stay as the wire writes them; only `savedAt` is written as seconds
+// since 2001-01-01 00:00:00 UTC (a number with fraction), as older caches
+// hold it. In memory `savedAt` is milliseconds since 1970, like every time.
+
+#include "wire/board/BoardView.h"
+#include "wire/chat/ChatFile.h"
+#include "wire/chat/ChatItem.h"
+#include "wire/session/SessionInfo.h"
+#include "wire/coding/WireCoding.h"
+
+namespace halvery {
+
+namespace snapshot {
+// Seconds between 1970-01-01 and 2001-01-01 (UTC).
+inline constexpr double kReferenceOffsetSeconds = 978'307'200.0;
+
+[[nodiscard]] inline double toStoredDate(double msSince1970)
+{
+    return msSince1970 / 1000.0 - kReferenceOffsetSeconds;
+}
+[[nodiscard]] inline double fromStoredDate(double secondsSince2001)
+{
+    return (secondsSince2001 + kReferenceOffsetSeconds) * 1000.0;
+}
+
+// Reads the required "savedAt" date of a cache record.
+[[nodiscard]] double readSavedAt(const QJsonObject &object);
+// Writes "savedAt"; throws wire::EncodeError when it is not finite.
+void writeSavedAt(QJsonObject &object, double msSince1970);
+} // namespace snapshot
+
+// A session's listed summary and when it was saved.
+struct SessionMeta
+{
+    SessionInfo info;
+    double savedAt = 0;
+
+    bool operator==(const SessionMeta &) const = default;
+
+    static auto wireFields()
+    {
+        using namespace wire;
+        return std::make_tuple(req("info", &SessionMeta::info));
+    }
+    void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
+    void beforeEncode(QJsonObject &object) const { snapshot::writeSavedAt(object, savedAt); }
+};
+
+// A session's shown board and newest chat items, and when they were saved.
+struct SessionContent
+{
+    std::optional<BoardView> board;
+    QList<ChatItem> chat; // oldest first
+    double savedAt = 0;
+
+    bool operator==(const SessionContent &) const = default;
+
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = SessionContent;
+        return std::make_tuple(opt("board", &T::board), req("chat", &T::chat));
+    }
+    void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
+    void beforeEncode(QJsonObject &object) const { snapshot::writeSavedAt(object, savedAt); }
+};
+
+// An image of an unsent draft, its bytes as base64 text.
+struct CachedDraftImage
+{
+    ImageMediaType mediaType = ImageMediaType::png;
+    QString data;
+    qint64 pixelWidth = 0;
+    qint64 pixelHeight = 0;
+
+    bool operator==(const CachedDraftImage &) const = default;
+
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = CachedDraftImage;
+        return std::make_tuple(req("mediaType", &T::mediaType), req("data", &T::data),
+            req("pixelWidth", &T::pixelWidth), req("pixelHeight", &T::pixelHeight));
+    }
+};
+
+// A composer draft not yet acknowledged by the server.
+struct CachedDraft
+{
+    QString text;
+    QList<CachedDraftImage> images;
+    QList<ChatFile> files;
+    std::optional<double> baseUpdatedAt; // the server's draft time it was based on
+    bool unsent = true;
+    bool typedOffline = true;
+
+    bool operator==(const CachedDraft &) const = default;
+
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = CachedDraft;
+        return std::make_tuple(req("text", &T::text), def("images", &T::images, QList<CachedDraftImage>()),
+            def("files", &T::files, QList<ChatFile>()), opt("baseUpdatedAt", &T::baseUpdatedAt),
+            req("unsent", &T::unsent), def("typedOffline", &T::typedOffline, true));
+    }
+};
+
+} // namespace halvery

@@ -1,0 +1,165 @@
+#include "store/composer/ImageAttachment.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
+
+namespace halvery {
+
+ImageAttachmentError::ImageAttachmentError(Kind kind)
+    : m_kind(kind)
+    , m_what(message().toUtf8())
+{
+}
+
+QString ImageAttachmentError::message() const
+{
+    switch (m_kind) {
+    case Kind::unreadable:
+        return QStringLiteral("Could not read that image");
+    case Kind::tooLarge:
+        return QStringLiteral("Image too large");
+    case Kind::tooMany:
+        return QStringLiteral("Up to %1 images per message").arg(ImageAttachment::kMaxImages);
+    case Kind::totalTooLarge:
+        return QStringLiteral("Images too large for one message");
+    }
+    return {};
+}
+
+namespace ImageAttachment {
+
+namespace {
+
+DraftImage makeImage(const QByteArray &bytes, ImageMediaType type, QSize size)
+{
+    DraftImage image;
+    image.data = QString::fromLatin1(bytes.toBase64());
+    image.id = DraftImage::imageID(image.data);
+    image.mediaType = type;
+    image.pixelWidth = size.width();
+    image.pixelHeight = size.height();
+    return image;
+}
+
+// Image 0 decoded upright, scaled down so its long edge is at most `maxEdge`.
+QImage redraw(const QByteArray &data, qint64 maxEdge)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    const qint64 longEdge = std::max(image.width(), image.height());
+    if (longEdge > maxEdge)
+        image = image.scaled(int(maxEdge), int(maxEdge), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage flattened(const QImage &image)
+{
+    QImage out(image.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return image;
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return out;
+}
+
+std::optional<QByteArray> encode(const QImage &image, const char *format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+DraftImage prepare(const QByteArray &data)
+{
+    using E = ImageAttachmentError;
+    if (data.isEmpty())
+        throw E(E::Kind::unreadable);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        throw E(E::Kind::unreadable);
+    const QByteArray format = reader.format().toLower();
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        const QImage probe = reader.read();
+        size = probe.size();
+    }
+    if (size.width() < 1 || size.height() < 1)
+        throw E(E::Kind::unreadable);
+    const bool isPNG = format == "png";
+    const bool isJPEG = format == "jpeg" || format == "jpg";
+    const bool upright = reader.transformation() == QImageIOHandler::TransformationNone;
+    const qint64 longEdge = std::max(size.width(), size.height());
+    if ((isPNG || isJPEG) && upright && longEdge <= kFirstLongEdge && data.size() <= kMaxEncodedBytes)
+        return makeImage(data, isPNG ? ImageMediaType::png : ImageMediaType::jpeg, size);
+
+    const QImage drawn = redraw(data, std::min(longEdge, kFirstLongEdge));
+    if (drawn.isNull())
+        throw E(E::Kind::unreadable);
+    const bool hasAlpha = drawn.hasAlphaChannel();
+    if (hasAlpha || isPNG) {
+        if (const auto png = encode(drawn, "png"); png && png->size() <= kMaxEncodedBytes)
+            return makeImage(*png, ImageMediaType::png, drawn.size());
+    }
+    const QImage jpegSource = hasAlpha ? flattened(drawn) : drawn;
+    for (const int quality : { 85, 70, 50 }) {
+        if (const auto jpeg = encode(jpegSource, "jpeg", quality); jpeg && jpeg->size() <= kMaxEncodedBytes)
+            return makeImage(*jpeg, ImageMediaType::jpeg, jpegSource.size());
+    }
+    QImage last = redraw(data, std::min(longEdge, kSecondLongEdge));
+    if (last.isNull())
+        throw E(E::Kind::unreadable);
+    if (hasAlpha)
+        last = flattened(last);
+    const auto jpeg = encode(last, "jpeg", 70);
+    if (!jpeg || jpeg->size() > kMaxEncodedBytes)
+        throw E(E::Kind::tooLarge);
+    return makeImage(*jpeg, ImageMediaType::jpeg, last.size());
+}
+
+QList<DraftImage> adding(const DraftImage &image, const QList<DraftImage> &list)
+{
+    using E = ImageAttachmentError;
+    for (const DraftImage &listed : list) {
+        if (listed.id == image.id)
+            return list;
+    }
+    const qint64 size = image.data.toUtf8().size();
+    if (size > kMaxImageText)
+        throw E(E::Kind::tooLarge);
+    if (list.size() >= kMaxImages)
+        throw E(E::Kind::tooMany);
+    qint64 total = size;
+    for (const DraftImage &listed : list)
+        total += listed.data.toUtf8().size();
+    if (total > kMaxTotalText)
+        throw E(E::Kind::totalTooLarge);
+    QList<DraftImage> out = list;
+    out.append(image);
+    return out;
+}
+
+} // namespace ImageAttachment
+
+} // namespace halvery

@@ -1,0 +1,167 @@
+#include "store/demo/FixtureMessageSource.h"
+
+#include "wire/messages/DecodeMessage.h"
+#include "store/demo/FixtureMode.h"
+#include "store/app/StoreLog.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+namespace halvery {
+
+namespace {
+
+const QString kExplainKey = QStringLiteral("explain");
+
+std::optional<QByteArray> readFile(const QString &directory, const QString &name)
+{
+    QFile file(QDir(directory).filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcStore) << "Demo fixture not found:" << name;
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+FixtureMessageSource::FixtureMessageSource(QString directory, std::optional<SnapshotCache> cache, Clock &clock)
+    : m_directory(std::move(directory))
+    , m_cache(std::move(cache))
+    , m_clock(clock)
+{
+}
+
+FixtureMessageSource::~FixtureMessageSource()
+{
+    FixtureMode::forgetSource(this);
+}
+
+std::optional<ServerToApp> FixtureMessageSource::readMessage(const QString &directory, const QString &name)
+{
+    const std::optional<QByteArray> bytes = readFile(directory, name);
+    if (!bytes)
+        return std::nullopt;
+    return decodeMessage(*bytes);
+}
+
+void FixtureMessageSource::serve(const QString &name)
+{
+    if (std::optional<ServerToApp> message = readMessage(m_directory, name))
+        m_messages.yield(std::move(*message));
+}
+
+void FixtureMessageSource::start()
+{
+    m_connection.yield(ConnectionState::online());
+    for (const QString &name : { kHelloFile, kSessionsFile, kRoutinesFile, kLimitsFile })
+        serve(name);
+}
+
+bool FixtureMessageSource::send(const AppToServer &message)
+{
+    m_sent.append(message);
+    if (const auto *subscribe = std::get_if<AppToServer::Subscribe>(&message.value)) {
+        const QString id = subscribe->id;
+        if (id == kMainSessionID) {
+            for (const QString &name : { kBoardFile, kCommandsFile, kChatFile })
+                serve(name);
+        } else if (id == kEndedSessionID) {
+            serve(kEndedChatFile);
+        }
+        if (id == kExpiredCacheSessionID && expiredCacheSessionHasCache())
+            m_messages.yield(ServerToApp { ServerToApp::Draft { id, kExpiredCacheDraft, 0, std::nullopt, {}, {} } });
+        if (id != kMainSessionID)
+            m_messages.yield(ServerToApp { ServerToApp::BoardNone { id } });
+    } else if (const auto *press = std::get_if<AppToServer::BoardPress>(&message.value)) {
+        if (press->id == kMainSessionID && press->key == kExplainKey) {
+            if (std::optional<ServerToApp> board = boardWithTldr())
+                m_messages.yield(std::move(*board));
+        }
+    } else if (const auto *prompt = std::get_if<AppToServer::Prompt>(&message.value)) {
+        answerPrompt(*prompt);
+    }
+    return true;
+}
+
+void FixtureMessageSource::answerPrompt(const AppToServer::Prompt &prompt)
+{
+    // The prompt comes back as the user's own chat item, followed by the
+    // fixture's answer, so the store confirms the send as with a server.
+    const std::optional<ServerToApp> answer = readMessage(m_directory, kPromptAnswerFile);
+    const auto *chat = answer ? std::get_if<ServerToApp::Chat>(&answer->value) : nullptr;
+    if (!chat)
+        return;
+    const qint64 n = ++m_promptCount;
+    const QString suffix = QStringLiteral("-") + QString::number(n);
+    const double now = m_clock.nowMs();
+    QList<ChatItem> items;
+    ChatItem echo;
+    echo.id = QStringLiteral("fixture-prompt") + suffix;
+    echo.at = now;
+    echo.kind = ChatItemKind::person;
+    echo.text = prompt.text;
+    if (!prompt.files.isEmpty())
+        echo.files = prompt.files;
+    items.append(echo);
+    for (qsizetype i = 0; i < chat->items.size(); ++i) {
+        ChatItem item = chat->items.at(i);
+        item.id += suffix;
+        item.at = now + double(i + 1);
+        items.append(std::move(item));
+    }
+    m_messages.yield(ServerToApp { ServerToApp::Chat { prompt.id, std::move(items), false } });
+}
+
+std::optional<ServerToApp> FixtureMessageSource::boardWithTldr() const
+{
+    const std::optional<QByteArray> bytes = readFile(m_directory, kBoardFile);
+    if (!bytes)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    QJsonObject root = document.object();
+    if (!root.value(QLatin1String("board")).isObject())
+        return std::nullopt;
+    QJsonObject board = root.value(QLatin1String("board")).toObject();
+    if (!board.value(QLatin1String("extras")).isObject())
+        return std::nullopt;
+    QJsonObject extras = board.value(QLatin1String("extras")).toObject();
+
+    extras.insert(QLatin1String("canTldr"), false);
+    extras.insert(QLatin1String("tldr"),
+        QJsonObject {
+            { QLatin1String("state"), QLatin1String("done") },
+            { QLatin1String("title"), QLatin1String("tl;dr") },
+            { QLatin1String("ageText"), QLatin1String("5s ago") },
+            { QLatin1String("cost"), QLatin1String("$0.001") },
+            { QLatin1String("isOpen"), false },
+            { QLatin1String("isStale"), false },
+            { QLatin1String("text"),
+                QLatin1String("Adding the dark mode toggle to the settings page.\n\n**Done:**\n- Read the config\n\n"
+                              "**Next:**\n- Write the tests\n- Commit") },
+        });
+    board.insert(QLatin1String("extras"), extras);
+    const QJsonValue updatedAt = board.value(QLatin1String("updatedAt"));
+    board.insert(QLatin1String("updatedAt"), updatedAt.isDouble() ? updatedAt.toDouble() + 1 : 1.0);
+    root.insert(QLatin1String("board"), board);
+    return decodeMessage(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+bool FixtureMessageSource::expiredCacheSessionHasCache() const
+{
+    const std::optional<ServerToApp> message = readMessage(m_directory, kSessionsFile);
+    const auto *list = message ? std::get_if<ServerToApp::Sessions>(&message->value) : nullptr;
+    if (!list)
+        return false;
+    for (const SessionInfo &info : list->sessions) {
+        if (info.id == kExpiredCacheSessionID)
+            return info.cacheTtlSeconds.has_value();
+    }
+    return false;
+}
+
+} // namespace halvery

@@ -1,0 +1,83 @@
+#pragma once
+
+// The live message source of the demo stack. In place of a WebSocket it
+// reads fixture files, each holding one server message in the live wire
+// format, from the fixture folder and yields them as if a server had sent
+// them. It answers the few app messages the demo needs (subscribing to a
+// sample session, asking for a board summary, a prompt) from the same
+// files and records every message it is given. Fixture problems are quiet:
+// a missing or undecodable file yields nothing and the demo lacks that part.
+
+#include "net/Clock.h"
+#include "net/socket/MessageSource.h"
+#include "wire/messages/AppToServer.h"
+#include "wire/messages/ServerToApp.h"
+#include "store/cache/SnapshotCache.h"
+
+#include <optional>
+
+namespace halvery {
+
+class FixtureMessageSource final : public MessageSource
+{
+public:
+    // The sample sessions the source knows; the fixture files use these ids.
+    static inline const QString kMainSessionID = QStringLiteral("4b1f6c9e-2d7a-4e53-9a8b-0c5d1e7f3a21");
+    static inline const QString kEndedSessionID = QStringLiteral("9e0a7d34-51c2-4f86-b7d1-3a6c8e2f4b90");
+    static inline const QString kExpiredCacheSessionID = QStringLiteral("b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58");
+
+    static inline const QString kHelloFile = QStringLiteral("server-hello.json");
+    static inline const QString kSessionsFile = QStringLiteral("fixture-mode-sessions.json");
+    static inline const QString kRoutinesFile = QStringLiteral("fixture-mode-routines.json");
+    static inline const QString kLimitsFile = QStringLiteral("server-limits.json");
+    static inline const QString kBoardFile = QStringLiteral("fixture-mode-board.json");
+    static inline const QString kCommandsFile = QStringLiteral("server-commands.json");
+    static inline const QString kChatFile = QStringLiteral("fixture-mode-chat.json");
+    static inline const QString kEndedChatFile = QStringLiteral("fixture-mode-chat-ended.json");
+    // The reply to any prompt: a "chat" message whose items follow the echo.
+    static inline const QString kPromptAnswerFile = QStringLiteral("fixture-mode-prompt-answer.json");
+
+    static inline const QString kExpiredCacheDraft = QStringLiteral("Also rename the build scripts");
+
+    // `cache` is the demo's snapshot cache, held here for the life of the
+    // stack; the source itself neither reads nor writes it.
+    FixtureMessageSource(QString directory, std::optional<SnapshotCache> cache, Clock &clock = Clock::system());
+    ~FixtureMessageSource() override;
+
+    AsyncStream<ServerToApp> &messages() override { return m_messages; }
+    AsyncStream<ConnectionState> &connection() override { return m_connection; }
+    // Records the message and answers it; the demo is always online.
+    bool send(const AppToServer &message) override;
+    // Goes online and serves the hello, session list, routines and limits;
+    // a second call serves them again.
+    void start() override;
+    // Does nothing: the streams stay open.
+    void stop() override { }
+
+    [[nodiscard]] const QString &directory() const { return m_directory; }
+    [[nodiscard]] const std::optional<SnapshotCache> &cache() const { return m_cache; }
+    [[nodiscard]] const QList<AppToServer> &sent() const { return m_sent; }
+
+    // The sample board with a finished tl;dr (the answer to "explain").
+    [[nodiscard]] std::optional<ServerToApp> boardWithTldr() const;
+    // Whether the listed expired-cache session has a cache lifetime.
+    [[nodiscard]] bool expiredCacheSessionHasCache() const;
+
+    // One fixture file decoded as a live frame; nothing when it is missing,
+    // unreadable or undecodable.
+    [[nodiscard]] static std::optional<ServerToApp> readMessage(const QString &directory, const QString &name);
+
+private:
+    void serve(const QString &name);
+    void answerPrompt(const AppToServer::Prompt &prompt);
+
+    AsyncStream<ServerToApp> m_messages;
+    AsyncStream<ConnectionState> m_connection;
+    QString m_directory;
+    std::optional<SnapshotCache> m_cache;
+    Clock &m_clock;
+    QList<AppToServer> m_sent;
+    qint64 m_promptCount = 0;
+};
+
+} // namespace halvery

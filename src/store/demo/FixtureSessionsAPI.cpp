@@ -1,0 +1,377 @@
+#include "store/demo/FixtureSessionsAPI.h"
+
+#include "net/ServerError.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace halvery {
+
+namespace {
+
+[[noreturn]] void refuse()
+{
+    throw ServerError::http(503, FixtureSessionsAPI::kRefusal);
+}
+
+[[noreturn]] void fail(int status, const char *message)
+{
+    throw ServerError::http(status, QString::fromLatin1(message));
+}
+
+ChatItem agentItem(const QString &agentId, int n, double at, const QString &text)
+{
+    ChatItem item;
+    item.id = QStringLiteral("fixture-agent-") + agentId + QStringLiteral("-") + QString::number(n);
+    item.at = at;
+    item.kind = ChatItemKind::claude;
+    item.text = text;
+    return item;
+}
+
+} // namespace
+
+const QList<FolderEntry> &FixtureSessionsAPI::rootFolders()
+{
+    static const QList<FolderEntry> folders {
+        { QStringLiteral("/Users/fixture/code"), QStringLiteral("code"), false },
+        { QStringLiteral("/Users/fixture/Documents"), QStringLiteral("Documents"), false },
+    };
+    return folders;
+}
+
+const QList<FolderEntry> &FixtureSessionsAPI::codeFolders()
+{
+    static const QList<FolderEntry> folders {
+        { QStringLiteral("/Users/fixture/code/demo-app"), QStringLiteral("demo-app"), true },
+        { QStringLiteral("/Users/fixture/code/board-notes"), QStringLiteral("board-notes"), true },
+    };
+    return folders;
+}
+
+const QList<PastSession> &FixtureSessionsAPI::fixturePastSessions()
+{
+    static const QList<PastSession> sessions {
+        { QStringLiteral("fixture-past-1"), QStringLiteral("Add dark mode to the settings page"), 1'760'000'000'000.0,
+            false, true },
+        { QStringLiteral("fixture-past-2"), QStringLiteral("Fix the folder list"), 1'759'000'000'000.0, true, false },
+    };
+    return sessions;
+}
+
+const QList<AgentEntry> &FixtureSessionsAPI::fixtureAgents()
+{
+    static const QList<AgentEntry> agents {
+        { QStringLiteral("reviewer"), QStringLiteral("Reviews the change and reports findings."), AgentSource::project,
+            std::nullopt },
+        { QStringLiteral("planner"), QStringLiteral("Writes a plan before any edit."), AgentSource::user,
+            std::nullopt },
+        { QStringLiteral("plinthkit:quick-commit"), QStringLiteral("Commits the change by path, one commit per task."),
+            AgentSource::privatePlugin, QStringLiteral("plinthkit") },
+        { QStringLiteral("plinthguard:scan"), QStringLiteral("Checks the change against the security rules register."),
+            AgentSource::plugin, QStringLiteral("plinthguard") },
+        { QStringLiteral("loomcard:copy"), QStringLiteral("Turns a board passage into a copy box for another session."),
+            AgentSource::plugin, QStringLiteral("loomcard") },
+        { QStringLiteral("general-purpose"),
+            QStringLiteral("Researches a question across files and reports what it found."), AgentSource::builtIn,
+            std::nullopt },
+    };
+    return agents;
+}
+
+const FolderOptions &FixtureSessionsAPI::fixtureOptions()
+{
+    static const FolderOptions options = [] {
+        FolderOptions o;
+        o.model = QStringLiteral("opus");
+        o.permissionMode = PermissionMode::default_;
+        return o;
+    }();
+    return options;
+}
+
+FixtureSessionsAPI::FixtureSessionsAPI(
+    QList<SessionInfo> fixtureSessions, std::optional<QString> directory, std::shared_ptr<FixtureWorkspaceCalls> calls)
+    : m_fixtureSessions(std::move(fixtureSessions))
+    , m_directory(std::move(directory))
+    , m_calls(calls ? std::move(calls) : std::make_shared<FixtureWorkspaceCalls>())
+{
+}
+
+// ------------------------------------------------------------------ sessions
+
+QCoro::Task<QList<SessionInfo>> FixtureSessionsAPI::sessions()
+{
+    // A copy: returning the member itself would move it out of the API.
+    co_return QList<SessionInfo>(m_fixtureSessions);
+}
+
+QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(QString query, qint64)
+{
+    ConversationSearchResults results;
+    results.query = query;
+    co_return results;
+}
+
+QCoro::Task<SessionInfo> FixtureSessionsAPI::start(QString, std::optional<QString>, std::optional<QString>,
+    std::optional<PermissionMode>, std::optional<EffortLevel>, std::optional<QString>, std::optional<QString>)
+{
+    refuse();
+    co_return {};
+}
+
+QCoro::Task<SessionInfo> FixtureSessionsAPI::start(QString, QString, std::optional<QString>)
+{
+    fail(404, "This server cannot start a session from a routine");
+    co_return {};
+}
+
+QCoro::Task<void> FixtureSessionsAPI::archive(QString)
+{
+    refuse();
+    co_return;
+}
+
+QCoro::Task<void> FixtureSessionsAPI::unarchive(QString)
+{
+    refuse();
+    co_return;
+}
+
+QCoro::Task<void> FixtureSessionsAPI::remove(QString)
+{
+    refuse();
+    co_return;
+}
+
+QCoro::Task<qint64> FixtureSessionsAPI::deleteArchived()
+{
+    refuse();
+    co_return 0;
+}
+
+QCoro::Task<qint64> FixtureSessionsAPI::restore(QStringList)
+{
+    refuse();
+    co_return 0;
+}
+
+QCoro::Task<void> FixtureSessionsAPI::removeFolderFromSidebar(QString)
+{
+    fail(404, "This server cannot remove a folder from the sidebar");
+    co_return;
+}
+
+QCoro::Task<QByteArray> FixtureSessionsAPI::imageData(QString)
+{
+    // Every image of the demo is the one sample image.
+    if (!m_directory)
+        fail(404, "No such image");
+    QFile file(QDir(*m_directory).filePath(kImageFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QString(QStringLiteral("Could not read the sample image: ") + file.errorString()).toStdString());
+    co_return file.readAll();
+}
+
+QCoro::Task<ChatFile> FixtureSessionsAPI::uploadFile(QString name, QByteArray data)
+{
+    // Nothing is stored: the id is the content's digest, as a server's would be.
+    ChatFile file;
+    file.id = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    file.name = name;
+    file.size = data.size();
+    co_return file;
+}
+
+QCoro::Task<BoardMediaFetch> FixtureSessionsAPI::media(QString, std::optional<QString>)
+{
+    fail(404, "No such file");
+    co_return {};
+}
+
+QCoro::Task<QList<FolderEntry>> FixtureSessionsAPI::recentFolders()
+{
+    co_return rootFolders();
+}
+
+QCoro::Task<CommandRunState> FixtureSessionsAPI::startRun(QString, QString)
+{
+    fail(404, "Running commands is not available");
+    co_return {};
+}
+
+QCoro::Task<CommandRunState> FixtureSessionsAPI::stopRun(QString, QString)
+{
+    fail(404, "No such run");
+    co_return {};
+}
+
+QList<RoutineRun> FixtureSessionsAPI::runsOf(const QString &routineID) const
+{
+    QList<SessionInfo> started;
+    for (const SessionInfo &info : m_fixtureSessions) {
+        if (info.routine && info.routine->id == routineID)
+            started.append(info);
+    }
+    std::stable_sort(started.begin(), started.end(),
+        [](const SessionInfo &a, const SessionInfo &b) { return a.createdAt > b.createdAt; });
+    QList<RoutineRun> runs;
+    for (const SessionInfo &info : std::as_const(started)) {
+        RoutineRun run;
+        run.at = info.createdAt;
+        run.trigger = RoutineRunTrigger::schedule;
+        run.result = RoutineRunResult::ran;
+        run.exitCode = 0;
+        run.sessionId = info.id;
+        runs.append(std::move(run));
+    }
+    return runs;
+}
+
+QCoro::Task<QList<RoutineRun>> FixtureSessionsAPI::routineRuns(QString id)
+{
+    co_return runsOf(id);
+}
+
+QCoro::Task<QList<RoutineFile>> FixtureSessionsAPI::routineFiles(QString)
+{
+    co_return QList<RoutineFile> {};
+}
+
+QCoro::Task<RoutineRun> FixtureSessionsAPI::runRoutine(QString)
+{
+    refuse();
+    co_return {};
+}
+
+QCoro::Task<RoutineInfo> FixtureSessionsAPI::setRoutineEnabled(QString, bool)
+{
+    refuse();
+    co_return {};
+}
+
+// ------------------------------------------------------------------ folders
+
+QCoro::Task<QList<FolderEntry>> FixtureSessionsAPI::folders(QString path)
+{
+    if (path.isEmpty())
+        co_return rootFolders();
+    if (path == QLatin1String("/Users/fixture/code"))
+        co_return codeFolders();
+    co_return QList<FolderEntry> {};
+}
+
+std::optional<FolderEntry> FixtureSessionsAPI::sampleFolder(QString path)
+{
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = kHome + path.mid(1);
+    for (const QList<FolderEntry> *list : { &rootFolders(), &codeFolders() }) {
+        for (const FolderEntry &entry : *list) {
+            if (entry.path == path)
+                return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<FolderEntry> FixtureSessionsAPI::resolveFolder(QString path)
+{
+    const std::optional<FolderEntry> entry = sampleFolder(std::move(path));
+    if (!entry)
+        fail(400, "no such folder");
+    co_return *entry;
+}
+
+QCoro::Task<FolderLaunchInfo> FixtureSessionsAPI::folderLaunchInfo(QString)
+{
+    FolderLaunchInfo info;
+    info.options = fixtureOptions();
+    co_return info;
+}
+
+QCoro::Task<void> FixtureSessionsAPI::saveFolderOptions(QString, FolderOptions)
+{
+    co_return;
+}
+
+QCoro::Task<void> FixtureSessionsAPI::openFolder(QString path, QString editor)
+{
+    m_calls->noteOpenedFolder({ std::move(path), std::move(editor) });
+    co_return;
+}
+
+QCoro::Task<QList<PastSession>> FixtureSessionsAPI::pastSessions(QString)
+{
+    co_return fixturePastSessions();
+}
+
+QCoro::Task<QList<AgentEntry>> FixtureSessionsAPI::agents(QString)
+{
+    co_return fixtureAgents();
+}
+
+QCoro::Task<QList<ChatItem>> FixtureSessionsAPI::workflowAgentChat(QString sessionID, QString taskId, QString agentId)
+{
+    m_calls->noteWorkflowChat({ sessionID, taskId, agentId });
+    co_return QList<ChatItem> {
+        agentItem(agentId, 1, 1'760'000'000.0, QStringLiteral("The fixture agent read the plan and started the work.")),
+        agentItem(agentId, 2, 1'760'000'001.0, QStringLiteral("Next it writes the tests.")),
+    };
+}
+
+QCoro::Task<CompactSummary> FixtureSessionsAPI::compactSummary(QString, std::optional<QString>)
+{
+    CompactSummary summary;
+    summary.summary = QStringLiteral("Fixture summary of the session.");
+    summary.wrapped = QStringLiteral("# Summary\n\n") + summary.summary;
+    summary.costUsd = 0.0123;
+    summary.omittedEntries = 0;
+    summary.model = QStringLiteral("sonnet");
+    co_return summary;
+}
+
+QCoro::Task<CompactContinuation> FixtureSessionsAPI::compactContinue(QString, std::optional<QString>)
+{
+    CompactContinuation continuation;
+    continuation.id = QStringLiteral("fixture-compact-continue");
+    continuation.costUsd = 0.0123;
+    continuation.omittedEntries = 0;
+    co_return continuation;
+}
+
+QCoro::Task<QString> FixtureSessionsAPI::compactModel()
+{
+    co_return QStringLiteral("sonnet");
+}
+
+QCoro::Task<QString> FixtureSessionsAPI::saveCompactModel(QString model)
+{
+    co_return model;
+}
+
+QCoro::Task<ModelProxySetting> FixtureSessionsAPI::modelProxy()
+{
+    co_return ModelProxySetting {};
+}
+
+QCoro::Task<ModelProxySetting> FixtureSessionsAPI::saveModelProxy(ModelProxySetting setting)
+{
+    co_return setting;
+}
+
+QCoro::Task<LaunchDefaultsSetting> FixtureSessionsAPI::launchDefaults()
+{
+    co_return LaunchDefaultsSetting {};
+}
+
+QCoro::Task<LaunchDefaultsSetting> FixtureSessionsAPI::saveLaunchDefaults(LaunchDefaultsSetting setting)
+{
+    co_return setting;
+}
+
+} // namespace halvery

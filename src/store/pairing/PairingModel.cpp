@@ -1,0 +1,234 @@
+#include "store/pairing/PairingModel.h"
+
+#include "net/http/DirectHTTPTransport.h"
+#include "net/api/ServerClient.h"
+#include "net/relay/RelayRoute.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QVariant>
+
+namespace halvery {
+
+PairingModel::PairingModel(
+    ServerURL serverURL, KeychainTokenStore tokens, MakeAPI makeAPI, DeviceName deviceName, QObject *parent)
+    : QObject(parent)
+    , m_serverURL(std::move(serverURL))
+    , m_tokens(tokens)
+    , m_makeAPI(std::move(makeAPI))
+    , m_deviceName(std::move(deviceName))
+{
+    auto &events = DeviceTokenEvents::instance();
+    connect(&events, &DeviceTokenEvents::didChange, this, &PairingModel::noteTokenChanged);
+    // Reports may come from any thread and always take effect later.
+    connect(&events, &DeviceTokenEvents::authorizationReported, this, &PairingModel::onAuthorizationReported,
+        Qt::QueuedConnection);
+    refreshPaired();
+}
+
+PairingModel::~PairingModel() = default;
+
+void PairingModel::setNeedsPairing(bool needs)
+{
+    if (m_needsPairing == needs)
+        return;
+    m_needsPairing = needs;
+    Q_EMIT needsPairingChanged();
+}
+
+void PairingModel::setDevices(QList<PairedDevice> devices)
+{
+    if (m_devices == devices)
+        return;
+    m_devices = std::move(devices);
+    Q_EMIT devicesChanged();
+}
+
+void PairingModel::noteTokenChanged()
+{
+    ++m_tokenRevision;
+    Q_EMIT tokenRevisionChanged();
+    refreshPaired();
+}
+
+QCoro::Task<void> PairingModel::refreshPaired()
+{
+    // Fire and forget: readIsPaired() drops its result when a newer read
+    // started meanwhile.
+    co_await readIsPaired();
+}
+
+QCoro::Task<bool> PairingModel::readIsPaired()
+{
+    QPointer<PairingModel> self(this);
+    const quint64 read = ++m_pairedReads;
+    const QUrl url = m_serverURL();
+    const KeychainTokenStore tokens = m_tokens;
+    const std::optional<QString> token = co_await tokens.tokenFor(url);
+    const bool paired = token.has_value();
+    if (self && read == self->m_pairedReads && self->m_isPaired != paired) {
+        self->m_isPaired = paired;
+        Q_EMIT self->isPairedChanged();
+    }
+    co_return paired;
+}
+
+void PairingModel::onAuthorizationReported(const QUrl &url, bool authorized)
+{
+    if (DeviceToken::account(url) != DeviceToken::account(m_serverURL()))
+        return;
+    if (m_needsPairing == authorized)
+        setNeedsPairing(!authorized);
+}
+
+void PairingModel::reportAuthorization(bool authorized, const QUrl &url)
+{
+    DeviceTokenEvents::instance().reportAuthorization(url, authorized);
+}
+
+QCoro::Task<void> PairingModel::pair(QString code)
+{
+    QString digits;
+    for (const char32_t c : code.toUcs4()) {
+        if (QChar::isNumber(c))
+            digits += QString::fromUcs4(&c, 1);
+    }
+    QPointer<PairingModel> self(this);
+    const QUrl url = m_serverURL();
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(url);
+    const QString name = m_deviceName();
+    const KeychainTokenStore tokens = m_tokens;
+
+    auto pairing = api->pair(digits, name, QString::fromLatin1(kPlatform));
+    const PairingGrant grant = co_await pairing;
+    auto writing = tokens.write(grant.token, DeviceToken::account(url));
+    co_await writing;
+    DeviceTokenEvents::instance().postDidChange();
+    if (!self)
+        co_return;
+    // Counted here as well as by the notification (which every live model,
+    // this one included, receives).
+    ++self->m_tokenRevision;
+    Q_EMIT self->tokenRevisionChanged();
+    self->setNeedsPairing(false);
+}
+
+QCoro::Task<PairingCode> PairingModel::requestCode()
+{
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    co_return co_await api->pairingCode();
+}
+
+void PairingModel::noteCodeUsed()
+{
+    ++m_codeUsedRevision;
+    Q_EMIT codeUsedRevisionChanged();
+    reloadQuietly(QPointer<PairingModel>(this));
+}
+
+QCoro::Task<void> PairingModel::reloadQuietly(QPointer<PairingModel> model)
+{
+    try {
+        if (model)
+            co_await model->reloadDevices();
+    } catch (...) {
+        // The list keeps its previous content.
+    }
+}
+
+QCoro::Task<void> PairingModel::reloadDevices()
+{
+    QPointer<PairingModel> self(this);
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    QList<PairedDevice> devices = co_await api->devices();
+    if (self)
+        self->setDevices(std::move(devices));
+}
+
+QCoro::Task<void> PairingModel::remove(QString deviceID)
+{
+    QPointer<PairingModel> self(this);
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    auto removing = api->removeDevice(deviceID);
+    co_await removing;
+    auto reloading = reloadQuietly(self);
+    co_await reloading;
+}
+
+QCoro::Task<TailscaleStatus> PairingModel::tailscaleStatus()
+{
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    co_return co_await api->tailscale();
+}
+
+QCoro::Task<RelayStatusInfo> PairingModel::relayStatus()
+{
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    co_return co_await api->relayStatus();
+}
+
+QCoro::Task<RelayPairingOfferInfo> PairingModel::relayOffer()
+{
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    co_return co_await api->relayPairingOffer();
+}
+
+QString PairingModel::buildName()
+{
+    if (const auto *app = QCoreApplication::instance()) {
+        // A GUI application's display name (its application name unless set).
+        const QVariant display = app->property("applicationDisplayName");
+        if (display.typeId() == QMetaType::QString && !display.toString().isEmpty())
+            return display.toString();
+    }
+    return QStringLiteral("Halvery");
+}
+
+QString PairingModel::machineName(const HostNameSource &names)
+{
+    if (const auto pretty = names.prettyHostName(); pretty && !pretty->trimmed().isEmpty())
+        return *pretty;
+    QString host = names.hostName();
+    if (host.endsWith(QLatin1String(".local")))
+        host.chop(6);
+    return host;
+}
+
+QString PairingModel::defaultDeviceName()
+{
+    return machineName() + QStringLiteral(", ") + buildName();
+}
+
+PairingModel::MakeAPI PairingModel::defaultMakeAPI(SecretStore &secrets, Clock &clock, HubClientLookup hubs)
+{
+    return [&secrets, &clock, hubs = std::move(hubs)](QUrl url) -> std::shared_ptr<PairingAPI> {
+        if (hubs) {
+            if (auto known = hubs(url))
+                return known;
+        }
+        const QString suffix = u'.' + QLatin1String(RelayRoute::kPlaceholderDomain);
+        if (!url.host().isEmpty() && url.host().toLower().endsWith(suffix)) {
+            auto unpaired = std::make_shared<UnpairedRelayTransport>();
+            return ServerClient::create(url, unpaired, unpaired, ServerClient::defaultHooks(secrets));
+        }
+        return ServerClient::createDirect(url, ServerClient::kRequestTimeoutMs, ServerClient::kCompactTimeoutMs,
+            ServerClient::defaultHooks(secrets), clock);
+    };
+}
+
+QString platformTitle(const PairedDevice &device)
+{
+    const QString &p = device.platform;
+    if (p == u"mac")
+        return QStringLiteral("Mac");
+    if (p == u"iphone")
+        return QStringLiteral("iPhone");
+    if (p == u"ipad")
+        return QStringLiteral("iPad");
+    if (p == u"local")
+        return QStringLiteral("Command line");
+    if (p == u"linux")
+        return QStringLiteral("Linux");
+    return p;
+}
+
+} // namespace halvery

@@ -1,0 +1,48 @@
+#include "store/pairing/RelayPairingError.h"
+
+namespace halvery {
+
+namespace {
+QString channelText(const RelayChannelError &error)
+{
+    using K = RelayChannelError::Kind;
+    switch (error.kind()) {
+    case K::closed:
+        return QStringLiteral("The relay connection closed");
+    case K::macOffline:
+        return QStringLiteral("The Mac is offline");
+    case K::roomFull:
+        return QStringLiteral("The Mac has no free phone slot");
+    case K::unknownDevice:
+        return QStringLiteral("This iPhone is no longer paired with the Mac");
+    case K::pairingExpired:
+        return QStringLiteral("This QR code expired. Show a new one on the Mac");
+    case K::pairingLocked:
+        return QStringLiteral("Too many pairing attempts. Try again in an hour");
+    case K::needsUpdate:
+        return QStringLiteral("Update the app to connect to this Mac");
+    case K::badHandshake:
+        return QStringLiteral("The Mac refused the connection");
+    case K::timeout:
+        return QStringLiteral("The Mac did not answer");
+    }
+    return QStringLiteral("The relay connection closed");
+}
+} // namespace
+
+QString RelayPairingError::message() const
+{
+    if (const auto *offer = offerError())
+        return pairingOfferErrorText(*offer);
+    if (const auto *channel = channelError())
+        return channelText(*channel);
+    return *serverText();
+}
+
+const char *RelayPairingError::what() const noexcept
+{
+    m_what = message().toUtf8();
+    return m_what.constData();
+}
+
+} // namespace halvery

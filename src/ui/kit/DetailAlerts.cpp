@@ -1,0 +1,158 @@
+#include "ui/kit/DetailAlerts.h"
+
+#include "ui/kit/AlertCard.h"
+#include "ui/kit/ButtonHelp.h"
+
+#include <QtCore/QLocale>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+bool OfflineBannerText::shows(const DetailAlertsSource &source)
+{
+    return source.isReadOnly() || source.needsPairing();
+}
+
+QString OfflineBannerText::symbol(const DetailAlertsSource &source)
+{
+    return source.needsPairing() ? QStringLiteral("lock.slash") : QStringLiteral("wifi.slash");
+}
+
+QString OfflineBannerText::message(const DetailAlertsSource &source)
+{
+    if (source.needsPairing())
+        return QStringLiteral("Not paired with the server.");
+    const std::optional<QDateTime> cached = source.cachedAt();
+    if (!cached)
+        return QStringLiteral("Offline.");
+    return QStringLiteral("Offline. Showing your last saved copy from ")
+        + QLocale().toString(cached->toLocalTime().time(), QLocale::ShortFormat) + u'.';
+}
+
+QString OfflineBannerText::relative(const QDateTime &date, const QDateTime &now)
+{
+    const qint64 seconds = date.secsTo(now);
+    const bool past = seconds >= 0;
+    const qint64 s = std::abs(seconds);
+    auto phrase = [past](qint64 n, const char *unit) {
+        const QString units = QString::fromLatin1(unit) + (n == 1 ? QString() : QStringLiteral("s"));
+        return past ? QStringLiteral("%1 %2 ago").arg(n).arg(units) : QStringLiteral("in %1 %2").arg(n).arg(units);
+    };
+    if (s < 60)
+        return QStringLiteral("now");
+    if (s < 3600)
+        return phrase(s / 60, "minute");
+    if (s < 86400)
+        return phrase(s / 3600, "hour");
+    const qint64 days = s / 86400;
+    if (days == 1)
+        return past ? QStringLiteral("yesterday") : QStringLiteral("tomorrow");
+    if (days < 7)
+        return phrase(days, "day");
+    if (days < 14)
+        return past ? QStringLiteral("last week") : QStringLiteral("next week");
+    if (days < 30)
+        return phrase(days / 7, "week");
+    if (days < 60)
+        return past ? QStringLiteral("last month") : QStringLiteral("next month");
+    if (days < 365)
+        return phrase(days / 30, "month");
+    if (days < 730)
+        return past ? QStringLiteral("last year") : QStringLiteral("next year");
+    return phrase(days / 365, "year");
+}
+
+QString OfflineBannerText::help(const DetailAlertsSource &source, const QDateTime &now)
+{
+    const std::optional<QDateTime> cached = source.cachedAt();
+    if (source.needsPairing() || !cached)
+        return QString();
+    return QStringLiteral("Saved copy from ") + relative(*cached, now);
+}
+
+bool DetailAlerts::shows(const DetailAlertsSource &source)
+{
+    if (source.isReadOnly() || source.needsPairing() || source.isDemo() || source.lastError())
+        return true;
+    const std::optional<QString> selected = source.selectedID();
+    return selected && source.sessionError(*selected).has_value();
+}
+
+DetailAlerts::DetailAlerts(DetailAlertsSource *source, QWidget *parent)
+    : QWidget(parent)
+    , m_source(source)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(16, 0, 16, 0);
+    m_layout->setSpacing(8);
+    connect(source, &DetailAlertsSource::changed, this, &DetailAlerts::rebuild);
+    rebuild();
+}
+
+void DetailAlerts::rebuild()
+{
+    for (AlertCard **card : { &m_offline, &m_demo, &m_serverError, &m_sessionError }) {
+        if (*card) {
+            m_layout->removeWidget(*card);
+            (*card)->deleteLater();
+            *card = nullptr;
+        }
+    }
+    DetailAlertsSource *source = m_source;
+    if (OfflineBannerText::shows(*source)) {
+        const QString message = OfflineBannerText::message(*source);
+        m_offline = new AlertCard(AlertCardKind::caution, OfflineBannerText::symbol(*source), this);
+        m_offline->setObjectName(QStringLiteral("offlineBanner"));
+        m_offline->setAnnouncement(message);
+        m_offline->setText(message);
+        const QString help = OfflineBannerText::help(*source, QDateTime::currentDateTime());
+        m_offline->setHelp(help.isEmpty() ? std::nullopt : std::optional<QString>(help));
+        m_offline->setAction(QStringLiteral("Settings"), [source] { source->openServerSettings(); });
+        m_layout->addWidget(m_offline);
+    }
+    if (source->isDemo()) {
+        m_demo = new AlertCard(AlertCardKind::notice, QStringLiteral("info.circle"), this);
+        m_demo->setObjectName(QStringLiteral("demoBanner"));
+        m_demo->setAnnouncement(kDemoMessage);
+        m_demo->setText(kDemoMessage);
+        m_demo->setAction(QStringLiteral("Leave Demo"), [source] { source->leaveDemo(); });
+        m_layout->addWidget(m_demo);
+    }
+    if (const std::optional<QString> error = source->lastError()) {
+        m_serverError = new AlertCard(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"), this);
+        m_serverError->setObjectName(QStringLiteral("serverErrorCard"));
+        m_serverError->setAnnouncement(*error);
+        m_serverError->setText(*error);
+        if (source->hasErrorRetry())
+            m_serverError->setAction(QStringLiteral("Retry"), [source] { source->retry(); });
+        else
+            m_serverError->setAction(
+                QStringLiteral("Dismiss"), [source] { source->dismissError(); },
+                ButtonHelpText::help(ButtonHelp::dismissError));
+        m_layout->addWidget(m_serverError);
+    }
+    const std::optional<QString> selected = source->selectedID();
+    if (selected) {
+        if (const std::optional<QString> message = source->sessionError(*selected)) {
+            m_sessionError = new AlertCard(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"), this);
+            m_sessionError->setObjectName(QStringLiteral("sessionErrorCard"));
+            m_sessionError->setAnnouncement(*message);
+            // Session errors may carry Markdown (paths, code).
+            auto *label = new QLabel;
+            label->setWordWrap(true);
+            label->setTextFormat(Qt::MarkdownText);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+            label->setText(*message);
+            m_sessionError->setContent(label);
+            const QString id = *selected;
+            m_sessionError->setAction(
+                QStringLiteral("Dismiss"), [source, id] { source->dismissSessionError(id); },
+                ButtonHelpText::help(ButtonHelp::dismissError));
+            m_layout->addWidget(m_sessionError);
+        }
+    }
+    updateGeometry();
+}
+
+} // namespace halvery

@@ -1,0 +1,115 @@
+#include "ui/kit/SmallViews.h"
+
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/CopyCornerButton.h"
+#include "ui/kit/Symbols.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+
+namespace halvery {
+
+JumpArrowButton::JumpArrowButton(
+    Direction direction, const QString &help, const QString &accessibleName, QWidget *parent)
+    : KitButton(Look::glyph, parent)
+    , m_direction(direction)
+{
+    setSymbol(direction == Direction::down ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up"), 13);
+    setFrameSize(QSize(kSize, kSize));
+    setCircular(true);
+    setForeground([] { return AppPalette::system(SystemColor::label, AppLook::current().isDark()); });
+    setAccessibleName(accessibleName);
+    hoverHelp(this, help);
+}
+
+void JumpArrowButton::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = AppLook::current().isDark();
+        // The regular material: a translucent window colour.
+        QColor material = AppPalette::system(SystemColor::windowBackground, dark);
+        material.setAlphaF(0.92f);
+        const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(AppPalette::color(PaletteColor::hairline, dark), 1));
+        p.setBrush(material);
+        p.drawEllipse(circle);
+    }
+    KitButton::paintEvent(event);
+}
+
+CommandCopyBox::CommandCopyBox(const QString &text, const QString &accessibilityLabel, QWidget *parent, Clock &clock)
+    : QWidget(parent)
+    , m_text(text)
+    , m_label(new QLabel(this))
+{
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setText(text);
+    m_label->setWordWrap(true);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    CopyCornerButton::Options options;
+    options.text = [this] { return m_text; };
+    options.isCopyBox = false;
+    options.accessibilityLabel = accessibilityLabel;
+    options.copiedAccessibilityLabel = QStringLiteral("Copied");
+    options.hostIsSingleLine = [this] { return isSingleLine(); };
+    m_copy = new CopyCornerButton(this, options, clock);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &CommandCopyBox::applyLook);
+    applyLook();
+}
+
+void CommandCopyBox::applyLook()
+{
+    m_label->setFont(appFont(TextStyle::body, std::nullopt, FontDesign::monospaced));
+    updateGeometry();
+    update();
+}
+
+bool CommandCopyBox::isSingleLine() const
+{
+    const QFontMetrics fm(m_label->font());
+    return m_label->height() <= fm.height() + 1;
+}
+
+int CommandCopyBox::heightForWidth(int width) const
+{
+    const int inner = std::max(1, width - 2 * kPadding);
+    return m_label->heightForWidth(inner) + 2 * kPadding;
+}
+
+QSize CommandCopyBox::sizeHint() const
+{
+    const QSize label = m_label->sizeHint();
+    const int width = label.width() + 2 * kPadding;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize CommandCopyBox::minimumSizeHint() const
+{
+    return QSize(2 * kPadding + CopyCornerButton::kSize, 2 * kPadding + QFontMetrics(m_label->font()).height());
+}
+
+void CommandCopyBox::resizeEvent(QResizeEvent *)
+{
+    const int inner = std::max(1, width() - 2 * kPadding);
+    m_label->setGeometry(kPadding, kPadding, inner, m_label->heightForWidth(inner));
+    m_copy->reposition();
+}
+
+void CommandCopyBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppPalette::color(PaletteColor::codeFill));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+}
+
+} // namespace halvery

@@ -1,0 +1,69 @@
+#pragma once
+
+// Renders one block of a Markdown document to flowed attributed text: fonts,
+// colours and paragraph metrics from the theme; lists with markers, quotes
+// with depth marks, tables captured for the table view, code coloured.
+
+#include "ui/markdown/AttributedText.h"
+#include "ui/markdown/ChatMarkdownSegment.h"
+#include "ui/markdown/ChatMarkdownTheme.h"
+#include "ui/markdown/MarkdownDocument.h"
+
+#include <optional>
+
+namespace halvery {
+
+class ChatMarkdownFlowBuilder
+{
+public:
+    ChatMarkdownFlowBuilder(const ChatMarkdownTheme &theme, QColor textColor)
+        : m_theme(&theme)
+        , m_textColor(textColor)
+    {
+    }
+
+    [[nodiscard]] std::optional<AttributedText> block(const MarkdownNode &node, bool isFirstInFlow) const;
+    [[nodiscard]] ChatMarkdownTable table(const MarkdownNode &node) const;
+    [[nodiscard]] static AttributedText highlighted(
+        const QString &code, const std::optional<QString> &language, const ChatMarkdownTheme &theme);
+    [[nodiscard]] ParagraphStyle flowParagraphStyle() const;
+
+private:
+    [[nodiscard]] double lineSpacing() const;
+    void applyParagraphSpacing(AttributedText &text) const;
+    [[nodiscard]] AttributedText headingText(const MarkdownNode &node, bool isFirstInFlow) const;
+    [[nodiscard]] AttributedText renderQuote(const MarkdownNode &node, int depth) const;
+    static void indent(AttributedText &text, double amount, const ParagraphStyle &fallback);
+    [[nodiscard]] AttributedText mono(const QString &text) const;
+    [[nodiscard]] AttributedText renderList(const MarkdownNode &list, bool ordered, int startIndex, int depth) const;
+    [[nodiscard]] ParagraphStyle listItemStyle(double firstLineIndent, double markerColumn) const;
+    [[nodiscard]] AttributedText renderListItem(
+        const MarkdownNode &item, const AttributedText &marker, const ParagraphStyle &style, int depth) const;
+
+    const ChatMarkdownTheme *m_theme;
+    QColor m_textColor;
+};
+
+// Walks a document's top-level blocks into segments: code blocks, tables and
+// rules on their own, every other block appended to the current flow text.
+class ChatMarkdownBlockWalker
+{
+public:
+    explicit ChatMarkdownBlockWalker(const ChatMarkdownTheme &theme)
+        : m_theme(theme)
+    {
+    }
+    [[nodiscard]] QList<ChatMarkdownSegment> walk(const MarkdownNode &document);
+
+private:
+    void flushFlow();
+    void appendCode(const MarkdownNode &node);
+    void removeSpacingAfterLastParagraph();
+
+    const ChatMarkdownTheme &m_theme;
+    QList<ChatMarkdownSegment> m_segments;
+    AttributedText m_flow;
+    int m_codeBlockCount = 0;
+};
+
+} // namespace halvery

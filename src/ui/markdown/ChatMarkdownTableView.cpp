@@ -1,0 +1,260 @@
+#include "ui/markdown/ChatMarkdownTableView.h"
+
+#include "ui/kit/Clipboard.h"
+#include "ui/markdown/ChatMarkdownBody.h"
+#include "ui/markdown/MarkdownTextLayout.h"
+#include "ui/markdown/MarkdownTextView.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtGui/QClipboard>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QMenu>
+
+#include <cmath>
+
+namespace halvery {
+
+// The cells' parent: draws the rules and moves sideways when the table scrolls.
+class ChatMarkdownTableView::Grid : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QList<QRectF> rules;
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (const QRectF &r : std::as_const(rules))
+            painter.fillRect(r, color);
+    }
+};
+
+ChatMarkdownTableView::ChatMarkdownTableView(QWidget *parent)
+    : QWidget(parent)
+    , m_grid(new Grid(this))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+ChatMarkdownTableView::~ChatMarkdownTableView() = default;
+
+ChatMarkdownTableView::CellOffsets ChatMarkdownTableView::cellOffsets(const ChatMarkdownTable &table)
+{
+    CellOffsets out;
+    auto rowOffsets = [](const QList<AttributedTextPtr> &row, int start, int *length) {
+        QList<int> offsets;
+        int at = start;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            offsets << at;
+            at += (row[i] ? row[i]->length() : 0) + 1;
+        }
+        *length = row.isEmpty() ? 0 : at - start - 1;
+        return offsets;
+    };
+    int length = 0;
+    out.header = rowOffsets(table.header, 0, &length);
+    int start = length + 1;
+    for (const QList<AttributedTextPtr> &row : table.rows) {
+        out.rows << rowOffsets(row, start, &length);
+        start += length + 1;
+    }
+    return out;
+}
+
+AttributedTextPtr ChatMarkdownTableView::attributed(
+    const AttributedTextPtr &cell, const QList<FindTextMatch> &matches, int offset, const MarkdownColors &colors)
+{
+    const int length = cell ? cell->length() : 0;
+    const QList<FindTextMatch> inside = ChatMarkdownBody::matches(matches, offset, length);
+    if (inside.isEmpty() || !cell)
+        return cell;
+    AttributedText copy = *cell;
+    for (const FindTextMatch &m : inside) {
+        copy.modify(m.location, m.length, [&](TextAttributes &a) {
+            a.background = m.isCurrent ? colors.findCurrentMatch : colors.findMatch;
+            if (m.isCurrent)
+                a.foreground = colors.findCurrentMatchText;
+        });
+    }
+    return makeShared(std::move(copy));
+}
+
+double ChatMarkdownTableView::hairline(double devicePixelRatio)
+{
+    return std::max(0.5, 1.0 / std::max(devicePixelRatio, 0.01));
+}
+
+static AttributedTextPtr aligned(const AttributedTextPtr &text, ChatMarkdownTable::Alignment alignment)
+{
+    AttributedText copy = text ? *text : AttributedText();
+    Qt::Alignment a = Qt::AlignLeft;
+    if (alignment == ChatMarkdownTable::Alignment::center)
+        a = Qt::AlignHCenter;
+    else if (alignment == ChatMarkdownTable::Alignment::trailing)
+        a = Qt::AlignRight;
+    copy.modify(0, copy.length(), [a](TextAttributes &attrs) {
+        ParagraphStyle p = attrs.paragraph.value_or(ParagraphStyle {});
+        p.alignment = a;
+        attrs.paragraph = p;
+    });
+    return makeShared(std::move(copy));
+}
+
+void ChatMarkdownTableView::setTable(const ChatMarkdownTable &table, const QList<FindTextMatch> &matches,
+    bool isSelectable, double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors,
+    const MarkdownMouseConfig &mouse)
+{
+    m_table = table;
+    m_colors = colors;
+    m_layout.columns = int(table.header.size());
+    m_layout.columnSpacing = spacingUnit;
+    m_layout.rowSpacing = look == ChatMarkdownLook::chat ? spacingUnit * 0.4 : spacingUnit * 7.0 / 15.0;
+    m_layout.minimumColumnWidth = spacingUnit * 5;
+    const CellOffsets offsets = cellOffsets(table);
+    auto alignmentOf = [&](int column) {
+        return column < table.alignments.size() ? table.alignments[column] : ChatMarkdownTable::Alignment::leading;
+    };
+    m_cells.clear();
+    for (int c = 0; c < m_layout.columns; ++c)
+        m_cells << aligned(attributed(table.header[c], matches, offsets.header[c], colors), alignmentOf(c));
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        for (int c = 0; c < m_layout.columns; ++c) {
+            if (c < table.rows[r].size())
+                m_cells << aligned(attributed(table.rows[r][c], matches, offsets.rows[r][c], colors), alignmentOf(c));
+            else
+                m_cells << makeShared(AttributedText());
+        }
+    }
+    while (m_views.size() > m_cells.size())
+        delete m_views.takeLast();
+    while (m_views.size() < m_cells.size()) {
+        m_views << new MarkdownTextView(m_grid);
+        m_views.last()->show();
+    }
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        m_views[i]->setColors(colors);
+        MarkdownTextBlock { m_cells[i], {}, isSelectable, true, true, false, std::nullopt }.refresh(m_views[i], mouse);
+    }
+    m_grid->color = colors.separator;
+    m_scrollX = 0;
+    layoutCells();
+    updateGeometry();
+}
+
+void ChatMarkdownTableView::layoutCells()
+{
+    const BoardTableLayout::Placement p = placement(layoutWidthFor(width()));
+    for (qsizetype i = 0; i < m_views.size() && i < p.cells.size(); ++i) {
+        const QRectF slot = p.cells[i];
+        const double h = MarkdownTextLayout::fittedSize(m_cells[i], slot.width(), true).height();
+        m_views[i]->setGeometry(QRectF(slot.x(), slot.y() + (slot.height() - h) / 2, slot.width(), h).toRect());
+    }
+    const int rows = int(p.heights.size());
+    QList<TableRule> rules;
+    if (rows >= 2)
+        rules << TableRule { TableRule::Kind::header, 0 };
+    for (int i = 0; i <= rows - 3; ++i)
+        rules << TableRule { TableRule::Kind::row, i };
+    for (int i = 0; i <= m_layout.columns - 2; ++i)
+        rules << TableRule { TableRule::Kind::column, i };
+    const double hair = hairline(devicePixelRatioF());
+    const auto rects = p.rules(
+        rules, [hair](const TableRule &r) { return r.kind == TableRule::Kind::header ? 2 * hair : hair; },
+        m_layout.rowSpacing, m_layout.columnSpacing);
+    m_grid->rules = rects.values();
+    m_grid->setGeometry(int(-m_scrollX), 0, int(std::ceil(p.size.width())), int(std::ceil(p.size.height())));
+    m_grid->update();
+}
+
+static double widestWord(const AttributedText &text)
+{
+    double widest = 0;
+    for (const AttributedText::Run &run : text.runs()) {
+        const QFontMetricsF metrics(run.attributes.font.value_or(QGuiApplication::font()));
+        const QStringList words = text.text()
+                                      .mid(run.start, run.length)
+                                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString &w : words)
+            widest = std::max(widest, metrics.horizontalAdvance(w));
+    }
+    return std::ceil(widest);
+}
+
+QSizeF ChatMarkdownTableView::measure(int index, std::optional<double> width) const
+{
+    const AttributedTextPtr &cell = m_cells.at(index);
+    if (!width)
+        return MarkdownTextLayout::naturalSize(cell);
+    if (*width <= 0)
+        return QSizeF(widestWord(*cell), 0);
+    return MarkdownTextLayout::fittedSize(cell, *width, true);
+}
+
+BoardTableLayout::Placement ChatMarkdownTableView::placement(double offered) const
+{
+    return m_layout.place(
+        offered, int(m_cells.size()), [this](int i, std::optional<double> w) { return measure(i, w); });
+}
+
+double ChatMarkdownTableView::layoutWidthFor(double offered) const
+{
+    const double ideal = placement(0).size.width();
+    return ideal <= offered ? offered : 0.0;
+}
+
+QSize ChatMarkdownTableView::sizeHint() const
+{
+    const BoardTableLayout::Placement p = placement(1e6);
+    return QSize(int(std::ceil(p.size.width())), int(std::ceil(p.size.height())));
+}
+
+QSize ChatMarkdownTableView::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+int ChatMarkdownTableView::heightForWidth(int width) const
+{
+    return int(std::ceil(placement(layoutWidthFor(width)).size.height()));
+}
+
+void ChatMarkdownTableView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scrollX = 0;
+    layoutCells();
+}
+
+void ChatMarkdownTableView::wheelEvent(QWheelEvent *event)
+{
+    const BoardTableLayout::Placement p = placement(layoutWidthFor(width()));
+    const double overflow = p.size.width() - width();
+    if (overflow <= 0) {
+        event->ignore();
+        return;
+    }
+    QPoint delta = event->angleDelta();
+    int dx = delta.x() != 0 ? delta.x() : ((event->modifiers() & Qt::ShiftModifier) ? delta.y() : 0);
+    if (dx == 0) {
+        event->ignore();
+        return;
+    }
+    m_scrollX = std::clamp(m_scrollX - dx / 2.0, 0.0, overflow);
+    m_grid->move(int(-m_scrollX), 0);
+}
+
+void ChatMarkdownTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(tr("Copy Table"), this, [text = m_table.plainText()] { Clipboard::copyText(text); });
+    menu.exec(event->globalPos());
+}
+
+} // namespace halvery

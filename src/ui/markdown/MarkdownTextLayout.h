@@ -1,0 +1,50 @@
+#pragma once
+
+// Measuring of attributed texts without a view: natural and fitted sizes,
+// baselines and range rectangles, each cached per text object and width in
+// half points. GUI thread only.
+
+#include "ui/markdown/AttributedText.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QRectF>
+#include <QtCore/QSizeF>
+
+#include <optional>
+
+namespace halvery {
+
+class TextLayoutStack;
+
+namespace MarkdownTextLayout {
+
+inline constexpr int kCacheLimit = 2000;
+
+[[nodiscard]] qint64 halfPoints(double width);
+[[nodiscard]] QSizeF naturalSize(const AttributedTextPtr &text);
+[[nodiscard]] QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailingSpace);
+[[nodiscard]] double firstBaseline(const AttributedTextPtr &text);
+[[nodiscard]] double lastBaseline(const AttributedTextPtr &text, std::optional<double> width);
+
+struct Range
+{
+    int location = 0;
+    int length = 0;
+    bool operator==(const Range &) const = default;
+};
+inline size_t qHash(const Range &r, size_t seed = 0)
+{
+    return qHashMulti(seed, r.location, r.length);
+}
+[[nodiscard]] QList<QList<QRectF>> rangeRects(const QList<Range> &ranges, const AttributedTextPtr &text, double width);
+
+// Bars beside block quotes (one per depth level, 12 points apart, 3 wide), in layout coordinates.
+[[nodiscard]] QList<QRectF> quoteBarRects(const TextLayoutStack &layout);
+
+[[nodiscard]] int cacheCount();
+void clearCache();
+
+} // namespace MarkdownTextLayout
+
+} // namespace halvery

@@ -1,0 +1,302 @@
+#include "ui/markdown/TextLayoutStack.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QTextOption>
+
+#include <algorithm>
+#include <atomic>
+
+namespace halvery {
+
+namespace {
+std::atomic<quint64> g_builds { 0 };
+
+QFont fallbackFont()
+{
+    return QGuiApplication::font();
+}
+} // namespace
+
+struct TextLayoutStack::Paragraph
+{
+    int start = 0; // offset of the paragraph's first character in the text
+    int length = 0; // characters, without the closing "\n"
+    ParagraphStyle style;
+    QTextLayout layout;
+    double top = 0;
+    double bottom = 0; // bottom of its last line
+};
+
+quint64 TextLayoutStack::buildCount()
+{
+    return g_builds.load();
+}
+
+TextLayoutStack::~TextLayoutStack() = default;
+
+TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> width)
+    : m_text(std::move(text))
+    , m_width(width ? std::max(0.0, *width) : kUnboundedWidth)
+{
+    g_builds.fetch_add(1, std::memory_order_relaxed);
+    if (!m_text || m_text->isEmpty())
+        return;
+    const QString &all = m_text->text();
+    const QList<AttributedText::Run> &runs = m_text->runs();
+    double y = 0;
+    double maxX = 0;
+    int start = 0;
+    int runIndex = 0;
+    const int total = int(all.size());
+    while (start <= total) {
+        qsizetype nl = all.indexOf(u'\n', start);
+        const int end = nl < 0 ? total : int(nl);
+        if (start == total && nl < 0 && start > 0 && all.at(total - 1) != u'\n')
+            break;
+        auto p = std::make_shared<Paragraph>();
+        p->start = start;
+        p->length = end - start;
+        const int styleIndex = std::min(start, total - 1);
+        while (runIndex + 1 < runs.size() && runs[runIndex + 1].start <= styleIndex)
+            ++runIndex;
+        const TextAttributes &first = runs[runIndex].attributes;
+        p->style = first.paragraph.value_or(ParagraphStyle {});
+        const QFont baseFont = first.font.value_or(fallbackFont());
+
+        p->layout.setText(all.mid(start, end - start));
+        p->layout.setFont(baseFont);
+        QTextOption option;
+        const bool wraps = width.has_value() && !p->style.clips;
+        option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        option.setAlignment(p->style.alignment);
+        if (!p->style.tabStops.isEmpty()) {
+            QList<QTextOption::Tab> tabs;
+            for (double t : p->style.tabStops)
+                tabs << QTextOption::Tab(t, QTextOption::LeftTab);
+            option.setTabs(tabs);
+        }
+        if (p->style.defaultTabInterval > 0)
+            option.setTabStopDistance(p->style.defaultTabInterval);
+        p->layout.setTextOption(option);
+        p->layout.setCacheEnabled(true);
+
+        QList<QTextLayout::FormatRange> formats;
+        for (int r = runIndex; r < runs.size() && runs[r].start < end; ++r) {
+            const AttributedText::Run &run = runs[r];
+            const int lo = std::max(run.start, start);
+            const int hi = std::min(run.start + run.length, end);
+            if (lo >= hi)
+                continue;
+            QTextCharFormat f;
+            const TextAttributes &a = run.attributes;
+            f.setFont(a.font.value_or(baseFont), QTextCharFormat::FontPropertiesAll);
+            if (a.foreground)
+                f.setForeground(*a.foreground);
+            if (a.background)
+                f.setBackground(*a.background);
+            if (a.underline)
+                f.setFontUnderline(true);
+            if (a.strikethrough)
+                f.setFontStrikeOut(true);
+            formats << QTextLayout::FormatRange { lo - start, hi - lo, f };
+        }
+        p->layout.setFormats(formats);
+
+        if (!m_paragraphs.isEmpty())
+            y += p->style.spacingBefore;
+        p->top = y;
+        const double lineWidth = wraps ? m_width : kUnboundedWidth;
+        p->layout.beginLayout();
+        bool firstLine = true;
+        while (true) {
+            QTextLine line = p->layout.createLine();
+            if (!line.isValid())
+                break;
+            const double indent = firstLine ? p->style.firstLineHeadIndent : p->style.headIndent;
+            if (!firstLine)
+                y += p->style.lineSpacing;
+            line.setPosition(QPointF(indent, y));
+            line.setLineWidth(std::max(1.0, lineWidth - indent));
+            line.setPosition(QPointF(indent, y));
+            y += line.height();
+            maxX = std::max(maxX, indent + line.naturalTextWidth());
+            firstLine = false;
+        }
+        p->layout.endLayout();
+        p->bottom = y;
+        y += p->style.spacingAfter;
+        m_paragraphs << p;
+        if (nl < 0)
+            break;
+        start = end + 1;
+    }
+    m_usage = QSizeF(maxX, y);
+}
+
+double TextLayoutStack::lastLineBottom() const
+{
+    return m_paragraphs.isEmpty() ? 0.0 : m_paragraphs.last()->bottom;
+}
+
+double TextLayoutStack::firstBaseline() const
+{
+    for (const auto &p : m_paragraphs)
+        if (p->layout.lineCount() > 0) {
+            const QTextLine line = p->layout.lineAt(0);
+            return line.y() + line.ascent();
+        }
+    return 0;
+}
+
+double TextLayoutStack::lastBaseline() const
+{
+    for (auto it = m_paragraphs.crbegin(); it != m_paragraphs.crend(); ++it)
+        if ((*it)->layout.lineCount() > 0) {
+            const QTextLine line = (*it)->layout.lineAt((*it)->layout.lineCount() - 1);
+            return line.y() + line.ascent();
+        }
+    return 0;
+}
+
+int TextLayoutStack::lineCount() const
+{
+    int n = 0;
+    for (const auto &p : m_paragraphs)
+        n += p->layout.lineCount();
+    return n;
+}
+
+QList<QRectF> TextLayoutStack::rangeRects(int start, int length) const
+{
+    QList<QRectF> out;
+    if (!m_text || start < 0 || length < 0 || start + length > m_text->length())
+        return out;
+    const int end = start + length;
+    for (const auto &p : m_paragraphs) {
+        const int pEnd = p->start + p->length;
+        if (pEnd < start || p->start > end)
+            continue;
+        for (int i = 0; i < p->layout.lineCount(); ++i) {
+            const QTextLine line = p->layout.lineAt(i);
+            const int ls = p->start + line.textStart();
+            const int le = ls + line.textLength();
+            const int lo = std::max(ls, start);
+            const int hi = std::min(le, end);
+            if (lo > hi || (lo == hi && length > 0))
+                continue;
+            const double x0 = line.cursorToX(lo - p->start);
+            const double x1 = line.cursorToX(hi - p->start);
+            const QRectF r(std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height());
+            if (r.height() > 0)
+                out << r;
+        }
+    }
+    return out;
+}
+
+const TextLayoutStack::Paragraph *TextLayoutStack::paragraphAtY(double y) const
+{
+    for (const auto &p : m_paragraphs) {
+        if (p->layout.lineCount() == 0)
+            continue;
+        const QTextLine first = p->layout.lineAt(0);
+        if (y >= first.y() && y <= p->bottom)
+            return p.get();
+    }
+    return nullptr;
+}
+
+std::optional<int> TextLayoutStack::characterIndex(QPointF point) const
+{
+    if (!m_text || m_text->isEmpty())
+        return std::nullopt;
+    const Paragraph *p = paragraphAtY(point.y());
+    if (!p)
+        return std::nullopt;
+    for (int i = 0; i < p->layout.lineCount(); ++i) {
+        const QTextLine line = p->layout.lineAt(i);
+        if (point.y() < line.y() || point.y() > line.y() + line.height())
+            continue;
+        const int n = line.textLength();
+        int offset = 0;
+        if (n <= 0 || point.x() <= line.cursorToX(line.textStart()))
+            offset = 0;
+        else if (point.x() >= line.x() + line.naturalTextWidth())
+            offset = n - 1;
+        else
+            offset = std::clamp(line.xToCursor(point.x(), QTextLine::CursorOnCharacter) - line.textStart(), 0, n - 1);
+        const int index = p->start + line.textStart() + offset;
+        if (index >= 0 && index < m_text->length())
+            return index;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool TextLayoutStack::glyphContains(QPointF point, int index) const
+{
+    for (const auto &p : m_paragraphs) {
+        if (index < p->start || index >= p->start + p->length)
+            continue;
+        const int rel = index - p->start;
+        const QTextLine line = p->layout.lineForTextPosition(rel);
+        if (!line.isValid())
+            return false;
+        const double ly = point.y() - line.y();
+        if (ly < 0 || ly > line.height())
+            return false;
+        const double x0 = line.cursorToX(rel);
+        const double x1 = rel + 1 < line.textStart() + line.textLength() ? line.cursorToX(rel + 1)
+                                                                         : line.x() + line.naturalTextWidth();
+        return point.x() >= std::min(x0, x1) - 0.5 && point.x() <= std::max(x0, x1) + 0.5;
+    }
+    return false;
+}
+
+int TextLayoutStack::cursorPosition(QPointF point) const
+{
+    if (m_paragraphs.isEmpty())
+        return 0;
+    if (point.y() < 0)
+        return 0;
+    for (const auto &p : m_paragraphs) {
+        for (int i = 0; i < p->layout.lineCount(); ++i) {
+            const QTextLine line = p->layout.lineAt(i);
+            const bool lastLineOfText = p == m_paragraphs.last() && i == p->layout.lineCount() - 1;
+            // Spacing below a line belongs to that line.
+            double nextTop = line.y() + line.height();
+            if (i + 1 < p->layout.lineCount())
+                nextTop = p->layout.lineAt(i + 1).y();
+            else
+                nextTop = p->bottom + p->style.spacingAfter;
+            if (point.y() <= nextTop || lastLineOfText)
+                return p->start + line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+        }
+    }
+    return m_text ? m_text->length() : 0;
+}
+
+void TextLayoutStack::draw(QPainter *painter, QPointF origin, const QList<Highlight> &highlights) const
+{
+    const QRectF clip = painter->clipBoundingRect();
+    for (const auto &p : m_paragraphs) {
+        if (!clip.isEmpty() && (origin.y() + p->bottom < clip.top() || origin.y() + p->top > clip.bottom()))
+            continue;
+        QList<QTextLayout::FormatRange> selections;
+        for (const Highlight &h : highlights) {
+            const int lo = std::max(h.start, p->start);
+            const int hi = std::min(h.start + h.length, p->start + p->length);
+            if (lo >= hi)
+                continue;
+            QTextCharFormat f;
+            f.setBackground(h.background);
+            if (h.foreground)
+                f.setForeground(*h.foreground);
+            selections << QTextLayout::FormatRange { lo - p->start, hi - lo, f };
+        }
+        p->layout.draw(painter, origin, selections);
+    }
+}
+
+} // namespace halvery

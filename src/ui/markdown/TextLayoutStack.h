@@ -1,0 +1,76 @@
+#pragma once
+
+// One attributed text laid out at one width with QTextLayout: a layout per
+// paragraph, lines placed with the paragraph's indents, tab stops and
+// spacing. Measuring, drawing, hit testing and range rectangles all read it.
+// A stack is built, used and dropped; caches keep results, not stacks.
+
+#include "ui/markdown/AttributedText.h"
+
+#include <QtCore/QList>
+#include <QtCore/QRectF>
+#include <QtGui/QColor>
+#include <QtGui/QTextLayout>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace halvery {
+
+class TextLayoutStack
+{
+public:
+    // Layout width used when a text is laid out without wrapping.
+    static constexpr double kUnboundedWidth = 1'000'000.0;
+
+    // `width` absent: no wrapping (a container 1,000,000 points wide).
+    TextLayoutStack(AttributedTextPtr text, std::optional<double> width);
+    ~TextLayoutStack();
+    TextLayoutStack(const TextLayoutStack &) = delete;
+    TextLayoutStack &operator=(const TextLayoutStack &) = delete;
+
+    [[nodiscard]] const AttributedTextPtr &text() const { return m_text; }
+    [[nodiscard]] double width() const { return m_width; }
+
+    // maxX of every line and maxY including the last paragraph's spacing after.
+    [[nodiscard]] QSizeF usageSize() const { return m_usage; }
+    // The bottom of the last line, without the spacing below it.
+    [[nodiscard]] double lastLineBottom() const;
+    [[nodiscard]] double firstBaseline() const;
+    [[nodiscard]] double lastBaseline() const;
+    [[nodiscard]] int lineCount() const;
+
+    // Rectangles that a UTF-16 range covers, line by line (empty when the range is outside the text).
+    [[nodiscard]] QList<QRectF> rangeRects(int start, int length) const;
+    // The character whose line lies under the point, or none.
+    [[nodiscard]] std::optional<int> characterIndex(QPointF point) const;
+    // Whether the point lies on the glyph of that character, with half a point of slack.
+    [[nodiscard]] bool glyphContains(QPointF point, int index) const;
+    // The nearest caret position to a point (for selecting by dragging).
+    [[nodiscard]] int cursorPosition(QPointF point) const;
+
+    struct Highlight
+    {
+        int start = 0;
+        int length = 0;
+        QColor background;
+        std::optional<QColor> foreground;
+    };
+    void draw(QPainter *painter, QPointF origin, const QList<Highlight> &highlights) const;
+
+    // Number of stacks built so far in this process (for tests of the caches).
+    [[nodiscard]] static quint64 buildCount();
+
+private:
+    struct Paragraph;
+    [[nodiscard]] const Paragraph *paragraphAtY(double y) const;
+
+    AttributedTextPtr m_text;
+    double m_width = kUnboundedWidth;
+    QList<std::shared_ptr<Paragraph>> m_paragraphs;
+    QSizeF m_usage;
+};
+
+} // namespace halvery

@@ -1,0 +1,77 @@
+#pragma once
+
+// Names one element of a board for deletion; a tagged record with the tag
+// key "kind" and at most the keys "block", "segment" and "line" beside it.
+
+#include "wire/coding/WireCoding.h"
+
+namespace halvery {
+
+namespace detail {
+inline constexpr const char *kBoardLineTargetKinds[]
+    = { "item", "todo", "paragraph", "run", "media", "copy", "list", "nestedSection" };
+
+// The cases that name their element by a line number.
+template <int N> struct BoardLineTarget
+{
+    static constexpr const char *kTag = kBoardLineTargetKinds[N];
+    qint64 line = 0;
+    bool operator==(const BoardLineTarget &) const = default;
+    static auto wireFields() { return std::make_tuple(wire::req("line", &BoardLineTarget::line)); }
+};
+} // namespace detail
+
+struct BoardBlockTarget
+{
+    static constexpr const char *kTag = "block";
+    qint64 block = 0;
+    bool operator==(const BoardBlockTarget &) const = default;
+    static auto wireFields() { return std::make_tuple(wire::req("block", &BoardBlockTarget::block)); }
+};
+struct BoardSectionTarget
+{
+    static constexpr const char *kTag = "section";
+    qint64 block = 0;
+    qint64 segment = 0;
+    bool operator==(const BoardSectionTarget &) const = default;
+    static auto wireFields()
+    {
+        return std::make_tuple(
+            wire::req("block", &BoardSectionTarget::block), wire::req("segment", &BoardSectionTarget::segment));
+    }
+};
+struct BoardProgressTarget
+{
+    static constexpr const char *kTag = "progress";
+    bool operator==(const BoardProgressTarget &) const = default;
+    static auto wireFields() { return std::tuple<>(); }
+};
+
+struct BoardTarget
+{
+    using Block = BoardBlockTarget;
+    using Section = BoardSectionTarget;
+    using Item = detail::BoardLineTarget<0>;
+    using Todo = detail::BoardLineTarget<1>;
+    using Paragraph = detail::BoardLineTarget<2>;
+    using Run = detail::BoardLineTarget<3>;
+    using Media = detail::BoardLineTarget<4>;
+    using Copy = detail::BoardLineTarget<5>;
+    using List = detail::BoardLineTarget<6>;
+    using NestedSection = detail::BoardLineTarget<7>;
+    using Progress = BoardProgressTarget;
+
+    using Variant
+        = std::variant<Block, Section, Item, Todo, Paragraph, Run, Media, Copy, List, NestedSection, Progress>;
+    Variant value;
+    static constexpr const char *kTagKey = "kind";
+
+    bool operator==(const BoardTarget &) const = default;
+
+    [[noreturn]] static BoardTarget unknownTag(const QString &tag, const QJsonObject &)
+    {
+        throw wire::DecodeError(QStringLiteral("kind"), QStringLiteral("Unknown board target kind ") + tag);
+    }
+};
+
+} // namespace halvery

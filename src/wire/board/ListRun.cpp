@@ -1,0 +1,82 @@
+#include "wire/board/ListRun.h"
+
+namespace halvery {
+
+using namespace wire;
+
+void ListRunList::afterDecode(const QJsonObject &object)
+{
+    const QJsonValue title = object.value(QLatin1String("title"));
+    if (title.isUndefined() || title.isNull())
+        return;
+    const QString titleText = atKey(QLatin1String("title"), [&] { return decodeValue<QString>(title); });
+    if (items.isEmpty())
+        return; // a title without items is dropped
+    ListHeading heading;
+    heading.title = titleText;
+    const QJsonValue titleLine = object.value(QLatin1String("titleLine"));
+    if (!titleLine.isUndefined() && !titleLine.isNull())
+        heading.line = atKey(QLatin1String("titleLine"), [&] { return decodeValue<qint64>(titleLine); });
+    const QJsonValue isCheck = object.value(QLatin1String("isCheck"));
+    if (!isCheck.isUndefined() && !isCheck.isNull())
+        heading.isCheck = atKey(QLatin1String("isCheck"), [&] { return decodeValue<bool>(isCheck); });
+    items.first().heading = heading;
+}
+
+void ListRunList::beforeEncode(QJsonObject &object) const
+{
+    if (items.isEmpty() || !items.first().heading)
+        return;
+    const ListHeading &heading = *items.first().heading;
+    object.insert(QLatin1String("title"), heading.title);
+    if (heading.line)
+        object.insert(QLatin1String("titleLine"), *heading.line);
+    if (heading.isCheck)
+        object.insert(QLatin1String("isCheck"), true);
+}
+
+ListRun ListRun::unknownTag(const QString &tag, const QJsonObject &)
+{
+    throw DecodeError(QStringLiteral("kind"), QStringLiteral("Unknown list run kind ") + tag);
+}
+
+QList<ListRun> decodeListRuns(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return {};
+    return atKey(key, [&] { return Codec<QList<ListRun>>::decodeLenient(value); });
+}
+
+size_t qHash(const BoardRunItem &value, size_t seed)
+{
+    return detail::combine(hashValue(value.item, seed), hashValue(value.heading, seed));
+}
+
+static void collectItems(
+    const QList<ListRun> &runs, const std::optional<ListHeading> &inherited, QList<BoardRunItem> &out)
+{
+    for (const ListRun &run : runs) {
+        if (const auto *list = std::get_if<ListRun::List>(&run.value)) {
+            if (list->items.isEmpty())
+                continue;
+            const std::optional<ListHeading> heading
+                = list->items.first().heading ? list->items.first().heading : inherited;
+            for (const ListItem &item : list->items) {
+                out.append(BoardRunItem { item, heading });
+                collectItems(item.inner, heading, out);
+            }
+        } else if (const auto *section = std::get_if<ListRun::Section>(&run.value)) {
+            collectItems(section->runs, inherited, out);
+        }
+    }
+}
+
+QList<BoardRunItem> allItems(const QList<ListRun> &runs, const std::optional<ListHeading> &inherited)
+{
+    QList<BoardRunItem> out;
+    collectItems(runs, inherited, out);
+    return out;
+}
+
+} // namespace halvery

@@ -1,0 +1,103 @@
+#pragma once
+
+// One segment of a board block; a tagged record with the tag key "kind".
+// Every kind reads "runs" leniently (kinds without runs read and discard it,
+// so a "runs" that is not an array fails them too). An unknown kind fails the
+// segment, and with it the whole board.
+
+#include "wire/board/ListRun.h"
+
+namespace halvery {
+
+// The cases of a segment (see SegmentView).
+struct SegmentMarkdown
+{
+    static constexpr const char *kTag = "markdown";
+    qint64 line = 0;
+    QList<ListRun> runs;
+    bool operator==(const SegmentMarkdown &) const = default;
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = SegmentMarkdown;
+        return std::make_tuple(req("line", &T::line), lenientArray("runs", &T::runs));
+    }
+};
+struct SegmentSection
+{
+    static constexpr const char *kTag = "section";
+    qint64 line = 0;
+    QString title;
+    QList<ListRun> runs;
+    bool operator==(const SegmentSection &) const = default;
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = SegmentSection;
+        return std::make_tuple(req("line", &T::line), req("title", &T::title), lenientArray("runs", &T::runs));
+    }
+};
+struct SegmentRun
+{
+    static constexpr const char *kTag = "run";
+    qint64 line = 0;
+    QString command;
+    bool operator==(const SegmentRun &) const = default;
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = SegmentRun;
+        return std::make_tuple(req("line", &T::line), req("command", &T::command));
+    }
+    void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
+};
+struct SegmentMedia
+{
+    static constexpr const char *kTag = "media";
+    qint64 line = 0;
+    QString path;
+    QString caption;
+    bool operator==(const SegmentMedia &) const = default;
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = SegmentMedia;
+        return std::make_tuple(req("line", &T::line), req("path", &T::path), req("caption", &T::caption));
+    }
+    void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
+};
+struct SegmentCopy
+{
+    static constexpr const char *kTag = "copy";
+    qint64 line = 0;
+    QString text;
+    bool operator==(const SegmentCopy &) const = default;
+    static auto wireFields()
+    {
+        using namespace wire;
+        using T = SegmentCopy;
+        return std::make_tuple(req("line", &T::line), req("text", &T::text));
+    }
+    void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
+};
+
+struct SegmentView
+{
+    using Markdown = SegmentMarkdown;
+    using Section = SegmentSection;
+    using Run = SegmentRun;
+    using Media = SegmentMedia;
+    using Copy = SegmentCopy;
+
+    using Variant = std::variant<Markdown, Section, Run, Media, Copy>;
+    Variant value;
+    static constexpr const char *kTagKey = "kind";
+
+    bool operator==(const SegmentView &) const = default;
+
+    [[nodiscard]] qint64 line() const;
+
+    [[noreturn]] static SegmentView unknownTag(const QString &tag, const QJsonObject &);
+};
+
+} // namespace halvery

@@ -1,0 +1,18 @@
+#pragma once
+
+// Turns the bytes of one received frame (a text frame's UTF-8 bytes or a
+// binary frame's bytes) into one server message.
+
+#include "wire/messages/ServerToApp.h"
+
+#include <QtCore/QLoggingCategory>
+
+namespace halvery {
+
+Q_DECLARE_LOGGING_CATEGORY(lcWireMessages)
+
+// The message, or nothing when the frame cannot be decoded; the failure is
+// logged as "Skipped undecodable message (<n> bytes): <description>".
+[[nodiscard]] std::optional<ServerToApp> decodeMessage(const QByteArray &frame);
+
+} // namespace halvery

@@ -1,0 +1,104 @@
+#include "wire/messages/ServerToApp.h"
+
+namespace halvery {
+
+using namespace wire;
+
+QString ServerToApp::type() const
+{
+    return std::visit(
+        [](const auto &message) -> QString {
+            using M = std::decay_t<decltype(message)>;
+            if constexpr (std::is_same_v<M, Unknown>)
+                return message.tag;
+            else
+                return tagOf<M>();
+        },
+        value);
+}
+
+ServerToApp ServerToApp::decodeChat(const QJsonObject &object)
+{
+    Chat chat = Codec<Chat>::decodeObject(object);
+    if (!chat.reset)
+        return { std::move(chat) };
+    const QJsonValue earlierRows = object.value(QLatin1String("earlierRows"));
+    if (earlierRows.isUndefined() || earlierRows.isNull())
+        return { std::move(chat) };
+    // the tail form; `id` and `items` are already read
+    halvery::ChatTail tail;
+    tail.id = std::move(chat.id);
+    tail.items = std::move(chat.items);
+    tail.earlierRows = atKey(QLatin1String("earlierRows"), [&] { return decodeValue<qint64>(earlierRows); });
+    const QJsonValue prompts = object.value(QLatin1String("earlierPrompts"));
+    if (!prompts.isUndefined() && !prompts.isNull())
+        tail.earlierPrompts = atKey(QLatin1String("earlierPrompts"), [&] { return decodeValue<QStringList>(prompts); });
+    const QJsonValue runs = object.value(QLatin1String("earlierRuns"));
+    if (!runs.isUndefined() && !runs.isNull())
+        tail.earlierRuns = atKey(QLatin1String("earlierRuns"), [&] { return decodeValue<QList<ChatItem>>(runs); });
+    return { ChatTail { std::move(tail) } };
+}
+
+QJsonObject ServerToApp::encodeChat(const ServerToApp &message)
+{
+    QJsonObject object;
+    if (const auto *chat = std::get_if<Chat>(&message.value)) {
+        object = Codec<Chat>::encodeObject(*chat);
+    } else if (const auto *tail = std::get_if<ChatTail>(&message.value)) {
+        object = Codec<halvery::ChatTail>::encodeObject(tail->tail);
+        object.insert(QLatin1String("reset"), true);
+    }
+    object.insert(QLatin1String("type"), QStringLiteral("chat"));
+    return object;
+}
+
+} // namespace halvery
+
+namespace halvery::wire {
+
+ServerToApp Codec<ServerToApp>::decodeObject(const QJsonObject &object)
+{
+    const QJsonValue tagValue = object.value(QLatin1String("type"));
+    if (!tagValue.isString())
+        throw DecodeError(QStringLiteral("type"),
+            tagValue.isUndefined() ? QStringLiteral("is missing")
+                                   : QStringLiteral("expected a string, found %1").arg(jsonTypeName(tagValue)));
+    const QString tag = tagValue.toString();
+    if (tag == QLatin1String("chat"))
+        return ServerToApp::decodeChat(object);
+    const auto &table
+        = detail::tagTable<ServerToApp>(std::make_index_sequence<std::variant_size_v<ServerToApp::Variant>>());
+    const auto it = table.constFind(tag);
+    if (it == table.constEnd() || tag.isEmpty())
+        return ServerToApp::unknownTag(tag, object);
+    return (*it)(object);
+}
+
+ServerToApp Codec<ServerToApp>::decode(const QJsonValue &v)
+{
+    if (!v.isObject())
+        failType("an object", v);
+    return decodeObject(v.toObject());
+}
+
+QJsonObject Codec<ServerToApp>::encodeObject(const ServerToApp &message)
+{
+    return std::visit(
+        [&](const auto &alt) -> QJsonObject {
+            using Alt = std::decay_t<decltype(alt)>;
+            if constexpr (std::is_same_v<Alt, ServerToApp::Chat> || std::is_same_v<Alt, ServerToApp::ChatTail>) {
+                return ServerToApp::encodeChat(message);
+            } else if constexpr (std::is_same_v<Alt, ServerToApp::Unknown>) {
+                QJsonObject object;
+                object.insert(QLatin1String("type"), alt.tag);
+                return object;
+            } else {
+                QJsonObject object = Codec<Alt>::encodeObject(alt);
+                object.insert(QLatin1String("type"), QString::fromLatin1(Alt::kTag));
+                return object;
+            }
+        },
+        message.value);
+}
+
+} // namespace halvery::wire

@@ -1,0 +1,308 @@
+// Going offline and online, the cached list and content, resubscription
+// with tail rows, selection and subscription limits, recent selection and
+// folders.
+
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/cache/SnapshotWriter.h"
+#include "support/TestMain.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
+
+using namespace halvery;
+using namespace halvery::test;
+
+using M = ServerToApp;
+
+namespace {
+
+QList<ChatItem> items(int count)
+{
+    QList<ChatItem> out;
+    for (int i = 0; i < count; ++i)
+        out.append(item(QString::number(i)));
+    return out;
+}
+
+} // namespace
+
+class AppStoreConnectionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void offlineShowsTheCacheReadOnly()
+    {
+        StoreFixture f;
+        // A snapshot of a session the server does not list, and of a listed one.
+        f.store->cache().saveMeta(SessionMeta { sampleInfo("cached", 50), 1000 });
+        f.store->cache().saveMeta(SessionMeta { sampleInfo("live", 10), 2000 });
+        f.store->cache().saveContent("cached", SessionContent { std::nullopt, { item("old") }, 1000 });
+        ShellState window;
+        f.windows.add(&window);
+        f.store->start();
+        f.goOnline();
+        SessionInfo live = sampleInfo("live", 100);
+        f.feed(wire::encodeJson(M { M::Sessions { { live } } }));
+        f.store->select(QStringLiteral("cached"), window);
+        UnconfirmedSend sent { SendCall { SendCall::Prompt { {}, "hello there", {}, {} } }, 1, std::nullopt };
+        f.store->state("live").setUnconfirmedSend(sent);
+        f.store->state("live").setPermissions({ PermissionRequest {} });
+
+        f.goOffline();
+        QVERIFY(f.store->isReadOnly());
+        SessionState &st = f.store->state("live");
+        QVERIFY(st.permissions().isEmpty());
+        QCOMPARE(st.draftText(), QStringLiteral("hello there"));
+        QCOMPARE(st.sendFailure(), std::optional<QString>("Not sent: the connection to the server dropped"));
+        QVERIFY(!st.unconfirmedSend());
+        QVERIFY(f.waitFor([&] { return f.store->cachedAt().has_value(); }));
+        QCOMPARE(f.store->sessionIDs(), (QStringList { "live", "cached" }));
+        QCOMPARE(f.store->session("live")->updatedAt, 100.0); // listed sessions keep their live info
+        QCOMPARE(*f.store->cachedAt(), 2000.0);
+        QVERIFY(f.waitFor([&] { return f.store->state("cached").isLoaded(); }));
+        QCOMPARE(f.store->state("cached").chat().first().id, QStringLiteral("old"));
+        QCOMPARE(f.store->state("cached").cachedAt(), std::optional<double>(1000));
+
+        // Read-only: nothing goes out, a repeated offline report reloads nothing.
+        f.source.sent.clear();
+        const qint64 generation = f.store->offlineLoadGeneration();
+        f.goOffline();
+        QCOMPARE(f.store->offlineLoadGeneration(), generation);
+        f.store->refreshMCPServers("live");
+        QVERIFY(f.source.sent.isEmpty());
+
+        // A session only ever shown from the cache is never written back.
+        f.goOnline();
+        QVERIFY(!f.store->isReadOnly());
+        QVERIFY(!f.store->cachedAt());
+        f.clock.advance(5000);
+        f.store->snapshotWriter().waitForWrites();
+        QVERIFY(!QFile::exists(QDir(f.store->cache().directory()).filePath("cached.json"))
+            || f.store->cache().loadContent("cached")->savedAt == 1000);
+    }
+
+    void staleCacheResultIsDropped()
+    {
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        f.goOffline();
+        const qint64 stale = f.store->offlineLoadGeneration();
+        f.goOnline();
+        f.store->applyCachedMetas({ SessionMeta { sampleInfo("x"), 5 } }, stale);
+        QVERIFY(f.store->sessionIDs().isEmpty());
+        f.store->applyCachedContent(SessionContent { {}, { item("a") }, 5 }, "x", stale);
+        QVERIFY(!f.store->existingState("x"));
+    }
+
+    void reconnectResubscribesWithTailRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<qint64>("tail");
+        QTest::newRow("300 rows") << 300 << qint64(300);
+        QTest::newRow("20 rows") << 20 << qint64(60);
+        QTest::newRow("5000 rows") << 5000 << qint64(1000);
+    }
+
+    void reconnectResubscribesWithTailRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(qint64, tail);
+        StoreFixture f;
+        ShellState window;
+        f.windows.add(&window);
+        f.store->start();
+        f.goOnline();
+        f.source.yield(M { M::Sessions { { sampleInfo("s") } } });
+        f.source.yield(M { M::Chat { "s", items(rows), true } });
+        f.drain();
+        f.store->select(QStringLiteral("s"), window);
+        f.goOffline();
+        f.source.sent.clear();
+        f.goOnline();
+        QVERIFY(f.source.sentOf<AppToServer::Subscribe>().isEmpty()); // waits for the list
+        f.source.yield(M { M::Sessions { { sampleInfo("s") } } });
+        f.drain();
+        const auto subscribes = f.source.sentOf<AppToServer::Subscribe>();
+        QCOMPARE(subscribes.size(), 1);
+        QCOMPARE(subscribes.first().tailRows, std::optional<qint64>(tail));
+        // Once per connection.
+        f.source.yield(M { M::Sessions { { sampleInfo("s") } } });
+        f.drain();
+        QCOMPARE(f.source.sentOf<AppToServer::Subscribe>().size(), 1);
+    }
+
+    void listForgetsMissingAndMarksNewSessions()
+    {
+        StoreFixture f;
+        QStringList revealed;
+        f.store->onNewSession = [&revealed](const SessionInfo &info) { revealed.append(info.id); };
+        f.store->start();
+        f.goOnline();
+        f.source.yield(M { M::Sessions { { sampleInfo("a"), sampleInfo("b") } } });
+        f.drain();
+        QVERIFY(f.store->unopenedSessionIDs().isEmpty()); // the first list marks nothing
+        f.store->state("b");
+        SessionInfo archived = sampleInfo("arch");
+        archived.archivedAt = 5;
+        SessionInfo moved = sampleInfo("a");
+        moved.cwd = QStringLiteral("/elsewhere");
+        f.source.yield(M { M::Sessions { { moved, sampleInfo("new"), archived } } });
+        f.drain();
+        QCOMPARE(f.store->unopenedSessionIDs(), QSet<QString> { "new" });
+        QCOMPARE(revealed, (QStringList { "a", "new" })); // a moved folder, a new session
+        QVERIFY(!f.store->existingState("b"));
+    }
+
+    void upsertKeepsOrMovesThePlace()
+    {
+        StoreFixture f;
+        f.store->start();
+        f.source.yield(M { M::Sessions { { sampleInfo("a", 30), sampleInfo("b", 20), sampleInfo("c", 10) } } });
+        f.drain();
+        SessionInfo renamed = sampleInfo("c", 10);
+        renamed.title = QStringLiteral("renamed");
+        f.store->upsert(renamed);
+        QCOMPARE(f.store->sessionIDs(), (QStringList { "a", "b", "c" }));
+        QCOMPARE(f.store->session("c")->title, QStringLiteral("renamed"));
+        f.store->upsert(sampleInfo("c", 40));
+        QCOMPARE(f.store->sessionIDs(), (QStringList { "c", "a", "b" }));
+    }
+
+    void selectionTrimsSubscriptions()
+    {
+        StoreFixture f;
+        ShellState window;
+        f.windows.add(&window);
+        f.store->start();
+        f.goOnline();
+        for (const char *id : { "A", "B", "C", "D" })
+            f.store->select(QString::fromLatin1(id), window);
+        QCOMPARE(f.store->subscribedIDs(), (QStringList { "B", "C", "D" }));
+        QCOMPARE(f.source.sentOf<AppToServer::Unsubscribe>().size(), 1);
+        QCOMPARE(f.source.sentOf<AppToServer::Unsubscribe>().first().id, QStringLiteral("A"));
+        f.store->select(QStringLiteral("D"), window); // again: no second subscribe
+        QCOMPARE(f.source.sentOf<AppToServer::Subscribe>().size(), 4);
+        QCOMPARE(f.store->recentSelection().first(), QStringLiteral("D"));
+        // Offline: the list changes, nothing is sent.
+        f.goOffline();
+        f.source.sent.clear();
+        f.store->select(QStringLiteral("E"), window);
+        QVERIFY(f.source.sent.isEmpty());
+        QCOMPARE(f.store->subscribedIDs().last(), QStringLiteral("E"));
+    }
+
+    void selectingAShownSessionRaisesItsWindow()
+    {
+        StoreFixture f;
+        ShellState first, second;
+        int raised = 0;
+        first.bringToFront = [&raised] { ++raised; };
+        f.windows.add(&first);
+        f.windows.add(&second);
+        f.store->start();
+        f.goOnline();
+        f.store->select(QStringLiteral("s"), first);
+        const qsizetype sent = f.source.sent.size();
+        QCOMPARE(f.store->select(QStringLiteral("s"), second), &first);
+        QCOMPARE(raised, 1);
+        QVERIFY(!second.selectedID());
+        QCOMPARE(f.source.sent.size(), sent);
+    }
+
+    // Two servers may hold sessions of the same id: a store acts only for the
+    // windows that show its own server.
+    void storesActOnlyForTheirServersWindows()
+    {
+        StoreFixture f;
+        ShellState window;
+        f.windows.add(&window);
+        f.windows.setCurrent(&window);
+        window.select(QStringLiteral("s"), QStringLiteral("other-server"));
+        f.store->state("s").setOptionsHighlight(3);
+        QVERIFY(!f.store->selectedState());
+        f.store->select(QStringLiteral("t"), window); // leaving another server's "s"
+        QCOMPARE(f.store->state("s").optionsHighlight(), std::optional<qint64>(3));
+        QVERIFY(f.store->selectedState());
+        // forget clears only this server's selection.
+        ShellState otherWindow;
+        otherWindow.select(QStringLiteral("t"), QStringLiteral("other-server"));
+        f.windows.add(&otherWindow);
+        f.store->start();
+        f.source.yield(M { M::Sessions { { sampleInfo("u") } } });
+        f.drain();
+        QVERIFY(!window.selectedID());
+        QCOMPARE(otherWindow.selectedID(), std::optional<QString>("t"));
+    }
+
+    void recentSelectionPersists()
+    {
+        StoreFixture f;
+        QStringList ids;
+        for (int i = 0; i < 150; ++i)
+            ids.append(QString::number(i));
+        f.preferences.setValue(AppStore::kRecentSelectionKey, QVariantMap { { "srv", ids }, { "x", QStringList { "k" } } });
+        AppStore::Config config;
+        config.entryID = QStringLiteral("srv");
+        AppStore store(f.source, f.store->cache(), f.windows, f.preferences, f.clock, config);
+        QCOMPARE(store.recentSelection().size(), 100);
+        ShellState window;
+        store.select(QStringLiteral("new"), window);
+        const QVariantMap saved = f.preferences.value(AppStore::kRecentSelectionKey).toMap();
+        QCOMPARE(saved.value("srv").toStringList().first(), QStringLiteral("new"));
+        QCOMPARE(saved.value("x").toStringList(), QStringList { "k" });
+        // A value of the wrong type loads as empty.
+        f.preferences.setValue(AppStore::kRecentSelectionKey, QStringLiteral("junk"));
+        AppStore fresh(f.source, f.store->cache(), f.windows, f.preferences, f.clock, config);
+        QVERIFY(fresh.recentSelection().isEmpty());
+    }
+
+    void recentFoldersReloadAfterThirtySeconds()
+    {
+        int loads = 0;
+        AppStore::Config config;
+        config.recentFolders = [&loads]() -> QCoro::Task<QList<FolderEntry>> {
+            ++loads;
+            co_return QList<FolderEntry> { FolderEntry { "/p", "p", true } };
+        };
+        StoreFixture f(config);
+        f.store->refreshRecentFoldersIfStale();
+        QCOMPARE(loads, 1);
+        QCOMPARE(f.store->recentFolders().size(), 1);
+        f.clock.advance(29'000);
+        f.store->refreshRecentFoldersIfStale();
+        QCOMPARE(loads, 1);
+        f.clock.advance(1'000);
+        f.store->refreshRecentFoldersIfStale();
+        QCOMPARE(loads, 2);
+    }
+
+    void contentWritesAreDebounced()
+    {
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        f.source.yield(M { M::Sessions { { sampleInfo("s") } } });
+        f.drain();
+        QSignalSpy written(&f.store->snapshotWriter(), &SnapshotWriter::written);
+        for (int i = 0; i < 10; ++i) {
+            f.source.yield(M { M::Chat { "s", { item(QString::number(i)) }, false } });
+            f.drain();
+            f.clock.advance(100);
+        }
+        f.clock.advance(899);
+        f.store->snapshotWriter().waitForWrites();
+        QCoreApplication::processEvents();
+        QCOMPARE(written.count(), 0);
+        f.clock.advance(1);
+        f.store->snapshotWriter().waitForWrites();
+        QVERIFY(f.waitFor([&] { return written.count() >= 1; }));
+        QCOMPARE(f.store->cache().loadContent("s")->chat.size(), 10);
+    }
+};
+
+HALVERY_TEST(AppStoreConnectionTest);
+#include "tst_appstoreconnection.moc"

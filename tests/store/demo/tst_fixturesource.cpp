@@ -1,0 +1,240 @@
+// The demo message source: start files, answers to subscribe, board press
+// and prompt, quiet handling of missing or odd fixture files, and the
+// bundled fixtures themselves.
+
+#include "store/DemoSamples.h"
+#include "wire/messages/DecodeMessage.h"
+#include "store/demo/FixtureMode.h"
+#include "support/TestMain.h"
+
+#include <QtTest/QTest>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+const QString kMain = FixtureMessageSource::kMainSessionID;
+const QString kEnded = FixtureMessageSource::kEndedSessionID;
+const QString kExpired = FixtureMessageSource::kExpiredCacheSessionID;
+
+QString bundled()
+{
+    return FixtureMode::bundledStoreDirectory().value_or(QString());
+}
+
+AppToServer subscribe(const QString &id)
+{
+    return AppToServer { AppToServer::Subscribe { id, 60 } };
+}
+
+AppToServer press(const QString &id, const QString &key)
+{
+    return AppToServer { AppToServer::BoardPress { id, key } };
+}
+
+} // namespace
+
+class FixtureSourceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bundledFixturesDecode_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("hello") << FixtureMessageSource::kHelloFile << "hello";
+        QTest::newRow("sessions") << FixtureMessageSource::kSessionsFile << "sessions";
+        QTest::newRow("routines") << FixtureMessageSource::kRoutinesFile << "routines";
+        QTest::newRow("limits") << FixtureMessageSource::kLimitsFile << "limits";
+        QTest::newRow("board") << FixtureMessageSource::kBoardFile << "board";
+        QTest::newRow("commands") << FixtureMessageSource::kCommandsFile << "commands";
+        QTest::newRow("chat") << FixtureMessageSource::kChatFile << "chat";
+        QTest::newRow("ended chat") << FixtureMessageSource::kEndedChatFile << "chat";
+        QTest::newRow("prompt answer") << FixtureMessageSource::kPromptAnswerFile << "chat";
+    }
+    void bundledFixturesDecode()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, type);
+        QVERIFY(FixtureMode::bundledStoreDirectory().has_value());
+        const std::optional<ServerToApp> message = FixtureMessageSource::readMessage(bundled(), file);
+        QVERIFY2(message.has_value(), qPrintable(file));
+        QCOMPARE(message->type(), type);
+    }
+
+    void bundledSessionsCoverTheSampleStates()
+    {
+        const QList<SessionInfo> sessions = FixtureMode::readSessions(bundled());
+        QList<SessionStatus> states;
+        QSet<QString> ids;
+        for (const SessionInfo &info : sessions) {
+            states.append(info.status);
+            ids.insert(info.id);
+        }
+        for (SessionStatus s : { SessionStatus::working, SessionStatus::permission, SessionStatus::ended })
+            QVERIFY(states.contains(s));
+        for (const QString &id : { kMain, kEnded, kExpired })
+            QVERIFY(ids.contains(id));
+        QFile image(bundled() + QStringLiteral("/fixture-mode-image.png"));
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        QVERIFY(image.readAll().startsWith("\x89PNG"));
+    }
+
+    void startServesTheStartFilesInOrder()
+    {
+        FixtureMessageSource source(bundled(), std::nullopt);
+        source.start();
+        QVERIFY(source.connection().tryNext() == ConnectionState::online());
+        QCOMPARE(typesOf(drained(source)), (QStringList { "hello", "sessions", "routines", "limits" }));
+        source.start();
+        QCOMPARE(drained(source).size(), 4);
+    }
+
+    void emptyFolderYieldsOnlyOnline()
+    {
+        FixtureFolder folder;
+        FixtureMessageSource source(folder.path(), std::nullopt);
+        source.start();
+        QVERIFY(source.connection().tryNext() == ConnectionState::online());
+        QVERIFY(!source.connection().tryNext());
+        QVERIFY(drained(source).isEmpty());
+    }
+
+    void undecodableFilesAreSkipped()
+    {
+        FixtureFolder folder;
+        folder.write(FixtureMessageSource::kHelloFile, "not json");
+        folder.write(FixtureMessageSource::kLimitsFile, R"({"type":"limits"})");
+        folder.write(FixtureMessageSource::kRoutinesFile, R"({"type":"routines","routines":[]})");
+        FixtureMessageSource source(folder.path(), std::nullopt);
+        source.start();
+        QCOMPARE(typesOf(drained(source)), QStringList { "routines" });
+    }
+
+    void subscribeAnswers_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("main") << kMain << QStringList { "board", "commands", "chat" };
+        QTest::newRow("ended") << kEnded << QStringList { "chat", "board.none" };
+        QTest::newRow("expired cache with a lifetime") << kExpired << QStringList { "draft", "board.none" };
+        QTest::newRow("unknown") << QStringLiteral("nobody") << QStringList { "board.none" };
+    }
+    void subscribeAnswers()
+    {
+        QFETCH(QString, id);
+        QFETCH(QStringList, types);
+        FixtureMessageSource source(bundled(), std::nullopt);
+        QVERIFY(source.send(subscribe(id)));
+        const QList<ServerToApp> messages = drained(source);
+        QCOMPARE(typesOf(messages), types);
+        if (const auto *draft = std::get_if<ServerToApp::Draft>(&messages.first().value)) {
+            QCOMPARE(draft->id, kExpired);
+            QCOMPARE(draft->text, QStringLiteral("Also rename the build scripts"));
+            QCOMPARE(draft->updatedAt, 0.0);
+            QVERIFY(!draft->clientId);
+        }
+        QCOMPARE(source.sent().size(), 1);
+    }
+
+    void subscribingTwiceServesTwice()
+    {
+        FixtureMessageSource source(bundled(), std::nullopt);
+        source.send(subscribe(kMain));
+        source.send(subscribe(kMain));
+        QCOMPARE(typesOf(drained(source)), (QStringList { "board", "commands", "chat", "board", "commands", "chat" }));
+    }
+
+    void expiredSessionWithoutLifetimeHasNoDraft()
+    {
+        FixtureFolder folder;
+        folder.write(FixtureMessageSource::kSessionsFile,
+            R"({"type":"sessions","sessions":[{"id":"b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58","sessionId":"a","cwd":"/",)"
+            R"("title":"t","status":"idle","model":"opus","permissionMode":"default","createdAt":1,"updatedAt":2}]})");
+        FixtureMessageSource source(folder.path(), std::nullopt);
+        QVERIFY(!source.expiredCacheSessionHasCache());
+        source.send(subscribe(kExpired));
+        QCOMPARE(typesOf(drained(source)), QStringList { "board.none" });
+    }
+
+    void explainAnswersWithTheTldrBoard()
+    {
+        FixtureMessageSource source(bundled(), std::nullopt);
+        const auto base = FixtureMessageSource::readMessage(bundled(), FixtureMessageSource::kBoardFile);
+        source.send(press(kMain, QStringLiteral("explain")));
+        const QList<ServerToApp> messages = drained(source);
+        QCOMPARE(messages.size(), 1);
+        const BoardView &board = std::get<ServerToApp::Board>(messages.first().value).board;
+        QCOMPARE(board.updatedAt, std::get<ServerToApp::Board>(base->value).board.updatedAt + 1);
+        QVERIFY(board.extras && board.extras->tldr);
+        QVERIFY(!board.extras->canTldr);
+        QCOMPARE(board.extras->tldr->title, QStringLiteral("tl;dr"));
+        QVERIFY(board.extras->tldr->text->startsWith(QStringLiteral("Adding the dark mode toggle")));
+    }
+
+    void otherPressesYieldNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("explain-again") << kMain << "explain-again";
+        QTest::newRow("tidy") << kMain << "tidy";
+        QTest::newRow("explain on another session") << kEnded << "explain";
+    }
+    void otherPressesYieldNothing()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, key);
+        FixtureMessageSource source(bundled(), std::nullopt);
+        source.send(press(id, key));
+        QVERIFY(drained(source).isEmpty());
+    }
+
+    void tldrOfABoardWithoutTime()
+    {
+        FixtureFolder folder;
+        folder.write(FixtureMessageSource::kBoardFile,
+            R"({"type":"board","board":{"id":"4b1f6c9e-2d7a-4e53-9a8b-0c5d1e7f3a21","path":"/b.md","updatedAt":"x",)"
+            R"("todos":[],"blocks":[],"problems":[],"text":"","extras":{"canTldr":true}}})");
+        FixtureMessageSource source(folder.path(), std::nullopt);
+        const std::optional<ServerToApp> answer = source.boardWithTldr();
+        QVERIFY(answer);
+        QCOMPARE(std::get<ServerToApp::Board>(answer->value).board.updatedAt, 1.0);
+
+        folder.write(FixtureMessageSource::kBoardFile, R"({"type":"board","board":{"id":"x"}})");
+        QVERIFY(!source.boardWithTldr()); // no extras object
+    }
+
+    void promptGetsTheFixtureAnswer()
+    {
+        VirtualClock clock;
+        FixtureMessageSource source(bundled(), std::nullopt, clock);
+        source.send(AppToServer { AppToServer::Prompt { kMain, {}, "Make it blue", {}, {} } });
+        source.send(AppToServer { AppToServer::Prompt { kMain, {}, "And green", {}, {} } });
+        const QList<ServerToApp> messages = drained(source);
+        QCOMPARE(messages.size(), 2);
+        const auto &first = std::get<ServerToApp::Chat>(messages.at(0).value);
+        const auto &second = std::get<ServerToApp::Chat>(messages.at(1).value);
+        QCOMPARE(first.id, kMain);
+        QVERIFY(!first.reset);
+        QCOMPARE(first.items.size(), 2);
+        QCOMPARE(first.items.at(0).kind, ChatItemKind::person);
+        QCOMPARE(first.items.at(0).text, QStringLiteral("Make it blue"));
+        QCOMPARE(first.items.at(0).at, clock.nowMs());
+        QCOMPARE(first.items.at(1).kind, ChatItemKind::claude);
+        QVERIFY(first.items.at(0).id != second.items.at(0).id);
+        QVERIFY(first.items.at(1).id != second.items.at(1).id);
+    }
+
+    void promptWithoutAnswerFileYieldsNothing()
+    {
+        FixtureFolder folder;
+        FixtureMessageSource source(folder.path(), std::nullopt);
+        QVERIFY(source.send(AppToServer { AppToServer::Prompt { kMain, {}, "hi", {}, {} } }));
+        QVERIFY(drained(source).isEmpty());
+    }
+};
+
+HALVERY_TEST(FixtureSourceTest);
+#include "tst_fixturesource.moc"

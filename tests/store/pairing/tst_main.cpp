@@ -1,0 +1,5 @@
+#include "support/TestMain.h"
+
+#include <QtGui/QGuiApplication>
+
+HALVERY_TEST_MAIN_WITH(QGuiApplication)

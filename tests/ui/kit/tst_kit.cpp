@@ -1,0 +1,460 @@
+#include "net/Clock.h"
+#include "support/TestMain.h"
+#include "ui/kit/AlertCard.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/Clipboard.h"
+#include "ui/kit/CopyCornerButton.h"
+#include "ui/kit/DetailAlerts.h"
+#include "ui/kit/KitButton.h"
+#include "ui/kit/MenuSnapshot.h"
+#include "ui/kit/QuietScrollBar.h"
+#include "ui/keys/Shortcuts.h"
+#include "ui/kit/SmallViews.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ZoomableImageView.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace halvery;
+
+class Counter : public QObject
+{
+    Q_OBJECT
+public:
+    int value = 0;
+    int unrelated = 0;
+    void bump(int by = 1)
+    {
+        value += by;
+        Q_EMIT changed();
+    }
+    void touchUnrelated()
+    {
+        ++unrelated;
+        Q_EMIT changed();
+    }
+Q_SIGNALS:
+    void changed();
+};
+
+class KitTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pressedLook_data()
+    {
+        QTest::addColumn<int>("look");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<bool>("fill");
+        QTest::newRow("disabled line held") << int(KitButton::Look::line) << false << true << 0.45 << false;
+        QTest::newRow("glyph held") << int(KitButton::Look::glyph) << true << true << 0.5 << false;
+        QTest::newRow("glyph released") << int(KitButton::Look::glyph) << true << false << 1.0 << false;
+        QTest::newRow("line held") << int(KitButton::Look::line) << true << true << 1.0 << true;
+        QTest::newRow("line released") << int(KitButton::Look::line) << true << false << 1.0 << false;
+        QTest::newRow("disabled glyph") << int(KitButton::Look::glyph) << false << false << 0.45 << false;
+    }
+
+    void pressedLook()
+    {
+        QFETCH(int, look);
+        QFETCH(bool, enabled);
+        QFETCH(bool, pressed);
+        QFETCH(double, opacity);
+        QFETCH(bool, fill);
+        QCOMPARE(KitButton::labelOpacity(KitButton::Look(look), enabled, pressed), opacity);
+        QCOMPARE(KitButton::showsPressedFill(KitButton::Look(look), enabled, pressed), fill);
+    }
+
+    void buttonHelp_data()
+    {
+        QTest::addColumn<int>("help");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no shortcut") << int(ButtonHelp::sidebarToggle) << QStringLiteral("Show or hide the sidebar");
+        QTest::newRow("stop") << int(ButtonHelp::stop) << QStringLiteral("Stop (Ctrl+.)");
+        QTest::newRow("undo") << int(ButtonHelp::undoNotice) << QStringLiteral("Undo (Ctrl+Z)");
+        QTest::newRow("dismiss notice") << int(ButtonHelp::dismissNotice) << QStringLiteral("Dismiss this notice");
+        QTest::newRow("tool call header")
+            << int(ButtonHelp::toolCallHeader) << QStringLiteral("Open or close this tool call (Meta+O for all)");
+        QTest::newRow("title menu") << int(ButtonHelp::sessionTitleMenu)
+                                    << QStringLiteral("Rename the session, generate a name, copy its ref, id or board "
+                                                      "path, or switch the board (Ctrl+Shift+R rename, Ctrl+Shift+C "
+                                                      "copy ref)");
+        QTest::newRow("escape") << int(ButtonHelp::findClose) << QStringLiteral("Close the find bar (Esc)");
+    }
+
+    void buttonHelp()
+    {
+        QFETCH(int, help);
+        QFETCH(QString, expected);
+        QCOMPARE(ButtonHelpText::help(ButtonHelp(help)), expected);
+    }
+
+    void copyHelpAndHoverHelp()
+    {
+        QCOMPARE(ButtonHelpText::copy(QStringLiteral("Copy code"), false), QStringLiteral("Copy code"));
+        QCOMPARE(ButtonHelpText::copy(QStringLiteral("Copy code"), true), QStringLiteral("Copy code (Ctrl+C)"));
+        QCOMPARE(ButtonHelpText::name(ButtonHelp::pastSessionOutsideApp), QStringLiteral("pastSessionOutsideApp"));
+        QWidget w;
+        hoverHelp(&w, QString());
+        QVERIFY(w.toolTip().isEmpty());
+        hoverHelp(&w, ButtonHelp::newSession);
+        QCOMPARE(w.toolTip(), QStringLiteral("New Session (Ctrl+N)"));
+        QCOMPARE(w.property("hoverHelpId").toString(), QStringLiteral("newSession"));
+    }
+
+    // One table of every bound key sequence: no two bindings clash.
+    void keySequencesAreUnique()
+    {
+        const auto keys = ShortcutCatalog::boundKeys();
+        QCOMPARE(keys.size(), 57 + 5);
+        for (int i = 0; i < keys.size(); ++i) {
+            QVERIFY2(!keys[i].sequence.isEmpty(), qPrintable(keys[i].name));
+            for (int j = i + 1; j < keys.size(); ++j)
+                QVERIFY2(!ShortcutCatalog::clash(keys[i], keys[j]),
+                    qPrintable(keys[i].name + QStringLiteral(" clashes with ") + keys[j].name));
+        }
+        const ShortcutCatalog::BoundKey escapeInSheet { QStringLiteral("a"), QKeySequence(Qt::Key_Escape),
+            ShortcutCatalog::KeyContext::sheet };
+        const ShortcutCatalog::BoundKey escapeOnBoard { QStringLiteral("b"), QKeySequence(Qt::Key_Escape),
+            ShortcutCatalog::KeyContext::board };
+        const ShortcutCatalog::BoundKey escapeEverywhere { QStringLiteral("c"), QKeySequence(Qt::Key_Escape),
+            ShortcutCatalog::KeyContext::app };
+        QVERIFY(!ShortcutCatalog::clash(escapeInSheet, escapeOnBoard));
+        QVERIFY(ShortcutCatalog::clash(escapeInSheet, escapeEverywhere));
+        QCOMPARE(ShortcutCatalog::sequence(AppShortcut::renameSession), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+        QCOMPARE(ShortcutCatalog::sequence(AppShortcut::nextSession), QKeySequence(QStringLiteral("Meta+Tab")));
+        QCOMPARE(ShortcutCatalog::info(AppShortcut::quickOpen).title, QStringLiteral("Quick Open…"));
+    }
+
+    void symbolsAreBundled()
+    {
+        for (const char *name : { "info.circle", "exclamationmark.triangle.fill", "xmark", "lock.slash", "wifi.slash",
+                 "doc.on.doc", "checkmark", "arrow.up", "arrow.down" })
+            QVERIFY2(Symbols::has(QString::fromLatin1(name)), name);
+        QVERIFY(!Symbols::has(QStringLiteral("no.such.symbol")));
+        QVERIFY(!Symbols::has(QStringLiteral("../symbols/xmark")));
+        const QImage image = Symbols::pixmap(QStringLiteral("xmark"), QSizeF(16, 16), Qt::red).toImage();
+        QCOMPARE(image.pixelColor(8, 8).red(), 255);
+        QCOMPARE(image.pixelColor(8, 8).green(), 0);
+    }
+
+    void alertCardButtons()
+    {
+        int acted = 0;
+        AlertCard card(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"));
+        card.setText(QStringLiteral("Broken"));
+        card.setAction(QStringLiteral("Retry"), {});
+        QVERIFY(!card.actionButton()); // a title without an action
+        card.setAction(std::nullopt, [&] { ++acted; });
+        QVERIFY(!card.actionButton()); // an action without a title
+        card.setAction(
+            QStringLiteral("Retry"), [&] { ++acted; }, std::nullopt, QStringLiteral("Ctrl+R"),
+            QStringLiteral("card.retry"));
+        QCOMPARE(card.actionButton()->objectName(), QStringLiteral("card.retry"));
+        QCOMPARE(card.actionButton()->hint(), QStringLiteral("Ctrl+R"));
+        card.actionButton()->click();
+        QCOMPARE(acted, 1);
+        QVERIFY(!card.closeButton());
+        card.setOnClose([&] { acted += 10; });
+        QCOMPARE(card.closeButton()->objectName(), QStringLiteral("notice.close"));
+        card.closeButton()->click();
+        QCOMPARE(acted, 11);
+        // Height follows the width.
+        QVERIFY(card.heightForWidth(120) >= card.heightForWidth(600));
+    }
+
+    void alertCardAnnouncements()
+    {
+        AlertCard card(AlertCardKind::notice, QStringLiteral("info.circle"));
+        QSignalSpy spy(&card, &AlertCard::announced);
+        card.setAnnouncement(QStringLiteral("one"));
+        QCOMPARE(spy.count(), 0);
+        card.show();
+        QCOMPARE(spy.count(), 1);
+        card.setAnnouncement(QStringLiteral("two"));
+        card.setAnnouncement(QStringLiteral("two"));
+        card.setAnnouncement(std::nullopt);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void detailAlertsOrderAndShows()
+    {
+        MemoryDetailAlertsSource source;
+        QVERIFY(!DetailAlerts::shows(source));
+        source.selected = QStringLiteral("s1");
+        QVERIFY(!DetailAlerts::shows(source));
+        source.selectedSessionError = QStringLiteral("`npm` failed");
+        QVERIFY(DetailAlerts::shows(source));
+        source.readOnly = true;
+        source.demo = true;
+        source.error = QStringLiteral("Server error");
+        DetailAlerts alerts(&source);
+        QVERIFY(alerts.offlineBanner() && alerts.demoBanner() && alerts.serverErrorCard() && alerts.sessionErrorCard());
+        QList<QWidget *> order;
+        for (int i = 0; i < alerts.layout()->count(); ++i)
+            order << alerts.layout()->itemAt(i)->widget();
+        QCOMPARE(order,
+            (QList<QWidget *> {
+                alerts.offlineBanner(), alerts.demoBanner(), alerts.serverErrorCard(), alerts.sessionErrorCard() }));
+        QCOMPARE(alerts.serverErrorCard()->actionButton()->text(), QStringLiteral("Dismiss"));
+        QCOMPARE(alerts.serverErrorCard()->actionButton()->toolTip(), QStringLiteral("Dismiss this error"));
+        alerts.serverErrorCard()->actionButton()->click();
+        QVERIFY(!source.error);
+        QVERIFY(!alerts.serverErrorCard());
+        source.error = QStringLiteral("Again");
+        source.errorRetry = true;
+        source.touch();
+        QCOMPARE(alerts.serverErrorCard()->actionButton()->text(), QStringLiteral("Retry"));
+        QVERIFY(alerts.serverErrorCard()->actionButton()->toolTip().isEmpty());
+        alerts.sessionErrorCard()->actionButton()->click();
+        QCOMPARE(source.dismissedSessionErrors, QStringList { QStringLiteral("s1") });
+        alerts.offlineBanner()->actionButton()->click();
+        QCOMPARE(source.settingsOpened, 1);
+    }
+
+    void offlineTexts()
+    {
+        MemoryDetailAlertsSource source;
+        source.readOnly = true;
+        const QDateTime now(QDate(2026, 3, 4), QTime(15, 0));
+        QCOMPARE(OfflineBannerText::message(source), QStringLiteral("Offline."));
+        QCOMPARE(OfflineBannerText::symbol(source), QStringLiteral("wifi.slash"));
+        QVERIFY(OfflineBannerText::help(source, now).isEmpty());
+        source.cached = now.addSecs(-300);
+        QVERIFY(OfflineBannerText::message(source).startsWith(
+            QStringLiteral("Offline. Showing your last saved copy from ")));
+        QVERIFY(OfflineBannerText::message(source).endsWith(u'.'));
+        QCOMPARE(OfflineBannerText::help(source, now), QStringLiteral("Saved copy from 5 minutes ago"));
+        source.pairing = true;
+        QCOMPARE(OfflineBannerText::message(source), QStringLiteral("Not paired with the server."));
+        QCOMPARE(OfflineBannerText::symbol(source), QStringLiteral("lock.slash"));
+        QVERIFY(OfflineBannerText::help(source, now).isEmpty());
+        QCOMPARE(OfflineBannerText::relative(now.addDays(-1), now), QStringLiteral("yesterday"));
+        QCOMPARE(OfflineBannerText::relative(now.addSecs(-7200), now), QStringLiteral("2 hours ago"));
+    }
+
+    void menuSnapshotsRebuildOnlyOnChange()
+    {
+        Counter counter;
+        QMenu menu;
+        StillMenuHost<QStringList> host(&menu, [](QMenu *m, const QStringList &items) {
+            for (const QString &item : items)
+                m->addAction(item);
+        });
+        auto *model = host.setSource(
+            QStringLiteral("k1"), [&] { return QStringList { QStringLiteral("Copy %1").arg(counter.value) }; });
+        model->follow(&counter, &Counter::changed);
+        QCOMPARE(host.builds(), 1);
+        const qint64 baseEvaluations = model->evaluations();
+
+        counter.touchUnrelated(); // the snapshot stays the same
+        QCoreApplication::processEvents();
+        QCOMPARE(model->evaluations(), baseEvaluations + 1);
+        QCOMPARE(model->changes(), 0);
+        QCOMPARE(host.builds(), 1);
+
+        for (int i = 0; i < 10; ++i)
+            counter.bump();
+        QCoreApplication::processEvents();
+        QCOMPARE(model->evaluations(), baseEvaluations + 2); // ten changes, one evaluation
+        QCOMPARE(model->changes(), 1);
+        QCOMPARE(host.builds(), 2);
+        QCOMPARE(menu.actions().constFirst()->text(), QStringLiteral("Copy 10"));
+
+        // Same key: a new source is not used. New key: a fresh model evaluated at once.
+        QCOMPARE(host.setSource(QStringLiteral("k1"), [] { return QStringList { QStringLiteral("other") }; }), model);
+        auto *fresh = host.setSource(QStringLiteral("k2"), [] { return QStringList { QStringLiteral("other") }; });
+        QVERIFY(fresh != nullptr);
+        QCOMPARE(menu.actions().constFirst()->text(), QStringLiteral("other"));
+
+        // Gone from view: changes evaluate nothing.
+        fresh->follow(&counter, &Counter::changed);
+        host.setShown(false);
+        const qint64 before = fresh->evaluations();
+        counter.bump();
+        QCoreApplication::processEvents();
+        QCOMPARE(fresh->evaluations(), before);
+    }
+
+    void clipboardFormatted_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QStringList>("formats");
+        QTest::newRow("with rtf") << QByteArray("{\\rtf1 hi}")
+                                  << QStringList { QStringLiteral("text/plain"), QStringLiteral("text/html"),
+                                         QStringLiteral("text/rtf"), QStringLiteral("application/rtf") };
+        QTest::newRow("empty rtf") << QByteArray()
+                                   << QStringList { QStringLiteral("text/plain"), QStringLiteral("text/html") };
+    }
+
+    void clipboardFormatted()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QStringList, formats);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        Clipboard::copyText(QStringLiteral("before"));
+        Clipboard::copyFormatted(QStringLiteral("hi"), QStringLiteral("<p>hi</p>"), rtf);
+        const QMimeData *data = clipboard->mimeData();
+        QStringList got = data->formats();
+        got.sort();
+        formats.sort();
+        QCOMPARE(got, formats);
+        QCOMPARE(data->text(), QStringLiteral("hi"));
+        QCOMPARE(data->html(), QStringLiteral("<p>hi</p>"));
+    }
+
+    void clipboardImagesAndMedia()
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        Clipboard::copyText(QStringLiteral("keep me"));
+        // An image without data leaves the clipboard as it was and reports failure.
+        QVERIFY(!Clipboard::copyImage(QImage()));
+        QCOMPARE(clipboard->text(), QStringLiteral("keep me"));
+        QVERIFY(!Clipboard::copyMedia({ BoardMediaContent::Loading {} }));
+        QVERIFY(!Clipboard::copyMedia({ BoardMediaContent::Failed { QStringLiteral("gone") } }));
+        QVERIFY(!Clipboard::copyMedia({ BoardMediaContent::Pdf { QByteArray(), QImage() } }));
+        QCOMPARE(clipboard->text(), QStringLiteral("keep me"));
+
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        QVERIFY(Clipboard::copyMedia({ BoardMediaContent::Image { image } }));
+        QVERIFY(clipboard->mimeData()->hasFormat(QStringLiteral("image/png")));
+        QVERIFY(!clipboard->mimeData()->hasText());
+        QImage back;
+        QVERIFY(back.loadFromData(clipboard->mimeData()->data(QStringLiteral("image/png")), "PNG"));
+        QCOMPARE(back.size(), QSize(4, 3));
+
+        const QByteArray pdf("%PDF-1.4 whole document");
+        QVERIFY(Clipboard::copyMedia({ BoardMediaContent::Pdf { pdf, image } }));
+        QCOMPARE(clipboard->mimeData()->data(QStringLiteral("application/pdf")), pdf);
+        QVERIFY(!clipboard->mimeData()->hasImage());
+    }
+
+    void quietScrollBarFindsSibling()
+    {
+        QWidget root;
+        auto *layout = new QVBoxLayout(&root);
+        auto *holder = new QWidget;
+        auto *holderLayout = new QVBoxLayout(holder);
+        auto *list = new QListWidget;
+        for (int i = 0; i < 200; ++i)
+            list->addItem(QStringLiteral("Row %1").arg(i));
+        holderLayout->addWidget(list);
+        auto *background = new QWidget;
+        layout->addWidget(holder);
+        layout->addWidget(background);
+        QCOMPARE(QuietScrollBar::findScrollArea(background), list); // in the grandparent's subtree
+        QCOMPARE(QuietScrollBar::findScrollArea(list->viewport()), list); // enclosing
+        QuietScrollBar::apply(background);
+        QVERIFY(QuietScrollBar::isQuiet(list));
+        QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const auto scrollers = list->findChildren<QuietScroller *>();
+        QCOMPARE(scrollers.size(), 2);
+        QuietScrollBar::quiet(list); // repeated calls change nothing
+        QCOMPARE(list->findChildren<QuietScroller *>().size(), 2);
+        root.resize(300, 300);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QuietScroller *vertical = list->findChild<QuietScroller *>(QStringLiteral("quietScroller.vertical"));
+        QVERIFY(vertical->isVisible());
+        QCOMPARE(vertical->width(), QuietScroller::kThickness);
+        QVERIFY(!list->findChild<QuietScroller *>(QStringLiteral("quietScroller.horizontal"))->isVisible());
+
+        QListWidget noVertical;
+        noVertical.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QuietScrollBar::quiet(&noVertical);
+        QCOMPARE(noVertical.findChildren<QuietScroller *>().size(), 1);
+    }
+
+    void zoomableImage()
+    {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ZoomableImageView view;
+        view.resize(400, 300);
+        view.setImage(image, QSizeF(200, 100));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.objectName(), QStringLiteral("media-sheet-image"));
+        QCOMPARE(view.imageRect(), QRectF(100, 100, 200, 100)); // centred on whole points
+        QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        view.smartMagnify(QPointF(200, 150));
+        QCOMPARE(view.magnification(), 2.5);
+        QVERIFY(view.isZoomed());
+        QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        view.setMagnification(3.7);
+        view.smartMagnify(QPointF(10, 10));
+        QCOMPARE(view.magnification(), 1.0);
+        view.setMagnification(20);
+        QCOMPARE(view.magnification(), 8.0);
+        view.setImage(image, QSizeF(200, 100)); // same size: zoom kept
+        QCOMPARE(view.magnification(), 8.0);
+        view.setImage(image, QSizeF(300, 150)); // new size: back to 1x
+        QCOMPARE(view.magnification(), 1.0);
+        QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void commandCopyBox()
+    {
+        VirtualClock clock;
+        CommandCopyBox box(QStringLiteral("brew install halvery"), QStringLiteral("Copy command"), nullptr, clock);
+        box.resize(400, box.heightForWidth(400));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CopyCornerButton *button = box.copyButton();
+        QEvent away(QEvent::Leave);
+        QApplication::sendEvent(&box, &away);
+        QVERIFY(!button->isShown());
+        QVERIFY(button->centredVertically()); // one line of normal size
+        QCOMPARE(button->toolTip(), QStringLiteral("Copy command"));
+        QCOMPARE(button->y(), (box.height() - CopyCornerButton::kSize) / 2);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&box, &enter);
+        QVERIFY(button->isShown());
+        box.label()->setSelection(0, 4);
+        button->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("brew install halvery"));
+        QVERIFY(button->isCopied());
+        QCOMPARE(button->accessibleName(), QStringLiteral("Copied"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&box, &leave);
+        QVERIFY(button->isShown()); // still copied
+        clock.advance(CopyCornerButton::kCopiedMs);
+        QVERIFY(!button->isCopied());
+        QVERIFY(!button->isShown());
+
+        CommandCopyBox tall(QStringLiteral("one\ntwo\nthree"), QStringLiteral("Copy command"), nullptr, clock);
+        tall.resize(400, tall.heightForWidth(400));
+        QVERIFY(!tall.copyButton()->centredVertically());
+        QCOMPARE(tall.copyButton()->y(), 0);
+    }
+
+    void jumpArrowHitsOnlyTheCircle()
+    {
+        int clicks = 0;
+        JumpArrowButton arrow(
+            JumpArrowButton::Direction::down, QStringLiteral("Jump to the latest message"), QStringLiteral("Latest"));
+        QObject::connect(&arrow, &QAbstractButton::clicked, [&] { ++clicks; });
+        QCOMPARE(arrow.symbol(), QStringLiteral("arrow.down"));
+        QCOMPARE(arrow.size(), QSize(30, 30));
+        arrow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&arrow));
+        QTest::mouseClick(&arrow, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(clicks, 0);
+        QTest::mouseClick(&arrow, Qt::LeftButton, {}, QPoint(15, 15));
+        QCOMPARE(clicks, 1);
+    }
+};
+
+HALVERY_TEST(KitTest);
+#include "tst_kit.moc"

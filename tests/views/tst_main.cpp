@@ -1,5 +1,0 @@
-#include "support/TestMain.h"
-
-#include <QtWidgets/QApplication>
-
-HALVERY_TEST_MAIN_WITH(QApplication)
