@@ -1,5 +1,7 @@
 #include "net/ServerEntry.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 namespace halvery {
 
 QString absoluteString(const QUrl &url)
@@ -53,3 +55,15 @@ size_t qHash(const ServerEntry &entry, size_t seed)
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::ServerEntry::wireFields()
+{
+    using namespace wire;
+    using T = ServerEntry;
+    return std::make_tuple(
+        req("id", &T::id), req("name", &T::name), opt("serverID", &T::serverID), opt("relay", &T::relay));
+}
+
+HALVERY_WIRE_CODEC(halvery::ServerEntry)

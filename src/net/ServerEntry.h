@@ -23,13 +23,7 @@ struct ServerEntry
 
     // "url" is a string that must parse as a URL; it is read and written by
     // the hooks below, the other keys by the table.
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ServerEntry;
-        return std::make_tuple(
-            req("id", &T::id), req("name", &T::name), opt("serverID", &T::serverID), opt("relay", &T::relay));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object);
     void beforeEncode(QJsonObject &object) const;
 };
@@ -42,3 +36,5 @@ struct ServerEntry
 size_t qHash(const ServerEntry &entry, size_t seed = 0);
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ServerEntry)

@@ -19,13 +19,13 @@ static const WireCaseTypes types {
     { "ImageMediaType", &roundTrip<ImageMediaType> },
 };
 
-static_assert(std::tuple_size_v<decltype(ChatItem::wireFields())> == 27);
-
 class ChatItemTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void fieldTableNamesEveryMember() { QCOMPARE(wire::fieldCount<ChatItem>(), 27); }
+
     void isErrorNotice_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -29,13 +29,13 @@ static const WireCaseTypes types {
     { "PermissionBehavior", &roundTrip<PermissionBehavior> },
 };
 
-static_assert(std::tuple_size_v<decltype(SessionInfo::wireFields())> == 47);
-
 class SessionInfoTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void fieldTableNamesEveryMember() { QCOMPARE(wire::fieldCount<SessionInfo>(), 47); }
+
     void nonFiniteFailsToEncode_data()
     {
         QTest::addColumn<double>("value");

@@ -19,40 +19,35 @@ struct PairBody
     QString name;
     QString platform;
     bool operator==(const PairBody &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(
-            req("code", &PairBody::code), req("name", &PairBody::name), req("platform", &PairBody::platform));
-    }
+    static auto wireFields();
 };
 
 struct RestoreBody
 {
     QStringList ids;
     bool operator==(const RestoreBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("ids", &RestoreBody::ids)); }
+    static auto wireFields();
 };
 
 struct RemoveFolderBody
 {
     QString cwd;
     bool operator==(const RemoveFolderBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("cwd", &RemoveFolderBody::cwd)); }
+    static auto wireFields();
 };
 
 struct RunBody
 {
     QString command;
     bool operator==(const RunBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("command", &RunBody::command)); }
+    static auto wireFields();
 };
 
 struct RoutineEnabledBody
 {
     bool enabled = false;
     bool operator==(const RoutineEnabledBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("enabled", &RoutineEnabledBody::enabled)); }
+    static auto wireFields();
 };
 
 struct OpenFolderBody
@@ -60,11 +55,7 @@ struct OpenFolderBody
     QString path;
     QString editor;
     bool operator==(const OpenFolderBody &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(req("path", &OpenFolderBody::path), req("editor", &OpenFolderBody::editor));
-    }
+    static auto wireFields();
 };
 
 struct SaveOptionsBody
@@ -72,18 +63,14 @@ struct SaveOptionsBody
     QString path;
     FolderOptions options;
     bool operator==(const SaveOptionsBody &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(req("path", &SaveOptionsBody::path), req("options", &SaveOptionsBody::options));
-    }
+    static auto wireFields();
 };
 
 struct CompactAskBody
 {
     std::optional<QString> instructions;
     bool operator==(const CompactAskBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::opt("instructions", &CompactAskBody::instructions)); }
+    static auto wireFields();
 };
 
 // ---- reply wrappers (only decoded; every member required)
@@ -92,49 +79,65 @@ struct RoutineRunsBody
 {
     QList<RoutineRun> runs;
     bool operator==(const RoutineRunsBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("runs", &RoutineRunsBody::runs)); }
+    static auto wireFields();
 };
 
 struct RoutineRunBody
 {
     RoutineRun run;
     bool operator==(const RoutineRunBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("run", &RoutineRunBody::run)); }
+    static auto wireFields();
 };
 
 struct RoutineInfoBody
 {
     RoutineInfo routine;
     bool operator==(const RoutineInfoBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("routine", &RoutineInfoBody::routine)); }
+    static auto wireFields();
 };
 
 struct ClearedBody
 {
     qint64 removed = 0;
     bool operator==(const ClearedBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("removed", &ClearedBody::removed)); }
+    static auto wireFields();
 };
 
 struct RestoredBody
 {
     qint64 restored = 0;
     bool operator==(const RestoredBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("restored", &RestoredBody::restored)); }
+    static auto wireFields();
 };
 
 struct PeerGrantAnswer
 {
     QString token;
     bool operator==(const PeerGrantAnswer &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("token", &PeerGrantAnswer::token)); }
+    static auto wireFields();
 };
 
 struct WorkflowAgentChatBody
 {
     QList<ChatItem> items;
     bool operator==(const WorkflowAgentChatBody &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("items", &WorkflowAgentChatBody::items)); }
+    static auto wireFields();
 };
 
 } // namespace halvery::api
+
+HALVERY_WIRE_EXTERN(halvery::api::PairBody)
+HALVERY_WIRE_EXTERN(halvery::api::RestoreBody)
+HALVERY_WIRE_EXTERN(halvery::api::RemoveFolderBody)
+HALVERY_WIRE_EXTERN(halvery::api::RunBody)
+HALVERY_WIRE_EXTERN(halvery::api::RoutineEnabledBody)
+HALVERY_WIRE_EXTERN(halvery::api::OpenFolderBody)
+HALVERY_WIRE_EXTERN(halvery::api::SaveOptionsBody)
+HALVERY_WIRE_EXTERN(halvery::api::CompactAskBody)
+HALVERY_WIRE_EXTERN(halvery::api::RoutineRunsBody)
+HALVERY_WIRE_EXTERN(halvery::api::RoutineRunBody)
+HALVERY_WIRE_EXTERN(halvery::api::RoutineInfoBody)
+HALVERY_WIRE_EXTERN(halvery::api::ClearedBody)
+HALVERY_WIRE_EXTERN(halvery::api::RestoredBody)
+HALVERY_WIRE_EXTERN(halvery::api::PeerGrantAnswer)
+HALVERY_WIRE_EXTERN(halvery::api::WorkflowAgentChatBody)

@@ -21,13 +21,7 @@ struct ModelProxySetting
 
     bool operator==(const ModelProxySetting &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ModelProxySetting;
-        return std::make_tuple(req("enabled", &T::enabled), req("baseUrl", &T::baseUrl),
-            req("startCommand", &T::startCommand), def("agentsFile", &T::agentsFile, QString()));
-    }
+    static auto wireFields();
 };
 
 // The model the server writes compaction summaries with.
@@ -37,7 +31,7 @@ struct CompactModelSetting
 
     bool operator==(const CompactModelSetting &) const = default;
 
-    static auto wireFields() { return std::make_tuple(wire::req("model", &CompactModelSetting::model)); }
+    static auto wireFields();
 };
 
 // A compaction summary: the text, its wrapped form for copying, and what it
@@ -52,13 +46,7 @@ struct CompactSummary
 
     bool operator==(const CompactSummary &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = CompactSummary;
-        return std::make_tuple(req("summary", &T::summary), req("wrapped", &T::wrapped), req("costUsd", &T::costUsd),
-            req("omittedEntries", &T::omittedEntries), req("model", &T::model));
-    }
+    static auto wireFields();
 };
 
 // The session the server started from a compaction summary.
@@ -70,13 +58,7 @@ struct CompactContinuation
 
     bool operator==(const CompactContinuation &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = CompactContinuation;
-        return std::make_tuple(
-            req("id", &T::id), req("costUsd", &T::costUsd), req("omittedEntries", &T::omittedEntries));
-    }
+    static auto wireFields();
 };
 
 // The server's relay connection (GET api/relay; also inside the setup status).
@@ -90,13 +72,7 @@ struct RelayStatusInfo
 
     bool operator==(const RelayStatusInfo &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = RelayStatusInfo;
-        return std::make_tuple(req("enabled", &T::enabled), req("connected", &T::connected),
-            opt("relayHost", &T::relayHost), opt("roomId", &T::roomId), opt("lastError", &T::lastError));
-    }
+    static auto wireFields();
 };
 
 // A pairing offer for the server's relay room, shown as a link and QR code.
@@ -112,12 +88,7 @@ struct RelayPairingOfferInfo
 
     [[nodiscard]] double expiresAtSeconds() const { return expiresAt / 1000.0; }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = RelayPairingOfferInfo;
-        return std::make_tuple(req("expiresAt", &T::expiresAt), req("relayConnected", &T::relayConnected));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object);
     void beforeEncode(QJsonObject &object) const;
 };
@@ -125,3 +96,10 @@ struct RelayPairingOfferInfo
 size_t qHash(const RelayPairingOfferInfo &offer, size_t seed = 0);
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ModelProxySetting)
+HALVERY_WIRE_EXTERN(halvery::CompactModelSetting)
+HALVERY_WIRE_EXTERN(halvery::CompactSummary)
+HALVERY_WIRE_EXTERN(halvery::CompactContinuation)
+HALVERY_WIRE_EXTERN(halvery::RelayStatusInfo)
+HALVERY_WIRE_EXTERN(halvery::RelayPairingOfferInfo)

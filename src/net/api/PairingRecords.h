@@ -14,11 +14,7 @@ struct PairingGrant
 
     bool operator==(const PairingGrant &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(req("token", &PairingGrant::token), req("deviceId", &PairingGrant::deviceId));
-    }
+    static auto wireFields();
 };
 
 // POST api/pairing-code: a fresh code and when it expires.
@@ -29,11 +25,7 @@ struct PairingCode
 
     bool operator==(const PairingCode &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(req("code", &PairingCode::code), req("expiresAt", &PairingCode::expiresAt));
-    }
+    static auto wireFields();
 };
 
 // One element of GET api/devices.
@@ -48,13 +40,7 @@ struct PairedDevice
 
     bool operator==(const PairedDevice &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PairedDevice;
-        return std::make_tuple(req("id", &T::id), req("name", &T::name), req("platform", &T::platform),
-            req("createdAt", &T::createdAt), opt("lastSeenAt", &T::lastSeenAt), req("isCurrent", &T::isCurrent));
-    }
+    static auto wireFields();
 };
 
 // GET api/tailscale.
@@ -65,11 +51,7 @@ struct TailscaleStatus
 
     bool operator==(const TailscaleStatus &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(opt("dnsName", &TailscaleStatus::dnsName), req("port", &TailscaleStatus::port));
-    }
+    static auto wireFields();
 };
 
 // GET api/setup-status: the agent engine's state and the relay's.
@@ -83,12 +65,7 @@ struct SetupStatus
 
         bool operator==(const Engine &) const = default;
 
-        static auto wireFields()
-        {
-            using namespace wire;
-            return std::make_tuple(req("installed", &Engine::installed), req("signedIn", &Engine::signedIn),
-                opt("signInCommand", &Engine::signInCommand));
-        }
+        static auto wireFields();
     };
 
     Engine engine;
@@ -96,11 +73,14 @@ struct SetupStatus
 
     bool operator==(const SetupStatus &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(req("engine", &SetupStatus::engine), opt("relay", &SetupStatus::relay));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::PairingGrant)
+HALVERY_WIRE_EXTERN(halvery::PairingCode)
+HALVERY_WIRE_EXTERN(halvery::PairedDevice)
+HALVERY_WIRE_EXTERN(halvery::TailscaleStatus)
+HALVERY_WIRE_EXTERN(halvery::SetupStatus::Engine)
+HALVERY_WIRE_EXTERN(halvery::SetupStatus)

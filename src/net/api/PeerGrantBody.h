@@ -12,12 +12,7 @@ struct PeerGrantBody
     QString name;
 
     bool operator==(const PeerGrantBody &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PeerGrantBody;
-        return std::make_tuple(req("serverId", &T::serverID), req("name", &T::name));
-    }
+    static auto wireFields();
 };
 
 // The answer to a grant: the token issued to the named caller.
@@ -26,12 +21,10 @@ struct PeerGrantAnswer
     QString token;
 
     bool operator==(const PeerGrantAnswer &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PeerGrantAnswer;
-        return std::make_tuple(req("token", &T::token));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::PeerGrantBody)
+HALVERY_WIRE_EXTERN(halvery::PeerGrantAnswer)

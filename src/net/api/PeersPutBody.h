@@ -17,25 +17,17 @@ struct PeersPutBody
         std::optional<QString> token;
 
         bool operator==(const Outbound &) const = default;
-        static auto wireFields()
-        {
-            using namespace wire;
-            using T = Outbound;
-            return std::make_tuple(
-                req("serverId", &T::serverID), req("name", &T::name), req("url", &T::url), opt("token", &T::token));
-        }
+        static auto wireFields();
     };
 
     QString ownName;
     QList<Outbound> outbound;
 
     bool operator==(const PeersPutBody &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PeersPutBody;
-        return std::make_tuple(req("self", &T::ownName), req("outbound", &T::outbound));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::PeersPutBody::Outbound)
+HALVERY_WIRE_EXTERN(halvery::PeersPutBody)

@@ -18,13 +18,7 @@ struct PeersView
         QString fingerprint;
 
         bool operator==(const Outbound &) const = default;
-        static auto wireFields()
-        {
-            using namespace wire;
-            using T = Outbound;
-            return std::make_tuple(req("serverId", &T::serverID), req("name", &T::name), req("url", &T::url),
-                req("fingerprint", &T::fingerprint));
-        }
+        static auto wireFields();
     };
 
     struct Inbound
@@ -36,13 +30,7 @@ struct PeersView
         double createdAt = 0;
 
         bool operator==(const Inbound &) const = default;
-        static auto wireFields()
-        {
-            using namespace wire;
-            using T = Inbound;
-            return std::make_tuple(req("serverId", &T::serverID), req("name", &T::name), req("refused", &T::refused),
-                opt("fingerprint", &T::fingerprint), req("createdAt", &T::createdAt));
-        }
+        static auto wireFields();
     };
 
     std::optional<QString> ownName;
@@ -50,12 +38,11 @@ struct PeersView
     QList<Inbound> inbound;
 
     bool operator==(const PeersView &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PeersView;
-        return std::make_tuple(opt("self", &T::ownName), req("outbound", &T::outbound), req("inbound", &T::inbound));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::PeersView::Outbound)
+HALVERY_WIRE_EXTERN(halvery::PeersView::Inbound)
+HALVERY_WIRE_EXTERN(halvery::PeersView)

@@ -1,5 +1,7 @@
 #include "net/api/ServerHealthSummary.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 #include "net/http/DeadlineRequest.h"
 
 namespace halvery {
@@ -20,3 +22,14 @@ QCoro::Task<std::optional<ServerHealthSummary>> ServerHealthSummary::fetch(QUrl 
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::ServerHealthSummary::wireFields()
+{
+    using namespace wire;
+    using T = ServerHealthSummary;
+    return std::make_tuple(req("ok", &T::ok), opt("platform", &T::platform));
+}
+
+HALVERY_WIRE_CODEC(halvery::ServerHealthSummary)

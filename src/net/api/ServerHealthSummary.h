@@ -17,12 +17,7 @@ struct ServerHealthSummary
     std::optional<QString> platform; // the server's OS name; "darwin" is a Mac
 
     bool operator==(const ServerHealthSummary &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ServerHealthSummary;
-        return std::make_tuple(req("ok", &T::ok), opt("platform", &T::platform));
-    }
+    static auto wireFields();
 
     static constexpr const char *kPath = "api/health";
 
@@ -33,3 +28,5 @@ struct ServerHealthSummary
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ServerHealthSummary)

@@ -1,5 +1,7 @@
 #include "net/local/EmbeddedServerHealthProbe.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 #include "net/http/DeadlineRequest.h"
 #include "net/local/EmbeddedServerIdentity.h"
 
@@ -31,3 +33,14 @@ QCoro::Task<std::optional<EmbeddedServerHealth>> fetch(qint64 timeoutMs, Embedde
 }
 
 } // namespace halvery::EmbeddedServerHealthProbe
+
+// The JSON forms of the records of this header.
+
+auto halvery::EmbeddedServerHealth::wireFields()
+{
+    using namespace wire;
+    using T = EmbeddedServerHealth;
+    return std::make_tuple(req("live", &T::live), opt("bundleVersion", &T::bundleVersion));
+}
+
+HALVERY_WIRE_CODEC(halvery::EmbeddedServerHealth)

@@ -20,12 +20,7 @@ struct EmbeddedServerHealth
     std::optional<QString> bundleVersion;
 
     bool operator==(const EmbeddedServerHealth &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = EmbeddedServerHealth;
-        return std::make_tuple(req("live", &T::live), opt("bundleVersion", &T::bundleVersion));
-    }
+    static auto wireFields();
 };
 
 namespace EmbeddedServerHealthProbe {
@@ -41,3 +36,5 @@ QCoro::Task<std::optional<EmbeddedServerHealth>> fetch(
 
 } // namespace EmbeddedServerHealthProbe
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::EmbeddedServerHealth)

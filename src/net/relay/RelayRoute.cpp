@@ -1,5 +1,7 @@
 #include "net/relay/RelayRoute.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 #include "net/relay/Base64URL.h"
 
 namespace halvery {
@@ -56,3 +58,14 @@ void RelayRoute::afterDecode(const QJsonObject &)
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::RelayRoute::wireFields()
+{
+    using namespace wire;
+    using T = RelayRoute;
+    return std::make_tuple(req("host", &T::host), req("roomId", &T::roomId), req("serverKey", &T::serverKey));
+}
+
+HALVERY_WIRE_CODEC(halvery::RelayRoute)

@@ -27,12 +27,7 @@ struct RelayRoute
     // A response made up by relay code for a request without a URL.
     [[nodiscard]] static QUrl placeholderURL();
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = RelayRoute;
-        return std::make_tuple(req("host", &T::host), req("roomId", &T::roomId), req("serverKey", &T::serverKey));
-    }
+    static auto wireFields();
     // A room id that does not decode would give every such server the same
     // synthetic URL (and so one device-token account): refuse it here.
     void afterDecode(const QJsonObject &object);
@@ -47,3 +42,5 @@ inline size_t qHash(const RelayRoute &route, size_t seed = 0)
 }
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::RelayRoute)

@@ -1,5 +1,7 @@
 #include "store/cache/SnapshotCache.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QLoggingCategory>

@@ -1,5 +1,7 @@
 #include "store/cache/SnapshotRecords.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 #include <cmath>
 
 namespace halvery::snapshot {
@@ -26,3 +28,40 @@ void writeSavedAt(QJsonObject &object, double msSince1970)
 }
 
 } // namespace halvery::snapshot
+
+// The JSON forms of the records of this header.
+
+auto halvery::SessionMeta::wireFields()
+{
+    using namespace wire;
+    return std::make_tuple(req("info", &SessionMeta::info));
+}
+
+auto halvery::SessionContent::wireFields()
+{
+    using namespace wire;
+    using T = SessionContent;
+    return std::make_tuple(opt("board", &T::board), req("chat", &T::chat));
+}
+
+auto halvery::CachedDraftImage::wireFields()
+{
+    using namespace wire;
+    using T = CachedDraftImage;
+    return std::make_tuple(req("mediaType", &T::mediaType), req("data", &T::data),
+        req("pixelWidth", &T::pixelWidth), req("pixelHeight", &T::pixelHeight));
+}
+
+auto halvery::CachedDraft::wireFields()
+{
+    using namespace wire;
+    using T = CachedDraft;
+    return std::make_tuple(req("text", &T::text), def("images", &T::images, QList<CachedDraftImage>()),
+        def("files", &T::files, QList<ChatFile>()), opt("baseUpdatedAt", &T::baseUpdatedAt),
+        req("unsent", &T::unsent), def("typedOffline", &T::typedOffline, true));
+}
+
+HALVERY_WIRE_CODEC(halvery::SessionMeta)
+HALVERY_WIRE_CODEC(halvery::SessionContent)
+HALVERY_WIRE_CODEC(halvery::CachedDraftImage)
+HALVERY_WIRE_CODEC(halvery::CachedDraft)

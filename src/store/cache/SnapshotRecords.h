@@ -40,11 +40,7 @@ struct SessionMeta
 
     bool operator==(const SessionMeta &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(req("info", &SessionMeta::info));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
     void beforeEncode(QJsonObject &object) const { snapshot::writeSavedAt(object, savedAt); }
 };
@@ -58,12 +54,7 @@ struct SessionContent
 
     bool operator==(const SessionContent &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionContent;
-        return std::make_tuple(opt("board", &T::board), req("chat", &T::chat));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
     void beforeEncode(QJsonObject &object) const { snapshot::writeSavedAt(object, savedAt); }
 };
@@ -78,13 +69,7 @@ struct CachedDraftImage
 
     bool operator==(const CachedDraftImage &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = CachedDraftImage;
-        return std::make_tuple(req("mediaType", &T::mediaType), req("data", &T::data),
-            req("pixelWidth", &T::pixelWidth), req("pixelHeight", &T::pixelHeight));
-    }
+    static auto wireFields();
 };
 
 // A composer draft not yet acknowledged by the server.
@@ -99,14 +84,12 @@ struct CachedDraft
 
     bool operator==(const CachedDraft &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = CachedDraft;
-        return std::make_tuple(req("text", &T::text), def("images", &T::images, QList<CachedDraftImage>()),
-            def("files", &T::files, QList<ChatFile>()), opt("baseUpdatedAt", &T::baseUpdatedAt),
-            req("unsent", &T::unsent), def("typedOffline", &T::typedOffline, true));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::SessionMeta)
+HALVERY_WIRE_EXTERN(halvery::SessionContent)
+HALVERY_WIRE_EXTERN(halvery::CachedDraftImage)
+HALVERY_WIRE_EXTERN(halvery::CachedDraft)

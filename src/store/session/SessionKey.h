@@ -14,12 +14,9 @@ struct SessionKey
 
     bool operator==(const SessionKey &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionKey;
-        return std::make_tuple(req("server", &T::server), req("session", &T::session));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::SessionKey)

@@ -1,5 +1,7 @@
 #include "wire/board/BoardConfigView.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 namespace halvery {
 
 using namespace wire;
@@ -64,3 +66,39 @@ QJsonValue Codec<BoardConfigValue>::encode(const BoardConfigValue &value)
 }
 
 } // namespace halvery::wire
+
+// The JSON forms of the records of this header.
+
+auto halvery::BoardConfigValue::wireFields()
+{
+    using namespace wire;
+    using T = BoardConfigValue;
+    return std::make_tuple(
+        req("kind", &T::kind), req("text", &T::text), req("number", &T::number), req("flag", &T::flag));
+}
+
+auto halvery::BoardConfigSetting::wireFields()
+{
+    using namespace wire;
+    using T = BoardConfigSetting;
+    return std::make_tuple(req("key", &T::key), req("group", &T::group), req("name", &T::name),
+        req("label", &T::label), req("description", &T::description), req("kind", &T::kind),
+        def("choices", &T::choices, QStringList {}), opt("min", &T::min), opt("max", &T::max),
+        def("placeholders", &T::placeholders, QStringList {}), req("value", &T::value),
+        req("defaultValue", &T::defaultValue), def("inherited", &T::inherited, BoardConfigValue {}),
+        def("isSet", &T::isSet, false), opt("disabledReason", &T::disabledReason));
+}
+
+auto halvery::BoardConfigView::wireFields()
+{
+    using namespace wire;
+    using T = BoardConfigView;
+    return std::make_tuple(def("scope", &T::scope, BoardConfigScope::global), req("path", &T::path),
+        def("problems", &T::problems, QStringList {}, Enc::OmitEmpty), opt("projectRoot", &T::projectRoot),
+        opt("projectName", &T::projectName), def("projectOverrides", &T::projectOverrides, 0, Enc::OnlyNonZero),
+        req("settings", &T::settings), def("prompts", &T::prompts, QList<BoardConfigSetting> {}, Enc::OmitEmpty));
+}
+
+HALVERY_WIRE_HASH(halvery::BoardConfigValue)
+HALVERY_WIRE_CODEC(halvery::BoardConfigSetting)
+HALVERY_WIRE_CODEC(halvery::BoardConfigView)

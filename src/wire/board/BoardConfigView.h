@@ -29,13 +29,7 @@ struct BoardConfigValue
 
     // The table serves hashing only: the JSON form is the bare value (see the
     // codec below).
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardConfigValue;
-        return std::make_tuple(
-            req("kind", &T::kind), req("text", &T::text), req("number", &T::number), req("flag", &T::flag));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
@@ -109,17 +103,7 @@ struct BoardConfigSetting
 
     bool operator==(const BoardConfigSetting &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardConfigSetting;
-        return std::make_tuple(req("key", &T::key), req("group", &T::group), req("name", &T::name),
-            req("label", &T::label), req("description", &T::description), req("kind", &T::kind),
-            def("choices", &T::choices, QStringList {}), opt("min", &T::min), opt("max", &T::max),
-            def("placeholders", &T::placeholders, QStringList {}), req("value", &T::value),
-            req("defaultValue", &T::defaultValue), def("inherited", &T::inherited, BoardConfigValue {}),
-            def("isSet", &T::isSet, false), opt("disabledReason", &T::disabledReason));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object);
 };
 
@@ -151,15 +135,7 @@ struct BoardConfigView
     // How many prompts are set.
     [[nodiscard]] qint64 editedPromptCount() const;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardConfigView;
-        return std::make_tuple(def("scope", &T::scope, BoardConfigScope::global), req("path", &T::path),
-            def("problems", &T::problems, QStringList {}, Enc::OmitEmpty), opt("projectRoot", &T::projectRoot),
-            opt("projectName", &T::projectName), def("projectOverrides", &T::projectOverrides, 0, Enc::OnlyNonZero),
-            req("settings", &T::settings), def("prompts", &T::prompts, QList<BoardConfigSetting> {}, Enc::OmitEmpty));
-    }
+    static auto wireFields();
     // `scope` is left out when it is global.
     void beforeEncode(QJsonObject &object) const
     {
@@ -169,3 +145,7 @@ struct BoardConfigView
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN_HASH(halvery::BoardConfigValue)
+HALVERY_WIRE_EXTERN(halvery::BoardConfigSetting)
+HALVERY_WIRE_EXTERN(halvery::BoardConfigView)

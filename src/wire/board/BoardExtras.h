@@ -40,12 +40,7 @@ struct ExtraResultNote
 
     bool operator==(const ExtraResultNote &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ExtraResultNote;
-        return std::make_tuple(req("text", &T::text), req("isError", &T::isError));
-    }
+    static auto wireFields();
 };
 
 // The outcome of one extra: the tl;dr, the tidy, or a thread's summary.
@@ -63,15 +58,7 @@ struct ExtraResult
 
     bool operator==(const ExtraResult &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ExtraResult;
-        return std::make_tuple(req("state", &T::state), req("title", &T::title), opt("text", &T::text),
-            opt("ageText", &T::ageText), opt("cost", &T::cost), def("isOpen", &T::isOpen, false, Enc::OnlyTrue),
-            def("isStale", &T::isStale, false, Enc::OnlyTrue),
-            def("isRefreshing", &T::isRefreshing, false, Enc::OnlyTrue), opt("note", &T::note));
-    }
+    static auto wireFields();
 };
 
 // One question of a side-question thread and its answer.
@@ -86,13 +73,7 @@ struct ThreadAnswer
 
     bool operator==(const ThreadAnswer &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ThreadAnswer;
-        return std::make_tuple(req("index", &T::index), req("question", &T::question), req("state", &T::state),
-            opt("text", &T::text), opt("cost", &T::cost), def("isOpen", &T::isOpen, false, Enc::OnlyTrue));
-    }
+    static auto wireFields();
 };
 
 // Where on the board a thread hangs.
@@ -103,12 +84,7 @@ struct ThreadAnchor
 
     bool operator==(const ThreadAnchor &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ThreadAnchor;
-        return std::make_tuple(req("block", &T::block), req("line", &T::line));
-    }
+    static auto wireFields();
 };
 
 // One side-question thread. `actions` holds complete press keys of the form
@@ -133,16 +109,7 @@ struct BoardThread
     }
     [[nodiscard]] bool offers(const QString &action) const { return actions.contains(actionKey(action)); }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardThread;
-        return std::make_tuple(req("id", &T::id), req("title", &T::title),
-            def("answers", &T::answers, QList<ThreadAnswer> {}, Enc::OmitEmpty),
-            def("canFollowUp", &T::canFollowUp, false, Enc::OnlyTrue),
-            def("actions", &T::actions, QStringList {}, Enc::OmitEmpty), opt("summary", &T::summary),
-            opt("anchor", &T::anchor), opt("passage", &T::passage));
-    }
+    static auto wireFields();
 };
 
 // The passage that the server located for the last selection.
@@ -153,12 +120,7 @@ struct BoardSelection
 
     bool operator==(const BoardSelection &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardSelection;
-        return std::make_tuple(req("text", &T::text), def("hasAsk", &T::hasAsk, false, Enc::OnlyTrue));
-    }
+    static auto wireFields();
 };
 
 // The passage that the server could not locate, and why.
@@ -169,12 +131,7 @@ struct BoardSelectionMiss
 
     bool operator==(const BoardSelectionMiss &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardSelectionMiss;
-        return std::make_tuple(req("text", &T::text), req("reason", &T::reason));
-    }
+    static auto wireFields();
 };
 
 struct BoardExtras
@@ -190,16 +147,16 @@ struct BoardExtras
 
     bool operator==(const BoardExtras &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardExtras;
-        return std::make_tuple(opt("tldr", &T::tldr), opt("tidy", &T::tidy),
-            def("threads", &T::threads, QList<BoardThread> {}, Enc::OmitEmpty),
-            def("canBtw", &T::canBtw, false, Enc::OnlyTrue), def("canTldr", &T::canTldr, false, Enc::OnlyTrue),
-            def("canTidy", &T::canTidy, false, Enc::OnlyTrue), opt("selection", &T::selection),
-            opt("selectionMiss", &T::selectionMiss));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ExtraResultNote)
+HALVERY_WIRE_EXTERN(halvery::ExtraResult)
+HALVERY_WIRE_EXTERN(halvery::ThreadAnswer)
+HALVERY_WIRE_EXTERN(halvery::ThreadAnchor)
+HALVERY_WIRE_EXTERN(halvery::BoardThread)
+HALVERY_WIRE_EXTERN(halvery::BoardSelection)
+HALVERY_WIRE_EXTERN(halvery::BoardSelectionMiss)
+HALVERY_WIRE_EXTERN(halvery::BoardExtras)

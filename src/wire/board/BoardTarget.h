@@ -26,7 +26,7 @@ struct BoardBlockTarget
     static constexpr const char *kTag = "block";
     qint64 block = 0;
     bool operator==(const BoardBlockTarget &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::req("block", &BoardBlockTarget::block)); }
+    static auto wireFields();
 };
 struct BoardSectionTarget
 {
@@ -34,17 +34,13 @@ struct BoardSectionTarget
     qint64 block = 0;
     qint64 segment = 0;
     bool operator==(const BoardSectionTarget &) const = default;
-    static auto wireFields()
-    {
-        return std::make_tuple(
-            wire::req("block", &BoardSectionTarget::block), wire::req("segment", &BoardSectionTarget::segment));
-    }
+    static auto wireFields();
 };
 struct BoardProgressTarget
 {
     static constexpr const char *kTag = "progress";
     bool operator==(const BoardProgressTarget &) const = default;
-    static auto wireFields() { return std::tuple<>(); }
+    static auto wireFields();
 };
 
 struct BoardTarget
@@ -75,3 +71,16 @@ struct BoardTarget
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::BoardBlockTarget)
+HALVERY_WIRE_EXTERN(halvery::BoardSectionTarget)
+HALVERY_WIRE_EXTERN(halvery::BoardProgressTarget)
+HALVERY_WIRE_EXTERN(halvery::BoardTarget)
+HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<0>)
+HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<1>)
+HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<2>)
+HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<3>)
+HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<4>)
+HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<5>)
+HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<6>)
+HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<7>)

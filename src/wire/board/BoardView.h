@@ -31,13 +31,7 @@ struct TodoItem
 
     bool operator==(const TodoItem &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = TodoItem;
-        return std::make_tuple(
-            req("text", &T::text), req("state", &T::state), def("line", &T::line, 0, Enc::OnlyNonZero));
-    }
+    static auto wireFields();
 };
 
 struct BoardBlock
@@ -47,12 +41,7 @@ struct BoardBlock
 
     bool operator==(const BoardBlock &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardBlock;
-        return std::make_tuple(req("line", &T::line), req("segments", &T::segments));
-    }
+    static auto wireFields();
 };
 
 // Whether the board can step to an earlier or later snapshot.
@@ -64,12 +53,7 @@ struct BoardUndo
 
     bool operator==(const BoardUndo &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardUndo;
-        return std::make_tuple(req("canUndo", &T::canUndo), req("canRedo", &T::canRedo), req("notice", &T::notice));
-    }
+    static auto wireFields();
 };
 
 // Which stored snapshot the board shows.
@@ -83,13 +67,7 @@ struct BoardSnapshotState
 
     bool operator==(const BoardSnapshotState &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardSnapshotState;
-        return std::make_tuple(req("index", &T::index), req("count", &T::count), req("label", &T::label),
-            req("at", &T::at), req("canApply", &T::canApply));
-    }
+    static auto wireFields();
 };
 
 // One file changed by the session, with its hunks of diff lines.
@@ -102,13 +80,7 @@ struct ChangedFileView
 
     bool operator==(const ChangedFileView &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ChangedFileView;
-        return std::make_tuple(
-            req("path", &T::path), req("added", &T::added), req("removed", &T::removed), req("diffs", &T::diffs));
-    }
+    static auto wireFields();
 };
 
 // A media segment of the board (client-side only).
@@ -153,18 +125,14 @@ struct BoardView
     // segments, an empty list for the other kinds.
     [[nodiscard]] QList<QList<ListRun>> textRuns() const;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardView;
-        return std::make_tuple(req("id", &T::id), req("path", &T::path), req("updatedAt", &T::updatedAt),
-            opt("progress", &T::progress), req("todos", &T::todos), req("blocks", &T::blocks),
-            req("problems", &T::problems), req("text", &T::text),
-            def("changedLines", &T::changedLines, QList<qint64> {}, Enc::OmitEmpty), opt("undo", &T::undo),
-            def("changedFiles", &T::changedFiles, QList<ChangedFileView> {}, Enc::OmitEmpty),
-            def("earlierFiles", &T::earlierFiles, QList<ChangedFileView> {}, Enc::OmitEmpty), opt("extras", &T::extras),
-            opt("sessionRef", &T::sessionRef), opt("snapshot", &T::snapshot));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::TodoItem)
+HALVERY_WIRE_EXTERN(halvery::BoardBlock)
+HALVERY_WIRE_EXTERN(halvery::BoardUndo)
+HALVERY_WIRE_EXTERN(halvery::BoardSnapshotState)
+HALVERY_WIRE_EXTERN(halvery::ChangedFileView)
+HALVERY_WIRE_EXTERN(halvery::BoardView)

@@ -57,14 +57,9 @@ struct CommandRunState
         return received.id == id || !(startedAt > received.startedAt);
     }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = CommandRunState;
-        return std::make_tuple(req("id", &T::id), req("sessionId", &T::sessionId), req("command", &T::command),
-            req("status", &T::status), req("startedAt", &T::startedAt), opt("endedAt", &T::endedAt),
-            opt("exitCode", &T::exitCode), req("output", &T::output), req("truncated", &T::truncated));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::CommandRunState)

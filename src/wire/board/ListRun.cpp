@@ -1,5 +1,7 @@
 #include "wire/board/ListRun.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 namespace halvery {
 
 using namespace wire;
@@ -80,3 +82,79 @@ QList<BoardRunItem> allItems(const QList<ListRun> &runs, const std::optional<Lis
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::ListHeading::wireFields()
+{
+    using namespace wire;
+    using T = ListHeading;
+    return std::make_tuple(req("title", &T::title), opt("line", &T::line), req("isCheck", &T::isCheck));
+}
+
+auto halvery::ListRunText::wireFields()
+{
+    using namespace wire;
+    using T = ListRunText;
+    return std::make_tuple(req("text", &T::text), req("line", &T::line), req("hasGapBefore", &T::hasGapBefore));
+}
+
+auto halvery::ListRunList::wireFields()
+{
+    using namespace wire;
+    using T = ListRunList;
+    return std::make_tuple(req("items", &T::items), req("hasGapBefore", &T::hasGapBefore));
+}
+
+auto halvery::ListRunCopy::wireFields()
+{
+    using namespace wire;
+    using T = ListRunCopy;
+    return std::make_tuple(req("line", &T::line), req("text", &T::text), req("hasGapBefore", &T::hasGapBefore));
+}
+
+auto halvery::ListRunRun::wireFields()
+{
+    using namespace wire;
+    using T = ListRunRun;
+    return std::make_tuple(
+        req("line", &T::line), req("command", &T::command), req("hasGapBefore", &T::hasGapBefore));
+}
+
+auto halvery::ListRunMedia::wireFields()
+{
+    using namespace wire;
+    using T = ListRunMedia;
+    return std::make_tuple(req("line", &T::line), req("path", &T::path), req("caption", &T::caption),
+        req("hasGapBefore", &T::hasGapBefore));
+}
+
+auto halvery::ListItem::wireFields()
+{
+using namespace wire;
+using T = ListItem;
+return std::make_tuple(req("line", &T::line), req("source", &T::source), req("marker", &T::marker),
+    req("isOrdered", &T::isOrdered), req("isLettered", &T::isLettered), opt("answer", &T::answer),
+    req("text", &T::text), lenientArray("inner", &T::inner), req("hasGapBefore", &T::hasGapBefore),
+    def("isCheck", &T::isCheck, false, Enc::OnlyTrue),
+    // never a key of its own: the list run sets it; it takes part in hashing
+    lenientOpt("heading", &T::heading, Enc::Never));
+}
+
+auto halvery::ListRunSection::wireFields()
+{
+using namespace wire;
+using T = ListRunSection;
+return std::make_tuple(req("line", &T::line), req("title", &T::title), lenientArray("runs", &T::runs),
+    req("hasGapBefore", &T::hasGapBefore));
+}
+
+HALVERY_WIRE_CODEC(halvery::ListHeading)
+HALVERY_WIRE_CODEC(halvery::ListItem)
+HALVERY_WIRE_CODEC(halvery::ListRunText)
+HALVERY_WIRE_CODEC(halvery::ListRunList)
+HALVERY_WIRE_CODEC(halvery::ListRunSection)
+HALVERY_WIRE_CODEC(halvery::ListRunCopy)
+HALVERY_WIRE_CODEC(halvery::ListRunRun)
+HALVERY_WIRE_CODEC(halvery::ListRunMedia)
+HALVERY_WIRE_CODEC(halvery::ListRun)

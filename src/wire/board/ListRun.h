@@ -19,12 +19,7 @@ struct ListHeading
 
     bool operator==(const ListHeading &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ListHeading;
-        return std::make_tuple(req("title", &T::title), opt("line", &T::line), req("isCheck", &T::isCheck));
-    }
+    static auto wireFields();
 };
 
 struct ListRun;
@@ -60,12 +55,7 @@ struct ListRunText
     qint64 line = 0;
     bool hasGapBefore = false;
     bool operator==(const ListRunText &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ListRunText;
-        return std::make_tuple(req("text", &T::text), req("line", &T::line), req("hasGapBefore", &T::hasGapBefore));
-    }
+    static auto wireFields();
 };
 struct ListRunList
 {
@@ -73,12 +63,7 @@ struct ListRunList
     QList<ListItem> items;
     bool hasGapBefore = false;
     bool operator==(const ListRunList &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ListRunList;
-        return std::make_tuple(req("items", &T::items), req("hasGapBefore", &T::hasGapBefore));
-    }
+    static auto wireFields();
     // The heading keys: read only when a title comes with items.
     void afterDecode(const QJsonObject &object);
     void beforeEncode(QJsonObject &object) const;
@@ -100,12 +85,7 @@ struct ListRunCopy
     QString text;
     bool hasGapBefore = false;
     bool operator==(const ListRunCopy &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ListRunCopy;
-        return std::make_tuple(req("line", &T::line), req("text", &T::text), req("hasGapBefore", &T::hasGapBefore));
-    }
+    static auto wireFields();
 };
 struct ListRunRun
 {
@@ -114,13 +94,7 @@ struct ListRunRun
     QString command;
     bool hasGapBefore = false;
     bool operator==(const ListRunRun &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ListRunRun;
-        return std::make_tuple(
-            req("line", &T::line), req("command", &T::command), req("hasGapBefore", &T::hasGapBefore));
-    }
+    static auto wireFields();
 };
 struct ListRunMedia
 {
@@ -130,13 +104,7 @@ struct ListRunMedia
     QString caption;
     bool hasGapBefore = false;
     bool operator==(const ListRunMedia &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ListRunMedia;
-        return std::make_tuple(req("line", &T::line), req("path", &T::path), req("caption", &T::caption),
-            req("hasGapBefore", &T::hasGapBefore));
-    }
+    static auto wireFields();
 };
 
 // One run of board content; a tagged record with the tag key "kind".
@@ -170,26 +138,6 @@ inline bool ListRunSection::operator==(const ListRunSection &o) const
     return line == o.line && title == o.title && runs == o.runs && hasGapBefore == o.hasGapBefore;
 }
 
-inline auto ListItem::wireFields()
-{
-    using namespace wire;
-    using T = ListItem;
-    return std::make_tuple(req("line", &T::line), req("source", &T::source), req("marker", &T::marker),
-        req("isOrdered", &T::isOrdered), req("isLettered", &T::isLettered), opt("answer", &T::answer),
-        req("text", &T::text), lenientArray("inner", &T::inner), req("hasGapBefore", &T::hasGapBefore),
-        def("isCheck", &T::isCheck, false, Enc::OnlyTrue),
-        // never a key of its own: the list run sets it; it takes part in hashing
-        lenientOpt("heading", &T::heading, Enc::Never));
-}
-
-inline auto ListRunSection::wireFields()
-{
-    using namespace wire;
-    using T = ListRunSection;
-    return std::make_tuple(req("line", &T::line), req("title", &T::title), lenientArray("runs", &T::runs),
-        req("hasGapBefore", &T::hasGapBefore));
-}
-
 // Reads the list runs under `key` of `object`: absent or null gives none, a
 // value that is not an array fails, and each run that fails is left out.
 [[nodiscard]] QList<ListRun> decodeListRuns(const QJsonObject &object, QLatin1StringView key);
@@ -210,3 +158,13 @@ struct BoardRunItem
 [[nodiscard]] QList<BoardRunItem> allItems(const QList<ListRun> &runs, const std::optional<ListHeading> &inherited);
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ListHeading)
+HALVERY_WIRE_EXTERN(halvery::ListItem)
+HALVERY_WIRE_EXTERN(halvery::ListRunText)
+HALVERY_WIRE_EXTERN(halvery::ListRunList)
+HALVERY_WIRE_EXTERN(halvery::ListRunSection)
+HALVERY_WIRE_EXTERN(halvery::ListRunCopy)
+HALVERY_WIRE_EXTERN(halvery::ListRunRun)
+HALVERY_WIRE_EXTERN(halvery::ListRunMedia)
+HALVERY_WIRE_EXTERN(halvery::ListRun)

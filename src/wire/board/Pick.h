@@ -13,12 +13,9 @@ struct Pick
 
     bool operator==(const Pick &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Pick;
-        return std::make_tuple(req("answer", &T::answer), req("comment", &T::comment));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::Pick)

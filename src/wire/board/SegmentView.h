@@ -16,12 +16,7 @@ struct SegmentMarkdown
     qint64 line = 0;
     QList<ListRun> runs;
     bool operator==(const SegmentMarkdown &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SegmentMarkdown;
-        return std::make_tuple(req("line", &T::line), lenientArray("runs", &T::runs));
-    }
+    static auto wireFields();
 };
 struct SegmentSection
 {
@@ -30,12 +25,7 @@ struct SegmentSection
     QString title;
     QList<ListRun> runs;
     bool operator==(const SegmentSection &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SegmentSection;
-        return std::make_tuple(req("line", &T::line), req("title", &T::title), lenientArray("runs", &T::runs));
-    }
+    static auto wireFields();
 };
 struct SegmentRun
 {
@@ -43,12 +33,7 @@ struct SegmentRun
     qint64 line = 0;
     QString command;
     bool operator==(const SegmentRun &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SegmentRun;
-        return std::make_tuple(req("line", &T::line), req("command", &T::command));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
 };
 struct SegmentMedia
@@ -58,12 +43,7 @@ struct SegmentMedia
     QString path;
     QString caption;
     bool operator==(const SegmentMedia &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SegmentMedia;
-        return std::make_tuple(req("line", &T::line), req("path", &T::path), req("caption", &T::caption));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
 };
 struct SegmentCopy
@@ -72,12 +52,7 @@ struct SegmentCopy
     qint64 line = 0;
     QString text;
     bool operator==(const SegmentCopy &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SegmentCopy;
-        return std::make_tuple(req("line", &T::line), req("text", &T::text));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
 };
 
@@ -101,3 +76,10 @@ struct SegmentView
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::SegmentMarkdown)
+HALVERY_WIRE_EXTERN(halvery::SegmentSection)
+HALVERY_WIRE_EXTERN(halvery::SegmentRun)
+HALVERY_WIRE_EXTERN(halvery::SegmentMedia)
+HALVERY_WIRE_EXTERN(halvery::SegmentCopy)
+HALVERY_WIRE_EXTERN(halvery::SegmentView)

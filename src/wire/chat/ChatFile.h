@@ -13,12 +13,9 @@ struct ChatFile
 
     bool operator==(const ChatFile &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ChatFile;
-        return std::make_tuple(req("id", &T::id), req("name", &T::name), req("size", &T::size));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ChatFile)

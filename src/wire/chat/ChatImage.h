@@ -32,12 +32,9 @@ struct ChatImage
 
     bool operator==(const ChatImage &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ChatImage;
-        return std::make_tuple(req("id", &T::id), req("mediaType", &T::mediaType));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ChatImage)

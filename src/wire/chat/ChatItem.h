@@ -111,15 +111,7 @@ struct ToolCall
         return *resultAt - itemAt;
     }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ToolCall;
-        return std::make_tuple(req("useId", &T::useId), req("name", &T::name), req("input", &T::input),
-            opt("result", &T::result), opt("isError", &T::isError), opt("inputCutAt", &T::inputCutAt),
-            opt("resultCutAt", &T::resultCutAt), opt("resultAt", &T::resultAt), opt("resultPath", &T::resultPath),
-            opt("inputPath", &T::inputPath));
-    }
+    static auto wireFields();
 };
 
 // One entry of a session's chat: a prompt, a reply, a tool call or a notice.
@@ -161,20 +153,10 @@ struct ChatItem
     // A notice whose level is error.
     [[nodiscard]] bool isErrorNotice() const { return kind == ChatItemKind::notice && level == ChatNoticeLevel::error; }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ChatItem;
-        return std::make_tuple(req("id", &T::id), req("at", &T::at), req("kind", &T::kind), req("text", &T::text),
-            opt("tool", &T::tool), opt("cost", &T::cost), opt("workedMs", &T::workedMs),
-            opt("turnOutcome", &T::turnOutcome), opt("images", &T::images), opt("files", &T::files),
-            opt("parentToolUseId", &T::parentToolUseId), opt("sender", &T::sender), opt("messageId", &T::messageId),
-            opt("subagent", &T::subagent), opt("queued", &T::queued), opt("removed", &T::removed),
-            opt("level", &T::level), opt("hasBoardSnapshot", &T::hasBoardSnapshot), opt("costUsd", &T::costUsd),
-            opt("workflow", &T::workflow), opt("script", &T::script), opt("runSummary", &T::runSummary),
-            opt("sentBy", &T::sentBy), opt("callCost", &T::callCost), opt("hidden", &T::hidden),
-            opt("attachmentType", &T::attachmentType), opt("showsFullText", &T::showsFullText));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ToolCall)
+HALVERY_WIRE_EXTERN(halvery::ChatItem)

@@ -23,12 +23,9 @@ struct RunSummary
         return trimmed;
     }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = RunSummary;
-        return std::make_tuple(req("text", &T::text), req("callCount", &T::callCount));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::RunSummary)

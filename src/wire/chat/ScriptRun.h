@@ -19,14 +19,7 @@ struct ScriptRun
 
     bool operator==(const ScriptRun &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ScriptRun;
-        return std::make_tuple(req("taskId", &T::taskId), req("state", &T::state), opt("exitCode", &T::exitCode),
-            opt("endedAt", &T::endedAt), opt("parentTaskId", &T::parentTaskId), opt("hasOutput", &T::hasOutput),
-            opt("runSummary", &T::runSummary));
-    }
+    static auto wireFields();
 };
 
 // One piece of a background script's output. Its keys sit in the message
@@ -43,13 +36,10 @@ struct ScriptOutputChunk
 
     bool operator==(const ScriptOutputChunk &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ScriptOutputChunk;
-        return std::make_tuple(req("id", &T::id), req("taskId", &T::taskId), req("text", &T::text),
-            req("reset", &T::reset), req("truncated", &T::truncated), req("available", &T::available));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ScriptRun)
+HALVERY_WIRE_EXTERN(halvery::ScriptOutputChunk)

@@ -55,17 +55,9 @@ struct SubagentRun
         return std::nullopt;
     }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SubagentRun;
-        return std::make_tuple(req("agentType", &T::agentType), req("description", &T::description),
-            opt("model", &T::model), req("state", &T::state),
-            def("isBackground", &T::isBackground, false, Enc::OnlyTrue), req("startedAt", &T::startedAt),
-            opt("endedAt", &T::endedAt), def("toolCount", &T::toolCount, 0, Enc::OnlyNonZero),
-            opt("contextTokens", &T::contextTokens), opt("totalUsd", &T::totalUsd), opt("agentId", &T::agentId),
-            opt("transcriptPath", &T::transcriptPath), opt("runCost", &T::runCost));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::SubagentRun)

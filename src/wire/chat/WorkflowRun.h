@@ -56,12 +56,7 @@ struct WorkflowPhase
 
     bool operator==(const WorkflowPhase &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = WorkflowPhase;
-        return std::make_tuple(req("index", &T::index), req("title", &T::title), req("state", &T::state));
-    }
+    static auto wireFields();
 };
 
 // One agent of a workflow.
@@ -86,17 +81,7 @@ struct WorkflowAgent
 
     bool operator==(const WorkflowAgent &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = WorkflowAgent;
-        return std::make_tuple(req("index", &T::index), req("label", &T::label), opt("phaseIndex", &T::phaseIndex),
-            req("state", &T::state), opt("agentId", &T::agentId), opt("agentType", &T::agentType),
-            opt("model", &T::model), def("toolCount", &T::toolCount, 0, Enc::OnlyNonZero), opt("tokens", &T::tokens),
-            opt("contextTokens", &T::contextTokens), opt("totalUsd", &T::totalUsd), opt("startedAt", &T::startedAt),
-            opt("durationMs", &T::durationMs), opt("lastToolName", &T::lastToolName),
-            def("hasTranscript", &T::hasTranscript, false, Enc::OnlyTrue), opt("runSummary", &T::runSummary));
-    }
+    static auto wireFields();
 };
 
 // A workflow's progress, on the chat item that started it: several agents
@@ -127,16 +112,11 @@ struct WorkflowRun
         return std::nullopt;
     }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = WorkflowRun;
-        return std::make_tuple(req("taskId", &T::taskId), opt("runId", &T::runId), req("name", &T::name),
-            req("state", &T::state), req("startedAt", &T::startedAt), opt("endedAt", &T::endedAt),
-            opt("transcriptDir", &T::transcriptDir), opt("totalUsd", &T::totalUsd),
-            def("phases", &T::phases, QList<WorkflowPhase> {}, Enc::OmitEmpty),
-            def("agents", &T::agents, QList<WorkflowAgent> {}, Enc::OmitEmpty));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::WorkflowPhase)
+HALVERY_WIRE_EXTERN(halvery::WorkflowAgent)
+HALVERY_WIRE_EXTERN(halvery::WorkflowRun)

@@ -13,6 +13,13 @@
 // Absent and null are never told apart on reading. Decoding reports one
 // failure for the whole value (`DecodeError`, naming the key path); encoding
 // fails only for a non-finite number (`EncodeError`).
+//
+// Where things are: a record in a header declares `static auto wireFields();`
+// and is followed by `HALVERY_WIRE_EXTERN(Record)`; the table itself and
+// `HALVERY_WIRE_CODEC(Record)` sit in the header's .cpp, which includes
+// WireRecordCodec.h. So each codec is compiled once, and code that only holds,
+// decodes or compares records never compiles a field table. A record that lives
+// in one .cpp keeps its table inline and includes WireRecordCodec.h.
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
@@ -188,8 +195,17 @@ struct Field
     M fallback{};
 };
 
+// A record declared in a header marks itself with `HALVERY_WIRE_EXTERN`; its
+// field table is then defined only in its .cpp. A record local to one .cpp
+// is known by its table.
 template<class R>
-concept WireRecord = requires { R::wireFields(); };
+struct WireRecordMark : std::false_type {};
+
+template<class W>
+concept TaggedWire = requires { typename W::Variant; W::kTagKey; };
+
+template<class R>
+concept WireRecord = !TaggedWire<R> && (WireRecordMark<R>::value || requires { R::wireFields(); });
 
 template<class T>
 struct IsOptional : std::false_type {};
@@ -233,14 +249,6 @@ template<class R, class M>
 Field<R, M> flat(M R::*member)
 {
     return {QLatin1StringView(), member, Dec::Flat, Enc::Always, {}};
-}
-
-// The field table of a record, built once.
-template<WireRecord R>
-const auto &fieldsOf()
-{
-    static const auto fields = R::wireFields();
-    return fields;
 }
 
 // ---------------------------------------------------------------- codecs
@@ -420,179 +428,28 @@ struct Codec<QHash<QString, T>> : MapCodec<QHash<QString, T>> {};
 template<class T>
 struct Codec<QMap<QString, T>> : MapCodec<QMap<QString, T>> {};
 
-namespace detail {
-
-template<class M>
-bool isEmptyValue(const M &value)
-{
-    if constexpr (IsOptional<M>::value)
-        return !value.has_value() || isEmptyValue(*value);
-    else if constexpr (requires { value.isEmpty(); })
-        return value.isEmpty();
-    else
-        return false;
-}
-
-template<class M>
-bool isZeroOrFalse(const M &value)
-{
-    if constexpr (IsOptional<M>::value)
-        return !value.has_value() || isZeroOrFalse(*value);
-    else if constexpr (std::is_same_v<M, bool>)
-        return !value;
-    else if constexpr (std::is_arithmetic_v<M>)
-        return value == M(0);
-    else
-        return false;
-}
-
-template<class M>
-struct Inner
-{
-    using type = M;
-};
-template<class T>
-struct Inner<std::optional<T>>
-{
-    using type = T;
-};
-
-template<class M>
-M decodePlain(const QJsonValue &v, Dec dec)
-{
-    if (dec == Dec::LenientArray) {
-        if constexpr (requires { Codec<M>::decodeLenient(v); })
-            return Codec<M>::decodeLenient(v);
-    }
-    return Codec<M>::decode(v);
-}
-
-template<class R, class M>
-void decodeField(const QJsonObject &object, R &record, const Field<R, M> &field)
-{
-    M &target = record.*(field.member);
-    if (field.dec == Dec::Flat) {
-        if constexpr (WireRecord<M>)
-            target = Codec<M>::decodeObject(object);
-        return;
-    }
-    const QJsonValue v = object.value(field.key);
-    const bool absent = v.isUndefined() || v.isNull();
-    switch (field.dec) {
-    case Dec::Required:
-        if (absent)
-            throw DecodeError(QString(field.key), v.isNull() ? QStringLiteral("is null") : QStringLiteral("is missing"));
-        break;
-    case Dec::Default:
-        if (absent) {
-            target = field.fallback;
-            return;
-        }
-        break;
-    case Dec::LenientArray:
-    case Dec::Optional:
-    case Dec::LenientOptional:
-        if (absent) {
-            target = M{};
-            return;
-        }
-        break;
-    case Dec::Flat:
-        break;
-    }
-    using Plain = typename Inner<M>::type;
-    if (field.dec == Dec::LenientOptional) {
-        try {
-            target = decodePlain<Plain>(v, field.dec);
-        } catch (const DecodeError &) {
-            target = M{};
-        }
-        return;
-    }
-    atKey(field.key, [&] { target = decodePlain<Plain>(v, field.dec); });
-}
-
-template<class R, class M>
-void encodeField(QJsonObject &object, const R &record, const Field<R, M> &field)
-{
-    const M &value = record.*(field.member);
-    if (field.dec == Dec::Flat) {
-        if constexpr (WireRecord<M>) {
-            const QJsonObject inner = Codec<M>::encodeObject(value);
-            for (auto it = inner.begin(); it != inner.end(); ++it)
-                object.insert(it.key(), it.value());
-        }
-        return;
-    }
-    switch (field.enc) {
-    case Enc::Never:
-        return;
-    case Enc::OmitEmpty:
-        if (isEmptyValue(value))
-            return;
-        break;
-    case Enc::OnlyTrue:
-    case Enc::OnlyNonZero:
-        if (isZeroOrFalse(value))
-            return;
-        break;
-    case Enc::OmitAbsent:
-    case Enc::ExplicitNull:
-    case Enc::Always:
-        break;
-    }
-    if constexpr (IsOptional<M>::value) {
-        if (!value.has_value()) {
-            if (field.enc == Enc::ExplicitNull)
-                object.insert(field.key, QJsonValue(QJsonValue::Null));
-            return;
-        }
-        try {
-            object.insert(field.key, Codec<typename M::value_type>::encode(*value));
-        } catch (EncodeError &e) {
-            e.prependKey(QString(field.key));
-            throw;
-        }
-    } else {
-        try {
-            object.insert(field.key, Codec<M>::encode(value));
-        } catch (EncodeError &e) {
-            e.prependKey(QString(field.key));
-            throw;
-        }
-    }
-}
-
-} // namespace detail
+// The bodies of a record's codec, in WireRecordCodec.h; instantiated once per
+// record by `HALVERY_WIRE_CODEC`.
+template<class R>
+R decodeRecord(const QJsonObject &object);
+template<class R>
+QJsonObject encodeRecord(const R &record);
+// How many fields a record's table names (cases, for a tagged record).
+template<class R>
+int fieldCount();
 
 template<WireRecord R>
 struct Codec<R>
 {
-    static R decodeObject(const QJsonObject &object)
-    {
-        R record{};
-        std::apply([&](const auto &...field) { (detail::decodeField(object, record, field), ...); },
-                   fieldsOf<R>());
-        if constexpr (requires { record.afterDecode(object); })
-            record.afterDecode(object);
-        return record;
-    }
+    static R decodeObject(const QJsonObject &object) { return decodeRecord<R>(object); }
     static R decode(const QJsonValue &v)
     {
         if (!v.isObject())
             failType("an object", v);
-        return decodeObject(v.toObject());
+        return decodeRecord<R>(v.toObject());
     }
-    static QJsonObject encodeObject(const R &record)
-    {
-        QJsonObject object;
-        std::apply([&](const auto &...field) { (detail::encodeField(object, record, field), ...); },
-                   fieldsOf<R>());
-        if constexpr (requires { record.beforeEncode(object); })
-            record.beforeEncode(object);
-        return object;
-    }
-    static QJsonValue encode(const R &record) { return encodeObject(record); }
+    static QJsonObject encodeObject(const R &record) { return encodeRecord(record); }
+    static QJsonValue encode(const R &record) { return encodeRecord(record); }
 };
 
 // ---------------------------------------------------------------- tagged records
@@ -604,8 +461,6 @@ struct Codec<R>
 //   static Self unknownTag(const QString &tag, const QJsonObject &object);  // return or throw
 // and each case declares `static constexpr const char *kTag = "...";` and
 // `wireFields()` (an empty tuple when it carries nothing).
-template<class W>
-concept TaggedWire = requires { typename W::Variant; W::kTagKey; };
 
 template<class T>
 QString tagOf()
@@ -613,69 +468,18 @@ QString tagOf()
     return QString::fromLatin1(T::kTag);
 }
 
-namespace detail {
-
-template<class W, class Alt>
-W decodeAlternative(const QJsonObject &object)
-{
-    W out;
-    out.value = Codec<Alt>::decodeObject(object);
-    return out;
-}
-
-template<class W, std::size_t... I>
-const QHash<QString, W (*)(const QJsonObject &)> &tagTable(std::index_sequence<I...>)
-{
-    static const QHash<QString, W (*)(const QJsonObject &)> table = [] {
-        QHash<QString, W (*)(const QJsonObject &)> t;
-        (t.insert(QString::fromLatin1(std::variant_alternative_t<I, typename W::Variant>::kTag),
-                  &decodeAlternative<W, std::variant_alternative_t<I, typename W::Variant>>),
-         ...);
-        return t;
-    }();
-    return table;
-}
-
-} // namespace detail
-
 template<TaggedWire W>
 struct Codec<W>
 {
-    static W decodeObject(const QJsonObject &object)
-    {
-        const QJsonValue tagValue = object.value(QLatin1StringView(W::kTagKey));
-        if (!tagValue.isString())
-            throw DecodeError(QString::fromLatin1(W::kTagKey),
-                              tagValue.isUndefined() ? QStringLiteral("is missing")
-                                                     : QStringLiteral("expected a string, found %1").arg(jsonTypeName(tagValue)));
-        const QString tag = tagValue.toString();
-        const auto &table = detail::tagTable<W>(std::make_index_sequence<std::variant_size_v<typename W::Variant>>());
-        const auto it = table.constFind(tag);
-        if (it == table.constEnd())
-            return W::unknownTag(tag, object);
-        return (*it)(object);
-    }
+    static W decodeObject(const QJsonObject &object) { return decodeRecord<W>(object); }
     static W decode(const QJsonValue &v)
     {
         if (!v.isObject())
             failType("an object", v);
-        return decodeObject(v.toObject());
+        return decodeRecord<W>(v.toObject());
     }
-    static QJsonObject encodeObject(const W &wrapper)
-    {
-        return std::visit(
-            [](const auto &alt) {
-                using Alt = std::decay_t<decltype(alt)>;
-                QJsonObject object = Codec<Alt>::encodeObject(alt);
-                if constexpr (requires { alt.encodedTag(); })
-                    object.insert(QLatin1StringView(W::kTagKey), alt.encodedTag());
-                else
-                    object.insert(QLatin1StringView(W::kTagKey), QString::fromLatin1(Alt::kTag));
-                return object;
-            },
-            wrapper.value);
-    }
-    static QJsonValue encode(const W &wrapper) { return encodeObject(wrapper); }
+    static QJsonObject encodeObject(const W &wrapper) { return encodeRecord(wrapper); }
+    static QJsonValue encode(const W &wrapper) { return encodeRecord(wrapper); }
 };
 
 // ---------------------------------------------------------------- hashing
@@ -684,6 +488,11 @@ size_t hashJson(const QJsonValue &value, size_t seed);
 
 template<class T>
 size_t hashValue(const T &value, size_t seed);
+
+// The hash of a record from its field table (or of a tagged record from its
+// case); defined in WireRecordCodec.h.
+template<class T>
+size_t hashRecord(const T &value, size_t seed);
 
 namespace detail {
 inline size_t combine(size_t seed, size_t h)
@@ -703,14 +512,8 @@ size_t hashValue(const T &value, size_t seed)
         return hashJson(value, seed);
     } else if constexpr (std::is_same_v<T, QJsonObject>) {
         return hashJson(QJsonValue(value), seed);
-    } else if constexpr (WireRecord<T>) {
-        size_t h = seed;
-        std::apply([&](const auto &...field) { ((h = detail::combine(h, hashValue(value.*(field.member), seed))), ...); },
-                   fieldsOf<T>());
-        return h;
-    } else if constexpr (TaggedWire<T>) {
-        return std::visit([&](const auto &alt) { return detail::combine(value.value.index(), hashValue(alt, seed)); },
-                          value.value);
+    } else if constexpr (WireRecord<T> || TaggedWire<T>) {
+        return hashRecord(value, seed);
     } else if constexpr (requires { value.constKeyValueBegin(); }) {
         // maps: independent of iteration order
         size_t h = seed;
@@ -766,3 +569,20 @@ QByteArray encodeJson(const T &value)
 namespace halvery {
 using wire::qHash;
 } // namespace halvery
+
+// Says that a record's codec and hash are emitted elsewhere (by
+// `HALVERY_WIRE_CODEC` in the .cpp of its header), so no includer compiles
+// them again. Use at global scope after the record.
+#define HALVERY_WIRE_EXTERN(...)                                                                                  \
+    template<>                                                                                                      \
+    struct halvery::wire::WireRecordMark<__VA_ARGS__> : std::true_type {};                                          \
+    extern template __VA_ARGS__ halvery::wire::decodeRecord<__VA_ARGS__>(const QJsonObject &);                      \
+    extern template QJsonObject halvery::wire::encodeRecord<__VA_ARGS__>(const __VA_ARGS__ &);                       \
+    extern template size_t halvery::wire::hashRecord<__VA_ARGS__>(const __VA_ARGS__ &, size_t);                    \
+    extern template int halvery::wire::fieldCount<__VA_ARGS__>();
+
+// The same for a record whose codec is written by hand: only its hash.
+#define HALVERY_WIRE_EXTERN_HASH(...)                                                                             \
+    template<>                                                                                                      \
+    struct halvery::wire::WireRecordMark<__VA_ARGS__> : std::true_type {};                                          \
+    extern template size_t halvery::wire::hashRecord<__VA_ARGS__>(const __VA_ARGS__ &, size_t);

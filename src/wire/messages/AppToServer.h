@@ -25,11 +25,7 @@ struct PromptImage
 
     bool operator==(const PromptImage &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        return std::make_tuple(req("mediaType", &PromptImage::mediaType), req("data", &PromptImage::data));
-    }
+    static auto wireFields();
 };
 
 // The cases of AppToServer.
@@ -41,12 +37,7 @@ struct FeatureUsed
     static constexpr const char *kTag = "feature.used";
     QString key;
     bool operator==(const FeatureUsed &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = FeatureUsed;
-        return std::make_tuple(req("key", &T::key));
-    }
+    static auto wireFields();
 };
 
 // Start live updates of a session; the server first sends its newest `tailRows` chat rows.
@@ -56,12 +47,7 @@ struct Subscribe
     QString id;
     std::optional<qint64> tailRows;
     bool operator==(const Subscribe &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Subscribe;
-        return std::make_tuple(req("id", &T::id), opt("tailRows", &T::tailRows));
-    }
+    static auto wireFields();
 };
 
 // Stop live updates of a session.
@@ -70,12 +56,7 @@ struct Unsubscribe
     static constexpr const char *kTag = "unsubscribe";
     QString id;
     bool operator==(const Unsubscribe &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Unsubscribe;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Ask for the chat items older than item `before`; without `rows`, all of them.
@@ -86,12 +67,7 @@ struct ChatPage
     QString before;
     std::optional<qint64> rows;
     bool operator==(const ChatPage &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ChatPage;
-        return std::make_tuple(req("id", &T::id), req("before", &T::before), opt("rows", &T::rows));
-    }
+    static auto wireFields();
 };
 
 // Send a prompt: the picked answers, the text, images and files.
@@ -104,14 +80,7 @@ struct Prompt
     QList<PromptImage> images;
     QList<ChatFile> files;
     bool operator==(const Prompt &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Prompt;
-        return std::make_tuple(req("id", &T::id), req("picks", &T::picks), req("text", &T::text),
-            def("images", &T::images, QList<PromptImage> {}, Enc::OmitEmpty),
-            def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
-    }
+    static auto wireFields();
 };
 
 // Interrupt the session's running turn.
@@ -120,12 +89,7 @@ struct Interrupt
     static constexpr const char *kTag = "interrupt";
     QString id;
     bool operator==(const Interrupt &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Interrupt;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Take back the queued prompt.
@@ -134,12 +98,7 @@ struct TakeBackQueued
     static constexpr const char *kTag = "queued.takeBack";
     QString id;
     bool operator==(const TakeBackQueued &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = TakeBackQueued;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Send the queued prompt at once.
@@ -148,12 +107,7 @@ struct SendQueuedNow
     static constexpr const char *kTag = "queued.sendNow";
     QString id;
     bool operator==(const SendQueuedNow &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SendQueuedNow;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Stop a background task.
@@ -163,12 +117,7 @@ struct StopTask
     QString id;
     QString taskId;
     bool operator==(const StopTask &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = StopTask;
-        return std::make_tuple(req("id", &T::id), req("taskId", &T::taskId));
-    }
+    static auto wireFields();
 };
 
 // Move the tool call `toolUseId` (or whatever runs in the foreground) into the background.
@@ -178,12 +127,7 @@ struct BackgroundTask
     QString id;
     std::optional<QString> toolUseId;
     bool operator==(const BackgroundTask &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BackgroundTask;
-        return std::make_tuple(req("id", &T::id), opt("toolUseId", &T::toolUseId));
-    }
+    static auto wireFields();
 };
 
 // Start streaming a script's output.
@@ -193,12 +137,7 @@ struct WatchScriptOutput
     QString id;
     QString taskId;
     bool operator==(const WatchScriptOutput &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = WatchScriptOutput;
-        return std::make_tuple(req("id", &T::id), req("taskId", &T::taskId));
-    }
+    static auto wireFields();
 };
 
 // Stop streaming a script's output.
@@ -208,12 +147,7 @@ struct UnwatchScriptOutput
     QString id;
     QString taskId;
     bool operator==(const UnwatchScriptOutput &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = UnwatchScriptOutput;
-        return std::make_tuple(req("id", &T::id), req("taskId", &T::taskId));
-    }
+    static auto wireFields();
 };
 
 // Rename the session.
@@ -223,12 +157,7 @@ struct SessionRename
     QString id;
     QString name;
     bool operator==(const SessionRename &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionRename;
-        return std::make_tuple(req("id", &T::id), req("name", &T::name));
-    }
+    static auto wireFields();
 };
 
 // Ask the server to name the session.
@@ -237,12 +166,7 @@ struct SessionGenerateName
     static constexpr const char *kTag = "session.generateName";
     QString id;
     bool operator==(const SessionGenerateName &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionGenerateName;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Rewind the session to a chat item.
@@ -252,12 +176,7 @@ struct SessionRewind
     QString id;
     QString itemId;
     bool operator==(const SessionRewind &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionRewind;
-        return std::make_tuple(req("id", &T::id), req("itemId", &T::itemId));
-    }
+    static auto wireFields();
 };
 
 // Fork a new session from a chat item.
@@ -268,12 +187,7 @@ struct SessionFork
     QString itemId;
     std::optional<SessionForkBoard> board;
     bool operator==(const SessionFork &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionFork;
-        return std::make_tuple(req("id", &T::id), req("itemId", &T::itemId), opt("board", &T::board));
-    }
+    static auto wireFields();
 };
 
 // Store the composer draft on the server. An absent image or file list means unchanged; an empty one means none.
@@ -287,13 +201,7 @@ struct DraftSet
     std::optional<QList<ChatFile>> files;
     std::optional<double> baseUpdatedAt;
     bool operator==(const DraftSet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = DraftSet;
-        return std::make_tuple(req("id", &T::id), req("text", &T::text), req("clientId", &T::clientId),
-            opt("images", &T::images), opt("files", &T::files), opt("baseUpdatedAt", &T::baseUpdatedAt));
-    }
+    static auto wireFields();
 };
 
 // The user has seen the board as of `boardUpdatedAt`, or the wait that began at `waitingSince`.
@@ -304,13 +212,7 @@ struct SessionSeen
     std::optional<double> boardUpdatedAt;
     std::optional<double> waitingSince;
     bool operator==(const SessionSeen &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionSeen;
-        return std::make_tuple(
-            req("id", &T::id), opt("boardUpdatedAt", &T::boardUpdatedAt), opt("waitingSince", &T::waitingSince));
-    }
+    static auto wireFields();
 };
 
 // The user has seen these board lines.
@@ -321,12 +223,7 @@ struct BoardSeen
     QList<qint64> lines;
     double boardUpdatedAt = 0;
     bool operator==(const BoardSeen &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardSeen;
-        return std::make_tuple(req("id", &T::id), req("lines", &T::lines), req("boardUpdatedAt", &T::boardUpdatedAt));
-    }
+    static auto wireFields();
 };
 
 // Answer a permission request.
@@ -338,13 +235,7 @@ struct PermissionAnswer
     PermissionBehavior behavior {};
     std::optional<QString> message;
     bool operator==(const PermissionAnswer &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PermissionAnswer;
-        return std::make_tuple(req("id", &T::id), req("requestId", &T::requestId), req("behavior", &T::behavior),
-            opt("message", &T::message));
-    }
+    static auto wireFields();
 };
 
 // Change session settings; each present key carries a new value.
@@ -357,13 +248,7 @@ struct SessionSet
     std::optional<EffortLevel> effort;
     std::optional<bool> board;
     bool operator==(const SessionSet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionSet;
-        return std::make_tuple(req("id", &T::id), opt("model", &T::model), opt("permissionMode", &T::permissionMode),
-            opt("effort", &T::effort), opt("board", &T::board));
-    }
+    static auto wireFields();
 };
 
 // Delete the part of the board that `target` names.
@@ -373,12 +258,7 @@ struct BoardDelete
     QString id;
     BoardTarget target;
     bool operator==(const BoardDelete &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardDelete;
-        return std::make_tuple(req("id", &T::id), req("target", &T::target));
-    }
+    static auto wireFields();
 };
 
 // Undo the last board edit.
@@ -387,12 +267,7 @@ struct BoardUndo
     static constexpr const char *kTag = "board.undo";
     QString id;
     bool operator==(const BoardUndo &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardUndo;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Redo the last undone board edit.
@@ -401,12 +276,7 @@ struct BoardRedo
     static constexpr const char *kTag = "board.redo";
     QString id;
     bool operator==(const BoardRedo &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardRedo;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Press a board action.
@@ -416,12 +286,7 @@ struct BoardPress
     QString id;
     QString key;
     bool operator==(const BoardPress &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardPress;
-        return std::make_tuple(req("id", &T::id), req("key", &T::key));
-    }
+    static auto wireFields();
 };
 
 // Submit text for a board input.
@@ -432,12 +297,7 @@ struct BoardInput
     QString key;
     QString text;
     bool operator==(const BoardInput &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardInput;
-        return std::make_tuple(req("id", &T::id), req("key", &T::key), req("text", &T::text));
-    }
+    static auto wireFields();
 };
 
 // The text selected on the board; null when the selection is gone.
@@ -447,12 +307,7 @@ struct BoardSelection
     QString id;
     std::optional<QString> text;
     bool operator==(const BoardSelection &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardSelection;
-        return std::make_tuple(req("id", &T::id), opt("text", &T::text, Enc::ExplicitNull));
-    }
+    static auto wireFields();
 };
 
 // Open a file on the server's machine.
@@ -462,12 +317,7 @@ struct BoardOpenFile
     QString id;
     QString path;
     bool operator==(const BoardOpenFile &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardOpenFile;
-        return std::make_tuple(req("id", &T::id), req("path", &T::path));
-    }
+    static auto wireFields();
 };
 
 // Open a link on the server's machine.
@@ -477,12 +327,7 @@ struct BoardOpenLink
     QString id;
     QString target;
     bool operator==(const BoardOpenLink &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardOpenLink;
-        return std::make_tuple(req("id", &T::id), req("target", &T::target));
-    }
+    static auto wireFields();
 };
 
 // Ask for the board configuration of a scope.
@@ -492,12 +337,7 @@ struct BoardConfigGet
     std::optional<QString> id;
     std::optional<BoardConfigScope> scope;
     bool operator==(const BoardConfigGet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardConfigGet;
-        return std::make_tuple(opt("id", &T::id), opt("scope", &T::scope));
-    }
+    static auto wireFields();
 };
 
 // Set board settings and clear the ones listed in `cleared`.
@@ -509,13 +349,7 @@ struct BoardConfigSet
     QHash<QString, BoardConfigValue> values;
     QStringList cleared;
     bool operator==(const BoardConfigSet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardConfigSet;
-        return std::make_tuple(req("id", &T::id), opt("scope", &T::scope), req("values", &T::values),
-            def("cleared", &T::cleared, QStringList {}, Enc::OmitEmpty));
-    }
+    static auto wireFields();
 };
 
 // Ask for the session's MCP servers.
@@ -524,12 +358,7 @@ struct McpServersGet
     static constexpr const char *kTag = "mcp.servers.get";
     QString id;
     bool operator==(const McpServersGet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = McpServersGet;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Ask for the session's hooks.
@@ -538,12 +367,7 @@ struct HooksListingGet
     static constexpr const char *kTag = "hooks.listing.get";
     QString id;
     bool operator==(const HooksListingGet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = HooksListingGet;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // Reconnect an MCP server.
@@ -553,12 +377,7 @@ struct McpReconnect
     QString id;
     QString name;
     bool operator==(const McpReconnect &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = McpReconnect;
-        return std::make_tuple(req("id", &T::id), req("name", &T::name));
-    }
+    static auto wireFields();
 };
 
 // Switch the server's keep-awake mode.
@@ -567,12 +386,7 @@ struct AwakeSet
     static constexpr const char *kTag = "awake.set";
     bool enabled = false;
     bool operator==(const AwakeSet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = AwakeSet;
-        return std::make_tuple(req("enabled", &T::enabled));
-    }
+    static auto wireFields();
 };
 
 // Switch tool summaries.
@@ -581,12 +395,7 @@ struct ToolSummariesSet
     static constexpr const char *kTag = "tool.summaries.set";
     bool enabled = false;
     bool operator==(const ToolSummariesSet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ToolSummariesSet;
-        return std::make_tuple(req("enabled", &T::enabled));
-    }
+    static auto wireFields();
 };
 
 // The consent to share diagnostics and when it changed (whole milliseconds since 1970).
@@ -596,12 +405,7 @@ struct DiagnosticsSet
     bool enabled = false;
     qint64 changedAt = 0;
     bool operator==(const DiagnosticsSet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = DiagnosticsSet;
-        return std::make_tuple(req("enabled", &T::enabled), req("changedAt", &T::changedAt));
-    }
+    static auto wireFields();
 };
 
 // Stop showing notices of a kind (a NoticeKind raw value).
@@ -610,12 +414,7 @@ struct NoticesHide
     static constexpr const char *kTag = "notices.hide";
     QString kind;
     bool operator==(const NoticesHide &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = NoticesHide;
-        return std::make_tuple(req("kind", &T::kind));
-    }
+    static auto wireFields();
 };
 
 // Store the sidebar order on the server.
@@ -624,12 +423,7 @@ struct SidebarOrderSet
     static constexpr const char *kTag = "sidebar.order.set";
     halvery::SidebarOrder order;
     bool operator==(const SidebarOrderSet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SidebarOrderSet;
-        return std::make_tuple(req("order", &T::order));
-    }
+    static auto wireFields();
 };
 
 // Register this device for push notifications.
@@ -642,13 +436,7 @@ struct PushRegister
     std::optional<QString> installId;
     std::optional<PushRules> rules;
     bool operator==(const PushRegister &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PushRegister;
-        return std::make_tuple(req("token", &T::token), req("environment", &T::environment), opt("topic", &T::topic),
-            opt("installId", &T::installId), opt("rules", &T::rules));
-    }
+    static auto wireFields();
 };
 
 // Remove a push registration.
@@ -657,12 +445,7 @@ struct PushUnregister
     static constexpr const char *kTag = "push.unregister";
     QString token;
     bool operator==(const PushUnregister &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PushUnregister;
-        return std::make_tuple(req("token", &T::token));
-    }
+    static auto wireFields();
 };
 
 // What the user has in view on this machine.
@@ -673,13 +456,7 @@ struct DeviceViewing
     bool active = false;
     std::optional<QString> focusedSessionId;
     bool operator==(const DeviceViewing &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = DeviceViewing;
-        return std::make_tuple(req("sessionIds", &T::sessionIds), req("active", &T::active),
-            opt("focusedSessionId", &T::focusedSessionId));
-    }
+    static auto wireFields();
 };
 
 // Ask for a test push.
@@ -688,12 +465,7 @@ struct PushTest
     static constexpr const char *kTag = "push.test";
     QString token;
     bool operator==(const PushTest &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PushTest;
-        return std::make_tuple(req("token", &T::token));
-    }
+    static auto wireFields();
 };
 
 // Minutes a session waits before a push goes out.
@@ -702,12 +474,7 @@ struct PushDelaySet
     static constexpr const char *kTag = "push.delay.set";
     qint64 delayMinutes = 0;
     bool operator==(const PushDelaySet &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PushDelaySet;
-        return std::make_tuple(req("delayMinutes", &T::delayMinutes));
-    }
+    static auto wireFields();
 };
 
 // How long the user has been idle on this machine.
@@ -716,12 +483,7 @@ struct MacIdle
     static constexpr const char *kTag = "mac.idle";
     qint64 idleSeconds = 0;
     bool operator==(const MacIdle &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = MacIdle;
-        return std::make_tuple(req("idleSeconds", &T::idleSeconds));
-    }
+    static auto wireFields();
 };
 
 // Show all hidden notice kinds again.
@@ -729,7 +491,7 @@ struct NoticesReset
 {
     static constexpr const char *kTag = "notices.reset";
     bool operator==(const NoticesReset &) const = default;
-    static auto wireFields() { return std::tuple<>(); }
+    static auto wireFields();
 };
 
 } // namespace app_to_server
@@ -793,7 +555,21 @@ struct AppToServer
     Variant value;
     static constexpr const char *kTagKey = "type";
 
-    bool operator==(const AppToServer &) const = default;
+    // Copying, moving, destroying and comparing the variant are compiled once,
+    // in the .cpp, not in every file that passes messages around.
+    AppToServer();
+    template<class Case>
+        requires(!std::is_same_v<std::decay_t<Case>, AppToServer> && std::is_constructible_v<Variant, Case &&>)
+    AppToServer(Case &&message)
+        : value(std::forward<Case>(message))
+    {
+    }
+    AppToServer(const AppToServer &other);
+    AppToServer(AppToServer &&other) noexcept;
+    AppToServer &operator=(const AppToServer &other);
+    AppToServer &operator=(AppToServer &&other) noexcept;
+    ~AppToServer();
+    bool operator==(const AppToServer &other) const;
 
     // The tag of this message's case.
     [[nodiscard]] QString type() const;
@@ -805,3 +581,52 @@ struct AppToServer
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::PromptImage)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::FeatureUsed)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::Subscribe)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::Unsubscribe)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::ChatPage)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::Prompt)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::Interrupt)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::TakeBackQueued)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::SendQueuedNow)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::StopTask)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BackgroundTask)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::WatchScriptOutput)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::UnwatchScriptOutput)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::SessionRename)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::SessionGenerateName)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::SessionRewind)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::SessionFork)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::DraftSet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::SessionSeen)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardSeen)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::PermissionAnswer)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::SessionSet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardDelete)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardUndo)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardRedo)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardPress)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardInput)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardSelection)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardOpenFile)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardOpenLink)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardConfigGet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::BoardConfigSet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::McpServersGet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::HooksListingGet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::McpReconnect)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::AwakeSet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::ToolSummariesSet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::DiagnosticsSet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::NoticesHide)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::SidebarOrderSet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::PushRegister)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::PushUnregister)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::DeviceViewing)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::PushTest)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::PushDelaySet)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::MacIdle)
+HALVERY_WIRE_EXTERN(halvery::app_to_server::NoticesReset)
+HALVERY_WIRE_EXTERN(halvery::AppToServer)

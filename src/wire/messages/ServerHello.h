@@ -32,14 +32,9 @@ struct ServerHello
         return unavailable && unavailable->contains(feature);
     }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ServerHello;
-        return std::make_tuple(req("serverVersion", &T::serverVersion), req("sdkVersion", &T::sdkVersion),
-            opt("waitingDelayMinutes", &T::waitingDelayMinutes), opt("serverId", &T::serverId),
-            opt("hostName", &T::hostName), opt("platform", &T::platform), opt("unavailable", &T::unavailable));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ServerHello)

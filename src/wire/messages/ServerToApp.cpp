@@ -1,6 +1,17 @@
 #include "wire/messages/ServerToApp.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 namespace halvery {
+
+ServerToApp::ServerToApp() = default;
+ServerToApp::ServerToApp(const ServerToApp &other) = default;
+ServerToApp::ServerToApp(ServerToApp &&other) noexcept = default;
+ServerToApp &ServerToApp::operator=(const ServerToApp &other) = default;
+ServerToApp &ServerToApp::operator=(ServerToApp &&other) noexcept = default;
+ServerToApp::~ServerToApp() = default;
+bool ServerToApp::operator==(const ServerToApp &other) const = default;
+
 
 using namespace wire;
 
@@ -102,3 +113,316 @@ QJsonObject Codec<ServerToApp>::encodeObject(const ServerToApp &message)
 }
 
 } // namespace halvery::wire
+
+// The JSON forms of the records of this header.
+
+auto halvery::ChatTail::wireFields()
+{
+    using namespace wire;
+    using T = ChatTail;
+    return std::make_tuple(req("id", &T::id), req("items", &T::items), req("earlierRows", &T::earlierRows),
+        def("earlierPrompts", &T::earlierPrompts, QStringList {}),
+        def("earlierRuns", &T::earlierRuns, QList<ChatItem> {}, Enc::OmitEmpty));
+}
+
+auto halvery::ChatPage::wireFields()
+{
+    using namespace wire;
+    using T = ChatPage;
+    return std::make_tuple(
+        req("id", &T::id), req("before", &T::before), req("items", &T::items), req("earlierRows", &T::earlierRows));
+}
+
+auto halvery::server_to_app::Chat::wireFields()
+{
+    using namespace wire;
+    using T = Chat;
+    return std::make_tuple(req("id", &T::id), req("items", &T::items), req("reset", &T::reset));
+}
+
+auto halvery::server_to_app::ChatTail::wireFields()
+{
+    return std::make_tuple(wire::flat(&ChatTail::tail));
+}
+
+auto halvery::server_to_app::Unknown::wireFields()
+{
+    return std::make_tuple(wire::req("type", &Unknown::tag));
+}
+
+auto halvery::server_to_app::Hello::wireFields()
+{
+    using namespace wire;
+    using T = Hello;
+    return std::make_tuple(flat(&T::hello));
+}
+
+auto halvery::server_to_app::Sessions::wireFields()
+{
+    using namespace wire;
+    using T = Sessions;
+    return std::make_tuple(req("sessions", &T::sessions));
+}
+
+auto halvery::server_to_app::Routines::wireFields()
+{
+    using namespace wire;
+    using T = Routines;
+    return std::make_tuple(req("routines", &T::routines));
+}
+
+auto halvery::server_to_app::Session::wireFields()
+{
+    using namespace wire;
+    using T = Session;
+    return std::make_tuple(req("session", &T::session));
+}
+
+auto halvery::server_to_app::Commands::wireFields()
+{
+    using namespace wire;
+    using T = Commands;
+    return std::make_tuple(req("id", &T::id), req("commands", &T::commands));
+}
+
+auto halvery::server_to_app::Board::wireFields()
+{
+    using namespace wire;
+    using T = Board;
+    return std::make_tuple(req("board", &T::board));
+}
+
+auto halvery::server_to_app::BoardNone::wireFields()
+{
+    using namespace wire;
+    using T = BoardNone;
+    return std::make_tuple(req("id", &T::id));
+}
+
+auto halvery::server_to_app::ChatPage::wireFields()
+{
+    using namespace wire;
+    using T = ChatPage;
+    return std::make_tuple(flat(&T::page));
+}
+
+auto halvery::server_to_app::PromptRestored::wireFields()
+{
+    using namespace wire;
+    using T = PromptRestored;
+    return std::make_tuple(req("id", &T::id), req("text", &T::text),
+        def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
+        def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
+}
+
+auto halvery::server_to_app::SessionForked::wireFields()
+{
+    using namespace wire;
+    using T = SessionForked;
+    return std::make_tuple(req("id", &T::id), req("session", &T::session), req("text", &T::text),
+        def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
+        def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
+}
+
+auto halvery::server_to_app::SessionBranched::wireFields()
+{
+    using namespace wire;
+    using T = SessionBranched;
+    return std::make_tuple(req("id", &T::id), req("session", &T::session));
+}
+
+auto halvery::server_to_app::Permission::wireFields()
+{
+    using namespace wire;
+    using T = Permission;
+    return std::make_tuple(req("request", &T::request));
+}
+
+auto halvery::server_to_app::PermissionClosed::wireFields()
+{
+    using namespace wire;
+    using T = PermissionClosed;
+    return std::make_tuple(req("id", &T::id), req("requestId", &T::requestId));
+}
+
+auto halvery::server_to_app::TurnEnded::wireFields()
+{
+    using namespace wire;
+    using T = TurnEnded;
+    return std::make_tuple(req("id", &T::id), req("isError", &T::isError));
+}
+
+auto halvery::server_to_app::Run::wireFields()
+{
+    using namespace wire;
+    using T = Run;
+    return std::make_tuple(req("run", &T::run));
+}
+
+auto halvery::server_to_app::Runs::wireFields()
+{
+    using namespace wire;
+    using T = Runs;
+    return std::make_tuple(req("id", &T::id), req("runs", &T::runs));
+}
+
+auto halvery::server_to_app::Draft::wireFields()
+{
+    using namespace wire;
+    using T = Draft;
+    return std::make_tuple(req("id", &T::id), req("text", &T::text), req("updatedAt", &T::updatedAt),
+        opt("clientId", &T::clientId), def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
+        def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
+}
+
+auto halvery::server_to_app::DraftAppend::wireFields()
+{
+    using namespace wire;
+    using T = DraftAppend;
+    return std::make_tuple(req("id", &T::id), req("text", &T::text), req("updatedAt", &T::updatedAt));
+}
+
+auto halvery::server_to_app::Limits::wireFields()
+{
+    using namespace wire;
+    using T = Limits;
+    return std::make_tuple(req("limits", &T::limits));
+}
+
+auto halvery::server_to_app::Awake::wireFields()
+{
+    using namespace wire;
+    using T = Awake;
+    return std::make_tuple(req("awake", &T::awake));
+}
+
+auto halvery::server_to_app::ToolSummaries::wireFields()
+{
+    using namespace wire;
+    using T = ToolSummaries;
+    return std::make_tuple(req("enabled", &T::enabled));
+}
+
+auto halvery::server_to_app::Diagnostics::wireFields()
+{
+    using namespace wire;
+    using T = Diagnostics;
+    return std::make_tuple(req("enabled", &T::enabled), req("changedAt", &T::changedAt));
+}
+
+auto halvery::server_to_app::NoticesHidden::wireFields()
+{
+    using namespace wire;
+    using T = NoticesHidden;
+    return std::make_tuple(req("kinds", &T::kinds));
+}
+
+auto halvery::server_to_app::SidebarOrder::wireFields()
+{
+    using namespace wire;
+    using T = SidebarOrder;
+    return std::make_tuple(req("order", &T::order));
+}
+
+auto halvery::server_to_app::BoardConfig::wireFields()
+{
+    using namespace wire;
+    using T = BoardConfig;
+    return std::make_tuple(req("config", &T::config));
+}
+
+auto halvery::server_to_app::McpServers::wireFields()
+{
+    using namespace wire;
+    using T = McpServers;
+    return std::make_tuple(req("id", &T::id), req("servers", &T::servers), opt("reconnect", &T::reconnect));
+}
+
+auto halvery::server_to_app::HooksListing::wireFields()
+{
+    using namespace wire;
+    using T = HooksListing;
+    return std::make_tuple(req("id", &T::id), req("listing", &T::listing));
+}
+
+auto halvery::server_to_app::PushDelay::wireFields()
+{
+    using namespace wire;
+    using T = PushDelay;
+    return std::make_tuple(req("delayMinutes", &T::delayMinutes));
+}
+
+auto halvery::server_to_app::PushTestResult::wireFields()
+{
+    using namespace wire;
+    using T = PushTestResult;
+    return std::make_tuple(flat(&T::result));
+}
+
+auto halvery::server_to_app::ScriptOutput::wireFields()
+{
+    using namespace wire;
+    using T = ScriptOutput;
+    return std::make_tuple(flat(&T::chunk));
+}
+
+auto halvery::server_to_app::WaitingDue::wireFields()
+{
+    using namespace wire;
+    using T = WaitingDue;
+    return std::make_tuple(flat(&T::due));
+}
+
+auto halvery::server_to_app::Error::wireFields()
+{
+    using namespace wire;
+    using T = Error;
+    return std::make_tuple(req("message", &T::message), opt("id", &T::id));
+}
+
+auto halvery::server_to_app::PairingCodeUsed::wireFields()
+{
+    using namespace wire;
+    using T = PairingCodeUsed;
+    return std::make_tuple(flat(&T::used));
+}
+
+HALVERY_WIRE_CODEC(halvery::ChatTail)
+HALVERY_WIRE_CODEC(halvery::ChatPage)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Chat)
+HALVERY_WIRE_CODEC(halvery::server_to_app::ChatTail)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Unknown)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Hello)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Sessions)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Routines)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Session)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Commands)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Board)
+HALVERY_WIRE_CODEC(halvery::server_to_app::BoardNone)
+HALVERY_WIRE_CODEC(halvery::server_to_app::ChatPage)
+HALVERY_WIRE_CODEC(halvery::server_to_app::PromptRestored)
+HALVERY_WIRE_CODEC(halvery::server_to_app::SessionForked)
+HALVERY_WIRE_CODEC(halvery::server_to_app::SessionBranched)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Permission)
+HALVERY_WIRE_CODEC(halvery::server_to_app::PermissionClosed)
+HALVERY_WIRE_CODEC(halvery::server_to_app::TurnEnded)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Run)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Runs)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Draft)
+HALVERY_WIRE_CODEC(halvery::server_to_app::DraftAppend)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Limits)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Awake)
+HALVERY_WIRE_CODEC(halvery::server_to_app::ToolSummaries)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Diagnostics)
+HALVERY_WIRE_CODEC(halvery::server_to_app::NoticesHidden)
+HALVERY_WIRE_CODEC(halvery::server_to_app::SidebarOrder)
+HALVERY_WIRE_CODEC(halvery::server_to_app::BoardConfig)
+HALVERY_WIRE_CODEC(halvery::server_to_app::McpServers)
+HALVERY_WIRE_CODEC(halvery::server_to_app::HooksListing)
+HALVERY_WIRE_CODEC(halvery::server_to_app::PushDelay)
+HALVERY_WIRE_CODEC(halvery::server_to_app::PushTestResult)
+HALVERY_WIRE_CODEC(halvery::server_to_app::ScriptOutput)
+HALVERY_WIRE_CODEC(halvery::server_to_app::WaitingDue)
+HALVERY_WIRE_CODEC(halvery::server_to_app::Error)
+HALVERY_WIRE_CODEC(halvery::server_to_app::PairingCodeUsed)
+HALVERY_WIRE_HASH(halvery::ServerToApp)

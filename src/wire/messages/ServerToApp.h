@@ -39,14 +39,7 @@ struct ChatTail
 
     bool operator==(const ChatTail &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ChatTail;
-        return std::make_tuple(req("id", &T::id), req("items", &T::items), req("earlierRows", &T::earlierRows),
-            def("earlierPrompts", &T::earlierPrompts, QStringList {}),
-            def("earlierRuns", &T::earlierRuns, QList<ChatItem> {}, Enc::OmitEmpty));
-    }
+    static auto wireFields();
 };
 
 // One page of earlier chat items, answering a page request.
@@ -59,13 +52,7 @@ struct ChatPage
 
     bool operator==(const ChatPage &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ChatPage;
-        return std::make_tuple(
-            req("id", &T::id), req("before", &T::before), req("items", &T::items), req("earlierRows", &T::earlierRows));
-    }
+    static auto wireFields();
 };
 
 // The cases of ServerToApp.
@@ -80,12 +67,7 @@ struct Chat
     QList<ChatItem> items;
     bool reset = false;
     bool operator==(const Chat &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Chat;
-        return std::make_tuple(req("id", &T::id), req("items", &T::items), req("reset", &T::reset));
-    }
+    static auto wireFields();
 };
 
 // The newest part of a session's chat after a reset.
@@ -94,7 +76,7 @@ struct ChatTail
     static constexpr const char *kTag = "chat";
     halvery::ChatTail tail;
     bool operator==(const ChatTail &) const = default;
-    static auto wireFields() { return std::make_tuple(wire::flat(&ChatTail::tail)); }
+    static auto wireFields();
 };
 
 // A message whose tag the client does not know; written back as the tag alone.
@@ -104,7 +86,7 @@ struct Unknown
     QString tag;
     bool operator==(const Unknown &) const = default;
     [[nodiscard]] QString encodedTag() const { return tag; }
-    static auto wireFields() { return std::make_tuple(wire::req("type", &Unknown::tag)); }
+    static auto wireFields();
 };
 
 // The server's greeting on a connection.
@@ -113,12 +95,7 @@ struct Hello
     static constexpr const char *kTag = "hello";
     halvery::ServerHello hello;
     bool operator==(const Hello &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Hello;
-        return std::make_tuple(flat(&T::hello));
-    }
+    static auto wireFields();
 };
 
 // The complete list of sessions.
@@ -127,12 +104,7 @@ struct Sessions
     static constexpr const char *kTag = "sessions";
     QList<SessionInfo> sessions;
     bool operator==(const Sessions &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Sessions;
-        return std::make_tuple(req("sessions", &T::sessions));
-    }
+    static auto wireFields();
 };
 
 // The complete list of routines.
@@ -141,12 +113,7 @@ struct Routines
     static constexpr const char *kTag = "routines";
     QList<RoutineInfo> routines;
     bool operator==(const Routines &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Routines;
-        return std::make_tuple(req("routines", &T::routines));
-    }
+    static auto wireFields();
 };
 
 // One session's summary, new or changed.
@@ -155,12 +122,7 @@ struct Session
     static constexpr const char *kTag = "session";
     SessionInfo session;
     bool operator==(const Session &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Session;
-        return std::make_tuple(req("session", &T::session));
-    }
+    static auto wireFields();
 };
 
 // The commands offered in a session.
@@ -170,12 +132,7 @@ struct Commands
     QString id;
     QList<CommandInfo> commands;
     bool operator==(const Commands &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Commands;
-        return std::make_tuple(req("id", &T::id), req("commands", &T::commands));
-    }
+    static auto wireFields();
 };
 
 // A session's board.
@@ -184,12 +141,7 @@ struct Board
     static constexpr const char *kTag = "board";
     BoardView board;
     bool operator==(const Board &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Board;
-        return std::make_tuple(req("board", &T::board));
-    }
+    static auto wireFields();
 };
 
 // The session has no board.
@@ -198,12 +150,7 @@ struct BoardNone
     static constexpr const char *kTag = "board.none";
     QString id;
     bool operator==(const BoardNone &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardNone;
-        return std::make_tuple(req("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // One page of earlier chat items.
@@ -212,12 +159,7 @@ struct ChatPage
     static constexpr const char *kTag = "chat.page";
     halvery::ChatPage page;
     bool operator==(const ChatPage &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ChatPage;
-        return std::make_tuple(flat(&T::page));
-    }
+    static auto wireFields();
 };
 
 // A prompt given back to the composer.
@@ -229,14 +171,7 @@ struct PromptRestored
     QList<ChatImage> images;
     QList<ChatFile> files;
     bool operator==(const PromptRestored &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PromptRestored;
-        return std::make_tuple(req("id", &T::id), req("text", &T::text),
-            def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
-            def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
-    }
+    static auto wireFields();
 };
 
 // A fork of session `id` was made; `session` is the new one, with the prompt for its composer.
@@ -249,14 +184,7 @@ struct SessionForked
     QList<ChatImage> images;
     QList<ChatFile> files;
     bool operator==(const SessionForked &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionForked;
-        return std::make_tuple(req("id", &T::id), req("session", &T::session), req("text", &T::text),
-            def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
-            def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
-    }
+    static auto wireFields();
 };
 
 // A branch of session `id` was made.
@@ -266,12 +194,7 @@ struct SessionBranched
     QString id;
     SessionInfo session;
     bool operator==(const SessionBranched &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionBranched;
-        return std::make_tuple(req("id", &T::id), req("session", &T::session));
-    }
+    static auto wireFields();
 };
 
 // A permission request of a session.
@@ -280,12 +203,7 @@ struct Permission
     static constexpr const char *kTag = "permission";
     PermissionRequest request;
     bool operator==(const Permission &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Permission;
-        return std::make_tuple(req("request", &T::request));
-    }
+    static auto wireFields();
 };
 
 // A permission request is no longer open.
@@ -295,12 +213,7 @@ struct PermissionClosed
     QString id;
     QString requestId;
     bool operator==(const PermissionClosed &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PermissionClosed;
-        return std::make_tuple(req("id", &T::id), req("requestId", &T::requestId));
-    }
+    static auto wireFields();
 };
 
 // A turn ended.
@@ -310,12 +223,7 @@ struct TurnEnded
     QString id;
     bool isError = false;
     bool operator==(const TurnEnded &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = TurnEnded;
-        return std::make_tuple(req("id", &T::id), req("isError", &T::isError));
-    }
+    static auto wireFields();
 };
 
 // The state of one command run.
@@ -324,12 +232,7 @@ struct Run
     static constexpr const char *kTag = "run";
     CommandRunState run;
     bool operator==(const Run &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Run;
-        return std::make_tuple(req("run", &T::run));
-    }
+    static auto wireFields();
 };
 
 // All command runs of a session.
@@ -339,12 +242,7 @@ struct Runs
     QString id;
     QList<CommandRunState> runs;
     bool operator==(const Runs &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Runs;
-        return std::make_tuple(req("id", &T::id), req("runs", &T::runs));
-    }
+    static auto wireFields();
 };
 
 // The server's copy of a session's composer draft.
@@ -358,14 +256,7 @@ struct Draft
     QList<ChatImage> images;
     QList<ChatFile> files;
     bool operator==(const Draft &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Draft;
-        return std::make_tuple(req("id", &T::id), req("text", &T::text), req("updatedAt", &T::updatedAt),
-            opt("clientId", &T::clientId), def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
-            def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
-    }
+    static auto wireFields();
 };
 
 // Text to append to a session's draft.
@@ -376,12 +267,7 @@ struct DraftAppend
     QString text;
     double updatedAt = 0;
     bool operator==(const DraftAppend &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = DraftAppend;
-        return std::make_tuple(req("id", &T::id), req("text", &T::text), req("updatedAt", &T::updatedAt));
-    }
+    static auto wireFields();
 };
 
 // The usage limits.
@@ -390,12 +276,7 @@ struct Limits
     static constexpr const char *kTag = "limits";
     UsageLimits limits;
     bool operator==(const Limits &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Limits;
-        return std::make_tuple(req("limits", &T::limits));
-    }
+    static auto wireFields();
 };
 
 // The server's keep-awake state.
@@ -404,12 +285,7 @@ struct Awake
     static constexpr const char *kTag = "awake";
     AwakeState awake;
     bool operator==(const Awake &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Awake;
-        return std::make_tuple(req("awake", &T::awake));
-    }
+    static auto wireFields();
 };
 
 // Whether tool-run summaries are on.
@@ -418,12 +294,7 @@ struct ToolSummaries
     static constexpr const char *kTag = "tool.summaries";
     bool enabled = false;
     bool operator==(const ToolSummaries &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ToolSummaries;
-        return std::make_tuple(req("enabled", &T::enabled));
-    }
+    static auto wireFields();
 };
 
 // The server's share-diagnostics setting and when it changed.
@@ -433,12 +304,7 @@ struct Diagnostics
     bool enabled = false;
     qint64 changedAt = 0;
     bool operator==(const Diagnostics &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Diagnostics;
-        return std::make_tuple(req("enabled", &T::enabled), req("changedAt", &T::changedAt));
-    }
+    static auto wireFields();
 };
 
 // The notice kinds the user has hidden.
@@ -457,12 +323,7 @@ struct NoticesHidden
         }
         return out;
     }
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = NoticesHidden;
-        return std::make_tuple(req("kinds", &T::kinds));
-    }
+    static auto wireFields();
 };
 
 // The manual order of the sidebar.
@@ -471,12 +332,7 @@ struct SidebarOrder
     static constexpr const char *kTag = "sidebar.order";
     halvery::SidebarOrder order;
     bool operator==(const SidebarOrder &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SidebarOrder;
-        return std::make_tuple(req("order", &T::order));
-    }
+    static auto wireFields();
 };
 
 // The board options of one scope.
@@ -485,12 +341,7 @@ struct BoardConfig
     static constexpr const char *kTag = "board.config";
     BoardConfigView config;
     bool operator==(const BoardConfig &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BoardConfig;
-        return std::make_tuple(req("config", &T::config));
-    }
+    static auto wireFields();
 };
 
 // The MCP servers of a session, with a reconnect's result when it answers one.
@@ -501,12 +352,7 @@ struct McpServers
     QList<McpServerInfo> servers;
     std::optional<McpReconnectResult> reconnect;
     bool operator==(const McpServers &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = McpServers;
-        return std::make_tuple(req("id", &T::id), req("servers", &T::servers), opt("reconnect", &T::reconnect));
-    }
+    static auto wireFields();
 };
 
 // The hooks of a session.
@@ -516,12 +362,7 @@ struct HooksListing
     QString id;
     halvery::HooksListing listing;
     bool operator==(const HooksListing &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = HooksListing;
-        return std::make_tuple(req("id", &T::id), req("listing", &T::listing));
-    }
+    static auto wireFields();
 };
 
 // The server's push delay in minutes.
@@ -530,12 +371,7 @@ struct PushDelay
     static constexpr const char *kTag = "push.delay";
     qint64 delayMinutes = 0;
     bool operator==(const PushDelay &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PushDelay;
-        return std::make_tuple(req("delayMinutes", &T::delayMinutes));
-    }
+    static auto wireFields();
 };
 
 // The outcome of a push test.
@@ -544,12 +380,7 @@ struct PushTestResult
     static constexpr const char *kTag = "push.test.result";
     halvery::PushTestResult result;
     bool operator==(const PushTestResult &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PushTestResult;
-        return std::make_tuple(flat(&T::result));
-    }
+    static auto wireFields();
 };
 
 // A chunk of a watched script's output.
@@ -558,12 +389,7 @@ struct ScriptOutput
     static constexpr const char *kTag = "script.output";
     ScriptOutputChunk chunk;
     bool operator==(const ScriptOutput &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ScriptOutput;
-        return std::make_tuple(flat(&T::chunk));
-    }
+    static auto wireFields();
 };
 
 // A session has waited long enough to notify the user.
@@ -572,12 +398,7 @@ struct WaitingDue
     static constexpr const char *kTag = "waiting.due";
     halvery::WaitingDue due;
     bool operator==(const WaitingDue &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = WaitingDue;
-        return std::make_tuple(flat(&T::due));
-    }
+    static auto wireFields();
 };
 
 // An error to show; with `id` it concerns that session.
@@ -587,12 +408,7 @@ struct Error
     QString message;
     std::optional<QString> id;
     bool operator==(const Error &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = Error;
-        return std::make_tuple(req("message", &T::message), opt("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 // The pairing code was used by a device.
@@ -601,12 +417,7 @@ struct PairingCodeUsed
     static constexpr const char *kTag = "pairing.codeUsed";
     halvery::PairingCodeUsed used;
     bool operator==(const PairingCodeUsed &) const = default;
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PairingCodeUsed;
-        return std::make_tuple(flat(&T::used));
-    }
+    static auto wireFields();
 };
 
 } // namespace server_to_app
@@ -657,7 +468,21 @@ struct ServerToApp
     Variant value;
     static constexpr const char *kTagKey = "type";
 
-    bool operator==(const ServerToApp &) const = default;
+    // Copying, moving, destroying and comparing the variant are compiled once,
+    // in the .cpp, not in every file that passes messages around.
+    ServerToApp();
+    template<class Case>
+        requires(!std::is_same_v<std::decay_t<Case>, ServerToApp> && std::is_constructible_v<Variant, Case &&>)
+    ServerToApp(Case &&message)
+        : value(std::forward<Case>(message))
+    {
+    }
+    ServerToApp(const ServerToApp &other);
+    ServerToApp(ServerToApp &&other) noexcept;
+    ServerToApp &operator=(const ServerToApp &other);
+    ServerToApp &operator=(ServerToApp &&other) noexcept;
+    ~ServerToApp();
+    bool operator==(const ServerToApp &other) const;
 
     // The tag this message is written with.
     [[nodiscard]] QString type() const;
@@ -680,3 +505,43 @@ template <> struct halvery::wire::Codec<halvery::ServerToApp>
     static QJsonObject encodeObject(const halvery::ServerToApp &message);
     static QJsonValue encode(const halvery::ServerToApp &message) { return encodeObject(message); }
 };
+
+HALVERY_WIRE_EXTERN(halvery::ChatTail)
+HALVERY_WIRE_EXTERN(halvery::ChatPage)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Chat)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::ChatTail)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Unknown)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Hello)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Sessions)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Routines)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Session)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Commands)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Board)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::BoardNone)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::ChatPage)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::PromptRestored)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::SessionForked)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::SessionBranched)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Permission)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::PermissionClosed)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::TurnEnded)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Run)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Runs)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Draft)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::DraftAppend)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Limits)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Awake)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::ToolSummaries)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Diagnostics)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::NoticesHidden)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::SidebarOrder)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::BoardConfig)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::McpServers)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::HooksListing)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::PushDelay)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::PushTestResult)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::ScriptOutput)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::WaitingDue)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::Error)
+HALVERY_WIRE_EXTERN(halvery::server_to_app::PairingCodeUsed)
+HALVERY_WIRE_EXTERN_HASH(halvery::ServerToApp)

@@ -44,13 +44,7 @@ struct AgentEntry
         return name.left(colon);
     }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = AgentEntry;
-        return std::make_tuple(req("name", &T::name), req("description", &T::description),
-            lenientOpt("source", &T::source), opt("plugin", &T::plugin));
-    }
+    static auto wireFields();
     void afterDecode(const QJsonObject &object)
     {
         const QJsonValue v = object.value(QLatin1String("source"));
@@ -60,3 +54,5 @@ struct AgentEntry
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::AgentEntry)

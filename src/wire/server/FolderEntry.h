@@ -17,12 +17,7 @@ struct FolderEntry
     bool operator==(const FolderEntry &) const = default;
     [[nodiscard]] const QString &id() const { return path; }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = FolderEntry;
-        return std::make_tuple(req("path", &T::path), req("name", &T::name), req("isGitRepo", &T::isGitRepo));
-    }
+    static auto wireFields();
 };
 
 // A file or folder that matched a mention query; identified by `path`.
@@ -35,12 +30,7 @@ struct FolderFile
     bool operator==(const FolderFile &) const = default;
     [[nodiscard]] const QString &id() const { return path; }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = FolderFile;
-        return std::make_tuple(req("path", &T::path), req("name", &T::name), req("isDirectory", &T::isDirectory));
-    }
+    static auto wireFields();
 };
 
 struct FolderFileList
@@ -49,7 +39,7 @@ struct FolderFileList
 
     bool operator==(const FolderFileList &) const = default;
 
-    static auto wireFields() { return std::make_tuple(wire::req("files", &FolderFileList::files)); }
+    static auto wireFields();
 };
 
 // An earlier agent conversation of a folder; identified by `sessionId`.
@@ -64,13 +54,7 @@ struct PastSession
     bool operator==(const PastSession &) const = default;
     [[nodiscard]] const QString &id() const { return sessionId; }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PastSession;
-        return std::make_tuple(req("sessionId", &T::sessionId), req("title", &T::title),
-            req("updatedAt", &T::updatedAt), req("isOpen", &T::isOpen), req("isApp", &T::isApp));
-    }
+    static auto wireFields();
 };
 
 // One file of a routine's folder; identified by `name`.
@@ -85,13 +69,13 @@ struct RoutineFile
     bool operator==(const RoutineFile &) const = default;
     [[nodiscard]] const QString &id() const { return name; }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = RoutineFile;
-        return std::make_tuple(req("name", &T::name), req("size", &T::size), opt("text", &T::text),
-            opt("note", &T::note), req("isGate", &T::isGate));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::FolderEntry)
+HALVERY_WIRE_EXTERN(halvery::FolderFile)
+HALVERY_WIRE_EXTERN(halvery::FolderFileList)
+HALVERY_WIRE_EXTERN(halvery::PastSession)
+HALVERY_WIRE_EXTERN(halvery::RoutineFile)

@@ -22,14 +22,7 @@ struct FolderOptions
 
     bool operator==(const FolderOptions &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = FolderOptions;
-        return std::make_tuple(opt("model", &T::model), opt("permissionMode", &T::permissionMode),
-            opt("effort", &T::effort), opt("settingSources", &T::settingSources), opt("mcpStrict", &T::mcpStrict),
-            opt("mcpConfigs", &T::mcpConfigs), opt("rawArgs", &T::rawArgs), opt("board", &T::board));
-    }
+    static auto wireFields();
 };
 
 // The model and permission mode that a new session gets.
@@ -40,12 +33,7 @@ struct FolderLaunchDefaults
 
     bool operator==(const FolderLaunchDefaults &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = FolderLaunchDefaults;
-        return std::make_tuple(req("model", &T::model), req("permissionMode", &T::permissionMode));
-    }
+    static auto wireFields();
 };
 
 // What the client needs to show or prefill a folder's launch options: the
@@ -58,13 +46,7 @@ struct FolderLaunchInfo
 
     bool operator==(const FolderLaunchInfo &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = FolderLaunchInfo;
-        return std::make_tuple(
-            flat(&T::options), opt("launchDefaults", &T::launchDefaults), opt("serverDefaults", &T::serverDefaults));
-    }
+    static auto wireFields();
 };
 
 // The server-wide launch default; absent means no server-wide choice.
@@ -74,10 +56,12 @@ struct LaunchDefaultsSetting
 
     bool operator==(const LaunchDefaultsSetting &) const = default;
 
-    static auto wireFields()
-    {
-        return std::make_tuple(wire::opt("permissionMode", &LaunchDefaultsSetting::permissionMode));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::FolderOptions)
+HALVERY_WIRE_EXTERN(halvery::FolderLaunchDefaults)
+HALVERY_WIRE_EXTERN(halvery::FolderLaunchInfo)
+HALVERY_WIRE_EXTERN(halvery::LaunchDefaultsSetting)

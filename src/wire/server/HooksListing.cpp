@@ -1,5 +1,7 @@
 #include "wire/server/HooksListing.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 #include <cmath>
 
 namespace halvery {
@@ -50,3 +52,51 @@ std::optional<QString> HooksListing::banner() const
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::HooksListingHook::wireFields()
+{
+    using namespace wire;
+    using T = HooksListingHook;
+    return std::make_tuple(req("matcher", &T::matcher), req("source", &T::source),
+        req("sourceLabel", &T::sourceLabel), opt("pluginName", &T::pluginName), req("type", &T::type),
+        req("displayText", &T::displayText), req("commandText", &T::commandText),
+        req("contentLabel", &T::contentLabel), opt("condition", &T::condition), opt("timeout", &T::timeout),
+        opt("statusMessage", &T::statusMessage), req("disabled", &T::disabled));
+}
+
+auto halvery::HooksListingEvent::wireFields()
+{
+    using namespace wire;
+    using T = HooksListingEvent;
+    return std::make_tuple(req("name", &T::name), req("summary", &T::summary), req("hooks", &T::hooks));
+}
+
+auto halvery::HooksListingPolicy::wireFields()
+{
+    using namespace wire;
+    using T = HooksListingPolicy;
+    return std::make_tuple(req("disabledByPolicy", &T::disabledByPolicy), req("managedOnly", &T::managedOnly),
+        req("pluginOnly", &T::pluginOnly), req("allDisabled", &T::allDisabled),
+        req("policyUnreadable", &T::policyUnreadable));
+}
+
+auto halvery::HooksListingMode::wireFields()
+{
+    return std::make_tuple(wire::req("exitHint", &HooksListingMode::exitHint));
+}
+
+auto halvery::HooksListing::wireFields()
+{
+    using namespace wire;
+    using T = HooksListing;
+    return std::make_tuple(req("events", &T::events), req("policy", &T::policy), opt("safeMode", &T::safeMode),
+        opt("bareMode", &T::bareMode));
+}
+
+HALVERY_WIRE_CODEC(halvery::HooksListingHook)
+HALVERY_WIRE_CODEC(halvery::HooksListingEvent)
+HALVERY_WIRE_CODEC(halvery::HooksListingPolicy)
+HALVERY_WIRE_CODEC(halvery::HooksListingMode)
+HALVERY_WIRE_CODEC(halvery::HooksListing)

@@ -30,16 +30,7 @@ struct HooksListingHook
     // The time limit as whole seconds followed by " s", when there is one.
     [[nodiscard]] std::optional<QString> timeoutText() const;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = HooksListingHook;
-        return std::make_tuple(req("matcher", &T::matcher), req("source", &T::source),
-            req("sourceLabel", &T::sourceLabel), opt("pluginName", &T::pluginName), req("type", &T::type),
-            req("displayText", &T::displayText), req("commandText", &T::commandText),
-            req("contentLabel", &T::contentLabel), opt("condition", &T::condition), opt("timeout", &T::timeout),
-            opt("statusMessage", &T::statusMessage), req("disabled", &T::disabled));
-    }
+    static auto wireFields();
 };
 
 // One agent event and its hooks.
@@ -51,12 +42,7 @@ struct HooksListingEvent
 
     bool operator==(const HooksListingEvent &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = HooksListingEvent;
-        return std::make_tuple(req("name", &T::name), req("summary", &T::summary), req("hooks", &T::hooks));
-    }
+    static auto wireFields();
 };
 
 // The policy flags that switch hooks off or restrict them.
@@ -70,14 +56,7 @@ struct HooksListingPolicy
 
     bool operator==(const HooksListingPolicy &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = HooksListingPolicy;
-        return std::make_tuple(req("disabledByPolicy", &T::disabledByPolicy), req("managedOnly", &T::managedOnly),
-            req("pluginOnly", &T::pluginOnly), req("allDisabled", &T::allDisabled),
-            req("policyUnreadable", &T::policyUnreadable));
-    }
+    static auto wireFields();
 };
 
 // Safe or bare mode, with how to leave it.
@@ -87,7 +66,7 @@ struct HooksListingMode
 
     bool operator==(const HooksListingMode &) const = default;
 
-    static auto wireFields() { return std::make_tuple(wire::req("exitHint", &HooksListingMode::exitHint)); }
+    static auto wireFields();
 };
 
 struct HooksListing
@@ -102,13 +81,7 @@ struct HooksListing
     // The banner of the hooks sheet, when one applies.
     [[nodiscard]] std::optional<QString> banner() const;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = HooksListing;
-        return std::make_tuple(req("events", &T::events), req("policy", &T::policy), opt("safeMode", &T::safeMode),
-            opt("bareMode", &T::bareMode));
-    }
+    static auto wireFields();
 };
 
 // The separator of caption parts: a space, a middle dot and a space.
@@ -116,3 +89,9 @@ inline constexpr char16_t kCaptionSeparator[] = u" \u00B7 ";
 [[nodiscard]] QString captionSeparator();
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::HooksListingHook)
+HALVERY_WIRE_EXTERN(halvery::HooksListingEvent)
+HALVERY_WIRE_EXTERN(halvery::HooksListingPolicy)
+HALVERY_WIRE_EXTERN(halvery::HooksListingMode)
+HALVERY_WIRE_EXTERN(halvery::HooksListing)

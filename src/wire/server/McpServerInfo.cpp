@@ -1,4 +1,6 @@
 #include "wire/server/McpServerInfo.h"
+
+#include "wire/coding/WireRecordCodec.h"
 #include "wire/server/HooksListing.h"
 
 namespace halvery {
@@ -37,3 +39,23 @@ QString mcpServerStateLabel(McpServerState state)
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::McpServerInfo::wireFields()
+{
+    using namespace wire;
+    using T = McpServerInfo;
+    return std::make_tuple(req("name", &T::name), req("status", &T::status), opt("error", &T::error),
+        req("toolCount", &T::toolCount), opt("scope", &T::scope));
+}
+
+auto halvery::McpReconnectResult::wireFields()
+{
+    using namespace wire;
+    using T = McpReconnectResult;
+    return std::make_tuple(req("name", &T::name), opt("error", &T::error));
+}
+
+HALVERY_WIRE_CODEC(halvery::McpServerInfo)
+HALVERY_WIRE_CODEC(halvery::McpReconnectResult)

@@ -36,13 +36,7 @@ struct McpServerInfo
     // is not empty.
     [[nodiscard]] QString caption() const;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = McpServerInfo;
-        return std::make_tuple(req("name", &T::name), req("status", &T::status), opt("error", &T::error),
-            req("toolCount", &T::toolCount), opt("scope", &T::scope));
-    }
+    static auto wireFields();
 };
 
 // The label of a server state's status dot.
@@ -55,12 +49,10 @@ struct McpReconnectResult
 
     bool operator==(const McpReconnectResult &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = McpReconnectResult;
-        return std::make_tuple(req("name", &T::name), opt("error", &T::error));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::McpServerInfo)
+HALVERY_WIRE_EXTERN(halvery::McpReconnectResult)

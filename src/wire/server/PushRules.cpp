@@ -1,5 +1,7 @@
 #include "wire/server/PushRules.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 #ifndef HALVERY_PUSH_ENVIRONMENT
 #define HALVERY_PUSH_ENVIRONMENT "production"
 #endif
@@ -34,3 +36,30 @@ bool PushRules::allows(Kind kind, const QString &cwd) const
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::PushRules::wireFields()
+{
+    using namespace wire;
+    using T = PushRules;
+    return std::make_tuple(req("permission", &T::permission), req("input", &T::input), req("done", &T::done),
+        req("delayMinutes", &T::delayMinutes), req("sound", &T::sound),
+        req("quietWhileViewing", &T::quietWhileViewing), req("mutedFolders", &T::mutedFolders));
+}
+
+auto halvery::PushTestResult::wireFields()
+{
+    using namespace wire;
+    using T = PushTestResult;
+    return std::make_tuple(req("ok", &T::ok), opt("error", &T::error));
+}
+
+auto halvery::PairingCodeUsed::wireFields()
+{
+    return std::tuple<>();
+}
+
+HALVERY_WIRE_CODEC(halvery::PushRules)
+HALVERY_WIRE_CODEC(halvery::PushTestResult)
+HALVERY_WIRE_HASH(halvery::PairingCodeUsed)

@@ -61,14 +61,7 @@ struct PushRules
     // The delay when none is stored (a flag not stored counts as on).
     static constexpr qint64 kDefaultDelayMinutes = 10;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PushRules;
-        return std::make_tuple(req("permission", &T::permission), req("input", &T::input), req("done", &T::done),
-            req("delayMinutes", &T::delayMinutes), req("sound", &T::sound),
-            req("quietWhileViewing", &T::quietWhileViewing), req("mutedFolders", &T::mutedFolders));
-    }
+    static auto wireFields();
 };
 
 // The server's answer to a test push.
@@ -79,12 +72,7 @@ struct PushTestResult
 
     bool operator==(const PushTestResult &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PushTestResult;
-        return std::make_tuple(req("ok", &T::ok), opt("error", &T::error));
-    }
+    static auto wireFields();
 };
 
 // The server's notice that its pairing code was used. It carries nothing:
@@ -92,7 +80,7 @@ struct PushTestResult
 struct PairingCodeUsed
 {
     bool operator==(const PairingCodeUsed &) const = default;
-    static auto wireFields() { return std::tuple<>(); }
+    static auto wireFields();
 };
 
 } // namespace halvery
@@ -104,3 +92,7 @@ template <> struct halvery::wire::Codec<halvery::PairingCodeUsed>
     static QJsonObject encodeObject(const halvery::PairingCodeUsed &) { return {}; }
     static QJsonValue encode(const halvery::PairingCodeUsed &) { return QJsonObject(); }
 };
+
+HALVERY_WIRE_EXTERN(halvery::PushRules)
+HALVERY_WIRE_EXTERN(halvery::PushTestResult)
+HALVERY_WIRE_EXTERN_HASH(halvery::PairingCodeUsed)

@@ -23,15 +23,9 @@ struct RoutineInfo
 
     bool operator==(const RoutineInfo &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = RoutineInfo;
-        return std::make_tuple(req("id", &T::id), req("name", &T::name), req("folder", &T::folder),
-            req("path", &T::path), req("schedule", &T::schedule), req("scheduleText", &T::scheduleText),
-            req("enabled", &T::enabled), opt("nextRunAt", &T::nextRunAt), opt("lastRun", &T::lastRun),
-            opt("error", &T::error), opt("script", &T::script));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::RoutineInfo)

@@ -1,5 +1,7 @@
 #include "wire/server/RoutineRun.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 namespace halvery {
 
 namespace {
@@ -67,3 +69,16 @@ std::optional<RoutineRunFailure> RoutineRun::failure() const
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::RoutineRun::wireFields()
+{
+    using namespace wire;
+    using T = RoutineRun;
+    return std::make_tuple(req("at", &T::at), req("trigger", &T::trigger), req("result", &T::result),
+        opt("exitCode", &T::exitCode), req("stdoutHead", &T::stdoutHead), req("stderrHead", &T::stderrHead),
+        opt("sessionId", &T::sessionId), opt("error", &T::error));
+}
+
+HALVERY_WIRE_CODEC(halvery::RoutineRun)

@@ -72,14 +72,9 @@ struct RoutineRun
     // then the run's own error text.
     [[nodiscard]] std::optional<RoutineRunFailure> failure() const;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = RoutineRun;
-        return std::make_tuple(req("at", &T::at), req("trigger", &T::trigger), req("result", &T::result),
-            opt("exitCode", &T::exitCode), req("stdoutHead", &T::stdoutHead), req("stderrHead", &T::stderrHead),
-            opt("sessionId", &T::sessionId), opt("error", &T::error));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::RoutineRun)

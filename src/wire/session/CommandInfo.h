@@ -21,13 +21,9 @@ struct CommandInfo
         return name.startsWith(QLatin1String("__")) || description.startsWith(QLatin1String("(removed)"));
     }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = CommandInfo;
-        return std::make_tuple(req("name", &T::name), req("description", &T::description),
-            req("argumentHint", &T::argumentHint), opt("builtin", &T::builtin));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::CommandInfo)

@@ -33,13 +33,7 @@ struct ConversationSearchHit
     // A board hit in the present board; any other version is an earlier one.
     [[nodiscard]] bool isCurrentBoard() const { return boardVersion == QStringLiteral("current"); }
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ConversationSearchHit;
-        return std::make_tuple(req("kind", &T::kind), opt("itemId", &T::itemId), opt("boardVersion", &T::boardVersion),
-            req("at", &T::at), req("snippet", &T::snippet));
-    }
+    static auto wireFields();
 };
 
 struct ConversationSearchSession
@@ -50,12 +44,7 @@ struct ConversationSearchSession
 
     bool operator==(const ConversationSearchSession &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ConversationSearchSession;
-        return std::make_tuple(req("sessionId", &T::sessionId), req("hitCount", &T::hitCount), req("hits", &T::hits));
-    }
+    static auto wireFields();
 };
 
 struct ConversationSearchResults
@@ -65,12 +54,11 @@ struct ConversationSearchResults
 
     bool operator==(const ConversationSearchResults &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ConversationSearchResults;
-        return std::make_tuple(req("query", &T::query), req("sessions", &T::sessions));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ConversationSearchHit)
+HALVERY_WIRE_EXTERN(halvery::ConversationSearchSession)
+HALVERY_WIRE_EXTERN(halvery::ConversationSearchResults)

@@ -18,14 +18,7 @@ struct PermissionRequest
 
     bool operator==(const PermissionRequest &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PermissionRequest;
-        return std::make_tuple(req("id", &T::id), req("requestId", &T::requestId), req("toolName", &T::toolName),
-            req("title", &T::title), req("input", &T::input), opt("decisionReason", &T::decisionReason),
-            req("at", &T::at));
-    }
+    static auto wireFields();
 };
 
 // The short form of the request a session waits on, carried by its summary.
@@ -37,12 +30,7 @@ struct PendingPermissionInfo
 
     bool operator==(const PendingPermissionInfo &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = PendingPermissionInfo;
-        return std::make_tuple(req("requestId", &T::requestId), req("toolName", &T::toolName), req("title", &T::title));
-    }
+    static auto wireFields();
 };
 
 // The user's answer to a permission request.
@@ -60,3 +48,6 @@ template <> struct EnumInfo<PermissionBehavior>
 };
 
 } // namespace halvery::wire
+
+HALVERY_WIRE_EXTERN(halvery::PermissionRequest)
+HALVERY_WIRE_EXTERN(halvery::PendingPermissionInfo)

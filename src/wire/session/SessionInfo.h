@@ -137,13 +137,7 @@ struct ContextUsage
 
     bool operator==(const ContextUsage &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = ContextUsage;
-        return std::make_tuple(
-            req("usedTokens", &T::usedTokens), req("windowTokens", &T::windowTokens), req("percent", &T::percent));
-    }
+    static auto wireFields();
 };
 
 // A task that runs in the background of a session.
@@ -158,13 +152,7 @@ struct BackgroundTask
 
     bool operator==(const BackgroundTask &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = BackgroundTask;
-        return std::make_tuple(req("taskId", &T::taskId), req("kind", &T::kind), req("description", &T::description),
-            opt("toolUseId", &T::toolUseId), opt("parentTaskId", &T::parentTaskId), opt("startedAt", &T::startedAt));
-    }
+    static auto wireFields();
 };
 
 // The routine that started a session.
@@ -175,12 +163,7 @@ struct RoutineSession
 
     bool operator==(const RoutineSession &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = RoutineSession;
-        return std::make_tuple(req("id", &T::id), req("name", &T::name));
-    }
+    static auto wireFields();
 };
 
 // The server's signal that a waiting session is due for a notification. Its
@@ -196,13 +179,7 @@ struct WaitingDue
 
     bool operator==(const WaitingDue &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = WaitingDue;
-        return std::make_tuple(req("id", &T::id), req("waitingSince", &T::waitingSince), req("title", &T::title),
-            req("body", &T::body), opt("requestId", &T::requestId), opt("notificationId", &T::notificationId));
-    }
+    static auto wireFields();
 };
 
 // The server's keep-awake state.
@@ -213,12 +190,7 @@ struct AwakeState
 
     bool operator==(const AwakeState &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = AwakeState;
-        return std::make_tuple(req("isEnabled", &T::isEnabled), req("isHeld", &T::isHeld));
-    }
+    static auto wireFields();
 };
 
 // ---------------------------------------------------------------- SessionInfo
@@ -277,29 +249,14 @@ struct SessionInfo
 
     bool operator==(const SessionInfo &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SessionInfo;
-        return std::make_tuple(req("id", &T::id), req("sessionId", &T::sessionId), req("cwd", &T::cwd),
-            req("title", &T::title), req("status", &T::status), req("model", &T::model),
-            req("permissionMode", &T::permissionMode), req("createdAt", &T::createdAt), req("updatedAt", &T::updatedAt),
-            opt("endedReason", &T::endedReason), opt("error", &T::error), opt("effort", &T::effort),
-            opt("costUsd", &T::costUsd), opt("cacheWriteTokens", &T::cacheWriteTokens), opt("context", &T::context),
-            opt("waitingSince", &T::waitingSince), opt("waitingReason", &T::waitingReason), opt("preview", &T::preview),
-            opt("turnFailedAt", &T::turnFailedAt), opt("workingSince", &T::workingSince),
-            opt("seenBoardAt", &T::seenBoardAt), opt("seenWaitSince", &T::seenWaitSince),
-            opt("boardUpdatedAt", &T::boardUpdatedAt), opt("lastReplyAt", &T::lastReplyAt),
-            opt("cacheTouchedAt", &T::cacheTouchedAt), opt("cacheTtlSeconds", &T::cacheTtlSeconds),
-            opt("cacheRewriteUsd", &T::cacheRewriteUsd), opt("noTurnYet", &T::noTurnYet), opt("boardOff", &T::boardOff),
-            opt("backgroundTasksOff", &T::backgroundTasksOff), opt("folderMissing", &T::folderMissing),
-            opt("asleep", &T::asleep), opt("finishedAt", &T::finishedAt), opt("archivedAt", &T::archivedAt),
-            opt("sessionRef", &T::sessionRef), opt("turnEnd", &T::turnEnd), opt("liveSince", &T::liveSince),
-            opt("agent", &T::agent), opt("openPicks", &T::openPicks), opt("openChecks", &T::openChecks),
-            opt("progress", &T::progress), opt("activity", &T::activity), opt("permission", &T::permission),
-            opt("background", &T::background), lenientOpt("attention", &T::attention), opt("routine", &T::routine),
-            opt("transcriptMissing", &T::transcriptMissing));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::ContextUsage)
+HALVERY_WIRE_EXTERN(halvery::BackgroundTask)
+HALVERY_WIRE_EXTERN(halvery::RoutineSession)
+HALVERY_WIRE_EXTERN(halvery::WaitingDue)
+HALVERY_WIRE_EXTERN(halvery::AwakeState)
+HALVERY_WIRE_EXTERN(halvery::SessionInfo)

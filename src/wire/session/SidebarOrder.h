@@ -15,13 +15,9 @@ struct SidebarOrder
 
     bool operator==(const SidebarOrder &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = SidebarOrder;
-        return std::make_tuple(req("folders", &T::folders), req("sessions", &T::sessions),
-            def("pinned", &T::pinned, QStringList {}), def("removed", &T::removed, QHash<QString, double> {}));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::SidebarOrder)

@@ -21,14 +21,7 @@ struct StartBody
 
     bool operator==(const StartBody &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = StartBody;
-        return std::make_tuple(req("cwd", &T::cwd), opt("resume", &T::resume), opt("model", &T::model),
-            opt("permissionMode", &T::permissionMode), opt("effort", &T::effort), opt("agent", &T::agent),
-            opt("prompt", &T::prompt), opt("id", &T::id));
-    }
+    static auto wireFields();
 };
 
 struct RoutineFilesBody
@@ -37,7 +30,10 @@ struct RoutineFilesBody
 
     bool operator==(const RoutineFilesBody &) const = default;
 
-    static auto wireFields() { return std::make_tuple(wire::req("files", &RoutineFilesBody::files)); }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::StartBody)
+HALVERY_WIRE_EXTERN(halvery::RoutineFilesBody)

@@ -1,5 +1,7 @@
 #include "wire/session/TurnCost.h"
 
+#include "wire/coding/WireRecordCodec.h"
+
 namespace halvery {
 
 std::optional<TurnCost> TurnCost::sum(const QList<TurnCost> &costs)
@@ -25,3 +27,17 @@ std::optional<TurnCost> TurnCost::sum(const QList<TurnCost> &costs)
 }
 
 } // namespace halvery
+
+// The JSON forms of the records of this header.
+
+auto halvery::TurnCost::wireFields()
+{
+    using namespace wire;
+    using T = TurnCost;
+    return std::make_tuple(req("totalUsd", &T::totalUsd), req("contextUsd", &T::contextUsd),
+        req("cacheWriteUsd", &T::cacheWriteUsd), req("outputUsd", &T::outputUsd),
+        opt("inputTokens", &T::inputTokens), opt("outputTokens", &T::outputTokens),
+        opt("cacheReadTokens", &T::cacheReadTokens), opt("cacheWriteTokens", &T::cacheWriteTokens));
+}
+
+HALVERY_WIRE_CODEC(halvery::TurnCost)

@@ -22,15 +22,9 @@ struct TurnCost
     // always carries all four token counts (0 where no element had one).
     [[nodiscard]] static std::optional<TurnCost> sum(const QList<TurnCost> &costs);
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = TurnCost;
-        return std::make_tuple(req("totalUsd", &T::totalUsd), req("contextUsd", &T::contextUsd),
-            req("cacheWriteUsd", &T::cacheWriteUsd), req("outputUsd", &T::outputUsd),
-            opt("inputTokens", &T::inputTokens), opt("outputTokens", &T::outputTokens),
-            opt("cacheReadTokens", &T::cacheReadTokens), opt("cacheWriteTokens", &T::cacheWriteTokens));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::TurnCost)

@@ -18,12 +18,7 @@ struct UsageWindow
     // The share used, clamped to 0...100 and rounded to a whole percent.
     [[nodiscard]] qint64 displayPercent() const;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = UsageWindow;
-        return std::make_tuple(req("percent", &T::percent), req("resetsAt", &T::resetsAt));
-    }
+    static auto wireFields();
 };
 
 struct UsageLimits
@@ -34,13 +29,10 @@ struct UsageLimits
 
     bool operator==(const UsageLimits &) const = default;
 
-    static auto wireFields()
-    {
-        using namespace wire;
-        using T = UsageLimits;
-        return std::make_tuple(
-            opt("fiveHour", &T::fiveHour), opt("sevenDay", &T::sevenDay), req("updatedAt", &T::updatedAt));
-    }
+    static auto wireFields();
 };
 
 } // namespace halvery
+
+HALVERY_WIRE_EXTERN(halvery::UsageWindow)
+HALVERY_WIRE_EXTERN(halvery::UsageLimits)
