@@ -18,12 +18,26 @@ function(halvery_collect out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Precompiled Qt headers, shared by every target of one kind.
+# Precompiled headers: the Qt, QCoro and standard headers that nearly every
+# file of a target includes. Each target gets the set its links allow.
 function(halvery_pch target)
-  target_precompile_headers(${target} PRIVATE
+  set(headers
     <QtCore/QByteArray> <QtCore/QHash> <QtCore/QJsonArray> <QtCore/QJsonDocument>
-    <QtCore/QJsonObject> <QtCore/QJsonValue> <QtCore/QList> <QtCore/QObject>
-    <QtCore/QString> <QtCore/QStringList> <optional> <variant> <functional> <memory>)
+    <QtCore/QJsonObject> <QtCore/QJsonValue> <QtCore/QList> <QtCore/QObject> <QtCore/QPointer>
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QDateTime> <QtCore/QUrl> <QtCore/QVariant>
+    <optional> <variant> <functional> <memory> <tuple> <algorithm>)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  # the wire layer and its tests see QtCore only
+  if(NOT "${target}" STREQUAL "halvery_wire" AND NOT "${libs}" STREQUAL "halvery_wire;Qt6::Test")
+    list(APPEND headers <QCoro/QCoroTask> <coroutine> <QtNetwork/QNetworkReply>)
+  endif()
+  if("Qt6::Test" IN_LIST libs)
+    list(APPEND headers <QtTest/QTest>)
+  endif()
+  if("${target}" STREQUAL "halvery_ui" OR "halvery_ui" IN_LIST libs)
+    list(APPEND headers <QtGui/QPainter> <QtWidgets/QWidget>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # halvery_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...])
@@ -38,6 +52,8 @@ function(halvery_add_test)
   file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${exe}_sources.cmake" CONTENT "# ${T_SOURCES}\n")
   include("${CMAKE_CURRENT_BINARY_DIR}/${exe}_sources.cmake")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # Test code itself needs no heavy optimisation; the libraries it drives keep theirs.
+  target_compile_options(${exe} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   halvery_pch(${exe})
   add_test(NAME ${T_NAME} COMMAND ${exe})
   set_tests_properties(${T_NAME} PROPERTIES

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and running Halvery need.
 # Sourced by scripts/test and scripts/demo.
 halvery_packages=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache mold git
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
