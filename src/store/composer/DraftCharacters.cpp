@@ -8,19 +8,11 @@ namespace halvery {
 
 namespace {
 
-// Below U+0300 every code unit is a character of its own, except CR LF.
-bool needsBoundaries(const QString &text)
+// A code unit below U+0300 never joins the character before or after it
+// (a CR followed by an LF aside); a boundary between two such units is certain.
+constexpr bool isSimple(char16_t u)
 {
-    const QChar *data = text.constData();
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t u = data[i].unicode();
-        if (u >= 0x300)
-            return true;
-        if (u == u'\r' && i + 1 < size && data[i + 1] == u'\n')
-            return true;
-    }
-    return false;
+    return u < 0x300;
 }
 
 } // namespace
@@ -28,36 +20,82 @@ bool needsBoundaries(const QString &text)
 DraftCharacters::DraftCharacters(const QString &text)
     : m_text(text)
 {
-    if (!needsBoundaries(m_text)) {
-        m_count = m_text.size();
-        return;
+    const QChar *data = m_text.constData();
+    const qsizetype n = m_text.size();
+    const auto unit = [data](qsizetype i) { return data[i].unicode(); };
+    const auto isCRLF = [&](qsizetype i) { return unit(i) == u'\r' && i + 1 < n && unit(i + 1) == u'\n'; };
+    qsizetype i = 0;
+    qsizetype pos = 0;
+    // Simple units up to `end`, one character each, CR LF pairs as one.
+    const auto takeSimple = [&](qsizetype end) {
+        while (i < end) {
+            if (isCRLF(i) && i + 1 < end) {
+                m_wide.append({ pos, i, 2 });
+                i += 2;
+            } else {
+                ++i;
+            }
+            ++pos;
+        }
+    };
+    unsigned char buffer[512];
+    while (i < n) {
+        qsizetype complex = i;
+        while (complex < n && isSimple(unit(complex)))
+            ++complex;
+        if (complex == n) {
+            takeSimple(n);
+            break;
+        }
+        // The stretch around it, from the last certain boundary to the next.
+        const char16_t before = complex > i ? unit(complex - 1) : 0;
+        const qsizetype start = complex > i && before != u'\n' && before != u'\r' ? complex - 1 : complex;
+        qsizetype end = complex + 1;
+        while (end < n && !(isSimple(unit(end - 1)) && isSimple(unit(end)) && !isCRLF(end - 1)))
+            ++end;
+        takeSimple(start);
+        const qsizetype length = end - start;
+        const bool fits = qsizetype(sizeof buffer) >= length + 1;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, data + start, length, fits ? buffer : nullptr,
+            fits ? qsizetype(sizeof buffer) : 0);
+        qsizetype previous = 0;
+        qsizetype boundary = 0;
+        while ((boundary = finder.toNextBoundary()) > 0) {
+            if (boundary - previous > 1)
+                m_wide.append({ pos, start + previous, boundary - previous });
+            ++pos;
+            previous = boundary;
+        }
+        i = end;
     }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
-    m_starts.reserve(m_text.size() + 1);
-    m_starts.append(0);
-    while (finder.toNextBoundary() > 0) {
-        const qsizetype at = finder.position();
-        if (at > m_starts.last())
-            m_starts.append(at);
-    }
-    if (m_starts.last() != m_text.size())
-        m_starts.append(m_text.size());
-    m_count = m_starts.size() - 1;
+    m_count = pos;
 }
 
 qsizetype DraftCharacters::utf16(qsizetype position) const
 {
     position = std::clamp<qsizetype>(position, 0, m_count);
-    return m_starts.isEmpty() ? position : m_starts[position];
+    // The last wide character at or before the position.
+    const auto it = std::upper_bound(
+        m_wide.cbegin(), m_wide.cend(), position, [](qsizetype p, const Wide &w) { return p < w.position; });
+    if (it == m_wide.cbegin())
+        return position;
+    const Wide &w = *(it - 1);
+    if (w.position == position)
+        return w.utf16;
+    return w.utf16 + w.units + (position - w.position - 1);
 }
 
 qsizetype DraftCharacters::position(qsizetype utf16Offset) const
 {
     utf16Offset = std::clamp<qsizetype>(utf16Offset, 0, m_text.size());
-    if (m_starts.isEmpty())
+    const auto it = std::upper_bound(
+        m_wide.cbegin(), m_wide.cend(), utf16Offset, [](qsizetype u, const Wide &w) { return u < w.utf16; });
+    if (it == m_wide.cbegin())
         return utf16Offset;
-    const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), utf16Offset);
-    return std::min<qsizetype>(m_count, qsizetype(it - m_starts.cbegin()) - 1);
+    const Wide &w = *(it - 1);
+    if (utf16Offset < w.utf16 + w.units)
+        return w.position;
+    return std::min(m_count, w.position + 1 + (utf16Offset - w.utf16 - w.units));
 }
 
 qsizetype DraftCharacters::caret(std::optional<qint64> caret) const
@@ -77,8 +115,6 @@ bool DraftCharacters::is(qsizetype position, QChar c) const
 {
     if (position < 0 || position >= m_count)
         return false;
-    if (m_starts.isEmpty())
-        return m_text.at(position) == c;
     const QStringView ch = at(position);
     return ch.size() == 1 && ch.front() == c;
 }

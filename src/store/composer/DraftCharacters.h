@@ -5,8 +5,10 @@
 // call over the draft: it finds the boundaries once, then converts character
 // positions to UTF-16 offsets and back without scanning again.
 //
-// A text whose characters are all single code units (nothing at or above
-// U+0300 and no CR LF pair) maps positions one to one and stores no table.
+// Code units below U+0300 are characters of their own (CR LF excepted), so
+// only the stretches around other code units go through the grapheme
+// boundary finder, and only characters longer than one code unit are
+// recorded: plain text costs one pass and no table.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -70,11 +72,18 @@ public:
     [[nodiscard]] static bool isLineBreakScalar(char32_t scalar);
 
 private:
+    // A character of more than one code unit.
+    struct Wide
+    {
+        qsizetype position = 0;
+        qsizetype utf16 = 0;
+        qsizetype units = 0;
+    };
+
     QString m_text;
     qsizetype m_count = 0;
-    // UTF-16 start of each character plus the text's length; empty when
-    // every character is one code unit.
-    QList<qsizetype> m_starts;
+    // In text order.
+    QList<Wide> m_wide;
 };
 
 } // namespace halvery

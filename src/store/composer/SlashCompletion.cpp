@@ -1,6 +1,7 @@
 #include "store/composer/SlashCompletion.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace halvery {
 
@@ -62,24 +63,34 @@ QList<CommandInfo> slashMatches(const QString &draft, std::optional<qint64> care
     if (!token)
         return {};
     const QString query = token->query.toLower();
-    QList<CommandInfo> prefix;
-    QList<CommandInfo> substring;
+    // Sorted as pointers; copied once at the end.
+    std::vector<const CommandInfo *> prefix;
+    std::vector<const CommandInfo *> substring;
+    prefix.reserve(query.isEmpty() ? commands.size() : 16);
     for (const CommandInfo &command : commands) {
         if (command.isHidden())
             continue;
+        if (query.isEmpty()) {
+            prefix.push_back(&command);
+            continue;
+        }
         const QString name = command.name.toLower();
         if (name.startsWith(query))
-            prefix.append(command);
+            prefix.push_back(&command);
         else if (name.contains(query))
-            substring.append(command);
+            substring.push_back(&command);
     }
-    const auto byName = [](const CommandInfo &a, const CommandInfo &b) { return scalarLess(a.name, b.name); };
+    const auto byName = [](const CommandInfo *a, const CommandInfo *b) { return scalarLess(a->name, b->name); };
     std::stable_sort(prefix.begin(), prefix.end(), byName);
     std::stable_sort(substring.begin(), substring.end(), byName);
-    prefix.append(substring);
-    if (!query.isEmpty() && prefix.size() > kMaxTypedMatches)
+    prefix.insert(prefix.end(), substring.cbegin(), substring.cend());
+    if (!query.isEmpty() && qsizetype(prefix.size()) > kMaxTypedMatches)
         prefix.resize(kMaxTypedMatches);
-    return prefix;
+    QList<CommandInfo> out;
+    out.reserve(qsizetype(prefix.size()));
+    for (const CommandInfo *command : prefix)
+        out.append(*command);
+    return out;
 }
 
 QString slashCompletionText(const CommandInfo &command, const QString &draft, std::optional<qint64> caret)

@@ -5,6 +5,7 @@
 #include "store/composer/SlashCompletion.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QTextBoundaryFinder>
 #include <QtTest/QTest>
 
 using namespace halvery;
@@ -38,6 +39,41 @@ class SlashCompletionTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Character positions agree with the grapheme boundaries of the whole text.
+    void characters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "plain /text";
+        QTest::newRow("combining marks") << QString::fromUtf8("e\xCC\x81a\xCC\x81\xCC\x82 x");
+        QTest::newRow("mark first") << QString::fromUtf8("\xCC\x81abc");
+        QTest::newRow("CR LF") << "a\r\nb\r\n";
+        QTest::newRow("CR LF then a mark") << QString::fromUtf8("a\r\n\xCC\x81b");
+        QTest::newRow("emoji sequences") << QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB "
+                                                              "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87"
+                                                              "\xAB\xF0\x9F\x87\xB7 \xF0\x9F\x91\x8D\xF0\x9F"
+                                                              "\x8F\xBD!");
+        QTest::newRow("joiner before a sign") << QString::fromUtf8("\xE2\x80\x8D\xC2\xA9x");
+        QTest::newRow("Hangul jamo") << QString::fromUtf8("\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8 ok");
+        QTest::newRow("long complex run") << QString::fromUtf8("\xCC\x81").repeated(600) + "tail";
+    }
+    void characters()
+    {
+        QFETCH(QString, text);
+        QList<qsizetype> starts { 0 };
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        while (finder.toNextBoundary() > 0)
+            starts << finder.position();
+        const DraftCharacters chars(text);
+        QCOMPARE(chars.count(), starts.size() - 1);
+        for (qsizetype p = 0; p < starts.size(); ++p)
+            QCOMPARE(chars.utf16(p), starts[p]);
+        for (qsizetype p = 0; p + 1 < starts.size(); ++p) {
+            for (qsizetype u = starts[p]; u < starts[p + 1]; ++u)
+                QCOMPARE(chars.position(u), p);
+        }
+        QCOMPARE(chars.position(text.size()), chars.count());
+    }
+
     void token_data()
     {
         QTest::addColumn<QString>("draft");
