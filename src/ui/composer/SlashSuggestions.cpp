@@ -377,12 +377,13 @@ void SlashSuggestions::mousePressEvent(QMouseEvent *event)
 void SlashSuggestions::mouseReleaseEvent(QMouseEvent *event)
 {
     const std::optional<qsizetype> pressed = std::exchange(m_pressedRow, std::nullopt);
-    if (event->button() != Qt::LeftButton || !pressed || rowAt(event->position()) != pressed) {
+    if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
+    // The press was ours, so is its release, even where it accepts nothing.
     event->accept();
-    if (!m_onAccept)
+    if (!pressed || rowAt(event->position()) != pressed || !m_onAccept)
         return;
     // A copy: accepting usually hands the popup a new list at once.
     const ComposerSuggestion entry = m_matches.at(*pressed);

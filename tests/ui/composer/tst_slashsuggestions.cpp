@@ -147,6 +147,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // Relative dates in a known language, whatever the machine's.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         m_prefs.setAnimationsEnabled(false);
         m_look = std::make_unique<AppLook>(&m_prefs, &m_scheme);
         AppLook::setCurrent(m_look.get());
