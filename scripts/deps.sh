@@ -7,7 +7,7 @@ halvery_packages=(
   libqt6svg6 qt6-qpa-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
-  libqrencode-dev libzxing-dev libpoppler-qt6-dev
+  libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
   fonts-dejavu-core

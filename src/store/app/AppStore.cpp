@@ -1,6 +1,9 @@
 #include "store/app/AppStore.h"
 
+#include "net/api/SessionsAPI.h"
+#include "net/api/WorkspaceAPI.h"
 #include "net/socket/MessageSource.h"
+#include "store/composer/MentionSource.h"
 #include "store/prefs/Preferences.h"
 #include "store/cache/SnapshotWriter.h"
 #include "store/app/StoreLog.h"
@@ -23,6 +26,11 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
     , m_clientId(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_notices(clock, m_config.noticeDisplayDurationMs)
 {
+    std::shared_ptr<MentionAPI> mentionAPI = m_config.mentionAPI;
+    if (!mentionAPI)
+        mentionAPI = std::dynamic_pointer_cast<MentionAPI>(m_config.api);
+    m_mentions = std::make_unique<MentionSource>(std::move(mentionAPI), m_config.mentionFileQueryDelayMs, clock);
+
     // The sessions this server's windows already show count as subscribed.
     QStringList shown = m_windows.shownSessionIDs(m_config.entryID).values();
     shown.sort();

@@ -42,6 +42,8 @@
 
 namespace halvery {
 
+class MentionAPI;
+class MentionSource;
 class MessageSource;
 class Preferences;
 class SessionsAPI;
@@ -182,6 +184,12 @@ public:
         // images (none: every call fails as unavailable).
         std::shared_ptr<SessionsAPI> api;
         std::shared_ptr<AppPreferences> preferences = AppPreferences::shared();
+        // Where mention lookups go: this API, else `api` when it also offers
+        // them, else nowhere (the mention source then loads nothing).
+        std::shared_ptr<MentionAPI> mentionAPI;
+        // How long a typed mention query must stand still before its file
+        // lookup goes out; the app uses 0.12 s.
+        qint64 mentionFileQueryDelayMs = 120;
     };
 
     AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &windows, Preferences &defaults, Clock &clock,
@@ -214,6 +222,8 @@ public:
     [[nodiscard]] SnapshotWriter &snapshotWriter() const { return *m_writer; }
     [[nodiscard]] NoticeCenter &notices() { return m_notices; }
     [[nodiscard]] ScriptOutputStore &scriptOutputs() { return m_scriptOutputs; }
+    // The server's mention caches (files, agents, past sessions per folder).
+    [[nodiscard]] MentionSource &mentions() const { return *m_mentions; }
 
     // The session's state, created on first use (seeded with its listed info).
     SessionState &state(const QString &id);
@@ -543,6 +553,7 @@ private:
     NoticeCenter m_notices;
     ScriptOutputStore m_scriptOutputs;
     std::unique_ptr<SnapshotWriter> m_writer;
+    std::unique_ptr<MentionSource> m_mentions;
 
     // observed
     QList<SessionInfo> m_sessions;

@@ -9,6 +9,17 @@ const QSet<QString> &names()
     return set;
 }
 
+const QSet<QString> &imagelessNames()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> all = names();
+        all.unite({ QStringLiteral("compact"), QStringLiteral("rename"), QStringLiteral("fork"),
+            QStringLiteral("branch"), QStringLiteral("new-session") });
+        return all;
+    }();
+    return set;
+}
+
 std::optional<QString> commandName(const QString &text)
 {
     const QString trimmed = text.trimmed();

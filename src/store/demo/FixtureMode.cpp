@@ -142,6 +142,8 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     config.noticeDisplayDurationMs = std::nullopt;
     config.recentFolders = [api]() { return api->recentFolders(); };
     config.api = api;
+    // The demo stack offers no mention lookups: its mention source loads nothing.
+    config.mentionFileQueryDelayMs = 120;
     auto store = std::make_unique<AppStore>(*source, cache, windows, defaults, clock, std::move(config));
 
     std::vector<std::shared_ptr<void>> keepAlive { api, cacheFolder };

@@ -74,6 +74,8 @@ std::unique_ptr<ServerConnection> make(
         co_return co_await call;
     };
     config.api = api;
+    config.mentionAPI = api;
+    config.mentionFileQueryDelayMs = 120;
     auto store = std::make_unique<AppStore>(
         *socket, SnapshotCache(folder), windows, *services.preferences, clock, std::move(config));
 

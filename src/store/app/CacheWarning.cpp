@@ -1,0 +1,25 @@
+#include "store/app/CacheWarning.h"
+
+#include "store/session/SessionStats.h"
+
+namespace halvery::CacheWarning {
+
+QString approximateCost(double usd)
+{
+    if (usd > 0 && usd < 0.005)
+        return QStringLiteral("<$0.01");
+    return QStringLiteral("~$") + QString::number(std::max(0.0, usd), 'f', 2);
+}
+
+QString sendConfirmationMessage(const SessionInfo &session)
+{
+    if (!session.context || session.context->usedTokens < 1)
+        return QStringLiteral("This message re-writes the whole conversation to the prompt cache.");
+    QString text = QStringLiteral("This message re-writes ") + SessionStats::tokenText(session.context->usedTokens)
+        + QStringLiteral(" tokens to the prompt cache");
+    if (session.cacheRewriteUsd)
+        text += QStringLiteral(" (") + approximateCost(*session.cacheRewriteUsd) + QLatin1Char(')');
+    return text + QLatin1Char('.');
+}
+
+} // namespace halvery::CacheWarning

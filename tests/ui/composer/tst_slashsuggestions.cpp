@@ -1,0 +1,335 @@
+// The suggestion popup offscreen: captions, row layouts and their columns,
+// the 140-px cap with scrolling to the highlighted row, clicks, and renders of
+// commands, mentions and folders in both appearances.
+
+#include "platform/DesktopColorScheme.h"
+#include "store/prefs/AppearancePreferences.h"
+#include "support/TestMain.h"
+#include "ui/composer/SlashSuggestions.h"
+#include "ui/composer/SuggestionRow.h"
+#include "ui/kit/RelativeDate.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace halvery;
+
+namespace {
+
+constexpr double kNowMs = 1'750'000'000'000.0;
+
+CommandInfo command(const QString &name, const QString &description = QString(), const QString &hint = QString())
+{
+    return CommandInfo { name, description, hint, std::nullopt };
+}
+
+QList<ComposerSuggestion> commands(int count)
+{
+    QList<ComposerSuggestion> out;
+    for (int i = 0; i < count; ++i)
+        out.append(command(QStringLiteral("command%1").arg(i), QStringLiteral("Does thing %1").arg(i)));
+    return out;
+}
+
+ComposerSuggestion agent(const QString &name, const QString &description)
+{
+    return AgentEntry { name, description, std::nullopt, std::nullopt };
+}
+
+ComposerSuggestion file(const QString &path, bool isDirectory = false)
+{
+    return FolderFile { path, path.section(u'/', -1), isDirectory };
+}
+
+ComposerSuggestion session(const QString &id, const QString &title, double hoursAgo)
+{
+    return SessionMention { id, title, QStringLiteral("/Users/u/code/halvery"), (kNowMs - hoursAgo * 3'600'000) / 1000,
+        true };
+}
+
+QList<ComposerSuggestion> mixedMentions()
+{
+    return { agent("reviewer", "Reviews a change for **correctness**, style and `tests`; use it before merging."),
+        agent("tree-walker", QString()), session("s1", "Tidy the Ünïcode parser", 2),
+        session("s2", "Release notes for 2.4", 30), file("src/store/composer/MentionSource.cpp"),
+        file("src/ui/composer", true) };
+}
+
+QList<ComposerSuggestion> folders()
+{
+    return { FolderEntry { "/Users/u/code/halvery", "halvery", true },
+        FolderEntry { "/home/w/projects/a very long folder name indeed/with/depth", "depth", false },
+        FolderEntry { "/srv/app", "app", true } };
+}
+
+bool hasContent(const QImage &image)
+{
+    const QColor background = image.pixelColor(image.width() / 2, 0);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ++differing;
+        }
+    }
+    return differing > 20;
+}
+
+// Group headers with and without a fold, painted one under the other.
+class HeaderStrip : public QWidget
+{
+public:
+    HeaderStrip()
+    {
+        setAutoFillBackground(true);
+        resize(240, 3 * 24 + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const SuggestionGroupHeader headers[]
+            = { { "Files", std::nullopt }, { "Project agents", SuggestionGroupHeader::Fold { true, 3 } },
+                  { "Plug-in agents", SuggestionGroupHeader::Fold { false, 0 } } };
+        double y = 4;
+        for (const SuggestionGroupHeader &header : headers) {
+            header.paint(painter, QPointF(10, y), width() - 20, AppLook::current().isDark());
+            y += 24;
+        }
+    }
+};
+
+// A popup at a fixed width, shown offscreen and sized to its height.
+struct Popup
+{
+    SlashSuggestions view;
+    explicit Popup(const QList<ComposerSuggestion> &matches, int width = 420)
+    {
+        view.setNow([] { return kNowMs; });
+        view.setMatches(matches);
+        view.resize(width, view.heightForWidth(width));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+    int scroll() const { return view.verticalScrollBar()->value(); }
+};
+
+} // namespace
+
+class SlashSuggestionsTest : public QObject
+{
+    Q_OBJECT
+private:
+    MemoryAppearancePreferences m_prefs;
+    MemoryColorScheme m_scheme;
+    std::unique_ptr<AppLook> m_look;
+    QString m_dir;
+
+    void render(QWidget *widget, const QString &name)
+    {
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QCoreApplication::processEvents();
+        const QPixmap pixmap = widget->grab();
+        const QString file = m_dir + u'/' + name + u'-' + (m_look->isDark() ? "dark" : "light") + ".png";
+        QVERIFY2(pixmap.save(file), qPrintable(file));
+        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + " renders empty"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Relative dates in a known language, whatever the machine's.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_prefs.setAnimationsEnabled(false);
+        m_look = std::make_unique<AppLook>(&m_prefs, &m_scheme);
+        AppLook::setCurrent(m_look.get());
+        m_look->applyToApplication();
+        m_dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/composer";
+        QVERIFY(QDir().mkpath(m_dir));
+    }
+    void cleanupTestCase()
+    {
+        AppLook::setCurrent(nullptr);
+        m_look.reset();
+    }
+    void init() { m_prefs.setAppearance(QStringLiteral("light")); }
+
+    void captions_data()
+    {
+        QTest::addColumn<QList<ComposerSuggestion>>("matches");
+        QTest::addColumn<QStringList>("captions"); // one per entry, "" for none
+        QTest::newRow("commands only") << commands(3) << QStringList { "", "", "" };
+        QTest::newRow("files once") << QList<ComposerSuggestion> { file("a"), file("b") }
+                                    << QStringList { "Files", "" };
+        QTest::newRow("a kind coming back") << QList<ComposerSuggestion> { file("a"), file("b"), agent("x", ""),
+            file("c") } << QStringList { "Files", "", "Agents", "Files" };
+        QTest::newRow("mixed mentions") << mixedMentions() << QStringList { "Agents", "", "Sessions", "", "Files", "" };
+    }
+    void captions()
+    {
+        QFETCH(QList<ComposerSuggestion>, matches);
+        QFETCH(QStringList, captions);
+        Popup popup(matches);
+        for (qsizetype i = 0; i < matches.size(); ++i) {
+            QCOMPARE(SlashSuggestions::groupHeader(matches, i).value_or(QString()), captions[i]);
+            QCOMPARE(popup.view.headerRect(i).isEmpty(), captions[i].isEmpty());
+            QVERIFY(popup.view.rowRect(i).height() >= SlashSuggestions::kRowMinHeight);
+        }
+    }
+
+    void heightCapAndScrolling()
+    {
+        Popup popup(commands(8));
+        QCOMPARE(popup.view.height(), SlashSuggestions::kMaxHeight);
+        QVERIFY(popup.view.contentHeight() >= 8 * SlashSuggestions::kRowMinHeight);
+        QCOMPARE(popup.scroll(), 0);
+        popup.view.setHighlightedIndex(7);
+        QVERIFY(popup.scroll() > 0);
+        const QRectF last = popup.view.rowRect(7);
+        QCOMPARE(last.bottom(), double(popup.view.viewport()->height())); // by the least amount
+        popup.view.setHighlightedIndex(0);
+        QCOMPARE(popup.scroll(), 0);
+
+        Popup shortList(commands(2));
+        QCOMPARE(shortList.view.height(), int(std::ceil(shortList.view.contentHeight())));
+        QVERIFY(shortList.view.height() < SlashSuggestions::kMaxHeight);
+    }
+
+    void outOfRangeHighlight()
+    {
+        Popup popup(commands(8));
+        popup.view.setHighlightedIndex(3);
+        const int scroll = popup.scroll();
+        const QPoint probe(popup.view.width() - 20, int(popup.view.rowRect(3).center().y()));
+        const QColor highlighted = popup.view.grab().toImage().pixelColor(probe);
+        for (const qint64 index : { qint64(-1), qint64(8), qint64(99) }) {
+            popup.view.setHighlightedIndex(index);
+            QCOMPARE(popup.scroll(), scroll);
+            const QImage image = popup.view.grab().toImage();
+            QVERIFY(image.pixelColor(probe) != highlighted);
+            QCOMPARE(image.pixelColor(probe), image.pixelColor(probe.x(), int(popup.view.rowRect(2).center().y())));
+        }
+    }
+
+    void clicksAcceptTheRow()
+    {
+        Popup popup(mixedMentions());
+        QList<QString> accepted;
+        popup.view.setOnAccept([&](const ComposerSuggestion &entry) { accepted << entry.id(); });
+        // On the agent's Markdown description: the row takes the click.
+        const SuggestionRowLayout &layout = popup.view.rowLayout(0);
+        const auto &geometry = layout.geometry(popup.view.listWidth() - 2 * SlashSuggestions::kRowPaddingX, false);
+        const auto description = std::find_if(geometry.placed.cbegin(), geometry.placed.cend(),
+            [](const SuggestionRowLayout::Placed &p) { return p.markdown != nullptr; });
+        QVERIFY(description != geometry.placed.cend());
+        const QRectF row = popup.view.rowRect(0);
+        const QPoint onDescription(
+            int(SlashSuggestions::kRowPaddingX + description->rect.center().x()), int(row.center().y()));
+        QTest::mouseClick(popup.view.viewport(), Qt::LeftButton, {}, onDescription);
+        QCOMPARE(accepted, QStringList { "agent:reviewer" });
+        // The empty right-hand end of a row; a caption is no row.
+        QTest::mouseClick(popup.view.viewport(), Qt::LeftButton, {},
+            QPoint(popup.view.width() - 3, int(popup.view.rowRect(1).center().y())));
+        QTest::mouseClick(popup.view.viewport(), Qt::LeftButton, {}, popup.view.headerRect(2).center().toPoint());
+        QCOMPARE(accepted, (QStringList { "agent:reviewer", "agent:tree-walker" }));
+        // Pressed in one row and released in another accepts nothing.
+        QTest::mousePress(popup.view.viewport(), Qt::LeftButton, {}, popup.view.rowRect(0).center().toPoint());
+        QTest::mouseRelease(popup.view.viewport(), Qt::LeftButton, {}, popup.view.rowRect(1).center().toPoint());
+        QCOMPARE(accepted.size(), 2);
+    }
+
+    void commandColumns()
+    {
+        const QString longName = QStringLiteral("plugin:") + QString(60, u'x') + QStringLiteral("-end");
+        Popup popup({ command(longName, QString(), QStringLiteral("<seventeen chars>")), command("plain") });
+        const double width = popup.view.listWidth() - 2 * SlashSuggestions::kRowPaddingX;
+        const auto &g = popup.view.rowLayout(0).geometry(width, false);
+        QCOMPARE(g.placed.size(), 3); // name, hint, description (empty, still reserved)
+        QVERIFY(g.parts[2].width() >= SlashSuggestions::kSecondaryShare * popup.view.listWidth() - 0.5);
+        const QString shownName = g.placed[0].shown;
+        QVERIFY(shownName.startsWith("/plugin:x") && shownName.endsWith("-end") && shownName.contains(QChar(0x2026)));
+        QCOMPARE(popup.view.rowLayout(0).parts()[0].pieces[0].dimPrefix, 8); // "/plugin:"
+        QCOMPARE(popup.view.rowLayout(1).parts()[0].pieces[0].dimPrefix, 0);
+        QCOMPARE(SlashSuggestions::shownHint(QString(16, u'h')), QString(16, u'h'));
+        QCOMPARE(SlashSuggestions::shownHint(QString(17, u'h')), QString(15, u'h') + QChar(0x2026));
+    }
+
+    void suggestionRows()
+    {
+        // Absent and empty descriptions reserve nothing.
+        const SuggestionRow absent { "doc", "a", std::nullopt, 1, 100, false };
+        const SuggestionRow empty { "doc", "a", QString(), 1, 100, true };
+        QCOMPARE(absent.layout().parts().size(), 1);
+        QCOMPARE(empty.layout().parts().size(), 1);
+        // A large least width for the description cuts the name in the middle.
+        const SuggestionRow row { "person.crop.square", QStringLiteral("begin-") + QString(80, u'm') + "-finish",
+            QStringLiteral("A description"), 1, 200, false };
+        const auto &g = row.layout().geometry(320, false);
+        QVERIFY(g.parts[1].width() >= 200);
+        QVERIFY2(g.placed[1].shown.startsWith("begin-") && g.placed[1].shown.endsWith("finish"),
+            qPrintable(g.placed[1].shown));
+        QVERIFY(g.placed[1].rect.right() <= 320 - 200 - SuggestionRowLayout::kPartSpacing + 0.5);
+    }
+
+    void relativeDates()
+    {
+        QCOMPARE(RelativeDate::named(kNowMs - 2 * 3'600'000.0, kNowMs), QStringLiteral("2 hours ago"));
+        QCOMPARE(RelativeDate::named(kNowMs - 30 * 3'600'000.0, kNowMs), QStringLiteral("yesterday"));
+        QCOMPARE(RelativeDate::named(kNowMs - 3 * 86'400'000.0, kNowMs), QStringLiteral("3 days ago"));
+        QCOMPARE(RelativeDate::named(kNowMs, kNowMs), QStringLiteral("now"));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void renders()
+    {
+        QFETCH(QString, appearance);
+        m_prefs.setAppearance(appearance);
+        QList<ComposerSuggestion> withNamespaces = commands(3);
+        withNamespaces.prepend(command("superpowers:brainstorm", "Refine a rough idea into a design", "[topic]"));
+        withNamespaces.prepend(command("compact", "Clear history but keep a summary", "<optional instructions here>"));
+        const struct
+        {
+            const char *name;
+            QList<ComposerSuggestion> matches;
+            qint64 highlight;
+        } cases[] = { { "commands", withNamespaces, 1 }, { "mentions", mixedMentions(), 0 },
+            { "mentions-scrolled", mixedMentions(), 5 }, { "folders", folders(), 2 } };
+        for (const auto &c : cases) {
+            auto *frame = new QWidget;
+            frame->setAutoFillBackground(true);
+            auto *layout = new QVBoxLayout(frame);
+            layout->setContentsMargins(16, 16, 16, 16);
+            auto *popup = new SlashSuggestions;
+            popup->setNow([] { return kNowMs; });
+            popup->setMatches(c.matches);
+            layout->addWidget(popup);
+            frame->resize(500, popup->heightForWidth(468) + 32);
+            std::unique_ptr<QWidget> owner(frame);
+            frame->show();
+            popup->setHighlightedIndex(c.highlight);
+            render(frame, QString::fromLatin1(c.name));
+            QVERIFY(popup->height() <= SlashSuggestions::kMaxHeight);
+            QVERIFY(popup->height() >= 3 * SlashSuggestions::kRowMinHeight);
+        }
+        // Group headers as the agent picker shows them: plain, folded open, folded with no entries.
+        HeaderStrip strip;
+        render(&strip, QStringLiteral("group-headers"));
+    }
+};
+
+HALVERY_TEST(SlashSuggestionsTest);
+#include "tst_slashsuggestions.moc"
