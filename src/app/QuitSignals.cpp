@@ -27,8 +27,9 @@ void onQuitSignal(int signal)
 }
 } // namespace
 
-QuitSignals::QuitSignals(QObject *parent)
+QuitSignals::QuitSignals(std::function<void()> onSignal, QObject *parent)
     : QObject(parent)
+    , m_onSignal(onSignal ? std::move(onSignal) : [] { QCoreApplication::quit(); })
 {
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         qCWarning(lcQuitSignals) << "No signal pipe; Ctrl+C ends the app without saving drafts";
@@ -42,7 +43,7 @@ QuitSignals::QuitSignals(QObject *parent)
         while ((n = ::read(g_pipe[0], buffer, sizeof buffer)) > 0)
             last = buffer[n - 1];
         Q_EMIT received(last);
-        QCoreApplication::quit();
+        m_onSignal();
     });
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;

@@ -7,6 +7,8 @@
 
 #include <QtCore/QObject>
 
+#include <functional>
+
 class QSocketNotifier;
 
 namespace halvery {
@@ -15,7 +17,8 @@ class QuitSignals : public QObject
 {
     Q_OBJECT
 public:
-    explicit QuitSignals(QObject *parent = nullptr);
+    // `onSignal` none: quit the application.
+    explicit QuitSignals(std::function<void()> onSignal = {}, QObject *parent = nullptr);
     ~QuitSignals() override;
 
     [[nodiscard]] bool isInstalled() const { return m_notifier != nullptr; }
@@ -26,6 +29,7 @@ Q_SIGNALS:
 
 private:
     QSocketNotifier *m_notifier = nullptr;
+    std::function<void()> m_onSignal;
 };
 
 } // namespace halvery

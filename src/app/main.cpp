@@ -35,7 +35,8 @@ void reportFirstPaint(MainWindow *window, const QElapsedTimer &started)
     QObject::connect(window, &MainWindow::firstPainted, qApp, [&started] {
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("first-paint-ms=%lld peak-rss-kb=%ld\n", static_cast<long long>(started.elapsed()), usage.ru_maxrss);
+        std::printf(
+            "first-paint-ms=%lld peak-rss-kb=%ld\n", static_cast<long long>(started.elapsed()), usage.ru_maxrss);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
@@ -75,8 +76,10 @@ int main(int argc, char **argv)
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     AppWindows windows(controller, splits);
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &controller,
-        [&controller, &windows](const QStringList &handed) { LaunchArguments::parse(handed).apply(controller, windows); });
+    QObject::connect(
+        &instance, &SingleInstance::argumentsReceived, &controller, [&controller, &windows](const QStringList &handed) {
+            LaunchArguments::parse(handed).apply(controller, windows);
+        });
 
     const bool measuresStart = qEnvironmentVariableIntValue("HALVERY_EXIT_AFTER_FIRST_PAINT") == 1;
     QCoro::connect(controller.build(), &controller, [&] {

@@ -105,8 +105,8 @@ void AppController::makeHub()
     setup.defaults = m_services.defaults;
     setup.preferences = m_services.preferences;
     setup.windows = m_windows.get();
-    setup.makeConnection = DemoMode::factory(LiveConnectionFactory::factory(std::move(live)), m_services.demoFixtures,
-        m_services.demoDefaults, *m_clock);
+    setup.makeConnection = DemoMode::factory(
+        LiveConnectionFactory::factory(std::move(live)), m_services.demoFixtures, m_services.demoDefaults, *m_clock);
     setup.deviceTokens = m_tokens.get();
     setup.relayKeys = m_relayKeys.get();
     setup.relayChannels = m_relayChannels.get();

@@ -78,8 +78,8 @@ QCoro::Task<void> AppController::pairWithLocalServer(QPointer<ServerConnection> 
     Clock *clock = m_clock;
     // The local token goes only to the server that proved it holds it, and
     // only to this machine's loopback address (isEmbedded above).
-    EmbeddedServer::PairingCodeRequest requestCode = [identity, clock](
-                                                         QUrl serverURL, QString token) -> QCoro::Task<QString> {
+    EmbeddedServer::PairingCodeRequest requestCode
+        = [identity, clock](QUrl serverURL, QString token) -> QCoro::Task<QString> {
         ServerClient::Hooks hooks;
         hooks.token = [token](QUrl) -> QCoro::Task<std::optional<QString>> { co_return token; };
         hooks.allowsToken = [identity](QUrl target) { return identity->allowsToken(std::move(target), false); };
@@ -90,8 +90,8 @@ QCoro::Task<void> AppController::pairWithLocalServer(QPointer<ServerConnection> 
     };
     ModelPairingTarget target(*pairing);
     // Silent at every outcome: the store's own banners tell the state.
-    co_await EmbeddedServer::pairIfNeeded(target, url, *identity, std::move(requestCode),
-        m_services.pairingAttempts, m_services.pairingIntervalMs, *clock);
+    co_await EmbeddedServer::pairIfNeeded(target, url, *identity, std::move(requestCode), m_services.pairingAttempts,
+        m_services.pairingIntervalMs, *clock);
 }
 
 // ---------------------------------------------------------------- session links

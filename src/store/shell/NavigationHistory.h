@@ -37,9 +37,11 @@ public:
     // Moves one entry at a time in `direction`, removing entries whose key
     // fails `exists`; the first that passes becomes current and is answered.
     // Nothing at the end of the list or without a current entry.
-    std::optional<NavigationEntry> step(NavigationDirection direction, const std::function<bool(const SessionKey &)> &exists);
+    std::optional<NavigationEntry> step(
+        NavigationDirection direction, const std::function<bool(const SessionKey &)> &exists);
     // What step() would land on, changing nothing.
-    [[nodiscard]] bool canStep(NavigationDirection direction, const std::function<bool(const SessionKey &)> &exists) const;
+    [[nodiscard]] bool canStep(
+        NavigationDirection direction, const std::function<bool(const SessionKey &)> &exists) const;
 
 private:
     QList<NavigationEntry> m_entries;

@@ -14,8 +14,6 @@
 // on every assignment. Main thread only.
 
 #include "net/Clock.h"
-#include "wire/server/FolderEntry.h"
-#include "wire/session/SessionInfo.h"
 #include "store/app/RoutineKey.h"
 #include "store/session/SessionKey.h"
 #include "store/shell/NavigationHistory.h"
@@ -25,6 +23,8 @@
 #include "store/shell/window/QuickOpenTarget.h"
 #include "store/shell/window/RoutineSheetModel.h"
 #include "store/shell/window/SettingsPage.h"
+#include "wire/server/FolderEntry.h"
+#include "wire/session/SessionInfo.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -155,8 +155,8 @@ public:
     // The app's shared pane memory and a 0.3 s title-search debounce.
     explicit ShellState(QObject *parent = nullptr);
     // `paneModes` none: the app's shared pane memory; `clock` none: the system clock.
-    ShellState(PaneModeMemory *paneModes, qint64 titleSearchDebounceMs, Clock *clock = nullptr,
-        QObject *parent = nullptr);
+    ShellState(
+        PaneModeMemory *paneModes, qint64 titleSearchDebounceMs, Clock *clock = nullptr, QObject *parent = nullptr);
     ~ShellState() override;
 
     // ------------------------------------------------------------ per-window models
@@ -188,7 +188,10 @@ public:
     void selectRoutine(const std::optional<RoutineKey> &key);
     // The sessions a batch action of the session list applies to.
     [[nodiscard]] QList<SessionKey> pickedKeys() const;
-    void setDefaultServerID(std::optional<QString> id) { assign(m_defaultServerID, std::move(id), Field::defaultServerID); }
+    void setDefaultServerID(std::optional<QString> id)
+    {
+        assign(m_defaultServerID, std::move(id), Field::defaultServerID);
+    }
     [[nodiscard]] const std::optional<QString> &selectedID() const { return m_selectedID; }
     [[nodiscard]] const std::optional<QString> &selectedServerID() const { return m_selectedServerID; }
     [[nodiscard]] const std::optional<QString> &defaultServerID() const { return m_defaultServerID; }

@@ -62,8 +62,7 @@ namespace FocusZones {
 // a zone that is not available: the first available zone met walking the
 // fixed order from it in the step's direction. From none: the first zone for
 // a step of 0 or more, the last for a negative step. None for an empty list.
-[[nodiscard]] std::optional<FocusZone> step(
-    std::optional<FocusZone> from, int step, const QList<FocusZone> &available);
+[[nodiscard]] std::optional<FocusZone> step(std::optional<FocusZone> from, int step, const QList<FocusZone> &available);
 } // namespace FocusZones
 
 } // namespace halvery

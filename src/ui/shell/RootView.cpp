@@ -10,6 +10,7 @@
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/ShellSheets.h"
 #include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QSplitter>
@@ -31,8 +32,8 @@ QList<NoticeCenter *> noticeCenters(const QPointer<AppController> &controller)
 }
 } // namespace
 
-RootView::RootView(AppController &controller, AppStore &store, ShellState &shell, SplitFractionStore &splits,
-    QWidget *parent)
+RootView::RootView(
+    AppController &controller, AppStore &store, ShellState &shell, SplitFractionStore &splits, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_store(&store)
@@ -46,6 +47,16 @@ RootView::RootView(AppController &controller, AppStore &store, ShellState &shell
     m_split->setChildrenCollapsible(false);
     m_split->setHandleWidth(1);
     layout->addWidget(m_split);
+    const auto paintHandle = [this] {
+        const QColor line = AppPalette::system(SystemColor::separator, AppLook::current().isDark());
+        m_split->setStyleSheet(QStringLiteral("QSplitter::handle { background: rgba(%1, %2, %3, %4); }")
+                                   .arg(line.red())
+                                   .arg(line.green())
+                                   .arg(line.blue())
+                                   .arg(line.alpha()));
+    };
+    paintHandle();
+    connect(&LookNotifier::instance(), &LookNotifier::changed, m_split, paintHandle);
 
     m_sidebarColumn = new QWidget(m_split);
     m_sidebarColumn->setObjectName(QStringLiteral("sidebar.column"));

@@ -43,13 +43,17 @@ protected:
         const int titleHeight = QFontMetrics(titleFont).height();
         const QRect textArea(24, 0, std::max(0, width() - 48), height());
         const int bodyHeight
-            = QFontMetrics(bodyFont).boundingRect(textArea, Qt::TextWordWrap | Qt::AlignHCenter, SessionDetail::kPlaceholderText).height();
+            = QFontMetrics(bodyFont)
+                  .boundingRect(textArea, Qt::TextWordWrap | Qt::AlignHCenter, SessionDetail::kPlaceholderText)
+                  .height();
         int y = (height() - (symbol + 12 + titleHeight + 6 + bodyHeight)) / 2;
-        Symbols::paint(p, QRectF((width() - symbol) / 2.0, y, symbol, symbol), QStringLiteral("bubble.left.and.text.bubble.right"), secondary);
+        Symbols::paint(p, QRectF((width() - symbol) / 2.0, y, symbol, symbol),
+            QStringLiteral("bubble.left.and.text.bubble.right"), secondary);
         y += symbol + 12;
         p.setFont(titleFont);
         p.setPen(secondary);
-        p.drawText(QRect(textArea.x(), y, textArea.width(), titleHeight), Qt::AlignHCenter, SessionDetail::kPlaceholderTitle);
+        p.drawText(
+            QRect(textArea.x(), y, textArea.width(), titleHeight), Qt::AlignHCenter, SessionDetail::kPlaceholderTitle);
         y += titleHeight + 6;
         p.setFont(bodyFont);
         p.drawText(QRect(textArea.x(), y, textArea.width(), bodyHeight), Qt::AlignHCenter | Qt::TextWordWrap,
@@ -140,8 +144,8 @@ void SessionDetail::rebuild()
     // session builds a fresh one.
     const bool same = shows == m_shows && m_content
         && ((shows == Shows::session && m_shownSessionID == m_shell.selectedID())
-            || (shows == Shows::routine && m_shownRoutine == m_shell.shownRoutine())
-            || shows == Shows::placeholder || shows == Shows::empty);
+            || (shows == Shows::routine && m_shownRoutine == m_shell.shownRoutine()) || shows == Shows::placeholder
+            || shows == Shows::empty);
     m_alerts->setVisible(shows != Shows::session && DetailAlerts::shows(*m_alertsSource));
     if (same)
         return;
@@ -156,8 +160,9 @@ void SessionDetail::rebuild()
             routineStore = &c->store();
         const ShellViewFactories &factories = ShellViewFactories::shared();
         const ShellSlotContext context { m_controller, *m_store, m_shell, this };
-        m_routine = ShellSlots::make(factories.routineScreen ? factories.routineScreen(context, key, *routineStore) : nullptr,
-            QStringLiteral("routine.screen"), this);
+        m_routine
+            = ShellSlots::make(factories.routineScreen ? factories.routineScreen(context, key, *routineStore) : nullptr,
+                QStringLiteral("routine.screen"), this);
         m_content = m_routine;
         m_shownRoutine = key;
         break;

@@ -120,8 +120,8 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     composerHost->onResize = [this] { layoutComposer(); };
     m_composerHost = composerHost;
     const SessionSlotContext composerContext { controller, store, shell, sessionID, m_composerHost };
-    m_composer = ShellSlots::make(factories.composer ? factories.composer(composerContext) : nullptr,
-        QStringLiteral("composer"), m_composerHost);
+    m_composer = ShellSlots::make(
+        factories.composer ? factories.composer(composerContext) : nullptr, QStringLiteral("composer"), m_composerHost);
     columnLayout->addWidget(m_composerHost);
 
     m_runColumn = new QWidget(this);
@@ -262,8 +262,8 @@ void SessionScreen::show(FindPane pane)
     if (panesOf(m_shell.shownPaneMode()).contains(pane))
         return;
     m_shell.setPaneChoice(m_shell.paneModes()
-            .choice(m_shell.selectedID())
-            .choosing(pane == FindPane::board ? PaneMode::board : PaneMode::chat));
+                              .choice(m_shell.selectedID())
+                              .choosing(pane == FindPane::board ? PaneMode::board : PaneMode::chat));
 }
 
 void SessionScreen::setChatColumnSpan(const std::optional<ChatColumnSpan> &span)

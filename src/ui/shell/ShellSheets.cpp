@@ -197,13 +197,13 @@ QMessageBox *ShellSheets::makeDialog(const QString &title, const QString &messag
     cancel->setObjectName(QStringLiteral("dialog.cancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [box, confirmButton, onConfirm = std::move(onConfirm),
-                                                    onGone = std::move(onGone)] {
-        const bool confirmed = box->clickedButton() == confirmButton;
-        onGone();
-        if (confirmed)
-            onConfirm();
-    });
+    connect(box, &QMessageBox::finished, this,
+        [box, confirmButton, onConfirm = std::move(onConfirm), onGone = std::move(onGone)] {
+            const bool confirmed = box->clickedButton() == confirmButton;
+            onGone();
+            if (confirmed)
+                onConfirm();
+        });
     box->open();
     return box;
 }
@@ -220,8 +220,9 @@ void ShellSheets::syncDialogs()
         QStringList ids;
         for (const SessionInfo &info : candidates)
             ids.append(info.id);
-        m_remove = makeDialog(ShellDialogs::removeTitle(candidates.size()),
-            ShellDialogs::removeMessage(candidates.size()), ShellDialogs::kRemoveButton,
+        m_remove = makeDialog(
+            ShellDialogs::removeTitle(candidates.size()), ShellDialogs::removeMessage(candidates.size()),
+            ShellDialogs::kRemoveButton,
             [store, shell, ids] {
                 if (!store)
                     return;
@@ -248,8 +249,9 @@ void ShellSheets::syncDialogs()
 
     const std::optional<DeleteArchivedScope> scope = m_shell.deleteArchivedScope();
     if (scope && !m_archived) {
-        m_archived = makeDialog(ShellDialogs::archivedDeleteTitle(*scope, m_store->sessions()),
-            ShellDialogs::archivedDeleteMessage(), ShellDialogs::kArchivedDeleteButton,
+        m_archived = makeDialog(
+            ShellDialogs::archivedDeleteTitle(*scope, m_store->sessions()), ShellDialogs::archivedDeleteMessage(),
+            ShellDialogs::kArchivedDeleteButton,
             [store, scope] {
                 if (!store)
                     return;
@@ -270,7 +272,8 @@ void ShellSheets::syncDialogs()
     const std::optional<SessionInfo> bypass = m_shell.bypassCandidate();
     if (bypass && !m_bypass) {
         const QString id = bypass->id;
-        m_bypass = makeDialog(ShellDialogs::kBypassTitle, ShellDialogs::kBypassMessage, ShellDialogs::kBypassButton,
+        m_bypass = makeDialog(
+            ShellDialogs::kBypassTitle, ShellDialogs::kBypassMessage, ShellDialogs::kBypassButton,
             [store, id] {
                 if (store)
                     store->setPermissionMode(id, PermissionMode::bypassPermissions);

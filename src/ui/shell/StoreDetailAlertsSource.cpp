@@ -135,7 +135,16 @@ void StoreDetailAlertsSource::openServerSettings()
 
 void StoreDetailAlertsSource::leaveDemo()
 {
-    m_controller.setDemo(false);
+    // After the click: leaving rebuilds the hub, and with it the window's
+    // views, this banner's included.
+    QPointer<AppController> controller(&m_controller);
+    QMetaObject::invokeMethod(
+        &m_controller,
+        [controller] {
+            if (controller)
+                controller->setDemo(false);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace halvery
