@@ -9,6 +9,7 @@
 #include "store/shell/WindowRegistry.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"
+#include "ui/shell/WindowChrome.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -51,7 +52,7 @@ MainWindow::MainWindow(
 {
     setObjectName(QStringLiteral("mainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    WindowChrome::apply(*this);
     resize(1180, 760);
     m_shell->hostWindow = this;
     QPointer<MainWindow> self(this);

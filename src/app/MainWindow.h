@@ -32,8 +32,6 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    static constexpr int kMinimumWidth = 560;
-    static constexpr int kMinimumHeight = 480;
     static inline const QString kProductName = QStringLiteral("Halvery");
 
     MainWindow(AppController &controller, SplitFractionStore &splits, std::optional<SessionKey> sessionKey,

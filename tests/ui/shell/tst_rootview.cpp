@@ -11,8 +11,10 @@
 #include "ui/shell/ShellDialogs.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellSheets.h"
+#include "ui/shell/WindowChrome.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -156,6 +158,23 @@ private Q_SLOTS:
         QCOMPARE(notices.right() + 1, root.width() - PaneLayout::kNoticeMargin);
         QCOMPARE(notices.bottom() + 1, root.height() - PaneLayout::kNoticeMargin);
         QVERIFY(notices.width() <= PaneLayout::kNoticeMaximumWidth);
+    }
+
+    void windowChrome()
+    {
+        // Any other minimum, larger or smaller, becomes 560 × 480.
+        for (const QSize &before : { QSize(900, 700), QSize(100, 100) }) {
+            QWidget window;
+            window.setMinimumSize(before);
+            WindowChrome::apply(window);
+            QCOMPARE(window.minimumSize(), QSize(560, 480));
+        }
+        // Native decorations leave no band: a title-bar row is a padded row.
+        QCOMPARE(WindowChrome::kTitleBarBand, 0);
+        QWidget row;
+        QHBoxLayout layout(&row);
+        WindowChrome::padTitleBarRow(layout, 6);
+        QCOMPARE(layout.contentsMargins(), QMargins(16, 6, 16, 6));
     }
 
     void dialogTexts()
