@@ -11,6 +11,7 @@
 #include "net/local/ServerIdentityProof.h"
 #include "store/StoreSamples.h"
 #include "store/hub/ServerList.h"
+#include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "support/TestMain.h"
@@ -127,6 +128,44 @@ private Q_SLOTS:
         QVERIFY(controller.openLink(QUrl(QStringLiteral("HALVERY://session/agent-s1"))));
         QCOMPARE(window->shell().selectedID(), std::optional<QString>("s1"));
         QVERIFY(!controller.openLink(QUrl(QStringLiteral("halvery://board/s1"))));
+    }
+
+    void paneMemoryKeepsEveryServersChoices()
+    {
+        // The pane memory is app-wide and keyed by session id: one server's
+        // list must not erase the choices made in another server's sessions.
+        TestSessionServer first;
+        TestSessionServer second;
+        QVERIFY(first.listen() && second.listen());
+        ShellFixture f;
+        ServerList::save(
+            { entry(QStringLiteral("a"), first.baseUrl()), entry(QStringLiteral("b"), second.baseUrl()) }, f.defaults);
+        for (TestSessionServer *server : { &first, &second }) {
+            server->setToken(QByteArrayLiteral("device-token"));
+            QCoro::waitFor(KeychainTokenStore(f.secrets).write(
+                QStringLiteral("device-token"), DeviceToken::account(server->baseUrl())));
+        }
+        PaneModeMemory &memory = PaneModeMemory::forApp();
+        const PaneChoice chat { PaneMode::chat, false };
+        for (const char *id : { "a-1", "b-1", "gone" })
+            memory.choose(chat, QString::fromLatin1(id));
+        AppController &controller = f.build(false);
+        AppStore &storeA = controller.hub().connections().at(0)->store();
+        AppStore &storeB = controller.hub().connections().at(1)->store();
+        QVERIFY(
+            TestSessionServer::waitFor([&] { return first.openSocketCount() == 1 && second.openSocketCount() == 1; }));
+
+        // Only the first server has listed: nothing goes yet.
+        first.sendText(sessionsMessage({ "a-1" }));
+        QVERIFY(TestSessionServer::waitFor([&] { return storeA.serverListApplied(); }));
+        QVERIFY(memory.choices().contains("b-1") && memory.choices().contains("gone"));
+
+        // Both have: what neither lists goes, both servers' choices stay.
+        second.sendText(sessionsMessage({ "b-1" }));
+        QVERIFY(TestSessionServer::waitFor([&] { return storeB.serverListApplied(); }));
+        QVERIFY(!memory.choices().contains("gone"));
+        QCOMPARE(memory.choices().value("a-1"), chat);
+        QCOMPARE(memory.choices().value("b-1"), chat);
     }
 
     void pairsWithTheServerOnThisMachine()

@@ -198,8 +198,18 @@ void AppController::watchStores()
     for (ServerConnection *c : m_hub->connections()) {
         disconnect(&c->store(), &AppStore::changed, this, nullptr);
         connect(&c->store(), &AppStore::changed, this, [this](AppStore::Field field) {
-            if (field == AppStore::Field::sessionIDs)
-                prunePaneMemory();
+            if (field != AppStore::Field::sessionIDs || m_prunePending)
+                return;
+            // After the store has finished applying the list: a first full
+            // list marks itself applied only after its ids changed.
+            m_prunePending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_prunePending = false;
+                    prunePaneMemory();
+                },
+                Qt::QueuedConnection);
         });
     }
 }

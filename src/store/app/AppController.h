@@ -156,6 +156,7 @@ private:
     std::unique_ptr<ServerHub> m_hub;
     bool m_isDemo = false;
     int m_pairingRuns = 0;
+    bool m_prunePending = false;
 };
 
 } // namespace halvery
