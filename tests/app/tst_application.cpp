@@ -11,6 +11,7 @@
 #include "net/local/ServerIdentityProof.h"
 #include "store/StoreSamples.h"
 #include "store/hub/ServerList.h"
+#include "store/notify/NotificationRouter.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
@@ -166,6 +167,81 @@ private Q_SLOTS:
         QVERIFY(!memory.choices().contains("gone"));
         QCOMPARE(memory.choices().value("a-1"), chat);
         QCOMPARE(memory.choices().value("b-1"), chat);
+    }
+
+    void controllerAnswers()
+    {
+        ShellFixture f;
+        // Servers nobody answers; the first is on this machine but not on
+        // the session server's port, so it is never paired automatically.
+        ServerList::save({ entry(QStringLiteral("first"), QUrl(QStringLiteral("http://127.0.0.1:9"))),
+                             entry(QStringLiteral("second"), QUrl(QStringLiteral("http://localhost:13220"))) },
+            f.defaults);
+        QList<AppStore *> checklists;
+        AppController::Services services = f.services(false);
+        services.showFirstRun = [&checklists](AppStore &store) { checklists.append(&store); };
+        f.controller = std::make_unique<AppController>(services);
+        AppController &controller = *f.controller;
+        QCoro::waitFor(controller.build());
+        AppStore *first = &controller.hub().connections().at(0)->store();
+        AppStore *second = &controller.hub().connections().at(1)->store();
+
+        // The checklist comes once, with the first server's store; nothing
+        // pairs: the first entry is not the local session server, the second
+        // is not first.
+        controller.startConnection();
+        controller.startConnection();
+        QCOMPARE(checklists, QList<AppStore *> { first });
+        QCOMPARE(controller.pairingRuns(), 0);
+
+        // The store a window works with.
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        QCOMPARE(controller.selectedStore(nullptr), first);
+        shell.select(QStringLiteral("x"), QStringLiteral("second"));
+        QCOMPARE(controller.selectedStore(&shell), second);
+        shell.select(QStringLiteral("x"), QStringLiteral("removed"));
+        QCOMPARE(controller.selectedStore(&shell), first);
+
+        // A session is on screen for notifications only while the app is active.
+        shell.select(QStringLiteral("s1"), QStringLiteral("first"));
+        controller.windows().add(&shell);
+        NotificationRouter &router = NotificationRouter::shared();
+        const SessionKey shown { QStringLiteral("first"), QStringLiteral("s1") };
+        QVERIFY(router.isSessionOnScreen(shown));
+        QVERIFY(!router.isSessionOnScreen(SessionKey { QStringLiteral("first"), QStringLiteral("s2") }));
+        f.appActive = false;
+        QVERIFY(!router.isSessionOnScreen(shown));
+        controller.windows().remove(&shell);
+
+        // A routine waits up to 2 s for a window to become current.
+        const RoutineKey routine { QStringLiteral("first"), QStringLiteral("r1") };
+        controller.showRoutine(routine);
+        f.clock.advance(1500);
+        controller.windows().add(&shell);
+        controller.windows().setCurrent(&shell);
+        f.clock.advance(100);
+        QCOMPARE(shell.shownRoutine(), std::optional<RoutineKey>(routine));
+        ShellState late(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        controller.windows().remove(&shell);
+        controller.showRoutine(routine);
+        f.clock.advance(2100);
+        controller.windows().add(&late);
+        controller.windows().setCurrent(&late);
+        f.clock.advance(1000);
+        QVERIFY(!late.shownRoutine());
+        controller.windows().remove(&late);
+    }
+
+    void demoSessionsAreNeverOnScreenForNotifications()
+    {
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        const QString id = f.store().sessions().first().id;
+        shell.select(id, f.store().entryID());
+        controller.windows().add(&shell);
+        QVERIFY(!NotificationRouter::shared().isSessionOnScreen(SessionKey { f.store().entryID(), id }));
+        controller.windows().remove(&shell);
     }
 
     void pairsWithTheServerOnThisMachine()
