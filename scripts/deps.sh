@@ -4,7 +4,7 @@
 halvery_packages=(
   build-essential cmake ninja-build pkg-config ccache mold git
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev
-  libqt6svg6 qt6-qpa-plugins
+  libqt6svg6 qt6-qpa-plugins qt6-wayland
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev

@@ -85,9 +85,9 @@ TestSessionServer::~TestSessionServer()
     }
 }
 
-bool TestSessionServer::listen()
+bool TestSessionServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 quint16 TestSessionServer::port() const

@@ -88,8 +88,8 @@ public:
     explicit TestSessionServer(QObject *parent = nullptr);
     ~TestSessionServer() override;
 
-    // Listens on 127.0.0.1 at a free port; false on failure.
-    bool listen();
+    // Listens on 127.0.0.1 at a free port (or the one given); false on failure.
+    bool listen(quint16 port = 0);
     [[nodiscard]] quint16 port() const;
     // "http://127.0.0.1:<port>"
     [[nodiscard]] QUrl baseUrl() const;

@@ -1,0 +1,37 @@
+#pragma once
+
+// The live services the app's controller runs on: the app's settings, the
+// desktop's secret store and notifications, the application's active state,
+// and the login item that runs the session server shipped with the app
+// (with its restart after an update). Without a shipped server program the
+// login item is neither registered nor restarted.
+
+#include "store/app/AppController.h"
+
+#include <memory>
+
+namespace halvery {
+
+class EmbeddedServerLoginItem;
+class ProcessRunner;
+class ServerRestarter;
+
+class AppServices
+{
+public:
+    AppServices();
+    ~AppServices();
+
+    // The controller's services; `demo` builds the hub in demo mode.
+    [[nodiscard]] AppController::Services services(bool demo);
+    [[nodiscard]] DefaultsStore &defaults() const { return *m_defaults; }
+
+private:
+    std::unique_ptr<DefaultsStore> m_defaults;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<ProcessRunner> m_runner;
+    std::unique_ptr<EmbeddedServerLoginItem> m_loginItem;
+    std::unique_ptr<ServerRestarter> m_restarter;
+};
+
+} // namespace halvery

@@ -1,0 +1,87 @@
+#include "app/AppWindows.h"
+
+#include "app/MainWindow.h"
+#include "store/app/AppController.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+
+namespace halvery {
+
+AppWindows::AppWindows(AppController &controller, SplitFractionStore &splits, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_splits(splits)
+{
+    QPointer<AppWindows> self(this);
+    controller.windows().openWindowAction = [self](const std::optional<SessionKey> &key) {
+        if (self)
+            self->openWindow(key);
+    };
+    controller.openMainWindowIfClosed = [self] {
+        if (self)
+            self->openMainWindowIfClosed();
+    };
+    qApp->installEventFilter(this);
+}
+
+AppWindows::~AppWindows()
+{
+    qApp->removeEventFilter(this);
+    m_controller.windows().openWindowAction = nullptr;
+    m_controller.openMainWindowIfClosed = nullptr;
+    for (const QPointer<MainWindow> &window : std::as_const(m_windows))
+        delete window.data();
+}
+
+MainWindow *AppWindows::openWindow(const std::optional<SessionKey> &key)
+{
+    auto *window = new MainWindow(m_controller, m_splits, key);
+    m_windows.removeIf([](const QPointer<MainWindow> &w) { return w.isNull(); });
+    m_windows.append(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void AppWindows::openMainWindowIfClosed()
+{
+    for (MainWindow *window : windows()) {
+        if (window->isVisible())
+            return;
+    }
+    openWindow(std::nullopt);
+}
+
+QList<MainWindow *> AppWindows::windows() const
+{
+    QList<MainWindow *> out;
+    for (const QPointer<MainWindow> &window : m_windows) {
+        if (window)
+            out.append(window.data());
+    }
+    return out;
+}
+
+bool AppWindows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    auto *window = qobject_cast<MainWindow *>(widget->window());
+    const auto *press = static_cast<QMouseEvent *>(event);
+    if (press->button() == Qt::BackButton || press->button() == Qt::ForwardButton) {
+        const NavigationDirection direction
+            = press->button() == Qt::BackButton ? NavigationDirection::back : NavigationDirection::forward;
+        return m_controller.handleNavigationButton(direction, window);
+    }
+    // Mouse use turns the keyboard's focus rings off.
+    if (window)
+        window->shell().setFocusRingsFromKeyboard(false);
+    return false;
+}
+
+} // namespace halvery

@@ -1,0 +1,45 @@
+#pragma once
+
+// The app's main windows: opens them (for a session or empty), reopens one
+// when a notification needs it and none is open, and watches the mouse over
+// them: the back and forward buttons step the window's history, and any
+// press turns keyboard focus rings off.
+
+#include "store/session/SessionKey.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <optional>
+
+namespace halvery {
+
+class AppController;
+class MainWindow;
+class SplitFractionStore;
+
+class AppWindows : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs itself as the registry's open-window action and the
+    // controller's reopen hook, and filters the application's mouse events.
+    AppWindows(AppController &controller, SplitFractionStore &splits, QObject *parent = nullptr);
+    ~AppWindows() override;
+
+    MainWindow *openWindow(const std::optional<SessionKey> &key);
+    // Opens a window unless one is visible.
+    void openMainWindowIfClosed();
+    [[nodiscard]] QList<MainWindow *> windows() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AppController &m_controller;
+    SplitFractionStore &m_splits;
+    QList<QPointer<MainWindow>> m_windows;
+};
+
+} // namespace halvery

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the command line (or a second process handing over its command line)
+// asks of the app: demo mode and links to open. Only `halvery:` links are
+// taken; anything else is ignored.
+
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+namespace halvery {
+
+class AppController;
+class AppWindows;
+
+struct LaunchArguments
+{
+    bool demo = false;
+    QList<QUrl> links;
+
+    // The arguments after the program's name.
+    [[nodiscard]] static LaunchArguments parse(const QStringList &arguments);
+    // Carries them out in the running app and brings a window forward.
+    void apply(AppController &controller, AppWindows &windows) const;
+};
+
+} // namespace halvery

@@ -1,0 +1,243 @@
+#include "app/MainWindow.h"
+
+#include "store/app/AppController.h"
+#include "store/app/AppStore.h"
+#include "store/app/SessionRowTitle.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+#include "ui/shell/RootView.h"
+#include "ui/shell/ShellViewFactories.h"
+#include "ui/shell/WindowChrome.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+namespace {
+
+// What the window shows while no server is configured, until the server
+// pages plug in their add-server form.
+QWidget *addServerPlaceholder(QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    auto *layout = new QVBoxLayout(view);
+    auto *caption = new QLabel(QStringLiteral("Add a server to start. Enter its address."), view);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    caption->setMaximumWidth(520);
+    layout->addWidget(caption, 0, Qt::AlignCenter);
+    return view;
+}
+
+} // namespace
+
+std::function<void(MainWindow &)> &MainWindow::menuInstaller()
+{
+    static std::function<void(MainWindow &)> installer;
+    return installer;
+}
+
+MainWindow::MainWindow(
+    AppController &controller, SplitFractionStore &splits, std::optional<SessionKey> sessionKey, QWidget *parent)
+    : QMainWindow(parent)
+    , m_controller(controller)
+    , m_splits(splits)
+    , m_shell(new ShellState(nullptr, ShellState::kTitleSearchDebounceMs, &controller.clock(), this))
+    , m_sessionKey(std::move(sessionKey))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    WindowChrome::apply(*this);
+    resize(1180, 760);
+    m_shell->hostWindow = this;
+    QPointer<MainWindow> self(this);
+    m_shell->bringToFront = [self] {
+        if (!self)
+            return;
+        self->show();
+        self->raise();
+        self->activateWindow();
+    };
+
+    connect(&controller, &AppController::hubChanged, this, &MainWindow::rebuildContent);
+    if (controller.isBuilt())
+        connect(&controller.hub(), &ServerHub::connectionsChanged, this, &MainWindow::rebuildContent);
+    connect(m_shell, &ShellState::selectionChanged, this, [this] {
+        const std::optional<SessionKey> key = m_shell->selectedKey();
+        if (key != m_sessionKey)
+            m_sessionKey = key;
+        followSelection();
+        rebuildContent();
+        updateTitle();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::updateAttended);
+    if (const auto &install = menuInstaller())
+        install(*this);
+    rebuildContent();
+    updateTitle();
+}
+
+MainWindow::~MainWindow()
+{
+    m_controller.windows().remove(m_shell);
+}
+
+RootView *MainWindow::rootView() const
+{
+    return m_root.data();
+}
+
+bool MainWindow::isAttended() const
+{
+    return isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+// ---------------------------------------------------------------- content
+
+void MainWindow::rebuildContent()
+{
+    if (!m_controller.isBuilt())
+        return;
+    AppStore *store = m_controller.selectedStore(m_shell);
+    if (!store) {
+        if (m_showsAddServer)
+            return;
+        m_showsAddServer = true;
+        m_contentStore = nullptr;
+        m_root = nullptr;
+        const ShellViewFactories &factories = ShellViewFactories::shared();
+        QWidget *made = factories.addServer ? factories.addServer(m_controller, *m_shell, this) : nullptr;
+        if (QWidget *old = takeCentralWidget())
+            old->deleteLater();
+        setCentralWidget(ShellSlots::make(made ? made : addServerPlaceholder(this), QStringLiteral("addServer"), this));
+        return;
+    }
+    if (!m_showsAddServer && m_root && m_contentStore == store)
+        return;
+    m_showsAddServer = false;
+    m_contentStore = store;
+    if (QWidget *old = takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_root = new RootView(m_controller, *store, *m_shell, m_splits, this);
+    setCentralWidget(m_root);
+}
+
+void MainWindow::followSelection()
+{
+    disconnect(m_infoConnection);
+    AppStore *store = m_controller.isBuilt() ? m_controller.selectedStore(m_shell) : nullptr;
+    if (!store || !m_shell->selectedID())
+        return;
+    SessionState &state = store->state(*m_shell->selectedID());
+    m_infoConnection = connect(&state, &SessionState::changed, this, [this](SessionState::Field field) {
+        if (field == SessionState::Field::info)
+            updateTitle();
+    });
+}
+
+QString MainWindow::titleText() const
+{
+    if (!m_shell->selectedID() || !m_controller.isBuilt())
+        return kProductName;
+    AppStore *store = m_controller.selectedStore(m_shell);
+    if (!store)
+        return kProductName;
+    SessionState *state = store->existingState(*m_shell->selectedID());
+    if (!state || !state->info())
+        return kProductName;
+    return SessionRowTitle::displayTitle(*state->info());
+}
+
+void MainWindow::updateTitle()
+{
+    setWindowTitle(titleText());
+}
+
+// ---------------------------------------------------------------- appearing and activation
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        appear();
+        // The start-up sequence runs once the window is on screen.
+        QPointer<AppController> controller(&m_controller);
+        QTimer::singleShot(0, this, [controller] {
+            if (controller)
+                controller->startConnection();
+        });
+    }
+}
+
+void MainWindow::appear()
+{
+    WindowRegistry &registry = m_controller.windows();
+    const QList<ServerConnection *> connections
+        = m_controller.isBuilt() ? m_controller.hub().connections() : QList<ServerConnection *>();
+    m_shell->setDefaultServerID(
+        connections.isEmpty() ? std::nullopt : std::optional<QString>(connections.first()->entry().id));
+    std::optional<SessionKey> pending;
+    if (!m_sessionKey) {
+        pending = registry.pendingSession;
+        registry.pendingSession.reset();
+    }
+    // A window opened for a session of its own leaves a pending session (a
+    // notification's) for the next window.
+    registry.add(m_shell, !m_sessionKey);
+    const std::optional<SessionKey> key = m_sessionKey ? m_sessionKey : pending;
+    if (!key) {
+        m_shell->requestSessionListFocus();
+        return;
+    }
+    if (ServerConnection *c = m_controller.connection(key->server))
+        c->store().select(key->session, *m_shell);
+}
+
+void MainWindow::becomeCurrent()
+{
+    WindowRegistry &registry = m_controller.windows();
+    registry.add(m_shell, !m_sessionKey);
+    if (registry.current() != m_shell)
+        registry.setCurrent(m_shell);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow() && m_appeared)
+        becomeCurrent();
+    updateAttended();
+}
+
+void MainWindow::updateAttended()
+{
+    m_shell->setIsAttended(isAttended());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    m_controller.windows().remove(m_shell);
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        Q_EMIT firstPainted();
+    }
+    return handled;
+}
+
+} // namespace halvery

@@ -1,0 +1,83 @@
+#pragma once
+
+// One main window. It owns the window's shell state for its whole life,
+// registers it with the window registry when it is first shown, shows the
+// root view for the selected server's store (a fresh one whenever that
+// store changes) or the add-server view while no server is configured,
+// names itself after the selected session, becomes the registry's current
+// window whenever it is activated, and asks the controller to run the
+// start-up sequence when it appears.
+//
+// The window keeps the desktop's own decorations (title bar, borders); its
+// minimum size is 560 × 480. The session it was opened for is its
+// presented key, which follows the selection afterwards.
+
+#include "store/session/SessionKey.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QMainWindow>
+
+#include <functional>
+#include <optional>
+
+namespace halvery {
+
+class AppController;
+class AppStore;
+class RootView;
+class ShellState;
+class SplitFractionStore;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static inline const QString kProductName = QStringLiteral("Halvery");
+
+    MainWindow(AppController &controller, SplitFractionStore &splits, std::optional<SessionKey> sessionKey,
+        QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    [[nodiscard]] ShellState &shell() const { return *m_shell; }
+    [[nodiscard]] const std::optional<SessionKey> &sessionKey() const { return m_sessionKey; }
+    // The root view, or none while no server is configured.
+    [[nodiscard]] RootView *rootView() const;
+    // The session's title as the sidebar shows it, else the product name.
+    [[nodiscard]] QString titleText() const;
+    // Whether this window is the active window of an active application.
+    [[nodiscard]] bool isAttended() const;
+
+    // Gives a new window its menu bar (set once by the menus feature).
+    static std::function<void(MainWindow &)> &menuInstaller();
+
+Q_SIGNALS:
+    // The window painted for the first time.
+    void firstPainted();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void appear();
+    void rebuildContent();
+    void updateTitle();
+    void updateAttended();
+    void followSelection();
+    void becomeCurrent();
+
+    AppController &m_controller;
+    SplitFractionStore &m_splits;
+    ShellState *m_shell;
+    std::optional<SessionKey> m_sessionKey;
+    QPointer<RootView> m_root;
+    QPointer<AppStore> m_contentStore;
+    bool m_appeared = false;
+    bool m_painted = false;
+    bool m_showsAddServer = false;
+    QMetaObject::Connection m_infoConnection;
+};
+
+} // namespace halvery

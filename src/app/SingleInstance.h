@@ -1,0 +1,47 @@
+#pragma once
+
+// One Halvery per user session. The first process listens on a local socket
+// in the user's runtime folder (only the user can reach it); a later one
+// hands its arguments (links, --demo) to it and exits. A socket left by a
+// process that died is replaced.
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+class QLocalServer;
+
+namespace halvery {
+
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    // `socketPath` none: "halvery.socket" in the user's runtime folder.
+    explicit SingleInstance(QString socketPath = {}, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    [[nodiscard]] static QString defaultSocketPath();
+    [[nodiscard]] const QString &socketPath() const { return m_path; }
+
+    // Hands `arguments` to a running instance; true when one took them.
+    [[nodiscard]] bool handOver(const QStringList &arguments, int timeoutMs = 2000) const;
+    // Starts listening as the running instance; false when another one
+    // answers on the socket or the socket cannot be made.
+    bool listen();
+
+    // The most arguments and bytes one hand-over may carry.
+    static constexpr int kMaximumArguments = 64;
+    static constexpr qint64 kMaximumBytes = 64 * 1024;
+
+Q_SIGNALS:
+    // Arguments another process handed over.
+    void argumentsReceived(const QStringList &arguments);
+
+private:
+    void accept();
+
+    QString m_path;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace halvery

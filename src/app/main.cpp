@@ -1,0 +1,97 @@
+// The program's entry: one Halvery per user session, the look, the
+// controller with its servers hub, and the first main window.
+
+#include "app/AppServices.h"
+#include "app/AppViews.h"
+#include "app/AppWindows.h"
+#include "app/LaunchArguments.h"
+#include "app/MainWindow.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "platform/DesktopColorScheme.h"
+#include "store/app/AppController.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/prefs/AppearancePreferences.h"
+#include "ui/kit/ResizableSplit.h"
+#include "ui/shell/ShellViewFactories.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSettings>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+
+#include <sys/resource.h>
+
+using namespace halvery;
+
+namespace {
+
+// HALVERY_EXIT_AFTER_FIRST_PAINT=1: print how long the first window took to
+// paint and the peak memory, then quit (the cold-start benchmark).
+void reportFirstPaint(MainWindow *window, const QElapsedTimer &started)
+{
+    QObject::connect(window, &MainWindow::firstPainted, qApp, [&started] {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf(
+            "first-paint-ms=%lld peak-rss-kb=%ld\n", static_cast<long long>(started.elapsed()), usage.ru_maxrss);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer started;
+    started.start();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("halvery"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
+    QApplication::setOrganizationName(QStringLiteral("halvery"));
+    QApplication::setApplicationVersion(QStringLiteral(HALVERY_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("halvery"));
+
+    const LaunchArguments arguments = LaunchArguments::parse(app.arguments().mid(1));
+    SingleInstance instance;
+    if (!instance.listen()) {
+        if (instance.handOver(app.arguments().mid(1)))
+            return 0;
+        // Nobody took them: run on without the hand-over socket.
+    }
+
+    StoredAppearancePreferences appearance(AppPreferences::shared()->defaultsPtr());
+    PortalColorScheme scheme;
+    AppLook look(&appearance, &scheme);
+    AppLook::setCurrent(&look);
+    look.applyToApplication();
+
+    QuitSignals quitSignals;
+    AppServices live;
+    AppController controller(live.services(arguments.demo));
+    registerAppViews(ShellViewFactories::shared());
+    QSettings splitSettings;
+    SplitFractionStore splits(splitSettings);
+    AppWindows windows(controller, splits);
+    QObject::connect(
+        &instance, &SingleInstance::argumentsReceived, &controller, [&controller, &windows](const QStringList &handed) {
+            LaunchArguments::parse(handed).apply(controller, windows);
+        });
+
+    const bool measuresStart = qEnvironmentVariableIntValue("HALVERY_EXIT_AFTER_FIRST_PAINT") == 1;
+    QCoro::connect(controller.build(), &controller, [&] {
+        MainWindow *window = windows.openWindow(std::nullopt);
+        if (measuresStart)
+            reportFirstPaint(window, started);
+        LaunchArguments links = arguments;
+        links.demo = false; // already built in demo mode
+        if (!links.links.isEmpty())
+            links.apply(controller, windows);
+    });
+    const int status = QApplication::exec();
+    AppLook::setCurrent(nullptr);
+    return status;
+}

@@ -1,0 +1,291 @@
+#include "ui/shell/ShellSheets.h"
+
+#include "store/app/AppController.h"
+#include "store/app/AppStore.h"
+#include "store/hub/ServerConnection.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/CompactSheetModel.h"
+#include "ui/shell/ShellDialogs.h"
+
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+namespace {
+constexpr std::array kSheets { ShellSheet::newSession, ShellSheet::settings, ShellSheet::shortcuts,
+    ShellSheet::quickOpen, ShellSheet::compact, ShellSheet::whatsNew };
+} // namespace
+
+ShellSheets::ShellSheets(AppController &controller, AppStore &store, ShellState &shell, QWidget *host)
+    : QObject(host)
+    , m_controller(controller)
+    , m_store(&store)
+    , m_shell(shell)
+    , m_host(host)
+{
+    connect(&shell, &ShellState::changed, this, [this](ShellState::Field field) {
+        switch (field) {
+        case ShellState::Field::showsNewSession:
+        case ShellState::Field::showsSettings:
+        case ShellState::Field::showsShortcuts:
+        case ShellState::Field::showsQuickOpen:
+        case ShellState::Field::compactSheet:
+            sync();
+            break;
+        case ShellState::Field::removeCandidates:
+        case ShellState::Field::deleteArchivedScope:
+        case ShellState::Field::bypassCandidate:
+            syncDialogs();
+            break;
+        default:
+            break;
+        }
+    });
+    sync();
+    syncDialogs();
+}
+
+ShellSheets::~ShellSheets()
+{
+    for (QPointer<QDialog> &dialog : m_sheets) {
+        if (dialog) {
+            dialog->disconnect(this);
+            delete dialog.data();
+        }
+    }
+    for (QPointer<QMessageBox> *box : { &m_remove, &m_archived, &m_bypass }) {
+        if (*box) {
+            (*box)->disconnect(this);
+            delete box->data();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- sheets
+
+bool ShellSheets::wants(ShellSheet kind) const
+{
+    switch (kind) {
+    case ShellSheet::newSession:
+        return m_shell.showsNewSession();
+    case ShellSheet::settings:
+        return m_shell.showsSettings();
+    case ShellSheet::shortcuts:
+        return m_shell.showsShortcuts();
+    case ShellSheet::quickOpen:
+        return m_shell.showsQuickOpen();
+    case ShellSheet::compact:
+        return m_shell.compactSheet() != nullptr;
+    case ShellSheet::whatsNew:
+        return false;
+    }
+    return false;
+}
+
+void ShellSheets::sync()
+{
+    // A new compact model replaces the shown sheet.
+    if (QDialog *compact = m_sheets[size_t(ShellSheet::compact)];
+        compact && m_shell.compactSheet() && m_compactShown != m_shell.compactSheet()) {
+        compact->disconnect(this);
+        compact->deleteLater();
+        m_sheets[size_t(ShellSheet::compact)] = nullptr;
+    }
+    for (ShellSheet kind : kSheets) {
+        QDialog *dialog = m_sheets[size_t(kind)];
+        if (wants(kind) && !dialog)
+            openSheet(kind);
+        else if (!wants(kind) && dialog)
+            dialog->reject();
+    }
+}
+
+void ShellSheets::openSheet(ShellSheet kind)
+{
+    if (!m_store)
+        return;
+    auto *dialog = new QDialog(m_host);
+    dialog->setObjectName(ShellSlots::sheetName(kind));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const ShellViewFactories &factories = ShellViewFactories::shared();
+    const ShellSlotContext context { m_controller, *m_store, m_shell, dialog };
+    QWidget *body = ShellSlots::make(factories.sheet ? factories.sheet(context, kind) : nullptr,
+        ShellSlots::sheetName(kind) + QStringLiteral(".body"), dialog);
+    layout->addWidget(body);
+    dialog->resize(body->sizeHint().isValid() ? body->sizeHint().expandedTo(QSize(480, 360)) : QSize(640, 480));
+    m_sheets[size_t(kind)] = dialog;
+    if (kind == ShellSheet::compact)
+        m_compactShown = m_shell.compactSheet();
+    connect(dialog, &QDialog::finished, this, [this, kind, dialog] {
+        if (m_sheets[size_t(kind)] != dialog)
+            return;
+        m_sheets[size_t(kind)] = nullptr;
+        sheetClosed(kind);
+    });
+    dialog->open();
+}
+
+void ShellSheets::sheetClosed(ShellSheet kind)
+{
+    switch (kind) {
+    case ShellSheet::newSession: {
+        m_shell.setShowsNewSession(false);
+        m_shell.setIsNewSessionSheetUp(false);
+        // A session started while the sheet was up opens now, through the
+        // store of the server it was started on.
+        const std::optional<QString> id = m_shell.pendingOpen();
+        const std::optional<QString> server = m_shell.pendingOpenServer();
+        if (!id || !server)
+            return;
+        m_shell.setPendingOpen(std::nullopt);
+        m_shell.setPendingOpenServer(std::nullopt);
+        AppStore *store = m_store;
+        if (ServerConnection *c = m_controller.connection(*server))
+            store = &c->store();
+        if (store)
+            store->select(*id, m_shell);
+        return;
+    }
+    case ShellSheet::settings:
+        m_shell.setShowsSettings(false);
+        return;
+    case ShellSheet::shortcuts:
+        m_shell.setShowsShortcuts(false);
+        return;
+    case ShellSheet::quickOpen: {
+        m_shell.setShowsQuickOpen(false);
+        const std::optional<QuickOpenTarget> pending = m_shell.quickOpenPending();
+        m_shell.setQuickOpenPending(std::nullopt);
+        if (!pending || !m_controller.selectedStore(&m_shell))
+            return;
+        if (const auto *key = std::get_if<SessionKey>(&pending->value)) {
+            if (ServerConnection *c = m_controller.connection(key->server))
+                c->store().select(key->session, m_shell);
+        }
+        return;
+    }
+    case ShellSheet::compact:
+        m_compactShown = nullptr;
+        m_shell.closeCompactSheet();
+        return;
+    case ShellSheet::whatsNew:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- confirmations
+
+QMessageBox *ShellSheets::makeDialog(const QString &title, const QString &message, const QString &confirm,
+    std::function<void()> onConfirm, std::function<void()> onGone)
+{
+    auto *box = new QMessageBox(m_host);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+    QPushButton *confirmButton = box->addButton(confirm, QMessageBox::DestructiveRole);
+    confirmButton->setObjectName(QStringLiteral("dialog.confirm"));
+    QPushButton *cancel = box->addButton(ShellDialogs::kCancelButton, QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("dialog.cancel"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this,
+        [box, confirmButton, onConfirm = std::move(onConfirm), onGone = std::move(onGone)] {
+            const bool confirmed = box->clickedButton() == confirmButton;
+            onGone();
+            if (confirmed)
+                onConfirm();
+        });
+    box->open();
+    return box;
+}
+
+void ShellSheets::syncDialogs()
+{
+    if (!m_store)
+        return;
+    QPointer<AppStore> store = m_store;
+    ShellState *shell = &m_shell;
+
+    const QList<SessionInfo> candidates = m_shell.removeCandidates();
+    if (!candidates.isEmpty() && !m_remove) {
+        QStringList ids;
+        for (const SessionInfo &info : candidates)
+            ids.append(info.id);
+        m_remove = makeDialog(
+            ShellDialogs::removeTitle(candidates.size()), ShellDialogs::removeMessage(candidates.size()),
+            ShellDialogs::kRemoveButton,
+            [store, shell, ids] {
+                if (!store)
+                    return;
+                // The task runs on after the dialog; the window leaves its
+                // multi-selection once the store has the answer.
+                QPointer<ShellState> window(shell);
+                QCoro::connect(store->deleteSessions(ids), store.data(), [window](const QStringList &) {
+                    if (!window)
+                        return;
+                    window->setIsSelectingSessions(false);
+                    SessionSelection selection;
+                    selection.collapse(window->selectedKey());
+                    window->setSessionSelection(selection);
+                });
+            },
+            [this] {
+                m_remove = nullptr;
+                m_shell.setRemoveCandidates({});
+            });
+        m_remove->setObjectName(QStringLiteral("dialog.deleteSessions"));
+    } else if (candidates.isEmpty() && m_remove) {
+        m_remove->reject();
+    }
+
+    const std::optional<DeleteArchivedScope> scope = m_shell.deleteArchivedScope();
+    if (scope && !m_archived) {
+        m_archived = makeDialog(
+            ShellDialogs::archivedDeleteTitle(*scope, m_store->sessions()), ShellDialogs::archivedDeleteMessage(),
+            ShellDialogs::kArchivedDeleteButton,
+            [store, scope] {
+                if (!store)
+                    return;
+                if (const QString *folder = scope->folderPath())
+                    QCoro::connect(store->deleteArchived(*folder), store.data(), [] {});
+                else
+                    QCoro::connect(store->deleteArchived(), store.data(), [] {});
+            },
+            [this] {
+                m_archived = nullptr;
+                m_shell.setDeleteArchivedScope(std::nullopt);
+            });
+        m_archived->setObjectName(QStringLiteral("dialog.deleteArchived"));
+    } else if (!scope && m_archived) {
+        m_archived->reject();
+    }
+
+    const std::optional<SessionInfo> bypass = m_shell.bypassCandidate();
+    if (bypass && !m_bypass) {
+        const QString id = bypass->id;
+        m_bypass = makeDialog(
+            ShellDialogs::kBypassTitle, ShellDialogs::kBypassMessage, ShellDialogs::kBypassButton,
+            [store, id] {
+                if (store)
+                    store->setPermissionMode(id, PermissionMode::bypassPermissions);
+            },
+            [this] {
+                m_bypass = nullptr;
+                m_shell.setBypassCandidate(std::nullopt);
+            });
+        m_bypass->setObjectName(QStringLiteral("dialog.bypassPermissions"));
+    } else if (!bypass && m_bypass) {
+        m_bypass->reject();
+    }
+}
+
+} // namespace halvery

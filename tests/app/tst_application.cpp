@@ -1,0 +1,453 @@
+// The application end to end: the real controller, hub and windows against
+// the loopback test session server (listing, routing, automatic pairing
+// with the server on this machine), in demo mode (switching, rendering),
+// and the window rules: activation, pending sessions, mouse navigation.
+
+#include "app/AppWindows.h"
+#include "app/MainWindow.h"
+#include "net/DeviceToken.h"
+#include "net/local/EmbeddedServer.h"
+#include "net/local/EmbeddedServerIdentity.h"
+#include "net/local/ServerIdentityProof.h"
+#include "store/StoreSamples.h"
+#include "store/hub/ServerList.h"
+#include "store/notify/NotificationRouter.h"
+#include "store/shell/PaneModeMemory.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+#include "support/TestMain.h"
+#include "support/TestSessionServer.h"
+#include "ui/shell/RootView.h"
+#include "ui/shell/SessionDetail.h"
+#include "ui/shell/SessionScreen.h"
+#include "ui/shell/ShellFixture.h"
+#include "wire/coding/WireCoding.h"
+#include "wire/messages/ServerToApp.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMessageAuthenticationCode>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+ServerEntry entry(const QString &id, const QUrl &url)
+{
+    ServerEntry e;
+    e.id = id;
+    e.url = url;
+    return e;
+}
+
+QByteArray sessionsMessage(const QStringList &ids)
+{
+    QList<SessionInfo> list;
+    for (const QString &id : ids)
+        list.append(sampleInfo(id));
+    return wire::encodeJson(ServerToApp { ServerToApp::Sessions { list } });
+}
+
+bool hasContent(const QImage &image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ++differing;
+        }
+    }
+    return differing > 200;
+}
+
+void press(QWidget *widget, Qt::MouseButton button)
+{
+    QMouseEvent event(
+        QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class ApplicationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { DemoMode::setActive(false); }
+
+    void listsAndRoutesTheServersSessions()
+    {
+        TestSessionServer server;
+        QVERIFY(server.listen());
+        server.setToken(QByteArrayLiteral("device-token"));
+        ShellFixture f;
+        ServerList::save({ entry(QStringLiteral("live"), server.baseUrl()) }, f.defaults);
+        QCoro::waitFor(KeychainTokenStore(f.secrets).write(
+            QStringLiteral("device-token"), DeviceToken::account(server.baseUrl())));
+        AppController &controller = f.build(false);
+        AppWindows windows(controller, f.splits);
+        MainWindow *window = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->minimumSize(), QSize(560, 480));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Halvery"));
+        QCOMPARE(controller.windows().current(), &window->shell());
+        QCOMPARE(window->shell().defaultServerID(), std::optional<QString>("live"));
+
+        // The hub connects and the store lists what the server sends.
+        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
+        server.sendText(sessionsMessage({ "s1", "s2" }));
+        AppStore &store = f.store();
+        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs().size() == 2; }));
+        QCOMPARE(window->rootView()->detail()->shows(), SessionDetail::Shows::placeholder);
+
+        // A request to show a session reaches the current window.
+        QCOMPARE(
+            controller.windows().route(SessionKey { "live", "s2" }, store), WindowRegistry::ShowRoute::currentWindow);
+        QCOMPARE(window->shell().selectedKey(), std::optional<SessionKey>(SessionKey { "live", "s2" }));
+        QCOMPARE(window->sessionKey(), window->shell().selectedKey());
+        QVERIFY(window->rootView()->detail()->sessionScreen());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Session s2"));
+        // Its live updates are asked for.
+        QVERIFY(TestSessionServer::waitFor([&] {
+            for (const QByteArray &frame : server.frames()) {
+                if (frame.contains("\"subscribe\"") && frame.contains("\"s2\""))
+                    return true;
+            }
+            return false;
+        }));
+        // A link to a session opens it too, by the agent's id as well.
+        QVERIFY(controller.openLink(QUrl(QStringLiteral("HALVERY://session/agent-s1"))));
+        QCOMPARE(window->shell().selectedID(), std::optional<QString>("s1"));
+        QVERIFY(!controller.openLink(QUrl(QStringLiteral("halvery://board/s1"))));
+    }
+
+    void paneMemoryKeepsEveryServersChoices()
+    {
+        // The pane memory is app-wide and keyed by session id: one server's
+        // list must not erase the choices made in another server's sessions.
+        TestSessionServer first;
+        TestSessionServer second;
+        QVERIFY(first.listen() && second.listen());
+        ShellFixture f;
+        ServerList::save(
+            { entry(QStringLiteral("a"), first.baseUrl()), entry(QStringLiteral("b"), second.baseUrl()) }, f.defaults);
+        for (TestSessionServer *server : { &first, &second }) {
+            server->setToken(QByteArrayLiteral("device-token"));
+            QCoro::waitFor(KeychainTokenStore(f.secrets).write(
+                QStringLiteral("device-token"), DeviceToken::account(server->baseUrl())));
+        }
+        PaneModeMemory &memory = PaneModeMemory::forApp();
+        const PaneChoice chat { PaneMode::chat, false };
+        for (const char *id : { "a-1", "b-1", "gone" })
+            memory.choose(chat, QString::fromLatin1(id));
+        AppController &controller = f.build(false);
+        AppStore &storeA = controller.hub().connections().at(0)->store();
+        AppStore &storeB = controller.hub().connections().at(1)->store();
+        QVERIFY(
+            TestSessionServer::waitFor([&] { return first.openSocketCount() == 1 && second.openSocketCount() == 1; }));
+
+        // Only the first server has listed: nothing goes yet.
+        first.sendText(sessionsMessage({ "a-1" }));
+        QVERIFY(TestSessionServer::waitFor([&] { return storeA.serverListApplied(); }));
+        QVERIFY(memory.choices().contains("b-1") && memory.choices().contains("gone"));
+
+        // Both have: what neither lists goes, both servers' choices stay.
+        second.sendText(sessionsMessage({ "b-1" }));
+        QVERIFY(TestSessionServer::waitFor([&] { return storeB.serverListApplied(); }));
+        QVERIFY(!memory.choices().contains("gone"));
+        QCOMPARE(memory.choices().value("a-1"), chat);
+        QCOMPARE(memory.choices().value("b-1"), chat);
+    }
+
+    void controllerAnswers()
+    {
+        ShellFixture f;
+        // Servers nobody answers; the first is on this machine but not on
+        // the session server's port, so it is never paired automatically.
+        ServerList::save({ entry(QStringLiteral("first"), QUrl(QStringLiteral("http://127.0.0.1:9"))),
+                             entry(QStringLiteral("second"), QUrl(QStringLiteral("http://localhost:13220"))) },
+            f.defaults);
+        QList<AppStore *> checklists;
+        AppController::Services services = f.services(false);
+        services.showFirstRun = [&checklists](AppStore &store) { checklists.append(&store); };
+        f.controller = std::make_unique<AppController>(services);
+        AppController &controller = *f.controller;
+        QCoro::waitFor(controller.build());
+        AppStore *first = &controller.hub().connections().at(0)->store();
+        AppStore *second = &controller.hub().connections().at(1)->store();
+
+        // The checklist comes once, with the first server's store; nothing
+        // pairs: the first entry is not the local session server, the second
+        // is not first.
+        controller.startConnection();
+        controller.startConnection();
+        QCOMPARE(checklists, QList<AppStore *> { first });
+        QCOMPARE(controller.pairingRuns(), 0);
+
+        // The store a window works with.
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        QCOMPARE(controller.selectedStore(nullptr), first);
+        shell.select(QStringLiteral("x"), QStringLiteral("second"));
+        QCOMPARE(controller.selectedStore(&shell), second);
+        shell.select(QStringLiteral("x"), QStringLiteral("removed"));
+        QCOMPARE(controller.selectedStore(&shell), first);
+
+        // A session is on screen for notifications only while the app is active.
+        shell.select(QStringLiteral("s1"), QStringLiteral("first"));
+        controller.windows().add(&shell);
+        NotificationRouter &router = NotificationRouter::shared();
+        const SessionKey shown { QStringLiteral("first"), QStringLiteral("s1") };
+        QVERIFY(router.isSessionOnScreen(shown));
+        QVERIFY(!router.isSessionOnScreen(SessionKey { QStringLiteral("first"), QStringLiteral("s2") }));
+        f.appActive = false;
+        QVERIFY(!router.isSessionOnScreen(shown));
+        controller.windows().remove(&shell);
+
+        // A routine waits up to 2 s for a window to become current.
+        const RoutineKey routine { QStringLiteral("first"), QStringLiteral("r1") };
+        controller.showRoutine(routine);
+        f.clock.advance(1500);
+        controller.windows().add(&shell);
+        controller.windows().setCurrent(&shell);
+        f.clock.advance(100);
+        QCOMPARE(shell.shownRoutine(), std::optional<RoutineKey>(routine));
+        ShellState late(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        controller.windows().remove(&shell);
+        controller.showRoutine(routine);
+        f.clock.advance(2100);
+        controller.windows().add(&late);
+        controller.windows().setCurrent(&late);
+        f.clock.advance(1000);
+        QVERIFY(!late.shownRoutine());
+        controller.windows().remove(&late);
+    }
+
+    void demoSessionsAreNeverOnScreenForNotifications()
+    {
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        const QString id = f.store().sessions().first().id;
+        shell.select(id, f.store().entryID());
+        controller.windows().add(&shell);
+        QVERIFY(!NotificationRouter::shared().isSessionOnScreen(SessionKey { f.store().entryID(), id }));
+        controller.windows().remove(&shell);
+    }
+
+    void pairsWithTheServerOnThisMachine()
+    {
+        TestSessionServer server;
+        if (!server.listen(EmbeddedServer::kPort))
+            QSKIP("port 13220 is in use on this machine");
+        const QString localToken = QStringLiteral("local-token");
+        const QString tokenPath = EmbeddedServer::localTokenPath();
+        QVERIFY(QDir().mkpath(QFileInfo(tokenPath).absolutePath()));
+        QFile file(tokenPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(localToken.toUtf8());
+        file.close();
+        QStringList order;
+        server.setHandler([&](const TestSessionServer::Request &request) -> std::optional<TestSessionServer::Reply> {
+            const std::optional<QByteArray> auth = request.header("Authorization");
+            if (request.path == "/api/identity-proof") {
+                order << (auth ? QStringLiteral("proof with a token") : QStringLiteral("proof"));
+                const QString nonce = QJsonDocument::fromJson(request.body).object().value("nonce").toString();
+                const QByteArray proof
+                    = QMessageAuthenticationCode::hash(nonce.toUtf8(), localToken.toUtf8(), QCryptographicHash::Sha256);
+                return TestSessionServer::Reply::json(QJsonObject { { "proof", QString::fromLatin1(proof.toHex()) } });
+            }
+            if (request.path == "/api/pairing-code") {
+                order << QStringLiteral("code");
+                if (auth != "Bearer " + localToken.toUtf8())
+                    return TestSessionServer::Reply::error(401, QStringLiteral("unauthorized"));
+                return TestSessionServer::Reply::json(QJsonObject { { "code", "123456" }, { "expiresAt", 1.9e12 } });
+            }
+            if (request.path == "/api/pair") {
+                order << QStringLiteral("pair");
+                return TestSessionServer::Reply::json(QJsonObject { { "token", "granted" }, { "deviceId", "d1" } });
+            }
+            return std::nullopt;
+        });
+
+        ShellFixture f;
+        const QUrl url(QStringLiteral("http://127.0.0.1:13220"));
+        ServerList::save({ entry(QStringLiteral("local"), url) }, f.defaults);
+        EmbeddedServerIdentity identity(url);
+        AppController::Services services = f.services(false);
+        services.identity = &identity;
+        f.controller = std::make_unique<AppController>(services);
+        QCoro::waitFor(f.controller->build());
+        AppWindows windows(*f.controller, f.splits);
+        QVERIFY(QTest::qWaitForWindowExposed(windows.openWindow(std::nullopt)));
+
+        // Paired silently: the granted token is stored for the server.
+        QVERIFY(TestSessionServer::waitFor([&] {
+            return QCoro::waitFor(KeychainTokenStore(f.secrets).read(DeviceToken::account(url)))
+                == std::optional<QString>("granted");
+        }));
+        // The local token went out only after the server proved it holds it.
+        QVERIFY(order.indexOf("proof") >= 0 && order.indexOf("proof") < order.indexOf("code"));
+        QVERIFY(order.indexOf("code") < order.indexOf("pair"));
+        QVERIFY(!order.contains("proof with a token"));
+        QCOMPARE(f.controller->pairingRuns(), 1);
+        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() >= 1; }));
+        server.sendText(sessionsMessage({ "local-1" }));
+        QVERIFY(TestSessionServer::waitFor([&] { return f.store().sessionIDs() == QStringList { "local-1" }; }));
+
+        // A second window runs the start-up again: paired now, nothing asked.
+        const qsizetype asked = order.size();
+        windows.openWindow(std::nullopt);
+        QTest::qWait(100);
+        QCOMPARE(order.size(), asked);
+        QFile::remove(tokenPath);
+    }
+
+    void demoModeRendersTheWindow_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void demoModeRendersTheWindow()
+    {
+        QFETCH(bool, dark);
+        ShellFixture f(dark);
+        f.look->applyToApplication();
+        AppController &controller = f.build(true);
+        QVERIFY(controller.isDemo());
+        QVERIFY(controller.hub().connections().first()->isDemo());
+        AppWindows windows(controller, f.splits);
+        MainWindow *window = windows.openWindow(std::nullopt);
+        window->resize(1180, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString folder = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
+            + QStringLiteral("/app");
+        QVERIFY(QDir().mkpath(folder));
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const auto render = [&](const QString &state) {
+            const QImage image = window->grab().toImage();
+            QCOMPARE(image.size() / image.devicePixelRatio(), QSize(1180, 760));
+            QVERIFY2(hasContent(image), qPrintable(state + QStringLiteral(" renders empty")));
+            QVERIFY(image.save(folder + QStringLiteral("/main-window-%1-%2.png").arg(state, look)));
+        };
+        // Nothing selected yet: the placeholder.
+        QCOMPARE(window->rootView()->detail()->shows(), SessionDetail::Shows::placeholder);
+        render(QStringLiteral("placeholder"));
+        f.store().select(f.store().sessions().first().id, window->shell());
+        QVERIFY(window->rootView()->detail()->sessionScreen());
+        render(QStringLiteral("session"));
+    }
+
+    void demoSwitch()
+    {
+        ShellFixture f;
+        // A live server nobody answers: port 9 on the loopback.
+        ServerList::save({ entry(QStringLiteral("first"), QUrl(QStringLiteral("http://127.0.0.1:9"))),
+                             entry(QStringLiteral("second"), QUrl(QStringLiteral("http://127.0.0.1:9/b"))) },
+            f.defaults);
+        AppController &controller = f.build(false);
+        AppWindows windows(controller, f.splits);
+        MainWindow *window = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->shell().select(QStringLiteral("x"), QStringLiteral("first"));
+        int rebuilt = 0;
+        connect(&controller, &AppController::hubChanged, this, [&rebuilt] { ++rebuilt; });
+
+        controller.setDemo(true);
+        controller.setDemo(true);
+        QCOMPARE(rebuilt, 1);
+        QVERIFY(!window->shell().selectedID());
+        QVERIFY(controller.hub().connections().at(0)->isDemo());
+        QVERIFY(!controller.hub().connections().at(1)->isDemo());
+        QVERIFY(QTest::qWaitFor([&] { return !f.store().sessions().isEmpty(); }, 5000));
+        QTRY_VERIFY(window->rootView() && window->rootView()->store() == &f.store());
+
+        controller.setDemo(false);
+        QVERIFY(!controller.hub().connections().at(0)->isDemo());
+        QCOMPARE(controller.hub().connections().at(0)->entry().id, QStringLiteral("first"));
+    }
+
+    void windowsFollowActivation()
+    {
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        AppWindows windows(controller, f.splits);
+        MainWindow *first = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        MainWindow *second = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QCOMPARE(controller.windows().current(), &second->shell());
+        QVERIFY(second->shell().isAttended());
+        QVERIFY(!first->shell().isAttended());
+
+        // Bringing the first to the front makes it current and attended.
+        first->shell().bringToFront();
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QCOMPARE(controller.windows().current(), &first->shell());
+        QVERIFY(first->shell().isAttended());
+        QVERIFY(!second->shell().isAttended());
+
+        // Closing the current window makes the last remaining one current.
+        first->close();
+        QCOMPARE(controller.windows().current(), &second->shell());
+    }
+
+    void pendingSessionWaitsForAWindowWithoutOne()
+    {
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        const QList<SessionInfo> sessions = f.store().sessions();
+        QVERIFY(sessions.size() >= 2);
+        const SessionKey tapped { f.store().entryID(), sessions.at(0).id };
+        const SessionKey own { f.store().entryID(), sessions.at(1).id };
+        // A notification tap while no window is open waits.
+        QCOMPARE(controller.windows().route(tapped, f.store()), WindowRegistry::ShowRoute::nextWindow);
+        AppWindows windows(controller, f.splits);
+        // A window opened for a session of its own leaves it waiting…
+        MainWindow *presenting = windows.openWindow(own);
+        QVERIFY(QTest::qWaitForWindowExposed(presenting));
+        QCOMPARE(presenting->shell().selectedKey(), std::optional<SessionKey>(own));
+        QCOMPARE(controller.windows().pendingSession, std::optional<SessionKey>(tapped));
+        // …for the next window without one.
+        MainWindow *next = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(next));
+        QCOMPARE(next->shell().selectedKey(), std::optional<SessionKey>(tapped));
+        QVERIFY(!controller.windows().pendingSession);
+    }
+
+    void mouseButtonsStepTheHistory()
+    {
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        AppWindows windows(controller, f.splits);
+        MainWindow *window = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QList<SessionInfo> sessions = f.store().sessions();
+        f.store().select(sessions.at(0).id, window->shell());
+        f.store().select(sessions.at(1).id, window->shell());
+        press(window->rootView(), Qt::BackButton);
+        QCOMPARE(window->shell().selectedID(), std::optional<QString>(sessions.at(0).id));
+        press(window->rootView(), Qt::ForwardButton);
+        QCOMPARE(window->shell().selectedID(), std::optional<QString>(sessions.at(1).id));
+        // Nothing further forward: the press is not taken.
+        QVERIFY(!controller.handleNavigationButton(NavigationDirection::forward, window));
+        // Any press turns keyboard focus rings off.
+        window->shell().requestSessionListFocus();
+        press(window->rootView(), Qt::LeftButton);
+        QVERIFY(!window->shell().focusRingsFromKeyboard());
+    }
+};
+
+HALVERY_TEST(ApplicationTest);
+
+#include "tst_application.moc"

@@ -1,0 +1,282 @@
+// A session screen: its measures (run panel, composer, picks tray), the panes
+// it shows for the pane choice and for find and Vim requests, the slots the
+// other features fill, and seen marks that wait for an attended window.
+
+#include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SubagentPanelModel.h"
+#include "store/shell/window/VimKeysState.h"
+#include "support/TestMain.h"
+#include "ui/kit/ResizableSplit.h"
+#include "ui/shell/BoardPaneWithTray.h"
+#include "ui/shell/PaneLayout.h"
+#include "ui/shell/SessionScreen.h"
+#include "ui/shell/ShellFixture.h"
+
+#include <QtTest/QTest>
+
+using namespace halvery;
+using namespace halvery::test;
+
+using Placement = std::optional<PaneLayout::RunPanelPlacement>;
+Q_DECLARE_METATYPE(Placement)
+
+namespace {
+
+// A screen for the first sample session in a window of its own.
+struct Screen
+{
+    explicit Screen(ShellFixture &f, int width = 1100)
+        : fixture(f)
+        , shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock)
+    {
+        id = f.store().sessions().first().id;
+        f.controller->windows().add(&shell);
+        f.store().select(id, shell);
+        screen = std::make_unique<SessionScreen>(*f.controller, f.store(), shell, f.splits, id);
+        screen->resize(width, 700);
+    }
+    void show()
+    {
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    }
+
+    ShellFixture &fixture;
+    ShellState shell;
+    QString id;
+    std::unique_ptr<SessionScreen> screen;
+};
+
+} // namespace
+
+class SessionScreenTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { ShellViewFactories::shared() = {}; }
+
+    void runPanelPlacement_data()
+    {
+        QTest::addColumn<QString>("panelSession");
+        QTest::addColumn<bool>("runOpen");
+        QTest::addColumn<double>("detailWidth");
+        QTest::addColumn<Placement>("placement");
+        using P = PaneLayout::RunPanelPlacement;
+        const P::Kind column = P::Kind::column;
+        QTest::newRow("unmeasured") << "s" << true << 0.0 << Placement(P { column, 470 });
+        QTest::newRow("830") << "s" << true << 830.0 << Placement(P { column, 470 });
+        QTest::newRow("700") << "s" << true << 700.0 << Placement(P { column, 359 });
+        QTest::newRow("661") << "s" << true << 661.0 << Placement(P { column, 320 });
+        QTest::newRow("660") << "s" << true << 660.0 << Placement(P { P::Kind::overlay, 0 });
+        QTest::newRow("another session") << "t" << true << 900.0 << Placement();
+        QTest::newRow("no run") << "s" << false << 900.0 << Placement();
+    }
+    void runPanelPlacement()
+    {
+        QFETCH(QString, panelSession);
+        QFETCH(bool, runOpen);
+        QFETCH(double, detailWidth);
+        QFETCH(Placement, placement);
+        QCOMPARE(PaneLayout::runPanelPlacement(panelSession, runOpen ? std::optional<QString>("run") : std::nullopt,
+                     QStringLiteral("s"), detailWidth),
+            placement);
+    }
+
+    void measures()
+    {
+        QCOMPARE(PaneLayout::picksTrayMaxWidth(true, 13, 1), 744.2857142857143);
+        QCOMPARE(PaneLayout::picksTrayMaxWidth(true, 0, 1), 744.2857142857143);
+        QCOMPARE(PaneLayout::picksTrayMaxWidth(false, 15, 1), 670.5);
+        const PaneLayout::ComposerFrame single = PaneLayout::composerFrame(std::nullopt, 0, 1);
+        QCOMPARE(single.maxWidth, 744.2857142857143);
+        QCOMPARE(single.horizontalPadding, 6.0);
+        QVERIFY(!single.leadingAligned);
+        // 1000 wide: centred with 6 on both sides.
+        const auto [x, w] = single.place(1000);
+        QCOMPARE(w, 744.2857142857143);
+        QCOMPARE(x, 6 + (988 - w) / 2);
+        const PaneLayout::ComposerFrame aligned = PaneLayout::composerFrame(ChatColumnSpan { 100, 500 }, 13, 1);
+        QCOMPARE(aligned, (PaneLayout::ComposerFrame { 520, 90, 0, true }));
+        QCOMPARE(PaneLayout::composerFrame(ChatColumnSpan { 4, 500 }, 13, 1).leadingPadding, 0.0);
+        // The tray's column in a pane 1000 wide.
+        QCOMPARE(BoardPaneWithTray::trayColumn(false, 1000, 670.5), std::make_pair(16 + (968 - 670.5) / 2, 670.5));
+    }
+
+    void panesFollowTheChoice()
+    {
+        ShellFixture f;
+        f.build();
+        Screen s(f);
+        s.show();
+        ShellState &shell = s.shell;
+        SessionScreen &screen = *s.screen;
+        QCOMPARE(screen.chatPane()->objectName(), QStringLiteral("chat.pane"));
+        QCOMPARE(screen.boardPane()->boardPane()->objectName(), QStringLiteral("board.pane"));
+        QCOMPARE(screen.composer()->objectName(), QStringLiteral("composer"));
+        QCOMPARE(screen.topBar()->objectName(), QStringLiteral("session.topBar"));
+        QCOMPARE(shell.detailWidth(), 1100.0);
+
+        // The standard choice fits both panes side by side.
+        QCOMPARE(screen.shownMode(), PaneMode::both);
+        QVERIFY(screen.split());
+        QCOMPARE(screen.split()->trailingFraction(), PaneLayout::kSplitDefault);
+        QCOMPARE(shell.picksTrayPlace(), PicksTrayPlace::board);
+        QCOMPARE(shell.find().shownPanes(), (QList<FindPane> { FindPane::chat, FindPane::board }));
+
+        shell.setPaneChoice(PaneChoice { PaneMode::chat, false });
+        QCOMPARE(screen.shownMode(), PaneMode::chat);
+        QVERIFY(!screen.split());
+        QVERIFY(screen.chatPane()->isVisible());
+        QVERIFY(!screen.boardPane()->isVisible());
+        QCOMPARE(shell.picksTrayPlace(), PicksTrayPlace::composer);
+
+        // Find on this session's board shows the board alone; for another
+        // session nothing changes.
+        shell.find().setScrollRequest(FindScrollRequest { 1, QStringLiteral("other"), FindPane::board, {}, 0 });
+        QCOMPARE(screen.shownMode(), PaneMode::chat);
+        shell.find().setScrollRequest(FindScrollRequest { 2, s.id, FindPane::board, {}, 0 });
+        QCOMPARE(shell.paneChoice(), (PaneChoice { PaneMode::board, false }));
+        QVERIFY(screen.boardPane()->isVisible());
+        shell.vim().requestPane(FindPane::chat);
+        QCOMPARE(screen.shownMode(), PaneMode::chat);
+
+        // A narrow window shows one pane.
+        shell.setPaneChoice(PaneChoice { PaneMode::board, true });
+        QCOMPARE(screen.shownMode(), PaneMode::both);
+        shell.setIsWindowNarrow(true);
+        QCOMPARE(screen.shownMode(), PaneMode::board);
+    }
+
+    void runPanelColumnOrOverlay()
+    {
+        ShellFixture f;
+        f.build();
+        Screen s(f, 1000);
+        s.show();
+        SubagentPanelModel &panel = s.shell.subagents();
+        panel.setSessionID(s.id);
+        panel.setOpenRunID(QStringLiteral("run-1"));
+        QVERIFY(s.screen->runPanel());
+        QCOMPARE(s.screen->runPanel()->objectName(), QStringLiteral("run.panel"));
+        QVERIFY(s.screen->runPanel()->isVisible());
+        QCOMPARE(s.screen->runPanel()->parentWidget()->width(), 471);
+        s.screen->resize(650, 700);
+        QCOMPARE(s.screen->runPanelPlacement()->kind, PaneLayout::RunPanelPlacement::Kind::overlay);
+        QCOMPARE(s.screen->runPanel()->parentWidget()->objectName(), QStringLiteral("session.panes"));
+        panel.setOpenRunID(std::nullopt);
+        QVERIFY(!s.screen->runPanel()->isVisible());
+    }
+
+    void slotsAndTheComposerColumn()
+    {
+        ShellFixture f;
+        f.build();
+        ChatColumnSpanSink reportSpan;
+        ShellViewFactories &factories = ShellViewFactories::shared();
+        factories.chatPane = [&reportSpan](const SessionSlotContext &context, ChatColumnSpanSink sink) {
+            reportSpan = std::move(sink);
+            auto *pane = new QWidget(context.parent);
+            pane->setObjectName(QStringLiteral("chat.list"));
+            return pane;
+        };
+        factories.composer = [](const SessionSlotContext &context) {
+            auto *composer = new QWidget(context.parent);
+            composer->setMinimumHeight(80);
+            return composer;
+        };
+        Screen s(f);
+        s.show();
+        // A factory's widget keeps its own name.
+        QCOMPARE(s.screen->chatPane()->objectName(), QStringLiteral("chat.list"));
+        QCOMPARE(s.screen->composer()->objectName(), QStringLiteral("composer"));
+        QVERIFY(reportSpan);
+        reportSpan(ChatColumnSpan { 120, 480 });
+        QCOMPARE(s.screen->composer()->geometry().x(), 110);
+        QCOMPARE(s.screen->composer()->width(), 500);
+        // Board alone: no span, the centred single-pane width.
+        s.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        QVERIFY(!s.screen->chatColumnSpan());
+        QCOMPARE(s.screen->composer()->width(), 744);
+    }
+
+    void picksTrayUnderTheBoard()
+    {
+        ShellFixture f;
+        f.build();
+        int sends = 0;
+        ShellViewFactories &factories = ShellViewFactories::shared();
+        factories.canSend = [](AppStore &, const QString &) { return true; };
+        factories.send = [&sends](AppStore &, const QString &) { ++sends; };
+        PicksTrayActions actions;
+        factories.picksTray = [&actions](const SessionSlotContext &context, PicksTrayActions given) {
+            actions = std::move(given);
+            auto *tray = new QWidget(context.parent);
+            tray->setMinimumHeight(40);
+            return tray;
+        };
+        Screen s(f);
+        s.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        s.show();
+        BoardPaneWithTray *board = s.screen->boardPane();
+        QVERIFY(!board->showsTray());
+        SessionState &state = f.store().state(s.id);
+        state.setDraftPicks({ Pick { QStringLiteral("a"), {} }, Pick { QStringLiteral("b"), {} } });
+        QVERIFY(board->showsTray());
+        QCOMPARE(board->picksTray()->objectName(), QStringLiteral("picks.tray"));
+        QVERIFY(board->picksTray()->isVisible());
+        QVERIFY(!actions.isDisabled());
+        const qint64 focus = state.editorFocusRequest();
+        actions.onSend();
+        QCOMPARE(sends, 1);
+        QCOMPARE(state.editorFocusRequest(), focus + 1);
+        // Chat alone: the composer holds the tray.
+        s.shell.setPaneChoice(PaneChoice { PaneMode::chat, false });
+        QVERIFY(!board->showsTray());
+    }
+
+    void seenOnlyWhileAttended()
+    {
+        ShellFixture f;
+        f.build();
+        const QString id = f.store().sessions().first().id;
+        SessionInfo info = *f.store().session(id);
+        info.waitingSince = 1'765'600'000'000.0;
+        info.boardUpdatedAt = 1'766'000'100'000.0;
+        f.store().upsert(info);
+        Screen s(f);
+        s.shell.setPaneChoice(PaneChoice { PaneMode::board, true });
+        SessionState &state = f.store().state(id);
+
+        // A screen in a window the user is not looking at marks nothing.
+        s.shell.setIsAttended(false);
+        s.show();
+        QVERIFY(!state.waitSeen());
+        QVERIFY(!state.boardSeenAt());
+        s.shell.setIsAttended(true);
+        QCOMPARE(state.waitSeen(), info.waitingSince);
+        QCOMPARE(state.boardSeenAt(), info.boardUpdatedAt);
+
+        // A wait that starts and a board that changes in the background
+        // stay unseen until the window is active again.
+        s.shell.setIsAttended(false);
+        info.waitingSince = 1'765'600'200'000.0;
+        info.boardUpdatedAt = 1'766'000'300'000.0;
+        f.store().upsert(info);
+        QCOMPARE(state.waitSeen(), std::optional<double>(1'765'600'000'000.0));
+        QCOMPARE(state.boardSeenAt(), std::optional<double>(1'766'000'100'000.0));
+        s.shell.setIsAttended(true);
+        QCOMPARE(state.waitSeen(), info.waitingSince);
+        QCOMPARE(state.boardSeenAt(), info.boardUpdatedAt);
+
+        // While attended, a new wait is seen at once.
+        info.waitingSince = 1'765'600'400'000.0;
+        f.store().upsert(info);
+        QCOMPARE(state.waitSeen(), info.waitingSince);
+    }
+};
+
+HALVERY_TEST(SessionScreenTest);
+
+#include "tst_sessionscreen.moc"
