@@ -112,6 +112,27 @@ std::vector<bool> visibleLines(const std::vector<Operation> &operations)
     return visible;
 }
 
+// Rows of lines folded by `visible`: the shown lines in order, and one fold for every run
+// of hidden ones.
+QList<Row> foldedRows(const std::vector<bool> &visible, QList<Line> shown)
+{
+    QList<Row> rows;
+    qsizetype next = 0;
+    int hidden = 0;
+    for (const bool isVisible : visible) {
+        if (!isVisible) {
+            ++hidden;
+            continue;
+        }
+        if (hidden > 0)
+            rows << Row { Row::Folded { std::exchange(hidden, 0) } };
+        rows << Row { std::move(shown[next++]) };
+    }
+    if (hidden > 0)
+        rows << Row { Row::Folded { hidden } };
+    return rows;
+}
+
 // The line diff: common prefix and suffix as context, a longest-common-subsequence walk of
 // the middle, removed lines before added ones in each block of changes. None when the
 // middle exceeds kMaxCells.
@@ -367,20 +388,12 @@ QList<Row> folded(const QList<Line> &lines)
     for (const Line &line : lines)
         kinds.push_back(Operation { line.kind, 0 });
     const std::vector<bool> visible = visibleLines(kinds);
-    QList<Row> rows;
-    int hidden = 0;
+    QList<Line> shown;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!visible[size_t(i)]) {
-            ++hidden;
-            continue;
-        }
-        if (hidden > 0)
-            rows.append(Row { Row::Folded { std::exchange(hidden, 0) } });
-        rows.append(Row { lines.at(i) });
+        if (visible[size_t(i)])
+            shown << lines.at(i);
     }
-    if (hidden > 0)
-        rows.append(Row { Row::Folded { hidden } });
-    return rows;
+    return foldedRows(visible, std::move(shown));
 }
 
 std::optional<Result> result(const QString &oldText, const QString &newText)
@@ -394,32 +407,16 @@ std::optional<Result> result(const QString &oldText, const QString &newText)
     // its changes and their context, not a line object per line of the file. Changed
     // lines all show, so the runs that pair words stay whole.
     const std::vector<bool> visible = visibleLines(*operations);
-    QList<Line> shown;
-    QList<Row> rows;
     Result out;
-    int hidden = 0;
+    QList<Line> shown;
     for (size_t k = 0; k < operations->size(); ++k) {
         const Operation &operation = (*operations)[k];
         out.added += operation.kind == LineKind::added;
         out.removed += operation.kind == LineKind::removed;
-        if (!visible[k]) {
-            ++hidden;
-            continue;
-        }
-        if (hidden > 0)
-            rows << Row { Row::Folded { std::exchange(hidden, 0) } };
-        rows << Row { Row::Gap {} }; // stands for the next shown line
-        shown << operation.line(a, b);
+        if (visible[k])
+            shown << operation.line(a, b);
     }
-    if (hidden > 0)
-        rows << Row { Row::Folded { hidden } };
-    shown = pairedWords(std::move(shown));
-    qsizetype next = 0;
-    for (Row &row : rows) {
-        if (std::holds_alternative<Row::Gap>(row.value))
-            row.value = std::move(shown[next++]);
-    }
-    out.rows = std::move(rows);
+    out.rows = foldedRows(visible, pairedWords(std::move(shown)));
     return out;
 }
 

@@ -270,12 +270,17 @@ std::optional<QList<InputLine>> computeInputLines(const QString &input)
         QStringLiteral("pattern"), QStringLiteral("command"), QStringLiteral("url"), QStringLiteral("query"),
         QStringLiteral("description") };
     const QJsonObject object = document.object();
-    QStringList keys = object.keys(); // ascending
-    std::stable_partition(keys.begin(), keys.end(), [](const QString &key) { return precedence.contains(key); });
-    const auto firstOther
-        = std::find_if(keys.begin(), keys.end(), [](const QString &key) { return !precedence.contains(key); });
-    std::sort(keys.begin(), firstOther,
-        [](const QString &a, const QString &b) { return precedence.indexOf(a) < precedence.indexOf(b); });
+    // The known keys in their order, then the others in ascending order.
+    QStringList keys = object.keys();
+    const auto rank = [](const QString &key) {
+        const qsizetype at = precedence.indexOf(key);
+        return at < 0 ? precedence.size() : at;
+    };
+    std::sort(keys.begin(), keys.end(), [&](const QString &a, const QString &b) {
+        const qsizetype ra = rank(a);
+        const qsizetype rb = rank(b);
+        return ra != rb ? ra < rb : a < b;
+    });
 
     QList<InputLine> lines;
     for (const QString &key : std::as_const(keys)) {

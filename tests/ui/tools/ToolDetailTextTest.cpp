@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 
+#include "ui/kit/Symbols.h"
 #include "ui/markdown/SyntaxHighlighter.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/tools/DisclosureChevron.h"
@@ -202,9 +203,39 @@ private Q_SLOTS:
         QVERIFY(inked(20, 16) && !inked(12, 16));
         QVERIFY(inked(32 + 16, 20) && !inked(32 + 16, 12));
         QCOMPARE(inkedPixels(image, QRect(64, 0, 32, 32)), 0); // invisible: it keeps its room, draws nothing
-        if (const QByteArray dir = qgetenv("HALVERY_TEST_OUTPUT"); !dir.isEmpty()) {
-            QDir().mkpath(QString::fromLocal8Bit(dir));
-            image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/tools-chevron.png"));
+    }
+
+    // The chevrons and the copy menu's symbol in their colours, light and dark, for review.
+    void render()
+    {
+        const QByteArray dir = qgetenv("HALVERY_TEST_OUTPUT");
+        for (const bool dark : { false, true }) {
+            QImage image(QSize(120, 24) * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(AppPalette::system(SystemColor::windowBackground, dark));
+            {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                const QColor tertiary = AppPalette::system(SystemColor::tertiaryLabel, dark);
+                DisclosureChevron::paint(p, QRectF(8, 0, 16, 24), false, true, tertiary);
+                DisclosureChevron::paint(p, QRectF(32, 0, 16, 24), true, true, tertiary);
+                DisclosureChevron::paint(p, QRectF(56, 0, 16, 24), true, false, tertiary);
+                Symbols::paint(p, QRectF(84, 3, 18, 18), QStringLiteral("ellipsis.circle"),
+                    AppPalette::color(PaletteColor::cardMutedText, dark));
+            }
+            const QColor background = AppPalette::system(SystemColor::windowBackground, dark);
+            int ink = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    ink += image.pixelColor(x, y) != background;
+            }
+            QVERIFY(ink > 200);
+            if (!dir.isEmpty()) {
+                QDir().mkpath(QString::fromLocal8Bit(dir));
+                const QString file = QString::fromLocal8Bit(dir)
+                    + (dark ? QStringLiteral("/tools-chevrons-dark.png") : QStringLiteral("/tools-chevrons-light.png"));
+                QVERIFY(image.save(file));
+            }
         }
     }
 };
