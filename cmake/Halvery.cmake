@@ -40,10 +40,12 @@ function(halvery_pch target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# halvery_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...])
-# One QtTest executable registered with ctest under NAME.
+# halvery_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...] [TSAN])
+# One QtTest executable registered with ctest under NAME. TSAN labels it "tsan": its
+# threads share only the project's own code, so it runs clean under ThreadSanitizer
+# although Qt itself is not instrumented (scripts/test --tsan runs these).
 function(halvery_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   set(exe tst_${T_NAME})
   add_executable(${exe} ${T_SOURCES})
   target_link_libraries(${exe} PRIVATE ${T_LIBS} Qt6::Test)
@@ -58,6 +60,9 @@ function(halvery_add_test)
   add_test(NAME ${T_NAME} COMMAND ${exe})
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVERY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${T_ENV}")
+  if(T_TSAN)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS tsan)
+  endif()
 endfunction()
 
 # The test sources of one area: every .cpp/.h below the calling folder, except

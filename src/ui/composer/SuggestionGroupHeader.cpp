@@ -40,9 +40,9 @@ void SuggestionGroupHeader::paint(QPainter &painter, QPointF origin, double widt
     painter.setClipRect(QRectF(origin, QSizeF(width, h)));
     double x = origin.x();
     if (fold) {
-        DisclosureChevron::paint(painter, QRectF(x, origin.y(), DisclosureChevron::kWidth, h), fold->isOpen, true,
+        DisclosureChevron::paint(painter, QRectF(x, origin.y(), DisclosureChevron::kFrameWidth, h), fold->isOpen, true,
             AppPalette::system(SystemColor::tertiaryLabel, isDark));
-        x += DisclosureChevron::kWidth + kSpacing;
+        x += DisclosureChevron::kFrameWidth + kSpacing;
     }
     // Texts centred vertically in the header.
     const auto drawCentred = [&](const QString &text, const QFont &font) {

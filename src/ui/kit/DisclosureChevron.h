@@ -11,10 +11,10 @@ class QRectF;
 
 namespace halvery::DisclosureChevron {
 
-inline constexpr double kWidth = 16;
+inline constexpr double kFrameWidth = 16;
 inline constexpr double kSymbolSize = 13;
 
-// Paints the chevron centred in `rect` (kWidth wide) in `tint`.
+// Paints the chevron centred in `rect` (kFrameWidth wide) in `tint`.
 void paint(QPainter &painter, const QRectF &rect, bool isExpanded, bool isVisible, const QColor &tint);
 
 } // namespace halvery::DisclosureChevron

@@ -139,7 +139,7 @@ private Q_SLOTS:
     void symbolsAreBundled()
     {
         for (const char *name : { "info.circle", "exclamationmark.triangle.fill", "xmark", "lock.slash", "wifi.slash",
-                 "doc.on.doc", "checkmark", "arrow.up", "arrow.down" })
+                 "doc.on.doc", "checkmark", "arrow.up", "arrow.down", "chevron.right", "ellipsis.circle" })
             QVERIFY2(Symbols::has(QString::fromLatin1(name)), name);
         QVERIFY(!Symbols::has(QStringLiteral("no.such.symbol")));
         QVERIFY(!Symbols::has(QStringLiteral("../symbols/xmark")));

@@ -1,0 +1,19 @@
+#include "ui/subagents/SubagentRunText.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+namespace halvery::SubagentRunText {
+
+std::optional<QString> prompt(const QString &input)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(input.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonValue value = document.object().value(QLatin1String("prompt"));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace halvery::SubagentRunText

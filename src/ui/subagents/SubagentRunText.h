@@ -1,0 +1,15 @@
+#pragma once
+
+// Texts of subagent runs shown in the chat and the run panel.
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace halvery::SubagentRunText {
+
+// The "prompt" string of an agent call's JSON input; none when the input is not a JSON
+// object or has no string "prompt".
+[[nodiscard]] std::optional<QString> prompt(const QString &input);
+
+} // namespace halvery::SubagentRunText
