@@ -11,6 +11,7 @@
 #include "wire/coding/WireCoding.h"
 #include "store/prefs/Preferences.h"
 #include "store/app/AppStore.h"
+#include "store/cache/SnapshotWriter.h"
 #include "store/shell/WindowRegistry.h"
 
 #include <QtCore/QCoreApplication>
@@ -85,8 +86,16 @@ struct StoreFixture
             preferences, clock, std::move(config));
     }
 
-    // Applies everything yielded so far (the queued drains run).
-    void drain() { QCoreApplication::processEvents(); }
+    // Applies everything yielded so far (the queued drains run), and lets
+    // the cache's thread finish what it was handed and its results land.
+    void drain()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            store->snapshotWriter().waitForWrites();
+        }
+        QCoreApplication::processEvents();
+    }
     void feed(const QByteArray &json)
     {
         source.yieldJson(json);

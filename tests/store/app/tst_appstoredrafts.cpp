@@ -261,7 +261,7 @@ private Q_SLOTS:
         f.listSessions();
         QCOMPARE(f.drafts(), (QList<AppToServer::DraftSet> {
                                  { "s", "typed offline", f.store->clientId(), QList<PromptImage> {}, std::nullopt, 5.0 } }));
-        QVERIFY(!f.store->cache().loadDraft("gone"));
+        QVERIFY(f.store->cache().loadDraft("gone")); // kept while the server does not list it
         QVERIFY(f.store->cache().loadDraft("old")); // not unsent: left alone
         QVERIFY(f.cached()); // stays until the echo
         f.listSessions();
