@@ -270,7 +270,7 @@ bool SnapshotFiles::isTemporaryName(const QString &name)
 {
     constexpr qsizetype kRandom = 6;
     const qsizetype dot = name.size() - kRandom - 1;
-    if (dot < 1 || name.at(dot) != u'.' || !QStringView(name).first(dot).endsWith(u".json"))
+    if (dot < 6 || name.at(dot) != u'.' || !QStringView(name).first(dot).endsWith(u".json"))
         return false;
     for (qsizetype i = dot + 1; i < name.size(); ++i) {
         if (!isAsciiAlnum(name.at(i)))
