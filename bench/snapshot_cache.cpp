@@ -180,7 +180,7 @@ void BM_SaveMetasOneFlushEach(benchmark::State &state)
     }
     reportPerMeta(state);
 }
-BENCHMARK(BM_SaveMetasOneFlushEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMetasOneFlushEach)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Metas handed to the cache's thread as the writer hands them in: the
 // writes that wait together share their flushes.
@@ -200,7 +200,7 @@ void BM_SaveMetasBatched(benchmark::State &state)
     }
     reportPerMeta(state);
 }
-BENCHMARK(BM_SaveMetasBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMetasBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 CachedDraft sampleDraft(int i)
 {

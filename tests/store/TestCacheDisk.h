@@ -22,6 +22,7 @@ public:
     std::atomic<bool> failSync { false };
     std::atomic<int> guiThreadTouches { 0 };
     std::atomic<int> touches { 0 };
+    std::atomic<int> syncs { 0 };
 
     ssize_t write(int fd, const char *data, size_t size) override
     {
@@ -39,11 +40,21 @@ public:
     }
     int sync(int fd) override
     {
+        ++syncs;
         if (failSync) {
             errno = EIO;
             return -1;
         }
         return CacheDisk::sync(fd);
+    }
+    int syncAll(int fd) override
+    {
+        ++syncs;
+        if (failSync) {
+            errno = EIO;
+            return -1;
+        }
+        return CacheDisk::syncAll(fd);
     }
     void touched() override
     {

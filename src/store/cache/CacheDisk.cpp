@@ -14,6 +14,11 @@ int CacheDisk::sync(int fd)
     return ::fdatasync(fd);
 }
 
+int CacheDisk::syncAll(int fd)
+{
+    return ::syncfs(fd);
+}
+
 const std::shared_ptr<CacheDisk> &CacheDisk::standard()
 {
     static const std::shared_ptr<CacheDisk> disk = std::make_shared<CacheDisk>();

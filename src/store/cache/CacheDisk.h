@@ -19,6 +19,9 @@ public:
     virtual ssize_t write(int fd, const char *data, size_t size);
     // As fdatasync(2): 0, or -1 with errno set.
     virtual int sync(int fd);
+    // As syncfs(2) (everything written to the file system of `fd` reaches
+    // the disk): 0, or -1 with errno set.
+    virtual int syncAll(int fd);
     // Told before each operation on the cache's folder or files (creating
     // the folder, writing, reading, removing or listing files).
     virtual void touched() { }

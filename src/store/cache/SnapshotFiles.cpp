@@ -199,11 +199,30 @@ QList<SnapshotFiles::GroupResult> SnapshotFiles::writeGroups(const QList<QList<F
             }
         }
     }
-    // One flush: the first sync carries what the others would; then each
-    // file is closed, and a close can report a late write error too.
+    // One flush for the batch: a single file is flushed alone; several are
+    // flushed with their file system in one call, which carries them all
+    // (a failure there fails every group, as it cannot say whose data was
+    // lost). Then each file is closed, and a close can report a late write
+    // error too.
+    qsizetype toFlush = 0;
+    int anyFd = -1;
+    for (qsizetype g = 0; g < staged.size(); ++g) {
+        if (!errors.at(g).isEmpty())
+            continue;
+        toFlush += staged.at(g).size();
+        if (!staged.at(g).isEmpty())
+            anyFd = staged.at(g).first().fd;
+    }
+    if (toFlush > 1 && m_disk->syncAll(anyFd) != 0) {
+        const int error = errno;
+        for (qsizetype g = 0; g < staged.size(); ++g) {
+            if (errors.at(g).isEmpty() && !staged.at(g).isEmpty())
+                errors[g] = failure(staged.at(g).first().target, error);
+        }
+    }
     for (qsizetype g = 0; g < staged.size(); ++g) {
         for (Staged &s : staged[g]) {
-            if (errors.at(g).isEmpty() && m_disk->sync(s.fd) != 0)
+            if (toFlush == 1 && errors.at(g).isEmpty() && m_disk->sync(s.fd) != 0)
                 errors[g] = failure(s.target, errno);
             if (::close(s.fd) != 0 && errors.at(g).isEmpty())
                 errors[g] = failure(s.target, errno);

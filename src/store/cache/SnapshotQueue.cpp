@@ -27,12 +27,13 @@ struct Job
     std::function<void()> work;
 };
 
-// When this process began to use the cache: temporaries older than that
-// belong to processes that ended mid-write.
+// When this process started (set as the program loads): temporaries older
+// than that belong to processes that ended mid-write.
+const QDateTime kProcessStart = QDateTime::currentDateTimeUtc();
+
 const QDateTime &processStart()
 {
-    static const QDateTime start = QDateTime::currentDateTimeUtc();
-    return start;
+    return kProcessStart;
 }
 
 // Writes a run of consecutive write jobs of one folder and disk as one batch.
@@ -134,7 +135,6 @@ SnapshotQueue::SnapshotQueue(QString directory)
     : m_state(std::make_shared<State>())
 {
     m_state->directory = std::move(directory);
-    processStart();
     std::shared_ptr<State> state = m_state;
     state->thread = std::thread([state] { state->loop(); });
     state->threadId = state->thread.get_id();

@@ -161,6 +161,16 @@ private Q_SLOTS:
         QVERIFY(!results[2].error.isEmpty());
         QCOMPARE(allNames(folder), (QStringList { "a.json", "a.meta.json", "b.json" }));
         QCOMPARE(files.read(QStringLiteral("b.json")), std::optional<QByteArray>("old b"));
+        QCOMPARE(disk->syncs.load(), 2); // the first write's and the batch's
+
+        // A failed flush of a batch fails all of it and keeps every old file.
+        disk->room = -1;
+        disk->failSync = true;
+        const auto failed = files.writeGroups({ { { "a.json", "a3" } }, { { "b.json", "b3" } } });
+        QVERIFY(failed[0].error.contains(qt_error_string(EIO)));
+        QVERIFY(failed[1].error.contains(qt_error_string(EIO)));
+        QCOMPARE(allNames(folder), (QStringList { "a.json", "a.meta.json", "b.json" }));
+        QCOMPARE(files.read(QStringLiteral("a.json")), std::optional<QByteArray>("a1"));
     }
 
     void temporaryNames_data()
