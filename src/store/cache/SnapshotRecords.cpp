@@ -48,8 +48,8 @@ auto halvery::CachedDraftImage::wireFields()
 {
     using namespace wire;
     using T = CachedDraftImage;
-    return std::make_tuple(req("mediaType", &T::mediaType), req("data", &T::data), req("pixelWidth", &T::pixelWidth),
-        req("pixelHeight", &T::pixelHeight));
+    return std::make_tuple(req("mediaType", &T::mediaType), req("data", &T::data),
+        req("pixelWidth", &T::pixelWidth), req("pixelHeight", &T::pixelHeight));
 }
 
 auto halvery::CachedDraft::wireFields()
@@ -57,8 +57,8 @@ auto halvery::CachedDraft::wireFields()
     using namespace wire;
     using T = CachedDraft;
     return std::make_tuple(req("text", &T::text), def("images", &T::images, QList<CachedDraftImage>()),
-        def("files", &T::files, QList<ChatFile>()), opt("baseUpdatedAt", &T::baseUpdatedAt), req("unsent", &T::unsent),
-        def("typedOffline", &T::typedOffline, true));
+        def("files", &T::files, QList<ChatFile>()), opt("baseUpdatedAt", &T::baseUpdatedAt),
+        req("unsent", &T::unsent), def("typedOffline", &T::typedOffline, true));
 }
 
 HALVERY_WIRE_CODEC(halvery::SessionMeta)

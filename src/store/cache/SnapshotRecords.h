@@ -8,8 +8,8 @@
 #include "wire/board/BoardView.h"
 #include "wire/chat/ChatFile.h"
 #include "wire/chat/ChatItem.h"
-#include "wire/coding/WireCoding.h"
 #include "wire/session/SessionInfo.h"
+#include "wire/coding/WireCoding.h"
 
 namespace halvery {
 
