@@ -120,6 +120,27 @@ private Q_SLOTS:
         QCOMPARE(f.disk->guiThreadTouches.load(), 0);
     }
 
+    // The cache writes wait the store's configured delay after the last change.
+    void cacheWritesWaitTheConfiguredDelay()
+    {
+        AppStore::Config config;
+        config.saveDelayMs = 200;
+        StoreFixture f(config);
+        f.store->start();
+        f.goOnline();
+        f.feed(wire::encodeJson(M { M::Sessions { { sampleInfo("s") } } }));
+        ShellState window;
+        f.windows.add(&window);
+        f.store->select(QStringLiteral("s"), window);
+        f.feed(wire::encodeJson(M { M::Chat { "s", { item("a") }, false } }));
+        f.clock.advance(199);
+        f.drain();
+        QVERIFY(!f.store->cache().loadContent("s"));
+        f.clock.advance(1);
+        f.drain();
+        QVERIFY(f.store->cache().loadContent("s"));
+    }
+
     void offlineShowsTheCacheReadOnly()
     {
         StoreFixture f;
