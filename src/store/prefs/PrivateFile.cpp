@@ -73,7 +73,7 @@ bool prepare(const QString &path)
         ok = false;
     }
     const QByteArray file = QFile::encodeName(info.absoluteFilePath());
-    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         qCCritical(lcPrivateFile).noquote()
             << "Could not create" << info.absoluteFilePath() << ":" << qt_error_string(errno);
