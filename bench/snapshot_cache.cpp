@@ -1,13 +1,26 @@
 // Snapshot cache load times: the metas of 2,000 cached sessions (the session
 // list shown while a server is unreachable) and the content of one session
 // with the full 200 chat items. "s_per_session" is the time per session.
+//
+// Writes, each beside its anchor: metas written one flushed file at a time
+// (the anchor) and handed to the cache's thread in a run that shares its
+// flushes ("s_per_meta"); draft saves and draft probes made on the calling
+// thread (the anchor: what the GUI thread once did) and handed to the
+// writer's thread. "caller_disk_ops" counts the disk operations made on the
+// calling thread, "caller_s_per_op" the time the calling thread spends.
 
+#include "net/Clock.h"
 #include "store/cache/SnapshotCache.h"
+#include "store/cache/SnapshotWriter.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace halvery;
 
@@ -134,5 +147,165 @@ void BM_SaveContent200Items(benchmark::State &state)
         cache.saveContent(QStringLiteral("bench-save"), content);
 }
 BENCHMARK(BM_SaveContent200Items)->Unit(benchmark::kMillisecond);
+
+// Counts the disk operations made on the thread that made it.
+class CountingDisk final : public CacheDisk
+{
+public:
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<qint64> onCaller { 0 };
+    void touched() override
+    {
+        if (std::this_thread::get_id() == caller)
+            ++onCaller;
+    }
+};
+
+constexpr int kMetasPerRun = 200;
+
+void reportPerMeta(benchmark::State &state)
+{
+    state.counters["s_per_meta"] = benchmark::Counter(
+        double(state.iterations()) * kMetasPerRun, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Anchor: every meta its own flushed file, as each save did.
+void BM_SaveMetasOneFlushEach(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const SnapshotCache cache(dir.path());
+    for (auto _ : state) {
+        for (int i = 0; i < kMetasPerRun; ++i)
+            cache.saveMeta({ info(i), 1'700'000'100'000.0 });
+    }
+    reportPerMeta(state);
+}
+BENCHMARK(BM_SaveMetasOneFlushEach)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Metas handed to the cache's thread as the writer hands them in: the
+// writes that wait together share their flushes.
+void BM_SaveMetasBatched(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const SnapshotCache cache(dir.path());
+    for (auto _ : state) {
+        for (int i = 0; i < kMetasPerRun; ++i) {
+            cache.writeLater(
+                [cache, meta = SessionMeta { info(i), 1'700'000'100'000.0 }] {
+                    return QList<SnapshotFiles::FileWrite> { cache.metaFile(meta) };
+                },
+                {});
+        }
+        cache.queue().waitForIdle();
+    }
+    reportPerMeta(state);
+}
+BENCHMARK(BM_SaveMetasBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+CachedDraft sampleDraft(int i)
+{
+    return CachedDraft { QStringLiteral("Draft %1: look at the failing test and explain the cap.").arg(i), {}, {},
+        1'700'000'000'000.0, true, false };
+}
+
+void reportCaller(benchmark::State &state, const CountingDisk &disk, double callerSeconds, double operations)
+{
+    state.counters["caller_disk_ops"] = double(disk.onCaller.load()) / double(state.iterations());
+    state.counters["caller_s_per_op"] = callerSeconds / operations;
+}
+
+constexpr int kDraftsPerRun = 20;
+
+// Anchor: draft saves made on the calling thread.
+void BM_DraftSavesOnCaller(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto disk = std::make_shared<CountingDisk>();
+    const SnapshotCache cache(dir.path(), {}, disk);
+    double callerSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kDraftsPerRun; ++i)
+            cache.saveDraft(sampleDraft(i), QStringLiteral("s%1").arg(i));
+        callerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    reportCaller(state, *disk, callerSeconds, double(state.iterations()) * kDraftsPerRun);
+}
+BENCHMARK(BM_DraftSavesOnCaller)->Unit(benchmark::kMillisecond);
+
+// Draft saves handed to the writer: the calling thread only hands them in;
+// the time to write them is not counted against it.
+void BM_DraftSavesThroughWriter(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto disk = std::make_shared<CountingDisk>();
+    VirtualClock clock;
+    SnapshotWriter writer(SnapshotCache(dir.path(), {}, disk), clock, {});
+    double callerSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kDraftsPerRun; ++i)
+            writer.saveDraft(QStringLiteral("s%1").arg(i), sampleDraft(i), {});
+        callerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        writer.waitForWrites();
+    }
+    reportCaller(state, *disk, callerSeconds, double(state.iterations()) * kDraftsPerRun);
+}
+BENCHMARK(BM_DraftSavesThroughWriter)->Unit(benchmark::kMillisecond);
+
+// Draft probes of 2,000 sessions: one listing and the reads of the draft
+// files there are (every tenth session has one).
+struct DraftFolder
+{
+    QTemporaryDir dir;
+    DraftFolder()
+    {
+        const SnapshotCache cache(dir.path());
+        for (int i = 0; i < kSessions; i += 10)
+            cache.saveDraft(sampleDraft(i), info(i).id);
+        for (int i = 0; i < kSessions; ++i)
+            cache.saveMeta({ info(i), 1'700'000'100'000.0 });
+    }
+};
+
+DraftFolder &draftFolder()
+{
+    static DraftFolder f;
+    return f;
+}
+
+// Anchor: the probes on the calling thread.
+void BM_DraftProbes2000OnCaller(benchmark::State &state)
+{
+    auto disk = std::make_shared<CountingDisk>();
+    const SnapshotCache cache(draftFolder().dir.path(), {}, disk);
+    double callerSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto drafts = cache.loadDrafts();
+        callerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (drafts.size() != kSessions / 10)
+            state.SkipWithError("wrong draft count");
+    }
+    reportCaller(state, *disk, callerSeconds, double(state.iterations()));
+}
+BENCHMARK(BM_DraftProbes2000OnCaller)->Unit(benchmark::kMillisecond);
+
+// The probes on the writer's thread; the calling thread hands them in.
+void BM_DraftProbes2000ThroughWriter(benchmark::State &state)
+{
+    auto disk = std::make_shared<CountingDisk>();
+    VirtualClock clock;
+    SnapshotWriter writer(SnapshotCache(draftFolder().dir.path(), {}, disk), clock, {});
+    double callerSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        writer.cache().queue().run([cache = writer.cache()] { benchmark::DoNotOptimize(cache.loadDrafts()); });
+        callerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        writer.waitForWrites();
+    }
+    reportCaller(state, *disk, callerSeconds, double(state.iterations()));
+}
+BENCHMARK(BM_DraftProbes2000ThroughWriter)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,8 @@
 // Every endpoint of the HTTP client against the test session server: method,
 // byte-exact target, body and content type sent, and the reply decoded.
 
-#include "net/http/DirectHTTPTransport.h"
 #include "net/api/ServerClient.h"
+#include "net/http/DirectHTTPTransport.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 
@@ -363,7 +363,7 @@ void EndpointsTest::endpoints()
     const QByteArray path = row.target.left(row.target.indexOf('?') < 0 ? row.target.size() : row.target.indexOf('?'));
     server.setReply(row.method, path, row.reply);
     if (row.reply.status == 404)
-        QTest::ignoreMessage(QtWarningMsg, "HTTP 404: nope");
+        QTest::ignoreMessage(QtCriticalMsg, "HTTP 404: nope");
 
     VirtualClock clock;
     auto ordinary = std::make_shared<CountingTransport>(DirectHTTPTransport::create(15'000, clock));
@@ -474,7 +474,7 @@ void EndpointsTest::mediaFailureStillFails()
     server.setReply("GET", "/api/media", Server::Reply::error(500, "disk"));
     VirtualClock clock;
     auto client = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, {}, clock);
-    QTest::ignoreMessage(QtWarningMsg, "HTTP 500: The server had a problem (500). Try again.");
+    QTest::ignoreMessage(QtCriticalMsg, "HTTP 500: The server had a problem (500). Try again.");
     QCOMPARE(errorAs<ServerError>(failureOf(client->media("x", std::nullopt))), ServerError::http(500, "disk"));
 }
 

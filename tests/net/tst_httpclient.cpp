@@ -1,8 +1,8 @@
 #include "NetTestUtil.h"
 #include "net/Clock.h"
-#include "net/http/DirectHTTPTransport.h"
 #include "net/NetworkError.h"
 #include "net/api/ServerClient.h"
+#include "net/http/DirectHTTPTransport.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         int calls = 0;
         auto client = makeClient(server.baseUrl(), std::nullopt, &calls);
         QSignalSpy captured(&RequestFailures::instance(), &RequestFailures::failed);
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("HTTP %1: %2").arg(status).arg(userText)));
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("HTTP %1: %2").arg(status).arg(userText)));
         const HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, { "api", "thing" }));
         const auto error = errorAs<ServerError>(failureOf(client->perform(request)));
         QVERIFY(error);
@@ -182,7 +182,7 @@ private Q_SLOTS:
             closedPort = probe.port();
         }
         auto client = makeClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Request failed: NetworkError -1004 "));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Request failed: NetworkError -1004 "));
         auto request = awaitTask(client->request(ServerClient::Method::Get, { "api", "sessions" }));
         QCOMPARE(errorAs<ServerError>(failureOf(client->perform(request))), ServerError::unreachable());
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
         m_clock.advance(14'999);
         QVERIFY(!task.isReady());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Request failed: NetworkError -1001 "));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Request failed: NetworkError -1001 "));
         m_clock.advance(1);
         QCOMPARE(errorAs<ServerError>(failureOf(std::move(task))), ServerError::unreachable());
     }
@@ -210,7 +210,7 @@ private Q_SLOTS:
         auto request = awaitTask(client->request(ServerClient::Method::Post, { "api", "slow" }));
         auto task = client->perform(request, &client->compactTransport());
         QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Request failed: NetworkError -1001 "));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Request failed: NetworkError -1001 "));
         m_clock.advance(60'000); // the request's own limit
         QCOMPARE(errorAs<ServerError>(failureOf(std::move(task))), ServerError::unreachable());
         QCOMPARE(static_cast<DirectHTTPTransport &>(client->compactTransport()).timeoutMs(), 300'000);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         const QString notPaired = QStringLiteral("This device is not paired with the server. Open Settings > Pairing.");
         for (auto *transport : { &client->transport(), &client->compactTransport() }) {
             const auto request = awaitTask(client->request(ServerClient::Method::Get, { "api", "devices" }));
-            QTest::ignoreMessage(QtWarningMsg, qPrintable("HTTP 401: " + notPaired));
+            QTest::ignoreMessage(QtCriticalMsg, qPrintable("HTTP 401: " + notPaired));
             const auto error = errorAs<ServerError>(failureOf(client->perform(request, transport)));
             QCOMPARE(error, ServerError::http(401, "device not paired"));
             QCOMPARE(error->userFacingMessage(), notPaired);

@@ -42,7 +42,17 @@ public:
         co_return images.value(id);
     }
 
-    QCoro::Task<QList<SessionInfo>> sessions() override { throw unsupported(); }
+    // The session list; a failure when none is set.
+    std::optional<QList<SessionInfo>> sessionList;
+    int sessionCalls = 0;
+    QCoro::Task<QList<SessionInfo>> sessions() override
+    {
+        ++sessionCalls;
+        co_await sleep(*clock, delayMs);
+        if (!sessionList)
+            throw ServerError::http(500, QStringLiteral("down"));
+        co_return *sessionList;
+    }
     QCoro::Task<ConversationSearchResults> search(QString, qint64) override { throw unsupported(); }
     QCoro::Task<SessionInfo> start(QString, std::optional<QString>, std::optional<QString>,
         std::optional<PermissionMode>, std::optional<EffortLevel>, std::optional<QString>,

@@ -6,12 +6,13 @@
 
 #include "net/Clock.h"
 #include "net/socket/MessageSource.h"
+#include "store/app/AppStore.h"
+#include "store/cache/SnapshotWriter.h"
+#include "store/prefs/Preferences.h"
+#include "store/shell/WindowRegistry.h"
+#include "wire/coding/WireCoding.h"
 #include "wire/messages/AppToServer.h"
 #include "wire/messages/ServerToApp.h"
-#include "wire/coding/WireCoding.h"
-#include "store/prefs/Preferences.h"
-#include "store/app/AppStore.h"
-#include "store/shell/WindowRegistry.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonDocument>
@@ -76,17 +77,27 @@ private:
 // One store over a scripted source, in virtual time.
 struct StoreFixture
 {
-    explicit StoreFixture(AppStore::Config config = {}, const QString &entryID = QStringLiteral("srv"))
+    explicit StoreFixture(AppStore::Config config = {}, const QString &entryID = QStringLiteral("srv"),
+        std::shared_ptr<CacheDisk> disk = CacheDisk::standard())
         : preferences(dir.filePath(QStringLiteral("prefs.json")))
     {
         if (config.entryID.isEmpty())
             config.entryID = entryID;
-        store = std::make_unique<AppStore>(source, SnapshotCache(dir.filePath(QStringLiteral("snapshots"))), windows,
-            preferences, clock, std::move(config));
+        store = std::make_unique<AppStore>(source,
+            SnapshotCache(dir.filePath(QStringLiteral("snapshots")), {}, std::move(disk)), windows, preferences, clock,
+            std::move(config));
     }
 
-    // Applies everything yielded so far (the queued drains run).
-    void drain() { QCoreApplication::processEvents(); }
+    // Applies everything yielded so far (the queued drains run), and lets
+    // the cache's thread finish what it was handed and its results land.
+    void drain()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            store->snapshotWriter().waitForWrites();
+        }
+        QCoreApplication::processEvents();
+    }
     void feed(const QByteArray &json)
     {
         source.yieldJson(json);
@@ -105,7 +116,12 @@ struct StoreFixture
     // Waits (real time, for the pool thread's file I/O only) until `done`.
     bool waitFor(const std::function<bool()> &done)
     {
-        return QTest::qWaitFor([&] { QCoreApplication::processEvents(); return done(); }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            5000);
     }
 
     QTemporaryDir dir;

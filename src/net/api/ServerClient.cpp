@@ -1,10 +1,10 @@
 #include "net/api/ServerClient.h"
 
 #include "net/DeviceToken.h"
-#include "net/local/EmbeddedServerIdentity.h"
-#include "net/http/DirectHTTPTransport.h"
 #include "net/NetLog.h"
 #include "net/NetworkError.h"
+#include "net/http/DirectHTTPTransport.h"
+#include "net/local/EmbeddedServerIdentity.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -146,7 +146,7 @@ QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int a
     } catch (const NetworkError &error) {
         if (error.code() == NetworkError::Cancelled)
             throw CancelledError();
-        qCWarning(lcNet, "Request failed: %s", qUtf8Printable(describeNetworkError(error)));
+        qCCritical(lcNet, "Request failed: %s", qUtf8Printable(describeNetworkError(error)));
         throw ServerError::unreachable();
     }
     if (!reply.response.isHTTP)
@@ -158,7 +158,7 @@ QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int a
         co_return reply;
 
     ServerError error = failure(reply.data, status);
-    qCWarning(lcNet, "HTTP %d: %s", status, qUtf8Printable(error.userFacingMessage()));
+    qCCritical(lcNet, "HTTP %d: %s", status, qUtf8Printable(error.userFacingMessage()));
     if (status == 401 && m_hooks.onUnauthorized)
         m_hooks.onUnauthorized(m_baseUrl);
     RequestFailures::instance().capture(QString::fromLatin1(request.method.isEmpty() ? "GET" : request.method),

@@ -2,9 +2,9 @@
 
 #include "net/Completion.h"
 #include "net/DeviceToken.h"
-#include "net/local/EmbeddedServerIdentity.h"
 #include "net/NetLog.h"
 #include "net/NetworkError.h"
+#include "net/local/EmbeddedServerIdentity.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -105,7 +105,7 @@ bool LiveSocket::sendText(const QByteArray &utf8)
     }
     m_online->connection->send(SocketMessage::text(utf8), [](std::exception_ptr error) {
         if (error)
-            qCWarning(lcNet, "Send failed: %s", qUtf8Printable(describeNetworkError(error)));
+            qCCritical(lcNet, "Send failed: %s", qUtf8Printable(describeNetworkError(error)));
     });
     return true;
 }

@@ -32,7 +32,7 @@ bool SocketClient::send(const AppToServer &message)
     try {
         bytes = wire::encodeJson(message);
     } catch (const std::exception &) {
-        qCWarning(lcNet, "Could not encode an outgoing message");
+        qCCritical(lcNet, "Could not encode an outgoing message");
         return false;
     }
     return m_live.sendText(bytes);

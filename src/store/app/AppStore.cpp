@@ -46,7 +46,7 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
         return *it;
     };
     writerSource.state = [this](const QString &id) { return m_states.value(id); };
-    m_writer = std::make_unique<SnapshotWriter>(m_cache, m_clock, std::move(writerSource));
+    m_writer = std::make_unique<SnapshotWriter>(m_cache, m_clock, std::move(writerSource), m_config.saveDelayMs);
 
     connect(&m_notices, &NoticeCenter::hideKindRequested, this, [this](NoticeKind kind) {
         if (!m_isReadOnly)
@@ -344,8 +344,25 @@ void AppStore::reconcilePermissions()
     }
 }
 
-void AppStore::forget(const QStringList &ids)
+void AppStore::forget(const QStringList &ids, Forget why)
 {
+    if (why == Forget::missing) {
+        // What was typed and not saved yet reaches the draft file first.
+        for (const QString &id : ids) {
+            SessionState *st = m_states.value(id);
+            if (!st)
+                continue;
+            SessionSync &sync = syncRecord(id);
+            sync.draftTask.cancel();
+            sync.draftTask = {};
+            QList<ChatFile> uploaded;
+            for (const DraftFile &file : st->draftFiles()) {
+                if (file.file)
+                    uploaded.append(*file.file);
+            }
+            saveDraftCopy(id, st->draftText(), st->draftImages(), uploaded, draftDiffersFromAcked(*st, sync));
+        }
+    }
     QStringList kept = m_recentSelection;
     kept.removeIf([&ids](const QString &id) { return ids.contains(id); });
     if (kept.size() != m_recentSelection.size()) {
@@ -362,7 +379,11 @@ void AppStore::forget(const QStringList &ids)
             m_syncs.erase(sync);
         }
         m_writer->forget(id);
-        m_cache.remove(id);
+        m_writer->removeSession(id, why == Forget::deleted);
+        if (why == Forget::missing)
+            m_withheldDrafts.insert(id);
+        else
+            m_withheldDrafts.remove(id);
         for (ShellState *window : m_windows.windows()) {
             if (window->selectedServerID() == m_config.entryID && window->selectedID() == id)
                 window->select(std::nullopt, std::nullopt);

@@ -24,6 +24,7 @@
 #include "store/app/NoticeCenter.h"
 #include "store/app/RoutineLoads.h"
 #include "store/app/ScriptOutputStore.h"
+#include "store/app/SendEcho.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/cache/SnapshotCache.h"
@@ -85,6 +86,16 @@ struct PushRegistrationPayload
     bool operator==(const PushRegistrationPayload &) const = default;
 };
 
+// What the composer of a session holds, as a send restore changes it.
+struct ComposerContent
+{
+    QString text;
+    QList<DraftImage> images;
+    QList<DraftFile> files;
+    QList<Pick> picks;
+    bool operator==(const ComposerContent &) const = default;
+};
+
 // The store's private synchronisation record of one session.
 struct SessionSync
 {
@@ -107,6 +118,30 @@ struct SessionSync
     // The prompt sent and not yet echoed, as it is kept in the draft file
     // until the echo confirms it (so a quit or crash meanwhile loses nothing).
     std::optional<CachedDraft> sendCopy;
+    // The draft-file operation handed in last for this session, as a number
+    // of the store's sequence: a read of the file handed in before it is
+    // stale by the time its result arrives.
+    quint64 draftSerial = 0;
+
+    // The last prompt or command sent and how its echo is told.
+    struct SentMark
+    {
+        UnconfirmedSend send;
+        SendEcho echo;
+    };
+    std::optional<SentMark> sent;
+    // A send that came back into the composer for want of an echo, kept
+    // until the next send so a late echo can take it out again: the
+    // composer as it was before the restore and as the restore left it.
+    struct RestoredSend
+    {
+        SendEcho echo;
+        ComposerContent before;
+        ComposerContent after;
+        QString failure;
+        double at = 0; // when it came back
+    };
+    std::optional<RestoredSend> restored;
 
     // Board lines seen: collected and not sent yet, and already sent, each
     // for the board version (updatedAt) the line numbers refer to.
@@ -197,6 +232,8 @@ public:
     ~AppStore() override;
 
     static constexpr qint64 kPendingSendTimeoutMs = 10'000;
+    // How long a send that came back into the composer waits for a late echo.
+    static constexpr qint64 kLateEchoWindowMs = 10 * 60'000;
     static constexpr qint64 kPassageTimeoutMs = 5'000;
     static constexpr qint64 kMinTailRows = 60;
     static constexpr qint64 kMaxTailRows = 1000;
@@ -319,6 +356,10 @@ public:
 
     // ------------------------------------------------------------ session list
     void upsert(const SessionInfo &info);
+    // Asks the server for its session list over HTTP and applies it as if
+    // it had come over the live socket; nothing while read-only. A failure
+    // is logged and changes nothing.
+    QCoro::Task<void> refreshSessions();
     [[nodiscard]] static QList<SessionInfo> sortedNewestFirst(QList<SessionInfo> sessions);
 
     // ------------------------------------------------------------ errors and notices
@@ -472,7 +513,11 @@ private:
     void setSessions(QList<SessionInfo> list);
     void rebuildSessionIndex();
     void reconcilePermissions();
-    void forget(const QStringList &ids);
+    // Drops the local state of sessions. Sessions the server deleted lose
+    // all their files; sessions only missing from a list keep their draft
+    // file (with its unsent text) until they are listed again or deleted.
+    enum class Forget { deleted, missing };
+    void forget(const QStringList &ids, Forget why);
 
     // dispatcher
     void applyHello(const ServerHello &hello);
@@ -510,7 +555,15 @@ private:
     void applyBranched(const SessionInfo &info);
     void openInWindow(const QString &id, ShellState &window);
     void flushOfflineDrafts(const QSet<QString> &listedIDs);
-    void loadCachedDraft(const QString &id);
+    // Sends the cached drafts of withheld sessions that are listed again.
+    void flushWithheldDrafts(const QSet<QString> &listedIDs);
+    void sendCachedDraft(const QString &id, const CachedDraft &draft);
+    // Reads the unsent drafts of the sessions (of all sessions when `ids` is
+    // empty) on the cache's thread and hands them to `then`, less those of
+    // sessions whose draft file was written or removed meanwhile.
+    void loadCachedDrafts(
+        const QStringList &ids, std::function<void(const QList<std::pair<QString, CachedDraft>> &)> then);
+    void applyCachedDraft(const QString &id, const CachedDraft &draft);
 
     // send road, drafts, attachments
     void recordUnconfirmedSend(const SendCall &call, const QString &id);
@@ -524,6 +577,12 @@ private:
     void saveDraftCopy(const QString &id, const QString &text, const QList<DraftImage> &images,
         const QList<ChatFile> &files, bool differsFromAcked);
     void discardCachedDraft(const QString &id);
+    // Hand the draft file's write or removal to the cache's thread and note
+    // the file's new content in the session's record at once.
+    void writeDraftFile(const QString &id, const CachedDraft &draft);
+    void removeDraftFile(const QString &id);
+    [[nodiscard]] ComposerContent composerContent(const SessionState &state) const;
+    void takeBackRestoredSend(const QString &id, SessionState &state);
     [[nodiscard]] bool draftDiffersFromAcked(const SessionState &state, const SessionSync &sync) const;
     QCoro::Task<void> upload(DraftFile file, QByteArray data, QString id);
     void finishUpload(const QString &fileID, const ChatFile &file, const QString &id);
@@ -596,6 +655,9 @@ private:
     QSet<QString> m_permissionSubscribes;
     QHash<QString, SessionSync> m_syncs;
     qint64 m_offlineLoadGeneration = 0;
+    quint64 m_draftSerial = 0;
+    // Sessions missing from a list whose draft files are kept for them.
+    QSet<QString> m_withheldDrafts;
     TimerHandle m_errorClearTask;
     bool m_needsResubscribe = false;
     bool m_needsDraftFlush = false;

@@ -183,7 +183,7 @@ QCoro::Task<QStringList> AppStore::deleteSessions(QStringList ids)
         co_return QStringList {};
     }
     const QString message = archivedNoticeMessage(*deleted, QStringLiteral("Deleted"));
-    forget(*deleted);
+    forget(*deleted, Forget::deleted);
     if (firstError) {
         qCWarning(lcStore).noquote() << "delete failed:" << userFacingMessage(firstError);
         showDeleted(deleted, message,
@@ -258,7 +258,7 @@ QCoro::Task<void> AppStore::deleteArchived()
             failureBanner(QStringLiteral("delete the archived sessions"), failure), std::nullopt, NoticeLevel::error);
         co_return;
     }
-    forget(archived);
+    forget(archived, Forget::deleted);
     showDeletedArchived(archived);
 }
 
@@ -292,7 +292,7 @@ QCoro::Task<void> AppStore::deleteArchived(QString inFolder)
         if (!self)
             co_return;
     }
-    forget(deleted);
+    forget(deleted, Forget::deleted);
     const QString action = QStringLiteral("delete the archived sessions");
     if (!firstError)
         showDeletedArchived(deleted);

@@ -8,6 +8,7 @@
 #include "store/board/BoardHider.h"
 #include "store/board/BoardSwipeHold.h"
 #include "store/app/StoreHelpers.h"
+#include "store/cache/SnapshotWriter.h"
 
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QUuid>
@@ -301,51 +302,110 @@ void AppStore::flushOfflineDrafts(const QSet<QString> &listedIDs)
     if (!m_needsDraftFlush || !m_connection.isOnline())
         return;
     m_needsDraftFlush = false;
-    const QList<std::pair<QString, CachedDraft>> drafts = m_cache.loadDrafts();
-    for (const auto &[id, draft] : drafts) {
-        if (!draft.unsent)
-            continue;
-        if (!listedIDs.contains(id)) {
-            // The server no longer lists the session: the draft has nowhere to go.
-            m_cache.discardDraft(id);
-            SessionSync &sync = syncRecord(id);
-            sync.hasCachedDraft = false;
-            sync.writtenDraft.reset();
-            continue;
+    m_withheldDrafts.clear();
+    const qint64 connection = m_offlineLoadGeneration;
+    QPointer<AppStore> self(this);
+    loadCachedDrafts({}, [self, connection, listedIDs](const QList<std::pair<QString, CachedDraft>> &drafts) {
+        // A result for a connection that has ended: the next one flushes.
+        if (!self || self->m_offlineLoadGeneration != connection || !self->m_connection.isOnline())
+            return;
+        for (const auto &[id, draft] : drafts) {
+            if (listedIDs.contains(id) || self->m_sessionByID.contains(id)) {
+                self->applyCachedDraft(id, draft);
+                self->sendCachedDraft(id, draft);
+            } else {
+                // A list may lack a session for a while (a server that has
+                // just started): its draft stays until it is listed again.
+                self->m_withheldDrafts.insert(id);
+            }
         }
-        loadCachedDraft(id);
-        QList<PromptImage> images;
-        for (const CachedDraftImage &image : draft.images)
-            images.append(PromptImage { image.mediaType, image.data });
-        std::optional<QList<ChatFile>> files;
-        if (!draft.files.isEmpty())
-            files = draft.files;
-        const std::optional<double> base = draft.typedOffline ? draft.baseUpdatedAt : std::nullopt;
-        send(AppToServer { AppToServer::DraftSet { id, draft.text, m_clientId, images, files, base } });
-    }
+    });
 }
 
-void AppStore::loadCachedDraft(const QString &id)
+void AppStore::flushWithheldDrafts(const QSet<QString> &listedIDs)
 {
-    const std::optional<CachedDraft> draft = m_cache.loadDraft(id);
-    if (!draft || !draft->unsent)
+    if (m_withheldDrafts.isEmpty() || !m_connection.isOnline())
+        return;
+    QStringList back;
+    for (const QString &id : listedIDs) {
+        if (m_withheldDrafts.remove(id))
+            back.append(id);
+    }
+    if (back.isEmpty())
+        return;
+    const qint64 connection = m_offlineLoadGeneration;
+    QPointer<AppStore> self(this);
+    loadCachedDrafts(back, [self, connection](const QList<std::pair<QString, CachedDraft>> &drafts) {
+        if (!self || self->m_offlineLoadGeneration != connection || !self->m_connection.isOnline())
+            return;
+        for (const auto &[id, draft] : drafts) {
+            self->applyCachedDraft(id, draft);
+            self->sendCachedDraft(id, draft);
+        }
+    });
+}
+
+void AppStore::sendCachedDraft(const QString &id, const CachedDraft &draft)
+{
+    // The copy of a prompt sent in this run is no draft the user typed.
+    if (m_syncs.value(id).sendCopy)
+        return;
+    QList<PromptImage> images;
+    for (const CachedDraftImage &image : draft.images)
+        images.append(PromptImage { image.mediaType, image.data });
+    std::optional<QList<ChatFile>> files;
+    if (!draft.files.isEmpty())
+        files = draft.files;
+    const std::optional<double> base = draft.typedOffline ? draft.baseUpdatedAt : std::nullopt;
+    send(AppToServer { AppToServer::DraftSet { id, draft.text, m_clientId, images, files, base } });
+}
+
+void AppStore::loadCachedDrafts(
+    const QStringList &ids, std::function<void(const QList<std::pair<QString, CachedDraft>> &)> then)
+{
+    using Drafts = QList<std::pair<QString, CachedDraft>>;
+    const quint64 asOf = m_draftSerial;
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
+    m_writer->read<Drafts>(
+        [wanted](const SnapshotCache &cache) {
+            // One listing of the folder, not one probe per session.
+            Drafts drafts = cache.loadDrafts();
+            drafts.removeIf([&wanted](const auto &entry) {
+                return !entry.second.unsent || (!wanted.isEmpty() && !wanted.contains(entry.first));
+            });
+            return drafts;
+        },
+        [this, asOf, then = std::move(then)](Drafts drafts) {
+            // A draft whose file changed after the read was handed in is
+            // already in step with its session.
+            drafts.removeIf([this, asOf](const auto &entry) { return m_syncs.value(entry.first).draftSerial > asOf; });
+            then(drafts);
+        });
+}
+
+void AppStore::applyCachedDraft(const QString &id, const CachedDraft &draft)
+{
+    if (!draft.unsent)
+        return;
+    SessionSync &sync = syncRecord(id);
+    // The copy of a prompt sent in this run is no draft the user typed.
+    if (sync.sendCopy)
         return;
     SessionState &st = state(id);
-    SessionSync &sync = syncRecord(id);
     sync.hasCachedDraft = true;
     sync.writtenDraft = draft;
     if (!sync.serverDraftUpdatedAt)
-        sync.serverDraftUpdatedAt = draft->baseUpdatedAt;
+        sync.serverDraftUpdatedAt = draft.baseUpdatedAt;
     if (!st.draftText().isEmpty() || !st.draftImages().isEmpty() || !st.draftFiles().isEmpty())
         return;
-    st.setDraftText(draft->text);
+    st.setDraftText(draft.text);
     QList<DraftImage> images;
-    for (const CachedDraftImage &image : draft->images)
+    for (const CachedDraftImage &image : draft.images)
         images.append(DraftImage { DraftImage::imageID(image.data), image.mediaType, image.data, image.pixelWidth,
             image.pixelHeight });
     st.setDraftImages(std::move(images));
     QList<DraftFile> files;
-    for (const ChatFile &file : draft->files)
+    for (const ChatFile &file : draft.files)
         files.append(DraftFile { QUuid::createUuid().toString(QUuid::WithoutBraces), file.name, file.size, file });
     st.setDraftFiles(std::move(files));
 }

@@ -149,12 +149,23 @@ void AppStore::applyChatPage(const ChatPage &page)
 void AppStore::confirmUnconfirmedSend(const QString &id)
 {
     SessionState *st = m_states.value(id);
-    if (!st || !st->unconfirmedSend())
+    if (!st)
         return;
-    if (PendingSendPreview::newestPersonID(st->chat()) != st->unconfirmedSend()->newestPersonIDAtSend) {
-        st->setUnconfirmedSend(std::nullopt);
-        releaseSendCopy(id); // the echo confirms: the draft file need not keep it
-    }
+    takeBackRestoredSend(id, *st);
+    if (!st->unconfirmedSend())
+        return;
+    // A send of this store is told by its echo; a record set any other way
+    // by the newest own prompt changing.
+    const auto sync = m_syncs.constFind(id);
+    const bool marked = sync != m_syncs.cend() && sync->sent && sync->sent->send == *st->unconfirmedSend();
+    const bool echoed = marked ? sync->sent->echo.find(st->chat()) != nullptr
+                               : PendingSendPreview::newestPersonID(st->chat())
+            != st->unconfirmedSend()->newestPersonIDAtSend;
+    if (!echoed)
+        return;
+    st->setUnconfirmedSend(std::nullopt);
+    syncRecord(id).sent.reset();
+    releaseSendCopy(id); // the echo confirms: the draft file need not keep it
 }
 
 void AppStore::markChatLive(SessionState &st, const QString &id)

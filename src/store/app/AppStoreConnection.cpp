@@ -4,37 +4,14 @@
 
 #include "store/app/AppStore.h"
 
+#include "net/ServerError.h"
+#include "net/api/SessionsAPI.h"
 #include "store/cache/SnapshotWriter.h"
 #include "store/app/StoreHelpers.h"
 #include "store/app/StoreLog.h"
 #include "store/shell/WindowRegistry.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QThreadPool>
-
 namespace halvery {
-
-namespace {
-
-// Runs `work` on a pool thread and hands its result to `done` on the
-// receiver's thread; nothing is delivered once the receiver is gone.
-template <class T> void runOffThread(QObject *receiver, std::function<T()> work, std::function<void(T)> done)
-{
-    QPointer<QObject> guard(receiver);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
-        T result = work();
-        // Back on the GUI thread, where the receiver is checked.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done = std::move(done), result = std::move(result)]() mutable {
-                if (guard)
-                    done(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- connection
 
@@ -101,13 +78,8 @@ void AppStore::goOffline()
     for (const QString &id : waiting)
         failUnconfirmedSend(id, kConnectionDroppedReason);
     const qint64 generation = ++m_offlineLoadGeneration;
-    QPointer<AppStore> self(this);
-    runOffThread<QList<SessionMeta>>(
-        this, [cache = m_cache] { return cache.loadMetas(); },
-        [self, generation](QList<SessionMeta> metas) {
-            if (self)
-                self->applyCachedMetas(metas, generation);
-        });
+    m_writer->read<QList<SessionMeta>>([](const SnapshotCache &cache) { return cache.loadMetas(); },
+        [this, generation](QList<SessionMeta> metas) { applyCachedMetas(metas, generation); });
     for (const QString &id : m_windows.shownSessionIDs(m_config.entryID))
         loadCachedContent(id);
 }
@@ -144,7 +116,7 @@ void AppStore::forgetSessionsMissing(const QList<SessionInfo> &list)
         return;
     gone.sort();
     qCInfo(lcStore).noquote() << "sessions gone from the server list:" << gone.join(QLatin1Char(','));
-    forget(gone);
+    forget(gone, Forget::missing);
 }
 
 void AppStore::noteAppearedSessions(const QList<SessionInfo> &list)
@@ -207,6 +179,30 @@ void AppStore::upsert(const SessionInfo &info)
     setSessions(sortedNewestFirst(std::move(list)));
     noteFirstBoardTimestamp(info.id, info.boardUpdatedAt);
     scheduleInfoSave(info.id);
+    if (m_withheldDrafts.contains(info.id))
+        flushWithheldDrafts({ info.id });
+}
+
+QCoro::Task<void> AppStore::refreshSessions()
+{
+    if (m_isReadOnly)
+        co_return;
+    QPointer<AppStore> self(this);
+    std::exception_ptr failure;
+    QList<SessionInfo> list;
+    try {
+        const std::shared_ptr<SessionsAPI> api = sessionsAPI();
+        QCoro::Task<QList<SessionInfo>> call = api->sessions();
+        list = co_await call;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qCCritical(lcStore, "Refreshing sessions failed: %s", qUtf8Printable(userFacingMessage(failure)));
+        co_return;
+    }
+    if (self)
+        self->apply(ServerToApp { ServerToApp::Sessions { std::move(list) } });
 }
 
 void AppStore::noteFirstBoardTimestamp(const QString &id, std::optional<double> updatedAt)
@@ -292,13 +288,22 @@ void AppStore::applyCachedMetas(const QList<SessionMeta> &metas, qint64 generati
     if (!added.isEmpty())
         setSessions(sortedNewestFirst(m_sessions + added));
     std::optional<double> newest;
+    QStringList ids;
     for (const SessionMeta &meta : metas) {
         m_writer->noteSavedInfo(meta.info.id, meta.info);
-        loadCachedDraft(meta.info.id);
+        ids.append(meta.info.id);
         if (!newest || meta.savedAt > *newest)
             newest = meta.savedAt;
     }
     assign(m_cachedAt, newest, Field::cachedAt);
+    if (ids.isEmpty())
+        return;
+    loadCachedDrafts(ids, [this, generation](const QList<std::pair<QString, CachedDraft>> &drafts) {
+        if (generation != m_offlineLoadGeneration)
+            return;
+        for (const auto &[id, draft] : drafts)
+            applyCachedDraft(id, draft);
+    });
 }
 
 void AppStore::loadCachedContent(const QString &id)
@@ -311,13 +316,8 @@ void AppStore::loadCachedContent(const QString &id)
         return;
     syncRecord(id).cachedContentLoaded = true;
     const qint64 generation = m_offlineLoadGeneration;
-    QPointer<AppStore> self(this);
-    runOffThread<std::optional<SessionContent>>(
-        this, [cache = m_cache, id] { return cache.loadContent(id); },
-        [self, id, generation](std::optional<SessionContent> content) {
-            if (self)
-                self->applyCachedContent(content, id, generation);
-        });
+    m_writer->read<std::optional<SessionContent>>([id](const SnapshotCache &cache) { return cache.loadContent(id); },
+        [this, id, generation](std::optional<SessionContent> content) { applyCachedContent(content, id, generation); });
 }
 
 void AppStore::applyCachedContent(const std::optional<SessionContent> &content, const QString &id, qint64 generation)

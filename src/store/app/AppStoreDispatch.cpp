@@ -133,6 +133,7 @@ void AppStore::applySessionList(const QList<SessionInfo> &list)
         listed.insert(info.id);
     resubscribeAfterConnect(listed);
     flushOfflineDrafts(listed);
+    flushWithheldDrafts(listed);
     const QList<SessionInfo> sessions = m_sessions;
     for (const SessionInfo &info : sessions) {
         noteFirstBoardTimestamp(info.id, info.boardUpdatedAt);

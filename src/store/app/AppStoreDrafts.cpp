@@ -6,6 +6,7 @@
 
 #include "net/socket/MessageSource.h"
 #include "store/app/StoreLog.h"
+#include "store/cache/SnapshotWriter.h"
 
 namespace halvery {
 
@@ -148,15 +149,38 @@ void AppStore::saveDraftCopy(const QString &id, const QString &text, const QList
     draft.baseUpdatedAt = sync.serverDraftUpdatedAt;
     draft.unsent = true;
     draft.typedOffline = typedOffline;
-    try {
-        m_cache.saveDraft(draft, id);
-    } catch (const std::exception &e) {
-        qCCritical(lcStore).noquote() << "draft save failed:" << e.what();
-        return;
-    }
-    SessionSync &record = syncRecord(id);
-    record.hasCachedDraft = true;
-    record.writtenDraft = draft;
+    writeDraftFile(id, draft);
+}
+
+void AppStore::writeDraftFile(const QString &id, const CachedDraft &draft)
+{
+    SessionSync &sync = syncRecord(id);
+    const bool hadFile = sync.hasCachedDraft;
+    const std::optional<CachedDraft> hadDraft = sync.writtenDraft;
+    sync.hasCachedDraft = true;
+    sync.writtenDraft = draft;
+    const quint64 serial = sync.draftSerial = ++m_draftSerial;
+    m_writer->saveDraft(id, draft, [this, id, serial, hadFile, hadDraft](const QString &error) {
+        if (error.isEmpty())
+            return;
+        qCCritical(lcStore).noquote() << "draft save failed:" << error;
+        // The old file stays, and so does what the record knew of it, unless
+        // a newer draft operation followed; the next save tries again.
+        const auto it = m_syncs.find(id);
+        if (it == m_syncs.end() || it->draftSerial != serial)
+            return;
+        it->hasCachedDraft = hadFile;
+        it->writtenDraft = hadDraft;
+    });
+}
+
+void AppStore::removeDraftFile(const QString &id)
+{
+    SessionSync &sync = syncRecord(id);
+    sync.hasCachedDraft = false;
+    sync.writtenDraft.reset();
+    sync.draftSerial = ++m_draftSerial;
+    m_writer->discardDraft(id);
 }
 
 void AppStore::saveOpenDrafts()
@@ -172,6 +196,8 @@ void AppStore::saveOpenDrafts()
         const bool differs = draftDiffersFromAcked(*st, sync);
         saveDraftCopy(id, st->draftText(), st->draftImages(), uploadedFiles(*st), differs);
     }
+    // The app is about to end: the drafts are on disk before this returns.
+    m_writer->waitForWrites();
 }
 
 void AppStore::discardCachedDraft(const QString &id)
@@ -181,9 +207,7 @@ void AppStore::discardCachedDraft(const QString &id)
         return;
     if (sync->sendCopy)
         return; // the file holds a sent prompt until its echo
-    m_cache.discardDraft(id);
-    sync->hasCachedDraft = false;
-    sync->writtenDraft.reset();
+    removeDraftFile(id);
 }
 
 } // namespace halvery

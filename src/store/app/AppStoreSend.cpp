@@ -106,8 +106,10 @@ void AppStore::deliver(const SendCall &call, const QString &id, bool isCacheConf
         st.setReceivedDraftWhileEditing(std::nullopt);
     }
     showPendingSend(call, id);
-    if (!sent)
+    if (!sent) {
         failUnconfirmedSend(id, kConnectionDroppedReason);
+        syncRecord(id).restored.reset(); // it never left: no echo can come
+    }
 }
 
 void AppStore::sendCommand(const QString &id, const QString &text, bool isCacheConfirmed)
@@ -174,6 +176,11 @@ void AppStore::recordUnconfirmedSend(const SendCall &call, const QString &id)
     SessionState &st = state(id);
     const UnconfirmedSend recorded { call, m_clock.nowMs(), PendingSendPreview::newestPersonID(st.chat()) };
     st.setUnconfirmedSend(recorded);
+    const auto *command = std::get_if<SendCall::Command>(&call.kind);
+    const QString text = command ? command->text : std::get<SendCall::Prompt>(call.kind).text;
+    SessionSync &sync = syncRecord(id);
+    sync.sent = SessionSync::SentMark { recorded, SendEcho(st.chat(), text) };
+    sync.restored.reset(); // a new send: an earlier one's late echo no longer matters
     QPointer<AppStore> self(this);
     // Not kept: a newer send or the echo changes the field, and the check
     // below then leaves it alone.
@@ -252,13 +259,51 @@ bool AppStore::failUnconfirmedSend(const QString &id, const QString &reason)
     if (!st || !st->unconfirmedSend())
         return false;
     const UnconfirmedSend unconfirmed = *st->unconfirmedSend();
+    const ComposerContent before = composerContent(*st);
     restoreSend(unconfirmed.call, *st);
-    st->setSendFailure(QStringLiteral("Not sent: ") + reason);
+    const QString failure = QStringLiteral("Not sent: ") + reason;
+    st->setSendFailure(failure);
+    SessionSync &sync = syncRecord(id);
+    if (sync.sent && sync.sent->send == unconfirmed)
+        sync.restored
+            = SessionSync::RestoredSend { sync.sent->echo, before, composerContent(*st), failure, m_clock.nowMs() };
+    sync.sent.reset();
     st->setUnconfirmedSend(std::nullopt);
     st->setPendingSend(std::nullopt);
     releaseSendCopy(id);
     draftEdited(id);
     return true;
+}
+
+ComposerContent AppStore::composerContent(const SessionState &st) const
+{
+    return ComposerContent { st.draftText(), st.draftImages(), st.draftFiles(), st.draftPicks() };
+}
+
+void AppStore::takeBackRestoredSend(const QString &id, SessionState &st)
+{
+    SessionSync &sync = syncRecord(id);
+    if (!sync.restored)
+        return;
+    if (m_clock.nowMs() - sync.restored->at > kLateEchoWindowMs) {
+        sync.restored.reset();
+        return;
+    }
+    const ChatItem *echo = sync.restored->echo.find(st.chat());
+    // Only a sure echo takes text out of the composer: the sent text itself.
+    if (!echo || (!sync.restored->echo.sentText().isEmpty() && echo->text != sync.restored->echo.sentText()))
+        return;
+    const SessionSync::RestoredSend restored = *sync.restored;
+    sync.restored.reset();
+    if (composerContent(st) != restored.after)
+        return; // edited since: the user decides
+    st.setDraftText(restored.before.text);
+    st.setDraftImages(restored.before.images);
+    st.setDraftFiles(restored.before.files);
+    st.setDraftPicks(restored.before.picks);
+    if (st.sendFailure() == restored.failure)
+        st.setSendFailure(std::nullopt);
+    draftEdited(id);
 }
 
 bool AppStore::canSendQueuedNow(const QString &id) const
@@ -285,20 +330,13 @@ void AppStore::keepSendCopy(const QString &id, const SendCall::Prompt &prompt)
     copy.baseUpdatedAt = m_syncs.value(id).serverDraftUpdatedAt;
     copy.unsent = true;
     copy.typedOffline = false;
-    SessionSync &sync = syncRecord(id);
-    sync.sendCopy = copy;
+    syncRecord(id).sendCopy = copy;
     if (copy.text.isEmpty() && copy.images.isEmpty() && copy.files.isEmpty()) {
         // Picks alone are not kept on disk: nothing to write.
-        m_cache.discardDraft(id);
+        removeDraftFile(id);
         return;
     }
-    try {
-        m_cache.saveDraft(copy, id);
-        sync.hasCachedDraft = true;
-        sync.writtenDraft = copy;
-    } catch (const std::exception &e) {
-        qCCritical(lcStore).noquote() << "draft save failed:" << e.what();
-    }
+    writeDraftFile(id, copy);
 }
 
 void AppStore::releaseSendCopy(const QString &id)

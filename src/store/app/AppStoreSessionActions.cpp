@@ -139,13 +139,16 @@ void AppStore::setSidebarOrder(const SidebarOrder &order)
 {
     if (m_isReadOnly || order == m_sidebarOrder)
         return;
+    // An order that did not go out is not the order: the sidebar keeps the
+    // server's.
+    if (!send(AppToServer { AppToServer::SidebarOrderSet { order } }))
+        return;
     assign(m_sidebarOrder, order, Field::sidebarOrder);
     QList<SidebarOrder> sent = m_sentSidebarOrders;
     sent.append(order);
     if (sent.size() > kSentSidebarOrdersLimit)
         sent.remove(0, sent.size() - kSentSidebarOrdersLimit);
     setSentSidebarOrders(std::move(sent));
-    send(AppToServer { AppToServer::SidebarOrderSet { order } });
 }
 
 void AppStore::setPinned(bool pinned, const QString &id)
@@ -165,7 +168,9 @@ void AppStore::answer(const QString &id, const QString &requestID, bool allow)
     if (m_isReadOnly)
         return;
     const PermissionBehavior behavior = allow ? PermissionBehavior::allow : PermissionBehavior::deny;
-    send(AppToServer { AppToServer::PermissionAnswer { id, requestID, behavior, std::nullopt } });
+    // The card stays until the answer left, so it can be given again.
+    if (!send(AppToServer { AppToServer::PermissionAnswer { id, requestID, behavior, std::nullopt } }))
+        return;
     SessionState &st = state(id);
     QList<PermissionRequest> cards = st.permissions();
     cards.removeIf([&requestID](const PermissionRequest &r) { return r.requestId == requestID; });

@@ -39,9 +39,10 @@ bool onMainThread()
 
 } // namespace
 
-SnapshotCache::SnapshotCache(QString directory, AccessObserver onFileAccess)
-    : m_files(std::move(directory))
+SnapshotCache::SnapshotCache(QString directory, AccessObserver onFileAccess, std::shared_ptr<CacheDisk> disk)
+    : m_files(std::move(directory), std::move(disk))
     , m_onFileAccess(std::move(onFileAccess))
+    , m_queue(SnapshotQueue::forFolder(m_files.directory()))
 {
 }
 
@@ -79,8 +80,17 @@ template <class T> std::optional<T> SnapshotCache::decodeFile(const QString &nam
     }
 }
 
+void SnapshotCache::reportWritten(const QString &name) const
+{
+    if (name.endsWith(kMetaSuffix))
+        report(SnapshotFileAccess::Kind::meta, SnapshotFileAccess::Operation::write);
+    else if (!name.endsWith(kDraftSuffix))
+        report(SnapshotFileAccess::Kind::content, SnapshotFileAccess::Operation::write);
+}
+
 QList<SessionMeta> SnapshotCache::loadMetas() const
 {
+    settle();
     QStringList kept;
     for (const QString &name : m_files.list()) {
         if (name.endsWith(kContentSuffix) && !name.endsWith(kDraftSuffix))
@@ -149,40 +159,67 @@ QList<SessionMeta> SnapshotCache::loadMetas() const
     return result;
 }
 
-template <class T> void SnapshotCache::writeRecord(const QString &name, const T &record) const
+template <class T> SnapshotFiles::FileWrite SnapshotCache::encodeRecord(const QString &name, const T &record) const
 {
-    QByteArray bytes;
     try {
-        bytes = wire::encodeJson(record);
+        return { name, wire::encodeJson(record) };
     } catch (const wire::EncodeError &e) {
         throw SnapshotError(QStringLiteral("Could not encode %1: %2").arg(name, e.reason()));
     }
-    m_files.write(name, bytes);
+}
+
+SnapshotFiles::FileWrite SnapshotCache::metaFile(const SessionMeta &meta) const
+{
+    return encodeRecord(SnapshotFiles::fileId(meta.info.id) + kMetaSuffix, meta);
+}
+
+SnapshotFiles::FileWrite SnapshotCache::contentFile(const QString &sessionId, const SessionContent &content) const
+{
+    const QString name = SnapshotFiles::fileId(sessionId) + kContentSuffix;
+    if (content.chat.size() <= kMaxChatItems)
+        return encodeRecord(name, content);
+    const SessionContent capped { content.board, content.chat.sliced(content.chat.size() - kMaxChatItems),
+        content.savedAt };
+    return encodeRecord(name, capped);
+}
+
+SnapshotFiles::FileWrite SnapshotCache::draftFile(const CachedDraft &draft, const QString &sessionId) const
+{
+    return encodeRecord(SnapshotFiles::fileId(sessionId) + kDraftSuffix, draft);
+}
+
+void SnapshotCache::writeLater(SnapshotQueue::Encode encode, std::function<void(const QString &)> done) const
+{
+    m_queue->write(m_files, std::move(encode),
+        [cache = *this, done = std::move(done)](const QStringList &written, const QString &error) {
+            for (const QString &name : written)
+                cache.reportWritten(name);
+            if (done)
+                done(error);
+        });
 }
 
 void SnapshotCache::saveMeta(const SessionMeta &meta) const
 {
-    writeRecord(SnapshotFiles::fileId(meta.info.id) + kMetaSuffix, meta);
-    report(SnapshotFileAccess::Kind::meta, SnapshotFileAccess::Operation::write);
+    const SnapshotFiles::FileWrite file = metaFile(meta);
+    settle();
+    m_files.write(file.name, file.bytes);
+    reportWritten(file.name);
 }
 
 void SnapshotCache::saveContent(const QString &sessionId, const SessionContent &content) const
 {
-    const QString name = SnapshotFiles::fileId(sessionId) + kContentSuffix;
-    if (content.chat.size() > kMaxChatItems) {
-        SessionContent capped { content.board, content.chat.sliced(content.chat.size() - kMaxChatItems),
-            content.savedAt };
-        writeRecord(name, capped);
-    } else {
-        writeRecord(name, content);
-    }
-    report(SnapshotFileAccess::Kind::content, SnapshotFileAccess::Operation::write);
+    const SnapshotFiles::FileWrite file = contentFile(sessionId, content);
+    settle();
+    m_files.write(file.name, file.bytes);
+    reportWritten(file.name);
 }
 
 std::optional<SessionContent> SnapshotCache::loadContent(const QString &sessionId) const
 {
     if (sessionId.isEmpty())
         return std::nullopt;
+    settle();
     const QString name = SnapshotFiles::fileId(sessionId) + kContentSuffix;
     const auto bytes = m_files.read(name);
     if (!bytes)
@@ -193,11 +230,14 @@ std::optional<SessionContent> SnapshotCache::loadContent(const QString &sessionI
 
 void SnapshotCache::saveDraft(const CachedDraft &draft, const QString &sessionId) const
 {
-    writeRecord(SnapshotFiles::fileId(sessionId) + kDraftSuffix, draft);
+    const SnapshotFiles::FileWrite file = draftFile(draft, sessionId);
+    settle();
+    m_files.write(file.name, file.bytes);
 }
 
 QList<std::pair<QString, CachedDraft>> SnapshotCache::loadDrafts() const
 {
+    settle();
     QList<std::pair<QString, CachedDraft>> result;
     for (const QString &name : m_files.list()) {
         if (!name.endsWith(kDraftSuffix))
@@ -220,6 +260,7 @@ std::optional<CachedDraft> SnapshotCache::loadDraft(const QString &sessionId) co
 {
     if (sessionId.isEmpty())
         return std::nullopt;
+    settle();
     const QString name = SnapshotFiles::fileId(sessionId) + kDraftSuffix;
     const auto bytes = m_files.read(name);
     if (!bytes)
@@ -229,18 +270,22 @@ std::optional<CachedDraft> SnapshotCache::loadDraft(const QString &sessionId) co
 
 void SnapshotCache::discardDraft(const QString &sessionId) const
 {
-    if (!sessionId.isEmpty())
-        m_files.remove(SnapshotFiles::fileId(sessionId) + kDraftSuffix);
+    if (sessionId.isEmpty())
+        return;
+    settle();
+    m_files.remove(SnapshotFiles::fileId(sessionId) + kDraftSuffix);
 }
 
-void SnapshotCache::remove(const QString &sessionId) const
+void SnapshotCache::remove(const QString &sessionId, bool withDraft) const
 {
     if (sessionId.isEmpty())
         return;
+    settle();
     const QString id = SnapshotFiles::fileId(sessionId);
     m_files.remove(id + kContentSuffix);
     m_files.remove(id + kMetaSuffix);
-    m_files.remove(id + kDraftSuffix);
+    if (withDraft)
+        m_files.remove(id + kDraftSuffix);
 }
 
 } // namespace halvery

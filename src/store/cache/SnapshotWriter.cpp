@@ -11,19 +11,19 @@ Q_LOGGING_CATEGORY(lcStore, "io.corbelt.quorvane.store")
 
 namespace halvery {
 
-SnapshotWriter::SnapshotWriter(SnapshotCache cache, Clock &clock, Source source, QObject *parent)
+SnapshotWriter::SnapshotWriter(SnapshotCache cache, Clock &clock, Source source, qint64 saveDelayMs, QObject *parent)
     : QObject(parent)
     , m_cache(std::move(cache))
     , m_clock(clock)
     , m_source(std::move(source))
+    , m_saveDelayMs(saveDelayMs)
 {
-    m_pool.setMaxThreadCount(1);
-    m_pool.setThreadPriority(QThread::LowPriority);
 }
 
 SnapshotWriter::~SnapshotWriter()
 {
-    m_pool.waitForDone();
+    // Nothing handed in may call back into a writer that is gone.
+    waitForWrites();
 }
 
 QList<SessionInfo> SnapshotWriter::sortedNewestFirst(QList<SessionInfo> sessions)
@@ -43,7 +43,7 @@ void SnapshotWriter::scheduleInfoSave(const QString &id)
     Sync &sync = m_syncs[id];
     sync.infoTask.cancel();
     QPointer<SnapshotWriter> self(this);
-    sync.infoTask = m_clock.schedule(kSaveDelayMs, [self, id] {
+    sync.infoTask = m_clock.schedule(m_saveDelayMs, [self, id] {
         if (self)
             self->writeInfo(id);
     });
@@ -56,7 +56,7 @@ void SnapshotWriter::scheduleContentSave(const QString &id)
     Sync &sync = m_syncs[id];
     sync.contentTask.cancel();
     QPointer<SnapshotWriter> self(this);
-    sync.contentTask = m_clock.schedule(kSaveDelayMs, [self, id] {
+    sync.contentTask = m_clock.schedule(m_saveDelayMs, [self, id] {
         if (self)
             self->writeContent(id);
     });
@@ -80,9 +80,12 @@ void SnapshotWriter::writeInfo(const QString &id)
     if (!info || sync.savedInfo == info)
         return;
     sync.savedInfo = info;
-    const SessionMeta meta { *info, m_clock.nowMs() };
-    run(
-        id, [cache = m_cache, meta] { cache.saveMeta(meta); }, "Saving session info %1 failed: %2");
+    write(
+        id,
+        [cache = m_cache, meta = SessionMeta { *info, m_clock.nowMs() }] {
+            return QList<SnapshotFiles::FileWrite> { cache.metaFile(meta) };
+        },
+        "Saving session info %1 failed: %2");
 }
 
 void SnapshotWriter::writeContent(const QString &id)
@@ -95,44 +98,55 @@ void SnapshotWriter::writeContent(const QString &id)
         return;
     sync.savedInfo = info;
     const double now = m_clock.nowMs();
-    SessionContent content { state->board(), state->chat(), now };
-    SessionMeta meta { *info, now };
-    run(
+    // The content file first; the meta follows only when it was written.
+    write(
         id,
-        [cache = m_cache, id, content = std::move(content), meta = std::move(meta)] {
-            cache.saveContent(id, content);
-            cache.saveMeta(meta);
+        [cache = m_cache, id, content = SessionContent { state->board(), state->chat(), now },
+            meta = SessionMeta { *info, now }] {
+            return QList<SnapshotFiles::FileWrite> { cache.contentFile(id, content), cache.metaFile(meta) };
         },
         "Saving snapshot %1 failed: %2");
 }
 
-void SnapshotWriter::run(const QString &id, std::function<void()> write, const char *failure)
+void SnapshotWriter::write(const QString &id, SnapshotQueue::Encode encode, const char *failure)
 {
-    QPointer<SnapshotWriter> self(this);
-    m_pool.start([self, id, write = std::move(write), failure] {
-        QString error;
-        try {
-            write();
-        } catch (const SnapshotError &e) {
-            error = e.message();
-        }
+    m_cache.writeLater(std::move(encode), [this, id, failure](const QString &error) {
         if (!error.isEmpty())
             qCCritical(lcStore).noquote() << QString::fromLatin1(failure).arg(id, error);
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self,
-            [self, id, error] {
-                if (self)
-                    Q_EMIT self->written(id, error.isEmpty(), error);
-            },
-            Qt::QueuedConnection);
+        deliver([this, id, error] { Q_EMIT written(id, error.isEmpty(), error); });
     });
+}
+
+void SnapshotWriter::saveDraft(const QString &id, const CachedDraft &draft, std::function<void(const QString &)> done)
+{
+    m_cache.writeLater(
+        [cache = m_cache, id, draft] { return QList<SnapshotFiles::FileWrite> { cache.draftFile(draft, id) }; },
+        [this, done = std::move(done)](const QString &error) {
+            if (done)
+                deliver([done, error] { done(error); });
+        });
+}
+
+void SnapshotWriter::discardDraft(const QString &id)
+{
+    m_cache.queue().run([cache = m_cache, id] { cache.discardDraft(id); });
+}
+
+void SnapshotWriter::removeSession(const QString &id, bool withDraft)
+{
+    m_cache.queue().run([cache = m_cache, id, withDraft] { cache.remove(id, withDraft); });
+}
+
+void SnapshotWriter::deliver(std::function<void()> fn)
+{
+    // The writer outlives every job that calls this (its destructor waits
+    // for them); a result that finds it gone is dropped by Qt.
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
 void SnapshotWriter::waitForWrites()
 {
-    m_pool.waitForDone();
+    m_cache.queue().waitForIdle();
 }
 
 } // namespace halvery

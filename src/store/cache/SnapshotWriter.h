@@ -1,20 +1,24 @@
 #pragma once
 
-// Keeps one server's snapshot cache current: a live session's info and its
-// content (shown board and chat) are written one second after their last
-// change, per session and per kind, on a background thread. Only sessions
+// Keeps one server's snapshot cache current and does its disk work off the
+// GUI thread: a live session's info and its content (shown board and chat)
+// are written a delay (one second in the live stores) after their last
+// change, per session and per kind; drafts are written, read and removed,
+// and cached metas, drafts and contents read, all on the cache folder's
+// thread (SnapshotQueue) in the order they were asked for. Only sessions
 // whose chat arrived live in this run are written. Results come back on the
-// thread that owns the writer (the GUI thread).
+// thread that owns the writer (the GUI thread), which never touches the
+// disk itself.
 
 #include "net/Clock.h"
 #include "store/cache/SnapshotCache.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
-#include <QtCore/QThreadPool>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace halvery {
 
@@ -34,7 +38,9 @@ public:
         std::function<SessionState *(const QString &id)> state;
     };
 
-    SnapshotWriter(SnapshotCache cache, Clock &clock, Source source, QObject *parent = nullptr);
+    SnapshotWriter(
+        SnapshotCache cache, Clock &clock, Source source, qint64 saveDelayMs = kSaveDelayMs, QObject *parent = nullptr);
+    // Waits for the work handed to the cache's thread.
     ~SnapshotWriter() override;
 
     [[nodiscard]] const SnapshotCache &cache() const { return m_cache; }
@@ -55,7 +61,26 @@ public:
             sync.savedInfo = info;
     }
 
-    // Blocks until every started write has finished (for shutdown and tests).
+    // ---- work on the cache's thread; `done` runs on the owning thread
+    // Writes a session's draft file; `done` gets the error text (empty when
+    // written), and the old file stays when the write fails.
+    void saveDraft(const QString &id, const CachedDraft &draft, std::function<void(const QString &error)> done);
+    // Removes the session's draft file; a failure is ignored.
+    void discardDraft(const QString &id);
+    // Removes the session's meta and content files, and its draft file when
+    // `withDraft`.
+    void removeSession(const QString &id, bool withDraft);
+    // Reads on the cache's thread and hands the result over.
+    template <class T> void read(std::function<T(const SnapshotCache &)> work, std::function<void(T)> done)
+    {
+        m_cache.queue().run([this, cache = m_cache, work = std::move(work), done = std::move(done)]() mutable {
+            T result = work(cache);
+            deliver([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+        });
+    }
+
+    // Blocks until every write and read handed in so far has finished
+    // (for the quit flush, shutdown and tests).
     void waitForWrites();
 
     // Newest `updatedAt` first; equal times by ascending id.
@@ -74,14 +99,15 @@ private:
     };
     void writeInfo(const QString &id);
     void writeContent(const QString &id);
-    void run(const QString &id, std::function<void()> write, const char *failure);
+    void write(const QString &id, SnapshotQueue::Encode encode, const char *failure);
+    // Runs `fn` on the owning thread, unless the writer is gone by then.
+    void deliver(std::function<void()> fn);
 
     SnapshotCache m_cache;
     Clock &m_clock;
     Source m_source;
+    qint64 m_saveDelayMs;
     QHash<QString, Sync> m_syncs;
-    // One background thread: writes of one file land in the order made.
-    QThreadPool m_pool;
 };
 
 } // namespace halvery

@@ -319,8 +319,9 @@ QCoro::Task<QList<ChatItem>> FixtureSessionsAPI::workflowAgentChat(QString sessi
 {
     m_calls->noteWorkflowChat({ sessionID, taskId, agentId });
     co_return QList<ChatItem> {
-        agentItem(agentId, 1, 1'760'000'000.0, QStringLiteral("The fixture agent read the plan and started the work.")),
-        agentItem(agentId, 2, 1'760'000'001.0, QStringLiteral("Next it writes the tests.")),
+        agentItem(
+            agentId, 1, 1'760'000'000'000.0, QStringLiteral("The fixture agent read the plan and started the work.")),
+        agentItem(agentId, 2, 1'760'000'001'000.0, QStringLiteral("Next it writes the tests.")),
     };
 }
 

@@ -1,7 +1,9 @@
 #include "store/hub/WaitingNotifier.h"
 
-#include "store/prefs/AppPreferences.h"
 #include "store/app/AppStore.h"
+#include "store/prefs/AppPreferences.h"
+
+#include <cmath>
 
 namespace halvery {
 
@@ -72,7 +74,7 @@ void WaitingNotifier::handle(const WaitingDue &due)
     if (m_setup.resolveEntry)
         entry = m_setup.resolveEntry(m_setup.entryID, std::nullopt);
     WaitingNotification notification;
-    notification.id = due.notificationId.value_or(m_setup.entryID + u'/' + due.id);
+    notification.id = due.notificationId.value_or(identifier(m_setup.entryID, due.id, due.waitingSince));
     notification.title = due.title;
     notification.body = due.body;
     notification.sound = rules.sound;
@@ -82,6 +84,13 @@ void WaitingNotifier::handle(const WaitingDue &due)
     m_shown.insert(notification.id);
     if (m_setup.badge)
         m_setup.badge->setCount(m_shown.size());
+}
+
+QString WaitingNotifier::identifier(const QString &entryID, const QString &sessionId, double waitingSince)
+{
+    const double whole = std::trunc(waitingSince) + 0.0; // no "-0"
+    const QString ms = std::isfinite(whole) ? QString::number(whole, 'f', 0) : QStringLiteral("0");
+    return entryID + u'/' + sessionId + u'/' + ms;
 }
 
 } // namespace halvery

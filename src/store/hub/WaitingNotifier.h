@@ -57,6 +57,11 @@ public:
     // Handles one due session (the store's callback calls this).
     void handle(const WaitingDue &due);
 
+    // The identifier of a wait the server named none for: entry id, session
+    // id and the whole milliseconds of `waitingSince`, joined by "/", so
+    // each wait of a session gets its own notification.
+    [[nodiscard]] static QString identifier(const QString &entryID, const QString &sessionId, double waitingSince);
+
 private:
     Setup m_setup;
     QPointer<AppStore> m_store;

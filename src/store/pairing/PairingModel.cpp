@@ -1,13 +1,23 @@
 #include "store/pairing/PairingModel.h"
 
-#include "net/http/DirectHTTPTransport.h"
 #include "net/api/ServerClient.h"
+#include "net/http/DirectHTTPTransport.h"
 #include "net/relay/RelayRoute.h"
+#include "store/app/StoreLog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QVariant>
 
 namespace halvery {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> givenToken(QString token)
+{
+    co_return token;
+}
+
+} // namespace
 
 PairingModel::PairingModel(
     ServerURL serverURL, KeychainTokenStore tokens, MakeAPI makeAPI, DeviceName deviceName, QObject *parent)
@@ -94,14 +104,32 @@ QCoro::Task<void> PairingModel::pair(QString code)
     }
     QPointer<PairingModel> self(this);
     const QUrl url = m_serverURL();
-    const std::shared_ptr<PairingAPI> api = m_makeAPI(url);
+    const MakeAPI makeAPI = m_makeAPI;
+    const std::shared_ptr<PairingAPI> api = makeAPI(url, std::nullopt);
     const QString name = m_deviceName();
     const KeychainTokenStore tokens = m_tokens;
 
     auto pairing = api->pair(digits, name, QString::fromLatin1(kPlatform));
     const PairingGrant grant = co_await pairing;
-    auto writing = tokens.write(grant.token, DeviceToken::account(url));
-    co_await writing;
+    std::exception_ptr failure;
+    try {
+        auto writing = tokens.write(grant.token, DeviceToken::account(url));
+        co_await writing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The server holds a device this client cannot use: it goes again.
+        if (!grant.deviceId.isEmpty()) {
+            try {
+                auto revoking = makeAPI(url, grant.token)->removeDevice(grant.deviceId);
+                co_await revoking;
+            } catch (const std::exception &error) {
+                qCCritical(lcStore, "Pairing: the server did not remove the unusable device: %s", error.what());
+            }
+        }
+        std::rethrow_exception(failure);
+    }
     DeviceTokenEvents::instance().postDidChange();
     if (!self)
         co_return;
@@ -114,7 +142,7 @@ QCoro::Task<void> PairingModel::pair(QString code)
 
 QCoro::Task<PairingCode> PairingModel::requestCode()
 {
-    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL(), std::nullopt);
     co_return co_await api->pairingCode();
 }
 
@@ -138,7 +166,7 @@ QCoro::Task<void> PairingModel::reloadQuietly(QPointer<PairingModel> model)
 QCoro::Task<void> PairingModel::reloadDevices()
 {
     QPointer<PairingModel> self(this);
-    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL(), std::nullopt);
     QList<PairedDevice> devices = co_await api->devices();
     if (self)
         self->setDevices(std::move(devices));
@@ -147,7 +175,7 @@ QCoro::Task<void> PairingModel::reloadDevices()
 QCoro::Task<void> PairingModel::remove(QString deviceID)
 {
     QPointer<PairingModel> self(this);
-    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL(), std::nullopt);
     auto removing = api->removeDevice(deviceID);
     co_await removing;
     auto reloading = reloadQuietly(self);
@@ -156,19 +184,19 @@ QCoro::Task<void> PairingModel::remove(QString deviceID)
 
 QCoro::Task<TailscaleStatus> PairingModel::tailscaleStatus()
 {
-    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL(), std::nullopt);
     co_return co_await api->tailscale();
 }
 
 QCoro::Task<RelayStatusInfo> PairingModel::relayStatus()
 {
-    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL(), std::nullopt);
     co_return co_await api->relayStatus();
 }
 
 QCoro::Task<RelayPairingOfferInfo> PairingModel::relayOffer()
 {
-    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL());
+    const std::shared_ptr<PairingAPI> api = m_makeAPI(m_serverURL(), std::nullopt);
     co_return co_await api->relayPairingOffer();
 }
 
@@ -200,18 +228,23 @@ QString PairingModel::defaultDeviceName()
 
 PairingModel::MakeAPI PairingModel::defaultMakeAPI(SecretStore &secrets, Clock &clock, HubClientLookup hubs)
 {
-    return [&secrets, &clock, hubs = std::move(hubs)](QUrl url) -> std::shared_ptr<PairingAPI> {
-        if (hubs) {
+    return [&secrets, &clock, hubs = std::move(hubs)](
+               QUrl url, std::optional<QString> bearer) -> std::shared_ptr<PairingAPI> {
+        ServerClient::Hooks hooks = ServerClient::defaultHooks(secrets);
+        if (bearer) {
+            hooks.token = [token = *bearer](QUrl) { return givenToken(token); };
+            hooks.onUnauthorized = [](QUrl) {};
+        } else if (hubs) {
             if (auto known = hubs(url))
                 return known;
         }
         const QString suffix = u'.' + QLatin1String(RelayRoute::kPlaceholderDomain);
         if (!url.host().isEmpty() && url.host().toLower().endsWith(suffix)) {
             auto unpaired = std::make_shared<UnpairedRelayTransport>();
-            return ServerClient::create(url, unpaired, unpaired, ServerClient::defaultHooks(secrets));
+            return ServerClient::create(url, unpaired, unpaired, std::move(hooks));
         }
-        return ServerClient::createDirect(url, ServerClient::kRequestTimeoutMs, ServerClient::kCompactTimeoutMs,
-            ServerClient::defaultHooks(secrets), clock);
+        return ServerClient::createDirect(
+            url, ServerClient::kRequestTimeoutMs, ServerClient::kCompactTimeoutMs, std::move(hooks), clock);
     };
 }
 

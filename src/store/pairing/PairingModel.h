@@ -38,8 +38,9 @@ class PairingModel : public QObject
 public:
     // The server's current base URL, asked afresh at every use.
     using ServerURL = std::function<QUrl()>;
-    // Builds the client for one pairing call (a new one for every call).
-    using MakeAPI = std::function<std::shared_ptr<PairingAPI>(QUrl)>;
+    // Builds the client for one pairing call (a new one for every call);
+    // with a bearer, the client sends that token instead of the stored one.
+    using MakeAPI = std::function<std::shared_ptr<PairingAPI>(QUrl, std::optional<QString> bearer)>;
     using DeviceName = std::function<QString()>;
 
     // The platform word this client pairs with.
@@ -67,7 +68,9 @@ public:
 
     // Pairs this client by a pairing code: only the code's numeric
     // characters are sent. Stores the granted token, announces it and clears
-    // needsPairing. Throws the server's failure or KeychainError.
+    // needsPairing. Throws the server's failure or KeychainError; when the
+    // token cannot be stored, the server is first asked to remove the
+    // device it granted, so no unusable device stays paired.
     QCoro::Task<void> pair(QString code);
     QCoro::Task<PairingCode> requestCode();
     // The server reported a used pairing code: counts it and reloads the
@@ -99,7 +102,8 @@ public:
     using HubClientLookup = std::function<std::shared_ptr<PairingAPI>(QUrl)>;
     // The usual MakeAPI: a hub's client for the server when a hub has it;
     // for an unknown relayed server a client that answers "not paired"; else
-    // a direct client (15 s, compaction 300 s) with the stored token.
+    // a direct client (15 s, compaction 300 s) with the stored token. A
+    // client with a bearer is always a new one.
     [[nodiscard]] static MakeAPI defaultMakeAPI(SecretStore &secrets, Clock &clock, HubClientLookup hubs = {});
 
     // ---- relay pairing

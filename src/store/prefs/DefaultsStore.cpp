@@ -1,5 +1,7 @@
 #include "store/prefs/DefaultsStore.h"
 
+#include "store/prefs/PrivateFile.h"
+
 #include <QtCore/QSettings>
 
 namespace halvery {
@@ -57,10 +59,13 @@ double DefaultsStore::number(const QString &key, double fallback) const
 SettingsDefaultsStore::SettingsDefaultsStore()
     : m_settings(std::make_unique<QSettings>())
 {
+    // The server list with its relay keys' rooms lives here: the file is
+    // the user's alone before anything is written to it.
+    PrivateFile::prepare(m_settings->fileName());
 }
 
 SettingsDefaultsStore::SettingsDefaultsStore(const QString &fileName)
-    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+    : m_settings((PrivateFile::prepare(fileName), std::make_unique<QSettings>(fileName, QSettings::IniFormat)))
 {
 }
 

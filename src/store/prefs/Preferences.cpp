@@ -1,5 +1,7 @@
 #include "store/prefs/Preferences.h"
 
+#include "store/prefs/PrivateFile.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -133,7 +135,7 @@ QSettings::Format jsonFormat()
 } // namespace
 
 Preferences::Preferences(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, jsonFormat()))
+    : m_settings((PrivateFile::prepare(filePath), std::make_unique<QSettings>(filePath, jsonFormat())))
 {
     // Keys are flat names; '/' inside a key would make a group.
     m_settings->setFallbacksEnabled(false);

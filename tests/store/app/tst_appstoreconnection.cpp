@@ -2,8 +2,10 @@
 // with tail rows, selection and subscription limits, recent selection and
 // folders.
 
+#include "store/FakeSessionsAPI.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/TestCacheDisk.h"
 #include "store/cache/SnapshotWriter.h"
 #include "support/TestMain.h"
 
@@ -26,6 +28,31 @@ QList<ChatItem> items(int count)
     return out;
 }
 
+struct APIHolder
+{
+    std::shared_ptr<FakeSessionsAPI> api = std::make_shared<FakeSessionsAPI>();
+    static AppStore::Config config(std::shared_ptr<SessionsAPI> api)
+    {
+        AppStore::Config config;
+        config.api = std::move(api);
+        return config;
+    }
+};
+
+// A store over a fake API and a cache disk that counts who touches it.
+struct CountedStore : APIHolder, StoreFixture
+{
+    std::shared_ptr<TestCacheDisk> disk;
+    explicit CountedStore(std::shared_ptr<TestCacheDisk> counted = std::make_shared<TestCacheDisk>())
+        : StoreFixture(config(api), QStringLiteral("srv"), counted)
+        , disk(std::move(counted))
+    {
+        api->clock = &clock;
+        store->start();
+        goOnline();
+    }
+};
+
 } // namespace
 
 class AppStoreConnectionTest : public QObject
@@ -33,6 +60,87 @@ class AppStoreConnectionTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The refresh action: the list from the API applied as if it came over
+    // the socket; a failure is logged and changes nothing; nothing is asked
+    // while read-only.
+    void refreshSessions()
+    {
+        CountedStore f;
+        f.feed(wire::encodeJson(M { M::Sessions { { sampleInfo("old") } } }));
+        f.api->sessionList = QList<SessionInfo> { sampleInfo("a", 20), sampleInfo("b", 10) };
+        auto refreshed = f.store->refreshSessions();
+        f.clock.advance(f.api->delayMs);
+        f.drain();
+        QVERIFY(refreshed.isReady());
+        QCOMPARE(f.store->sessions().size(), 2);
+        QCOMPARE(f.store->sessions().first().id, QStringLiteral("a"));
+
+        f.api->sessionList.reset();
+        QTest::ignoreMessage(QtCriticalMsg, "Refreshing sessions failed: The server had a problem (500). Try again.");
+        auto failed = f.store->refreshSessions();
+        f.clock.advance(f.api->delayMs);
+        f.drain();
+        QVERIFY(failed.isReady());
+        QCOMPARE(f.store->sessions().size(), 2);
+        QVERIFY(!f.store->lastError());
+
+        f.goOffline();
+        const int calls = f.api->sessionCalls;
+        auto readOnly = f.store->refreshSessions();
+        QVERIFY(readOnly.isReady());
+        QCOMPARE(f.api->sessionCalls, calls);
+    }
+
+    // Everything the cache reads and writes, drafts included, goes to the
+    // disk on the cache's own thread, never on the GUI thread.
+    void noCacheDiskWorkOnTheGUIThread()
+    {
+        CountedStore f;
+        f.feed(wire::encodeJson(M { M::Sessions { { sampleInfo("s"), sampleInfo("t") } } }));
+        ShellState window;
+        f.windows.add(&window);
+        f.store->select(QStringLiteral("s"), window);
+        f.feed(wire::encodeJson(M { M::Chat { "s", { item("a"), person("p1") }, false } }));
+        SessionState &st = f.store->state("s");
+        st.setDraftText("typed");
+        f.store->draftEdited("s");
+        f.clock.advance(SnapshotWriter::kSaveDelayMs);
+        f.store->deliver(SendCall { SendCall::Prompt { {}, "sent", {}, {} } }, "s");
+        f.drain();
+        f.goOffline(); // the cached list, drafts and the shown content are read
+        st.setDraftText("offline words");
+        f.store->draftEdited("s");
+        f.clock.advance(SnapshotWriter::kSaveDelayMs);
+        f.goOnline();
+        f.feed(wire::encodeJson(M { M::Sessions { { sampleInfo("t") } } })); // "s" is missing
+        f.feed(wire::encodeJson(M { M::Sessions { { sampleInfo("s"), sampleInfo("t") } } }));
+        f.store->saveOpenDrafts();
+        f.drain();
+        QVERIFY2(f.disk->touches > 10, qPrintable(QString::number(f.disk->touches)));
+        QCOMPARE(f.disk->guiThreadTouches.load(), 0);
+    }
+
+    // The cache writes wait the store's configured delay after the last change.
+    void cacheWritesWaitTheConfiguredDelay()
+    {
+        AppStore::Config config;
+        config.saveDelayMs = 200;
+        StoreFixture f(config);
+        f.store->start();
+        f.goOnline();
+        f.feed(wire::encodeJson(M { M::Sessions { { sampleInfo("s") } } }));
+        ShellState window;
+        f.windows.add(&window);
+        f.store->select(QStringLiteral("s"), window);
+        f.feed(wire::encodeJson(M { M::Chat { "s", { item("a") }, false } }));
+        f.clock.advance(199);
+        f.drain();
+        QVERIFY(!f.store->cache().loadContent("s"));
+        f.clock.advance(1);
+        f.drain();
+        QVERIFY(f.store->cache().loadContent("s"));
+    }
+
     void offlineShowsTheCacheReadOnly()
     {
         StoreFixture f;
@@ -244,7 +352,8 @@ private Q_SLOTS:
         QStringList ids;
         for (int i = 0; i < 150; ++i)
             ids.append(QString::number(i));
-        f.preferences.setValue(AppStore::kRecentSelectionKey, QVariantMap { { "srv", ids }, { "x", QStringList { "k" } } });
+        f.preferences.setValue(
+            AppStore::kRecentSelectionKey, QVariantMap { { "srv", ids }, { "x", QStringList { "k" } } });
         AppStore::Config config;
         config.entryID = QStringLiteral("srv");
         AppStore store(f.source, f.store->cache(), f.windows, f.preferences, f.clock, config);

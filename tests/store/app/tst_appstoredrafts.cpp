@@ -61,7 +61,9 @@ private Q_SLOTS:
         f.clock.advance(499);
         QVERIFY(f.drafts().isEmpty());
         f.clock.advance(1);
-        QCOMPARE(f.drafts(), (QList<AppToServer::DraftSet> { { "s", "hi", f.store->clientId(), std::nullopt, std::nullopt, std::nullopt } }));
+        QCOMPARE(f.drafts(),
+            (QList<AppToServer::DraftSet> {
+                { "s", "hi", f.store->clientId(), std::nullopt, std::nullopt, std::nullopt } }));
         QCOMPARE(f.cached()->text, QStringLiteral("hi"));
         QVERIFY(!f.cached()->typedOffline);
         // Until the echo, each edit sends again, images only when their ids changed.
@@ -117,24 +119,42 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fileKept");
         QTest::addColumn<bool>("resent"); // a draft.set 0.5 s later
 
-        QTest::newRow("own echo, typed on since") << "mine2" << false << false << false << "own" << "mine"
-                                                  << "mine2" << "" << true << false;
-        QTest::newRow("own echo, images differ") << "mine" << true << false << false << "own" << "mine"
-                                                 << "mine" << "" << true << false;
-        QTest::newRow("own echo, all equal") << "mine" << false << false << false << "own" << "mine"
-                                             << "mine" << "" << false << false;
-        QTest::newRow("server wins over typed offline") << "offline" << false << true << true << "none" << "server"
-                                                        << "server" << "" << false << false;
-        QTest::newRow("editing parks the text") << "base" << false << false << true << "other" << "other"
-                                                << "base" << "other" << false << false;
-        QTest::newRow("no sender while editing") << "mine" << false << false << true << "none" << "server"
-                                                 << "mine" << "server" << true << false;
-        QTest::newRow("local changes win") << "mine" << false << false << false << "other" << "other"
-                                           << "mine" << "" << true << true;
-        QTest::newRow("empty server text follows the rules") << "offline" << false << true << false << "none" << ""
-                                                             << "offline" << "" << true << true;
-        QTest::newRow("clean composer takes it") << "base" << false << false << false << "other" << "other"
-                                                 << "other" << "" << false << false;
+        QTest::newRow("own echo, typed on since") << "mine2" << false << false << false << "own"
+                                                  << "mine"
+                                                  << "mine2"
+                                                  << "" << true << false;
+        QTest::newRow("own echo, images differ") << "mine" << true << false << false << "own"
+                                                 << "mine"
+                                                 << "mine"
+                                                 << "" << true << false;
+        QTest::newRow("own echo, all equal") << "mine" << false << false << false << "own"
+                                             << "mine"
+                                             << "mine"
+                                             << "" << false << false;
+        QTest::newRow("server wins over typed offline") << "offline" << false << true << true << "none"
+                                                        << "server"
+                                                        << "server"
+                                                        << "" << false << false;
+        QTest::newRow("editing parks the text") << "base" << false << false << true << "other"
+                                                << "other"
+                                                << "base"
+                                                << "other" << false << false;
+        QTest::newRow("no sender while editing") << "mine" << false << false << true << "none"
+                                                 << "server"
+                                                 << "mine"
+                                                 << "server" << true << false;
+        QTest::newRow("local changes win") << "mine" << false << false << false << "other"
+                                           << "other"
+                                           << "mine"
+                                           << "" << true << true;
+        QTest::newRow("empty server text follows the rules") << "offline" << false << true << false << "none"
+                                                             << ""
+                                                             << "offline"
+                                                             << "" << true << true;
+        QTest::newRow("clean composer takes it") << "base" << false << false << false << "other"
+                                                 << "other"
+                                                 << "other"
+                                                 << "" << false << false;
     }
     void conflictRules()
     {
@@ -220,9 +240,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("composer");
         QTest::addColumn<QString>("restored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty restored text") << "typed" << "" << "typed";
-        QTest::newRow("blank composer") << "  \n" << "back" << "back";
-        QTest::newRow("above the composer") << "typed" << "back" << "back\n\ntyped";
+        QTest::newRow("empty restored text") << "typed"
+                                             << ""
+                                             << "typed";
+        QTest::newRow("blank composer") << "  \n"
+                                        << "back"
+                                        << "back";
+        QTest::newRow("above the composer") << "typed"
+                                            << "back"
+                                            << "back\n\ntyped";
     }
     void restoredPrompts()
     {
@@ -259,9 +285,10 @@ private Q_SLOTS:
         f.goOnline();
         QVERIFY(f.drafts().isEmpty()); // waits for the session list
         f.listSessions();
-        QCOMPARE(f.drafts(), (QList<AppToServer::DraftSet> {
-                                 { "s", "typed offline", f.store->clientId(), QList<PromptImage> {}, std::nullopt, 5.0 } }));
-        QVERIFY(!f.store->cache().loadDraft("gone"));
+        QCOMPARE(f.drafts(),
+            (QList<AppToServer::DraftSet> {
+                { "s", "typed offline", f.store->clientId(), QList<PromptImage> {}, std::nullopt, 5.0 } }));
+        QVERIFY(f.store->cache().loadDraft("gone")); // kept while the server does not list it
         QVERIFY(f.store->cache().loadDraft("old")); // not unsent: left alone
         QVERIFY(f.cached()); // stays until the echo
         f.listSessions();
@@ -269,7 +296,8 @@ private Q_SLOTS:
 
         // The next connection flushes again; a draft cached online goes without its base.
         f.goOffline();
-        f.store->cache().saveDraft(CachedDraft { "online copy", {}, { ChatFile { "f", "f", 1 } }, 9.0, true, false }, "s");
+        f.store->cache().saveDraft(
+            CachedDraft { "online copy", {}, { ChatFile { "f", "f", 1 } }, 9.0, true, false }, "s");
         f.source.sent.clear();
         f.goOnline();
         f.listSessions();
@@ -283,7 +311,8 @@ private Q_SLOTS:
         DraftFixture f;
         f.goOffline();
         f.store->cache().saveDraft(
-            CachedDraft { "cached", { CachedDraftImage { ImageMediaType::png, "AAAA", 1, 1 } }, {}, 4.0, true, true }, "s");
+            CachedDraft { "cached", { CachedDraftImage { ImageMediaType::png, "AAAA", 1, 1 } }, {}, 4.0, true, true },
+            "s");
         f.st().setDraftPicks({ Pick { "A", "" } }); // picks do not count
         f.goOnline();
         f.listSessions();
@@ -298,6 +327,27 @@ private Q_SLOTS:
         g.listSessions();
         QCOMPARE(g.st().draftText(), QStringLiteral("mine"));
         QVERIFY(g.store->sessionSync("s").hasCachedDraft);
+    }
+
+    // A list that lacks a session (a server that has just restarted) drops
+    // the session but keeps its draft file with what was typed, and the
+    // draft comes back with the session.
+    void draftOfASessionMissingFromAListIsKept()
+    {
+        DraftFixture f;
+        f.listSessions({ sampleInfo("s"), sampleInfo("t") });
+        f.type("unsent words");
+        f.listSessions({ sampleInfo("t") });
+        QVERIFY(!f.store->session("s"));
+        QCOMPARE(f.cached()->text, QStringLiteral("unsent words"));
+        QVERIFY(f.cached()->unsent);
+        f.clock.advance(500);
+        QVERIFY(f.drafts().isEmpty()); // nowhere to go yet
+
+        f.listSessions({ sampleInfo("s"), sampleInfo("t") });
+        QCOMPARE(f.st().draftText(), QStringLiteral("unsent words"));
+        QCOMPARE(f.drafts().size(), 1);
+        QCOMPARE(f.drafts().first().text, QStringLiteral("unsent words"));
     }
 
     void quitFlushWritesWhatTheServerLacks()

@@ -32,10 +32,7 @@ struct SendFixture : StoreFixture
         source.sent.clear();
     }
     SessionState &st() { return store->state("s"); }
-    QString draftFile() const
-    {
-        return dir.filePath(QStringLiteral("snapshots/s") + SnapshotCache::kDraftSuffix);
-    }
+    QString draftFile() const { return dir.filePath(QStringLiteral("snapshots/s") + SnapshotCache::kDraftSuffix); }
     std::optional<CachedDraft> cachedDraft() const { return store->cache().loadDraft("s"); }
     void echo(const QString &personID)
     {
@@ -44,7 +41,8 @@ struct SendFixture : StoreFixture
     }
     void prompt(const QString &text, QList<DraftImage> images = {}, QList<ChatFile> files = {}, QList<Pick> picks = {})
     {
-        store->deliver(SendCall { SendCall::Prompt { std::move(picks), text, std::move(images), std::move(files) } }, "s");
+        store->deliver(
+            SendCall { SendCall::Prompt { std::move(picks), text, std::move(images), std::move(files) } }, "s");
     }
 };
 
@@ -182,7 +180,8 @@ private Q_SLOTS:
         SendFixture f;
         f.st().setDraftText("keep me");
         f.store->deliver(SendCall { SendCall::Command { "/compact now" } }, "s");
-        QCOMPARE(f.source.sent, (QList<AppToServer> { AppToServer { AppToServer::Prompt { "s", {}, "/compact now", {}, {} } } }));
+        QCOMPARE(f.source.sent,
+            (QList<AppToServer> { AppToServer { AppToServer::Prompt { "s", {}, "/compact now", {}, {} } } }));
         QCOMPARE(f.st().draftText(), QStringLiteral("keep me"));
         QCOMPARE(f.st().sentPromptCount(), 1);
         QCOMPARE(f.st().pendingSend()->text, QStringLiteral("/compact now"));
@@ -255,10 +254,11 @@ private Q_SLOTS:
         QFETCH(bool, held);
         SendFixture f(expiredCache());
         f.st().setDraftText(text);
-        SendCall call = isCommand ? SendCall { SendCall::Command { text } }
-                                  : SendCall { SendCall::Prompt { withPick ? QList<Pick> { Pick { "A", "" } } : QList<Pick> {},
-                                        text, withImage ? QList<DraftImage> { image("i") } : QList<DraftImage> {},
-                                        withFile ? QList<ChatFile> { ChatFile { "f", "f", 1 } } : QList<ChatFile> {} } };
+        SendCall call = isCommand
+            ? SendCall { SendCall::Command { text } }
+            : SendCall { SendCall::Prompt { withPick ? QList<Pick> { Pick { "A", "" } } : QList<Pick> {}, text,
+                withImage ? QList<DraftImage> { image("i") } : QList<DraftImage> {},
+                withFile ? QList<ChatFile> { ChatFile { "f", "f", 1 } } : QList<ChatFile> {} } };
         f.store->deliver(call, "s");
         QCOMPARE(f.st().pendingCacheSend().has_value(), held);
         QCOMPARE(f.source.sent.isEmpty(), held);
@@ -359,7 +359,8 @@ private Q_SLOTS:
         QVERIFY(f.st().hooks().isShown);
         f.source.sent.clear();
         f.store->sendCommand("s", "/mcp list");
-        QCOMPARE(f.source.sent, (QList<AppToServer> { AppToServer { AppToServer::Prompt { "s", {}, "/mcp list", {}, {} } } }));
+        QCOMPARE(f.source.sent,
+            (QList<AppToServer> { AppToServer { AppToServer::Prompt { "s", {}, "/mcp list", {}, {} } } }));
     }
 
     void restoreMergesAboveTheDraft()
@@ -394,6 +395,92 @@ private Q_SLOTS:
         idle.source.yield(M { M::Chat { "s", { queued }, false } });
         idle.drain();
         QVERIFY(!idle.store->canSendQueuedNow("s"));
+    }
+
+    // A prompt sent after a new connection's hello and before its first
+    // session list is kept in the draft file until its echo; the list's
+    // draft flush must not take it for a typed draft (back into the
+    // composer and out to the server, where one more press sends it twice).
+    void sendCopyIsNoTypedDraft()
+    {
+        SendFixture f;
+        f.goOffline();
+        f.goOnline();
+        f.prompt("hello");
+        f.source.yield(M { M::Sessions { { sampleInfo("s") } } });
+        f.drain();
+        QCOMPARE(f.source.sentOf<AppToServer::Prompt>().size(), 1);
+        QVERIFY(f.source.sentOf<AppToServer::DraftSet>().isEmpty());
+        QCOMPARE(f.st().draftText(), QString());
+        QCOMPARE(f.cachedDraft()->text, QStringLiteral("hello"));
+        f.echo("p1");
+        QVERIFY(!QFile::exists(f.draftFile()));
+    }
+
+    // The echo is a new own prompt after the send: a new id, or an id the
+    // chat held before with the sent text now (a server that restarted its
+    // id counter). An update of an earlier prompt as it was is no echo.
+    void echoIsANewOwnPrompt_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("confirms");
+        QTest::newRow("new id") << "p2"
+                                << "hello" << true;
+        QTest::newRow("reused id, sent text") << "p1"
+                                              << "hello" << true;
+        QTest::newRow("earlier prompt again") << "p1"
+                                              << "text of p1" << false;
+    }
+    void echoIsANewOwnPrompt()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, text);
+        QFETCH(bool, confirms);
+        SendFixture f;
+        f.echo("p1");
+        f.prompt("hello");
+        ChatItem echo = person(id);
+        echo.text = text;
+        echo.at += confirms ? 60'000 : 0;
+        f.source.yield(M { M::Chat { "s", { echo }, false } });
+        f.drain();
+        QCOMPARE(!f.st().unconfirmedSend(), confirms);
+        f.clock.advance(AppStore::kPendingSendTimeoutMs);
+        QCOMPARE(f.st().draftText(), confirms ? QString() : QStringLiteral("hello"));
+        QCOMPARE(!f.st().sendFailure(), confirms);
+    }
+
+    // An echo that comes after the prompt came back takes it out of the
+    // composer again, unless the user changed the composer since.
+    void lateEchoTakesTheRestoredPromptBack_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("edited") << true;
+    }
+    void lateEchoTakesTheRestoredPromptBack()
+    {
+        QFETCH(bool, edited);
+        SendFixture f;
+        f.st().setDraftText("before");
+        f.prompt("hello");
+        f.st().setDraftText("before"); // kept while the prompt was out
+        f.clock.advance(AppStore::kPendingSendTimeoutMs);
+        QCOMPARE(f.st().draftText(), QStringLiteral("hello\nbefore"));
+        QVERIFY(f.st().sendFailure());
+        if (edited) {
+            f.st().setDraftText("hello\nbefore!");
+            f.store->draftEdited("s");
+        }
+        f.clock.advance(30'000);
+        ChatItem echo = person("p7");
+        echo.text = "hello";
+        echo.at += 60'000;
+        f.source.yield(M { M::Chat { "s", { echo }, false } });
+        f.drain();
+        QCOMPARE(f.st().draftText(), edited ? QStringLiteral("hello\nbefore!") : QStringLiteral("before"));
+        QCOMPARE(!f.st().sendFailure(), !edited);
     }
 
     void sentCopySurvivesAQuitBeforeTheEcho()

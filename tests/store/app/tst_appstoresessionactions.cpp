@@ -254,6 +254,33 @@ private Q_SLOTS:
         QVERIFY(!wireObject(f.source.sent.first()).contains("message"));
     }
 
+    // An answer or an order that did not go out (the socket is gone and the
+    // store has not heard yet) is not taken as given: the card stays to be
+    // answered again and the sidebar keeps the order it had.
+    void unsentAnswerAndOrderAreKept()
+    {
+        OnlineStore f({ sampleInfo("s") });
+        SessionState &st = f.store->state("s");
+        PermissionRequest card;
+        card.id = "s";
+        card.requestId = "r1";
+        st.setPermissions({ card });
+        const SidebarOrder before = f.store->sidebarOrder();
+        f.source.online = false;
+        f.store->answer("s", "r1", true);
+        f.store->setSidebarOrder(SidebarOrder { { "/x" }, {}, {}, {} });
+        QCOMPARE(st.permissions().size(), 1);
+        QCOMPARE(f.store->sidebarOrder(), before);
+        QVERIFY(f.store->sentSidebarOrders().isEmpty());
+
+        f.source.online = true;
+        f.store->answer("s", "r1", true);
+        f.store->setSidebarOrder(SidebarOrder { { "/x" }, {}, {}, {} });
+        QVERIFY(st.permissions().isEmpty());
+        QCOMPARE(f.store->sidebarOrder().folders, QStringList { "/x" });
+        QCOMPARE(f.source.sentOf<AppToServer::PermissionAnswer>().size(), 1);
+    }
+
     void sessionSettingsSetOneField()
     {
         OnlineStore f({ sampleInfo("s") });

@@ -2,8 +2,8 @@
 // a server, upload digests, routine runs from the sample sessions and the
 // shared record of calls.
 
-#include "store/StoreSamples.h"
 #include "net/ServerError.h"
+#include "store/StoreSamples.h"
 #include "store/demo/FixtureMode.h"
 #include "store/demo/FixtureSessionsAPI.h"
 #include "support/AwaitTask.h"
@@ -129,6 +129,10 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).id, QStringLiteral("fixture-agent-reviewer-1"));
         QCOMPARE(items.at(1).text, QStringLiteral("Next it writes the tests."));
+        // Wire times are milliseconds: the transcript is from this decade, a second apart.
+        for (const ChatItem &item : items)
+            QVERIFY2(item.at > 1.5e12, qPrintable(QString::number(item.at, 'f', 0)));
+        QCOMPARE(items.at(1).at - items.at(0).at, 1000.0);
         QCOMPARE(
             copy.calls().workflowChats(), (QList<FixtureWorkspaceCalls::WorkflowChat> { { "s", "t", "reviewer" } }));
     }

@@ -11,6 +11,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryFile>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -124,13 +125,27 @@ private Q_SLOTS:
         QCOMPARE(f.model->tokenRevision(), 0);
         QVERIFY(f.model->needsPairing());
 
-        // A token that cannot be stored: the Keychain error, no announcement.
-        f.server.setReply("POST", "/api/pair", Reply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
+        // A token that cannot be stored: the Keychain error, no announcement,
+        // and the server forgets the device it granted (asked with its token).
+        f.server.setReply("POST", "/api/pair", Reply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d 1" } }));
+        f.server.setReply("DELETE", "/api/devices/d%201", Reply::json(QJsonObject {}));
+        f.server.clearRequests();
         f.secrets.failWrites = 3;
         QVERIFY(thrown<KeychainError>([&] { await(f.model->pair("1")); }));
         QCOMPARE(changes.size(), 0);
         QCOMPARE(f.model->tokenRevision(), 0);
         QVERIFY(f.model->needsPairing());
+        QCOMPARE(f.server.requests().size(), 2);
+        QCOMPARE(f.server.requests()[1].method, QByteArray("DELETE"));
+        QCOMPARE(f.server.requests()[1].header("Authorization"), QByteArray("Bearer tok"));
+
+        // The removal fails too: still the Keychain error.
+        f.server.setReply("DELETE", "/api/devices/d%201", Reply::error(500, "down"));
+        f.secrets.failWrites = 3;
+        QTest::ignoreMessage(
+            QtCriticalMsg, QRegularExpression("^Pairing: the server did not remove the unusable device"));
+        QVERIFY(thrown<KeychainError>([&] { await(f.model->pair("1")); }));
+        QCOMPARE(f.secrets.count(), 0);
     }
 
     void emptyTokenIsNotPaired()
@@ -282,7 +297,7 @@ private Q_SLOTS:
         auto direct = PairingModel::defaultMakeAPI(f.secrets, f.clock);
         auto viaHub = PairingModel::defaultMakeAPI(f.secrets, f.clock, [&](QUrl url) {
             asked << url;
-            return direct(f.server.baseUrl());
+            return direct(f.server.baseUrl(), std::nullopt);
         });
         PairingModel model([] { return QUrl("http://not-listening.invalid"); }, KeychainTokenStore(f.secrets), viaHub,
             [] { return QString(); });

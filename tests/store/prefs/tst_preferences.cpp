@@ -1,9 +1,16 @@
+#include "store/hub/ServerList.h"
 #include "store/prefs/AppPreferences.h"
+#include "store/prefs/DefaultsStore.h"
 #include "store/prefs/Preferences.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <sys/stat.h>
 
 using namespace halvery;
 
@@ -19,6 +26,52 @@ class TestPreferences : public QObject
     }
 
 private Q_SLOTS:
+    // The preferences and the server list (a settings file) are the user's
+    // alone, whatever the umask, from their first write on; a file that an
+    // older build left readable is narrowed.
+    void filesOfTheAppsDataArePrivate_data()
+    {
+        QTest::addColumn<bool>("serverList");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("preferences") << false << false;
+        QTest::newRow("preferences left readable") << false << true;
+        QTest::newRow("server list") << true << false;
+        QTest::newRow("server list left readable") << true << true;
+    }
+    void filesOfTheAppsDataArePrivate()
+    {
+        QFETCH(bool, serverList);
+        QFETCH(bool, existing);
+        const QString folder = m_dir.filePath(QStringLiteral("%1/config/halvery").arg(QTest::currentDataTag()));
+        const QString path = folder + (serverList ? QStringLiteral("/halvery.conf") : QStringLiteral("/prefs.json"));
+        const mode_t oldMask = ::umask(022);
+        if (existing) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.close();
+        }
+        if (serverList) {
+            SettingsDefaultsStore defaults(path);
+            ServerEntry entry;
+            entry.id = QStringLiteral("e");
+            entry.name = QStringLiteral("Relay");
+            entry.url = QUrl(QStringLiteral("http://room.relay.invalid"));
+            ServerList::save({ entry }, defaults);
+        } else {
+            Preferences prefs(path);
+            prefs.setValue(QStringLiteral("nerdMode"), true);
+        }
+        ::umask(oldMask);
+        constexpr auto groupOrOther = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QVERIFY(QFile(path).size() > 0);
+        QCOMPARE(QFile::permissions(path) & groupOrOther, QFile::Permissions());
+        QCOMPARE(QFile::permissions(folder) & groupOrOther, QFile::Permissions());
+        if (!existing)
+            QCOMPARE(QFile::permissions(QFileInfo(folder).path()) & groupOrOther, QFile::Permissions());
+    }
+
     void typesSurviveTheFile()
     {
         const QString path = m_dir.filePath(QStringLiteral("typed.json"));
