@@ -148,8 +148,12 @@ struct ChannelFrame
 
     // The frame's bytes. Never fails and checks no sizes.
     [[nodiscard]] QByteArray encoded() const;
+    // The same in two parts, for frames whose body is raw bytes (data and
+    // WebSocket frames): the six-byte header and the body, so a sender can
+    // seal both without joining them. Nothing for other frames.
+    [[nodiscard]] std::optional<std::pair<QByteArray, QByteArrayView>> encodedParts() const;
     // Reads one frame; throws ChannelFrameError on anything malformed.
-    [[nodiscard]] static ChannelFrame decode(const QByteArray &bytes);
+    [[nodiscard]] static ChannelFrame decode(QByteArray bytes);
 
     // A JSON string as heads write it (exposed for tests).
     [[nodiscard]] static QByteArray jsonString(const QString &text);
