@@ -142,6 +142,7 @@ struct ChannelFrame
     bool operator==(const ChannelFrame &) const = default;
 
     template <class T> [[nodiscard]] const T *as() const { return std::get_if<T>(&value); }
+    template <class T> [[nodiscard]] T *as() { return std::get_if<T>(&value); }
 
     // The stream id of the frame; 0 for window and error.
     [[nodiscard]] quint32 streamID() const;

@@ -64,7 +64,11 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
         return NetworkError(NetworkError::DataLengthExceedsMaximum);
     };
     std::optional<RelayResponseHead> response;
-    QByteArray collected;
+    // The body's frames are kept as they came (each owns its decrypted
+    // buffer) and joined once at the end: one copy, none for a body in one
+    // frame. The announced length sizes the joined buffer.
+    QList<QByteArray> chunks;
+    qint64 received = 0;
     auto frames = stream->frames;
     while (true) {
         auto next = co_await frames->next();
@@ -72,21 +76,17 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
             break;
         if (const auto *r = next->as<Response>()) {
             response = RelayResponseHead { r->status, r->headers };
-            if (const auto length = announcedLength(r->headers)) {
-                if (*length > maximumReplySize)
-                    throw tooLarge();
-                collected.reserve(*length);
-            }
-        } else if (const auto *d = next->as<Data>()) {
-            if (collected.size() + d->body.size() > maximumReplySize)
+            if (const auto length = announcedLength(r->headers); length && *length > maximumReplySize)
                 throw tooLarge();
-            // The body is handed on as it came when one frame carries it all.
-            if (collected.isEmpty() && collected.capacity() < d->body.size())
-                collected = d->body;
-            else
-                collected += d->body;
+        } else if (auto *d = next->as<Data>()) {
+            const qint64 size = d->body.size();
+            if (received + size > maximumReplySize)
+                throw tooLarge();
+            received += size;
+            if (size > 0)
+                chunks.append(std::move(d->body));
             // Taken in: the server may send as much again.
-            streams->consumed(*stream, d->body.size(), d->fin, sender());
+            streams->consumed(*stream, size, d->fin, sender());
         } else if (const auto *reset = next->as<Reset>()) {
             throw RelayStreamError::reset(reset->code);
         } else if (const auto *close = next->as<WsClose>()) {
@@ -95,6 +95,17 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
     }
     if (!response)
         throw RelayChannelError::closed(1006);
+    QByteArray collected;
+    if (chunks.size() == 1) {
+        collected = std::move(chunks.front());
+    } else if (!chunks.isEmpty()) {
+        collected = QByteArray(received, Qt::Uninitialized);
+        char *cursor = collected.data();
+        for (const QByteArray &chunk : std::as_const(chunks)) {
+            memcpy(cursor, chunk.constData(), size_t(chunk.size()));
+            cursor += chunk.size();
+        }
+    }
     co_return std::make_pair(std::move(*response), std::move(collected));
 }
 
