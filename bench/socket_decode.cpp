@@ -91,7 +91,7 @@ void longestStall(benchmark::State &state)
     SocketClient client(server.url(), std::make_shared<DirectSocketDialer>(), 20'000);
     client.start();
     test::spinUntil([&] { return server.openSockets() == 1; });
-    server.send(R"({"type":"hello"})");
+    server.send(R"({"type":"hello","serverVersion":"1","sdkVersion":"1"})");
     test::spinUntil([&] { return client.messages().tryNext().has_value(); });
 
     qint64 longest = 0;
