@@ -1,6 +1,9 @@
-// Relay channel throughput on loopback (one 64 MiB transfer through the
-// stream layer, test relay in between) next to raw AES-256-GCM sealing on
-// this machine, and the time of one Noise IK handshake.
+// Relay channel throughput on loopback, each way: one 64 MiB transfer
+// through the stream layer, with the test relay and the server's end of the
+// channel on a thread of their own, so the client's thread is what is
+// measured. Every transfer also reports the raw AES-256-GCM speed of this
+// machine, measured in the same run, and the share of it the channel
+// reaches. Plus the time of one Noise IK handshake.
 
 #include "net/relay/NoiseIK.h"
 #include "net/relay/RelayChannel.h"
@@ -9,6 +12,9 @@
 #include "support/TestServerEndpoint.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -26,33 +32,93 @@ QCoreApplication &app()
 }
 
 constexpr qint64 kTransfer = 64 * 1024 * 1024;
+constexpr qint64 kChunk = 256 * 1024;
+
+// AES-256-GCM sealing in 256 KiB pieces (the channel's largest frame body),
+// MB/s (10^6 bytes), best of three passes over 256 MiB.
+double cipherMBps()
+{
+    static const double speed = [] {
+        NoiseIK::CipherState cipher(QByteArray(32, 'k'));
+        const QByteArray chunk(kChunk, 'c');
+        double best = 0;
+        for (int pass = 0; pass < 3; ++pass) {
+            QElapsedTimer timer;
+            timer.start();
+            for (qint64 done = 0; done < 256 * 1024 * 1024; done += kChunk)
+                benchmark::DoNotOptimize(cipher.encrypt(chunk));
+            best = std::max(best, 256.0 * 1.048576 / (double(timer.nsecsElapsed()) / 1e9));
+        }
+        return best;
+    }();
+    return speed;
+}
+
+// The relay and the server's end, on their own thread.
+class Peers : public QThread
+{
+public:
+    Peers()
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~Peers() override
+    {
+        quit();
+        wait();
+    }
+    [[nodiscard]] RelayRoute route() const { return m_route; }
+
+protected:
+    void run() override
+    {
+        test::TestRelay relay;
+        relay.listen();
+        test::TestServerEndpoint endpoint(relay, QStringLiteral("AAECAwQFBgcICQoLDA0ODw"));
+        endpoint.connectToRelay();
+        const QByteArray payload(kTransfer, 'p');
+        endpoint.handler = [payload](const test::TestServerEndpoint::Request &request) {
+            if (request.method == QLatin1String("POST"))
+                return test::TestServerEndpoint::Reply { 200, {}, QByteArray::number(request.body.size()), false };
+            return test::TestServerEndpoint::Reply { 200, {}, payload, false };
+        };
+        m_route = endpoint.route();
+        m_ready.release();
+        exec();
+    }
+
+private:
+    QSemaphore m_ready;
+    RelayRoute m_route;
+};
 
 struct Room
 {
-    test::TestRelay relay;
-    test::TestServerEndpoint endpoint { relay, Base64URL() };
+    Peers peers;
     std::shared_ptr<RelayChannel> channel;
-
-    static QString Base64URL() { return QStringLiteral("AAECAwQFBgcICQoLDA0ODw"); }
 
     Room()
     {
         app();
-        relay.listen();
-        endpoint.connectToRelay();
-        const QByteArray payload(kTransfer, 'p');
-        endpoint.handler = [payload](const test::TestServerEndpoint::Request &) {
-            return test::TestServerEndpoint::Reply { 200, {}, payload, false };
-        };
-        channel = RelayChannel::create(endpoint.route(), { NoiseIK::PrivateKey::generate(), std::nullopt },
+        channel = RelayChannel::create(peers.route(), { NoiseIK::PrivateKey::generate(), std::nullopt },
             QtRelaySocket::factory(Clock::system()), Clock::system());
     }
 };
 
+void report(benchmark::State &state, double seconds)
+{
+    const double mbps = double(state.iterations() * kTransfer) / 1e6 / seconds;
+    state.counters["MB/s"] = mbps;
+    state.counters["cipher_MB/s"] = cipherMBps();
+    state.counters["share_of_cipher"] = mbps / cipherMBps();
+    state.SetBytesProcessed(state.iterations() * kTransfer);
+}
+
 void rawAesGcm(benchmark::State &state)
 {
     NoiseIK::CipherState cipher(QByteArray(32, 'k'));
-    const QByteArray chunk(256 * 1024, 'c');
+    const QByteArray chunk(kChunk, 'c');
     for (auto _ : state) {
         benchmark::DoNotOptimize(cipher.encrypt(chunk));
         if (cipher.nonce() > (1u << 30))
@@ -62,18 +128,40 @@ void rawAesGcm(benchmark::State &state)
 }
 BENCHMARK(rawAesGcm);
 
-void channelTransfer(benchmark::State &state)
+void download(benchmark::State &state)
 {
     Room room;
     test::await(room.channel->open());
+    QElapsedTimer timer;
+    double seconds = 0;
     for (auto _ : state) {
-        auto [head, body] = test::await(room.channel->request({ "GET", "/big", {} }, {}), 120'000);
+        timer.start();
+        auto [head, body] = test::await(room.channel->request({ "GET", "/big", {} }, {}, {}, kTransfer), 120'000);
+        seconds += double(timer.nsecsElapsed()) / 1e9;
         if (body.size() != kTransfer)
             state.SkipWithError("short transfer");
     }
-    state.SetBytesProcessed(state.iterations() * kTransfer);
+    report(state, seconds);
 }
-BENCHMARK(channelTransfer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(download)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void upload(benchmark::State &state)
+{
+    Room room;
+    test::await(room.channel->open());
+    const QByteArray body(kTransfer, 'u');
+    QElapsedTimer timer;
+    double seconds = 0;
+    for (auto _ : state) {
+        timer.start();
+        auto [head, reply] = test::await(room.channel->request({ "POST", "/up", {} }, body), 120'000);
+        seconds += double(timer.nsecsElapsed()) / 1e9;
+        if (reply != QByteArray::number(kTransfer))
+            state.SkipWithError("short transfer");
+    }
+    report(state, seconds);
+}
+BENCHMARK(upload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void handshake(benchmark::State &state)
 {

@@ -1,8 +1,10 @@
 #include "net/DeviceToken.h"
 
 #include "net/NetLog.h"
+#include "net/NetworkError.h"
 
 #include <QtCore/QStringDecoder>
+#include <QtNetwork/QHostAddress>
 
 namespace halvery {
 
@@ -19,6 +21,28 @@ QString DeviceToken::account(const QUrl &url)
     if (url.port() != -1)
         account += u':' + QString::number(url.port());
     return account;
+}
+
+bool DeviceToken::mayCarryToken(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https" || scheme == u"wss")
+        return true;
+    if (scheme != u"http" && scheme != u"ws")
+        return false;
+    const QString host = url.host().toLower();
+    if (host == u"localhost")
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+std::exception_ptr DeviceToken::insecureTokenError(const QUrl &url)
+{
+    return std::make_exception_ptr(NetworkError(NetworkError::SecureConnectionRequired,
+        QStringLiteral("Not sending this device's token to %1 over plain http. Use an https address for this "
+                       "server.")
+            .arg(url.host())));
 }
 
 DeviceTokenEvents &DeviceTokenEvents::instance()

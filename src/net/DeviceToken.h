@@ -22,6 +22,13 @@ inline constexpr const char *kLabel = "quorvane server pairing";
 // text unchanged when it has no parts. A socket URL and the HTTP URL of one
 // server give the same account.
 [[nodiscard]] QString account(const QUrl &url);
+// Whether a token may travel to this URL: over https or wss, or over plain
+// http or ws only to this machine (localhost, 127.0.0.0/8, ::1). Elsewhere
+// plain http would hand the token to anyone on the way.
+[[nodiscard]] bool mayCarryToken(const QUrl &url);
+// The error for a URL that may not carry the token (NetworkError
+// SecureConnectionRequired), naming its host.
+[[nodiscard]] std::exception_ptr insecureTokenError(const QUrl &url);
 } // namespace DeviceToken
 
 // Process-wide signals about device tokens (one instance, on the GUI thread).

@@ -42,6 +42,10 @@ QString NetworkError::standardDescription(Code code)
         return QStringLiteral("The Internet connection appears to be offline.");
     case BadServerResponse:
         return QStringLiteral("The server returned a bad response.");
+    case SecureConnectionRequired:
+        return QStringLiteral("A secure connection is required to send the device's token.");
+    case DataLengthExceedsMaximum:
+        return QStringLiteral("The server's reply is too large.");
     case SecureConnectionFailed:
         return QStringLiteral("A secure connection to the server could not be made.");
     case Unknown:

@@ -27,6 +27,10 @@ public:
         NetworkConnectionLost = -1005,
         NotConnectedToInternet = -1009,
         BadServerResponse = -1011,
+        // A secret would have gone over an unencrypted connection.
+        SecureConnectionRequired = -1022,
+        // A reply is larger than the caller reads.
+        DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
     };
 

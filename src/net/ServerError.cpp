@@ -11,6 +11,11 @@ QString ServerError::userFacingMessage() const
     if (m_kind == Kind::Unreachable)
         return QStringLiteral(
             "Can't reach the server. Check that it runs on the Mac and the address in Settings, then try again.");
+    if (m_kind == Kind::UnreadableReply)
+        return QStringLiteral("The server sent an unreadable reply");
+    if (m_kind == Kind::ReplyTooLarge)
+        return QStringLiteral("The server's reply is larger than %1 MB, more than the app reads.")
+            .arg(m_status / (1024 * 1024));
     if (m_status == 401)
         return QStringLiteral("This device is not paired with the server. Open Settings > Pairing.");
     if (m_status >= 500 && m_status <= 599)

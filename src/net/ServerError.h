@@ -5,6 +5,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace halvery {
@@ -15,15 +17,25 @@ public:
     enum class Kind {
         Http, // the server answered with a status outside 200-299
         Unreachable, // no HTTP reply came back
+        UnreadableReply, // a reply came that cannot be read (not JSON, broken in transit)
+        ReplyTooLarge, // a reply larger than the call reads (status: the limit in bytes)
     };
 
     static ServerError http(int status, QString message) { return ServerError(Kind::Http, status, std::move(message)); }
     static ServerError unreachable() { return ServerError(Kind::Unreachable, 0, {}); }
+    static ServerError unreadableReply() { return ServerError(Kind::UnreadableReply, 0, {}); }
+    static ServerError replyTooLarge(qint64 limitBytes)
+    {
+        return ServerError(Kind::ReplyTooLarge, int(std::min<qint64>(limitBytes, INT_MAX)), {});
+    }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] int status() const { return m_status; }
-    // The server's own error text, or the standard phrase for the status.
+    // The server's own error text (at most kMaxMessageLength characters), or
+    // the standard phrase for the status.
     [[nodiscard]] const QString &message() const { return m_message; }
+    // The most of a server's error text that is kept, shown and logged.
+    static constexpr qsizetype kMaxMessageLength = 300;
     [[nodiscard]] QString userFacingMessage() const;
     const char *what() const noexcept override;
 

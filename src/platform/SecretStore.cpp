@@ -1,6 +1,8 @@
 #include "platform/SecretStore.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
 
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
@@ -41,6 +43,28 @@ QString key(const QString &service, const QString &account)
 
 } // namespace
 
+SystemSecretStore::SystemSecretStore(ServiceProbe serviceRunning)
+    : m_serviceRunning(std::move(serviceRunning))
+{
+}
+
+bool SystemSecretStore::secretServiceRunning()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    static const QStringList names { QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd5"),
+        QStringLiteral("org.kde.kwalletd6") };
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    for (const QString &name : names) {
+        if (bus.interface()->isServiceRegistered(name).value())
+            return true;
+        if (activatable.isValid() && activatable.value().contains(name))
+            return true;
+    }
+    return false;
+}
+
 QCoro::Task<SecretStore::ReadResult> SystemSecretStore::read(QString service, QString account)
 {
     QKeychain::ReadPasswordJob job(service);
@@ -62,8 +86,10 @@ QCoro::Task<void> SystemSecretStore::write(SecretItem item)
     job.setKey(item.account);
     job.setBinaryData(item.data);
     co_await runJob(job);
-    if (job.error() != QKeychain::NoError)
-        throw KeychainError(int(job.error()), job.errorString());
+    if (job.error() == QKeychain::NoError)
+        co_return;
+    const bool noService = job.error() == QKeychain::NoBackendAvailable || (m_serviceRunning && !m_serviceRunning());
+    throw KeychainError(int(job.error()), noService ? QString::fromLatin1(kNoServiceMessage) : job.errorString());
 }
 
 QCoro::Task<int> SystemSecretStore::remove(QString service, QString account)

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace halvery {
@@ -65,13 +66,28 @@ public:
 };
 
 // The desktop's secret service through qtkeychain. There is no plain-text
-// fallback: when no secret service runs, writes fail visibly.
+// fallback: when no secret service runs, writes fail visibly, saying so
+// (qtkeychain itself reports only "Unknown error" then).
 class SystemSecretStore final : public SecretStore
 {
 public:
+    // Whether a secret service is on the session bus (or can be started by
+    // it); asked only to word a failure.
+    using ServiceProbe = std::function<bool()>;
+    explicit SystemSecretStore(ServiceProbe serviceRunning = secretServiceRunning);
+
+    // The message of a failed write when no secret service is running.
+    static constexpr const char *kNoServiceMessage = "no secret service is running";
+    // The Secret Service (or KWallet) on the session bus, running or
+    // activatable.
+    [[nodiscard]] static bool secretServiceRunning();
+
     QCoro::Task<ReadResult> read(QString service, QString account) override;
     QCoro::Task<void> write(SecretItem item) override;
     QCoro::Task<int> remove(QString service, QString account) override;
+
+private:
+    ServiceProbe m_serviceRunning;
 };
 
 // Secrets in memory, for tests and demo mode. `failWrites` makes every write

@@ -1,4 +1,5 @@
 #include "NetTestUtil.h"
+#include "net/Cancellation.h"
 #include "net/Clock.h"
 #include "net/NetworkError.h"
 #include "net/api/ServerClient.h"
@@ -172,6 +173,107 @@ private Q_SLOTS:
         QCOMPARE(captured.at(0).at(2).toInt(), status);
     }
 
+    // What comes back is read only when it arrived whole and as JSON; a
+    // reply broken in transit or too large fails with a plain text, never
+    // with the parser's.
+    void unreadableReplies_data()
+    {
+        QTest::addColumn<Server::Reply>("reply");
+        QTest::addColumn<ServerError>("error");
+        QTest::addColumn<QString>("log");
+        using Length = Server::Reply::Length;
+        Server::Reply proxyPage = Server::Reply::raw("<html><body>Proxy error</body></html>", "text/html");
+        QTest::newRow("a proxy's page") << proxyPage << ServerError::unreadableReply()
+                                        << "^Unreadable reply to GET /api/sessions: malformed JSON";
+        Server::Reply cut = Server::Reply::raw("[{\"id\":\"s1\"},", "application/json");
+        cut.length = Length::Overstated;
+        QTest::newRow("a body cut short")
+            << cut << ServerError::unreachable() << "^Request failed: NetworkError -1005 ";
+        // A compressed body that ends early: whether the stack reports the
+        // failure or hands on what it got, the reply is unreadable.
+        Server::Reply badGzip = Server::Reply::raw(
+            QByteArray::fromHex(
+                "1f8b08006d471f6b02ff6dd2396ec4300c40d1bbb89e22933db941ce10a4b02859b2accda216db41ee1e971c703a150f84c0cf"
+                "efdf0115e21cc3971c3e8787e13294b93875be17e5ab802c1d8a75f8bbdcc22b815a4008602007810c3e12284dad2810bd3082"
+                "c12702b3b241658936b789c1673a11b16a277307e4135f082c3ab51cf62562740cbe1268cd31f5dd00da3531f846d7b3"),
+            "application/json");
+        badGzip.withHeader("Content-Encoding", "gzip");
+        QTest::newRow("a broken compression")
+            << badGzip << ServerError::unreadableReply()
+            << "^(Request failed: NetworkError -1011 |Unreadable reply to GET /api/sessions: )";
+        const QByteArray big = "[" + QByteArray(16 * 1024 * 1024, ' ') + "]";
+        QTest::newRow("too large, announced")
+            << Server::Reply::raw(big, "application/json") << ServerError::replyTooLarge(16 * 1024 * 1024)
+            << "^Request failed: NetworkError -1103 ";
+        Server::Reply unannounced = Server::Reply::raw(big, "application/json");
+        unannounced.length = Length::Missing;
+        QTest::newRow("too large, not announced")
+            << unannounced << ServerError::replyTooLarge(16 * 1024 * 1024) << "^Request failed: NetworkError -1103 ";
+    }
+    void unreadableReplies()
+    {
+        QFETCH(Server::Reply, reply);
+        QFETCH(ServerError, error);
+        QFETCH(QString, log);
+        Server server;
+        QVERIFY(server.listen());
+        server.setReply("GET", "/api/sessions", reply);
+        auto client = makeClient(server.baseUrl());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(log));
+        const auto failure = failureOf(client->sessions());
+        const auto thrown = errorAs<ServerError>(failure);
+        QVERIFY2(thrown, qPrintable(describeNetworkError(failure)));
+        QCOMPARE(thrown, error);
+    }
+
+    void unreadableReplyTexts()
+    {
+        QCOMPARE(
+            ServerError::unreadableReply().userFacingMessage(), QStringLiteral("The server sent an unreadable reply"));
+        QCOMPARE(ServerError::replyTooLarge(16 * 1024 * 1024).userFacingMessage(),
+            QStringLiteral("The server's reply is larger than 16 MB, more than the app reads."));
+    }
+
+    // A server's error text is shown and logged, so a page of it is cut.
+    void longErrorTextsAreCut()
+    {
+        Server server;
+        QVERIFY(server.listen());
+        server.setReply("GET", "/api/thing", Server::Reply::error(409, QString(5000, u'w')));
+        auto client = makeClient(server.baseUrl());
+        const QString shown = QString(ServerError::kMaxMessageLength, u'w') + QChar(0x2026);
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable("HTTP 409: " + shown));
+        const HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, { "api", "thing" }));
+        const auto error = errorAs<ServerError>(failureOf(client->perform(request)));
+        QCOMPARE(error->userFacingMessage(), shown);
+    }
+
+    // A caller that gives up ends the call at once, without waiting for the
+    // time limit, and gets no late answer.
+    void cancelling()
+    {
+        Server server;
+        QVERIFY(server.listen());
+        server.setReply("GET", "/api/slow", Server::Reply::hold());
+        server.setReply("GET", "/api/fast", Server::Reply::empty());
+        auto client = makeClient(server.baseUrl());
+        const qint64 before = m_clock.monotonicMs();
+        HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, { "api", "slow" }));
+        request.cancellation = Cancellation::make();
+        auto task = client->perform(request);
+        QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
+        request.cancellation->cancel();
+        QVERIFY(errorAs<CancelledError>(failureOf(std::move(task))));
+        QCOMPARE(m_clock.monotonicMs(), before);
+
+        // Cancelled before it starts: nothing is sent.
+        HTTPRequest early = awaitTask(client->request(ServerClient::Method::Get, { "api", "fast" }));
+        early.cancellation = Cancellation::make();
+        early.cancellation->cancel();
+        QVERIFY(errorAs<CancelledError>(failureOf(client->perform(early))));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void unreachableAndTimeout()
     {
         // Nothing listens: a closed port.
@@ -227,6 +329,38 @@ private Q_SLOTS:
         const auto error = failureOf(client->perform(request));
         QVERIFY(isNetworkError(error, NetworkError::CannotConnectToHost));
         QCOMPARE(server.requests().size(), 0);
+    }
+
+    // The token goes over https, or over plain http only to this machine,
+    // wherever the address came from.
+    void tokenNeverInTheClear_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("http elsewhere") << "http://192.0.2.7:13220" << true << true;
+        QTest::newRow("http to a name") << "http://localhost.example.com" << true << true;
+        QTest::newRow("http elsewhere, no token") << "http://192.0.2.7:13220" << false << false;
+        QTest::newRow("https elsewhere") << "https://192.0.2.7" << true << false;
+        QTest::newRow("http localhost") << "http://LocalHost:13220" << true << false;
+        QTest::newRow("http 127.0.0.1") << "http://127.0.0.1:13220" << true << false;
+        QTest::newRow("http 127.1.2.3") << "http://127.1.2.3" << true << false;
+        QTest::newRow("http ::1") << "http://[::1]:13220" << true << false;
+    }
+    void tokenNeverInTheClear()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, withToken);
+        QFETCH(bool, refused);
+        auto client = makeClient(QUrl(base), withToken ? std::optional<QString>("t0k") : std::nullopt);
+        const auto error = failureOf(client->request(ServerClient::Method::Get, { "api", "sessions" }));
+        QCOMPARE(isNetworkError(error, NetworkError::SecureConnectionRequired), refused);
+        if (refused) {
+            QVERIFY(userFacingMessage(error).contains(QUrl(base).host()));
+            QVERIFY(!userFacingMessage(error).contains("t0k"));
+        } else {
+            QVERIFY(!error);
+        }
     }
 
     void unpairedTransport()

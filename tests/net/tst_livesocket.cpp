@@ -1,7 +1,8 @@
 #include "net/DeviceToken.h"
+#include "net/NetworkError.h"
+#include "net/ServerError.h"
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/LiveSocket.h"
-#include "net/NetworkError.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 
@@ -57,6 +58,18 @@ struct Harness
         drain();
         return states.value(states.size() - 1);
     }
+};
+
+// Records the connections asked for; never connects.
+struct RecordingDialer final : SocketDialer
+{
+    QList<HTTPRequest> requests;
+    std::shared_ptr<SocketConnection> connection(const HTTPRequest &request) override
+    {
+        requests.append(request);
+        return DirectSocketDialer(Clock::system()).connection(request);
+    }
+    void invalidate() override { }
 };
 
 quint16 closedPort()
@@ -186,6 +199,26 @@ private Q_SLOTS:
         QCOMPARE(h.connectingAt.last(), now);
     }
 
+    // A token never goes over plain ws to another machine: the attempt fails
+    // without a connection and says why; the backoff runs as usual.
+    void tokenNeverInTheClear()
+    {
+        VirtualClock clock;
+        auto dialer = std::make_shared<RecordingDialer>();
+        LiveSocket::Hooks hooks;
+        hooks.token = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("good"); };
+        LiveSocket socket(QUrl("ws://user:pw@192.0.2.7:13220/ws"), dialer, 20'000, hooks, clock);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^NetworkError -1022 .*192\\.0\\.2\\.7 over plain http"));
+        socket.start();
+        QVERIFY(Server::waitFor([&] { return socket.connection().bufferedCount() == 2; }));
+        QCOMPARE(*socket.connection().tryNext(), ConnectionState::connecting());
+        const auto offline = socket.connection().tryNext();
+        QVERIFY(isNetworkError(offline->error, NetworkError::SecureConnectionRequired));
+        QVERIFY(!userFacingMessage(offline->error).contains(QLatin1String("pw")));
+        QCOMPARE(clock.nextDueIn(), 1000);
+        QVERIFY(dialer->requests.isEmpty());
+    }
+
     void tokenGateRefuses()
     {
         Server server;
@@ -235,6 +268,43 @@ private Q_SLOTS:
         QCOMPARE(h.authorizations, (QList<bool> { true, true }));
     }
 
+    // A server whose frame is refused right after its hello (one above the
+    // size limit, or text that is not UTF-8) is dialled with the growing
+    // backoff, not every second.
+    void refusedFrameAfterHelloBacksOff_data()
+    {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<int>("closeCode");
+        QTest::newRow("too large") << true << 1009;
+        QTest::newRow("invalid text") << false << 1007;
+    }
+    void refusedFrameAfterHelloBacksOff()
+    {
+        QFETCH(bool, tooLarge);
+        QFETCH(int, closeCode);
+        Server server;
+        QVERIFY(server.listen());
+        connect(&server, &Server::socketOpened, &server, [&] {
+            server.sendText(R"({"type":"hello"})");
+            if (tooLarge)
+                server.sendBinary(QByteArray(LiveSocket::kMaximumMessageSize + 1, 'x'));
+            else
+                server.sendText("\xff\xfe not text");
+        });
+        Harness h(server.baseUrl());
+        h.socket->start();
+        const QList<qint64> expected { 1000, 2000, 4000 };
+        for (int i = 0; i < expected.size(); ++i) {
+            QVERIFY(h.waitForCount(Kind::Online, i + 1));
+            QVERIFY(h.waitForCount(Kind::Offline, i + 1));
+            QVERIFY(Server::waitFor([&] { return server.clientCloseCodes().size() == i + 1; }));
+            QCOMPARE(server.clientCloseCodes().last(), closeCode);
+            QCOMPARE(h.clock.nextDueIn(), expected.at(i));
+            h.clock.advance(expected.at(i));
+        }
+        QCOMPARE(h.frames, QList<QByteArray>(3, R"({"type":"hello"})"));
+    }
+
     void refusedDevice_data()
     {
         QTest::addColumn<bool>("closeWith4401");
@@ -261,11 +331,16 @@ private Q_SLOTS:
         QVERIFY(h.waitForCount(Kind::Offline, 1));
         QCOMPARE(h.authorizations.count(false), 1);
         if (!closeWith4401) {
+            // One attempt is one handshake: the status comes from it, never
+            // from a repeat that could open a session nobody reads.
+            QCOMPARE(server.upgradeCount(), 1);
+            QVERIFY(isNetworkError(h.last().error, NetworkError::BadServerResponse));
             // Every refused attempt reports again.
             h.clock.advance(1000);
             QTest::ignoreMessage(QtInfoMsg, "The server refused this device: not paired");
             QVERIFY(h.waitForCount(Kind::Offline, 2));
             QCOMPARE(h.authorizations, (QList<bool> { false, false }));
+            QCOMPARE(server.upgradeCount(), 2);
         }
     }
 
@@ -327,21 +402,31 @@ private Q_SLOTS:
 
     void endedMessages_data()
     {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("description");
         QTest::addColumn<QVariant>("lastPong");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << QVariant()
+        QTest::newRow("none") << "ws://h/ws" << QString() << QVariant()
                               << "Connection ended: NetworkError -1005 (The network connection was lost.), "
                                  "server ws://h/ws, last pong none";
-        QTest::newRow("1.234 s") << QVariant(1234)
+        QTest::newRow("1.234 s") << "ws://h/ws" << QString() << QVariant(1234)
                                  << "Connection ended: NetworkError -1005 (The network connection "
                                     "was lost.), server ws://h/ws, last pong 1.23 s";
+        // Credentials in the address appear nowhere, also not where the error
+        // text quotes the address.
+        QTest::newRow("user and password") << "ws://ann:s%3Fcret@h/ws"
+                                           << "Failed at ws://ann:s%3Fcret@h/ws" << QVariant()
+                                           << "Connection ended: NetworkError -1005 (Failed at "
+                                              "ws://h/ws), server ws://h/ws, last pong none";
     }
     void endedMessages()
     {
+        QFETCH(QString, url);
+        QFETCH(QString, description);
         QFETCH(QVariant, lastPong);
         QFETCH(QString, text);
-        const auto error = std::make_exception_ptr(NetworkError(NetworkError::NetworkConnectionLost));
-        QCOMPARE(LiveSocket::connectionEndedMessage(error, QUrl("ws://h/ws"),
+        const auto error = std::make_exception_ptr(NetworkError(NetworkError::NetworkConnectionLost, description));
+        QCOMPARE(LiveSocket::connectionEndedMessage(error, QUrl(url),
                      lastPong.isValid() ? std::optional<qint64>(lastPong.toLongLong()) : std::nullopt),
             text);
     }

@@ -5,6 +5,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QThread>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -47,6 +48,53 @@ private Q_SLOTS:
         client.stop();
         QCOMPARE(client.connection().tryNext(), ConnectionState::offline());
         QVERIFY(!client.send(interrupt));
+    }
+
+    // A large frame is decoded on a worker thread (so the owner's thread is
+    // not stalled for it); messages still come out in the order their frames
+    // arrived.
+    void largeFramesAreDecodedOffThreadInOrder()
+    {
+        static QThread *decodedOn = nullptr;
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (text.startsWith(QLatin1String("Skipped undecodable message")))
+                decodedOn = QThread::currentThread();
+            previous(type, context, text);
+        });
+
+        Server server;
+        QVERIFY(server.listen());
+        VirtualClock clock;
+        SocketClient client(server.baseUrl(), std::make_shared<DirectSocketDialer>(clock), 20'000, {}, clock);
+        client.start();
+        QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
+
+        // A page of 2,000 rows, then small frames right behind it.
+        QByteArray items;
+        for (int i = 0; i < 2000; ++i)
+            items += (i ? "," : "") + QByteArray(R"({"id":"i)") + QByteArray::number(i)
+                + R"(","at":1,"kind":"assistant","text":")" + QByteArray(100, 'x') + "\"}";
+        const QByteArray page
+            = R"({"type":"chat.page","id":"s","before":"i0","earlierRows":0,"items":[)" + items + "]}";
+        QVERIFY(page.size() > SocketClient::kOffThreadDecodeBytes);
+        server.sendText(R"({"type":"hello","serverVersion":"1","sdkVersion":"1"})");
+        server.sendText(page);
+        server.sendText(R"({"type":"board.none","id":"s"})");
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Skipped undecodable message \\(200001 bytes\\)"));
+        server.sendText("[" + QByteArray(200'000, ' '));
+        server.sendText(R"({"type":"board.none","id":"t"})");
+        QVERIFY(Server::waitFor([&] { return client.messages().bufferedCount() == 4; }));
+        qInstallMessageHandler(previous);
+
+        QVERIFY(std::holds_alternative<server_to_app::Hello>(client.messages().tryNext()->value));
+        const auto chatPage = client.messages().tryNext();
+        QVERIFY(std::holds_alternative<server_to_app::ChatPage>(chatPage->value));
+        QCOMPARE(std::get<server_to_app::ChatPage>(chatPage->value).page.items.size(), 2000);
+        QCOMPARE(std::get<server_to_app::BoardNone>(client.messages().tryNext()->value).id, QStringLiteral("s"));
+        QCOMPARE(std::get<server_to_app::BoardNone>(client.messages().tryNext()->value).id, QStringLiteral("t"));
+        QVERIFY(decodedOn);
+        QVERIFY(decodedOn != QThread::currentThread());
     }
 };
 

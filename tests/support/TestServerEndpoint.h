@@ -85,6 +85,9 @@ public:
     void closeWebSockets(quint16 code, const QString &reason);
     void answer(quint32 streamID, const Reply &reply);
     [[nodiscard]] QList<quint32> heldStreams() const { return m_held; }
+    // Body frames waiting for the client's credit.
+    [[nodiscard]] qsizetype pendingFrames() const { return qsizetype(m_pending.size()); }
+    [[nodiscard]] QList<quint32> webSocketStreams() const { return m_webSockets; }
 
 Q_SIGNALS:
     void frameReceived(const halvery::ChannelFrame &frame);

@@ -246,10 +246,16 @@ void TestSessionServer::answer(Connection *connection, const Request &request)
     for (const auto &[name, value] : std::as_const(reply.headers))
         head += name + ": " + value + "\r\n";
     const bool bodyless = reply.status == 304 || reply.status == 204;
-    if (!bodyless)
+    if (!bodyless && reply.length == Reply::Length::Exact)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.length == Reply::Length::Overstated)
+        head += "Content-Length: " + QByteArray::number(reply.body.size() + 100) + "\r\n";
+    if (reply.length != Reply::Length::Exact)
+        head += "Connection: close\r\n";
     head += "\r\n";
     connection->socket->write(bodyless ? head : head + reply.body);
+    if (reply.length != Reply::Length::Exact)
+        connection->socket->disconnectFromHost();
 }
 
 void TestSessionServer::handleWebSocket(Connection *connection)

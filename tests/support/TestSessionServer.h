@@ -70,6 +70,11 @@ public:
         QByteArray body;
         HTTPHeaders headers;
         bool held = false;
+        // How the body's length is told: exactly; not at all (the body runs
+        // until the connection closes); or as more than is sent (a body cut
+        // short). The connection closes after the body unless exact.
+        enum class Length { Exact, Missing, Overstated };
+        Length length = Length::Exact;
 
         static Reply json(const QJsonValue &value, int status = 200);
         static Reply raw(QByteArray body, QByteArray contentType = "application/octet-stream", int status = 200);

@@ -1,5 +1,6 @@
 #include "net/api/ServerClient.h"
 
+#include "net/Cancellation.h"
 #include "net/DeviceToken.h"
 #include "net/NetLog.h"
 #include "net/NetworkError.h"
@@ -106,8 +107,13 @@ QCoro::Task<HTTPRequest> ServerClient::request(
     request.timeoutMs = 60'000;
     request.setHeader("Accept", "application/json");
     const std::optional<QString> token = co_await m_hooks.token(m_baseUrl);
-    if (token && !token->isEmpty())
+    if (token && !token->isEmpty()) {
+        // Wherever the address came from (the server list, a link, a peer):
+        // the token never travels in the clear.
+        if (!DeviceToken::mayCarryToken(url))
+            std::rethrow_exception(DeviceToken::insecureTokenError(url));
         request.setHeader("Authorization", "Bearer " + token->toUtf8());
+    }
     if (body) {
         request.body = *body;
         request.setHeader("Content-Type", "application/json");
@@ -121,8 +127,9 @@ ServerError ServerClient::failure(const QByteArray &body, int status)
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error == QJsonParseError::NoError && document.isObject()) {
         const QJsonValue error = document.object().value(QLatin1String("error"));
+        // The server's text is shown and logged: a page of it is cut short.
         if (error.isString())
-            return ServerError::http(status, error.toString());
+            return ServerError::http(status, cappedText(error.toString(), ServerError::kMaxMessageLength));
     }
     return ServerError::http(status, ServerError::standardPhrase(status));
 }
@@ -136,10 +143,17 @@ QCoro::Task<QByteArray> ServerClient::perform(HTTPRequest request, HTTPTransport
 QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int alsoAccept, HTTPTransport *transport)
 {
     const auto self = shared_from_this();
+    const std::shared_ptr<Cancellation> cancellation = request.cancellation;
+    const auto cancelled = [&cancellation] { return cancellation && cancellation->isCancelled(); };
+    if (cancelled())
+        throw CancelledError();
     if (!co_await m_hooks.allowsToken(m_baseUrl))
         throw NetworkError(NetworkError::CannotConnectToHost);
+    if (cancelled())
+        throw CancelledError();
 
     HTTPTransport *chosen = transport ? transport : m_transport.get();
+    const qint64 replyLimit = request.maximumReplySize;
     HTTPReply reply;
     try {
         reply = co_await chosen->data(request);
@@ -147,8 +161,15 @@ QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int a
         if (error.code() == NetworkError::Cancelled)
             throw CancelledError();
         qCCritical(lcNet, "Request failed: %s", qUtf8Printable(describeNetworkError(error)));
+        if (error.code() == NetworkError::DataLengthExceedsMaximum)
+            throw ServerError::replyTooLarge(replyLimit);
+        if (error.code() == NetworkError::BadServerResponse)
+            throw ServerError::unreadableReply();
         throw ServerError::unreachable();
     }
+    // A caller that gave up does not get a late answer.
+    if (cancelled())
+        throw CancelledError();
     if (!reply.response.isHTTP)
         throw ServerError::unreachable();
     const int status = reply.response.status;
@@ -164,6 +185,36 @@ QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int a
     RequestFailures::instance().capture(QString::fromLatin1(request.method.isEmpty() ? "GET" : request.method),
         request.url.isEmpty() ? QString() : request.url.path(QUrl::FullyEncoded), status);
     throw error;
+}
+
+QString ServerClient::describe(const HTTPRequest &request)
+{
+    return QString::fromLatin1(request.method.isEmpty() ? QByteArray("GET") : request.method) + u' '
+        + request.url.path(QUrl::FullyEncoded);
+}
+
+QJsonValue ServerClient::parseReply(const QByteArray &body)
+{
+    try {
+        return wire::parseJson(body);
+    } catch (const wire::DecodeError &e) {
+        throw NotJSON { e.description() };
+    }
+}
+
+ServerError ServerClient::unreadable(const QString &what, const std::exception_ptr &error)
+{
+    QString detail;
+    try {
+        std::rethrow_exception(error);
+    } catch (const NotJSON &e) {
+        detail = e.detail;
+    } catch (...) {
+        detail = describeNetworkError(std::current_exception());
+    }
+    qCCritical(lcNet, "Unreadable reply to %s: %s", qUtf8Printable(what),
+        qUtf8Printable(cappedText(detail, ServerError::kMaxMessageLength)));
+    return ServerError::unreadableReply();
 }
 
 RequestFailures &RequestFailures::instance()

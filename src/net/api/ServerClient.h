@@ -9,12 +9,13 @@
 // calls run on the owner's thread; several may be in flight at once and
 // finish in any order.
 
-#include "net/http/HTTPTransport.h"
+#include "net/OffThread.h"
+#include "net/ServerError.h"
 #include "net/api/PairingAPI.h"
 #include "net/api/PeersAPI.h"
-#include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
 #include "net/api/WorkspaceAPI.h"
+#include "net/http/HTTPTransport.h"
 
 #include <QtCore/QObject>
 
@@ -75,6 +76,16 @@ public:
     static constexpr qint64 kRequestTimeoutMs = 15'000;
     static constexpr qint64 kCompactTimeoutMs = 300'000;
 
+    // The largest replies read, by the kind of call: JSON replies as large as
+    // the live socket's largest frame (HTTPRequest's default, 16 MiB), calls
+    // whose reply is ignored 1 MiB (only an error text is read), image and
+    // board media bytes 64 MiB (the image cache's budget).
+    static constexpr qint64 kIgnoredReplyLimit = 1024 * 1024;
+    static constexpr qint64 kJSONReplyLimit = HTTPRequest::kDefaultMaximumReplySize;
+    static constexpr qint64 kMediaReplyLimit = 64 * 1024 * 1024;
+    // Replies from this size on are decoded on a worker thread.
+    static constexpr qsizetype kOffThreadDecodeBytes = 128 * 1024;
+
     [[nodiscard]] const QUrl &baseUrl() const { return m_baseUrl; }
     [[nodiscard]] HTTPTransport &transport() const { return *m_transport; }
     [[nodiscard]] HTTPTransport &compactTransport() const { return *m_compactTransport; }
@@ -87,17 +98,18 @@ public:
     QCoro::Task<HTTPRequest> request(Method method, QStringList path, QMap<QString, QString> query = {},
         std::optional<QByteArray> body = std::nullopt);
     // Sends the request (on `transport`, default: the ordinary one) and
-    // returns the body of a 2xx reply. Throws ServerError for another status
-    // or an unreachable server, CancelledError when cancelled,
-    // NetworkError(CannotConnectToHost) when the gate refuses, and any other
-    // error of the transport unchanged.
+    // returns the body of a 2xx reply. Throws ServerError for another status,
+    // an unreachable server, a reply broken in transit (unreadable) or one
+    // over the request's size limit; CancelledError when cancelled (also
+    // through the request's cancellation); NetworkError(CannotConnectToHost)
+    // when the gate refuses; any other error of the transport unchanged.
     QCoro::Task<QByteArray> perform(HTTPRequest request, HTTPTransport *transport = nullptr);
     // As perform(), but returns the whole reply, also for the status
     // `alsoAccept` (used for 304 Not Modified).
     QCoro::Task<HTTPReply> performAccepting(HTTPRequest request, int alsoAccept, HTTPTransport *transport = nullptr);
 
-    // The error for a failed reply: the body's "error" text, or the standard
-    // phrase of the status.
+    // The error for a failed reply: the body's "error" text (cut to
+    // ServerError::kMaxMessageLength), or the standard phrase of the status.
     [[nodiscard]] static ServerError failure(const QByteArray &body, int status);
     // Percent-encodes a query value: everything but A-Z a-z 0-9 - . _ ~.
     [[nodiscard]] static QByteArray encodeQueryValue(const QString &value);
@@ -172,8 +184,9 @@ private:
     {
         const auto self = shared_from_this();
         HTTPRequest built = co_await request(method, std::move(path), std::move(query), std::move(body));
-        const QByteArray reply = co_await perform(std::move(built), transport);
-        co_return wire::decodeJson<Reply>(reply);
+        const QString what = describe(built);
+        QByteArray reply = co_await perform(std::move(built), transport);
+        co_return co_await decodeReply<Reply>(std::move(reply), what);
     }
     // The same, returning one member of the reply record.
     template <typename Reply, typename Field>
@@ -183,9 +196,45 @@ private:
     {
         const auto self = shared_from_this();
         HTTPRequest built = co_await request(method, std::move(path), std::move(query), std::move(body));
-        const QByteArray reply = co_await perform(std::move(built), transport);
-        co_return wire::decodeJson<Reply>(reply).*member;
+        const QString what = describe(built);
+        QByteArray reply = co_await perform(std::move(built), transport);
+        Reply decoded = co_await decodeReply<Reply>(std::move(reply), what);
+        co_return std::move(decoded.*member);
     }
+
+public:
+    // A reply body as Reply: on a worker thread from kOffThreadDecodeBytes
+    // on. A body that is not JSON at all (a proxy's page, a broken transfer)
+    // is logged with `what` (the request) and fails with
+    // ServerError::unreadableReply(), not the parser's text; JSON of the
+    // wrong shape throws the record's DecodeError.
+    template <typename Reply> static QCoro::Task<Reply> decodeReply(QByteArray body, QString what)
+    {
+        std::function<Reply()> decode = [body] { return wire::Codec<Reply>::decode(parseReply(body)); };
+        std::exception_ptr failure;
+        try {
+            if (body.size() < kOffThreadDecodeBytes)
+                co_return decode();
+            OffThread<Reply> decoding(std::move(decode));
+            co_return co_await decoding;
+        } catch (const NotJSON &) {
+            failure = std::current_exception();
+        }
+        throw unreadable(what, failure);
+    }
+
+private:
+    // "GET /api/sessions", for log lines.
+    [[nodiscard]] static QString describe(const HTTPRequest &request);
+    // Logs why a reply could not be read; the error to throw for it.
+    [[nodiscard]] static ServerError unreadable(const QString &what, const std::exception_ptr &error);
+    // A reply body's JSON; throws NotJSON (with the parser's text) when it
+    // is none.
+    struct NotJSON
+    {
+        QString detail;
+    };
+    [[nodiscard]] static QJsonValue parseReply(const QByteArray &body);
     // The same for endpoints whose reply body is ignored.
     QCoro::Task<void> callIgnoringReply(Method method, QStringList path, std::optional<QByteArray> body = std::nullopt);
 

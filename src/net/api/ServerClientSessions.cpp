@@ -13,6 +13,7 @@ QCoro::Task<void> ServerClient::callIgnoringReply(Method method, QStringList pat
     const auto self = shared_from_this();
     const QMap<QString, QString> noQuery;
     HTTPRequest built = co_await request(method, std::move(path), noQuery, std::move(body));
+    built.maximumReplySize = kIgnoredReplyLimit;
     co_await perform(std::move(built));
 }
 
@@ -100,6 +101,7 @@ QCoro::Task<QByteArray> ServerClient::imageData(QString id)
     const auto self = shared_from_this();
     const QStringList path { "api", "images", id };
     HTTPRequest built = co_await request(M::Get, path);
+    built.maximumReplySize = kMediaReplyLimit;
     co_return co_await perform(std::move(built));
 }
 
@@ -111,8 +113,9 @@ QCoro::Task<ChatFile> ServerClient::uploadFile(QString name, QByteArray data)
     HTTPRequest built = co_await request(M::Post, path, query);
     built.body = data;
     built.setHeader("Content-Type", "application/octet-stream");
-    const QByteArray reply = co_await perform(std::move(built));
-    co_return wire::decodeJson<ChatFile>(reply);
+    const QString what = describe(built);
+    QByteArray reply = co_await perform(std::move(built));
+    co_return co_await decodeReply<ChatFile>(std::move(reply), what);
 }
 
 QCoro::Task<BoardMediaFetch> ServerClient::media(QString path, std::optional<QString> version)
@@ -123,6 +126,7 @@ QCoro::Task<BoardMediaFetch> ServerClient::media(QString path, std::optional<QSt
     HTTPRequest built = co_await request(M::Get, parts, query);
     // Always ask the server: no local cache answers for it.
     built.setHeader("Cache-Control", "no-cache");
+    built.maximumReplySize = kMediaReplyLimit;
     if (version)
         built.setHeader("If-None-Match", version->toUtf8());
     const HTTPReply reply = co_await performAccepting(std::move(built), 304);

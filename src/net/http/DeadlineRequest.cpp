@@ -37,18 +37,31 @@ QCoro::Task<DeadlineResult> sendWithDeadline(
             guard->abort();
         }
     });
+    // Probes go to addresses the user typed: a reply of any size is not read.
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64 total) {
+        if ((received > kMaxProbeReplyBytes || total > kMaxProbeReplyBytes) && reply->isRunning()) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     if (reply->isRunning())
         co_await reply;
     deadline.cancel();
+    // A reply that came in whole before any progress was reported.
+    if (reply->bytesAvailable() > kMaxProbeReplyBytes)
+        tooLarge = true;
 
     DeadlineResult result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !timedOut) {
+    if (status.isValid() && !timedOut && !tooLarge) {
         result.answered = true;
         result.status = status.toInt();
         result.body = reply->readAll();
     } else {
-        result.error = timedOut ? QStringLiteral("timed out") : reply->errorString();
+        result.error = timedOut ? QStringLiteral("timed out")
+            : tooLarge          ? QStringLiteral("reply too large")
+                                : reply->errorString();
     }
     reply->deleteLater();
     co_return result;

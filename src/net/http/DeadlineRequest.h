@@ -28,6 +28,9 @@ struct DeadlineResult
 // The request helpers' network access manager on this thread.
 QNetworkAccessManager &probeNetworkAccess();
 
+// The largest reply a probe reads; a larger one counts as no answer.
+inline constexpr qint64 kMaxProbeReplyBytes = 1024 * 1024;
+
 // Sends `verb` with `body` (empty for GET) and waits at most `timeoutMs`.
 QCoro::Task<DeadlineResult> sendWithDeadline(
     QNetworkRequest request, QByteArray verb, QByteArray body, qint64 timeoutMs, Clock &clock);

@@ -1,5 +1,7 @@
 #include "net/http/DirectHTTPTransport.h"
 
+#include "net/Cancellation.h"
+#include "net/NetLog.h"
 #include "net/NetworkError.h"
 
 #include <QtCore/QJsonDocument>
@@ -39,6 +41,16 @@ NetworkError::Code codeFor(QNetworkReply::NetworkError error)
     }
 }
 
+// No error, or one that only stands for the reply's HTTP status (4xx, 5xx;
+// Qt files 400 and 407 under protocol and proxy errors).
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int value = int(error);
+    return error == QNetworkReply::NoError || (value >= 201 && value <= 299) || (value >= 401 && value <= 499)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || error == QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
 } // namespace
 
 std::shared_ptr<DirectHTTPTransport> DirectHTTPTransport::create(qint64 timeoutMs, Clock &clock)
@@ -59,7 +71,7 @@ DirectHTTPTransport::~DirectHTTPTransport() = default;
 QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
 {
     const auto keepAlive = shared_from_this();
-    if (m_invalidated)
+    if (m_invalidated || (request.cancellation && request.cancellation->isCancelled()))
         throw NetworkError(NetworkError::Cancelled);
 
     QNetworkRequest networkRequest(request.url);
@@ -71,31 +83,79 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
     QNetworkReply *reply = request.body.isEmpty() && request.method != "POST" && request.method != "PUT"
         ? m_manager->sendCustomRequest(networkRequest, request.method)
         : m_manager->sendCustomRequest(networkRequest, request.method, request.body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
+        r->disconnect();
+        r->abort();
+        r->deleteLater();
+    });
 
-    auto timedOut = std::make_shared<bool>(false);
-    const qint64 limit = std::min(m_timeoutMs, request.timeoutMs);
+    // Why the reply was aborted, if it was.
+    enum class Abort { none, timedOut, cancelled, tooLarge };
+    auto aborted = std::make_shared<Abort>(Abort::none);
     QPointer<QNetworkReply> guard(reply);
-    TimerHandle timer = m_clock.schedule(limit, [guard, timedOut] {
-        if (guard && guard->isRunning()) {
-            *timedOut = true;
+    const auto abortWith = [guard, aborted](Abort why) {
+        if (guard && guard->isRunning() && *aborted == Abort::none) {
+            *aborted = why;
             guard->abort();
         }
+    };
+    const qint64 limit = std::min(m_timeoutMs, request.timeoutMs);
+    TimerHandle timer = m_clock.schedule(limit, [abortWith] { abortWith(Abort::timedOut); });
+    Cancellation::Subscription cancelled;
+    if (request.cancellation)
+        cancelled = request.cancellation->onCancel([abortWith] { abortWith(Abort::cancelled); });
+
+    // The body is taken as it arrives, into a buffer sized from the announced
+    // length; a reply larger than the caller reads is given up at once.
+    const qint64 maximum = request.maximumReplySize;
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, body, maximum, abortWith] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid())
+            return;
+        const qint64 announced = length.toLongLong();
+        if (announced > maximum)
+            abortWith(Abort::tooLarge);
+        else if (announced > body->capacity())
+            body->reserve(announced);
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, body, maximum, abortWith] {
+        if (body->size() + reply->bytesAvailable() > maximum) {
+            abortWith(Abort::tooLarge);
+            return;
+        }
+        body->append(reply->readAll());
     });
     if (reply->isRunning())
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     timer.cancel();
+    cancelled.reset();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
+    switch (*aborted) {
+    case Abort::timedOut:
         throw NetworkError(NetworkError::TimedOut);
-    if (!status.isValid()) {
-        const NetworkError::Code code = codeFor(reply->error());
-        throw NetworkError(code, code == NetworkError::Unknown ? reply->errorString() : QString());
+    case Abort::cancelled:
+        throw NetworkError(NetworkError::Cancelled);
+    case Abort::tooLarge:
+        throw NetworkError(NetworkError::DataLengthExceedsMaximum);
+    case Abort::none:
+        break;
     }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A status line does not make a reply: a body cut short, a decompression
+    // that failed or a broken connection fail the call. Only the errors that
+    // stand for HTTP statuses (4xx, 5xx) leave the reply to the caller.
+    if (!status.isValid() || !isStatusError(reply->error())) {
+        const NetworkError::Code code = codeFor(reply->error());
+        throw NetworkError(
+            code, code == NetworkError::Unknown ? withoutCredentials(reply->errorString(), request.url) : QString());
+    }
+    if (body->size() + reply->bytesAvailable() > maximum)
+        throw NetworkError(NetworkError::DataLengthExceedsMaximum);
+    body->append(reply->readAll());
 
     HTTPReply result;
-    result.data = reply->readAll();
+    result.data = std::move(*body);
     result.response.isHTTP = true;
     result.response.status = status.toInt();
     result.response.url = reply->url();

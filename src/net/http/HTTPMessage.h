@@ -7,10 +7,13 @@
 #include <QtCore/QList>
 #include <QtCore/QUrl>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace halvery {
+
+class Cancellation;
 
 using HTTPHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -27,6 +30,15 @@ struct HTTPRequest
     QByteArray body;
     // Upper limit for this request; the transport's own limit may be shorter.
     qint64 timeoutMs = 60'000;
+    // The largest reply body the caller reads; a larger one fails the call
+    // with NetworkError::DataLengthExceedsMaximum (and is not held whole).
+    qint64 maximumReplySize = kDefaultMaximumReplySize;
+    // Set by a caller that may abandon the call: cancelling it ends the call
+    // with NetworkError::Cancelled and stops its work on the wire.
+    std::shared_ptr<Cancellation> cancellation;
+
+    // JSON replies: as large as the live socket's largest frame.
+    static constexpr qint64 kDefaultMaximumReplySize = 16 * 1024 * 1024;
 
     [[nodiscard]] std::optional<QByteArray> header(const QByteArray &name) const { return headerValue(headers, name); }
     void setHeader(const QByteArray &name, const QByteArray &value) { setHeaderValue(headers, name, value); }

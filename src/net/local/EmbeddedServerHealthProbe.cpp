@@ -2,6 +2,7 @@
 
 #include "wire/coding/WireRecordCodec.h"
 
+#include "net/DeviceToken.h"
 #include "net/http/DeadlineRequest.h"
 #include "net/local/EmbeddedServerIdentity.h"
 
@@ -10,7 +11,7 @@ namespace halvery::EmbeddedServerHealthProbe {
 QNetworkRequest request(const QUrl &serverURL, const std::optional<QString> &token)
 {
     QNetworkRequest request(appendingPath(serverURL, QStringLiteral("api/health")));
-    if (token)
+    if (token && DeviceToken::mayCarryToken(serverURL))
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     return request;
 }

@@ -1,7 +1,8 @@
 #include "net/local/EmbeddedServerIdentity.h"
 
-#include "net/local/EmbeddedServer.h"
+#include "net/NetLog.h"
 #include "net/ServerEntry.h"
+#include "net/local/EmbeddedServer.h"
 #include "net/local/ServerIdentityProof.h"
 
 #include <QtCore/QLoggingCategory>
@@ -88,7 +89,7 @@ QCoro::Task<std::optional<QString>> EmbeddedServerIdentity::verifiedLocalToken()
     if (!proof)
         co_return std::nullopt;
     if (!ServerIdentityProof::matches(*proof, *token, nonce)) {
-        qCCritical(lcEmbedded, "Server at %s answered a wrong identity proof", qUtf8Printable(absoluteString(url)));
+        qCCritical(lcEmbedded, "Server at %s answered a wrong identity proof", qUtf8Printable(loggableURL(url)));
         co_return std::nullopt;
     }
     if (self && self->m_generation == generation)

@@ -99,12 +99,21 @@ QJsonObject parseHead(const QByteArray &body)
     return doc.object();
 }
 
-QString requiredString(const QJsonObject &o, const char *key)
+// A head's text. JSON escapes can spell a lone surrogate ("\ud800"), which
+// no UTF-8 form carries: such a text could not be written back unchanged.
+QString text(const QJsonValue &v)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
     if (!v.isString())
         refuse();
-    return v.toString();
+    QString s = v.toString();
+    if (!s.isValidUtf16())
+        refuse();
+    return s;
+}
+
+QString requiredString(const QJsonObject &o, const char *key)
+{
+    return text(o.value(QLatin1String(key)));
 }
 
 std::optional<QString> optionalStringField(const QJsonObject &o, const char *key)
@@ -112,9 +121,7 @@ std::optional<QString> optionalStringField(const QJsonObject &o, const char *key
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    if (!v.isString())
-        refuse();
-    return v.toString();
+    return text(v);
 }
 
 qint64 requiredInt(const QJsonObject &o, const char *key)
@@ -138,9 +145,9 @@ HeaderList requiredHeaders(const QJsonObject &o)
         if (!entry.isArray())
             refuse();
         const QJsonArray pair = entry.toArray();
-        if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString())
+        if (pair.size() != 2)
             refuse();
-        headers.append(QStringList { pair[0].toString(), pair[1].toString() });
+        headers.append(QStringList { text(pair[0]), text(pair[1]) });
     }
     return headers;
 }
@@ -281,7 +288,23 @@ QByteArray ChannelFrame::encoded() const
     return out;
 }
 
-ChannelFrame ChannelFrame::decode(const QByteArray &bytes)
+std::optional<std::pair<QByteArray, QByteArrayView>> ChannelFrame::encodedParts() const
+{
+    const auto parts = [](quint8 kind, bool fin, quint32 id, const QByteArray &body) {
+        QByteArray header;
+        putHeader(header, kind, fin, id);
+        return std::make_optional(std::make_pair(header, QByteArrayView(body)));
+    };
+    if (const auto *f = as<frame::Data>())
+        return parts(0x03, f->fin, f->streamID, f->body);
+    if (const auto *f = as<frame::WsText>())
+        return parts(0x12, f->fin, f->streamID, f->body);
+    if (const auto *f = as<frame::WsBinary>())
+        return parts(0x13, f->fin, f->streamID, f->body);
+    return std::nullopt;
+}
+
+ChannelFrame ChannelFrame::decode(QByteArray bytes)
 {
     try {
         if (bytes.size() < 6)
@@ -289,7 +312,10 @@ ChannelFrame ChannelFrame::decode(const QByteArray &bytes)
         const quint8 kind = quint8(bytes[0]);
         const bool fin = (quint8(bytes[1]) & 1) != 0;
         const quint32 id = qFromBigEndian<quint32>(bytes.constData() + 2);
-        const QByteArray body = bytes.mid(6);
+        // Dropping the header of a buffer of our own moves its start: the
+        // body is not copied.
+        QByteArray body = std::move(bytes);
+        body.remove(0, 6);
         switch (kind) {
         case 0x01: {
             const QJsonObject o = parseHead(body);
@@ -301,7 +327,7 @@ ChannelFrame ChannelFrame::decode(const QByteArray &bytes)
             return frame::Response { id, fin, requiredInt(o, "status"), requiredHeaders(o) };
         }
         case 0x03:
-            return frame::Data { id, fin, body };
+            return frame::Data { id, fin, std::move(body) };
         case 0x04: {
             const QJsonObject o = parseHead(body);
             const auto code = channelResetCodeFromText(requiredString(o, "code"));
@@ -322,9 +348,9 @@ ChannelFrame ChannelFrame::decode(const QByteArray &bytes)
             return frame::WsOpened { id, requiredInt(o, "status"), optionalStringField(o, "error") };
         }
         case 0x12:
-            return frame::WsText { id, fin, body };
+            return frame::WsText { id, fin, std::move(body) };
         case 0x13:
-            return frame::WsBinary { id, fin, body };
+            return frame::WsBinary { id, fin, std::move(body) };
         case 0x14: {
             if (body.size() < 2 || body.size() > 125)
                 refuse();
@@ -335,9 +361,9 @@ ChannelFrame ChannelFrame::decode(const QByteArray &bytes)
             return frame::WsClose { id, qFromBigEndian<quint16>(body.constData()), reason };
         }
         case 0x15:
-            return frame::WsPing { id, body };
+            return frame::WsPing { id, std::move(body) };
         case 0x16:
-            return frame::WsPong { id, body };
+            return frame::WsPong { id, std::move(body) };
         case 0x7F: {
             const QJsonObject o = parseHead(body);
             return frame::Error { requiredString(o, "code"), optionalStringField(o, "message") };

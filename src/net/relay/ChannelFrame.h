@@ -142,14 +142,19 @@ struct ChannelFrame
     bool operator==(const ChannelFrame &) const = default;
 
     template <class T> [[nodiscard]] const T *as() const { return std::get_if<T>(&value); }
+    template <class T> [[nodiscard]] T *as() { return std::get_if<T>(&value); }
 
     // The stream id of the frame; 0 for window and error.
     [[nodiscard]] quint32 streamID() const;
 
     // The frame's bytes. Never fails and checks no sizes.
     [[nodiscard]] QByteArray encoded() const;
+    // The same in two parts, for frames whose body is raw bytes (data and
+    // WebSocket frames): the six-byte header and the body, so a sender can
+    // seal both without joining them. Nothing for other frames.
+    [[nodiscard]] std::optional<std::pair<QByteArray, QByteArrayView>> encodedParts() const;
     // Reads one frame; throws ChannelFrameError on anything malformed.
-    [[nodiscard]] static ChannelFrame decode(const QByteArray &bytes);
+    [[nodiscard]] static ChannelFrame decode(QByteArray bytes);
 
     // A JSON string as heads write it (exposed for tests).
     [[nodiscard]] static QByteArray jsonString(const QString &text);

@@ -274,6 +274,76 @@ QByteArray CipherState::decrypt(const QByteArray &ciphertext)
     return *plain;
 }
 
+QByteArray CipherState::encrypt(std::initializer_list<QByteArrayView> parts, qsizetype frontSpace)
+{
+    if (m_failed)
+        throw Error(Failure::decryptFailed);
+    if (m_nonce >= kMaxNonce)
+        throw Error(Failure::nonceExhausted);
+    if (!m_encryptCtx)
+        m_encryptCtx = newGcmContext(m_key, true);
+    auto *ctx = static_cast<EVP_CIPHER_CTX *>(m_encryptCtx);
+    qsizetype plainSize = 0;
+    for (QByteArrayView part : parts)
+        plainSize += part.size();
+    QByteArray out(frontSpace + plainSize + kTagSize, Qt::Uninitialized);
+    out.remove(0, frontSpace); // leaves the space free in front of the data
+    const QByteArray iv = nonceBytes(m_nonce);
+    bool ok = EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
+    uchar *cursor = bytes(out);
+    for (QByteArrayView part : parts) {
+        if (!ok || part.isEmpty())
+            continue;
+        int len = 0;
+        ok = EVP_EncryptUpdate(ctx, cursor, &len, reinterpret_cast<const uchar *>(part.data()), int(part.size())) == 1;
+        cursor += len;
+    }
+    int len = 0;
+    if (ok)
+        ok = EVP_EncryptFinal_ex(ctx, cursor, &len) == 1;
+    if (ok)
+        ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, bytes(out) + plainSize) == 1;
+    if (!ok)
+        throw std::runtime_error("AES-256-GCM seal failed");
+    ++m_nonce;
+    return out;
+}
+
+void CipherState::decryptInPlace(QByteArray &message)
+{
+    if (m_failed)
+        throw Error(Failure::decryptFailed);
+    if (m_nonce >= kMaxNonce)
+        throw Error(Failure::nonceExhausted);
+    if (message.size() < kTagSize) {
+        m_failed = true;
+        throw Error(Failure::decryptFailed);
+    }
+    if (!m_decryptCtx)
+        m_decryptCtx = newGcmContext(m_key, false);
+    auto *ctx = static_cast<EVP_CIPHER_CTX *>(m_decryptCtx);
+    const qsizetype plainSize = message.size() - kTagSize;
+    uchar *data = bytes(message); // detaches: the plaintext replaces only our copy
+    const QByteArray iv = nonceBytes(m_nonce);
+    bool ok = EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
+    int len = 0;
+    int written = 0;
+    if (ok && plainSize > 0) {
+        ok = EVP_DecryptUpdate(ctx, data, &len, data, int(plainSize)) == 1;
+        written = len;
+    }
+    if (ok)
+        ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, data + plainSize) == 1;
+    if (ok)
+        ok = EVP_DecryptFinal_ex(ctx, data + written, &len) == 1;
+    if (!ok) {
+        m_failed = true;
+        throw Error(Failure::decryptFailed);
+    }
+    ++m_nonce;
+    message.truncate(plainSize);
+}
+
 // -------------------------------------------------------- HandshakeState
 
 HandshakeState::HandshakeState(const QByteArray &prologue, const QByteArray &responderStatic)

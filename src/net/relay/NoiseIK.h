@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -85,6 +86,12 @@ public:
 
     [[nodiscard]] QByteArray encrypt(const QByteArray &plaintext);
     [[nodiscard]] QByteArray decrypt(const QByteArray &ciphertext);
+    // Seals the parts one after the other as one plaintext, without joining
+    // them first; the result has `frontSpace` bytes free before its data, so
+    // that a one-byte envelope can be put in front without a copy.
+    [[nodiscard]] QByteArray encrypt(std::initializer_list<QByteArrayView> parts, qsizetype frontSpace);
+    // Opens `message` in its own buffer: afterwards it holds the plaintext.
+    void decryptInPlace(QByteArray &message);
 
     [[nodiscard]] const QByteArray &key() const { return m_key; }
     [[nodiscard]] quint64 nonce() const { return m_nonce; }

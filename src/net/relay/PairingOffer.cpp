@@ -18,6 +18,14 @@ constexpr qsizetype kSecretLength = 22;
 constexpr qsizetype kSecretBytes = 16;
 constexpr qsizetype kRoomLength = 22;
 constexpr qsizetype kMaxNameLength = 64;
+// A name's characters are counted as the user sees them (clusters), and its
+// UTF-16 units are bounded too, so that a cluster cannot hide any amount of
+// combining marks. Four units a character leave room for emoji sequences.
+constexpr qsizetype kMaxNameUnits = 4 * kMaxNameLength;
+// A link the server makes stays well below this (every value has a fixed or
+// bounded size; the name at most 256 units, percent-encoded); anything
+// longer is refused before it is read.
+constexpr qsizetype kMaxLinkLength = 4096;
 constexpr quint64 kNewestVersion = 1;
 
 bool isAsciiDigits(const QString &text)
@@ -138,6 +146,8 @@ std::optional<QString> PairingOffer::macNameFrom(const std::optional<QString> &v
         kept.append(QString::fromUcs4(&scalar, 1));
     }
     const QString name = kept.trimmed();
+    if (name.size() > kMaxNameUnits)
+        return std::nullopt;
     const qsizetype length = perceivedLength(name);
     if (length < 1 || length > kMaxNameLength)
         return std::nullopt;
@@ -146,7 +156,10 @@ std::optional<QString> PairingOffer::macNameFrom(const std::optional<QString> &v
 
 PairingOfferResult PairingOffer::parse(const QString &text, double nowMs)
 {
-    return parseLink(text.trimmed(), nowMs);
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.size() > kMaxLinkLength)
+        return PairingOfferError::notHalvery;
+    return parseLink(trimmed.toString(), nowMs);
 }
 
 PairingOfferResult PairingOffer::parse(const QUrl &url, double nowMs)
@@ -156,6 +169,8 @@ PairingOfferResult PairingOffer::parse(const QUrl &url, double nowMs)
 
 PairingOfferResult PairingOffer::parseLink(const QString &link, double nowMs)
 {
+    if (link.size() > kMaxLinkLength)
+        return PairingOfferError::notHalvery;
     // Scheme and host are compared as the link writes them, so the link is
     // split from its text (QUrl would lower-case both).
     const auto parts = LinkComponents::split(link);

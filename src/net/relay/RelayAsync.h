@@ -46,6 +46,9 @@ public:
         wake();
     }
     [[nodiscard]] bool isFinished() const { return m_finished; }
+    // Drops the values not yet read.
+    void discard() { m_items.clear(); }
+    [[nodiscard]] qsizetype size() const { return qsizetype(m_items.size()); }
 
     struct Awaiter
     {

@@ -174,7 +174,9 @@ QCoro::Task<void> RelayChannel::handleFrame(QByteArray message, std::shared_ptr<
     }
     if (!m_receiveCipher || !m_streams)
         throw kBadHandshake;
-    const ChannelFrame frame = ChannelFrame::decode(m_receiveCipher->decrypt(message));
+    // Opened in its own buffer, and the frame's body keeps that buffer.
+    m_receiveCipher->decryptInPlace(message);
+    const ChannelFrame frame = ChannelFrame::decode(std::move(message));
     auto streams = m_streams;
     if (const auto violation = streams->receive(frame, sender())) {
         auto written = relay::AsyncResult<>::make();
@@ -229,7 +231,12 @@ void RelayChannel::queue(const ChannelFrame &frame, std::shared_ptr<relay::Async
     }
     QByteArray sealed;
     try {
-        sealed = m_sendCipher->encrypt(frame.encoded());
+        // A body is sealed where it lies, behind its header; one byte is kept
+        // free in front for the relay's envelope.
+        if (const auto parts = frame.encodedParts())
+            sealed = m_sendCipher->encrypt({ QByteArrayView(parts->first), parts->second }, 1);
+        else
+            sealed = m_sendCipher->encrypt({ QByteArrayView(frame.encoded()) }, 1);
     } catch (...) {
         if (written)
             written->resolve({});

@@ -47,9 +47,14 @@ struct RelayWebSocketMessage
 {
     enum class Kind { text, binary };
     Kind kind = Kind::text;
-    QString text;
+    // A text message as UTF-8 (invalid sequences replaced), or the bytes.
     QByteArray data;
-    bool operator==(const RelayWebSocketMessage &) const = default;
+    // The body bytes of the frames that carried it: credited back to the
+    // server once the message has been consumed (RelayWebSocketStream).
+    qint64 wireBytes = 0;
+
+    [[nodiscard]] QString text() const { return QString::fromUtf8(data); }
+    bool operator==(const RelayWebSocketMessage &other) const { return kind == other.kind && data == other.data; }
 };
 
 // How the server closed a tunnelled WebSocket (written once, on wsClose).
@@ -64,10 +69,14 @@ struct RelayWebSocketStream
     qint64 status = 0;
     std::shared_ptr<relay::AsyncQueue<RelayWebSocketMessage>> messages;
     std::shared_ptr<RelayWebSocketCloseInfo> closeInfo;
-    // Sends one text message on this stream of this connection only.
-    std::function<QCoro::Task<void>(QString)> send;
+    // Sends one text message (its UTF-8 bytes) on this stream of this
+    // connection only.
+    std::function<QCoro::Task<void>(QByteArray)> send;
     // Closes the WebSocket; returns at once.
     std::function<void(quint16, QString)> close;
+    // The reader has consumed a message of that many wire bytes: the server
+    // may send as much again. Whoever takes messages last calls it.
+    std::function<void(qint64)> consumed;
 };
 
 class RelayChannel : public std::enable_shared_from_this<RelayChannel>
@@ -81,6 +90,9 @@ public:
     };
 
     static constexpr qint64 kHandshakeDeadlineMs = 10'000;
+    // The largest response body and WebSocket message read unless the
+    // caller says otherwise (the live socket's frame limit).
+    static constexpr qint64 kDefaultMaximumSize = 16 * 1024 * 1024;
 
     static std::shared_ptr<RelayChannel> create(
         RelayRoute route, Mode mode, RelaySocketFactory socketFactory, Clock &clock);
@@ -94,11 +106,19 @@ public:
     // Returns once a socket and a completed handshake exist; concurrent
     // callers share one attempt and its outcome.
     QCoro::Task<void> open();
-    // One request and its whole response; `onStreamOpened` learns the id.
-    QCoro::Task<std::pair<RelayResponseHead, QByteArray>> request(
-        RelayRequestHead head, QByteArray body, std::function<void(quint32)> onStreamOpened = {});
+    // One request and its whole response; `onStreamOpened` learns the id. A
+    // response body over `maximumReplySize` (announced or arriving) resets
+    // the stream with too_large and throws
+    // NetworkError(DataLengthExceedsMaximum).
+    QCoro::Task<std::pair<RelayResponseHead, QByteArray>> request(RelayRequestHead head, QByteArray body,
+        std::function<void(quint32)> onStreamOpened = {}, qint64 maximumReplySize = kDefaultMaximumSize);
+    // Resets a live stream and drops what it had not read.
     void resetStream(quint32 id, ChannelResetCode code);
-    QCoro::Task<RelayWebSocketStream> openWebSocket(RelayWSOpenHead head);
+    // A message over `maximumMessageSize` (a whole text, however many frames
+    // carry it, or one binary frame) closes the WebSocket with 1009, as a
+    // direct WebSocket does; the close is recorded in its close info.
+    QCoro::Task<RelayWebSocketStream> openWebSocket(
+        RelayWSOpenHead head, qint64 maximumMessageSize = kDefaultMaximumSize);
     // Later handshakes identify as a paired device.
     void switchToDevice();
     // Closes the connection (1000 "suspended"); pending work fails with closed(1000).
@@ -129,11 +149,21 @@ private:
     [[nodiscard]] static RelayChannelError mapError(std::exception_ptr error, const RelaySocket *socket);
     [[nodiscard]] RelayStreams::Send sender();
 
-    QCoro::Task<void> sendWebSocketText(std::weak_ptr<RelayStreams> table, quint32 streamID, QString text);
+    QCoro::Task<void> sendWebSocketText(std::weak_ptr<RelayStreams> table, quint32 streamID, QByteArray utf8);
     void closeWebSocket(std::weak_ptr<RelayStreams> table, quint32 streamID, quint16 code, QString reason);
-    static QCoro::Task<void> pumpMessages(std::shared_ptr<RelayStream> stream,
-        std::shared_ptr<relay::AsyncQueue<RelayWebSocketMessage>> messages,
-        std::shared_ptr<RelayWebSocketCloseInfo> closeInfo);
+    void creditConsumed(std::weak_ptr<RelayStreams> table, quint32 streamID, qint64 bytes, bool endOfMessage);
+    struct Backlog;
+    struct Pump
+    {
+        std::weak_ptr<RelayChannel> channel;
+        std::weak_ptr<RelayStreams> table;
+        std::shared_ptr<RelayStream> stream;
+        std::shared_ptr<relay::AsyncQueue<RelayWebSocketMessage>> messages;
+        std::shared_ptr<RelayWebSocketCloseInfo> closeInfo;
+        std::shared_ptr<Backlog> backlog;
+        qint64 maximumMessageSize = kDefaultMaximumSize;
+    };
+    static QCoro::Task<void> pumpMessages(Pump pump);
 
     const RelayRoute m_route;
     const RelaySocketFactory m_socketFactory;

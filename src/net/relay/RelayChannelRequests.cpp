@@ -3,14 +3,43 @@
 
 #include "net/relay/RelayChannel.h"
 
-#include <QtCore/QStringDecoder>
+#include "net/NetworkError.h"
+
+#include <QtCore/QStringConverter>
 
 namespace halvery {
 
 using namespace frame;
 
+namespace {
+
+// The body length a response head announces, if it does.
+std::optional<qint64> announcedLength(const HeaderList &headers)
+{
+    for (const QStringList &entry : headers) {
+        if (entry.size() == 2 && entry[0].compare(QLatin1String("content-length"), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 length = entry[1].trimmed().toLongLong(&ok);
+            if (ok && length >= 0)
+                return length;
+        }
+    }
+    return std::nullopt;
+}
+
+// Text as it is handed on: valid UTF-8 as it came, anything else with
+// replacement characters.
+QByteArray repairedUtf8(QByteArray bytes)
+{
+    if (QUtf8StringView(bytes).isValidUtf8())
+        return bytes;
+    return QString::fromUtf8(bytes).toUtf8();
+}
+
+} // namespace
+
 QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
-    RelayRequestHead head, QByteArray body, std::function<void(quint32)> onStreamOpened)
+    RelayRequestHead head, QByteArray body, std::function<void(quint32)> onStreamOpened, qint64 maximumReplySize)
 {
     auto self = shared_from_this();
     {
@@ -30,8 +59,16 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
         co_await sending;
     }
 
+    const auto tooLarge = [&] {
+        resetStream(stream->id, ChannelResetCode::tooLarge);
+        return NetworkError(NetworkError::DataLengthExceedsMaximum);
+    };
     std::optional<RelayResponseHead> response;
-    QByteArray collected;
+    // The body's frames are kept as they came (each owns its decrypted
+    // buffer) and joined once at the end: one copy, none for a body in one
+    // frame. The announced length sizes the joined buffer.
+    QList<QByteArray> chunks;
+    qint64 received = 0;
     auto frames = stream->frames;
     while (true) {
         auto next = co_await frames->next();
@@ -39,8 +76,17 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
             break;
         if (const auto *r = next->as<Response>()) {
             response = RelayResponseHead { r->status, r->headers };
-        } else if (const auto *d = next->as<Data>()) {
-            collected += d->body;
+            if (const auto length = announcedLength(r->headers); length && *length > maximumReplySize)
+                throw tooLarge();
+        } else if (auto *d = next->as<Data>()) {
+            const qint64 size = d->body.size();
+            if (received + size > maximumReplySize)
+                throw tooLarge();
+            received += size;
+            if (size > 0)
+                chunks.append(std::move(d->body));
+            // Taken in: the server may send as much again.
+            streams->consumed(*stream, size, d->fin, sender());
         } else if (const auto *reset = next->as<Reset>()) {
             throw RelayStreamError::reset(reset->code);
         } else if (const auto *close = next->as<WsClose>()) {
@@ -49,7 +95,18 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
     }
     if (!response)
         throw RelayChannelError::closed(1006);
-    co_return std::make_pair(*response, collected);
+    QByteArray collected;
+    if (chunks.size() == 1) {
+        collected = std::move(chunks.front());
+    } else if (!chunks.isEmpty()) {
+        collected = QByteArray(received, Qt::Uninitialized);
+        char *cursor = collected.data();
+        for (const QByteArray &chunk : std::as_const(chunks)) {
+            memcpy(cursor, chunk.constData(), size_t(chunk.size()));
+            cursor += chunk.size();
+        }
+    }
+    co_return std::make_pair(std::move(*response), std::move(collected));
 }
 
 void RelayChannel::resetStream(quint32 id, ChannelResetCode code)
@@ -60,10 +117,34 @@ void RelayChannel::resetStream(quint32 id, ChannelResetCode code)
     if (!stream || m_streams->isClosed() || stream->ended)
         return;
     sendFrame(Reset { id, code, std::nullopt });
-    stream->end();
+    m_streams->abandon(*stream, sender());
 }
 
-QCoro::Task<RelayWebSocketStream> RelayChannel::openWebSocket(RelayWSOpenHead head)
+// The messages a tunnelled WebSocket's pump has handed on and its reader
+// has not consumed yet. The pump takes no further frames (so the server gets
+// no further credit) while they pass kLimit: a reader that falls behind holds
+// the server back instead of filling memory.
+struct RelayChannel::Backlog
+{
+    static constexpr qint64 kLimit = 4 * 1024 * 1024;
+    qint64 bytes = 0;
+    std::shared_ptr<relay::AsyncResult<>> waiter;
+
+    void add(qint64 n) { bytes += n; }
+    void remove(qint64 n)
+    {
+        bytes = std::max<qint64>(0, bytes - n);
+        if (bytes < kLimit)
+            wake();
+    }
+    void wake()
+    {
+        if (auto w = std::exchange(waiter, {}))
+            w->resolve({});
+    }
+};
+
+QCoro::Task<RelayWebSocketStream> RelayChannel::openWebSocket(RelayWSOpenHead head, qint64 maximumMessageSize)
 {
     auto self = shared_from_this();
     {
@@ -82,15 +163,16 @@ QCoro::Task<RelayWebSocketStream> RelayChannel::openWebSocket(RelayWSOpenHead he
     result.status = first->as<WsOpened>()->status;
     result.closeInfo = std::make_shared<RelayWebSocketCloseInfo>();
     result.messages = std::make_shared<relay::AsyncQueue<RelayWebSocketMessage>>();
-    pumpMessages(stream, result.messages, result.closeInfo);
     const std::weak_ptr<RelayStreams> table = streams;
     const std::weak_ptr<RelayChannel> weak = weak_from_this();
+    auto backlog = std::make_shared<Backlog>();
+    pumpMessages(Pump { weak, table, stream, result.messages, result.closeInfo, backlog, maximumMessageSize });
     const quint32 id = stream->id;
-    result.send = [weak, table, id](QString text) -> QCoro::Task<void> {
+    result.send = [weak, table, id](QByteArray utf8) -> QCoro::Task<void> {
         auto channel = weak.lock();
         if (!channel)
             throw RelayChannelError::closed(1006);
-        auto sending = channel->sendWebSocketText(table, id, std::move(text));
+        auto sending = channel->sendWebSocketText(table, id, std::move(utf8));
         co_await sending;
     };
     result.close = [weak, table, id](quint16 code, QString reason) {
@@ -102,44 +184,82 @@ QCoro::Task<RelayWebSocketStream> RelayChannel::openWebSocket(RelayWSOpenHead he
             },
             Qt::QueuedConnection);
     };
+    result.consumed = [backlog](qint64 bytes) { backlog->remove(bytes); };
     co_return result;
 }
 
-QCoro::Task<void> RelayChannel::pumpMessages(std::shared_ptr<RelayStream> stream,
-    std::shared_ptr<relay::AsyncQueue<RelayWebSocketMessage>> messages,
-    std::shared_ptr<RelayWebSocketCloseInfo> closeInfo)
+QCoro::Task<void> RelayChannel::pumpMessages(Pump pump)
 {
+    static const QString kTooBig = QStringLiteral("message too big");
+    const quint32 id = pump.stream->id;
     QByteArray buffer;
-    auto frames = stream->frames;
+    qint64 wireBytes = 0;
+    auto frames = pump.stream->frames;
+    // Frames taken from the stream are credited to the server.
+    const auto taken = [&pump, id](qint64 bytes, bool fin) {
+        if (auto channel = pump.channel.lock())
+            channel->creditConsumed(pump.table, id, bytes, fin);
+    };
+    // A message over the limit: closed as a direct WebSocket closes it.
+    const auto refuse = [&pump, id] {
+        pump.closeInfo->recordedCode = 1009;
+        pump.closeInfo->recordedReason = kTooBig;
+        if (auto channel = pump.channel.lock())
+            channel->closeWebSocket(pump.table, id, 1009, kTooBig);
+    };
     try {
         while (true) {
+            if (pump.backlog->bytes >= Backlog::kLimit && !pump.stream->ended) {
+                auto waiter = relay::AsyncResult<>::make();
+                pump.backlog->waiter = waiter;
+                pump.stream->onEnd = [waiter] { waiter->resolve({}); };
+                co_await waiter->wait();
+                continue;
+            }
             auto next = co_await frames->next();
             if (!next)
                 break;
             if (const auto *t = next->as<WsText>()) {
-                buffer += t->body;
+                taken(t->body.size(), t->fin);
+                if (buffer.size() + t->body.size() > pump.maximumMessageSize) {
+                    refuse();
+                    break;
+                }
+                if (buffer.isEmpty())
+                    buffer = t->body;
+                else
+                    buffer += t->body;
+                wireBytes += t->body.size();
                 if (t->fin) {
-                    messages->push({ RelayWebSocketMessage::Kind::text, QString::fromUtf8(buffer), {} });
-                    buffer.clear();
+                    const qint64 size = std::exchange(wireBytes, 0);
+                    pump.backlog->add(size);
+                    pump.messages->push({ RelayWebSocketMessage::Kind::text, repairedUtf8(std::move(buffer)), size });
+                    buffer = QByteArray();
                 }
             } else if (const auto *b = next->as<WsBinary>()) {
-                messages->push({ RelayWebSocketMessage::Kind::binary, {}, b->body });
+                taken(b->body.size(), true);
+                if (b->body.size() > pump.maximumMessageSize) {
+                    refuse();
+                    break;
+                }
+                pump.backlog->add(b->body.size());
+                pump.messages->push({ RelayWebSocketMessage::Kind::binary, b->body, b->body.size() });
             } else if (const auto *c = next->as<WsClose>()) {
-                closeInfo->recordedCode = c->code;
-                closeInfo->recordedReason = c->reason;
+                pump.closeInfo->recordedCode = c->code;
+                pump.closeInfo->recordedReason = c->reason;
                 break;
             } else if (next->as<Reset>()) {
                 break;
             }
         }
     } catch (...) {
-        messages->finish(std::current_exception());
+        pump.messages->finish(std::current_exception());
         co_return;
     }
-    messages->finish();
+    pump.messages->finish();
 }
 
-QCoro::Task<void> RelayChannel::sendWebSocketText(std::weak_ptr<RelayStreams> table, quint32 streamID, QString text)
+QCoro::Task<void> RelayChannel::sendWebSocketText(std::weak_ptr<RelayStreams> table, quint32 streamID, QByteArray utf8)
 {
     auto self = shared_from_this();
     auto streams = table.lock();
@@ -149,7 +269,7 @@ QCoro::Task<void> RelayChannel::sendWebSocketText(std::weak_ptr<RelayStreams> ta
     auto stream = streams->stream(streamID);
     if (!stream)
         throw RelayChannelError::closed(1006);
-    auto sending = streams->sendBody(stream, RelayStream::BodyKind::wsText, text.toUtf8(), true, sender());
+    auto sending = streams->sendBody(stream, RelayStream::BodyKind::wsText, std::move(utf8), true, sender());
     co_await sending;
 }
 
@@ -163,7 +283,17 @@ void RelayChannel::closeWebSocket(std::weak_ptr<RelayStreams> table, quint32 str
         return;
     if (!streams->isClosed())
         sendFrame(WsClose { streamID, code, reason });
-    stream->end();
+    // Nothing more is read from it: what it holds is credited now.
+    streams->abandon(*stream, sender());
+}
+
+void RelayChannel::creditConsumed(std::weak_ptr<RelayStreams> table, quint32 streamID, qint64 bytes, bool endOfMessage)
+{
+    auto streams = table.lock();
+    if (!streams || streams != m_streams)
+        return;
+    if (auto stream = streams->stream(streamID))
+        streams->consumed(*stream, bytes, endOfMessage, sender());
 }
 
 } // namespace halvery

@@ -1,5 +1,6 @@
 #include "net/relay/RelayHTTPTransport.h"
 
+#include "net/Cancellation.h"
 #include "net/NetworkError.h"
 
 #include <algorithm>
@@ -80,17 +81,21 @@ HTTPReply madeUp(int status, const QByteArray &message, const QUrl &url)
 }
 
 QCoro::Task<void> work(std::shared_ptr<RelayChannel> channel, std::shared_ptr<PendingCall> call, RelayRequestHead head,
-    QByteArray body, QUrl url)
+    QByteArray body, QUrl url, qint64 maximumReplySize)
 {
     std::exception_ptr failure;
     try {
-        auto requesting = channel->request(std::move(head), std::move(body), [call](quint32 id) {
-            call->streamID = id;
-            if (call->resetWhenOpened)
-                call->sendReset(id);
-        });
+        auto requesting = channel->request(
+            std::move(head), std::move(body),
+            [call](quint32 id) {
+                call->streamID = id;
+                if (call->resetWhenOpened)
+                    call->sendReset(id);
+            },
+            maximumReplySize);
         auto [responseHead, responseBody] = co_await requesting;
-        call->finish(nullptr, HTTPReply { responseBody, RelayHTTPTransport::urlResponse(responseHead, url) });
+        call->finish(
+            nullptr, HTTPReply { std::move(responseBody), RelayHTTPTransport::urlResponse(responseHead, url) });
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -160,9 +165,16 @@ QCoro::Task<HTTPReply> RelayHTTPTransport::data(HTTPRequest request)
     call->channel = channel;
     RelayRequestHead head { QString::fromUtf8(request.method.isEmpty() ? QByteArray("GET") : request.method),
         RelayWire::path(request.url), RelayWire::headers(request.headers) };
-    work(channel, call, std::move(head), request.body, request.url);
+    work(channel, call, std::move(head), request.body, request.url, request.maximumReplySize);
     call->timer = m_clock.schedule(
         m_timeoutMs, [call] { call->giveUp(std::make_exception_ptr(NetworkError(NetworkError::TimedOut))); });
+    // A caller that gives up resets the stream with "cancelled" at once,
+    // instead of leaving it open until the time limit.
+    Cancellation::Subscription cancelled;
+    if (request.cancellation) {
+        cancelled = request.cancellation->onCancel(
+            [call] { call->giveUp(std::make_exception_ptr(NetworkError(NetworkError::Cancelled))); });
+    }
     std::optional<HTTPReply> reply;
     std::exception_ptr failure;
     try {

@@ -152,7 +152,10 @@ QCoro::Task<void> QtRelaySocket::send(QByteArray message)
     co_await opened->wait();
     if (!guard || m_ended || m_socket->state() != QAbstractSocket::ConnectedState)
         throw RelayChannelError::closed(guard ? m_closedCode.value_or(1006) : 1006);
-    const QByteArray framed = PhoneRelayFrame::encodeData(message);
+    // Senders leave a byte free in front (RelayChannel): the envelope goes
+    // there without copying the message.
+    QByteArray framed = std::move(message);
+    framed.prepend(PhoneRelayFrame::kData);
     if (m_socket->sendBinaryMessage(framed) != framed.size())
         throw RelayChannelError::closed(m_closedCode.value_or(1006));
     m_socket->flush();
@@ -175,8 +178,11 @@ QCoro::Task<QByteArray> QtRelaySocket::receive()
         if (!next)
             throw RelayChannelError::closed(m_closedCode.value_or(1006));
         if (!next->text) {
-            if (!next->data.isEmpty() && next->data.front() == PhoneRelayFrame::kData)
-                co_return next->data.mid(1);
+            if (!next->data.isEmpty() && next->data.front() == PhoneRelayFrame::kData) {
+                QByteArray payload = std::move(next->data);
+                payload.remove(0, 1); // moves the start of our own buffer: no copy
+                co_return payload;
+            }
             failWith(4000, "bad frame");
         }
         if (next->data == "pong") {

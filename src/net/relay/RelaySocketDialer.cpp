@@ -3,7 +3,7 @@
 #include "net/NetworkError.h"
 #include "net/relay/RelayHTTPTransport.h"
 
-#include <QtCore/QStringDecoder>
+#include <QtCore/QUtf8StringView>
 
 namespace halvery {
 
@@ -59,7 +59,8 @@ QCoro::Task<void> RelaySocketConnection::run(std::shared_ptr<RelaySocketConnecti
     std::optional<RelayWebSocketStream> stream;
     std::exception_ptr failure;
     try {
-        auto opening = self->m_channel->openWebSocket(self->m_head);
+        // Messages over the connection's limit close the tunnel with 1009.
+        auto opening = self->m_channel->openWebSocket(self->m_head, self->m_maximumMessageSize);
         stream = co_await opening;
     } catch (...) {
         failure = std::current_exception();
@@ -91,6 +92,7 @@ QCoro::Task<void> RelaySocketConnection::run(std::shared_ptr<RelaySocketConnecti
         opened->resolve(std::nullopt);
         co_return;
     }
+    self->m_consumed = stream->consumed;
     pump(self, *stream);
     opened->resolve(stream);
 }
@@ -105,10 +107,10 @@ QCoro::Task<void> RelaySocketConnection::pump(std::weak_ptr<RelaySocketConnectio
             auto self = weak.lock();
             if (!self || !next)
                 break;
-            if (next->kind == RelayWebSocketMessage::Kind::text)
-                self->m_inbox->push(SocketMessage::text(next->text.toUtf8()));
-            else
-                self->m_inbox->push(SocketMessage::binary(next->data));
+            self->m_inbox->push(
+                { next->kind == RelayWebSocketMessage::Kind::text ? SocketMessage::text(std::move(next->data))
+                                                                  : SocketMessage::binary(std::move(next->data)),
+                    next->wireBytes });
         }
     } catch (...) {
         failed = true;
@@ -124,24 +126,23 @@ QCoro::Task<void> RelaySocketConnection::pump(std::weak_ptr<RelaySocketConnectio
 
 QCoro::Task<SocketMessage> RelaySocketConnection::receive()
 {
+    const auto self = shared_from_this();
     auto inbox = m_inbox;
     auto next = co_await inbox->next();
     if (!next)
         throw NetworkError(NetworkError::NetworkConnectionLost);
-    co_return std::move(*next);
+    // Read: the tunnel may take in as much again.
+    if (m_consumed)
+        m_consumed(next->second);
+    co_return std::move(next->first);
 }
 
 void RelaySocketConnection::send(SocketMessage message, SocketCompletion done)
 {
-    std::optional<QString> text;
-    if (message.kind == SocketMessage::Kind::Text) {
-        text = QString::fromUtf8(message.data);
-    } else {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = decoder.decode(message.data);
-        if (!decoder.hasError())
-            text = decoded;
-    }
+    // Everything travels as text: a binary message only when it is UTF-8.
+    std::optional<QByteArray> text;
+    if (message.kind == SocketMessage::Kind::Text || QUtf8StringView(message.data).isValidUtf8())
+        text = std::move(message.data);
     m_sends.push_back({ std::move(text), std::move(done) });
     if (!m_sending) {
         m_sending = true;

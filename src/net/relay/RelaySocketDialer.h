@@ -4,8 +4,8 @@
 // room's channel. The socket client drives it like a direct WebSocket.
 
 #include "net/NetworkError.h"
-#include "net/socket/SocketConnection.h"
 #include "net/relay/RelayChannel.h"
+#include "net/socket/SocketConnection.h"
 
 #include <deque>
 
@@ -56,7 +56,10 @@ private:
     std::shared_ptr<RelayChannel> m_channel;
     RelayWSOpenHead m_head;
     QUrl m_url;
-    std::shared_ptr<relay::AsyncQueue<SocketMessage>> m_inbox = std::make_shared<relay::AsyncQueue<SocketMessage>>();
+    // Messages with the wire bytes each stands for (credited once read).
+    using Inbound = std::pair<SocketMessage, qint64>;
+    std::shared_ptr<relay::AsyncQueue<Inbound>> m_inbox = std::make_shared<relay::AsyncQueue<Inbound>>();
+    std::function<void(qint64)> m_consumed;
     qint64 m_maximumMessageSize = 1 << 20;
     std::optional<HTTPResponse> m_response;
     int m_closeCode = CloseCode::Invalid;
@@ -65,7 +68,7 @@ private:
     bool m_cancelled = false;
     struct PendingSend
     {
-        std::optional<QString> text;
+        std::optional<QByteArray> text; // UTF-8
         SocketCompletion done;
     };
     std::deque<PendingSend> m_sends;

@@ -99,17 +99,15 @@ std::optional<QString> RelayStreams::receive(const ChannelFrame &f, const Send &
         if (m_creditsSent + kWindow < m_bytesReceived + n)
             return QStringLiteral("flow_control");
         m_bytesReceived += n;
-        const qint64 uncredited = m_bytesReceived - m_creditsSent;
-        if ((fin && uncredited > 0) || uncredited >= kCreditThreshold) {
-            send(Window { quint32(uncredited) });
-            m_creditsSent += uncredited;
+        auto s = live(f.streamID());
+        if (!s || s->incomingEnded) {
+            grant(n, fin, send); // nobody reads these
+            return std::nullopt;
         }
-        if (auto s = live(f.streamID())) {
-            const bool wasEnded = s->incomingEnded;
-            deliver(*s, f);
-            if (f.as<Data>() && fin && !wasEnded)
-                finishIncoming(*s);
-        }
+        s->unconsumed += n;
+        deliver(*s, f);
+        if (f.as<Data>() && fin)
+            finishIncoming(*s);
         return std::nullopt;
     }
 
@@ -146,6 +144,35 @@ std::optional<QString> RelayStreams::receive(const ChannelFrame &f, const Send &
         return std::nullopt;
     }
     return std::nullopt; // error frames are ignored
+}
+
+void RelayStreams::grant(qint64 bytes, bool endOfMessage, const Send &send)
+{
+    m_bytesConsumed += bytes;
+    const qint64 owed = m_bytesConsumed - m_creditsSent;
+    if ((endOfMessage && owed > 0) || owed >= kCreditThreshold) {
+        send(Window { quint32(owed) });
+        m_creditsSent += owed;
+    }
+}
+
+void RelayStreams::consumed(RelayStream &stream, qint64 bytes, bool endOfMessage, const Send &send)
+{
+    // Bytes of an abandoned stream were credited when it was left.
+    bytes = std::min(bytes, stream.unconsumed);
+    if (m_closed || bytes <= 0)
+        return;
+    stream.unconsumed -= bytes;
+    grant(bytes, endOfMessage, send);
+}
+
+void RelayStreams::abandon(RelayStream &stream, const Send &send)
+{
+    stream.frames->discard();
+    stream.end();
+    const qint64 unread = std::exchange(stream.unconsumed, 0);
+    if (!m_closed && unread > 0)
+        grant(unread, true, send);
 }
 
 void RelayStreams::credit(quint32 increment)

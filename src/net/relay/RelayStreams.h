@@ -3,6 +3,11 @@
 // The stream table of one relay connection: numbers the client's streams,
 // routes incoming frames to them, ends them when both directions are done,
 // and runs the connection-wide credit window in both directions.
+//
+// Credit for received body bytes goes back to the server as the streams'
+// readers consume them (not as they arrive), so the 4 MiB window bounds what
+// waits in memory for a slow reader; bytes nobody will read (for an unknown
+// or ended stream, or a stream its reader left) are credited at once.
 
 #include "net/relay/ChannelFrame.h"
 #include "net/relay/RelayAsync.h"
@@ -29,6 +34,13 @@ public:
     bool ended = false;
     bool incomingEnded = false;
     bool outgoingDone = false;
+    // Body bytes waiting in `frames`: the server gets credit for them only
+    // once the reader takes them (RelayStreams::consumed).
+    qint64 unconsumed = 0;
+
+    // Called once when the stream ends (set by a reader that waits for
+    // something else meanwhile).
+    std::function<void()> onEnd;
 
     // Marks the stream ended and finishes its frames (once).
     void end(std::exception_ptr error = nullptr)
@@ -37,6 +49,8 @@ public:
             return;
         ended = true;
         frames->finish(std::move(error));
+        if (auto handler = std::exchange(onEnd, {}))
+            handler();
     }
 };
 
@@ -65,6 +79,13 @@ public:
         std::shared_ptr<RelayStream> stream, RelayStream::BodyKind kind, QByteArray body, bool fin, Send send);
     QCoro::Task<bool> acquireWindow(qint64 size);
     void credit(quint32 increment);
+    // The reader of `stream` consumed `bytes` of body (one frame's, or one
+    // WebSocket message's); `endOfMessage` when they end a body or message,
+    // which returns the credit at once rather than in 1 MiB steps.
+    void consumed(RelayStream &stream, qint64 bytes, bool endOfMessage, const Send &send);
+    // The reader leaves `stream`: it ends, its unread frames are dropped and
+    // everything it had not consumed is credited.
+    void abandon(RelayStream &stream, const Send &send);
     void fail(std::exception_ptr error);
     // Finishes the client's direction; ends the stream when the server's is done.
     void finishOutgoing(RelayStream &stream);
@@ -75,6 +96,7 @@ public:
 private:
     std::shared_ptr<RelayStream> open(const std::function<ChannelFrame(quint32)> &prepare, const Send &send);
     void finishIncoming(RelayStream &stream);
+    void grant(qint64 bytes, bool endOfMessage, const Send &send);
 
     std::map<quint32, std::shared_ptr<RelayStream>> m_streams;
     quint32 m_highestID = 0;
@@ -82,6 +104,7 @@ private:
     qint64 m_bytesSent = 0;
     qint64 m_bytesCredited = 0;
     qint64 m_bytesReceived = 0;
+    qint64 m_bytesConsumed = 0;
     qint64 m_creditsSent = 0;
     struct Waiter
     {

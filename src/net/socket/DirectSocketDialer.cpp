@@ -1,12 +1,10 @@
 #include "net/socket/DirectSocketDialer.h"
 
-#include "net/Completion.h"
+#include "net/NetLog.h"
 #include "net/NetworkError.h"
 
-#include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
 #include <QtNetwork/QNetworkRequest>
-#include <QtNetwork/QSslSocket>
-#include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 
 namespace halvery {
@@ -33,7 +31,8 @@ NetworkError::Code codeFor(QAbstractSocket::SocketError error)
     }
 }
 
-constexpr qint64 kProbeTimeoutMs = 10'000;
+// A close reason is at most 123 bytes; kept short in any case.
+constexpr qsizetype kMaxReasonInLog = 123;
 
 } // namespace
 
@@ -174,18 +173,25 @@ void DirectSocketConnection::failFromSocket()
     NetworkError::Code code = codeFor(socketError);
     QString description = code == NetworkError::Unknown ? m_socket->errorString() : QString();
     if (m_opened && m_closeCode > 0 && m_closeCode != QWebSocketProtocol::CloseCodeNormal) {
+        // Either side may have closed: the server, or this client over a
+        // frame it refused (1009 for one above the size limit).
         code = NetworkError::NetworkConnectionLost;
-        description = QStringLiteral("The server closed the connection (code %1).").arg(m_closeCode);
+        const QString reason = cappedText(m_socket->closeReason(), kMaxReasonInLog);
+        description = reason.isEmpty()
+            ? QStringLiteral("The connection closed with code %1.").arg(m_closeCode)
+            : QStringLiteral("The connection closed with code %1: %2").arg(m_closeCode).arg(reason);
     }
-    auto failure = std::make_exception_ptr(NetworkError(code, description));
-    if (!m_opened && !m_cancelled && socketError != QAbstractSocket::HostNotFoundError) {
-        // The opening failed; a refused handshake and a refused TCP connection
-        // look alike here, so repeat the handshake to learn the status.
-        m_ended = true;
-        probeAndFail(failure);
-        return;
+    if (!m_opened) {
+        if (const std::optional<int> status = refusedHandshakeStatus(m_socket->errorString())) {
+            HTTPResponse response;
+            response.status = *status;
+            response.url = m_request.url;
+            m_response = response;
+            code = NetworkError::BadServerResponse;
+            description = QStringLiteral("The server refused the connection (HTTP %1).").arg(*status);
+        }
     }
-    fail(failure);
+    fail(std::make_exception_ptr(NetworkError(code, withoutCredentials(description, m_request.url))));
 }
 
 void DirectSocketConnection::fail(std::exception_ptr error)
@@ -205,94 +211,13 @@ void DirectSocketConnection::failPendingPongs(const std::exception_ptr &error)
         entry.second(error);
 }
 
-QCoro::Task<void> DirectSocketConnection::probeAndFail(std::exception_ptr error)
+std::optional<int> refusedHandshakeStatus(const QString &errorString)
 {
-    std::weak_ptr<DirectSocketConnection> weak = weak_from_this();
-    std::optional<HTTPResponse> response = co_await probeHandshake(m_request, m_clock, kProbeTimeoutMs);
-    const auto keep = weak.lock();
-    if (!keep)
-        co_return;
-    if (response && response->status != 101) {
-        m_response = response;
-        error = std::make_exception_ptr(NetworkError(NetworkError::BadServerResponse,
-            QStringLiteral("The server refused the connection (HTTP %1).").arg(response->status)));
-    }
-    if (!m_error)
-        m_error = error;
-    m_ended = false;
-    fail(m_error);
-}
-
-QCoro::Task<std::optional<HTTPResponse>> probeHandshake(HTTPRequest request, Clock &clock, qint64 timeoutMs)
-{
-    const QUrl url = request.url;
-    const bool secure = url.scheme().compare(QLatin1String("wss"), Qt::CaseInsensitive) == 0
-        || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    auto socket = std::shared_ptr<QSslSocket>(new QSslSocket, [](QSslSocket *s) {
-        s->disconnect();
-        s->abort();
-        s->deleteLater();
-    });
-    auto head = std::make_shared<Completion<bool>>();
-    auto buffer = std::make_shared<QByteArray>();
-
-    QByteArray key(16, Qt::Uninitialized);
-    for (char &c : key)
-        c = char(QRandomGenerator::global()->bounded(256));
-    QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
-    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
-    if (url.port() != -1)
-        host += ':' + QByteArray::number(url.port());
-    QByteArray text = "GET " + target + " HTTP/1.1\r\nHost: " + host
-        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: "
-        + key.toBase64() + "\r\n";
-    for (const auto &[name, value] : std::as_const(request.headers))
-        text += name + ": " + value + "\r\n";
-    text += "\r\n";
-
-    QObject::connect(socket.get(), &QAbstractSocket::readyRead, socket.get(), [socket = socket.get(), head, buffer] {
-        buffer->append(socket->readAll());
-        if (buffer->contains("\r\n\r\n"))
-            head->resolve(true);
-    });
-    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, socket.get(),
-        [head](QAbstractSocket::SocketError) { head->resolve(false); });
-    QObject::connect(socket.get(), &QAbstractSocket::disconnected, socket.get(), [head] { head->resolve(false); });
-    const auto sendHead = [socket = socket.get(), text] { socket->write(text); };
-    if (secure) {
-        QObject::connect(socket.get(), &QSslSocket::encrypted, socket.get(), sendHead);
-        socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
-    } else {
-        QObject::connect(socket.get(), &QAbstractSocket::connected, socket.get(), sendHead);
-        socket->connectToHost(url.host(), quint16(url.port(80)));
-    }
-    TimerHandle timer = clock.schedule(timeoutMs, [head] { head->resolve(false); });
-    co_await head->wait();
-    timer.cancel();
-
-    const qsizetype end = buffer->indexOf("\r\n\r\n");
-    if (end < 0)
-        co_return std::nullopt;
-    const QList<QByteArray> lines = buffer->left(end).split('\n');
-    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-    bool ok = false;
-    HTTPResponse response;
-    response.httpVersion = statusLine.value(0);
-    response.status = statusLine.value(1).toInt(&ok);
-    response.url = url;
-    if (!ok || !response.httpVersion.startsWith("HTTP/"))
-        co_return std::nullopt;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            response.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
-    }
-    co_return response;
+    static const QRegularExpression pattern(QStringLiteral("status code: (\\d{3})\\b"));
+    const QRegularExpressionMatch match = pattern.match(errorString);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
 }
 
 } // namespace halvery

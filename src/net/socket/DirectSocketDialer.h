@@ -2,11 +2,10 @@
 
 // WebSocket connections straight to the server, over QWebSocket.
 //
-// QWebSocket does not tell the HTTP status of a refused opening handshake.
-// When a handshake fails, the connection repeats it once on a plain socket
-// (HandshakeProbe) and reads the status line, so response() carries e.g. 401
-// for a device that is not paired; the failure is reported to receive() only
-// after that, so the status is known when the connection ends.
+// QWebSocket reports a refused opening handshake only in its error text
+// ("... Unhandled http status code: 401 (Unauthorized)."); the connection
+// reads the status from there, so response() carries e.g. 401 for a device
+// that is not paired. One attempt is one handshake.
 
 #include "net/AsyncStream.h"
 #include "net/Clock.h"
@@ -42,7 +41,6 @@ private:
     void fail(std::exception_ptr error);
     void failFromSocket();
     void failPendingPongs(const std::exception_ptr &error);
-    QCoro::Task<void> probeAndFail(std::exception_ptr error);
 
     HTTPRequest m_request;
     Clock &m_clock;
@@ -79,9 +77,9 @@ private:
     Clock &m_clock;
 };
 
-// Performs a WebSocket opening handshake on a plain TCP (or TLS) socket and
-// returns the head of the server's answer, or nullopt when none came within
-// `timeoutMs` on `clock`. The connection is closed right after.
-QCoro::Task<std::optional<HTTPResponse>> probeHandshake(HTTPRequest request, Clock &clock, qint64 timeoutMs);
+// The HTTP status of a refused opening handshake, read from QWebSocket's
+// error text; nothing when the text names none (a refused TCP connection, a
+// TLS failure).
+[[nodiscard]] std::optional<int> refusedHandshakeStatus(const QString &errorString);
 
 } // namespace halvery

@@ -138,6 +138,12 @@ QUrl LiveSocket::webSocketURL(const QUrl &serverUrl)
     return url.isValid() ? url : serverUrl;
 }
 
+bool LiveSocket::isRefusedFrameClose(int closeCode)
+{
+    return closeCode == CloseCode::ProtocolError || closeCode == CloseCode::UnsupportedData
+        || closeCode == CloseCode::InvalidPayload || closeCode == CloseCode::MessageTooBig;
+}
+
 qint64 LiveSocket::backoffDelayMs(int attempt)
 {
     const int exponent = std::clamp(attempt, 0, 4);
@@ -159,8 +165,10 @@ QString LiveSocket::connectionEndedMessage(
 {
     const QString pong
         = lastPongMs ? QString::asprintf("%.2f s", double(*lastPongMs) / 1000.0) : QStringLiteral("none");
-    return QStringLiteral("Connection ended: ") + describeNetworkError(error) + QStringLiteral(", server ")
-        + url.toString(QUrl::FullyEncoded) + QStringLiteral(", last pong ") + pong;
+    // Error texts of the network stack may quote the address: no part of the
+    // line carries the URL's user name or password.
+    return QStringLiteral("Connection ended: ") + withoutCredentials(describeNetworkError(error), url)
+        + QStringLiteral(", server ") + loggableURL(url) + QStringLiteral(", last pong ") + pong;
 }
 
 QCoro::Task<qint64> LiveSocket::ping(Clock &clock, std::function<void(SocketCompletion)> sendPing, qint64 pongTimeoutMs)
@@ -227,8 +235,18 @@ QCoro::Task<void> LiveSocket::run(quint64 generation)
         const std::optional<QString> token = co_await m_hooks.token(m_url);
         if (!self || !isCurrent(generation))
             co_return;
-        if (token && !token->isEmpty())
+        if (token && !token->isEmpty()) {
+            if (!DeviceToken::mayCarryToken(m_url)) {
+                // Never in the clear: this attempt fails without a connection.
+                const std::exception_ptr refused = DeviceToken::insecureTokenError(m_url);
+                qCWarning(lcNet, "%s", qUtf8Printable(describeNetworkError(refused)));
+                m_connection.yield(ConnectionState::offline(refused));
+                co_await pause(backoffDelayMs(attempt));
+                ++attempt;
+                continue;
+            }
             request.setHeader("Authorization", "Bearer " + token->toUtf8());
+        }
         if (const auto version = appVersionHeader())
             request.setHeader("X-Quorvane-App-Version", *version);
 
@@ -255,7 +273,11 @@ QCoro::Task<void> LiveSocket::run(quint64 generation)
         qCInfo(lcNet, "%s", qUtf8Printable(connectionEndedMessage(error, m_url, link->lastPongMs)));
         m_connection.yield(ConnectionState::offline(error));
 
-        if (link->helloSeen) {
+        // A connection that came online starts the backoff again, unless it
+        // ended over a frame the client refused (too large, malformed): a
+        // server that sends one right after its hello would else be dialled
+        // every second for ever.
+        if (link->helloSeen && !isRefusedFrameClose(link->connection->closeCode())) {
             co_await pause(backoffDelayMs(0));
             attempt = 1;
         } else {

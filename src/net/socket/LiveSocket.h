@@ -3,7 +3,7 @@
 // The connection loop of the live socket: holds at most one WebSocket to the
 // server's /ws, proves it alive with pings, reports its state and reconnects
 // with backoff (1, 2, 4, 8, then 15 s; after a connection that was online,
-// 1 s again). A device-token change ends a reconnect wait at once. Frames
+// 1 s again, unless it ended over a refused frame). A device-token change ends a reconnect wait at once. Frames
 // are handed on as bytes; SocketClient turns them into messages.
 //
 // Every wait goes through the Clock, so tests run in virtual time. Lives on
@@ -78,6 +78,9 @@ public:
     // The WebSocket URL of a server URL: http -> ws, https -> wss, trailing
     // slashes dropped, "/ws" appended unless the path ends with it.
     [[nodiscard]] static QUrl webSocketURL(const QUrl &serverUrl);
+    // A close over a frame one side refused: protocol error, unsupported or
+    // invalid data, message too big.
+    [[nodiscard]] static bool isRefusedFrameClose(int closeCode);
     // Seconds to wait before attempt `attempt` (0-based): 1, 2, 4, 8, 15.
     [[nodiscard]] static qint64 backoffDelayMs(int attempt);
     // "X-Quorvane-App-Version": "<version> (<build>)" from the application's

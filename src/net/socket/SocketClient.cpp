@@ -1,6 +1,7 @@
 #include "net/socket/SocketClient.h"
 
 #include "net/NetLog.h"
+#include "net/OffThread.h"
 #include "wire/messages/DecodeMessage.h"
 
 namespace halvery {
@@ -10,16 +11,51 @@ SocketClient::SocketClient(const QUrl &serverUrl, std::shared_ptr<SocketDialer> 
     : QObject(parent)
     , m_live(LiveSocket::webSocketURL(serverUrl), std::move(dialer), pingIntervalMs, std::move(hooks), clock)
 {
-    m_live.setFrameHandler([this](const QByteArray &frame) {
-        if (std::optional<ServerToApp> message = decodeMessage(frame))
-            m_messages.yield(std::move(*message));
-    });
+    m_live.setFrameHandler([this](const QByteArray &frame) { onFrame(frame); });
 }
 
 SocketClient::~SocketClient()
 {
+    *m_alive = false;
     m_live.setFrameHandler({});
     m_messages.finish();
+}
+
+void SocketClient::onFrame(const QByteArray &frame)
+{
+    if (frame.size() < kOffThreadDecodeBytes && m_decoding.empty()) {
+        if (std::optional<ServerToApp> message = decodeMessage(frame))
+            m_messages.yield(std::move(*message));
+        return;
+    }
+    auto decoding = std::make_shared<Decoding>();
+    m_decoding.push_back(decoding);
+    if (frame.size() < kOffThreadDecodeBytes) {
+        // Small, but behind a large one: decoded now, handed on in order.
+        decoding->message = decodeMessage(frame);
+        decoding->done = true;
+        flushDecoded();
+        return;
+    }
+    runOffThread<std::optional<ServerToApp>>([frame] { return decodeMessage(frame); },
+        [this, alive = m_alive, decoding](std::optional<std::optional<ServerToApp>> message, std::exception_ptr) {
+            if (!*alive)
+                return;
+            if (message)
+                decoding->message = std::move(*message);
+            decoding->done = true;
+            flushDecoded();
+        });
+}
+
+void SocketClient::flushDecoded()
+{
+    while (!m_decoding.empty() && m_decoding.front()->done) {
+        std::shared_ptr<Decoding> front = std::move(m_decoding.front());
+        m_decoding.pop_front();
+        if (front->message)
+            m_messages.yield(std::move(*front->message));
+    }
 }
 
 bool SocketClient::send(const AppToServer &message)

@@ -3,11 +3,18 @@
 // The live link to one server as a message source: a LiveSocket whose frames
 // are decoded into ServerToApp messages and whose sends are AppToServer
 // messages encoded as text frames.
+//
+// A large frame (a page of earlier chat rows runs to megabytes) is decoded
+// on a worker thread, so the thread that owns the client is not stalled;
+// messages still come out in the order their frames arrived.
 
 #include "net/socket/LiveSocket.h"
 #include "net/socket/MessageSource.h"
 #include "wire/messages/AppToServer.h"
 #include "wire/messages/ServerToApp.h"
+
+#include <deque>
+#include <memory>
 
 namespace halvery {
 
@@ -36,9 +43,25 @@ public:
 
     [[nodiscard]] static QUrl webSocketURL(const QUrl &serverUrl) { return LiveSocket::webSocketURL(serverUrl); }
 
+    // Frames from this size on are decoded off the owner's thread.
+    static constexpr qsizetype kOffThreadDecodeBytes = 128 * 1024;
+
 private:
+    struct Decoding
+    {
+        bool done = false;
+        std::optional<ServerToApp> message;
+    };
+    void onFrame(const QByteArray &frame);
+    // Hands on the decoded messages at the front, in arrival order.
+    void flushDecoded();
+
     AsyncStream<ServerToApp> m_messages;
     LiveSocket m_live;
+    // Frames being decoded (or decoded and waiting for an earlier one).
+    std::deque<std::shared_ptr<Decoding>> m_decoding;
+    // Cleared when the client goes: late results are dropped.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace halvery

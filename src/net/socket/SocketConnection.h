@@ -33,6 +33,10 @@ namespace CloseCode {
 inline constexpr int Invalid = 0;
 inline constexpr int NormalClosure = 1000;
 inline constexpr int GoingAway = 1001;
+inline constexpr int ProtocolError = 1002;
+inline constexpr int UnsupportedData = 1003;
+inline constexpr int InvalidPayload = 1007;
+inline constexpr int MessageTooBig = 1009;
 inline constexpr int NotPaired = 4401; // the server refused this device's token
 } // namespace CloseCode
 

@@ -1,19 +1,21 @@
 #include "store/hub/LiveConnectionFactory.h"
 
 #include "net/DeviceToken.h"
-#include "net/socket/DirectSocketDialer.h"
-#include "net/local/EmbeddedServerIdentity.h"
 #include "net/api/ServerClient.h"
-#include "net/socket/SocketClient.h"
+#include "net/http/DirectHTTPTransport.h"
+#include "net/local/EmbeddedServerIdentity.h"
 #include "net/relay/RelayChannels.h"
 #include "net/relay/RelayHTTPTransport.h"
 #include "net/relay/RelaySocketDialer.h"
+#include "net/relay/UnpairedRelaySocketDialer.h"
+#include "net/socket/DirectSocketDialer.h"
+#include "net/socket/SocketClient.h"
 #include "store/app/AppStore.h"
-#include "store/pairing/PairingModel.h"
+#include "store/cache/SnapshotCache.h"
 #include "store/hub/ServerAddress.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
-#include "store/cache/SnapshotCache.h"
+#include "store/pairing/PairingModel.h"
 
 namespace halvery {
 
@@ -31,9 +33,14 @@ std::unique_ptr<ServerConnection> make(
     if (entry.relay && services.relayChannels)
         channel = services.relayChannels->registered(entry.relay->roomId);
 
+    // A relayed entry without a channel is not paired through the relay: its
+    // socket and its calls are answered "not paired" without any traffic, and
+    // its placeholder URL is never dialled.
     std::shared_ptr<SocketDialer> dialer;
     if (channel)
         dialer = std::make_shared<RelaySocketDialer>(channel);
+    else if (entry.relay)
+        dialer = std::make_shared<UnpairedRelaySocketDialer>();
     else
         dialer = std::make_shared<DirectSocketDialer>(clock);
 
@@ -44,12 +51,15 @@ std::unique_ptr<ServerConnection> make(
     ServerClient::Hooks apiHooks = ServerClient::defaultHooks(*services.secrets);
     apiHooks.allowsToken = [identity](QUrl url) { return identity->allowsToken(std::move(url), false); };
     std::shared_ptr<ServerClient> api;
-    if (entry.relay) {
-        // Without a channel every call is answered as unauthorized until
-        // pairing stores a key and the hub rebuilds the connection.
+    if (entry.relay && channel) {
         api = ServerClient::create(entry.url,
             std::make_shared<RelayHTTPTransport>(channel, services.requestTimeoutMs, clock),
             std::make_shared<RelayHTTPTransport>(channel, services.compactTimeoutMs, clock), apiHooks);
+    } else if (entry.relay) {
+        // Every call is answered 401 "device not paired" until pairing
+        // stores a key and the hub rebuilds the connection.
+        auto unpaired = std::make_shared<UnpairedRelayTransport>();
+        api = ServerClient::create(entry.url, unpaired, unpaired, apiHooks);
     } else {
         api = ServerClient::createDirect(
             entry.url, services.requestTimeoutMs, services.compactTimeoutMs, apiHooks, clock);

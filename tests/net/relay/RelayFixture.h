@@ -40,6 +40,17 @@ struct RelayFixture
     // Real loopback traffic, virtual timers: spin until `done`.
     template <class Pred> void until(Pred done) { spinUntil(done, 10000); }
 
+    // Whether the server's end received a frame of type F that `match`es
+    // (credit grants may follow it).
+    template <class F, class Pred> [[nodiscard]] bool received(Pred match) const
+    {
+        for (const ChannelFrame &frame : endpoint.framesReceived()) {
+            if (const F *f = frame.as<F>(); f && match(*f))
+                return true;
+        }
+        return false;
+    }
+
     std::pair<RelayResponseHead, QByteArray> get(const QString &path, QByteArray body = {})
     {
         return await(channel->request(RelayRequestHead { body.isEmpty() ? "GET" : "POST", path, {} }, body));

@@ -99,6 +99,15 @@ private Q_SLOTS:
         QTest::newRow("free order, spaces, extra keys")
             << (hex("020100000001") + R"( { "headers" : [ ], "x":1, "status" : 200 } )")
             << f(Response { 1, true, 200, {} });
+        // A text that cannot be written back as it came.
+        QTest::newRow("lone surrogate in path")
+            << (hex("100000000001") + R"({"path":"/\ud800","headers":[]})") << QVariant();
+        QTest::newRow("lone surrogate in header")
+            << (hex("020000000001") + R"({"status":200,"headers":[["a","\udc00x"]]})") << QVariant();
+        QTest::newRow("lone surrogate in message")
+            << (hex("7f0000000000") + R"({"code":"c","message":"\ud83d"})") << QVariant();
+        QTest::newRow("surrogate pair kept") << (hex("7f0000000000") + R"({"code":"\ud83d\ude00"})")
+                                             << f(frame::Error { QString::fromUtf8("\xf0\x9f\x98\x80"), {} });
         QTest::newRow("error drops stream id")
             << (hex("7f0000000009") + R"({"code":"c","message":"m"})") << f(frame::Error { "c", QString("m") });
         const QByteArray start = "{\"code\":\"c\",\"message\":\"";

@@ -296,14 +296,14 @@ private Q_SLOTS:
         RelayFixture f;
         auto ws = await(f.channel->openWebSocket({ "/ws", { { "authorization", "Bearer t" } } }));
         QCOMPARE(ws.status, 101);
-        await(ws.send(QStringLiteral("hello")));
+        await(ws.send("hello"));
         f.until([&] { return f.endpoint.webSocketTexts() == QStringList { "hello" }; });
         f.endpoint.sendWebSocketText(QStringLiteral("from server"));
         auto message = await([](auto queue) -> QCoro::Task<std::optional<RelayWebSocketMessage>> {
             co_return co_await queue->next();
         }(ws.messages));
         QVERIFY(message);
-        QCOMPARE(message->text, QStringLiteral("from server"));
+        QCOMPARE(message->text(), QStringLiteral("from server"));
         f.endpoint.closeWebSockets(1001, QStringLiteral("bye"));
         auto end = await([](auto queue) -> QCoro::Task<std::optional<RelayWebSocketMessage>> {
             co_return co_await queue->next();
@@ -316,6 +316,66 @@ private Q_SLOTS:
         auto refused = await(f.channel->openWebSocket({ "/ws", {} }));
         QCOMPARE(refused.status, 403);
         f.until([&] { return refused.messages->isFinished(); });
+    }
+
+    // Credit follows what the reader takes: a reader that falls behind holds
+    // the server back instead of filling memory, and gets everything once it
+    // reads on.
+    void slowReaderHoldsTheServerBack()
+    {
+        RelayFixture f;
+        auto ws = await(f.channel->openWebSocket({ "/ws", {} }));
+        const QString chunk(512 * 1024, u'm');
+        for (int i = 0; i < 40; ++i) // 20 MiB
+            f.endpoint.sendWebSocketText(chunk);
+        f.until([&] { return ws.messages->size() >= 8 && f.endpoint.pendingFrames() > 0; });
+        QTest::qWait(100); // let the loopback settle
+        QVERIFY2(ws.messages->size() <= 9, qPrintable(QString::number(ws.messages->size())));
+        QVERIFY(f.endpoint.pendingFrames() > 0);
+
+        int read = 0;
+        auto reader = [](RelayWebSocketStream stream, int *count) -> QCoro::Task<void> {
+            while (*count < 40) {
+                auto message = co_await stream.messages->next();
+                if (!message)
+                    co_return;
+                stream.consumed(message->wireBytes);
+                ++*count;
+            }
+        };
+        await(reader(ws, &read));
+        QCOMPARE(read, 40);
+        QCOMPARE(f.endpoint.pendingFrames(), 0);
+    }
+
+    // A message over the limit, however many frames carry it, closes the
+    // tunnelled WebSocket with 1009 as a direct one would.
+    void oversizedMessageClosesWith1009_data()
+    {
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("text in unfinished fragments") << false;
+        QTest::newRow("one binary frame") << true;
+    }
+    void oversizedMessageClosesWith1009()
+    {
+        QFETCH(bool, binary);
+        RelayFixture f;
+        // Below the relay's own 1 MiB envelope, so one binary frame can pass it.
+        constexpr qint64 limit = 512 * 1024;
+        auto ws = await(f.channel->openWebSocket({ "/ws", {} }, limit));
+        const quint32 id = f.endpoint.webSocketStreams().first();
+        if (binary) {
+            f.endpoint.sendFrame(WsBinary { id, true, QByteArray(limit + 1, 'b') });
+        } else {
+            for (int i = 0; i < 3; ++i)
+                f.endpoint.sendFrame(WsText { id, false, QByteArray(limit / 2, 't') });
+        }
+        f.until(
+            [&] { return f.received<WsClose>([id](const WsClose &c) { return c.streamID == id && c.code == 1009; }); });
+        f.until([&] { return ws.messages->isFinished(); });
+        QCOMPARE(ws.messages->size(), 0);
+        QCOMPARE(ws.closeInfo->recordedCode, 1009);
+        QVERIFY(f.channel->isOpen());
     }
 
     void relayEnvelopeAndKeepalive()

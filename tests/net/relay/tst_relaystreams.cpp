@@ -41,18 +41,36 @@ private Q_SLOTS:
         QVERIFY(t.sent.last().as<WsOpen>());
     }
 
+    // Credit goes back as readers consume: received bytes alone grant
+    // nothing, so the window bounds what waits unread.
     void creditGrants()
     {
         Table t;
         auto s = t.streams->openRequest("GET", "/", {}, true, t.send);
         t.sent.clear();
-        // No window below 1 MiB without fin; then the whole uncredited amount.
         QCOMPARE(t.streams->receive(Data { s->id, false, QByteArray(MiB - 1, 'a') }, t.send), std::nullopt);
+        QCOMPARE(t.streams->receive(Data { s->id, false, QByteArray(MiB, 'a') }, t.send), std::nullopt);
         QVERIFY(t.sent.isEmpty());
-        (void)t.streams->receive(Data { 99, false, QByteArray(2, 'a') }, t.send); // unknown stream still counts
+        QCOMPARE(s->unconsumed, 2 * MiB - 1);
+        // Bytes nobody will read count at once; below 1 MiB without fin they
+        // wait for more.
+        (void)t.streams->receive(Data { 99, false, QByteArray(2, 'a') }, t.send);
+        QVERIFY(t.sent.isEmpty());
+        // Consumed: the whole owed amount in one grant once it reaches 1 MiB.
+        t.streams->consumed(*s, MiB - 1, false, t.send);
         QCOMPARE(t.sent, QList<ChannelFrame> { ChannelFrame(Window { quint32(MiB + 1) }) });
+        // The end of a body returns what is owed at once.
         (void)t.streams->receive(Data { s->id, true, QByteArray(10, 'a') }, t.send);
+        QCOMPARE(t.sent.size(), 1);
+        t.streams->consumed(*s, 10, true, t.send);
         QCOMPARE(t.sent.last(), ChannelFrame(Window { 10 }));
+        // A reader that leaves its stream: what it had not read is credited,
+        // once; a late report of it grants nothing more.
+        t.streams->abandon(*s, t.send);
+        QCOMPARE(t.sent.last(), ChannelFrame(Window { quint32(MiB) }));
+        QVERIFY(s->ended);
+        t.streams->consumed(*s, MiB, true, t.send);
+        QCOMPARE(t.sent.size(), 3);
     }
 
     void windowOverrun()

@@ -2,12 +2,13 @@
 // over a relay channel to the test server endpoint.
 
 #include "RelayFixture.h"
+#include "net/Cancellation.h"
 #include "net/NetworkError.h"
 #include "net/api/ServerClient.h"
-#include "net/socket/SocketClient.h"
 #include "net/relay/RelayChannels.h"
 #include "net/relay/RelayHTTPTransport.h"
 #include "net/relay/RelaySocketDialer.h"
+#include "net/socket/SocketClient.h"
 #include "support/TestMain.h"
 
 using namespace halvery;
@@ -154,6 +155,67 @@ private Q_SLOTS:
         QCOMPARE(transport.inFlight(), 0);
     }
 
+    // A caller that gives up ends its call at once and the stream is reset
+    // with "cancelled", instead of staying open until the time limit.
+    void cancellingResetsTheStream_data()
+    {
+        QTest::addColumn<bool>("beforeTheStreamOpens");
+        QTest::newRow("while the answer is awaited") << false;
+        QTest::newRow("before the stream opens") << true;
+    }
+    void cancellingResetsTheStream()
+    {
+        QFETCH(bool, beforeTheStreamOpens);
+        RelayFixture f;
+        f.endpoint.handler = [](const TestServerEndpoint::Request &) { return held(); };
+        auto transport = std::make_shared<RelayHTTPTransport>(f.channel, 300'000, f.clock);
+        auto client = ServerClient::create(f.endpoint.route().syntheticURL(), transport, transport, hooks());
+        HTTPRequest request = await(client->request(ServerClient::Method::Get, { "api", "slow" }));
+        request.cancellation = Cancellation::make();
+        auto call = start(client->perform(request));
+        f.until([&] { return transport->inFlight() == 1; });
+        if (!beforeTheStreamOpens)
+            f.until([&] { return f.endpoint.heldStreams().size() == 1; });
+        request.cancellation->cancel();
+        QVERIFY(thrown<CancelledError>([&] { (void)result(call); }));
+        QCOMPARE(transport->inFlight(), 0);
+        f.until([&] {
+            return f.received<frame::Reset>([](const auto &r) { return r.code == ChannelResetCode::cancelled; });
+        });
+        QCOMPARE(f.clock.monotonicMs(), qint64(0));
+    }
+
+    // A reply over the caller's limit is refused, announced or not: the
+    // stream is reset with too_large and nothing more is held.
+    void largeRepliesAreRefused_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("length not announced") << false;
+    }
+    void largeRepliesAreRefused()
+    {
+        QFETCH(bool, announced);
+        RelayFixture f;
+        f.endpoint.handler = [announced](const TestServerEndpoint::Request &r) {
+            if (r.path == QLatin1String("/small"))
+                return json("{}");
+            TestServerEndpoint::Reply reply = json(QByteArray(2 * 1024 * 1024, 'x'));
+            if (announced)
+                reply.headers.append(QStringList { "Content-Length", "2097152" });
+            return reply;
+        };
+        RelayHTTPTransport transport(f.channel, 15'000, f.clock);
+        HTTPRequest request { QUrl("https://h/big") };
+        request.maximumReplySize = 1024 * 1024;
+        QCOMPARE(networkFailure([&] { (void)await(transport.data(request)); }), NetworkError::DataLengthExceedsMaximum);
+        f.until([&] {
+            return f.received<frame::Reset>([](const auto &r) { return r.code == ChannelResetCode::tooLarge; });
+        });
+        // The channel carries on.
+        QCOMPARE(await(transport.data(HTTPRequest { QUrl("https://h/small") })).data, QByteArray("{}"));
+    }
+
     void invalidateLetsRunningCallsFinish()
     {
         RelayFixture f;
@@ -260,6 +322,25 @@ private Q_SLOTS:
             }
             return closes == 1;
         });
+    }
+
+    // The connection's message limit holds through the tunnel: a larger
+    // message closes it with 1009, which the socket client reads as a
+    // refused frame.
+    void socketMessageLimit()
+    {
+        RelayFixture f;
+        RelaySocketDialer dialer(f.channel);
+        auto connection = dialer.connection(HTTPRequest { QUrl("wss://h/ws") });
+        connection->setMaximumMessageSize(1024 * 1024);
+        connection->resume();
+        f.until([&] { return connection->response().has_value(); });
+        f.endpoint.sendWebSocketText(QStringLiteral("small"));
+        QCOMPARE(await(connection->receive()).data, QByteArray("small"));
+        f.endpoint.sendWebSocketText(QString(1024 * 1024 + 1, u'x'));
+        QCOMPARE(networkFailure([&] { (void)await(connection->receive()); }), NetworkError::NetworkConnectionLost);
+        QCOMPARE(connection->closeCode(), 1009);
+        QVERIFY(LiveSocket::isRefusedFrameClose(connection->closeCode()));
     }
 
     void unknownDeviceSocket()

@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 
+#include "net/DeviceToken.h"
 #include "net/api/ServerClient.h"
 #include "net/socket/SocketClient.h"
 #include "store/hub/LiveConnectionFactory.h"
@@ -81,6 +82,51 @@ private Q_SLOTS:
         // Removing the server stops its socket.
         hub.remove("a");
         QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 0; }));
+    }
+
+    // A relayed entry whose room has no key is not paired through the relay:
+    // its socket and its calls are refused as not paired at once, so the
+    // server shows as needing pairing; its placeholder host is never dialled.
+    void relayedEntryWithoutKeyIsNotPaired()
+    {
+        HubFixture f;
+        ServerEntry entry = f.entry("r", QString());
+        entry.relay = HubFixture::route(QStringLiteral("AQIDBAUGBwgJCgsMDQ4PEA"));
+        entry.url = entry.relay->syntheticURL();
+        LiveConnectionServices services;
+        services.secrets = &f.secrets;
+        services.preferences = &f.preferences;
+        services.clock = &f.clock;
+        services.identity = &f.identity;
+        services.snapshotDirectory = [&f](const QString &, bool) { return f.dir.filePath(QStringLiteral("r")); };
+        std::unique_ptr<ServerConnection> connection = LiveConnectionFactory::make(entry, f.windows, true, services);
+
+        QList<bool> reported;
+        QObject::connect(&DeviceTokenEvents::instance(), &DeviceTokenEvents::authorizationReported, connection.get(),
+            [&](const QUrl &url, bool authorized) {
+                if (url.host() == entry.url.host())
+                    reported.append(authorized);
+            });
+        auto &socket = static_cast<SocketClient &>(connection->socket());
+        QTest::ignoreMessage(QtInfoMsg, "The server refused this device: not paired");
+        socket.start();
+        spinUntil([&] { return !reported.isEmpty(); });
+        QCOMPARE(reported, QList<bool> { false });
+        const auto states = [&socket] {
+            QList<ConnectionState::Kind> kinds;
+            while (auto state = socket.connection().tryNext())
+                kinds.append(state->kind);
+            return kinds;
+        }();
+        QCOMPARE(states,
+            (QList<ConnectionState::Kind> { ConnectionState::Kind::Connecting, ConnectionState::Kind::Offline }));
+        socket.stop();
+
+        QTest::ignoreMessage(
+            QtCriticalMsg, "HTTP 401: This device is not paired with the server. Open Settings > Pairing.");
+        const auto error = thrown<ServerError>([&] { (void)await(connection->api()->sessions()); });
+        QCOMPARE(error, ServerError::http(401, QStringLiteral("device not paired")));
+        QCOMPARE(reported, (QList<bool> { false, false }));
     }
 };
 

@@ -160,6 +160,9 @@ private Q_SLOTS:
         QTest::newRow("empty object") << 200 << QByteArray("{}") << "none";
         QTest::newRow("status 201") << 201 << QByteArray("{\"ok\":true}") << "none";
         QTest::newRow("status 500") << 500 << QByteArray("{\"ok\":true}") << "none";
+        // Probes go to typed addresses: a reply over 1 MiB is not read.
+        QTest::newRow("over 1 MiB") << 200 << ("{\"ok\":true,\"x\":\"" + QByteArray(1024 * 1024, 'x') + "\"}")
+                                    << "none";
     }
     void healthFetch()
     {

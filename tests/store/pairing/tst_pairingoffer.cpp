@@ -59,6 +59,8 @@ private Q_SLOTS:
         row("not a url", "halvery://pair?v=1 relay", notHalvery);
         row("empty", "", notHalvery);
         row("room twice", pairingLink() + "&room=" + kRoom, notHalvery);
+        row("link of 4096 characters", pairingLink({ { "x", "" } }).leftJustified(4096, u'x'), kOk, "Studio Mac");
+        row("link over 4096 characters", pairingLink({ { "x", "" } }).leftJustified(4097, u'x'), notHalvery);
 
         row("version 2", pairingLink({ { "v", "2" } }), needsUpdate);
         row("version 2 without relay", pairingLink({ { "v", "2" }, { "relay", "-" } }), needsUpdate);
@@ -112,6 +114,9 @@ private Q_SLOTS:
         row("name of 65 characters", pairingLink({ { "name", QString(65, u'n') } }), kOk);
         row("name of 64 perceived characters", pairingLink({ { "name", QString("e%CC%81").repeated(64) } }), kOk,
             QString::fromUtf8("e\xCC\x81").repeated(64));
+        row("one letter under 300 accents", pairingLink({ { "name", "e" + QString("%CC%81").repeated(300) } }), kOk);
+        row("64 emoji of two units each", pairingLink({ { "name", QString("%F0%9F%98%80").repeated(64) } }), kOk,
+            QString::fromUtf8("\xF0\x9F\x98\x80").repeated(64));
         row("empty name", pairingLink({ { "name", "" } }), kOk);
         row("no name", pairingLink({ { "name", "-" } }), kOk);
     }
@@ -126,6 +131,14 @@ private Q_SLOTS:
         QCOMPARE(outcome(result), expected);
         if (const auto *offer = std::get_if<PairingOffer>(&result))
             QCOMPARE(offer->macName.value_or(kNoName), name);
+    }
+
+    // A huge pasted text is refused before anything reads it.
+    void hugeTextsAreRefusedAtOnce()
+    {
+        const QString link = pairingLink({ { "name", "e" + QString("%CC%81").repeated(2'000'000) } });
+        QCOMPARE(outcome(PairingOffer::parse(link, kNowMs)), QStringLiteral("Not a Halvery pairing code"));
+        QCOMPARE(outcome(PairingOffer::parse(QUrl(link), kNowMs)), QStringLiteral("Not a Halvery pairing code"));
     }
 
     void keepsTheLinkValues()

@@ -1,0 +1,126 @@
+// The live socket's longest stall of its own thread while a large frame
+// comes in: one page of 10,000 earlier chat rows (about 2.3 MB), sent by the
+// test session server from a thread of its own, received by the socket
+// client, decoded and handed on as a message. A 1 ms timer on the client's
+// thread measures the longest gap between its ticks: the longest step that
+// blocked the thread. Beside it, the time of decoding that page at once,
+// which is what the thread was blocked for when frames were decoded on it.
+
+#include "net/socket/DirectSocketDialer.h"
+#include "net/socket/SocketClient.h"
+#include "support/AwaitTask.h"
+#include "support/TestSessionServer.h"
+#include "wire/messages/DecodeMessage.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace halvery;
+
+namespace {
+
+QCoreApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "bench_socket_decode";
+    static char *argv[] = { name, nullptr };
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+QByteArray pageOfRows(int rows)
+{
+    QByteArray items;
+    for (int i = 0; i < rows; ++i) {
+        items += (i ? "," : "") + QByteArray(R"({"id":"item-)") + QByteArray::number(i)
+            + R"(","at":1700000000000,"kind":"assistant","text":")" + QByteArray(160, 'x') + "\"}";
+    }
+    return R"({"type":"chat.page","id":"s","before":"item-x","earlierRows":0,"items":[)" + items + "]}";
+}
+
+// The session server on a thread of its own.
+class ServerThread : public QThread
+{
+public:
+    ServerThread()
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~ServerThread() override
+    {
+        quit();
+        wait();
+    }
+    [[nodiscard]] QUrl url() const { return m_url; }
+    [[nodiscard]] int openSockets() const { return m_open.loadAcquire(); }
+    void send(const QByteArray &frame)
+    {
+        QMetaObject::invokeMethod(m_server, [server = m_server, frame] { server->sendText(frame); });
+    }
+
+protected:
+    void run() override
+    {
+        test::TestSessionServer server;
+        server.listen();
+        QObject::connect(&server, &test::TestSessionServer::socketOpened, [this] { m_open.storeRelease(1); });
+        m_server = &server;
+        m_url = server.baseUrl();
+        m_ready.release();
+        exec();
+    }
+
+private:
+    QSemaphore m_ready;
+    QUrl m_url;
+    test::TestSessionServer *m_server = nullptr;
+    QAtomicInt m_open;
+};
+
+void longestStall(benchmark::State &state)
+{
+    app();
+    const QByteArray page = pageOfRows(10'000);
+    ServerThread server;
+    SocketClient client(server.url(), std::make_shared<DirectSocketDialer>(), 20'000);
+    client.start();
+    test::spinUntil([&] { return server.openSockets() == 1; });
+    server.send(R"({"type":"hello","serverVersion":"1","sdkVersion":"1"})");
+    test::spinUntil([&] { return client.messages().tryNext().has_value(); });
+
+    qint64 longest = 0;
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
+    for (auto _ : state) {
+        clock.start();
+        ticker.start();
+        server.send(page);
+        test::spinUntil([&] { return client.messages().tryNext().has_value(); }, 60'000);
+        longest = std::max(longest, clock.elapsed());
+        ticker.stop();
+    }
+    state.counters["longest_stall_ms"] = double(longest);
+    state.counters["frame_MB"] = double(page.size()) / 1e6;
+    client.stop();
+}
+BENCHMARK(longestStall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Decoding the page on the calling thread, for comparison.
+void decodeAtOnce(benchmark::State &state)
+{
+    const QByteArray page = pageOfRows(10'000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeMessage(page));
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(decodeAtOnce)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+// Work that would stall the calling thread (decoding a large reply or frame)
+// runs on the global thread pool; its result comes back to the calling
+// thread through that thread's event loop.
+//
+//     const Reply reply = co_await offThread<Reply>([bytes] { return decode(bytes); });
+
+#include <QtCore/QObject>
+#include <QtCore/QThreadPool>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace halvery {
+
+// Runs `work` on the pool; `done` gets its result (or the exception it threw)
+// on the calling thread. `done` must check itself that what it touches still
+// exists.
+template <class T>
+void runOffThread(std::function<T()> work, std::function<void(std::optional<T>, std::exception_ptr)> done)
+{
+    // Lives on the calling thread until the result has been handed over.
+    QObject *receiver = new QObject;
+    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done), receiver]() mutable {
+        std::optional<T> value;
+        std::exception_ptr error;
+        try {
+            value.emplace(work());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            receiver,
+            [done = std::move(done), value = std::move(value), error, receiver]() mutable {
+                receiver->deleteLater();
+                done(std::move(value), error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// The same as an awaitable: the awaiting coroutine resumes on its own thread
+// with the result, or the exception rethrown.
+template <class T> class OffThread
+{
+public:
+    explicit OffThread(std::function<T()> work)
+        : m_work(std::move(work))
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        auto state = m_state;
+        runOffThread<T>(std::move(m_work), [state, waiter](std::optional<T> value, std::exception_ptr error) {
+            state->value = std::move(value);
+            state->error = error;
+            waiter.resume();
+        });
+    }
+    T await_resume()
+    {
+        if (m_state->error)
+            std::rethrow_exception(m_state->error);
+        return std::move(*m_state->value);
+    }
+
+private:
+    struct State
+    {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+    std::function<T()> m_work;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+template <class T> [[nodiscard]] OffThread<T> offThread(std::function<T()> work)
+{
+    return OffThread<T>(std::move(work));
+}
+
+} // namespace halvery
