@@ -38,9 +38,23 @@ void AttributedText::append(const QString &text, const TextAttributes &attribute
 
 void AttributedText::append(const AttributedText &other)
 {
-    m_runs.reserve(m_runs.size() + other.m_runs.size());
-    for (const Run &run : other.m_runs)
-        append(other.m_text.mid(run.start, run.length), run.attributes);
+    if (other.isEmpty())
+        return;
+    // The other text's runs are merged already: only its first run can join
+    // this text's last one.
+    const int offset = length();
+    qsizetype first = 0;
+    if (!m_runs.isEmpty() && m_runs.last().attributes == other.m_runs.first().attributes) {
+        m_runs.last().length += other.m_runs.first().length;
+        first = 1;
+    }
+    m_runs.reserve(m_runs.size() + other.m_runs.size() - first);
+    for (qsizetype i = first; i < other.m_runs.size(); ++i) {
+        Run run = other.m_runs.at(i);
+        run.start += offset;
+        m_runs.append(std::move(run));
+    }
+    m_text += other.m_text;
 }
 
 void AttributedText::insert(int position, const QString &text, const TextAttributes &attributes)
