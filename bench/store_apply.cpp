@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 using namespace halvery;
 
 namespace {
@@ -41,6 +43,13 @@ private:
     AsyncStream<ServerToApp> m_messages;
     AsyncStream<ConnectionState> m_connection;
 };
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void ensureApp()
 {
@@ -145,15 +154,20 @@ void runBursts(benchmark::State &state, bool asDrain)
     const QStringList sessions = shape == Shape::twoSessions ? QStringList { "s", "t" } : QStringList { "s" };
     Stream stream;
     double longestMs = 0;
+    double longestCpuMs = 0;
     qint64 updates = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         stream.reset(items, sessions);
+        // A session streams after its first update: the id index is built.
+        for (const QString &id : sessions)
+            stream.store->apply(ServerToApp { ServerToApp::Chat { id, { chatItem(items - 1) }, false } });
         QList<ServerToApp> messages = stream.burst(items, shape, round++);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         if (asDrain) {
             stream.store->applyBatch(std::move(messages));
         } else {
@@ -161,10 +175,13 @@ void runBursts(benchmark::State &state, bool asDrain)
                 stream.store->apply(message);
         }
         longestMs = std::max(longestMs, double(timer.nsecsElapsed()) / 1e6);
+        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuBefore);
         updates += 1000;
     }
     state.counters["updates/s"] = benchmark::Counter(double(updates), benchmark::Counter::kIsRate);
     state.counters["longest drain ms"] = longestMs;
+    // The same without the time the thread waited for a core (a shared machine).
+    state.counters["longest drain cpu ms"] = longestCpuMs;
 }
 
 void BM_Drain(benchmark::State &state)
