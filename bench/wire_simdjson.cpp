@@ -67,6 +67,7 @@ const QByteArray &chatBytes()
 
 void BM_WireDecode(benchmark::State &state)
 {
+    (void)chatBytes(); // built before the clock runs
     for (auto _ : state)
         benchmark::DoNotOptimize(wire::decodeJson<QList<ChatItem>>(chatBytes()).constData());
     state.SetBytesProcessed(state.iterations() * chatBytes().size());
