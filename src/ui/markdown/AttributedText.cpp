@@ -48,7 +48,6 @@ void AttributedText::append(const AttributedText &other)
         m_runs.last().length += other.m_runs.first().length;
         first = 1;
     }
-    m_runs.reserve(m_runs.size() + other.m_runs.size() - first);
     for (qsizetype i = first; i < other.m_runs.size(); ++i) {
         Run run = other.m_runs.at(i);
         run.start += offset;
