@@ -102,3 +102,7 @@ inline AttributedTextPtr makeShared(AttributedText text)
 }
 
 } // namespace halvery
+
+// Runs move with their bytes: a text's runs grow by reallocation.
+Q_DECLARE_TYPEINFO(halvery::TextAttributes, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(halvery::AttributedText::Run, Q_RELOCATABLE_TYPE);
