@@ -186,7 +186,23 @@ void ChatMarkdownFlowBuilder::renderList(
     TextAttributes markerAttributes;
     markerAttributes.font = m_theme->baseFont;
     markerAttributes.foreground = m_textColor;
-    const QFontMetricsF metrics(m_theme->baseFont);
+    // Markers repeat from list to list: their widths are measured once per
+    // font and thread.
+    thread_local QFont measuredFont;
+    thread_local QHash<QString, double> markerWidths;
+    if (markerWidths.isEmpty() || !(measuredFont == m_theme->baseFont)) {
+        measuredFont = m_theme->baseFont;
+        markerWidths.clear();
+    }
+    const auto widthOf = [&](const QString &marker) {
+        auto it = markerWidths.constFind(marker);
+        if (it == markerWidths.cend()) {
+            if (markerWidths.size() > 1024)
+                markerWidths.clear();
+            it = markerWidths.insert(marker, QFontMetricsF(m_theme->baseFont).horizontalAdvance(marker));
+        }
+        return *it;
+    };
     QList<AttributedText> markers;
     double widest = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -197,7 +213,7 @@ void ChatMarkdownFlowBuilder::renderList(
             marker = QString::number(qint64(startIndex) + i) + u'.';
         else
             marker = depth % 2 == 0 ? QString(QChar(0x2022)) : QString(QChar(0x25E6));
-        widest = std::max(widest, metrics.horizontalAdvance(marker));
+        widest = std::max(widest, widthOf(marker));
         markers << AttributedText(marker, markerAttributes);
     }
     const double s = m_theme->baseSize();
@@ -400,7 +416,8 @@ void ChatMarkdownBlockWalker::appendCode(const MarkdownNode &node)
 {
     const QString code = withoutFinalNewline(node.literal());
     std::optional<QString> language;
-    const QStringList words = node.fenceInfo().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    const QStringList words = node.fenceInfo().split(kSpaces, Qt::SkipEmptyParts);
     if (!words.isEmpty())
         language = words.first();
     ChatMarkdownCodeBlock block { m_codeBlockCount, language, code,
