@@ -88,6 +88,9 @@ public:
 private:
     void splitAt(int position);
     void mergeAround();
+    // Merges equal neighbours among runs [from, to) only; the runs outside
+    // are merged already.
+    void mergeRange(qsizetype from, qsizetype to);
 
     QString m_text;
     QList<Run> m_runs;
