@@ -47,8 +47,13 @@ AttributedText ChatMarkdownInlineWalker::renderChildren(const MarkdownNode &node
     if (depth >= kMaxDepth)
         return plain(node.plainText());
     AttributedText out;
-    for (const MarkdownNode &child : node.children())
-        out.append(render(child, depth + 1));
+    for (const MarkdownNode &child : node.children()) {
+        AttributedText part = render(child, depth + 1);
+        if (out.isEmpty())
+            out = std::move(part); // most containers hold one child
+        else
+            out.append(part);
+    }
     return out;
 }
 
