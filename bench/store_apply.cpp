@@ -1,20 +1,30 @@
-// A burst of 1,000 chat updates applied to a session of 10,000 items: the
-// store's drain takes the whole burst in one go on the GUI thread. Reports
-// updates per second and the longest single drain.
+// Streaming into long sessions: bursts of 1,000 chat updates drained into a
+// session of 1,000, 10,000 or 50,000 items on the GUI thread, as one unbroken
+// run, with the session's summary between the updates (what a server sends
+// while a turn runs), and with two sessions streaming side by side. Reports
+// chat updates per second and the longest single drain.
+//
+// Anchors in the same run: the same messages applied one at a time (each
+// update a whole chat write with its notification and derived state), and
+// one copy of the whole chat with one row changed (what every update cost
+// when each write copied the chat).
 
 #include "net/Clock.h"
 #include "net/socket/MessageSource.h"
+#include "store/app/AppStore.h"
+#include "store/prefs/Preferences.h"
+#include "store/session/SessionState.h"
+#include "store/shell/WindowRegistry.h"
 #include "wire/messages/AppToServer.h"
 #include "wire/messages/ServerToApp.h"
-#include "store/prefs/Preferences.h"
-#include "store/app/AppStore.h"
-#include "store/shell/WindowRegistry.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 using namespace halvery;
 
@@ -34,6 +44,33 @@ private:
     AsyncStream<ConnectionState> m_connection;
 };
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char *argv[] = { name, nullptr };
+    static QCoreApplication app(argc, argv);
+    // The working activity walks the whole chat on every chat write, as the
+    // chat rows' rule does.
+    SessionState::extensionHooks().activity = [](const QList<ChatItem> &chat) {
+        WorkingActivity activity;
+        for (const ChatItem &item : chat) {
+            if (item.kind == ChatItemKind::person)
+                activity.lastPromptAt = item.at;
+            if (item.subagent && !item.tool)
+                ++activity.runningSubagents;
+        }
+        return activity;
+    };
+}
+
 ChatItem chatItem(int i)
 {
     ChatItem item;
@@ -44,52 +81,145 @@ ChatItem chatItem(int i)
     return item;
 }
 
-void BM_ChatBurst(benchmark::State &state)
+SessionInfo summary(const QString &id, int round)
 {
-    int argc = 1;
-    char name[] = "bench";
-    char *argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
+    SessionInfo info;
+    info.id = id;
+    info.sessionId = QStringLiteral("agent-") + id;
+    info.cwd = QStringLiteral("/home/dev/project");
+    info.title = QStringLiteral("Streaming session ") + id;
+    info.status = SessionStatus::working;
+    info.model = QStringLiteral("opus");
+    info.createdAt = 1'700'000'000'000.0;
+    info.updatedAt = 1'700'000'000'000.0 + round;
+    info.costUsd = 0.01 * round;
+    return info;
+}
+
+enum class Shape { unbroken, withSummaries, twoSessions };
+
+struct Stream
+{
+    Stream()
+        : preferences(dir.filePath(QStringLiteral("prefs.json")))
+    {
+        ensureApp();
+        AppStore::Config config;
+        config.entryID = QStringLiteral("bench");
+        store = std::make_unique<AppStore>(
+            source, SnapshotCache(dir.filePath(QStringLiteral("snapshots"))), windows, preferences, clock, config);
+    }
+
+    void reset(int items, const QStringList &sessions)
+    {
+        QList<ChatItem> chat;
+        chat.reserve(items);
+        for (int i = 0; i < items; ++i)
+            chat.append(chatItem(i));
+        for (const QString &id : sessions)
+            store->apply(ServerToApp { ServerToApp::Chat { id, chat, true } });
+    }
+
+    // 1,000 chat updates: half change one of the 50 newest rows, half add a
+    // row; the other shapes put a summary after each update or alternate
+    // between two sessions.
+    QList<ServerToApp> burst(int items, Shape shape, int round) const
+    {
+        constexpr int kUpdates = 1000;
+        QList<ServerToApp> messages;
+        messages.reserve(2 * kUpdates);
+        for (int i = 0; i < kUpdates; ++i) {
+            const QString id = shape == Shape::twoSessions && i % 2 ? QStringLiteral("t") : QStringLiteral("s");
+            ChatItem item = i % 2 == 0 ? chatItem(items - 1 - (i % 50)) : chatItem(items + 10 * kUpdates + i);
+            item.text += QStringLiteral(" (update %1 of round %2)").arg(i).arg(round);
+            messages.append(ServerToApp { ServerToApp::Chat { id, { item }, false } });
+            if (shape == Shape::withSummaries)
+                messages.append(ServerToApp { ServerToApp::Session { summary(id, round * kUpdates + i) } });
+        }
+        return messages;
+    }
+
     QTemporaryDir dir;
     VirtualClock clock;
     BenchSource source;
     WindowRegistry windows;
-    Preferences preferences(dir.filePath("prefs.json"));
-    AppStore::Config config;
-    config.entryID = QStringLiteral("bench");
-    AppStore store(source, SnapshotCache(dir.filePath("snapshots")), windows, preferences, clock, config);
+    Preferences preferences;
+    std::unique_ptr<AppStore> store;
+};
 
-    QList<ChatItem> items;
-    items.reserve(10'000);
-    for (int i = 0; i < 10'000; ++i)
-        items.append(chatItem(i));
-    const int burst = int(state.range(0));
+void runBursts(benchmark::State &state, bool asDrain)
+{
+    const int items = int(state.range(0));
+    const auto shape = Shape(state.range(1));
+    const QStringList sessions = shape == Shape::twoSessions ? QStringList { "s", "t" } : QStringList { "s" };
+    Stream stream;
     double longestMs = 0;
+    double longestCpuMs = 0;
     qint64 updates = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        store.apply(ServerToApp { ServerToApp::Chat { QStringLiteral("s"), items, true } });
-        QList<ServerToApp> messages;
-        messages.reserve(burst);
-        for (int i = 0; i < burst; ++i) {
-            // Half update a recent item in place, half append a new one.
-            ChatItem item = i % 2 == 0 ? chatItem(10'000 - 1 - (i % 50)) : chatItem(20'000 + round * burst + i);
-            item.text += QStringLiteral(" (update %1)").arg(i);
-            messages.append(ServerToApp { ServerToApp::Chat { QStringLiteral("s"), { item }, false } });
-        }
-        ++round;
+        stream.reset(items, sessions);
+        // A session streams after its first update: the id index is built.
+        for (const QString &id : sessions)
+            stream.store->apply(ServerToApp { ServerToApp::Chat { id, { chatItem(items - 1) }, false } });
+        QList<ServerToApp> messages = stream.burst(items, shape, round++);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        store.applyBatch(std::move(messages));
+        const double cpuBefore = threadCpuMs();
+        if (asDrain) {
+            stream.store->applyBatch(std::move(messages));
+        } else {
+            for (const ServerToApp &message : std::as_const(messages))
+                stream.store->apply(message);
+        }
         longestMs = std::max(longestMs, double(timer.nsecsElapsed()) / 1e6);
-        updates += burst;
+        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuBefore);
+        updates += 1000;
     }
     state.counters["updates/s"] = benchmark::Counter(double(updates), benchmark::Counter::kIsRate);
     state.counters["longest drain ms"] = longestMs;
+    // The same without the time the thread waited for a core (a shared machine).
+    state.counters["longest drain cpu ms"] = longestCpuMs;
+}
+
+void BM_Drain(benchmark::State &state)
+{
+    runBursts(state, true);
+}
+
+void BM_OneByOne(benchmark::State &state)
+{
+    runBursts(state, false);
+}
+
+// What one update cost when every write copied the chat.
+void BM_ChatCopyAnchor(benchmark::State &state)
+{
+    QList<ChatItem> chat;
+    for (int i = 0; i < state.range(0); ++i)
+        chat.append(chatItem(i));
+    const ChatItem changed = chatItem(7);
+    for (auto _ : state) {
+        QList<ChatItem> copy = chat;
+        copy[copy.size() - 1] = changed;
+        benchmark::DoNotOptimize(copy.constData());
+    }
+}
+
+void shapes(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({ "items", "shape" });
+    for (int shape : { int(Shape::unbroken), int(Shape::withSummaries), int(Shape::twoSessions) }) {
+        for (int items : { 1'000, 10'000, 50'000 })
+            b->Args({ items, shape });
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_ChatBurst)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// shape 0: one unbroken run; 1: a session summary after every update; 2: two sessions alternating.
+BENCHMARK(BM_Drain)->Apply(shapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneByOne)->Apply(shapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChatCopyAnchor)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMicrosecond);

@@ -135,36 +135,41 @@ void AppStore::setConnection(ConnectionState state)
 
 void AppStore::applyBatch(QList<ServerToApp> &&messages)
 {
-    // A streaming reply arrives as many small chat updates for one session;
-    // a run of them in one drain is merged into one update, so the chat is
-    // copied and its derived state recomputed once per run rather than once
-    // per message. Merging by id in order gives the same chat as applying
-    // them one by one.
-    using Chat = ServerToApp::Chat;
-    const auto update = [](const ServerToApp &message) -> const Chat * {
-        const Chat *chat = std::get_if<Chat>(&message.value);
-        return chat && !chat->reset ? chat : nullptr;
-    };
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const Chat *first = update(messages.at(i));
-        qsizetype end = i + 1;
-        if (first) {
-            while (end < messages.size()) {
-                const Chat *next = update(messages.at(end));
-                if (!next || next->id != first->id)
-                    break;
-                ++end;
-            }
+    // A streaming reply arrives as many small chat updates, often with the
+    // session's summary between them and other sessions streaming beside
+    // it. Every message is applied in order, as on its own; only the chat
+    // writes' notification and derived state (turn, activity, open rows)
+    // wait, once per session, so a drain costs what it changes.
+    struct Scope
+    {
+        AppStore &store;
+        explicit Scope(AppStore &s)
+            : store(s)
+        {
+            ++store.m_drainDepth;
         }
-        if (end - i < 2) {
-            apply(messages.at(i));
-            continue;
+        ~Scope()
+        {
+            if (--store.m_drainDepth == 0)
+                store.finishDeferredChatWrites();
         }
-        QList<ChatItem> items;
-        for (qsizetype k = i; k < end; ++k)
-            items.append(std::get<Chat>(messages.at(k).value).items);
-        applyChat(first->id, items, false);
-        i = end - 1;
+    } scope(*this);
+    for (const ServerToApp &message : std::as_const(messages)) {
+        const auto *chat = std::get_if<ServerToApp::Chat>(&message.value);
+        const bool keepsWritesWaiting
+            = (chat && !chat->reset) || std::holds_alternative<ServerToApp::Session>(message.value);
+        if (!keepsWritesWaiting)
+            finishDeferredChatWrites();
+        apply(message);
+    }
+}
+
+void AppStore::finishDeferredChatWrites()
+{
+    const QSet<QString> ids = std::exchange(m_deferredChatWrites, {});
+    for (const QString &id : ids) {
+        if (SessionState *st = m_states.value(id))
+            st->finishChatWrite();
     }
 }
 

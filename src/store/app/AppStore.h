@@ -347,7 +347,11 @@ public:
     // ------------------------------------------------------------ live events
     // Applies one live message completely; never waits.
     void apply(const ServerToApp &message);
-    // Applies what the batch holds, in order (the drain).
+    // Applies what the batch holds, in order (the drain), with the result of
+    // applying them one by one. Each session's chat updates are merged in
+    // place as they come; the notification and derived state of each
+    // session's chat follow once, when the drain ends or before a message
+    // other than a chat update or a session summary.
     void applyBatch(QList<ServerToApp> &&messages);
 
     // ------------------------------------------------------------ connection
@@ -528,6 +532,7 @@ private:
     void applySidebarOrder(const SidebarOrder &order);
     void applyServerError(const QString &message, const std::optional<QString> &id);
     void settleBackgroundPresses();
+    void finishDeferredChatWrites();
     bool failWaitingPassageRequest(const QString &id, const QString &message);
     bool failWaitingMCPServers(const QString &id, const QString &message);
     bool failWaitingHooks(const QString &id, const QString &message);
@@ -637,6 +642,9 @@ private:
     std::optional<ServerHello> m_hello;
     QSet<QString> m_unavailableFeatures;
     QHash<BackgroundPress, QSet<QString>> m_backgroundPresses;
+    // Open drains, and the sessions whose chat write waits for the drain's end.
+    int m_drainDepth = 0;
+    QSet<QString> m_deferredChatWrites;
     QStringList m_recentSelection;
     qint64 m_pairingCodeUsedRevision = 0;
 

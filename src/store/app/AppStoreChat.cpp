@@ -13,62 +13,10 @@ void AppStore::applyChat(const QString &id, const QList<ChatItem> &items, bool r
     if (reset) {
         resetChat(st, id, items, 0, {}, {});
     } else {
-        QList<ChatItem> chat = st.chat();
-        QList<ChatItem> runs = st.earlierRuns();
-        // While rows are held back, a new item older than the first loaded
-        // row belongs before it and is left to the pages.
-        std::optional<double> oldest;
-        if (st.earlierRows() >= 1 && !chat.isEmpty())
-            oldest = chat.first().at;
-        // Position of an id, the later one when it repeats. Live updates
-        // carry a few items that are mostly recent: a backward scan beats
-        // indexing the whole chat; larger batches build the index once.
-        QHash<QString, qsizetype> index;
-        const bool indexed = items.size() > 8;
-        if (indexed) {
-            index.reserve(chat.size() + items.size());
-            for (qsizetype i = 0; i < chat.size(); ++i)
-                index.insert(chat.at(i).id, i);
-        }
-        const auto positionOf = [&](const QString &id) -> qsizetype {
-            if (indexed)
-                return index.value(id, -1);
-            for (qsizetype i = chat.size() - 1; i >= 0; --i) {
-                if (chat.at(i).id == id)
-                    return i;
-            }
-            return -1;
-        };
-        bool chatChanged = false;
-        bool runsChanged = false;
-        for (const ChatItem &item : items) {
-            const qsizetype at = positionOf(item.id);
-            if (at >= 0) {
-                if (!(chat.at(at) == item)) {
-                    chat[at] = item;
-                    chatChanged = true;
-                }
-                continue;
-            }
-            const auto run = std::find_if(runs.begin(), runs.end(), [&item](const ChatItem &r) { return r.id == item.id; });
-            if (run != runs.end()) {
-                if (!(*run == item)) {
-                    *run = item;
-                    runsChanged = true;
-                }
-                continue;
-            }
-            if (oldest && item.at < *oldest)
-                continue;
-            if (indexed)
-                index.insert(item.id, chat.size());
-            chat.append(item);
-            chatChanged = true;
-        }
-        if (chatChanged)
-            st.setChat(std::move(chat));
-        if (runsChanged)
-            st.setEarlierRuns(std::move(runs));
+        const bool defer = m_drainDepth > 0;
+        st.mergeChat(items, defer);
+        if (defer && st.isChatWriteDeferred())
+            m_deferredChatWrites.insert(id);
     }
     confirmUnconfirmedSend(id);
     markChatLive(st, id);

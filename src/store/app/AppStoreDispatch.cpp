@@ -217,18 +217,10 @@ void AppStore::settleBackgroundPresses()
 {
     if (m_backgroundPresses.isEmpty())
         return;
-    QHash<QString, QSet<QString>> foreground;
     QHash<BackgroundPress, QSet<QString>> kept;
     for (auto it = m_backgroundPresses.cbegin(); it != m_backgroundPresses.cend(); ++it) {
         SessionState *st = m_states.value(it.key().sessionID);
-        if (!st)
-            continue;
-        auto found = foreground.find(it.key().sessionID);
-        if (found == foreground.end()) {
-            const QStringList ids = st->foregroundCallIDs();
-            found = foreground.insert(it.key().sessionID, QSet<QString>(ids.cbegin(), ids.cend()));
-        }
-        if (it.value().intersects(*found))
+        if (st && st->hasForegroundCall(it.value()))
             kept.insert(it.key(), it.value());
     }
     setBackgroundPresses(std::move(kept));

@@ -86,6 +86,8 @@ qint64 AppStore::reconnectTailRows(const QString &id)
     SessionState *st = m_states.value(id);
     if (!st)
         return kMinTailRows;
+    // Rows are grouped after the chat write's open-row bookkeeping.
+    st->finishChatWrite();
     return std::clamp<qint64>(st->chatRows().size(), kMinTailRows, kMaxTailRows);
 }
 

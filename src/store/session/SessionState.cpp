@@ -68,20 +68,114 @@ SessionState::~SessionState() = default;
 void SessionState::setChat(QList<ChatItem> chat)
 {
     assertMainThread();
-    QList<ChatItem> previous = m_chat;
-    assign(m_chat, std::move(chat), Field::chat);
+    const QList<ChatItem> previous = std::move(m_chat);
+    // A merge whose notification still waits counts as a change.
+    const bool changed = m_chatWriteDeferred || !(previous == chat);
+    m_chat = std::move(chat);
+    m_chatWriteDeferred = false;
+    m_isChatIndexed = false;
+    m_chatIndex = {};
     ++chatRevision;
     runChatMemo.reset();
+    if (changed)
+        Q_EMIT this->changed(Field::chat);
+    runChatWriteEffects(&previous);
+}
+
+void SessionState::runChatWriteEffects(const QList<ChatItem> *previous)
+{
     setTurnOpen(turnIsOpen(m_chat));
     if (const auto &activityOf = extensionHooks().activity)
         setActivity(activityOf(m_chat));
-    placeDivider(previous);
+    if (previous)
+        placeDivider(*previous);
     if (const auto &carry = extensionHooks().carryOpenRowIDs)
         carry(*this);
     if (m_expandsNewToolRuns || m_expandsNewChatDetails) {
         if (const auto &open = extensionHooks().openArrivedChatItems)
             open(*this);
     }
+}
+
+void SessionState::ensureChatIndex()
+{
+    if (m_isChatIndexed)
+        return;
+    m_chatIndex.clear();
+    m_chatIndex.reserve(m_chat.size());
+    for (qsizetype i = 0; i < m_chat.size(); ++i)
+        m_chatIndex.insert(m_chat.at(i).id, i); // a repeated id: the later row wins
+    m_isChatIndexed = true;
+}
+
+SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bool deferEffects)
+{
+    assertMainThread();
+    ChatMerge merge;
+    if (items.isEmpty())
+        return merge;
+    // While rows are held back, a new item older than the first loaded row
+    // belongs before it and is left to the pages.
+    std::optional<double> oldest;
+    if (m_earlierRows >= 1 && !m_chat.isEmpty())
+        oldest = m_chat.first().at;
+    const qsizetype previousCount = m_chat.size();
+    ensureChatIndex();
+    const auto willWrite = [&] {
+        // The memo shares the list: drop it first, so the write below
+        // changes the rows in place instead of copying the whole chat.
+        if (!merge.chatChanged)
+            runChatMemo.reset();
+        merge.chatChanged = true;
+    };
+    for (const ChatItem &item : items) {
+        const auto found = m_chatIndex.constFind(item.id);
+        if (found != m_chatIndex.cend()) {
+            if (!(m_chat.at(*found) == item)) {
+                willWrite();
+                m_chat[*found] = item;
+            }
+            continue;
+        }
+        const auto run = std::find_if(
+            m_earlierRuns.cbegin(), m_earlierRuns.cend(), [&item](const ChatItem &r) { return r.id == item.id; });
+        if (run != m_earlierRuns.cend()) {
+            if (!(*run == item)) {
+                m_earlierRuns[run - m_earlierRuns.cbegin()] = item;
+                merge.runsChanged = true;
+            }
+            continue;
+        }
+        if (oldest && item.at < *oldest)
+            continue;
+        willWrite();
+        m_chatIndex.insert(item.id, m_chat.size());
+        m_chat.append(item);
+    }
+    if (merge.runsChanged) {
+        runChatMemo.reset();
+        Q_EMIT changed(Field::earlierRuns);
+    }
+    if (!merge.chatChanged)
+        return merge;
+    ++chatRevision;
+    placeDividerAfter(previousCount);
+    if (deferEffects) {
+        m_chatWriteDeferred = true;
+        return merge;
+    }
+    Q_EMIT changed(Field::chat);
+    runChatWriteEffects(nullptr);
+    return merge;
+}
+
+void SessionState::finishChatWrite()
+{
+    if (!m_chatWriteDeferred)
+        return;
+    m_chatWriteDeferred = false;
+    Q_EMIT changed(Field::chat);
+    runChatWriteEffects(nullptr);
 }
 
 void SessionState::placeDivider(const QList<ChatItem> &previous)
@@ -102,6 +196,23 @@ void SessionState::placeDivider(const QList<ChatItem> &previous)
     for (qsizetype i = found + 1; i < m_chat.size(); ++i) {
         if (m_chat[i].kind != ChatItemKind::person) {
             divider = m_chat[i].id;
+            break;
+        }
+    }
+    setNewChatDividerItemID(divider);
+}
+
+// The divider rule of placeDivider() for a merge: rows only change in place
+// or are appended, so the previous last row is still at previousCount - 1
+// and the new rows follow it.
+void SessionState::placeDividerAfter(qsizetype previousCount)
+{
+    if (m_newChatDividerItemID || m_isChatWatching || previousCount == 0 || previousCount == m_chat.size())
+        return;
+    std::optional<QString> divider;
+    for (qsizetype i = previousCount; i < m_chat.size(); ++i) {
+        if (m_chat.at(i).kind != ChatItemKind::person) {
+            divider = m_chat.at(i).id;
             break;
         }
     }
@@ -173,19 +284,38 @@ const QList<ChatRowModel> &SessionState::chatRows()
     return chatRowsMemo->rows;
 }
 
+namespace {
+
+bool isForegroundCall(const ChatItem &item)
+{
+    if (item.kind != ChatItemKind::tool || !item.tool || item.tool->result || item.script)
+        return false;
+    return !(item.subagent && item.subagent->isBackground);
+}
+
+} // namespace
+
 QStringList SessionState::foregroundCallIDs() const
 {
     QStringList ids;
     if (!m_info || m_info->status != SessionStatus::working)
         return ids;
     for (const ChatItem &item : m_chat) {
-        if (item.kind != ChatItemKind::tool || !item.tool || item.tool->result || item.script)
-            continue;
-        if (item.subagent && item.subagent->isBackground)
-            continue;
-        ids.append(item.tool->useId);
+        if (isForegroundCall(item))
+            ids.append(item.tool->useId);
     }
     return ids;
+}
+
+bool SessionState::hasForegroundCall(const QSet<QString> &useIDs) const
+{
+    if (useIDs.isEmpty() || !m_info || m_info->status != SessionStatus::working)
+        return false;
+    for (auto it = m_chat.crbegin(); it != m_chat.crend(); ++it) {
+        if (isForegroundCall(*it) && useIDs.contains(it->tool->useId))
+            return true;
+    }
+    return false;
 }
 
 bool SessionState::resolvePendingTop()

@@ -138,6 +138,27 @@ public:
     // Runs the chat side effects on every write: revision, memo, turn and
     // activity, the new-messages divider, carrying open rows.
     void setChat(QList<ChatItem> chat);
+
+    // What merging streamed items changed.
+    struct ChatMerge
+    {
+        bool chatChanged = false;
+        bool runsChanged = false;
+    };
+    // Merges streamed items by id, in place, touching only the rows that
+    // change: an item whose id is loaded replaces that row when it differs
+    // (the later row when an id repeats); one whose id is among the earlier
+    // runs replaces that run; any other is appended, unless rows are held
+    // back and it is older than the first loaded row (the pages bring it).
+    // The result equals writing the merged list with setChat. With
+    // `deferEffects` the write's notification, turn, activity and row
+    // bookkeeping wait for finishChatWrite(), so that a drain of many updates
+    // pays them once; the chat, its revision and the divider are current at
+    // once.
+    ChatMerge mergeChat(const QList<ChatItem> &items, bool deferEffects = false);
+    // Runs what mergeChat deferred, once; nothing when nothing waits.
+    void finishChatWrite();
+    [[nodiscard]] bool isChatWriteDeferred() const { return m_chatWriteDeferred; }
     [[nodiscard]] const QList<ChatItem> &earlierRuns() const { return m_earlierRuns; }
     void setEarlierRuns(QList<ChatItem> runs);
     [[nodiscard]] qint64 sentPromptCount() const { return m_sentPromptCount; }
@@ -155,6 +176,9 @@ public:
     [[nodiscard]] const QList<ChatRowModel> &chatRows();
     // Tool calls of a working session still running in the foreground.
     [[nodiscard]] QStringList foregroundCallIDs() const;
+    // Whether any of these tool calls is one of foregroundCallIDs(); looks
+    // from the newest item back and stops at the first.
+    [[nodiscard]] bool hasForegroundCall(const QSet<QString> &useIDs) const;
     // True (and clears the flag) when a pending jump to the top may happen.
     bool resolvePendingTop();
     [[nodiscard]] static bool turnIsOpen(const QList<ChatItem> &chat);
@@ -247,6 +271,9 @@ private:
         Q_EMIT changed(field);
     }
     void placeDivider(const QList<ChatItem> &previous);
+    void placeDividerAfter(qsizetype previousCount);
+    void runChatWriteEffects(const QList<ChatItem> *previous);
+    void ensureChatIndex();
     void foldRule(const QSet<QString> &previous, const QSet<QString> &now);
     void expandModeRule(bool previous, bool now);
 
@@ -254,6 +281,11 @@ private:
     std::unique_ptr<CommandRunTracker> m_commandRuns;
 
     QList<ChatItem> m_chat;
+    // Position of each loaded id (the later one when an id repeats), built on
+    // the first merge after a whole write and kept up by merges.
+    QHash<QString, qsizetype> m_chatIndex;
+    bool m_isChatIndexed = false;
+    bool m_chatWriteDeferred = false;
     QList<ChatItem> m_earlierRuns;
     qint64 m_sentPromptCount = 0;
     qint64 m_earlierRows = 0;

@@ -38,9 +38,22 @@ void AttributedText::append(const QString &text, const TextAttributes &attribute
 
 void AttributedText::append(const AttributedText &other)
 {
-    m_runs.reserve(m_runs.size() + other.m_runs.size());
-    for (const Run &run : other.m_runs)
-        append(other.m_text.mid(run.start, run.length), run.attributes);
+    if (other.isEmpty())
+        return;
+    // The other text's runs are merged already: only its first run can join
+    // this text's last one.
+    const int offset = length();
+    qsizetype first = 0;
+    if (!m_runs.isEmpty() && m_runs.last().attributes == other.m_runs.first().attributes) {
+        m_runs.last().length += other.m_runs.first().length;
+        first = 1;
+    }
+    for (qsizetype i = first; i < other.m_runs.size(); ++i) {
+        Run run = other.m_runs.at(i);
+        run.start += offset;
+        m_runs.append(std::move(run));
+    }
+    m_text += other.m_text;
 }
 
 void AttributedText::insert(int position, const QString &text, const TextAttributes &attributes)
@@ -99,11 +112,33 @@ void AttributedText::modify(int start, int length, const std::function<void(Text
         return;
     splitAt(start);
     splitAt(end);
-    for (Run &run : m_runs) {
-        if (run.start >= start && run.start < end)
-            change(run.attributes);
+    // Only the runs in the range change, and only they and their two
+    // neighbours can merge: a change costs its range, not the whole text.
+    const qsizetype first = runIndexAt(start);
+    const qsizetype last = end >= this->length() ? m_runs.size() : runIndexAt(end);
+    for (qsizetype i = first; i < last; ++i)
+        change(m_runs[i].attributes);
+    mergeRange(first - 1, last + 1);
+}
+
+void AttributedText::mergeRange(qsizetype from, qsizetype to)
+{
+    from = std::max<qsizetype>(from, 0);
+    to = std::min(to, m_runs.size());
+    qsizetype kept = from;
+    for (qsizetype i = from; i < to; ++i) {
+        if (m_runs[i].length <= 0)
+            continue;
+        if (kept > from && m_runs[kept - 1].attributes == m_runs[i].attributes) {
+            m_runs[kept - 1].length += m_runs[i].length;
+            continue;
+        }
+        if (kept != i)
+            m_runs[kept] = std::move(m_runs[i]);
+        ++kept;
     }
-    mergeAround();
+    if (kept < to)
+        m_runs.remove(kept, to - kept);
 }
 
 void AttributedText::setParagraphStyle(int start, int length, const ParagraphStyle &style)

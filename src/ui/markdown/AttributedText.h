@@ -88,6 +88,9 @@ public:
 private:
     void splitAt(int position);
     void mergeAround();
+    // Merges equal neighbours among runs [from, to) only; the runs outside
+    // are merged already.
+    void mergeRange(qsizetype from, qsizetype to);
 
     QString m_text;
     QList<Run> m_runs;
@@ -102,3 +105,7 @@ inline AttributedTextPtr makeShared(AttributedText text)
 }
 
 } // namespace halvery
+
+// Runs move with their bytes: a text's runs grow by reallocation.
+Q_DECLARE_TYPEINFO(halvery::TextAttributes, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(halvery::AttributedText::Run, Q_RELOCATABLE_TYPE);

@@ -9,6 +9,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -21,14 +22,18 @@ ChatMarkdownCodeBlockView::ChatMarkdownCodeBlockView(QWidget *parent, Clock &clo
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // The code scrolls sideways without scroll indicators (a sideways wheel
+    // or trackpad gesture, or Shift with the wheel): the panel is exactly as
+    // high as the padded code and nothing covers its last line.
     m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("codeBlockScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Without a horizontal scroll gesture on most Linux mice the bar shows when the code is wider than the panel.
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
+    m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->installEventFilter(this);
     m_content = new QWidget;
     m_text = new MarkdownTextView(m_content);
     m_text->move(kPadding, kPadding);
@@ -85,11 +90,26 @@ QSize ChatMarkdownCodeBlockView::minimumSizeHint() const
     return QSize(0, contentSize().height());
 }
 
-int ChatMarkdownCodeBlockView::heightForWidth(int width) const
+int ChatMarkdownCodeBlockView::heightForWidth(int) const
 {
-    const QSize content = contentSize();
-    const int bar = content.width() > width ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
-    return content.height() + bar;
+    return contentSize().height();
+}
+
+bool ChatMarkdownCodeBlockView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        if ((wheel->modifiers() & Qt::ShiftModifier) && delta.x() == 0 && delta.y() != 0) {
+            // Shift turns the wheel sideways.
+            QScrollBar *bar = m_scroll->horizontalScrollBar();
+            const int before = bar->value();
+            bar->setValue(before - delta.y() * bar->singleStep() / 40);
+            if (bar->value() != before)
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChatMarkdownCodeBlockView::resizeEvent(QResizeEvent *event)

@@ -51,7 +51,10 @@ public:
 
     static constexpr int kPadding = 10;
 
+    [[nodiscard]] QScrollArea *scrollArea() const { return m_scroll; }
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -69,10 +69,15 @@ std::optional<AttributedText> ChatMarkdownFlowBuilder::block(const MarkdownNode 
     }
     case K::heading:
         return headingText(node, isFirstInFlow);
-    case K::list:
-        return renderList(node, node.isOrderedList(), node.isOrderedList() ? node.listStart() : 1, 0);
+    case K::list: {
+        if (m_nesting >= kMaxNesting)
+            return flat(node);
+        AttributedText out;
+        renderList(out, node, node.isOrderedList(), node.isOrderedList() ? node.listStart() : 1, 0);
+        return out;
+    }
     case K::blockQuote:
-        return renderQuote(node, 1);
+        return m_nesting >= kMaxNesting ? flat(node) : renderQuote(node, 1);
     case K::thematicBreak: {
         TextAttributes a;
         a.font = m_theme->baseFont;
@@ -108,15 +113,26 @@ AttributedText ChatMarkdownFlowBuilder::headingText(const MarkdownNode &node, bo
     return text;
 }
 
+AttributedText ChatMarkdownFlowBuilder::flat(const MarkdownNode &node) const
+{
+    TextAttributes a;
+    a.font = m_theme->baseFont;
+    a.foreground = m_textColor;
+    a.paragraph = flowParagraphStyle();
+    return AttributedText(node.plainText(), a);
+}
+
 AttributedText ChatMarkdownFlowBuilder::renderQuote(const MarkdownNode &node, int depth) const
 {
-    const ChatMarkdownFlowBuilder secondary(*m_theme, m_theme->colors.secondaryLabel);
+    ChatMarkdownFlowBuilder secondary(*m_theme, m_theme->colors.secondaryLabel);
+    secondary.m_nesting = m_nesting + 1;
     AttributedText result;
     bool first = true;
     for (const MarkdownNode &child : node.children()) {
         std::optional<AttributedText> rendered;
         if (child.kind() == K::blockQuote)
-            rendered = secondary.renderQuote(child, depth + 1);
+            rendered
+                = secondary.m_nesting >= kMaxNesting ? secondary.flat(child) : secondary.renderQuote(child, depth + 1);
         else
             rendered = secondary.block(child, first);
         if (!rendered || rendered->isEmpty())
@@ -160,8 +176,8 @@ ParagraphStyle ChatMarkdownFlowBuilder::listItemStyle(double firstLineIndent, do
     return p;
 }
 
-AttributedText ChatMarkdownFlowBuilder::renderList(
-    const MarkdownNode &list, bool ordered, int startIndex, int depth) const
+void ChatMarkdownFlowBuilder::renderList(
+    AttributedText &out, const MarkdownNode &list, bool ordered, int startIndex, int depth) const
 {
     QList<MarkdownNode> items;
     for (const MarkdownNode &child : list.children())
@@ -170,7 +186,23 @@ AttributedText ChatMarkdownFlowBuilder::renderList(
     TextAttributes markerAttributes;
     markerAttributes.font = m_theme->baseFont;
     markerAttributes.foreground = m_textColor;
-    const QFontMetricsF metrics(m_theme->baseFont);
+    // Markers repeat from list to list: their widths are measured once per
+    // font and thread.
+    thread_local QFont measuredFont;
+    thread_local QHash<QString, double> markerWidths;
+    if (markerWidths.isEmpty() || !(measuredFont == m_theme->baseFont)) {
+        measuredFont = m_theme->baseFont;
+        markerWidths.clear();
+    }
+    const auto widthOf = [&](const QString &marker) {
+        auto it = markerWidths.constFind(marker);
+        if (it == markerWidths.cend()) {
+            if (markerWidths.size() > 1024)
+                markerWidths.clear();
+            it = markerWidths.insert(marker, QFontMetricsF(m_theme->baseFont).horizontalAdvance(marker));
+        }
+        return *it;
+    };
     QList<AttributedText> markers;
     double widest = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -181,7 +213,7 @@ AttributedText ChatMarkdownFlowBuilder::renderList(
             marker = QString::number(qint64(startIndex) + i) + u'.';
         else
             marker = depth % 2 == 0 ? QString(QChar(0x2022)) : QString(QChar(0x25E6));
-        widest = std::max(widest, metrics.horizontalAdvance(marker));
+        widest = std::max(widest, widthOf(marker));
         markers << AttributedText(marker, markerAttributes);
     }
     const double s = m_theme->baseSize();
@@ -189,34 +221,38 @@ AttributedText ChatMarkdownFlowBuilder::renderList(
     const double firstLineIndent = s * t * depth;
     const double markerColumn = firstLineIndent + widest + 0.4 * t * s;
     const ParagraphStyle style = listItemStyle(firstLineIndent, markerColumn);
-    AttributedText out;
+    ChatMarkdownFlowBuilder inner = *this;
+    inner.m_nesting = m_nesting + 1;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             out.append(QStringLiteral("\n"));
-        out.append(renderListItem(items[i], markers[i], style, depth));
+        inner.renderListItem(out, items[i], markers[i], style, depth);
     }
-    return out;
 }
 
-AttributedText ChatMarkdownFlowBuilder::renderListItem(
-    const MarkdownNode &item, const AttributedText &marker, const ParagraphStyle &style, int depth) const
+void ChatMarkdownFlowBuilder::renderListItem(AttributedText &out, const MarkdownNode &item,
+    const AttributedText &marker, const ParagraphStyle &style, int depth) const
 {
-    AttributedText out = marker;
+    const int start = out.length();
+    out.append(marker);
     TextAttributes tab;
     tab.font = m_theme->baseFont;
     out.append(QStringLiteral("\t"), tab);
-    out.setParagraphStyle(style);
+    out.setParagraphStyle(start, out.length() - start, style);
 
     const ChatMarkdownInlineWalker walker(*m_theme, m_theme->baseFont, m_textColor);
     AttributedText body;
-    QList<AttributedText> nested;
+    QList<MarkdownNode> nested;
     for (const MarkdownNode &child : item.children()) {
         AttributedText rendered;
         switch (child.kind()) {
         case K::list:
-            nested << renderList(
-                child, child.isOrderedList(), child.isOrderedList() ? child.listStart() : 1, depth + 1);
-            continue;
+            if (m_nesting < kMaxNesting) {
+                nested << child;
+                continue;
+            }
+            rendered = flat(child);
+            break;
         case K::paragraph:
             rendered = walker.renderChildren(child);
             break;
@@ -241,11 +277,11 @@ AttributedText ChatMarkdownFlowBuilder::renderListItem(
         body.setParagraphStyle(style);
         out.append(body);
     }
-    for (const AttributedText &list : std::as_const(nested)) {
+    // Nested lists follow all of the item's own text.
+    for (const MarkdownNode &list : std::as_const(nested)) {
         out.append(QStringLiteral("\n"));
-        out.append(list);
+        renderList(out, list, list.isOrderedList(), list.isOrderedList() ? list.listStart() : 1, depth + 1);
     }
-    return out;
 }
 
 ChatMarkdownTable ChatMarkdownFlowBuilder::table(const MarkdownNode &node) const
@@ -380,7 +416,8 @@ void ChatMarkdownBlockWalker::appendCode(const MarkdownNode &node)
 {
     const QString code = withoutFinalNewline(node.literal());
     std::optional<QString> language;
-    const QStringList words = node.fenceInfo().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    const QStringList words = node.fenceInfo().split(kSpaces, Qt::SkipEmptyParts);
     if (!words.isEmpty())
         language = words.first();
     ChatMarkdownCodeBlock block { m_codeBlockCount, language, code,

@@ -16,6 +16,11 @@ namespace halvery {
 class ChatMarkdownFlowBuilder
 {
 public:
+    // Quotes and lists nested deeper than this show their content as plain
+    // text: agent output or pasted text can nest thousands of levels, and
+    // every level costs stack and work on the whole nested text.
+    static constexpr int kMaxNesting = 16;
+
     ChatMarkdownFlowBuilder(const ChatMarkdownTheme &theme, QColor textColor)
         : m_theme(&theme)
         , m_textColor(textColor)
@@ -35,13 +40,18 @@ private:
     [[nodiscard]] AttributedText renderQuote(const MarkdownNode &node, int depth) const;
     static void indent(AttributedText &text, double amount, const ParagraphStyle &fallback);
     [[nodiscard]] AttributedText mono(const QString &text) const;
-    [[nodiscard]] AttributedText renderList(const MarkdownNode &list, bool ordered, int startIndex, int depth) const;
+    [[nodiscard]] AttributedText flat(const MarkdownNode &node) const;
+    // Appends the list to `out`: every item writes straight into it, so a
+    // list costs its own length whatever its depth.
+    void renderList(AttributedText &out, const MarkdownNode &list, bool ordered, int startIndex, int depth) const;
     [[nodiscard]] ParagraphStyle listItemStyle(double firstLineIndent, double markerColumn) const;
-    [[nodiscard]] AttributedText renderListItem(
-        const MarkdownNode &item, const AttributedText &marker, const ParagraphStyle &style, int depth) const;
+    void renderListItem(AttributedText &out, const MarkdownNode &item, const AttributedText &marker,
+        const ParagraphStyle &style, int depth) const;
 
     const ChatMarkdownTheme *m_theme;
     QColor m_textColor;
+    // Quotes and lists around the block being built.
+    int m_nesting = 0;
 };
 
 // Walks a document's top-level blocks into segments: code blocks, tables and

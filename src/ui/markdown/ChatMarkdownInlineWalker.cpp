@@ -34,26 +34,43 @@ AttributedText ChatMarkdownInlineWalker::plain(const QString &text) const
 
 AttributedText ChatMarkdownInlineWalker::renderChildren(const MarkdownNode &node) const
 {
-    AttributedText out;
-    for (const MarkdownNode &child : node.children())
-        out.append(render(child));
-    return out;
+    return renderChildren(node, 0);
 }
 
 AttributedText ChatMarkdownInlineWalker::render(const MarkdownNode &node) const
+{
+    return render(node, 0);
+}
+
+AttributedText ChatMarkdownInlineWalker::renderChildren(const MarkdownNode &node, int depth) const
+{
+    if (depth >= kMaxDepth)
+        return plain(node.plainText());
+    AttributedText out;
+    for (const MarkdownNode &child : node.children()) {
+        AttributedText part = render(child, depth + 1);
+        if (out.isEmpty())
+            out = std::move(part); // most containers hold one child
+        else
+            out.append(part);
+    }
+    return out;
+}
+
+AttributedText ChatMarkdownInlineWalker::render(const MarkdownNode &node, int depth) const
 {
     using K = MarkdownNode::Kind;
     switch (node.kind()) {
     case K::text:
         return autolinked(node.literal());
     case K::strong:
-        return withFont(strongFont()).renderChildren(node);
+        return withFont(strongFont()).renderChildren(node, depth);
     case K::emphasis:
-        return withFont(ChatMarkdownTheme::italic(m_defaultFont)).renderChildren(node);
+        return withFont(ChatMarkdownTheme::italic(m_defaultFont)).renderChildren(node, depth);
     case K::code:
         return codeRun(node.literal());
     case K::link:
-        return renderLink(node);
+        return renderLink(node, depth);
     case K::image: {
         QString label = node.title();
         if (label.isEmpty())
@@ -72,13 +89,16 @@ AttributedText ChatMarkdownInlineWalker::render(const MarkdownNode &node) const
         return AttributedText(node.literal(), a);
     }
     case K::strikethrough: {
-        AttributedText out = renderChildren(node);
+        AttributedText out = renderChildren(node, depth);
         out.modify(0, out.length(), [](TextAttributes &a) { a.strikethrough = true; });
         return out;
     }
     default: {
-        AttributedText out = renderChildren(node);
-        if (out.isEmpty())
+        AttributedText out = renderChildren(node, depth);
+        // A block without inline content shows its source; a container whose
+        // content is all empty shows nothing (its source can be as long as
+        // its depth squared).
+        if (out.isEmpty() && !node.hasChildren())
             return plain(node.commonMark());
         return out;
     }
@@ -120,9 +140,9 @@ TextAttributes ChatMarkdownInlineWalker::linkAttributes(const QUrl &url) const
     return a;
 }
 
-AttributedText ChatMarkdownInlineWalker::renderLink(const MarkdownNode &node) const
+AttributedText ChatMarkdownInlineWalker::renderLink(const MarkdownNode &node, int depth) const
 {
-    AttributedText out = renderChildren(node);
+    AttributedText out = renderChildren(node, depth);
     const QString destination = node.url();
     if (destination.isEmpty())
         return out;

@@ -13,6 +13,10 @@ namespace halvery {
 class ChatMarkdownInlineWalker
 {
 public:
+    // Content nested deeper than this (emphasis in emphasis, or blocks that
+    // reach the walker inside list items) shows as plain text.
+    static constexpr int kMaxDepth = 32;
+
     ChatMarkdownInlineWalker(const ChatMarkdownTheme &theme, QFont defaultFont, QColor textColor)
         : m_theme(&theme)
         , m_defaultFont(std::move(defaultFont))
@@ -27,12 +31,14 @@ public:
     [[nodiscard]] AttributedText autolinked(const QString &text) const;
 
 private:
+    [[nodiscard]] AttributedText render(const MarkdownNode &node, int depth) const;
+    [[nodiscard]] AttributedText renderChildren(const MarkdownNode &node, int depth) const;
+    [[nodiscard]] AttributedText renderLink(const MarkdownNode &node, int depth) const;
     [[nodiscard]] ChatMarkdownInlineWalker withFont(const QFont &font) const;
     [[nodiscard]] QFont strongFont() const;
     [[nodiscard]] AttributedText plain(const QString &text) const;
     [[nodiscard]] QString codeText(const QString &code) const;
     [[nodiscard]] AttributedText codeRun(const QString &code) const;
-    [[nodiscard]] AttributedText renderLink(const MarkdownNode &node) const;
     [[nodiscard]] TextAttributes linkAttributes(const QUrl &url) const;
 
     const ChatMarkdownTheme *m_theme;

@@ -176,11 +176,10 @@ void ChatMarkdownTableView::layoutCells()
 static double widestWord(const AttributedText &text)
 {
     double widest = 0;
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
     for (const AttributedText::Run &run : text.runs()) {
         const QFontMetricsF metrics(run.attributes.font.value_or(QGuiApplication::font()));
-        const QStringList words = text.text()
-                                      .mid(run.start, run.length)
-                                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words = text.text().mid(run.start, run.length).split(kSpaces, Qt::SkipEmptyParts);
         for (const QString &w : words)
             widest = std::max(widest, metrics.horizontalAdvance(w));
     }

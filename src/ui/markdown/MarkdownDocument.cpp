@@ -123,6 +123,11 @@ QList<MarkdownNode> MarkdownNode::children() const
     return out;
 }
 
+bool MarkdownNode::hasChildren() const
+{
+    return m_node && cmark_node_first_child(m_node);
+}
+
 MarkdownNode MarkdownNode::parent() const
 {
     return MarkdownNode(m_node ? cmark_node_parent(m_node) : nullptr);
@@ -217,6 +222,38 @@ QString MarkdownNode::commonMark() const
     QString out = fromC(text);
     cmark_get_default_mem_allocator()->free(text);
     return out;
+}
+
+QString MarkdownNode::plainText() const
+{
+    QByteArray out;
+    if (!m_node)
+        return {};
+    cmark_iter *iter = cmark_iter_new(m_node);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        cmark_node *node = cmark_iter_get_node(iter);
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
+            out += '\n';
+            continue;
+        }
+        // A block starts on a line of its own.
+        if ((cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK && node != m_node
+            && !out.isEmpty() && !out.endsWith('\n'))
+            out += '\n';
+        if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE
+            || type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK) {
+            if (const char *literal = cmark_node_get_literal(node))
+                out += literal;
+        }
+    }
+    cmark_iter_free(iter);
+    while (out.endsWith('\n'))
+        out.chop(1);
+    return QString::fromUtf8(out);
 }
 
 } // namespace halvery

@@ -56,6 +56,7 @@ public:
     [[nodiscard]] bool isNull() const { return m_node == nullptr; }
     [[nodiscard]] Kind kind() const;
     [[nodiscard]] QList<MarkdownNode> children() const;
+    [[nodiscard]] bool hasChildren() const;
     [[nodiscard]] MarkdownNode parent() const;
 
     // Text of text, code, code block and HTML nodes.
@@ -73,6 +74,9 @@ public:
     [[nodiscard]] int startLine() const;
     // The subtree written back as CommonMark with default options.
     [[nodiscard]] QString commonMark() const;
+    // The text of the subtree without its marks: one line per block, breaks
+    // kept. Walks without recursion, so any depth is safe.
+    [[nodiscard]] QString plainText() const;
 
 private:
     cmark_node *m_node = nullptr;

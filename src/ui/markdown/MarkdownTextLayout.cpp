@@ -2,52 +2,88 @@
 
 #include "ui/markdown/TextLayoutStack.h"
 
+#include <QtCore/QCache>
+
 #include <cmath>
+#include <memory>
 
 namespace halvery::MarkdownTextLayout {
 
 namespace {
 
-struct Key
+// What one layout at one width gives; every operation at that width reads it.
+struct AtWidth
 {
-    const AttributedText *identity;
-    qint64 halfPoints;
-    bool trimsTrailingSpace;
-    bool isLastBaseline;
-    bool operator==(const Key &) const = default;
-};
-
-size_t qHash(const Key &k, size_t seed = 0)
-{
-    return qHashMulti(seed, quintptr(k.identity), k.halfPoints, k.trimsTrailingSpace, k.isLastBaseline);
-}
-
-struct Entry
-{
-    AttributedTextPtr text; // holds the object so its identity cannot be reused
-    QSizeF size;
+    qint64 halfPoints = 0; // -1: no width
+    QSizeF usage; // maxX of the lines, maxY with the last paragraph's spacing after
+    double lastLineBottom = 0;
+    double lastBaseline = 0;
     QHash<QList<Range>, QList<QList<QRectF>>> rangeRects;
 };
 
-QHash<Key, Entry> &cache()
+// One text: its shaped layout, laid out at one width at a time, and the
+// results of the last few widths asked about. Held by the text object's
+// identity; the entry keeps the object alive so the identity is not reused.
+struct Entry
 {
-    static QHash<Key, Entry> entries;
+    AttributedTextPtr text;
+    std::unique_ptr<TextLayoutStack> stack;
+    std::optional<double> firstBaseline;
+    QList<AtWidth> widths; // most recently used first
+
+    static constexpr qsizetype kWidths = 4;
+
+    // The results at a width, laying the text out when they are not known.
+    AtWidth &at(qint64 halfPoints)
+    {
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            if (widths[i].halfPoints == halfPoints) {
+                if (i > 0)
+                    widths.move(i, 0);
+                return widths.first();
+            }
+        }
+        const TextLayoutStack &laid = layout(halfPoints);
+        AtWidth result;
+        result.halfPoints = halfPoints;
+        result.usage = laid.usageSize();
+        result.lastLineBottom = laid.lastLineBottom();
+        result.lastBaseline = laid.lastBaseline();
+        if (halfPoints == -1)
+            firstBaseline = laid.firstBaseline();
+        widths.prepend(std::move(result));
+        if (widths.size() > kWidths)
+            widths.removeLast();
+        return widths.first();
+    }
+
+    const TextLayoutStack &layout(qint64 halfPoints)
+    {
+        const std::optional<double> width
+            = halfPoints < 0 ? std::nullopt : std::optional<double>(double(halfPoints) * 0.5);
+        if (!stack)
+            stack = std::make_unique<TextLayoutStack>(text, width);
+        else
+            stack->setWidth(width);
+        return *stack;
+    }
+};
+
+QCache<const AttributedText *, Entry> &cache()
+{
+    // Least recently used entries leave one at a time.
+    static QCache<const AttributedText *, Entry> entries(kCacheLimit);
     return entries;
 }
 
-const Entry *lookup(const Key &key, const AttributedTextPtr &text)
+// The entry of a non-empty text, made when missing.
+Entry &entryFor(const AttributedTextPtr &text)
 {
-    const auto it = cache().constFind(key);
-    if (it == cache().cend() || it->text.get() != text.get())
-        return nullptr;
-    return &*it;
-}
-
-void store(const Key &key, Entry entry)
-{
-    if (cache().size() >= kCacheLimit)
-        cache().clear();
-    cache().insert(key, std::move(entry));
+    if (Entry *entry = cache().object(text.get()); entry && entry->text == text)
+        return *entry;
+    auto *entry = new Entry { text, nullptr, std::nullopt, {} };
+    cache().insert(text.get(), entry);
+    return *entry;
 }
 
 } // namespace
@@ -61,17 +97,12 @@ QSizeF naturalSize(const AttributedTextPtr &text)
 {
     if (!text)
         return {};
-    const Key key { text.get(), -1, false, false };
-    if (const Entry *e = lookup(key, text))
-        return e->size;
-    QSizeF size;
-    if (!text->isEmpty()) {
-        const TextLayoutStack stack(text, std::nullopt);
-        size = stack.usageSize();
+    if (text->isEmpty()) {
+        entryFor(text);
+        return {};
     }
-    size = QSizeF(std::ceil(size.width()), std::ceil(size.height()));
-    store(key, Entry { text, size, {} });
-    return size;
+    const QSizeF size = entryFor(text).at(-1).usage;
+    return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
 }
 
 QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailingSpace)
@@ -80,49 +111,32 @@ QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailin
         return {};
     const qint64 hp = halfPoints(width);
     const double c = double(hp) * 0.5;
-    const Key key { text.get(), hp, trimsTrailingSpace, false };
-    if (const Entry *e = lookup(key, text))
-        return QSizeF(std::min(std::ceil(e->size.width()), c), e->size.height());
-    QSizeF size;
-    if (!text->isEmpty()) {
-        const TextLayoutStack stack(text, c);
-        double height = stack.usageSize().height();
-        if (trimsTrailingSpace) {
-            const double bottom = stack.lastLineBottom();
-            if (bottom > 0)
-                height = std::min(height, bottom);
-        }
-        size = QSizeF(stack.usageSize().width(), std::ceil(height));
+    if (text->isEmpty()) {
+        entryFor(text);
+        return {};
     }
-    store(key, Entry { text, size, {} });
-    return QSizeF(std::min(std::ceil(size.width()), c), size.height());
+    const AtWidth &laid = entryFor(text).at(hp);
+    double height = laid.usage.height();
+    if (trimsTrailingSpace && laid.lastLineBottom > 0)
+        height = std::min(height, laid.lastLineBottom);
+    return QSizeF(std::min(std::ceil(laid.usage.width()), c), std::ceil(height));
 }
 
 double firstBaseline(const AttributedTextPtr &text)
 {
     if (!text || text->isEmpty())
         return 0;
-    const Key key { text.get(), -2, false, false };
-    if (const Entry *e = lookup(key, text))
-        return e->size.height();
-    const TextLayoutStack stack(text, std::nullopt);
-    const double baseline = stack.firstBaseline();
-    store(key, Entry { text, QSizeF(0, baseline), {} });
-    return baseline;
+    Entry &entry = entryFor(text);
+    if (!entry.firstBaseline)
+        entry.firstBaseline = entry.layout(-1).firstBaseline();
+    return *entry.firstBaseline;
 }
 
 double lastBaseline(const AttributedTextPtr &text, std::optional<double> width)
 {
     if (!text || text->isEmpty())
         return 0;
-    const qint64 hp = width ? halfPoints(*width) : -1;
-    const Key key { text.get(), hp, false, true };
-    if (const Entry *e = lookup(key, text))
-        return e->size.height();
-    const TextLayoutStack stack(text, width ? std::optional<double>(double(hp) * 0.5) : std::nullopt);
-    const double baseline = stack.lastBaseline();
-    store(key, Entry { text, QSizeF(0, baseline), {} });
-    return baseline;
+    return entryFor(text).at(width ? halfPoints(*width) : -1).lastBaseline;
 }
 
 QList<QList<QRectF>> rangeRects(const QList<Range> &ranges, const AttributedTextPtr &text, double width)
@@ -130,26 +144,17 @@ QList<QList<QRectF>> rangeRects(const QList<Range> &ranges, const AttributedText
     if (!text || text->isEmpty())
         return QList<QList<QRectF>>(ranges.size());
     const qint64 hp = halfPoints(width);
-    const Key key { text.get(), hp, false, false };
-    if (const Entry *e = lookup(key, text)) {
-        const auto it = e->rangeRects.constFind(ranges);
-        if (it != e->rangeRects.cend())
-            return *it;
-    }
-    const TextLayoutStack stack(text, double(hp) * 0.5);
+    Entry &entry = entryFor(text);
+    AtWidth &laid = entry.at(hp);
+    const auto it = laid.rangeRects.constFind(ranges);
+    if (it != laid.rangeRects.cend())
+        return *it;
+    const TextLayoutStack &stack = entry.layout(hp);
     QList<QList<QRectF>> result;
     result.reserve(ranges.size());
     for (const Range &r : ranges)
         result << stack.rangeRects(r.location, r.length);
-    Entry entry;
-    if (const Entry *e = lookup(key, text)) {
-        entry = *e;
-    } else {
-        entry.text = text;
-        entry.size = QSizeF(stack.usageSize().width(), std::ceil(stack.usageSize().height()));
-    }
-    entry.rangeRects.insert(ranges, result);
-    store(key, std::move(entry));
+    laid.rangeRects.insert(ranges, result);
     return result;
 }
 
@@ -191,7 +196,7 @@ QList<QRectF> quoteBarRects(const TextLayoutStack &layout)
 
 int cacheCount()
 {
-    return int(cache().size());
+    return int(cache().count());
 }
 
 void clearCache()

@@ -1,8 +1,11 @@
 #pragma once
 
 // Measuring of attributed texts without a view: natural and fitted sizes,
-// baselines and range rectangles, each cached per text object and width in
-// half points. GUI thread only.
+// baselines and range rectangles. Each text object is shaped once and laid
+// out again (lines only) at every width asked about, widths rounded to half
+// points; one layout at a width answers every question at that width. Up to
+// kCacheLimit texts are kept, the least recently used leaving first, one at a
+// time. GUI thread only.
 
 #include "ui/markdown/AttributedText.h"
 

@@ -1,13 +1,13 @@
 #include "ui/markdown/MarkdownTextView.h"
 
-#include "ui/kit/Clipboard.h"
+#include "store/prefs/AppPreferences.h"
 #include "ui/board/BoardLinkTargets.h"
 #include "ui/board/BoardPathBreaks.h"
+#include "ui/kit/Clipboard.h"
 #include "ui/markdown/MarkdownTextLayout.h"
 #include "ui/markdown/MarkdownTextViewRegistry.h"
 #include "ui/markdown/TextLayoutStack.h"
 
-#include <QtCore/QSettings>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -110,8 +110,11 @@ const TextLayoutStack *MarkdownTextView::layoutStack() const
     const std::optional<double> w = layoutWidth();
     if (m_wrapsLines && width() <= 0)
         return nullptr;
-    if (!m_stack || m_stack->width() != w.value_or(TextLayoutStack::kUnboundedWidth)) {
+    if (!m_stack) {
         m_stack = std::make_unique<TextLayoutStack>(m_text, w);
+        ++m_layoutPasses;
+    } else if (m_stack->width() != w.value_or(TextLayoutStack::kUnboundedWidth)) {
+        m_stack->setWidth(w); // the shaped text is kept
         ++m_layoutPasses;
     }
     return m_stack.get();
@@ -289,7 +292,7 @@ void MarkdownTextView::clearOtherSelections()
 
 void MarkdownTextView::finishSelection()
 {
-    if (!QSettings().value(QStringLiteral("copyOnSelect"), false).toBool())
+    if (!AppPreferences::shared()->copyOnSelect())
         return;
     const auto [start, length] = selectedRange();
     if (length <= 0) {

@@ -11,6 +11,7 @@ namespace halvery {
 
 namespace {
 std::atomic<quint64> g_builds { 0 };
+std::atomic<quint64> g_relines { 0 };
 
 QFont fallbackFont()
 {
@@ -33,19 +34,23 @@ quint64 TextLayoutStack::buildCount()
     return g_builds.load();
 }
 
+quint64 TextLayoutStack::relineCount()
+{
+    return g_relines.load();
+}
+
 TextLayoutStack::~TextLayoutStack() = default;
 
 TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> width)
     : m_text(std::move(text))
     , m_width(width ? std::max(0.0, *width) : kUnboundedWidth)
+    , m_wraps(width.has_value())
 {
     g_builds.fetch_add(1, std::memory_order_relaxed);
     if (!m_text || m_text->isEmpty())
         return;
     const QString &all = m_text->text();
     const QList<AttributedText::Run> &runs = m_text->runs();
-    double y = 0;
-    double maxX = 0;
     int start = 0;
     int runIndex = 0;
     const int total = int(all.size());
@@ -67,8 +72,7 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
         p->layout.setText(all.mid(start, end - start));
         p->layout.setFont(baseFont);
         QTextOption option;
-        const bool wraps = width.has_value() && !p->style.clips;
-        option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        option.setWrapMode(QTextOption::NoWrap);
         option.setAlignment(p->style.alignment);
         if (!p->style.tabStops.isEmpty()) {
             QList<QTextOption::Tab> tabs;
@@ -79,6 +83,8 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
         if (p->style.defaultTabInterval > 0)
             option.setTabStopDistance(p->style.defaultTabInterval);
         p->layout.setTextOption(option);
+        // Keeps the shaped glyphs after the layout, for drawing and for
+        // laying out again at another width.
         p->layout.setCacheEnabled(true);
 
         QList<QTextLayout::FormatRange> formats;
@@ -102,12 +108,55 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
             formats << QTextLayout::FormatRange { lo - start, hi - lo, f };
         }
         p->layout.setFormats(formats);
+        m_paragraphs << p;
+        if (nl < 0)
+            break;
+        start = end + 1;
+    }
+    layOut(false);
+}
 
-        if (!m_paragraphs.isEmpty())
+void TextLayoutStack::setWidth(std::optional<double> width)
+{
+    const double w = width ? std::max(0.0, *width) : kUnboundedWidth;
+    if (w == m_width && width.has_value() == m_wraps)
+        return;
+    m_width = w;
+    m_wraps = width.has_value();
+    g_relines.fetch_add(1, std::memory_order_relaxed);
+    layOut(true);
+}
+
+void TextLayoutStack::layOut(bool isRepeat)
+{
+    double y = 0;
+    double maxX = 0;
+    bool firstParagraph = true;
+    for (const auto &p : std::as_const(m_paragraphs)) {
+        const bool wraps = m_wraps && !p->style.clips;
+        const QTextOption::WrapMode mode = wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
+        if (p->layout.textOption().wrapMode() != mode) {
+            QTextOption option = p->layout.textOption();
+            option.setWrapMode(mode);
+            p->layout.setTextOption(option);
+        }
+        if (!firstParagraph)
             y += p->style.spacingBefore;
+        firstParagraph = false;
         p->top = y;
         const double lineWidth = wraps ? m_width : kUnboundedWidth;
-        p->layout.beginLayout();
+        // Laying out again keeps the shaped glyphs: the lines are dropped and
+        // the paragraph broken anew. A library that refuses lines without a
+        // fresh layout gets one.
+        bool fresh = !isRepeat;
+        if (isRepeat) {
+            p->layout.clearLayout();
+            if (!p->layout.createLine().isValid())
+                fresh = true;
+            p->layout.clearLayout();
+        }
+        if (fresh)
+            p->layout.beginLayout();
         bool firstLine = true;
         while (true) {
             QTextLine line = p->layout.createLine();
@@ -116,20 +165,16 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
             const double indent = firstLine ? p->style.firstLineHeadIndent : p->style.headIndent;
             if (!firstLine)
                 y += p->style.lineSpacing;
-            line.setPosition(QPointF(indent, y));
             line.setLineWidth(std::max(1.0, lineWidth - indent));
             line.setPosition(QPointF(indent, y));
             y += line.height();
             maxX = std::max(maxX, indent + line.naturalTextWidth());
             firstLine = false;
         }
-        p->layout.endLayout();
+        if (fresh)
+            p->layout.endLayout();
         p->bottom = y;
         y += p->style.spacingAfter;
-        m_paragraphs << p;
-        if (nl < 0)
-            break;
-        start = end + 1;
     }
     m_usage = QSizeF(maxX, y);
 }

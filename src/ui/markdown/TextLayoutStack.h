@@ -3,7 +3,8 @@
 // One attributed text laid out at one width with QTextLayout: a layout per
 // paragraph, lines placed with the paragraph's indents, tab stops and
 // spacing. Measuring, drawing, hit testing and range rectangles all read it.
-// A stack is built, used and dropped; caches keep results, not stacks.
+// Shaping (the glyphs of each paragraph) is done once; laying the stack out
+// at another width only breaks the shaped paragraphs into lines again.
 
 #include "ui/markdown/AttributedText.h"
 
@@ -33,6 +34,8 @@ public:
 
     [[nodiscard]] const AttributedTextPtr &text() const { return m_text; }
     [[nodiscard]] double width() const { return m_width; }
+    // Lays the shaped text out again at another width (absent: no wrapping).
+    void setWidth(std::optional<double> width);
 
     // maxX of every line and maxY including the last paragraph's spacing after.
     [[nodiscard]] QSizeF usageSize() const { return m_usage; }
@@ -60,15 +63,19 @@ public:
     };
     void draw(QPainter *painter, QPointF origin, const QList<Highlight> &highlights) const;
 
-    // Number of stacks built so far in this process (for tests of the caches).
+    // Number of stacks built (texts shaped) so far in this process, and of
+    // layouts at another width (for tests of the caches).
     [[nodiscard]] static quint64 buildCount();
+    [[nodiscard]] static quint64 relineCount();
 
 private:
     struct Paragraph;
     [[nodiscard]] const Paragraph *paragraphAtY(double y) const;
+    void layOut(bool isRepeat);
 
     AttributedTextPtr m_text;
     double m_width = kUnboundedWidth;
+    bool m_wraps = false;
     QList<std::shared_ptr<Paragraph>> m_paragraphs;
     QSizeF m_usage;
 };

@@ -118,34 +118,38 @@ struct ToolCall
 // Identified by `id`; an update arrives as an item with the same id.
 // A present false or empty array is kept and written back; only absent
 // values are left out.
+//
+// A long session holds tens of thousands of items, so the members that most
+// items lack are kept out of line (SharedOptional: one pointer when absent,
+// shared between copies); they read and write like std::optional.
 struct ChatItem
 {
     QString id;
     double at = 0; // ms since 1970
     ChatItemKind kind = ChatItemKind::unknown;
     QString text;
-    std::optional<ToolCall> tool;
-    std::optional<TurnCost> cost; // the whole turn's cost
+    SharedOptional<ToolCall> tool;
+    SharedOptional<TurnCost> cost; // the whole turn's cost
     std::optional<qint64> workedMs;
     std::optional<ChatItemTurnOutcome> turnOutcome;
-    std::optional<QList<ChatImage>> images;
-    std::optional<QList<ChatFile>> files;
+    SharedOptional<QList<ChatImage>> images;
+    SharedOptional<QList<ChatFile>> files;
     std::optional<QString> parentToolUseId; // on items of a subagent's own transcript
-    std::optional<QString> sender; // on a relayed notice
+    SharedOptional<QString> sender; // on a relayed notice
     std::optional<QString> messageId; // the model call that produced the item
-    std::optional<SubagentRun> subagent;
+    SharedOptional<SubagentRun> subagent;
     std::optional<bool> queued;
     std::optional<bool> removed;
     std::optional<ChatNoticeLevel> level;
     std::optional<bool> hasBoardSnapshot;
     std::optional<double> costUsd;
-    std::optional<WorkflowRun> workflow;
-    std::optional<ScriptRun> script;
-    std::optional<RunSummary> runSummary;
-    std::optional<QString> sentBy; // "server": sent by the server after a restart
-    std::optional<TurnCost> callCost; // the cost of the model call that produced the item
+    SharedOptional<WorkflowRun> workflow;
+    SharedOptional<ScriptRun> script;
+    SharedOptional<RunSummary> runSummary;
+    SharedOptional<QString> sentBy; // "server": sent by the server after a restart
+    SharedOptional<TurnCost> callCost; // the cost of the model call that produced the item
     std::optional<ChatHiddenKind> hidden;
-    std::optional<QString> attachmentType;
+    SharedOptional<QString> attachmentType;
     std::optional<bool> showsFullText;
 
     bool operator==(const ChatItem &) const = default;
@@ -160,3 +164,5 @@ struct ChatItem
 
 HALVERY_WIRE_EXTERN(halvery::ToolCall)
 HALVERY_WIRE_EXTERN(halvery::ChatItem)
+// Every member moves with its bytes: lists of items grow by reallocation.
+Q_DECLARE_TYPEINFO(halvery::ChatItem, Q_RELOCATABLE_TYPE);

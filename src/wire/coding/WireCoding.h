@@ -30,6 +30,8 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+#include "wire/coding/SharedOptional.h"
+
 #include <array>
 #include <cmath>
 #include <concepts>
@@ -211,6 +213,8 @@ template<class T>
 struct IsOptional : std::false_type {};
 template<class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template<class T>
+struct IsOptional<SharedOptional<T>> : std::true_type {};
 
 // Field builders, used inside `wireFields()`.
 template<class R, class M>
@@ -222,14 +226,14 @@ Field<R, M> req(const char *key, M R::*member, Enc enc = Enc::Always)
 template<class R, class M>
 Field<R, M> opt(const char *key, M R::*member, Enc enc = Enc::OmitAbsent)
 {
-    static_assert(IsOptional<M>::value, "opt() needs a std::optional member");
+    static_assert(IsOptional<M>::value, "opt() needs an optional member");
     return {QLatin1StringView(key), member, Dec::Optional, enc, {}};
 }
 
 template<class R, class M>
 Field<R, M> lenientOpt(const char *key, M R::*member, Enc enc = Enc::OmitAbsent)
 {
-    static_assert(IsOptional<M>::value, "lenientOpt() needs a std::optional member");
+    static_assert(IsOptional<M>::value, "lenientOpt() needs an optional member");
     return {QLatin1StringView(key), member, Dec::LenientOptional, enc, {}};
 }
 

@@ -48,6 +48,10 @@ template <class T> struct Inner<std::optional<T>>
 {
     using type = T;
 };
+template <class T> struct Inner<SharedOptional<T>>
+{
+    using type = T;
+};
 
 template <class M> M decodePlain(const QJsonValue &v, Dec dec)
 {

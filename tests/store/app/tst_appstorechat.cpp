@@ -24,6 +24,13 @@ ChatItem at(const QString &id, double time, ChatItemKind kind = ChatItemKind::cl
     return item(id, kind, time);
 }
 
+SessionInfo working(const QString &id, double updatedAt)
+{
+    SessionInfo info = sampleInfo(id, 1'700'000'000'000.0 + updatedAt);
+    info.status = SessionStatus::working;
+    return info;
+}
+
 struct ChatFixture : StoreFixture
 {
     ChatFixture()
@@ -119,15 +126,18 @@ private Q_SLOTS:
             QCOMPARE(f.st().earlierRuns().first().at, 6.0);
     }
 
-    // One drain merges a run of updates for a session into one write; the
-    // result must equal applying the messages one at a time.
-    void drainMatchesOneByOne()
+    // One drain merges each session's chat updates, whatever lies between
+    // them; the result must equal applying the messages one at a time:
+    // chats, runs, derived state, echoes of a send and send-to-background
+    // presses.
+    void drainMatchesOneByOne_data()
     {
+        QTest::addColumn<QList<ServerToApp>>("messages");
         ChatItem bChanged = at("b", 20);
         bChanged.text = QStringLiteral("new b");
         ChatItem cChanged = at("c", 30);
         cChanged.text = QStringLiteral("new c");
-        const QList<ServerToApp> messages {
+        QTest::newRow("other sessions, resets and held-back rows between updates") << QList<ServerToApp> {
             M { M::Chat { "s", { at("c", 30) }, false } },
             M { M::Chat { "s", { bChanged }, false } },
             M { M::Chat { "s", { at("old", 5) }, false } },
@@ -139,21 +149,88 @@ private Q_SLOTS:
             M { M::Chat { "r", { at("r1", 5) }, true } },
             M { M::Chat { "s", { at("r", 6) }, false } },
         };
+        SessionInfo later = working("s", 2);
+        ChatItem echo = at("p", 30, ChatItemKind::person);
+        ChatItem echoRemoved = echo;
+        echoRemoved.removed = true;
+        QTest::newRow("an echo counts when it arrives, even if a later update removes it") << QList<ServerToApp> {
+            M { M::Chat { "s", { echo }, false } },
+            M { M::Chat { "s", { echoRemoved }, false } },
+            M { M::Session { later } },
+            M { M::Chat { "s", { at("c", 40) }, false } },
+        };
+        QTest::newRow("a finished call settles its press within a run")
+            << QList<ServerToApp> { M { M::Chat { "s", { toolCall("t1", "u1", "ok") }, false } },
+                   M { M::Chat { "s", { at("d", 50) }, false } } };
+        ChatItem asPerson = at("x", 60, ChatItemKind::person);
+        QTest::newRow("the divider follows each update") << QList<ServerToApp> {
+            M { M::Chat { "s", { asPerson }, false } },
+            M { M::Session { later } },
+            M { M::Chat { "s", { at("x", 60) }, false } },
+            M { M::Chat { "t", { at("y", 2) }, false } },
+        };
+        QTest::newRow("summaries and another session between updates") << QList<ServerToApp> {
+            M { M::Chat { "s", { at("c", 30) }, false } },
+            M { M::Session { later } },
+            M { M::Chat { "t", { at("x", 1) }, false } },
+            M { M::Chat { "s", { cChanged, toolCall("t2", "u2") }, false } },
+            M { M::Session { working("t", 3) } },
+            M { M::Chat { "t", { at("y", 2) }, false } },
+            M { M::Chat { "s", { withCost(at("d", 41)) }, false } },
+        };
+    }
+
+    void drainMatchesOneByOne()
+    {
+        QFETCH(QList<ServerToApp>, messages);
         ChatFixture batched;
         ChatFixture single;
-        for (ChatFixture *f : { &batched, &single })
-            f->tail({ at("a", 10), at("b", 20) }, 4, {}, { at("r", 5) });
+        for (ChatFixture *f : { &batched, &single }) {
+            f->source.yield(M { M::Session { working("s", 1) } });
+            f->drain();
+            f->tail({ at("a", 10), at("b", 20), toolCall("t1", "u1") }, 4, {}, { at("r", 5) });
+            f->store->backgroundTask("s", QStringLiteral("u1"));
+            f->st().setUnconfirmedSend(
+                UnconfirmedSend { SendCall { SendCall::Prompt { {}, "fix it", {}, {} } }, 1, std::nullopt });
+            QVERIFY(!f->store->backgroundPresses().isEmpty());
+        }
+        QList<SessionState::Field> chatNotices;
+        connect(&batched.st(), &SessionState::changed, this, [&](SessionState::Field field) {
+            if (field == SessionState::Field::chat)
+                chatNotices.append(field);
+        });
         batched.store->applyBatch(QList<ServerToApp>(messages));
         for (const ServerToApp &m : messages)
             single.store->apply(m);
         for (const QString id : { "s", "t", "r" }) {
-            QCOMPARE(batched.store->state(id).chat(), single.store->state(id).chat());
-            QCOMPARE(batched.store->state(id).earlierRuns(), single.store->state(id).earlierRuns());
+            SessionState &b = batched.store->state(id);
+            SessionState &o = single.store->state(id);
+            QCOMPARE(b.chat(), o.chat());
+            QCOMPARE(b.earlierRuns(), o.earlierRuns());
+            QCOMPARE(b.turnOpen(), o.turnOpen());
+            QCOMPARE(b.activity(), o.activity());
+            QCOMPARE(b.newChatDividerItemID(), o.newChatDividerItemID());
+            QCOMPARE(b.unconfirmedSend().has_value(), o.unconfirmedSend().has_value());
+            QCOMPARE(b.info(), o.info());
+            QCOMPARE(b.runChat(), o.runChat());
         }
-        QCOMPARE(ids(batched.st().chat()), (QStringList { "a", "b", "c", "d", "e" }));
-        QCOMPARE(batched.st().chat().at(2).text, QStringLiteral("new c"));
-        QCOMPARE(batched.st().earlierRuns().first().at, 6.0);
-        QCOMPARE(ids(batched.store->state("t").chat()), (QStringList { "y", "z" }));
+        QCOMPARE(batched.store->backgroundPresses(), single.store->backgroundPresses());
+        // The session's chat is announced once for the whole drain.
+        QVERIFY(chatNotices.size() <= 1);
+    }
+
+    void drainKeepsTheOldMergeRules()
+    {
+        ChatFixture f;
+        f.tail({ at("a", 10), at("b", 20) }, 4, {}, { at("r", 5) });
+        ChatItem cChanged = at("c", 30);
+        cChanged.text = QStringLiteral("new c");
+        f.store->applyBatch({ M { M::Chat { "s", { at("c", 30) }, false } },
+            M { M::Chat { "s", { at("old", 5) }, false } }, M { M::Chat { "t", { at("x", 1) }, false } },
+            M { M::Chat { "s", { cChanged, at("d", 40) }, false } }, M { M::Chat { "s", { at("r", 6) }, false } } });
+        QCOMPARE(ids(f.st().chat()), (QStringList { "a", "b", "c", "d" }));
+        QCOMPARE(f.st().chat().at(2).text, QStringLiteral("new c"));
+        QCOMPARE(f.st().earlierRuns().first().at, 6.0);
     }
 
     void pagesApplyOnlyBeforeTheFirstItem()

@@ -3,6 +3,7 @@
 
 #include "ui/board/BoardPathBreaks.h"
 #include "ui/markdown/BareLinks.h"
+#include "ui/markdown/ChatMarkdownFlowBuilder.h"
 #include "ui/markdown/ChatMarkdownInlineWalker.h"
 
 #include <QtTest/QTest>
@@ -70,6 +71,44 @@ private Q_SLOTS:
         QCOMPARE(r.plainText, plainText);
         QCOMPARE(r.codeBlockCount, codeBlocks);
         QCOMPARE(r.linkCount, links);
+    }
+
+    // Nesting beyond what the renderer follows shows the deeper content as
+    // plain text: no stack overflow, work linear in the input.
+    void deepNesting_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("innermost");
+        QString lists;
+        for (int d = 0; d < 5000; ++d)
+            lists += QString(2 * d, u' ') + QStringLiteral("- item %1\n").arg(d);
+        QTest::newRow("17,000 quotes") << QString(">").repeated(17'000) + " deep"
+                                       << "deep";
+        QTest::newRow("5,000 lists") << lists << "item 4999";
+        QTest::newRow("5,000 emphases") << QString("*a **b ").repeated(5000) + "x" + QString("** a*").repeated(5000)
+                                        << "x";
+        QTest::newRow("a list in every item") << QString("- ").repeated(4000) + "x"
+                                              << "x";
+        QTest::newRow("quotes in a list item") << "- " + QString(">").repeated(17'000) + " deep"
+                                               << "deep";
+        QTest::newRow("lists in a quote") << "> " + QString("- ").repeated(4000) + "x"
+                                          << "x";
+    }
+    void deepNesting()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, innermost);
+        const ChatMarkdownRendering r = ChatMarkdownCache::render(markdown, test::chatTheme());
+        QVERIFY(r.plainText.contains(innermost));
+        QVERIFY(r.plainText.size() < 4 * markdown.size());
+        const AttributedTextPtr text = r.segments.first().text()->text;
+        int deepestQuote = 0;
+        for (const AttributedText::Run &run : text->runs())
+            deepestQuote = std::max(deepestQuote, run.attributes.quoteDepth);
+        QVERIFY(deepestQuote <= ChatMarkdownFlowBuilder::kMaxNesting);
+        // Markers stop where the nesting is cut.
+        QVERIFY(r.plainText.count(QChar(0x2022)) + r.plainText.count(QChar(0x25E6))
+            <= ChatMarkdownFlowBuilder::kMaxNesting);
     }
 
     void codeLanguages_data()

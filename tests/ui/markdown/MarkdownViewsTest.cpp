@@ -15,11 +15,17 @@
 
 #include <QtCore/QDir>
 
+#include "store/prefs/AppPreferences.h"
 #include "ui/kit/CopyCornerButton.h"
 #include <QtGui/QClipboard>
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <atomic>
 #include <thread>
 
@@ -363,6 +369,79 @@ private Q_SLOTS:
         two.show();
         QVERIFY(!two.isOneLine());
         QCOMPARE(two.copyButton()->y(), 0);
+    }
+
+    // Narrower than its longest line, a code block is as high as its padded
+    // code, shows no scroll bar over the last line and scrolls sideways.
+    void codeBlockAtNarrowWidth_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void codeBlockAtNarrowWidth()
+    {
+        QFETCH(bool, dark);
+        const ChatMarkdownRendering r = ChatMarkdownCache::render(
+            "```cpp\nint main() { return compute_the_answer_to_everything(42, \"a long argument\"); }\nreturn 0;\n```",
+            test::chatTheme());
+        const MarkdownColors colors = dark ? MarkdownColors::dark() : MarkdownColors::light();
+        ChatMarkdownCodeBlockView view;
+        view.setBlock(r.segments[0].code()->block, {}, true, std::nullopt, {}, colors);
+        const int padded = int(MarkdownTextLayout::naturalSize(r.segments[0].code()->block.highlighted).height())
+            + 2 * ChatMarkdownCodeBlockView::kPadding;
+        QCOMPARE(view.heightForWidth(160), padded);
+        QCOMPARE(view.heightForWidth(2000), padded);
+        view.resize(160, view.heightForWidth(160));
+        view.show();
+        QApplication::processEvents();
+        QVERIFY(!view.scrollArea()->horizontalScrollBar()->isVisible());
+        QVERIFY(!view.scrollArea()->verticalScrollBar()->isVisible());
+        // The padding below the last line is the panel's fill, as above the
+        // first: nothing covers it.
+        const QImage image = view.grab().toImage();
+        QCOMPARE(image.size(), QSize(160, padded));
+        QCOMPARE(image.pixel(80, padded - 4), image.pixel(80, 4));
+        const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath());
+        QDir().mkpath(dir);
+        QVERIFY(image.save(dir + QStringLiteral("/code-block-narrow-%1.png").arg(dark ? "dark" : "light")));
+        // Sideways wheel and Shift with the wheel scroll the code.
+        QScrollBar *bar = view.scrollArea()->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const QPointF at(40, 20);
+        QWheelEvent sideways(
+            at, view.mapToGlobal(at), {}, QPoint(-120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.scrollArea()->viewport(), &sideways);
+        QVERIFY(bar->value() > 0);
+        bar->setValue(0);
+        QWheelEvent shifted(
+            at, view.mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.scrollArea()->viewport(), &shifted);
+        QVERIFY(bar->value() > 0);
+    }
+
+    // Copying on select follows the app's preference.
+    void copyOnSelectReadsThePreferences()
+    {
+        QTemporaryDir dir;
+        const auto previous = AppPreferences::shared();
+        auto preferences
+            = std::make_shared<AppPreferences>(std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json"))));
+        AppPreferences::setShared(preferences);
+        auto view = shownView(rendered(QStringLiteral("alpha beta gamma")));
+        const auto drag = [&] {
+            view->clearSelection();
+            QTest::mousePress(view.get(), Qt::LeftButton, {}, pointOf(*view, 0).toPoint() - QPoint(3, 0));
+            QTest::mouseMove(view.get(), pointOf(*view, 8).toPoint());
+            QTest::mouseRelease(view.get(), Qt::LeftButton, {}, pointOf(*view, 8).toPoint());
+        };
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        drag();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        preferences->setCopyOnSelect(true);
+        drag();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("alpha be")));
+        AppPreferences::setShared(previous);
     }
 
     void emptyAndLinkedMarkdownText()

@@ -7,6 +7,8 @@
 
 #include <QtTest/QTest>
 
+#include <cmath>
+
 using namespace halvery;
 
 namespace {
@@ -65,7 +67,7 @@ private Q_SLOTS:
         QVERIFY2(full >= trimmed + 19, qPrintable(QString("%1 vs %2").arg(full).arg(trimmed)));
     }
 
-    void fullCacheEmptiesInOneStep()
+    void fullCacheDropsTheLeastRecentlyUsed()
     {
         QList<AttributedTextPtr> keep;
         for (int i = 0; i < MarkdownTextLayout::kCacheLimit; ++i) {
@@ -73,8 +75,14 @@ private Q_SLOTS:
             (void)MarkdownTextLayout::naturalSize(keep.last());
         }
         QCOMPARE(MarkdownTextLayout::cacheCount(), MarkdownTextLayout::kCacheLimit);
+        (void)MarkdownTextLayout::naturalSize(keep.first()); // used again: now the most recent
         (void)MarkdownTextLayout::naturalSize(plainText(QStringLiteral("x")));
-        QCOMPARE(MarkdownTextLayout::cacheCount(), 1);
+        QCOMPARE(MarkdownTextLayout::cacheCount(), MarkdownTextLayout::kCacheLimit);
+        const quint64 before = TextLayoutStack::buildCount();
+        (void)MarkdownTextLayout::naturalSize(keep.first());
+        QCOMPARE(TextLayoutStack::buildCount(), before);
+        (void)MarkdownTextLayout::naturalSize(keep.at(1)); // the one that left
+        QCOMPARE(TextLayoutStack::buildCount(), before + 1);
     }
 
     void rangeRectsAreCached()
@@ -85,8 +93,46 @@ private Q_SLOTS:
         QCOMPARE(MarkdownTextLayout::cacheCount(), 1);
         const auto rects = MarkdownTextLayout::rangeRects({ { 0, 100 } }, text, 200);
         QVERIFY(rects.size() == 1 && rects[0].size() >= 2); // wraps over several lines
-        (void)MarkdownTextLayout::rangeRects({ { 0, 100 } }, text, 200);
-        QCOMPARE(TextLayoutStack::buildCount() - before, quint64(2));
+        const quint64 relines = TextLayoutStack::relineCount();
+        QCOMPARE(MarkdownTextLayout::rangeRects({ { 0, 100 } }, text, 200), rects);
+        QCOMPARE(TextLayoutStack::buildCount() - before, quint64(1));
+        QCOMPARE(TextLayoutStack::relineCount(), relines);
+    }
+
+    // A new width breaks the shaped text into lines again, with the result of
+    // a layout made from scratch at that width.
+    void newWidthKeepsTheShapedText_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<double>("width");
+        QTest::newRow("paragraphs") << QStringLiteral("One **two** three `four`.\n\n") + kLong << 180.0;
+        QTest::newRow("list") << QStringLiteral("- a long item ") + kLong + QStringLiteral("\n  - nested") << 240.0;
+        QTest::newRow("quote") << QStringLiteral("> quoted ") + kLong << 150.5;
+        QTest::newRow("narrower than a word") << QStringLiteral("Supercalifragilisticexpialidocious words") << 30.0;
+    }
+    void newWidthKeepsTheShapedText()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(double, width);
+        const AttributedTextPtr text
+            = ChatMarkdownCache::render(markdown, test::chatTheme()).segments.first().text()->text;
+        (void)MarkdownTextLayout::naturalSize(text);
+        const quint64 builds = TextLayoutStack::buildCount();
+        const QSizeF fitted = MarkdownTextLayout::fittedSize(text, width, false);
+        const QSizeF trimmed = MarkdownTextLayout::fittedSize(text, width, true);
+        const double baseline = MarkdownTextLayout::lastBaseline(text, width);
+        QCOMPARE(TextLayoutStack::buildCount(), builds);
+        const TextLayoutStack fresh(text, width);
+        QCOMPARE(fitted,
+            QSizeF(std::min(std::ceil(fresh.usageSize().width()), width), std::ceil(fresh.usageSize().height())));
+        QCOMPARE(trimmed.height(), std::ceil(std::min(fresh.usageSize().height(), fresh.lastLineBottom())));
+        QCOMPARE(baseline, fresh.lastBaseline());
+        // And back: the natural size again without a new layout.
+        TextLayoutStack stack(text, width);
+        stack.setWidth(std::nullopt);
+        const TextLayoutStack natural(text, std::nullopt);
+        QCOMPARE(stack.usageSize(), natural.usageSize());
+        QCOMPARE(stack.lineCount(), natural.lineCount());
     }
 
     void baselines()

@@ -1,0 +1,258 @@
+// Markdown on the GUI thread. Each figure beside its anchor in the same run:
+// - parse and build of a 100 KB reply, beside cmark-gfm's own parse of the
+//   same bytes ("x cmark");
+// - re-measuring 1,000 rendered replies at a new width, per 100 rows, beside
+//   measuring them with a layout made from scratch (shaping anew);
+// - deeply nested input (quotes, lists, emphasis), beside cmark's parse.
+
+#include "ui/markdown/ChatMarkdownCache.h"
+#include "ui/markdown/MarkdownTextLayout.h"
+#include "ui/markdown/TextLayoutStack.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QGuiApplication>
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <malloc.h>
+
+using namespace halvery;
+
+namespace {
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char *argv[] = { name, nullptr };
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+}
+
+const ChatMarkdownTheme &theme()
+{
+    ensureApp();
+    static const ChatMarkdownTheme t = [] {
+        ChatMarkdownTheme theme;
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        theme.baseFont = font;
+        theme.colors = MarkdownColors::light();
+        return theme;
+    }();
+    return t;
+}
+
+// One reply of an agent: prose with marks and links, a list, now and then a
+// code block, a quote or a table.
+QString reply(int i)
+{
+    QString out;
+    out += QStringLiteral("I looked at **the parser** in `src/parse_%1.cpp` and the failing test. "
+                          "The tokenizer drops the last token when the input has no final newline, "
+                          "see https://example.com/issues/%1 for the report.\n\n")
+               .arg(i);
+    out += QStringLiteral("Here is what I changed, step %1:\n\n"
+                          "- read the *whole* input before splitting\n"
+                          "- keep the last token\n"
+                          "  - also when it is empty\n"
+                          "- add a test for input without a newline\n\n")
+               .arg(i);
+    if (i % 3 == 0)
+        out += QStringLiteral("```cpp\nint parse(const char *s)\n{\n    return tokenize(s).size() + %1;\n}\n```\n\n")
+                   .arg(i);
+    if (i % 5 == 0)
+        out += QStringLiteral("> The tests pass now: %1 of %1.\n\n").arg(i + 10);
+    if (i % 7 == 0)
+        out += QStringLiteral("| file | lines |\n|---|---:|\n| parse.cpp | %1 |\n| test.cpp | %2 |\n\n")
+                   .arg(i)
+                   .arg(i * 2);
+    out += QStringLiteral("Shall I also update the documentation of the parser (reply %1)?").arg(i);
+    return out;
+}
+
+QString longReply(qsizetype bytes)
+{
+    QString out;
+    for (int i = 0; out.size() < bytes; ++i)
+        out += reply(i) + QStringLiteral("\n\n");
+    return out;
+}
+
+void cmarkParse(const QByteArray &utf8)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    cmark_parser *parser = cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS);
+    for (const char *name : { "table", "strikethrough", "tasklist" })
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    benchmark::DoNotOptimize(document);
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+}
+
+// Seconds per call of `work`, measured over at least 0.2 s.
+template <class Fn> double secondsPer(Fn &&work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qint64 calls = 0;
+    while (timer.nsecsElapsed() < 200'000'000) {
+        work();
+        ++calls;
+    }
+    return double(timer.nsecsElapsed()) / 1e9 / double(calls);
+}
+
+void BM_ParseAndBuild(benchmark::State &state)
+{
+    const QString markdown = longReply(state.range(0) * 1024);
+    const QByteArray utf8 = markdown.toUtf8();
+    const double cmark = secondsPer([&] { cmarkParse(utf8); });
+    (void)theme();
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        const ChatMarkdownRendering rendering = ChatMarkdownCache::render(markdown, theme());
+        benchmark::DoNotOptimize(rendering.segments.constData());
+    }
+    const double each = double(timer.nsecsElapsed()) / 1e9 / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * utf8.size());
+    state.counters["cmark parse ms"] = cmark * 1e3;
+    state.counters["x cmark"] = each / cmark;
+}
+
+// Milliseconds per 100 rows of `rows`, over the loop's iterations.
+void reportPer100Rows(benchmark::State &state, const QElapsedTimer &timer, qsizetype rows)
+{
+    const double msPerRow = double(timer.nsecsElapsed()) / 1e6 / double(state.iterations()) / double(rows);
+    state.counters["ms per 100 rows"] = msPerRow * 100;
+}
+
+// The text segments of 1,000 rendered replies.
+const QList<AttributedTextPtr> &replyTexts()
+{
+    static const QList<AttributedTextPtr> texts = [] {
+        QList<AttributedTextPtr> out;
+        for (int i = 0; i < 1000; ++i) {
+            const ChatMarkdownRendering r = ChatMarkdownCache::render(reply(i), theme());
+            for (const ChatMarkdownSegment &s : r.segments) {
+                if (const auto *t = s.text())
+                    out << t->text;
+            }
+        }
+        return out;
+    }();
+    return texts;
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Every iteration measures all rows at a width not asked before.
+void BM_RemeasureAtNewWidth(benchmark::State &state)
+{
+    const QList<AttributedTextPtr> &texts = replyTexts();
+    MarkdownTextLayout::clearCache();
+    const size_t before = heapInUse();
+    for (const AttributedTextPtr &t : texts)
+        (void)MarkdownTextLayout::fittedSize(t, 600, true);
+    const double heldMiB = double(heapInUse() - before) / (1024.0 * 1024.0);
+    int round = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        const double width = 420 + (round++ % 320) * 0.5;
+        for (const AttributedTextPtr &t : texts)
+            benchmark::DoNotOptimize(MarkdownTextLayout::fittedSize(t, width, true));
+    }
+    state.counters["texts"] = double(texts.size());
+    reportPer100Rows(state, timer, 1000);
+    state.counters["cache MiB"] = heldMiB;
+}
+
+// The anchor: each row laid out from scratch (shaped anew) at each width.
+void BM_RemeasureFromScratch(benchmark::State &state)
+{
+    const QList<AttributedTextPtr> &texts = replyTexts();
+    int round = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        const double width = 420 + (round++ % 320) * 0.5;
+        for (const AttributedTextPtr &t : texts)
+            benchmark::DoNotOptimize(TextLayoutStack(t, width).usageSize());
+    }
+    reportPer100Rows(state, timer, 1000);
+}
+
+// Rows asked again at a width they were measured at.
+void BM_RemeasureSameWidth(benchmark::State &state)
+{
+    const QList<AttributedTextPtr> &texts = replyTexts();
+    for (const AttributedTextPtr &t : texts)
+        (void)MarkdownTextLayout::fittedSize(t, 600, true);
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        for (const AttributedTextPtr &t : texts)
+            benchmark::DoNotOptimize(MarkdownTextLayout::fittedSize(t, 600, true));
+    }
+    reportPer100Rows(state, timer, 1000);
+}
+
+QString nested(int kind, int depth)
+{
+    QString out;
+    switch (kind) {
+    case 0: // block quotes
+        out = QString(QStringLiteral(">")).repeated(depth) + QStringLiteral(" deep");
+        break;
+    case 1: // lists, each inside the previous item
+        for (int d = 0; d < depth; ++d)
+            out += QString(2 * d, u' ') + QStringLiteral("- item %1\n").arg(d);
+        break;
+    case 2: // emphasis
+        out = QStringLiteral("*a **b ").repeated(depth) + QStringLiteral("x") + QStringLiteral("** a*").repeated(depth);
+        break;
+    default: // "- " repeated: a list in every item
+        out = QStringLiteral("- ").repeated(depth) + QStringLiteral("x");
+        break;
+    }
+    return out;
+}
+
+void BM_DeepNesting(benchmark::State &state)
+{
+    const QString markdown = nested(int(state.range(0)), int(state.range(1)));
+    const QByteArray utf8 = markdown.toUtf8();
+    const double cmark = secondsPer([&] { cmarkParse(utf8); });
+    (void)theme();
+    for (auto _ : state) {
+        const ChatMarkdownRendering rendering = ChatMarkdownCache::render(markdown, theme());
+        benchmark::DoNotOptimize(rendering.segments.constData());
+    }
+    state.counters["bytes"] = double(utf8.size());
+    state.counters["cmark parse ms"] = cmark * 1e3;
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseAndBuild)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemeasureAtNewWidth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemeasureFromScratch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemeasureSameWidth)->Unit(benchmark::kMillisecond);
+// kind 0: quotes, 1: lists, 2: emphasis, 3: "- " repeated.
+BENCHMARK(BM_DeepNesting)
+    ->ArgNames({ "kind", "depth" })
+    ->Args({ 0, 17'000 })
+    ->Args({ 1, 5'000 })
+    ->Args({ 2, 5'000 })
+    ->Args({ 3, 2'000 })
+    ->Unit(benchmark::kMillisecond);

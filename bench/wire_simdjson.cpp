@@ -1,0 +1,171 @@
+// Whether simdjson would pay for itself in decoding: a chat frame of 10,000
+// items decoded end to end by the wire layer (Qt's JSON behind the field
+// tables), beside Qt's parse alone, simdjson's DOM parse alone, and the floor
+// of any simdjson decoder: its parse plus the records built by hand from the
+// DOM, every string converted to a QString. A decoder behind the field tables
+// can only be slower than that floor. Built only where simdjson is installed.
+
+#include "wire/chat/ChatItem.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+using namespace halvery;
+
+namespace {
+
+QJsonObject chatJson(int i)
+{
+    const double at = 1700000000000.0 + i * 150.5;
+    QJsonObject o { { "id", QStringLiteral("item-%1").arg(i) }, { "at", at },
+        { "messageId", QStringLiteral("msg_%1").arg(i / 4) } };
+    switch (i % 4) {
+    case 0:
+        o.insert("kind", "person");
+        o.insert("text", QStringLiteral("Please look at the failing parser test %1 and fix it.").arg(i));
+        break;
+    case 1:
+        o.insert("kind", "claude");
+        o.insert("text",
+            QStringLiteral(
+                "I'll start by reading the parser and the test %1.\n\n```cpp\nint parse(const char *s);\n```\n"
+                "The test fails because the tokenizer drops the last token.")
+                .arg(i));
+        o.insert("cost",
+            QJsonObject { { "totalUsd", 0.0421 }, { "contextUsd", 0.03 }, { "cacheWriteUsd", 0.01 },
+                { "outputUsd", 0.0021 }, { "inputTokens", 1200 }, { "outputTokens", 340 }, { "cacheReadTokens", 45000 },
+                { "cacheWriteTokens", 800 } });
+        o.insert("workedMs", 12500);
+        break;
+    default:
+        o.insert("kind", "tool");
+        o.insert("text", "");
+        o.insert("tool",
+            QJsonObject { { "useId", QStringLiteral("toolu_%1").arg(i) }, { "name", "Bash" },
+                { "input", QStringLiteral(R"({"command":"ctest -R parser_%1"})").arg(i) },
+                { "result", QStringLiteral("Test project /build\n1/1 Test #%1: parser ... Passed\n").arg(i) },
+                { "isError", false }, { "resultAt", at + 2000.25 } });
+        break;
+    }
+    return o;
+}
+
+const QByteArray &chatBytes()
+{
+    static const QByteArray bytes = [] {
+        QJsonArray array;
+        for (int i = 0; i < 10000; ++i)
+            array.append(chatJson(i));
+        return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    }();
+    return bytes;
+}
+
+void BM_WireDecode(benchmark::State &state)
+{
+    (void)chatBytes(); // built before the clock runs
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wire::decodeJson<QList<ChatItem>>(chatBytes()).constData());
+    state.SetBytesProcessed(state.iterations() * chatBytes().size());
+}
+
+void BM_QtParse(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(chatBytes()).isArray());
+    state.SetBytesProcessed(state.iterations() * chatBytes().size());
+}
+
+void BM_SimdjsonParse(benchmark::State &state)
+{
+    simdjson::dom::parser parser;
+    const simdjson::padded_string json(chatBytes().constData(), size_t(chatBytes().size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parser.parse(json).is_array());
+    state.SetBytesProcessed(state.iterations() * chatBytes().size());
+}
+
+QString string(simdjson::dom::element e)
+{
+    const std::string_view v = e.get_string().value_unsafe();
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+std::optional<QString> optionalString(simdjson::dom::object o, std::string_view key)
+{
+    simdjson::dom::element e;
+    if (o[key].get(e) || e.is_null())
+        return std::nullopt;
+    return string(e);
+}
+
+std::optional<double> optionalNumber(simdjson::dom::object o, std::string_view key)
+{
+    double v = 0;
+    if (o[key].get_double().get(v))
+        return std::nullopt;
+    return v;
+}
+
+// The most a decoder over simdjson could save: no field tables, no errors
+// reported, only what the records need.
+void BM_SimdjsonFloor(benchmark::State &state)
+{
+    simdjson::dom::parser parser;
+    const simdjson::padded_string json(chatBytes().constData(), size_t(chatBytes().size()));
+    for (auto _ : state) {
+        QList<ChatItem> items;
+        for (simdjson::dom::object o : parser.parse(json).get_array()) {
+            ChatItem item;
+            item.id = *optionalString(o, "id");
+            item.at = *optionalNumber(o, "at");
+            const std::string_view kind = o["kind"].get_string().value_unsafe();
+            item.kind = kind == "person" ? ChatItemKind::person
+                : kind == "claude"       ? ChatItemKind::claude
+                : kind == "tool"         ? ChatItemKind::tool
+                                         : ChatItemKind::unknown;
+            item.text = *optionalString(o, "text");
+            item.messageId = optionalString(o, "messageId");
+            if (const auto worked = optionalNumber(o, "workedMs"))
+                item.workedMs = qint64(*worked);
+            simdjson::dom::object cost;
+            if (!o["cost"].get_object().get(cost)) {
+                TurnCost c;
+                c.totalUsd = *optionalNumber(cost, "totalUsd");
+                c.contextUsd = *optionalNumber(cost, "contextUsd");
+                c.cacheWriteUsd = *optionalNumber(cost, "cacheWriteUsd");
+                c.outputUsd = *optionalNumber(cost, "outputUsd");
+                c.inputTokens = qint64(*optionalNumber(cost, "inputTokens"));
+                c.outputTokens = qint64(*optionalNumber(cost, "outputTokens"));
+                item.cost = c;
+            }
+            simdjson::dom::object tool;
+            if (!o["tool"].get_object().get(tool)) {
+                ToolCall call;
+                call.useId = *optionalString(tool, "useId");
+                call.name = *optionalString(tool, "name");
+                call.input = *optionalString(tool, "input");
+                call.result = optionalString(tool, "result");
+                bool isError = false;
+                if (!tool["isError"].get_bool().get(isError))
+                    call.isError = isError;
+                call.resultAt = optionalNumber(tool, "resultAt");
+                item.tool = call;
+            }
+            items.append(std::move(item));
+        }
+        benchmark::DoNotOptimize(items.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * chatBytes().size());
+}
+
+} // namespace
+
+BENCHMARK(BM_WireDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonFloor)->Unit(benchmark::kMillisecond);
