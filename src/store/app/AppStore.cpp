@@ -3,6 +3,7 @@
 #include "net/socket/MessageSource.h"
 #include "store/prefs/Preferences.h"
 #include "store/cache/SnapshotWriter.h"
+#include "store/images/ChatImageCache.h"
 #include "store/app/StoreLog.h"
 #include "store/shell/WindowRegistry.h"
 
@@ -23,6 +24,9 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
     , m_clientId(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_notices(clock, m_config.noticeDisplayDurationMs)
 {
+    if (!m_config.imageCache)
+        m_config.imageCache
+            = std::make_shared<ChatImageCache>(m_config.api, ChatImageCache::kDefaultMemoryLimitBytes);
     // The sessions this server's windows already show count as subscribed.
     QStringList shown = m_windows.shownSessionIDs(m_config.entryID).values();
     shown.sort();

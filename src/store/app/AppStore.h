@@ -124,6 +124,8 @@ struct SessionSync
     }
 };
 
+class ChatImageCache;
+
 class AppStore : public QObject, public DraftFlushTarget
 {
     Q_OBJECT
@@ -182,6 +184,8 @@ public:
         // images (none: every call fails as unavailable).
         std::shared_ptr<SessionsAPI> api;
         std::shared_ptr<AppPreferences> preferences = AppPreferences::shared();
+        // The connection's chat image cache (none: the store makes one over `api`).
+        std::shared_ptr<ChatImageCache> imageCache;
     };
 
     AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &windows, Preferences &defaults, Clock &clock,
@@ -214,6 +218,8 @@ public:
     [[nodiscard]] SnapshotWriter &snapshotWriter() const { return *m_writer; }
     [[nodiscard]] NoticeCenter &notices() { return m_notices; }
     [[nodiscard]] ScriptOutputStore &scriptOutputs() { return m_scriptOutputs; }
+    // The server's chat images, fixed for the store's life.
+    [[nodiscard]] ChatImageCache &imageCache() const { return *m_config.imageCache; }
 
     // The session's state, created on first use (seeded with its listed info).
     SessionState &state(const QString &id);

@@ -7,6 +7,7 @@
 #include "net/socket/MessageSource.h"
 #include "store/board/BoardHider.h"
 #include "store/board/BoardSwipeHold.h"
+#include "store/images/ChatImageCache.h"
 #include "store/app/StoreHelpers.h"
 
 #include <QtCore/QTextBoundaryFinder>
@@ -343,6 +344,8 @@ void AppStore::loadCachedDraft(const QString &id)
     for (const CachedDraftImage &image : draft->images)
         images.append(DraftImage { DraftImage::imageID(image.data), image.mediaType, image.data, image.pixelWidth,
             image.pixelHeight });
+    for (const DraftImage &image : images)
+        imageCache().seed(image);
     st.setDraftImages(std::move(images));
     QList<DraftFile> files;
     for (const ChatFile &file : draft->files)

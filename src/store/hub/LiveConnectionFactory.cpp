@@ -9,6 +9,7 @@
 #include "net/relay/RelayHTTPTransport.h"
 #include "net/relay/RelaySocketDialer.h"
 #include "store/app/AppStore.h"
+#include "store/images/ChatImageCache.h"
 #include "store/pairing/PairingModel.h"
 #include "store/hub/ServerAddress.h"
 #include "store/hub/ServerConnection.h"
@@ -74,6 +75,7 @@ std::unique_ptr<ServerConnection> make(
         co_return co_await call;
     };
     config.api = api;
+    config.imageCache = std::make_shared<ChatImageCache>(api, ChatImageCache::kDefaultMemoryLimitBytes);
     auto store = std::make_unique<AppStore>(
         *socket, SnapshotCache(folder), windows, *services.preferences, clock, std::move(config));
 
