@@ -58,13 +58,18 @@ void BM_StoreDecodedOnGuiThread(benchmark::State &state)
     ChatImageCache cache(nullptr, ChatImageCache::kDefaultMemoryLimitBytes);
     qint64 n = 0;
     for (auto _ : state) {
-        // A new id each time: a real store, evicting the oldest once the cache is full.
-        const bool stored = cache.storeDecoded(QString::number(++n), decoded);
+        // Each image its own pixels, as a worker hands them over (copied untimed).
+        state.PauseTiming();
+        const QImage fresh = decoded.copy();
+        state.ResumeTiming();
+        // A new id each time: a real store, which frees the oldest image once the cache
+        // holds its 64 MiB (one 48 MB image).
+        const bool stored = cache.storeDecoded(QString::number(++n), fresh);
         benchmark::DoNotOptimize(stored);
     }
-    state.counters["images"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_StoreDecodedOnGuiThread)->Unit(benchmark::kMicrosecond);
+// Fixed iterations: each one copies 48 MB untimed.
+BENCHMARK(BM_StoreDecodedOnGuiThread)->Unit(benchmark::kMicrosecond)->Iterations(40);
 
 void BM_DecodeOnWorker(benchmark::State &state)
 {

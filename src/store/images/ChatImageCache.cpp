@@ -15,6 +15,8 @@ namespace halvery {
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
+// Images from this size on are released off the GUI thread.
+constexpr qint64 kReleaseOffThreadBytes = 4 * kMiB;
 
 qint64 decodedSize(const QImage &image)
 {
@@ -83,6 +85,13 @@ ChatImageCache::ChatImageCache(std::shared_ptr<SessionsAPI> api, qint64 memoryLi
 
 ChatImageCache::~ChatImageCache() = default;
 
+ChatImageCache::Entry::~Entry()
+{
+    if (image.sizeInBytes() < kReleaseOffThreadBytes || !image.isDetached())
+        return;
+    QThreadPool::globalInstance()->start([pixels = std::move(image)]() mutable { pixels = QImage(); });
+}
+
 QImage ChatImageCache::decode(const QByteArray &data, qint64 limitBytes)
 {
     QBuffer buffer;
@@ -107,8 +116,8 @@ QImage ChatImageCache::decode(const QByteArray &data, qint64 limitBytes)
 
 QImage ChatImageCache::image(const QString &id)
 {
-    if (const QImage *decoded = m_images.object(id))
-        return *decoded;
+    if (const Entry *decoded = m_images.object(id))
+        return decoded->image;
     if (m_decoding.contains(id))
         return {}; // shows once the worker is done (revision)
     const auto seeded = m_seededBytes.constFind(id);
@@ -161,7 +170,7 @@ bool ChatImageCache::insert(const QString &id, const QImage &image)
     const qint64 cost = decodedSize(image);
     if (image.isNull() || cost > m_memoryLimitBytes)
         return false;
-    return m_images.insert(id, new QImage(image), cost);
+    return m_images.insert(id, new Entry(image), cost);
 }
 
 bool ChatImageCache::storeDecoded(const QString &id, const QImage &image)

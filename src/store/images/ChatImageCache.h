@@ -94,11 +94,23 @@ private:
     void forgetSeeded(const QString &id);
     bool insert(const QString &id, const QImage &image);
 
+    // A cached image. Dropping a large one releases its pixels on a worker thread: freeing
+    // tens of megabytes would otherwise stall the GUI thread on every eviction.
+    struct Entry
+    {
+        QImage image;
+        explicit Entry(QImage decoded)
+            : image(std::move(decoded))
+        {
+        }
+        ~Entry();
+    };
+
     std::shared_ptr<SessionsAPI> m_api;
     qint64 m_memoryLimitBytes = 0;
     QSet<QString> m_failedIDs;
     qint64 m_revision = 0;
-    QCache<QString, QImage> m_images;
+    QCache<QString, Entry> m_images;
     QSet<QString> m_loading;
     QSet<QString> m_decoding; // seeded bytes being decoded off the GUI thread
     QSet<QString> m_draftOnlyIDs;
