@@ -6,6 +6,7 @@
 #include "store/composer/MentionSource.h"
 #include "store/prefs/Preferences.h"
 #include "store/cache/SnapshotWriter.h"
+#include "store/images/ChatImageCache.h"
 #include "store/app/StoreLog.h"
 #include "store/shell/WindowRegistry.h"
 
@@ -31,6 +32,9 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
         mentionAPI = std::dynamic_pointer_cast<MentionAPI>(m_config.api);
     m_mentions = std::make_unique<MentionSource>(std::move(mentionAPI), m_config.mentionFileQueryDelayMs, clock);
 
+    if (!m_config.imageCache)
+        m_config.imageCache
+            = std::make_shared<ChatImageCache>(m_config.api, ChatImageCache::kDefaultMemoryLimitBytes);
     // The sessions this server's windows already show count as subscribed.
     QStringList shown = m_windows.shownSessionIDs(m_config.entryID).values();
     shown.sort();

@@ -161,6 +161,8 @@ struct SessionSync
     }
 };
 
+class ChatImageCache;
+
 class AppStore : public QObject, public DraftFlushTarget
 {
     Q_OBJECT
@@ -225,6 +227,8 @@ public:
         // How long a typed mention query must stand still before its file
         // lookup goes out; the app uses 0.12 s.
         qint64 mentionFileQueryDelayMs = 120;
+        // The connection's chat image cache (none: the store makes one over `api`).
+        std::shared_ptr<ChatImageCache> imageCache;
     };
 
     AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &windows, Preferences &defaults, Clock &clock,
@@ -261,6 +265,8 @@ public:
     [[nodiscard]] ScriptOutputStore &scriptOutputs() { return m_scriptOutputs; }
     // The server's mention caches (files, agents, past sessions per folder).
     [[nodiscard]] MentionSource &mentions() const { return *m_mentions; }
+    // The server's chat images, fixed for the store's life.
+    [[nodiscard]] ChatImageCache &imageCache() const { return *m_config.imageCache; }
 
     // The session's state, created on first use (seeded with its listed info).
     SessionState &state(const QString &id);

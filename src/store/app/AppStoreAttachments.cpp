@@ -9,6 +9,7 @@
 #include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
 #include "store/composer/ImageAttachment.h"
+#include "store/images/ChatImageCache.h"
 #include "store/app/StoreLog.h"
 
 #include <QtCore/QUuid>
@@ -183,6 +184,8 @@ QCoro::Task<void> AppStore::fetchDraftImages(QString id, QList<ChatImage> images
     const std::optional<double> newest = self->m_syncs.value(id).serverDraftUpdatedAt;
     if (!newest || *newest != updatedAt)
         co_return; // a newer draft arrived meanwhile
+    for (const DraftImage &image : next)
+        self->imageCache().seed(image);
     self->state(id).setDraftImages(std::move(next));
 }
 
@@ -209,6 +212,7 @@ QCoro::Task<void> AppStore::restoreImages(QString id, QList<ChatImage> images)
             if (failure)
                 std::rethrow_exception(failure);
             const DraftImage prepared = ImageAttachment::prepare(*bytes);
+            self->imageCache().seed(prepared);
             SessionState &st = self->state(id);
             st.setDraftImages(ImageAttachment::adding(prepared, st.draftImages()));
         } catch (const ImageAttachmentError &e) {

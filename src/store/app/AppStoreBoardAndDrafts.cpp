@@ -7,6 +7,7 @@
 #include "net/socket/MessageSource.h"
 #include "store/board/BoardHider.h"
 #include "store/board/BoardSwipeHold.h"
+#include "store/images/ChatImageCache.h"
 #include "store/app/StoreHelpers.h"
 #include "store/cache/SnapshotWriter.h"
 
@@ -403,6 +404,8 @@ void AppStore::applyCachedDraft(const QString &id, const CachedDraft &draft)
     for (const CachedDraftImage &image : draft.images)
         images.append(DraftImage { DraftImage::imageID(image.data), image.mediaType, image.data, image.pixelWidth,
             image.pixelHeight });
+    for (const DraftImage &image : images)
+        imageCache().seed(image);
     st.setDraftImages(std::move(images));
     QList<DraftFile> files;
     for (const ChatFile &file : draft.files)

@@ -11,6 +11,7 @@
 
 #include "store/app/CacheWarning.h"
 #include "store/composer/LocalCommand.h"
+#include "store/images/ChatImageCache.h"
 #include "store/app/StoreHelpers.h"
 #include "store/app/StoreLog.h"
 
@@ -103,6 +104,8 @@ void AppStore::deliver(const SendCall &call, const QString &id, bool isCacheConf
         // The draft file is not deleted here: it keeps the prompt until the
         // echo confirms it.
         keepSendCopy(id, *prompt);
+        if (!prompt->images.isEmpty())
+            imageCache().seedSent(prompt->images);
         st.setReceivedDraftWhileEditing(std::nullopt);
     }
     showPendingSend(call, id);
@@ -243,8 +246,11 @@ void AppStore::restoreSend(const SendCall &call, SessionState &st)
     mergeRestoredText(prompt.text, st);
     if (!prompt.picks.isEmpty())
         st.setDraftPicks(st.draftPicks() + prompt.picks);
-    if (!prompt.images.isEmpty())
+    if (!prompt.images.isEmpty()) {
+        for (const DraftImage &image : prompt.images)
+            imageCache().seed(image);
         st.setDraftImages(st.draftImages() + prompt.images);
+    }
     if (!prompt.files.isEmpty()) {
         QList<DraftFile> files = st.draftFiles();
         for (const ChatFile &file : prompt.files)

@@ -2,6 +2,7 @@
 
 #include "store/prefs/ServerSettings.h"
 #include "store/app/AppStore.h"
+#include "store/images/ChatImageCache.h"
 #include "store/prefs/DefaultsStore.h"
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureSessionsAPI.h"
@@ -144,6 +145,7 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     config.api = api;
     // The demo stack offers no mention lookups: its mention source loads nothing.
     config.mentionFileQueryDelayMs = 120;
+    config.imageCache = std::make_shared<ChatImageCache>(api, ChatImageCache::kDefaultMemoryLimitBytes);
     auto store = std::make_unique<AppStore>(*source, cache, windows, defaults, clock, std::move(config));
 
     std::vector<std::shared_ptr<void>> keepAlive { api, cacheFolder };

@@ -12,6 +12,8 @@
 #include "net/socket/SocketClient.h"
 #include "store/app/AppStore.h"
 #include "store/cache/SnapshotCache.h"
+#include "store/images/ChatImageCache.h"
+#include "store/pairing/PairingModel.h"
 #include "store/hub/ServerAddress.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
@@ -86,6 +88,7 @@ std::unique_ptr<ServerConnection> make(
     config.api = api;
     config.mentionAPI = api;
     config.mentionFileQueryDelayMs = 120;
+    config.imageCache = std::make_shared<ChatImageCache>(api, ChatImageCache::kDefaultMemoryLimitBytes);
     auto store = std::make_unique<AppStore>(
         *socket, SnapshotCache(folder), windows, *services.preferences, clock, std::move(config));
 

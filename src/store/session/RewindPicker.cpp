@@ -4,21 +4,17 @@
 
 namespace halvery {
 
-namespace {
-
-bool isRewindablePrompt(const ChatItem &item)
+bool RewindPicker::isListed(const ChatItem &item)
 {
     return item.kind == ChatItemKind::person && !item.parentToolUseId && !item.queued.value_or(false)
         && !item.removed.value_or(false);
 }
 
-} // namespace
-
 std::optional<RewindPicker> RewindPicker::fromChat(const QList<ChatItem> &chat)
 {
     RewindPicker picker;
     for (auto it = chat.crbegin(); it != chat.crend(); ++it) {
-        if (!isRewindablePrompt(*it))
+        if (!isListed(*it))
             continue;
         picker.rows.append(Row { it->id, it->text, it->at, it->hasBoardSnapshot.value_or(false) });
     }
@@ -30,7 +26,7 @@ std::optional<RewindPicker> RewindPicker::fromChat(const QList<ChatItem> &chat)
 bool RewindPicker::canRewind(const QString &itemID, const QList<ChatItem> &chat)
 {
     return std::any_of(chat.cbegin(), chat.cend(),
-        [&itemID](const ChatItem &item) { return item.id == itemID && isRewindablePrompt(item); });
+        [&itemID](const ChatItem &item) { return item.id == itemID && isListed(item); });
 }
 
 QString RewindPicker::title(const Row &row)

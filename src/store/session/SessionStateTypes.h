@@ -155,18 +155,28 @@ struct RewindPicker
     QList<Row> rows;
     qint64 highlightedIndex = 0;
 
-    // Moves the highlight, clamped to the list.
+    // Moves the highlight by a signed amount, clamped to the list (the current index is
+    // clamped first; an empty list puts it at 0). The highlight never wraps.
     void step(qint64 by)
     {
-        if (rows.isEmpty())
+        if (rows.isEmpty()) {
+            highlightedIndex = 0;
             return;
-        highlightedIndex = std::clamp<qint64>(highlightedIndex + by, 0, rows.size() - 1);
+        }
+        const qint64 last = rows.size() - 1;
+        const qint64 current = std::clamp<qint64>(highlightedIndex, 0, last);
+        // Saturate: a huge step lands on an end instead of overflowing.
+        const qint64 room = by < 0 ? -current : last - current;
+        highlightedIndex = current + (by < 0 ? std::max(by, room) : std::min(by, room));
     }
     bool operator==(const RewindPicker &) const = default;
 
     // A picker over the chat's own prompts (not queued, removed or from a
     // subagent), newest first; nothing when there is none.
     [[nodiscard]] static std::optional<RewindPicker> fromChat(const QList<ChatItem> &chat);
+    // Whether a chat item is a prompt a picker lists: the user's own (kind person, not
+    // from a subagent), neither queued nor removed.
+    [[nodiscard]] static bool isListed(const ChatItem &item);
     // Whether the item is one of the prompts a picker over this chat lists.
     [[nodiscard]] static bool canRewind(const QString &itemID, const QList<ChatItem> &chat);
     // The row's first non-blank line, trimmed; "(image)" when there is none.

@@ -1,0 +1,85 @@
+#include "ui/tools/ToolRunRow.h"
+
+#include "ui/tools/ToolDisplayName.h"
+#include "wire/chat/ChatItem.h"
+
+#include <QtCore/QSet>
+
+namespace halvery {
+
+namespace {
+
+QList<const ChatItem *> shownItems(const QList<ChatItem> &items)
+{
+    QList<const ChatItem *> shown;
+    for (const ChatItem &item : items) {
+        if (!item.hidden)
+            shown.append(&item);
+    }
+    return shown;
+}
+
+} // namespace
+
+std::optional<QString> ToolRunRow::summary(const QList<ChatItem> &items)
+{
+    const QList<const ChatItem *> shown = shownItems(items);
+    if (shown.isEmpty() || !shown.first()->runSummary)
+        return std::nullopt;
+    const RunSummary &run = *shown.first()->runSummary;
+    if (run.callCount != shown.size())
+        return std::nullopt;
+    return run.text;
+}
+
+QString ToolRunRow::toolName(const ChatItem &item)
+{
+    QString raw;
+    if (item.tool) {
+        raw = item.tool->name;
+    } else {
+        const QStringList pieces = item.text.split(u':', Qt::SkipEmptyParts);
+        if (!pieces.isEmpty())
+            raw = pieces.first();
+    }
+    const ToolDisplayName name(raw);
+    QString result = name.tool;
+    if (name.server && !result.isEmpty()) {
+        const qsizetype firstLength = result.at(0).isHighSurrogate() && result.size() > 1 ? 2 : 1;
+        result = result.left(firstLength).toUpper() + result.mid(firstLength);
+    }
+    return result.isEmpty() ? QStringLiteral("tool") : result;
+}
+
+QString ToolRunRow::namesSummary(const QList<ChatItem> &items, qsizetype shown)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const ChatItem *item : shownItems(items)) {
+        const QString name = toolName(*item);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    const qsizetype count = std::max<qsizetype>(shown, 0);
+    QString text = names.mid(0, count).join(QStringLiteral(", "));
+    if (names.size() > count)
+        text += QStringLiteral(" +") + QString::number(names.size() - count);
+    return text;
+}
+
+QString ToolRunRow::countText(const QList<ChatItem> &items)
+{
+    const qsizetype calls = shownItems(items).size();
+    return calls == 1 ? QStringLiteral("1 tool call") : QString::number(calls) + QStringLiteral(" tool calls");
+}
+
+QString ChatRows::countedText(const QString &text, qint64 count)
+{
+    if (count < 2)
+        return text;
+    return text + u' ' + QString::number(count) + u'x';
+}
+
+} // namespace halvery

@@ -1,0 +1,267 @@
+// The working status line and its clock, in virtual time, and the retry of a failed turn on
+// a real store whose message source records what it sends.
+
+#include "ui/chat/rows/WorkingStatus.h"
+#include "ChatRowSamples.h"
+#include "store/ScriptedSource.h"
+#include "store/session/SessionState.h"
+#include "support/TestMain.h"
+#include "ui/chat/rows/ChatRetry.h"
+
+using namespace halvery;
+using namespace halvery::test;
+
+Q_DECLARE_METATYPE(QList<halvery::ChatItem>)
+
+namespace {
+
+constexpr double kStart = 1'700'000'000'000.0;
+
+ChatItem prompt(const QString &id, double at, const QString &text = QStringLiteral("do it"))
+{
+    return chatItem(id, ChatItemKind::person, at, text);
+}
+
+ChatItem errorNotice(const QString &id, double at = kStart)
+{
+    ChatItem item = chatItem(id, ChatItemKind::notice, at, QStringLiteral("API error"));
+    item.level = ChatNoticeLevel::error;
+    return item;
+}
+
+ChatItem compacting(double at)
+{
+    return chatItem(QStringLiteral("n:compacting:1"), ChatItemKind::notice, at, QStringLiteral("Compacting…"));
+}
+
+} // namespace
+
+class WorkingStatusTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lines_data()
+    {
+        QTest::addColumn<QList<ChatItem>>("chat");
+        QTest::addColumn<double>("elapsedMs");
+        QTest::addColumn<QString>("line");
+
+        const ChatItem hiddenAfter = [] {
+            ChatItem item = chatItem("h", ChatItemKind::notice, kStart + 1, "x");
+            item.hidden = ChatHiddenKind::thinking;
+            return item;
+        }();
+        QTest::newRow("compacting beats an open tool") << QList<ChatItem> { prompt("p", kStart),
+            toolItem("t", std::nullopt, kStart), compacting(kStart), hiddenAfter }
+                                                       << 42'000.0 << "Compacting the conversation · 0:42";
+        QTest::newRow("tool older than the prompt") << QList<ChatItem> { toolItem("t", std::nullopt, kStart - 1),
+            prompt("p", kStart) } << 5'000.0 << "Thinking · 0:05";
+        QTest::newRow("tool at the prompt's time")
+            << QList<ChatItem> { prompt("p", kStart), toolItem("t", std::nullopt, kStart) } << 3'599'000.0
+            << "Running Bash: run · 59:59";
+        QTest::newRow("an hour") << QList<ChatItem> { prompt("p", kStart) } << 3'600'000.0 << "Thinking · 1:00:00";
+        QTest::newRow("future prompt") << QList<ChatItem> { prompt("p", kStart) } << -90'000.0 << "Thinking · 0:00";
+        QTest::newRow("nothing") << QList<ChatItem> {} << 1000.0 << "Thinking";
+        QTest::newRow("finished tool") << QList<ChatItem> { toolItem("t", QString("ok"), kStart) } << 1000.0
+                                       << "Thinking";
+        ChatItem subPrompt = prompt("sp", kStart + 10);
+        subPrompt.parentToolUseId = QStringLiteral("u");
+        ChatItem subTool = toolItem("st", std::nullopt, kStart + 5);
+        subTool.parentToolUseId = QStringLiteral("u");
+        QTest::newRow("subagent items") << QList<ChatItem> { prompt("p", kStart), subTool, subPrompt } << 2000.0
+                                        << "Running Bash: run · 0:01";
+    }
+
+    void lines()
+    {
+        QFETCH(QList<ChatItem>, chat);
+        QFETCH(double, elapsedMs);
+        // The working row reads the store's clock: virtual time, moved by hand.
+        VirtualClock clock(kStart + std::min(elapsedMs, 0.0));
+        clock.advance(qint64(std::max(elapsedMs, 0.0)));
+        QTEST(WorkingStatus::line(WorkingStatus::activity(chat), clock.nowMs()), "line");
+    }
+
+    void summaries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("80 stay") << QString(80, u'a') << QString(80, u'a');
+        QTest::newRow("81 cut") << QString(81, u'a') << QString(79, u'a') + u'…';
+        QTest::newRow("first non-empty line") << "\n\nRead: /home/ann/x.txt\nmore"
+                                              << "Read: ~/x.txt";
+    }
+
+    void summaries()
+    {
+        QFETCH(QString, text);
+        QTEST(WorkingStatus::toolSummary(text), "summary");
+    }
+
+    void runningSubagents()
+    {
+        ChatItem agent = toolItem("a", std::nullopt, kStart, "Task");
+        agent.subagent = SubagentRun {};
+        ChatItem done = agent;
+        done.id = "b";
+        done.subagent->state = SubagentState::done;
+        ChatItem noCall = chatItem("c", ChatItemKind::claude);
+        noCall.subagent = SubagentRun {};
+        QCOMPARE(WorkingStatus::activity({ agent, done, noCall }).runningSubagents, qint64(1));
+    }
+
+    void hookFollowsChat()
+    {
+        const SessionStateHooks saved = SessionState::extensionHooks();
+        WorkingStatus::installHook();
+        SessionState state;
+        state.setChat({ prompt("p", kStart), toolItem("t", std::nullopt, kStart + 1) });
+        QCOMPARE(state.activity().openToolAt, std::optional<double>(kStart + 1));
+        SessionState::extensionHooks() = saved;
+    }
+
+    void offers_data()
+    {
+        QTest::addColumn<QList<ChatItem>>("chat");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("promptID");
+
+        ChatItem removed = prompt("gone", kStart);
+        removed.removed = true;
+        ChatItem info = chatItem("i", ChatItemKind::notice, kStart, "fyi");
+        QTest::newRow("after a prompt") << QList<ChatItem> { prompt("p", kStart), errorNotice("e") } << "e" << true
+                                        << "p";
+        QTest::newRow("skips a removed prompt")
+            << QList<ChatItem> { prompt("p", kStart), removed, errorNotice("e") } << "e" << true << "p";
+        QTest::newRow("at the start") << QList<ChatItem> { errorNotice("e"), prompt("p", kStart) } << "e" << false
+                                      << "";
+        QTest::newRow("info notice") << QList<ChatItem> { prompt("p", kStart), info } << "i" << false << "";
+        QTest::newRow("prompted since") << QList<ChatItem> { prompt("p", kStart), errorNotice("e"),
+            prompt("q", kStart) } << "e" << false
+                                        << "p";
+        QTest::newRow("unknown id") << QList<ChatItem> { prompt("p", kStart), errorNotice("e") } << "x" << false << "";
+    }
+
+    void offers()
+    {
+        QFETCH(QList<ChatItem>, chat);
+        QFETCH(QString, notice);
+        QFETCH(QString, promptID);
+        QTEST(ChatRetry::isOffered(notice, chat), "offered");
+        const std::optional<ChatItem> found = ChatRetry::prompt(notice, chat);
+        QCOMPARE(found ? found->id : QString(), promptID);
+    }
+
+    void acceptsRetry()
+    {
+        QVERIFY(ChatRetry::sessionAcceptsRetry(std::nullopt));
+        QVERIFY(ChatRetry::sessionAcceptsRetry(SessionStatus::idle));
+        QVERIFY(!ChatRetry::sessionAcceptsRetry(SessionStatus::working));
+        QVERIFY(!ChatRetry::sessionAcceptsRetry(SessionStatus::ended));
+    }
+
+    void retry_data()
+    {
+        QTest::addColumn<QString>("failedText");
+        QTest::addColumn<QString>("draft");
+        QTest::addColumn<bool>("uploading");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QStringList>("sentTexts");
+        QTest::addColumn<int>("sentFiles");
+        QTest::addColumn<QString>("draftAfter");
+        QTest::addColumn<int>("draftFilesAfter");
+        QTest::addColumn<bool>("hooksShown");
+
+        // The draft holds one uploaded file in every case.
+        QTest::newRow("empty draft") << "fix it"
+                                     << "" << false << true << QStringList { "fix it" } << 1 << "" << 0 << false;
+        QTest::newRow("draft is the prompt")
+            << "fix it"
+            << "fix it" << false << true << QStringList { "fix it" } << 1 << "" << 0 << false;
+        QTest::newRow("draft kept") << "fix it"
+                                    << "something new" << false << true << QStringList { "fix it" } << 0
+                                    << "something new" << 1 << false;
+        QTest::newRow("files uploading") << "fix it"
+                                         << "" << true << true << QStringList {} << 0 << "" << 2 << false;
+    }
+
+    void retry()
+    {
+        QFETCH(QString, failedText);
+        QFETCH(QString, draft);
+        QFETCH(bool, uploading);
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { sessionInfo("s", SessionStatus::idle) } } });
+        f.drain();
+        SessionState &state = f.store->state("s");
+        state.setChat({ prompt("p", kStart, failedText), errorNotice("e", kStart + 1) });
+        state.setDraftText(draft);
+        QList<DraftFile> files { DraftFile { "f1", "a.txt", 3, ChatFile { "up1", "a.txt", 3 } } };
+        if (uploading)
+            files.append(DraftFile { "f2", "b.txt", 4, std::nullopt });
+        state.setDraftFiles(files);
+
+        QTEST(ChatRetry::retry("e", "s", *f.store), "handled");
+        QStringList texts;
+        int sentFiles = 0;
+        for (const auto &sent : f.source.sentOf<AppToServer::Prompt>()) {
+            texts.append(sent.text);
+            sentFiles += int(sent.files.size());
+        }
+        QTEST(texts, "sentTexts");
+        QTEST(sentFiles, "sentFiles");
+        QTEST(state.draftText(), "draftAfter");
+        QTEST(int(state.draftFiles().size()), "draftFilesAfter");
+    }
+
+    void retryRefusals()
+    {
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { sessionInfo("s", SessionStatus::working) } } });
+        f.drain();
+        SessionState &state = f.store->state("s");
+        state.setChat({ prompt("p", kStart), errorNotice("e", kStart + 1) });
+        QVERIFY(!ChatRetry::retry("e", "s", *f.store));
+        QVERIFY(!ChatRetry::retry("p", "s", *f.store));
+        QVERIFY(f.source.sentOf<AppToServer::Prompt>().isEmpty());
+    }
+
+    void retryHooksOpensSheet()
+    {
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { sessionInfo("s", SessionStatus::idle) } } });
+        f.drain();
+        SessionState &state = f.store->state("s");
+        state.setChat({ prompt("p", kStart, " /hooks "), errorNotice("e", kStart + 1) });
+        state.setDraftText(QStringLiteral(" /hooks "));
+        state.setHistoryIndex(2);
+        QVERIFY(ChatRetry::retry("e", "s", *f.store));
+        QVERIFY(state.hooks().isShown);
+        QCOMPARE(state.draftText(), QString());
+        QCOMPARE(state.historyIndex(), std::optional<qint64>());
+        QVERIFY(f.source.sentOf<AppToServer::Prompt>().isEmpty());
+    }
+
+private:
+    static SessionInfo sessionInfo(const QString &id, SessionStatus status)
+    {
+        SessionInfo info;
+        info.id = id;
+        info.title = id;
+        info.status = status;
+        info.cwd = QStringLiteral("/p");
+        info.updatedAt = kStart;
+        return info;
+    }
+};
+
+HALVERY_TEST(WorkingStatusTest);
+#include "WorkingStatusTest.moc"
