@@ -12,6 +12,7 @@
 #include "store/app/AppController.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "ui/chat/rows/WorkingStatus.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/theme/AppLook.h"
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
     AppServices live;
     AppController controller(live.services(arguments.demo));
     registerAppViews(ShellViewFactories::shared());
+    // The chat's working line reads what the session is doing from the state's hook.
+    WorkingStatus::installHook();
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     AppWindows windows(controller, splits);
