@@ -103,7 +103,7 @@ ChatRowCost ChatRowCost::make(const ChatRowModel &row, bool showsTurnCost, const
             ChatTurnFooter turn { item.id, item.text, *item.workedMs, item.turnOutcome, item.at / 1000.0, canForkReply,
                 std::nullopt };
             if (showsTurnCost)
-                turn.cost = mergedCost ? mergedCost : item.cost;
+                turn.cost = mergedCost ? mergedCost : std::optional<TurnCost>(item.cost);
             result.turn = std::move(turn);
             return result;
         }
