@@ -29,14 +29,21 @@ LaunchArguments LaunchArguments::parse(const QStringList &arguments)
     return parsed;
 }
 
+std::function<bool(const QUrl &)> &LaunchArguments::linkOpener()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
+}
+
 void LaunchArguments::apply(AppController &controller, AppWindows &windows) const
 {
     if (demo)
         controller.setDemo(true);
     windows.openMainWindowIfClosed();
     for (const QUrl &link : links) {
-        // Links from outside reach only sessions.
-        if (!controller.openLink(link))
+        // Links from outside reach only sessions and pairing offers.
+        const bool opened = linkOpener() ? linkOpener()(link) : controller.openLink(link);
+        if (!opened)
             qCInfo(lcLaunch) << "Ignored a link that names no session";
     }
     if (ShellState *current = controller.windows().current(); current && current->bringToFront)

@@ -8,6 +8,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+#include <functional>
+
 namespace halvery {
 
 class AppController;
@@ -22,6 +24,10 @@ struct LaunchArguments
     [[nodiscard]] static LaunchArguments parse(const QStringList &arguments);
     // Carries them out in the running app and brings a window forward.
     void apply(AppController &controller, AppWindows &windows) const;
+
+    // Opens one link from outside (set by the app's features; the
+    // controller's session links when unset). False: the link was ignored.
+    static std::function<bool(const QUrl &)> &linkOpener();
 };
 
 } // namespace halvery

@@ -1,6 +1,7 @@
 // The program's entry: one Halvery per user session, the look, the
 // controller with its servers hub, and the first main window.
 
+#include "app/AppFeatures.h"
 #include "app/AppServices.h"
 #include "app/AppViews.h"
 #include "app/AppWindows.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     AppWindows windows(controller, splits);
+    AppFeatures features(controller, windows, appearance);
     QObject::connect(
         &instance, &SingleInstance::argumentsReceived, &controller, [&controller, &windows](const QStringList &handed) {
             LaunchArguments::parse(handed).apply(controller, windows);

@@ -188,6 +188,9 @@ public:
     // addRelay (nothing is added once the hub is gone).
     [[nodiscard]] PairingModel::RelayPairingContext relayPairingContext(
         RelayChannels &channels, KeychainTokenStore tokens, Clock &clock);
+    // The same over the hub's own channels, device tokens and clock; none
+    // when the hub was set up without channels or tokens.
+    [[nodiscard]] std::optional<PairingModel::RelayPairingContext> ownRelayPairingContext();
 
 Q_SIGNALS:
     void connectionsChanged();

@@ -42,4 +42,11 @@ PairingModel::RelayPairingContext ServerHub::relayPairingContext(
     return context;
 }
 
+std::optional<PairingModel::RelayPairingContext> ServerHub::ownRelayPairingContext()
+{
+    if (!m_setup.relayChannels || !m_setup.deviceTokens)
+        return std::nullopt;
+    return relayPairingContext(*m_setup.relayChannels, *m_setup.deviceTokens, *m_clock);
+}
+
 } // namespace halvery

@@ -4,9 +4,12 @@
 #include "net/http/DirectHTTPTransport.h"
 #include "net/relay/RelayRoute.h"
 #include "store/app/StoreLog.h"
+#include "store/pairing/PairingCodeInput.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QVariant>
+
+#include <stdexcept>
 
 namespace halvery {
 
@@ -97,11 +100,10 @@ void PairingModel::reportAuthorization(bool authorized, const QUrl &url)
 
 QCoro::Task<void> PairingModel::pair(QString code)
 {
-    QString digits;
-    for (const char32_t c : code.toUcs4()) {
-        if (QChar::isNumber(c))
-            digits += QString::fromUcs4(&c, 1);
-    }
+    const QString digits = PairingCodeInput::digits(code);
+    // Nothing to send: no request (the server would only refuse it).
+    if (digits.isEmpty())
+        throw std::invalid_argument("Enter the 6-digit pairing code.");
     QPointer<PairingModel> self(this);
     const QUrl url = m_serverURL();
     const MakeAPI makeAPI = m_makeAPI;

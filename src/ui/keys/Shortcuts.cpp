@@ -133,7 +133,59 @@ const ShortcutInfo &ShortcutCatalog::info(AppShortcut shortcut)
     return kShortcuts[int(shortcut)];
 }
 
-QKeyCombination ShortcutCatalog::combination(int key, ShortcutModifiers modifiers)
+namespace {
+
+// Keys the Linux desktops keep for themselves with the Super (Meta) key:
+// window switching, tiling and workspaces, the launcher, lock, notifications.
+bool superKeyReserved(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+    case Qt::Key_A:
+    case Qt::Key_D:
+    case Qt::Key_E:
+    case Qt::Key_H:
+    case Qt::Key_L:
+    case Qt::Key_N:
+    case Qt::Key_P:
+    case Qt::Key_S:
+    case Qt::Key_V:
+        return true;
+    default:
+        return key >= Qt::Key_0 && key <= Qt::Key_9;
+    }
+}
+
+// Keys the desktops keep with Ctrl+Alt: switching, workspaces, terminal,
+// lock, show desktop, log out, virtual terminals.
+bool ctrlAltKeyReserved(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_T:
+    case Qt::Key_L:
+    case Qt::Key_D:
+        return true;
+    default:
+        return key >= Qt::Key_F1 && key <= Qt::Key_F12;
+    }
+}
+
+Qt::KeyboardModifiers plainModifiers(ShortcutModifiers modifiers)
 {
     Qt::KeyboardModifiers mods;
     if (modifiers & ModCommand)
@@ -142,9 +194,51 @@ QKeyCombination ShortcutCatalog::combination(int key, ShortcutModifiers modifier
         mods |= Qt::AltModifier;
     if (modifiers & ModShift)
         mods |= Qt::ShiftModifier;
-    if (modifiers & ModControl)
-        mods |= Qt::MetaModifier;
-    return QKeyCombination(mods, Qt::Key(key));
+    return mods;
+}
+
+} // namespace
+
+bool ShortcutCatalog::isDesktopReserved(QKeyCombination combination)
+{
+    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+    const Qt::Key key = combination.key();
+    if (mods & Qt::MetaModifier)
+        return superKeyReserved(key);
+    if ((mods & Qt::ControlModifier) && (mods & Qt::AltModifier))
+        return ctrlAltKeyReserved(key);
+    if (mods & Qt::AltModifier)
+        return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_F4 || key == Qt::Key_Escape;
+    return false;
+}
+
+// The rule that turns a catalog shortcut into a Linux key sequence:
+//  1. Command is Ctrl, Option is Alt, Shift is Shift.
+//  2. Control is the Meta (Super) key, unless the desktops keep that Super
+//     key for themselves; then Control is Ctrl+Alt, unless the desktops keep
+//     that one too; then, for a shortcut without Command, Control is Ctrl.
+//  3. Where every form of step 2 is kept by the desktops, the desktop's own
+//     key for the command: F6 and Shift+F6 move between areas, Alt+Left and
+//     Alt+Right go back and forward.
+QKeyCombination ShortcutCatalog::combination(int key, ShortcutModifiers modifiers)
+{
+    const Qt::Key k = Qt::Key(key);
+    const Qt::KeyboardModifiers plain = plainModifiers(modifiers);
+    if (!(modifiers & ModControl))
+        return QKeyCombination(plain, k);
+    const QList<Qt::KeyboardModifiers> candidates = (modifiers & ModCommand)
+        ? QList<Qt::KeyboardModifiers> { plain | Qt::MetaModifier, plain | Qt::AltModifier }
+        : QList<Qt::KeyboardModifiers> { plain | Qt::MetaModifier, plain | Qt::ControlModifier | Qt::AltModifier,
+              plain | Qt::ControlModifier };
+    for (const Qt::KeyboardModifiers mods : candidates) {
+        if (!isDesktopReserved(QKeyCombination(mods, k)))
+            return QKeyCombination(mods, k);
+    }
+    if (k == Qt::Key_Tab)
+        return QKeyCombination(plain & Qt::ShiftModifier, Qt::Key_F6);
+    if (k == Qt::Key_Left || k == Qt::Key_Right)
+        return QKeyCombination(Qt::AltModifier | (plain & Qt::ShiftModifier), k);
+    return QKeyCombination(plain | Qt::MetaModifier, k);
 }
 
 QKeySequence ShortcutCatalog::sequence(AppShortcut shortcut)

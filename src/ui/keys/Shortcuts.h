@@ -7,7 +7,7 @@
 namespace halvery {
 
 // Modifier keys as the shortcut catalog names them. On this platform Command is Ctrl,
-// Option is Alt and Control is the Meta (Super) key.
+// Option is Alt and Control mostly the Meta (Super) key: see combination().
 enum ShortcutModifier : unsigned {
     ModControl = 1u << 0,
     ModOption = 1u << 1,
@@ -96,7 +96,12 @@ namespace ShortcutCatalog {
 
 [[nodiscard]] const QList<ShortcutInfo> &all();
 [[nodiscard]] const ShortcutInfo &info(AppShortcut shortcut);
+// The Linux key sequence of a catalog shortcut; the rule is stated above the
+// definition.
 [[nodiscard]] QKeyCombination combination(int key, ShortcutModifiers modifiers);
+// Whether Linux desktops commonly keep the sequence for themselves (window
+// switching, workspaces, the launcher, lock): the app never binds one.
+[[nodiscard]] bool isDesktopReserved(QKeyCombination combination);
 [[nodiscard]] QKeySequence sequence(AppShortcut shortcut);
 [[nodiscard]] QKeySequence sequence(KitKey key);
 // The text shown for a shortcut, in the desktop's own form ("Ctrl+Shift+R").

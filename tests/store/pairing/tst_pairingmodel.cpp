@@ -77,9 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         QTest::newRow("blank and hyphen") << "12 34-56"
                                           << "123456";
-        QTest::newRow("letters only") << "abc"
-                                      << "";
-        QTest::newRow("other scripts' digits") << QString::fromUtf8("١٢٣ 4") << QString::fromUtf8("١٢٣4");
+        // Only ASCII digits count; other numerals are dropped.
+        QTest::newRow("other scripts' digits") << QString::fromUtf8("١٢٣ 4½") << QStringLiteral("4");
     }
     void pairSendsTheCodesDigits()
     {
@@ -92,6 +91,14 @@ private Q_SLOTS:
         QCOMPARE(body.value("code").toString(), sent);
         QCOMPARE(body.value("name").toString(), QStringLiteral("Workstation, Halvery"));
         QCOMPARE(body.value("platform").toString(), QStringLiteral("linux"));
+    }
+
+    // A code without a single digit sends nothing.
+    void pairWithoutDigitsSendsNothing()
+    {
+        ModelFixture f;
+        QVERIFY(thrown<std::invalid_argument>([&] { await(f.model->pair(QStringLiteral("abc ½"))); }));
+        QVERIFY(f.server.requests().isEmpty());
     }
 
     void pairStoresTheTokenAndTellsEveryModel()

@@ -1,5 +1,6 @@
 #include "net/Clock.h"
 #include "support/TestMain.h"
+#include "ui/keys/Shortcuts.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Clipboard.h"
@@ -8,7 +9,6 @@
 #include "ui/kit/KitButton.h"
 #include "ui/kit/MenuSnapshot.h"
 #include "ui/kit/QuietScrollBar.h"
-#include "ui/keys/Shortcuts.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ZoomableImageView.h"
@@ -132,8 +132,40 @@ private Q_SLOTS:
         QVERIFY(!ShortcutCatalog::clash(escapeInSheet, escapeOnBoard));
         QVERIFY(ShortcutCatalog::clash(escapeInSheet, escapeEverywhere));
         QCOMPARE(ShortcutCatalog::sequence(AppShortcut::renameSession), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
-        QCOMPARE(ShortcutCatalog::sequence(AppShortcut::nextSession), QKeySequence(QStringLiteral("Meta+Tab")));
+        for (const auto &key : keys)
+            QVERIFY2(!ShortcutCatalog::isDesktopReserved(key.sequence[0]), qPrintable(key.name));
         QCOMPARE(ShortcutCatalog::info(AppShortcut::quickOpen).title, QStringLiteral("Quick Open…"));
+    }
+
+    // Command is Ctrl and Option Alt; Control is Meta unless the desktop keeps
+    // that key, then Ctrl+Alt, then Ctrl, then the desktop's own key.
+    void linuxSequences_data()
+    {
+        QTest::addColumn<AppShortcut>("shortcut");
+        QTest::addColumn<QString>("sequence");
+        QTest::newRow("command") << AppShortcut::togglePane << "Ctrl+B";
+        QTest::newRow("shift command") << AppShortcut::focusBoard << "Ctrl+Shift+B";
+        QTest::newRow("control shift") << AppShortcut::sendToBackground << "Meta+Shift+B";
+        QTest::newRow("control command") << AppShortcut::toggleBtw << "Ctrl+Meta+B";
+        QTest::newRow("control") << AppShortcut::toggleToolCalls << "Meta+O";
+        QTest::newRow("control command O") << AppShortcut::toggleAllChatDetails << "Ctrl+Meta+O";
+        QTest::newRow("control tab") << AppShortcut::nextSession << "Ctrl+Tab";
+        QTest::newRow("control shift tab") << AppShortcut::previousSession << "Ctrl+Shift+Tab";
+        QTest::newRow("control option tab") << AppShortcut::nextArea << "F6";
+        QTest::newRow("control option shift tab") << AppShortcut::previousArea << "Shift+F6";
+        QTest::newRow("control command left") << AppShortcut::back << "Alt+Left";
+        QTest::newRow("control command right") << AppShortcut::forward << "Alt+Right";
+        QTest::newRow("control return") << AppShortcut::sendQueuedNow << "Meta+Return";
+        QTest::newRow("option command return") << AppShortcut::applyBoardSnapshot << "Ctrl+Alt+Return";
+        QTest::newRow("option command digit") << AppShortcut::goToSidebar << "Ctrl+Alt+1";
+    }
+    void linuxSequences()
+    {
+        QFETCH(AppShortcut, shortcut);
+        QFETCH(QString, sequence);
+        QCOMPARE(ShortcutCatalog::sequence(shortcut), QKeySequence(sequence));
+        QVERIFY(ShortcutCatalog::isDesktopReserved(QKeySequence(QStringLiteral("Ctrl+Alt+Left"))[0]));
+        QVERIFY(ShortcutCatalog::isDesktopReserved(QKeySequence(QStringLiteral("Meta+3"))[0]));
     }
 
     void symbolsAreBundled()

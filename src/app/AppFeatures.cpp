@@ -1,0 +1,145 @@
+#include "app/AppFeatures.h"
+
+#include "app/AppWindows.h"
+#include "app/LaunchArguments.h"
+#include "app/MainWindow.h"
+#include "net/relay/PairingLinks.h"
+#include "store/app/AppController.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "store/links/SessionLinks.h"
+#include "store/pairing/PairingLinkState.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/prefs/AppearancePreferences.h"
+#include "store/prefs/Preferences.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+#include "ui/menus/AppMenus.h"
+#include "ui/pairing/PairingConfirmSheet.h"
+#include "ui/servers/AddServerView.h"
+#include "ui/servers/ServerDialogs.h"
+#include "ui/shell/ShellViewFactories.h"
+
+#include <QtGui/QClipboard>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenuBar>
+
+namespace halvery {
+
+AppFeatures::AppFeatures(
+    AppController &controller, AppWindows &windows, StoredAppearancePreferences &appearance, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_windows(windows)
+{
+    AppMenus::Services services;
+    services.fontSize = [] {
+        const QVariant value = AppPreferences::shared()->defaultsPtr()->value(QStringLiteral("fontSize"));
+        return value.isValid() ? value.toDouble() : 0.0;
+    };
+    services.setFontSize = [&appearance](double size) {
+        AppPreferences::shared()->defaultsPtr()->setValue(QStringLiteral("fontSize"), size);
+        appearance.reload();
+    };
+    services.newWindow = [&windows] { windows.openWindow(std::nullopt); };
+    services.quit = [] { QApplication::closeAllWindows(); };
+    services.addServer = [&controller](QWidget *window) { ServerDialogs::openAddServer(controller, window); };
+    services.serverPage = [&controller](QWidget *window, const QString &entryID) {
+        ServerDialogs::openServerPage(controller, window, entryID);
+    };
+    services.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    services.currentWindowWidget = [&windows, &controller]() -> QWidget * {
+        for (MainWindow *w : windows.windows()) {
+            if (&w->shell() == controller.windows().current())
+                return w;
+        }
+        return QApplication::activeWindow();
+    };
+    m_menus = std::make_unique<AppMenus>(controller, std::move(services));
+    MainWindow::menuInstaller()
+        = [menus = m_menus.get()](MainWindow &window) { window.setMenuBar(menus->makeMenuBar(&window)); };
+
+    m_links = std::make_unique<SessionLinkOpener>(
+        [&controller] {
+            QList<SessionLinkOpener::Server> servers;
+            if (controller.isBuilt()) {
+                for (ServerConnection *c : controller.hub().connections())
+                    servers.append({ c->entry().id, &c->store() });
+            }
+            return servers;
+        },
+        controller.windows(), controller.clock());
+    m_links->openMainWindowIfClosed = [&windows] { windows.openMainWindowIfClosed(); };
+    controller.sessionLinkOpener = [links = m_links.get()](const QString &id) { links->openExternally(id); };
+
+    ShellViewFactories::shared().addServer = [](AppController &c, ShellState &, QWidget *parent) -> QWidget * {
+        auto *view = new AddServerView(
+            c.hub(), c.clock(), QStringLiteral("Add a server to start. Enter its address."), parent);
+        view->setMaximumWidth(520);
+        return view;
+    };
+
+    LaunchArguments::linkOpener() = [this](const QUrl &url) { return openExternalLink(url); };
+    connect(&PairingLinkState::shared(), &PairingLinkState::pendingChanged, this, &AppFeatures::showPendingPairing);
+}
+
+AppFeatures::~AppFeatures()
+{
+    MainWindow::menuInstaller() = {};
+    LaunchArguments::linkOpener() = {};
+}
+
+bool AppFeatures::openExternalLink(const QUrl &url)
+{
+    // Only two routes are open to links from outside: a session and a
+    // pairing offer (which the user confirms). Board command links and any
+    // other internal route are never reached from here.
+    const QString text = url.toString(QUrl::FullyEncoded);
+    if (text.startsWith(QLatin1String("halvery://pair"), Qt::CaseInsensitive)) {
+        const PairingLinks::Input input = PairingLinks::classify(text, m_controller.clock().nowMs());
+        if (const auto *pairing = std::get_if<PairingLinks::Pairing>(&input.value)) {
+            m_windows.openMainWindowIfClosed();
+            PairingLinkState::shared().setPending(pairing->offer);
+            return true;
+        }
+        return false;
+    }
+    if (const std::optional<QString> id = SessionLinkOpener::linkID(url)) {
+        m_links->openExternally(*id);
+        return true;
+    }
+    return false;
+}
+
+void AppFeatures::showPendingPairing()
+{
+    const std::optional<PairingOffer> &pending = PairingLinkState::shared().pending();
+    if (!pending || !m_controller.isBuilt())
+        return;
+    QWidget *parent = nullptr;
+    for (MainWindow *w : m_windows.windows()) {
+        if (&w->shell() == m_controller.windows().current())
+            parent = w;
+    }
+    // One sheet per offer: a new offer replaces the sheet of an older one.
+    if (m_sheet) {
+        if (m_sheet->offer().secret == pending->secret)
+            return;
+        m_sheet->deleteLater();
+    }
+    AppController &controller = m_controller;
+    auto *sheet = new PairingConfirmSheet(
+        *pending,
+        [&controller](PairingOffer offer) -> QCoro::Task<ServerConnection *> {
+            auto context = controller.hub().ownRelayPairingContext();
+            if (!context)
+                throw std::runtime_error("Pairing through the relay is not available.");
+            co_return co_await PairingModel::pairRelay(std::move(offer), std::move(*context));
+        },
+        parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+} // namespace halvery

@@ -1,0 +1,48 @@
+#pragma once
+
+// The app-level features installed around the controller and the windows:
+// the menu bar of every main window, session links (from the command line
+// and the single-instance hand-over), pairing links with their confirmation
+// sheet, and the add-server form shown while no server is configured.
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <memory>
+
+class QUrl;
+
+namespace halvery {
+
+class AppController;
+class AppMenus;
+class AppWindows;
+class PairingConfirmSheet;
+class SessionLinkOpener;
+class StoredAppearancePreferences;
+
+class AppFeatures : public QObject
+{
+    Q_OBJECT
+public:
+    AppFeatures(AppController &controller, AppWindows &windows, StoredAppearancePreferences &appearance,
+        QObject *parent = nullptr);
+    ~AppFeatures() override;
+
+    // A link handed to the app from outside: sessions and pairing links only.
+    bool openExternalLink(const QUrl &url);
+
+    [[nodiscard]] AppMenus &menus() const { return *m_menus; }
+    [[nodiscard]] SessionLinkOpener &links() const { return *m_links; }
+
+private:
+    void showPendingPairing();
+
+    AppController &m_controller;
+    AppWindows &m_windows;
+    std::unique_ptr<AppMenus> m_menus;
+    std::unique_ptr<SessionLinkOpener> m_links;
+    QPointer<PairingConfirmSheet> m_sheet;
+};
+
+} // namespace halvery

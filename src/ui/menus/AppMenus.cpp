@@ -1,0 +1,314 @@
+#include "ui/menus/AppMenus.h"
+
+#include "store/app/AppController.h"
+#include "store/app/AppStore.h"
+#include "store/app/SessionActions.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "store/session/SessionState.h"
+#include "store/shell/KeyboardStops.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+#include "store/shell/window/CompactSheetModel.h"
+#include "store/shell/window/FindBarState.h"
+#include "store/shell/window/PicksTrayModel.h"
+#include "ui/keys/Shortcuts.h"
+#include "wire/messages/AppToServer.h"
+
+#include <QtCore/QFileInfo>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+namespace halvery {
+
+namespace A = SessionActions;
+
+struct AppMenus::Item
+{
+    QAction *action = nullptr;
+    std::function<bool()> enabled;
+    std::function<bool()> checked;
+    std::function<QString()> title;
+};
+
+AppMenus::AppMenus(AppController &controller, Services services, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_services(std::move(services))
+{
+    build();
+}
+
+AppMenus::~AppMenus() = default;
+
+ShellState *AppMenus::window() const
+{
+    return m_controller.windows().current();
+}
+
+AppStore *AppMenus::store() const
+{
+    return m_controller.isBuilt() ? m_controller.selectedStore(window()) : nullptr;
+}
+
+template <class Fn> auto AppMenus::withWindowOrDefault(Fn &&fn) const
+{
+    if (ShellState *w = window())
+        return fn(*w);
+    ShellState fresh;
+    return fn(fresh);
+}
+
+QAction *AppMenus::add(const QString &name, const QString &title, std::function<void()> run,
+    std::function<bool()> enabled, std::function<bool()> checked, std::function<QString()> title2)
+{
+    auto *action = new QAction(title, this);
+    action->setObjectName(name);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setCheckable(bool(checked));
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    auto item = std::make_shared<Item>();
+    item->action = action;
+    item->enabled = std::move(enabled);
+    item->checked = std::move(checked);
+    item->title = std::move(title2);
+    m_items.append(item);
+    m_byName.insert(name, action);
+    return action;
+}
+
+void AppMenus::addShortcut(QAction *action, int shortcut)
+{
+    action->setShortcut(ShortcutCatalog::sequence(AppShortcut(shortcut)));
+}
+
+QAction *AppMenus::action(const QString &name) const
+{
+    return m_byName.value(name);
+}
+
+QStringList AppMenus::actionNames() const
+{
+    QStringList names;
+    for (const auto &item : m_items)
+        names.append(item->action->objectName());
+    return names;
+}
+
+void AppMenus::refresh()
+{
+    for (const auto &item : m_items) {
+        if (item->title)
+            item->action->setText(item->title());
+        if (item->checked)
+            item->action->setChecked(item->checked());
+        item->action->setEnabled(!item->enabled || item->enabled());
+    }
+}
+
+void AppMenus::releaseStates()
+{
+    for (const auto &item : m_items)
+        item->action->setEnabled(true);
+}
+
+void AppMenus::build()
+{
+    // File and application items.
+    addShortcut(add(
+                    QStringLiteral("file.newSession"), QStringLiteral("New Session"),
+                    [this] {
+                        ShellState *w = window();
+                        AppStore *s = store();
+                        if (!w || !s || w->showsNewSession())
+                            return;
+                        // Turning the sheet on resets the folder: set it after.
+                        const std::optional<SessionInfo> selected = A::selectedSession(*s, *w);
+                        w->setShowsNewSession(true);
+                        if (selected)
+                            w->setNewSessionFolder(FolderEntry { selected->cwd, QFileInfo(selected->cwd).fileName() });
+                    },
+                    [this] { return store() && !store()->isReadOnly(); }),
+        int(AppShortcut::newSession));
+    addShortcut(add(QStringLiteral("file.newWindow"), QStringLiteral("New Window"),
+                    [this] {
+                        if (m_services.newWindow)
+                            m_services.newWindow();
+                    }),
+        int(AppShortcut::newWindow));
+    add(QStringLiteral("file.addServer"), QStringLiteral("Add Server…"), [this] {
+        if (m_services.addServer)
+            m_services.addServer(m_services.currentWindowWidget ? m_services.currentWindowWidget() : nullptr);
+    });
+    addShortcut(add(QStringLiteral("file.settings"), QStringLiteral("Settings…"),
+                    [this] {
+                        ShellState *w = window();
+                        if (!w || !store())
+                            return;
+                        w->setSettingsFocusesSearch(true);
+                        w->setShowsSettings(true);
+                    }),
+        int(AppShortcut::settings));
+    QAction *quit = add(QStringLiteral("file.quit"), QStringLiteral("Quit"), [this] {
+        if (m_services.quit)
+            m_services.quit();
+    });
+    quit->setShortcut(QKeySequence(QKeySequence::Quit));
+    quit->setMenuRole(QAction::QuitRole);
+
+    // Edit: find.
+    addShortcut(add(QStringLiteral("edit.find"), QStringLiteral("Find…"),
+                    [this] {
+                        if (ShellState *w = window(); w && w->selectedID())
+                            w->find().open();
+                    }),
+        int(AppShortcut::find));
+
+    buildView();
+    buildSession();
+
+    // Help.
+    addShortcut(add(QStringLiteral("help.shortcuts"), QStringLiteral("Keyboard Shortcuts"),
+                    [this] {
+                        if (ShellState *w = window(); w && store())
+                            w->setShowsShortcuts(true);
+                    }),
+        int(AppShortcut::showShortcuts));
+}
+
+void AppMenus::buildView()
+{
+    auto hasSession = [this] {
+        AppStore *s = store();
+        const bool selected = s && window() && A::selectedSession(*s, *window());
+        return selected && withWindowOrDefault([](ShellState &w) { return !w.isBoardOff(); });
+    };
+    auto paneItem = [this, hasSession](const QString &name, const QString &title, PaneMode mode, AppShortcut key) {
+        addShortcut(add(
+                        name, title,
+                        [this, mode] {
+                            ShellState *w = window();
+                            // Choosing the pane that shows already changes nothing.
+                            if (!w || w->shownPaneMode() == mode)
+                                return;
+                            w->setPaneChoice(w->paneModes().choice(w->selectedID()).choosing(mode));
+                        },
+                        hasSession,
+                        [this, mode] {
+                            return withWindowOrDefault([mode](ShellState &w) { return w.shownPaneMode() == mode; });
+                        }),
+            int(key));
+    };
+    paneItem(QStringLiteral("view.chat"), QStringLiteral("Chat"), PaneMode::chat, AppShortcut::showChat);
+    paneItem(QStringLiteral("view.board"), QStringLiteral("Board"), PaneMode::board, AppShortcut::showBoard);
+    addShortcut(add(
+                    QStringLiteral("view.split"), QStringLiteral("Split View"),
+                    [this] {
+                        ShellState *w = window();
+                        if (!w)
+                            return;
+                        const PaneChoice current = w->paneModes().choice(w->selectedID());
+                        const PaneMode single = current.single == PaneMode::both ? PaneMode::board : current.single;
+                        w->setPaneChoice(PaneChoice { single, !current.isSplit });
+                    },
+                    [this, hasSession] {
+                        return hasSession() && withWindowOrDefault([](ShellState &w) { return w.fitsBothPanes(); });
+                    },
+                    [this] {
+                        return withWindowOrDefault(
+                            [](ShellState &w) { return w.paneModes().choice(w.selectedID()).isSplit; });
+                    }),
+        int(AppShortcut::splitView));
+    addShortcut(add(
+                    QStringLiteral("view.togglePane"), QStringLiteral("Toggle Chat and Board"),
+                    [this] {
+                        if (ShellState *w = window(); w && store())
+                            w->togglePane();
+                    },
+                    hasSession),
+        int(AppShortcut::togglePane));
+
+    auto zones = [this] {
+        AppStore *s = store();
+        return s ? withWindowOrDefault([s](ShellState &w) { return w.availableZones(*s); }) : QList<FocusZone>();
+    };
+    auto zoneItem = [this, zones](const QString &name, const QString &title, FocusZone zone, AppShortcut key) {
+        addShortcut(add(
+                        name, title,
+                        [this, zone] {
+                            if (ShellState *w = window(); w && store())
+                                w->focusZone(zone, *store());
+                        },
+                        zone == FocusZone::sidebar ? std::function<bool()>()
+                                                   : [zones, zone] { return zones().contains(zone); }),
+            int(key));
+    };
+    zoneItem(QStringLiteral("view.goToSidebar"), QStringLiteral("Go to Sidebar"), FocusZone::sidebar,
+        AppShortcut::goToSidebar);
+    zoneItem(QStringLiteral("view.goToChat"), QStringLiteral("Go to Chat"), FocusZone::chat, AppShortcut::goToChat);
+    zoneItem(QStringLiteral("view.goToBoard"), QStringLiteral("Go to Board"), FocusZone::board, AppShortcut::goToBoard);
+    zoneItem(QStringLiteral("view.goToComposer"), QStringLiteral("Go to Composer"), FocusZone::composer,
+        AppShortcut::goToComposer);
+    auto areaItem = [this, zones](const QString &name, const QString &title, int step, AppShortcut key) {
+        addShortcut(add(
+                        name, title,
+                        [this, step] {
+                            ShellState *w = window();
+                            AppStore *s = store();
+                            if (!w || !s)
+                                return;
+                            const QList<FocusZone> available = w->availableZones(*s);
+                            if (available.size() < 2)
+                                return;
+                            if (auto target = FocusZones::step(w->focusedZone(*s), step, available))
+                                w->focusZone(*target, *s);
+                        },
+                        [zones] { return zones().size() >= 2; }),
+            int(key));
+    };
+    areaItem(QStringLiteral("view.nextArea"), QStringLiteral("Go to Next Area"), 1, AppShortcut::nextArea);
+    areaItem(QStringLiteral("view.previousArea"), QStringLiteral("Go to Previous Area"), -1, AppShortcut::previousArea);
+
+    auto navItem = [this](const QString &name, const QString &title, NavigationDirection direction, AppShortcut key) {
+        addShortcut(add(
+                        name, title,
+                        [this, direction] {
+                            if (ShellState *w = window(); w && m_controller.isBuilt())
+                                w->navigate(direction, m_controller.hub());
+                        },
+                        [this, direction] {
+                            return m_controller.isBuilt() && withWindowOrDefault([&](ShellState &w) {
+                                return w.canNavigate(direction, m_controller.hub());
+                            });
+                        }),
+            int(key));
+    };
+    navItem(QStringLiteral("view.back"), QStringLiteral("Back"), NavigationDirection::back, AppShortcut::back);
+    navItem(
+        QStringLiteral("view.forward"), QStringLiteral("Forward"), NavigationDirection::forward, AppShortcut::forward);
+
+    auto fontItem = [this](const QString &name, const QString &title, AppShortcut key, double (*next)(double),
+                        bool (*allowed)(double)) {
+        addShortcut(add(
+                        name, title,
+                        [this, next, allowed] {
+                            if (!m_services.fontSize || !m_services.setFontSize)
+                                return;
+                            const double stored = m_services.fontSize();
+                            if (allowed(stored))
+                                m_services.setFontSize(next(stored));
+                        },
+                        [this, allowed] { return m_services.fontSize && allowed(m_services.fontSize()); }),
+            int(key));
+    };
+    fontItem(QStringLiteral("view.increaseFont"), QStringLiteral("Increase Font Size"), AppShortcut::increaseFontSize,
+        &A::FontSize::increased, &A::FontSize::canIncrease);
+    fontItem(QStringLiteral("view.decreaseFont"), QStringLiteral("Decrease Font Size"), AppShortcut::decreaseFontSize,
+        &A::FontSize::decreased, &A::FontSize::canDecrease);
+    fontItem(
+        QStringLiteral("view.defaultFont"), QStringLiteral("Default Font Size"), AppShortcut::defaultFontSize,
+        [](double) { return 0.0; }, &A::FontSize::canReset);
+}
+
+} // namespace halvery

@@ -1,0 +1,350 @@
+// The "Session" menu and the menu bar of a window.
+
+#include "store/app/AppController.h"
+#include "store/app/AppStore.h"
+#include "store/app/SessionActions.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "store/hub/ServerLights.h"
+#include "store/session/SessionState.h"
+#include "store/shell/KeyboardStops.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+#include "store/shell/window/CompactSheetModel.h"
+#include "store/shell/window/PicksTrayModel.h"
+#include "ui/keys/Shortcuts.h"
+#include "ui/menus/AppMenus.h"
+#include "wire/messages/AppToServer.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+namespace halvery {
+
+namespace A = SessionActions;
+
+namespace {
+
+// Every server's visible session rows, server after server.
+QList<SessionKey> sidebarKeys(ServerHub &hub, const ShellState &window)
+{
+    QList<SessionKey> keys;
+    for (ServerConnection *c : hub.connections()) {
+        for (const QString &id : A::sidebarVisibleSessionIDs(c->store(), window))
+            keys.append(SessionKey { c->entry().id, id });
+    }
+    return keys;
+}
+
+} // namespace
+
+void AppMenus::buildSession()
+{
+    // "window and store": nothing without either.
+    auto ws = [this](auto fn) {
+        return [this, fn] {
+            ShellState *w = window();
+            AppStore *s = w ? store() : nullptr;
+            if (w && s)
+                fn(*s, *w);
+        };
+    };
+    auto selected = [this]() -> std::optional<SessionInfo> {
+        AppStore *s = store();
+        ShellState *w = window();
+        return s && w ? A::selectedSession(*s, *w) : std::nullopt;
+    };
+    auto writable = [this] { return store() && !store()->isReadOnly(); };
+    auto state = [this, writable, selected] { return A::menuState(writable(), selected()); };
+
+    addShortcut(add(QStringLiteral("session.quickOpen"), QStringLiteral("Quick Open…"),
+                    [this] {
+                        if (ShellState *w = window())
+                            w->toggleQuickOpen();
+                    }),
+        int(AppShortcut::quickOpen));
+    addShortcut(add(QStringLiteral("session.rename"), QStringLiteral("Rename Session"),
+                    ws([](AppStore &s, ShellState &w) { A::renameSelectedSession(s, w); })),
+        int(AppShortcut::renameSession));
+    addShortcut(add(QStringLiteral("session.generateName"), QStringLiteral("Generate Name"),
+                    ws([](AppStore &s, ShellState &w) { A::generateSelectedSessionName(s, w); })),
+        int(AppShortcut::generateName));
+    addShortcut(add(QStringLiteral("session.copyRef"), QStringLiteral("Copy Session Ref"),
+                    ws([this](AppStore &s, ShellState &w) {
+                        // A session without a reference leaves the clipboard as it was.
+                        if (const std::optional<QString> ref = A::selectedSessionRef(s, w); ref && m_services.copyText)
+                            m_services.copyText(*ref);
+                    })),
+        int(AppShortcut::copySessionRef));
+
+    auto compactItem = [this, ws](const QString &name, const QString &title, CompactAction action, AppShortcut key) {
+        addShortcut(add(name, title, ws([action](AppStore &s, ShellState &w) {
+            const std::optional<SessionInfo> session = A::selectedSession(s, w);
+            if (!session || s.isReadOnly() || (session->noTurnYet.value_or(false) && !session->lastReplyAt))
+                return;
+            w.openCompactSheet(session->id, action, QString());
+        })),
+            int(key));
+    };
+    compactItem(QStringLiteral("session.copyCompactSummary"), QStringLiteral("Copy compact summary"),
+        CompactAction::copy, AppShortcut::copyCompactSummary);
+    compactItem(QStringLiteral("session.continueInNewSession"), QStringLiteral("Continue in a new session"),
+        CompactAction::continueInNewSession, AppShortcut::continueInNewSession);
+
+    auto stepItem = [this](const QString &name, const QString &title, int step, AppShortcut key) {
+        addShortcut(add(name, title,
+                        [this, step] {
+                            ShellState *w = window();
+                            if (!w || !m_controller.isBuilt())
+                                return;
+                            ServerHub &hub = m_controller.hub();
+                            const std::optional<SessionKey> current = w->selectedKey();
+                            QList<SessionKey> stops = sidebarKeys(hub, *w);
+                            stops.removeIf([&](const SessionKey &key) {
+                                if (current && key == *current)
+                                    return false;
+                                return m_controller.windows().shownSessionIDs(key.server, w).contains(key.session);
+                            });
+                            const auto next = KeyboardStops::neighbour(current, stops, step, true);
+                            if (!next)
+                                return;
+                            if (ServerConnection *c = m_controller.connection(next->server)) {
+                                c->store().select(next->session, *w);
+                                A::focusComposer(next->session, c->store());
+                            }
+                        }),
+            int(key));
+    };
+    stepItem(QStringLiteral("session.previous"), QStringLiteral("Previous Session"), -1, AppShortcut::previousSession);
+    stepItem(QStringLiteral("session.next"), QStringLiteral("Next Session"), 1, AppShortcut::nextSession);
+    stepItem(QStringLiteral("session.previousBracket"), QStringLiteral("Previous Session (Ctrl+Shift+[)"), -1,
+        AppShortcut::previousSessionBracket);
+    stepItem(QStringLiteral("session.nextBracket"), QStringLiteral("Next Session (Ctrl+Shift+])"), 1,
+        AppShortcut::nextSessionBracket);
+
+    for (int n = 1; n <= 9; ++n) {
+        QAction *a = add(QStringLiteral("session.number%1").arg(n),
+            n == 9 ? QStringLiteral("Last Session") : QStringLiteral("Session %1").arg(n),
+            ws([n](AppStore &s, ShellState &w) { A::selectNumbered(n, s, w); }), [this, n] {
+                ShellState *w = window();
+                AppStore *s = store();
+                return w && s && A::numberedSessionID(n, A::liveSidebarSessionIDs(*s, *w));
+            });
+        a->setShortcut(QKeySequence(ShortcutCatalog::combination(Qt::Key_0 + n, ModCommand)));
+    }
+
+    addShortcut(add(
+                    QStringLiteral("session.delete"), QStringLiteral("Delete Session…"),
+                    [this] {
+                        AppStore *s = store();
+                        ShellState *w = window();
+                        if (!s || !w)
+                            return;
+                        const QList<SessionInfo> targets = A::batchTargets(A::BatchEntry::remove, *s, *w);
+                        if (!targets.isEmpty())
+                            w->setRemoveCandidates(targets);
+                    },
+                    [state] { return state().canDelete; }),
+        int(AppShortcut::deleteSession));
+    addShortcut(
+        add(QStringLiteral("session.archive"), QStringLiteral("Archive Session"), ws([](AppStore &s, ShellState &w) {
+            QList<SessionInfo> targets = A::batchTargets(A::BatchEntry::archive, s, w);
+            if (!targets.isEmpty())
+                A::archiveSessions(std::move(targets), &s, &w);
+        }),
+            [state] { return state().canArchive; }),
+        int(AppShortcut::archiveSession));
+    add(
+        QStringLiteral("session.unarchive"), QStringLiteral("Unarchive Session"),
+        [this] {
+            AppStore *s = store();
+            ShellState *w = window();
+            if (!s || !w)
+                return;
+            QStringList ids;
+            for (const SessionInfo &t : A::batchTargets(A::BatchEntry::unarchive, *s, *w))
+                ids.append(t.id);
+            if (!ids.isEmpty())
+                A::unarchiveSessions(ids, s);
+        },
+        [state] { return state().canUnarchive; });
+    addShortcut(add(
+                    QStringLiteral("session.interrupt"), QStringLiteral("Interrupt"),
+                    [this, selected] {
+                        AppStore *s = store();
+                        const std::optional<SessionInfo> session = selected();
+                        if (s && session && !s->isReadOnly())
+                            s->send(AppToServer { AppToServer::Interrupt { session->id } });
+                    },
+                    [state] { return state().canInterrupt; }),
+        int(AppShortcut::interrupt));
+    addShortcut(add(
+                    QStringLiteral("session.sendToBackground"), QStringLiteral("Send to Background"),
+                    [this, selected] {
+                        AppStore *s = store();
+                        const std::optional<SessionInfo> session = selected();
+                        if (s && session && s->canSendToBackground(session->id))
+                            s->backgroundTask(session->id, std::nullopt);
+                    },
+                    [this, selected] {
+                        const std::optional<SessionInfo> session = selected();
+                        return session && store()->canSendToBackground(session->id);
+                    }),
+        int(AppShortcut::sendToBackground));
+    addShortcut(add(
+                    QStringLiteral("session.sendQueuedNow"), QStringLiteral("Send Queued Message Now"),
+                    [this, selected] {
+                        AppStore *s = store();
+                        const std::optional<SessionInfo> session = selected();
+                        if (s && session && !s->isReadOnly())
+                            s->send(AppToServer { AppToServer::SendQueuedNow { session->id } });
+                    },
+                    [this, selected] {
+                        const std::optional<SessionInfo> session = selected();
+                        return session && store()->canSendQueuedNow(session->id);
+                    }),
+        int(AppShortcut::sendQueuedNow));
+    addShortcut(add(QStringLiteral("session.focusComposer"), QStringLiteral("Put the caret in the composer"),
+                    ws([](AppStore &s, ShellState &w) {
+                        if (w.selectedID())
+                            A::focusComposer(*w.selectedID(), s);
+                    })),
+        int(AppShortcut::focusComposer));
+    addShortcut(
+        add(QStringLiteral("session.focusPicks"), QStringLiteral("Focus Picks"), ws([](AppStore &s, ShellState &w) {
+            if (w.selectedID())
+                w.picksTray().toggleFocus(s.state(*w.selectedID()));
+        })),
+        int(AppShortcut::focusPicks));
+    addShortcut(add(QStringLiteral("session.focusBoard"), QStringLiteral("Focus Board"),
+                    ws([](AppStore &s, ShellState &w) { w.toggleBoardKeyboardFocus(s); })),
+        int(AppShortcut::focusBoard));
+    add(QStringLiteral("session.nextPermissionMode"), QStringLiteral("Next Permission Mode"),
+        ws([](AppStore &s, ShellState &w) { A::cyclePermissionMode(A::selectedSession(s, w), s, w); }),
+        [state] { return state().canCyclePermission; });
+
+    // The board.
+    add(
+        QStringLiteral("session.boardToggle"), QStringLiteral("Board"),
+        [this, selected] {
+            AppStore *s = store();
+            const std::optional<SessionInfo> session = selected();
+            if (s && session)
+                s->setBoard(session->id, session->boardOff.value_or(false));
+        },
+        [state] { return state().canToggleBoard; },
+        [selected] {
+            const std::optional<SessionInfo> session = selected();
+            return !session || !session->boardOff.value_or(false);
+        });
+    auto boardItem = [this, writable, selected](const QString &name, const QString &title,
+                         std::function<AppToServer(const QString &)> message, std::optional<AppShortcut> key) {
+        QAction *a = add(
+            name, title,
+            [this, selected, message] {
+                AppStore *s = store();
+                const std::optional<SessionInfo> session = selected();
+                if (s && session && !s->isReadOnly())
+                    s->send(message(session->id));
+            },
+            [writable, selected] { return writable() && selected(); });
+        if (key)
+            addShortcut(a, int(*key));
+    };
+    boardItem(
+        QStringLiteral("session.boardEarlier"), QStringLiteral("Earlier Board Snapshot"),
+        [](const QString &id) { return AppToServer { AppToServer::BoardUndo { id } }; },
+        AppShortcut::earlierBoardSnapshot);
+    boardItem(
+        QStringLiteral("session.boardLater"), QStringLiteral("Later Board Snapshot"),
+        [](const QString &id) { return AppToServer { AppToServer::BoardRedo { id } }; },
+        AppShortcut::laterBoardSnapshot);
+    boardItem(
+        QStringLiteral("session.boardApply"), QStringLiteral("Apply Board Snapshot"),
+        [](const QString &id) {
+            return AppToServer { AppToServer::BoardPress { id, QStringLiteral("snapshot-apply") } };
+        },
+        AppShortcut::applyBoardSnapshot);
+    boardItem(
+        QStringLiteral("session.boardCurrent"), QStringLiteral("Back to Current Board"),
+        [](const QString &id) {
+            return AppToServer { AppToServer::BoardPress { id, QStringLiteral("snapshot-current") } };
+        },
+        std::nullopt);
+}
+
+void AppMenus::fillServers(QMenu *menu)
+{
+    menu->clear();
+    if (!m_controller.isBuilt())
+        return;
+    for (ServerConnection *c : m_controller.hub().connections()) {
+        const QString entryID = c->entry().id;
+        const QString state = lightText(lightOf(*c));
+        QAction *a = menu->addAction(c->displayName() + QStringLiteral(" — ") + state);
+        a->setObjectName(QStringLiteral("servers.") + entryID);
+        connect(a, &QAction::triggered, this, [this, entryID] {
+            if (m_services.serverPage)
+                m_services.serverPage(
+                    m_services.currentWindowWidget ? m_services.currentWindowWidget() : nullptr, entryID);
+        });
+    }
+    if (menu->isEmpty())
+        menu->addAction(QStringLiteral("No servers"))->setEnabled(false);
+}
+
+QMenuBar *AppMenus::makeMenuBar(QWidget *window)
+{
+    auto *bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    auto menu = [this, bar](const QString &title, const QString &name, const QStringList &items) {
+        QMenu *m = bar->addMenu(title);
+        m->setObjectName(name);
+        for (const QString &item : items) {
+            if (item.isEmpty())
+                m->addSeparator();
+            else if (QAction *a = action(item))
+                m->addAction(a);
+        }
+        connect(m, &QMenu::aboutToShow, this, &AppMenus::refresh);
+        connect(m, &QMenu::aboutToHide, this, &AppMenus::releaseStates);
+        return m;
+    };
+    QMenu *file = menu(QStringLiteral("&File"), QStringLiteral("menu.file"),
+        { QStringLiteral("file.newSession"), QStringLiteral("file.newWindow"), {}, QStringLiteral("file.addServer") });
+    QMenu *servers = file->addMenu(QStringLiteral("Servers"));
+    servers->setObjectName(QStringLiteral("menu.servers"));
+    connect(servers, &QMenu::aboutToShow, this, [this, servers] { fillServers(servers); });
+    file->addAction(action(QStringLiteral("file.settings")));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("file.quit")));
+    menu(QStringLiteral("&Edit"), QStringLiteral("menu.edit"), { QStringLiteral("edit.find") });
+    menu(QStringLiteral("&View"), QStringLiteral("menu.view"),
+        { QStringLiteral("view.chat"), QStringLiteral("view.board"), QStringLiteral("view.split"),
+            QStringLiteral("view.togglePane"), {}, QStringLiteral("view.goToSidebar"), QStringLiteral("view.goToChat"),
+            QStringLiteral("view.goToBoard"), QStringLiteral("view.goToComposer"), QStringLiteral("view.nextArea"),
+            QStringLiteral("view.previousArea"), {}, QStringLiteral("view.back"), QStringLiteral("view.forward"), {},
+            QStringLiteral("view.increaseFont"), QStringLiteral("view.decreaseFont"),
+            QStringLiteral("view.defaultFont") });
+    QStringList session { QStringLiteral("session.quickOpen"), QStringLiteral("session.rename"),
+        QStringLiteral("session.generateName"), QStringLiteral("session.copyRef"), {},
+        QStringLiteral("session.copyCompactSummary"), QStringLiteral("session.continueInNewSession"), {},
+        QStringLiteral("session.previous"), QStringLiteral("session.next"), QStringLiteral("session.previousBracket"),
+        QStringLiteral("session.nextBracket"), {} };
+    for (int n = 1; n <= 9; ++n)
+        session.append(QStringLiteral("session.number%1").arg(n));
+    session << QString() << QStringLiteral("session.delete") << QStringLiteral("session.archive")
+            << QStringLiteral("session.unarchive") << QStringLiteral("session.interrupt")
+            << QStringLiteral("session.sendToBackground") << QStringLiteral("session.sendQueuedNow")
+            << QStringLiteral("session.focusComposer") << QStringLiteral("session.focusPicks")
+            << QStringLiteral("session.focusBoard") << QString() << QStringLiteral("session.nextPermissionMode")
+            << QStringLiteral("session.boardToggle") << QString() << QStringLiteral("session.boardEarlier")
+            << QStringLiteral("session.boardLater") << QStringLiteral("session.boardApply")
+            << QStringLiteral("session.boardCurrent");
+    menu(QStringLiteral("&Session"), QStringLiteral("menu.session"), session);
+    menu(QStringLiteral("&Help"), QStringLiteral("menu.help"), { QStringLiteral("help.shortcuts") });
+    return bar;
+}
+
+} // namespace halvery

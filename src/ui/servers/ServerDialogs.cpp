@@ -1,0 +1,81 @@
+#include "ui/servers/ServerDialogs.h"
+
+#include "store/app/AppController.h"
+#include "ui/servers/AddServerView.h"
+#include "ui/servers/ServerPageView.h"
+
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+namespace {
+
+QDialog *makeDialog(QWidget *window, const QString &name, const QString &title)
+{
+    auto *dialog = new QDialog(window);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(520, 640);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setObjectName(name + QStringLiteral(".scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroll);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    buttons->setContentsMargins(12, 0, 12, 12);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog;
+}
+
+void setPage(QDialog *dialog, QWidget *page)
+{
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    scroll->setWidget(page);
+}
+
+void showServerPage(AppController &controller, QDialog *dialog, const QString &entryID)
+{
+    auto *page = new ServerPageView(controller.hub(), controller.clock(), entryID);
+    QObject::connect(page, &ServerPageView::removed, dialog, &QDialog::accept);
+    QObject::connect(page, &QWidget::windowTitleChanged, dialog, &QWidget::setWindowTitle);
+    dialog->setWindowTitle(page->windowTitle());
+    setPage(dialog, page);
+}
+
+} // namespace
+
+QDialog *ServerDialogs::openAddServer(AppController &controller, QWidget *window)
+{
+    if (!controller.isBuilt())
+        return nullptr;
+    QDialog *dialog = makeDialog(window, QStringLiteral("addServerDialog"), QStringLiteral("Add Server"));
+    auto *form = new AddServerView(controller.hub(), controller.clock(), std::nullopt);
+    // Queued: the form is replaced (and deleted) after it has finished adding.
+    QObject::connect(
+        form, &AddServerView::added, dialog,
+        [&controller, dialog](const QString &entryID) { showServerPage(controller, dialog, entryID); },
+        Qt::QueuedConnection);
+    setPage(dialog, form);
+    dialog->open();
+    return dialog;
+}
+
+QDialog *ServerDialogs::openServerPage(AppController &controller, QWidget *window, const QString &entryID)
+{
+    if (!controller.isBuilt())
+        return nullptr;
+    QDialog *dialog = makeDialog(window, QStringLiteral("serverPageDialog"), QStringLiteral("Server"));
+    showServerPage(controller, dialog, entryID);
+    dialog->open();
+    return dialog;
+}
+
+} // namespace halvery

@@ -1,0 +1,182 @@
+// The menu commands over the real controller in demo mode: every action acts
+// on the registry's current window at the moment it runs, numbered items
+// follow the live sessions, font sizes step, and each window gets a menu bar
+// over the one shared set of actions.
+
+#include "store/app/SessionActions.h"
+#include "store/shell/ShellState.h"
+#include "support/TestMain.h"
+#include "ui/keys/Shortcuts.h"
+#include "ui/menus/AppMenus.h"
+#include "ui/shell/ShellFixture.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QWidget>
+
+using namespace halvery;
+using namespace halvery::test;
+namespace A = SessionActions;
+
+namespace {
+
+struct MenusFixture : ShellFixture
+{
+    MenusFixture()
+    {
+        build();
+        AppMenus::Services services;
+        services.fontSize = [this] { return fontSize; };
+        services.setFontSize = [this](double size) { fontSize = size; };
+        services.copyText = [this](const QString &text) { copied = text; };
+        menus = std::make_unique<AppMenus>(*controller, std::move(services));
+        controller->windows().add(&first);
+        controller->windows().add(&second);
+        controller->windows().setCurrent(&first);
+    }
+    ~MenusFixture() { menus.reset(); }
+    QAction *action(const char *name) const { return menus->action(QString::fromLatin1(name)); }
+    void press(const char *name) const
+    {
+        QAction *a = action(name);
+        QVERIFY2(a, name);
+        a->trigger();
+        QCoreApplication::processEvents();
+    }
+    // The first live session of the demo server.
+    QString liveSession()
+    {
+        const QStringList live = A::liveSidebarSessionIDs(store(), first);
+        return live.isEmpty() ? QString() : live.first();
+    }
+
+    ShellState first;
+    ShellState second;
+    std::unique_ptr<AppMenus> menus;
+    double fontSize = 0;
+    std::optional<QString> copied;
+};
+
+} // namespace
+
+class AppMenusTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // After the second window becomes current, an item acts on it, whichever
+    // window was current when the menu was last worked out.
+    void actsOnTheCurrentWindow()
+    {
+        MenusFixture f;
+        const QStringList live = A::liveSidebarSessionIDs(f.store(), f.first);
+        QVERIFY(live.size() >= 2);
+        const QString id = live[1];
+        f.store().select(live[0], f.first);
+        f.store().select(id, f.second);
+        f.menus->refresh();
+        f.controller->windows().setCurrent(&f.second);
+        QVERIFY(!f.store().isReadOnly());
+        f.press("session.rename");
+        QCOMPARE(f.second.renamingSessionID(), id);
+        QCOMPARE(f.first.renamingSessionID(), std::nullopt);
+        f.press("help.shortcuts");
+        QVERIFY(f.second.showsShortcuts());
+        QVERIFY(!f.first.showsShortcuts());
+    }
+
+    // Numbered items follow the live sessions of the sidebar; the last one
+    // selects the last live session and focuses its composer.
+    void numberedSessions()
+    {
+        MenusFixture f;
+        const QStringList live = A::liveSidebarSessionIDs(f.store(), f.first);
+        QVERIFY(live.size() >= 2);
+        f.menus->refresh();
+        for (int n = 1; n <= 8; ++n) {
+            QCOMPARE(f.action(qPrintable(QStringLiteral("session.number%1").arg(n)))->isEnabled(), n <= live.size());
+        }
+        QVERIFY(f.action("session.number9")->isEnabled());
+        QCOMPARE(f.action("session.number9")->shortcut(), QKeySequence(QStringLiteral("Ctrl+9")));
+        f.press("session.number9");
+        QCOMPARE(f.first.selectedID(), live.last());
+
+        // Without a window the numbered items are disabled and do nothing.
+        f.controller->windows().setCurrent(nullptr);
+        f.menus->refresh();
+        QVERIFY(!f.action("session.number1")->isEnabled());
+        f.menus->releaseStates();
+        f.press("session.number1");
+        QCOMPARE(f.first.selectedID(), live.last());
+    }
+
+    // The session items' enabled states follow the selected session.
+    void sessionItemsFollowTheSelection()
+    {
+        MenusFixture f;
+        f.menus->refresh();
+        QVERIFY(!f.action("session.archive")->isEnabled());
+        QVERIFY(!f.action("view.chat")->isEnabled());
+        QVERIFY(f.action("view.goToSidebar")->isEnabled());
+        f.store().select(f.liveSession(), f.first);
+        f.menus->refresh();
+        QCOMPARE(f.action("session.archive")->isEnabled(), !f.store().isReadOnly());
+        QVERIFY(!f.action("session.unarchive")->isEnabled());
+        QVERIFY(!f.action("session.delete")->isEnabled());
+        // Closing the menu makes every shortcut live again.
+        f.menus->releaseStates();
+        QVERIFY(f.action("session.unarchive")->isEnabled());
+    }
+
+    void fontSizes()
+    {
+        MenusFixture f;
+        f.menus->refresh();
+        QVERIFY(!f.action("view.defaultFont")->isEnabled());
+        f.press("view.increaseFont");
+        QCOMPARE(f.fontSize, 14.0);
+        f.press("view.decreaseFont");
+        f.press("view.decreaseFont");
+        QCOMPARE(f.fontSize, 12.0);
+        f.menus->refresh();
+        QVERIFY(f.action("view.defaultFont")->isEnabled());
+        f.press("view.defaultFont");
+        QCOMPARE(f.fontSize, 0.0);
+        f.fontSize = 9;
+        f.menus->refresh();
+        QVERIFY(!f.action("view.decreaseFont")->isEnabled());
+    }
+
+    // Each window has its own menu bar over the same actions; no two actions
+    // share a key sequence, and none is one the desktop keeps.
+    void menuBarsAndShortcuts()
+    {
+        MenusFixture f;
+        QWidget one;
+        QWidget two;
+        QMenuBar *a = f.menus->makeMenuBar(&one);
+        QMenuBar *b = f.menus->makeMenuBar(&two);
+        QVERIFY(a != b);
+        auto sessionMenu = [](QMenuBar *bar) { return bar->findChild<QMenu *>(QStringLiteral("menu.session")); };
+        QVERIFY(sessionMenu(a)->actions().contains(f.action("session.archive")));
+        QVERIFY(sessionMenu(b)->actions().contains(f.action("session.archive")));
+        QStringList titles;
+        for (QAction *menu : a->actions())
+            titles.append(menu->text());
+        QCOMPARE(titles, (QStringList { "&File", "&Edit", "&View", "&Session", "&Help" }));
+
+        QHash<QKeySequence, QString> seen;
+        for (const QString &name : f.menus->actionNames()) {
+            const QKeySequence key = f.menus->action(name)->shortcut();
+            if (key.isEmpty())
+                continue;
+            QVERIFY2(!seen.contains(key), qPrintable(name + QStringLiteral(" repeats ") + seen.value(key)));
+            QVERIFY2(!ShortcutCatalog::isDesktopReserved(key[0]), qPrintable(name));
+            seen.insert(key, name);
+        }
+    }
+};
+
+HALVERY_TEST(AppMenusTest);
+#include "tst_appmenus.moc"

@@ -1,0 +1,354 @@
+// The server pages and pairing views: the add-server form probing a test
+// session server on loopback, the server page, the pairing code field, the
+// confirmation sheet, the paired device list, and their renders (light and
+// dark) under $HALVERY_TEST_OUTPUT/menus.
+
+#include "net/DeviceToken.h"
+#include "net/api/PairingAPI.h"
+#include "net/api/PairingRecords.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "store/pairing/PairingCodeInput.h"
+#include "store/pairing/PairingModel.h"
+#include "store/pairing/RelayPairingQRModel.h"
+#include "support/AwaitTask.h"
+#include "support/TestMain.h"
+#include "support/TestSessionServer.h"
+#include "ui/pairing/PairingConfirmSheet.h"
+#include "ui/pairing/PairingScannerSheet.h"
+#include "ui/pairing/PairingSettingsView.h"
+#include "ui/pairing/PairingTexts.h"
+#include "ui/servers/AddServerView.h"
+#include "ui/servers/ServerPageView.h"
+#include "ui/shell/ShellFixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonObject>
+#include <QtGui/QInputMethodEvent>
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+// A pairing server in memory: records the code, lists devices.
+class FakePairingAPI final : public PairingAPI
+{
+public:
+    QStringList codes;
+    QList<PairedDevice> list;
+    QCoro::Task<PairingGrant> pair(QString code, QString, QString) override
+    {
+        codes.append(code);
+        PairingGrant grant;
+        grant.token = QStringLiteral("token");
+        co_return grant;
+    }
+    QCoro::Task<PairingCode> pairingCode() override { co_return PairingCode {}; }
+    QCoro::Task<RelayStatusInfo> relayStatus() override
+    {
+        RelayStatusInfo status;
+        status.enabled = true;
+        co_return status;
+    }
+    QCoro::Task<RelayPairingOfferInfo> relayPairingOffer() override { co_return RelayPairingOfferInfo {}; }
+    QCoro::Task<QList<PairedDevice>> devices() override { co_return list; }
+    QCoro::Task<TailscaleStatus> tailscale() override { co_return TailscaleStatus {}; }
+    QCoro::Task<void> removeDevice(QString) override { co_return; }
+};
+
+bool hasContent(const QImage &image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ++differing;
+        }
+    }
+    return differing > 20;
+}
+
+void render(QWidget *widget, const QString &name, bool dark)
+{
+    // The app's palette follows the look, as the running app applies it.
+    AppLook::current().applyToApplication();
+    widget->resize(QSize(520, 0).expandedTo(widget->sizeHint()));
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QCoreApplication::processEvents();
+    const QString dir
+        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+        + QStringLiteral("/menus");
+    QVERIFY(QDir().mkpath(dir));
+    const QPixmap pixmap = widget->grab();
+    QVERIFY(pixmap.save(dir + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    QVERIFY2(pixmap.width() >= 300 && pixmap.height() >= 100, qPrintable(name));
+    QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+}
+
+PairingOffer sampleOffer(double nowMs)
+{
+    PairingOffer offer;
+    offer.route.host = QStringLiteral("relay.example.net");
+    offer.route.serverKey = QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8");
+    offer.secret = QStringLiteral("c2VjcmV0c2VjcmV0c2VjcmV0");
+    offer.expiresAt = nowMs + 300'000;
+    offer.macName = QStringLiteral("Studio Mac");
+    return offer;
+}
+
+} // namespace
+
+class ServerViewsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // One port answers: the server is added with that port. None answers:
+    // the form names the host and the ports tried. Plain http to another
+    // host is refused before any probe.
+    void addServerProbes_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("one port answers") << true;
+        QTest::newRow("none answers") << false;
+    }
+    void addServerProbes()
+    {
+        QFETCH(bool, answers);
+        ShellFixture f;
+        f.build();
+        TestSessionServer server;
+        QVERIFY(server.listen());
+        server.setReply("GET", "/api/health", TestSessionServer::Reply::json(QJsonObject { { "ok", answers } }));
+        // A port nothing listens on any more.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const int closedPort = silent.serverPort();
+        silent.close();
+
+        AddServerView view(f.controller->hub(), Clock::system(), std::nullopt);
+        view.setProbePorts({ closedPort, server.port() });
+        auto *name = view.findChild<QLineEdit *>(QStringLiteral("addServer.name"));
+        auto *url = view.findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        auto *add = view.findChild<QPushButton *>(QStringLiteral("addServer.add"));
+        QVERIFY(!add->isEnabled());
+        QTest::keyClicks(url, QStringLiteral("http://192.168.1.5:13220"));
+        QVERIFY(view.statusText().startsWith(QStringLiteral("Enter a server address, for example")));
+        QVERIFY(!add->isEnabled());
+        url->clear();
+        QTest::keyClicks(url, QStringLiteral("127.0.0.1"));
+        QVERIFY(add->isEnabled());
+        QTest::keyClicks(name, QStringLiteral("  Lab  "));
+
+        QSignalSpy added(&view, &AddServerView::added);
+        const qsizetype before = f.controller->hub().connections().size();
+        await(view.add());
+        if (answers) {
+            QCOMPARE(added.size(), 1);
+            ServerConnection *c = f.controller->hub().connections().last();
+            QCOMPARE(f.controller->hub().connections().size(), before + 1);
+            QCOMPARE(c->entry().name, QStringLiteral("Lab"));
+            QCOMPARE(c->entry().url.port(), int(server.port()));
+        } else {
+            QCOMPARE(added.size(), 0);
+            QCOMPARE(f.controller->hub().connections().size(), before);
+            QCOMPARE(view.statusText(),
+                QStringLiteral("Nothing answered at 127.0.0.1 on port %1 or %2.").arg(closedPort).arg(server.port()));
+            // Editing the address drops the message.
+            QTest::keyClick(url, Qt::Key_Backspace);
+            QVERIFY(!view.statusText().startsWith(QStringLiteral("Nothing")));
+        }
+    }
+
+    // A refused pairing link says why and keeps "Add" disabled.
+    void addServerPairingLinks()
+    {
+        ShellFixture f;
+        f.build();
+        AddServerView view(f.controller->hub(), f.clock, std::nullopt);
+        auto *url = view.findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        url->setText(QStringLiteral("halvery://pair?v=1"));
+        QVERIFY(!view.canAdd());
+        QVERIFY(!view.statusText().isEmpty());
+    }
+
+    void pairingCodeFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("spaces and dash") << "12 34-56"
+                                         << "123456" << true;
+        QTest::newRow("too long") << "1234567"
+                                  << "123456" << true;
+        QTest::newRow("five") << "12345"
+                              << "12345" << false;
+        QTest::newRow("vulgar fraction") << QString::fromUtf8("½12345") << "12345" << false;
+        QTest::newRow("arabic-indic digits") << QString::fromUtf8("١٢٣٤٥٦") << "" << false;
+        QTest::newRow("fullwidth digits") << QString::fromUtf8("１２３456") << "456" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
+    }
+    void pairingCodeFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(bool, complete);
+        QCOMPARE(PairingCodeInput::digits(typed), kept);
+        QCOMPARE(PairingCodeInput::isComplete(PairingCodeInput::digits(typed)), complete);
+
+        ShellFixture f;
+        f.build();
+        PairingSettingsView view(f.store(), nullptr, std::nullopt, f.clock);
+        auto *code = view.findChild<QLineEdit *>(QStringLiteral("pairing.code"));
+        auto *pair = view.findChild<QPushButton *>(QStringLiteral("pairing.pair"));
+        // Typed through the input method, as a paste or an on-screen keyboard would.
+        code->setFocus();
+        QInputMethodEvent input;
+        input.setCommitString(typed);
+        QCoreApplication::sendEvent(code, &input);
+        QCOMPARE(code->text(), kept);
+        QVERIFY(!pair->isEnabled()); // no pairing model here
+    }
+
+    // Pairing by code with six digits; the paired device list then loads and
+    // renders, the current device without "Remove".
+    void pairAndListDevices()
+    {
+        ShellFixture f;
+        f.build();
+        auto api = std::make_shared<FakePairingAPI>();
+        PairedDevice me { QStringLiteral("d1"), QStringLiteral("This laptop"), QStringLiteral("linux") };
+        me.isCurrent = true;
+        me.lastSeenAt = f.clock.nowMs() - 86'400'000.0 - 5000;
+        PairedDevice phone { QStringLiteral("d2"), QStringLiteral("Phone"), QStringLiteral("ios") };
+        api->list = { me, phone };
+        const QUrl serverURL(QStringLiteral("http://127.0.0.1:13220"));
+        PairingModel model([serverURL] { return serverURL; }, KeychainTokenStore(f.secrets),
+            [api](QUrl) { return std::static_pointer_cast<PairingAPI>(api); });
+        PairingSettingsView view(f.store(), &model, std::nullopt, f.clock);
+        render(&view, QStringLiteral("pairing-code"), false);
+        auto *code = view.findChild<QLineEdit *>(QStringLiteral("pairing.code"));
+        auto *pair = view.findChild<QPushButton *>(QStringLiteral("pairing.pair"));
+        QTest::keyClicks(code, QStringLiteral("12345"));
+        QVERIFY(!pair->isEnabled());
+        QTest::keyClicks(code, QStringLiteral("6"));
+        QVERIFY(pair->isEnabled());
+        QTest::mouseClick(pair, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return model.isPaired(); }, 5000));
+        QCOMPARE(api->codes, QStringList { "123456" });
+        QVERIFY(QTest::qWaitFor([&] { return view.findChild<QWidget *>(QStringLiteral("pairing.device.d1")); }, 5000));
+        QVERIFY(!view.findChild<QPushButton *>(QStringLiteral("pairing.remove.d1")));
+        QVERIFY(view.findChild<QPushButton *>(QStringLiteral("pairing.remove.d2")));
+        render(&view, QStringLiteral("pairing-devices"), false);
+        f.scheme.setPrefersDark(true);
+        QCoreApplication::processEvents();
+        render(&view, QStringLiteral("pairing-devices"), true);
+        QCOMPARE(PairingTexts::deviceDetail(me, f.clock.nowMs()).section(u',', 1).trimmed(),
+            QStringLiteral("last seen yesterday"));
+    }
+
+    // The confirmation names the relay host and the key's fingerprint, and
+    // Return does not pair: "Cancel" is the default button.
+    void confirmSheet()
+    {
+        ShellFixture f;
+        int attempts = 0;
+        for (const bool dark : { false, true }) {
+            f.scheme.setPrefersDark(dark);
+            PairingConfirmSheet sheet(
+                sampleOffer(f.clock.nowMs()), [&](PairingOffer) -> QCoro::Task<ServerConnection *> {
+                    ++attempts;
+                    co_return nullptr;
+                });
+            auto text = [&](const char *name) { return sheet.findChild<QLabel *>(QLatin1String(name))->text(); };
+            QCOMPARE(text("pairingConfirm.relay"), QStringLiteral("Relay: relay.example.net"));
+            QCOMPARE(text("pairingConfirm.name"), QStringLiteral("Studio Mac"));
+            const QString fingerprint = text("pairingConfirm.fingerprint");
+            QVERIFY(QRegularExpression(QStringLiteral("^Server key: [0-9a-f]{4}( [0-9a-f]{4}){3}$"))
+                        .match(fingerprint)
+                        .hasMatch());
+            auto *pair = sheet.findChild<QPushButton *>(QStringLiteral("pairingConfirm.pair"));
+            QVERIFY(!pair->isDefault() && !pair->autoDefault());
+            QVERIFY(sheet.findChild<QPushButton *>(QStringLiteral("pairingConfirm.cancel"))->isDefault());
+            render(&sheet, QStringLiteral("pairing-confirm"), dark);
+            QTest::keyClick(&sheet, Qt::Key_Return);
+            QCOMPARE(attempts, 0);
+        }
+        QCOMPARE(PairingTexts::keyFingerprint(QStringLiteral("not base64 !")), QString());
+    }
+
+    void scannerSheet()
+    {
+        ShellFixture f;
+        std::optional<PairingOffer> handed;
+        for (const bool dark : { false, true }) {
+            f.scheme.setPrefersDark(dark);
+            PairingScannerSheet sheet(f.clock, [&](const PairingOffer &offer) { handed = offer; });
+            auto *link = sheet.findChild<QLineEdit *>(QStringLiteral("pairingScanner.link"));
+            auto *pair = sheet.findChild<QPushButton *>(QStringLiteral("pairingScanner.pair"));
+            QTest::keyClicks(link, QStringLiteral("   "));
+            QVERIFY(!pair->isEnabled());
+            QVERIFY(!sheet.accept(QStringLiteral("https://example.com")));
+            QVERIFY(sheet.findChild<QLabel *>(QStringLiteral("pairingScanner.error"))->isVisibleTo(&sheet));
+            render(&sheet, QStringLiteral("pairing-scanner"), dark);
+            QVERIFY(!handed);
+        }
+    }
+
+    // The page of the demo server, and the add form, light and dark; a
+    // loopback server has no remove section.
+    void renderPages()
+    {
+        for (const bool dark : { false, true }) {
+            ShellFixture f(dark);
+            f.build();
+            ServerConnection *c = f.controller->hub().connections().first();
+            ServerPageView page(f.controller->hub(), f.clock, c->entry().id);
+            QCOMPARE(page.windowTitle(), c->displayName());
+            render(&page, QStringLiteral("server-page"), dark);
+            AddServerView form(
+                f.controller->hub(), f.clock, QStringLiteral("Add a server to start. Enter its address."));
+            render(&form, QStringLiteral("add-server"), dark);
+            ServerPageView gone(f.controller->hub(), f.clock, QStringLiteral("no-such-entry"));
+            QVERIFY(gone.findChild<QLabel *>(QStringLiteral("serverPage.removed"))->isVisibleTo(&gone));
+        }
+    }
+
+    // Renaming and removing through the page; the last server gets the
+    // longer message.
+    void renameAndRemove()
+    {
+        ShellFixture f;
+        f.build();
+        ServerHub &hub = f.controller->hub();
+        ServerConnection *added = hub.add(QStringLiteral("Other"), QUrl(QStringLiteral("https://build.example:13220")));
+        const QString id = added->entry().id;
+        ServerPageView page(hub, f.clock, id);
+        auto *name = page.findChild<QLineEdit *>(QStringLiteral("serverPage.name"));
+        QCOMPARE(name->text(), QStringLiteral("Other"));
+        name->setText(QStringLiteral("  Build box "));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(f.controller->connection(id)->entry().name, QStringLiteral("Build box"));
+        QVERIFY(page.findChild<QPushButton *>(QStringLiteral("serverPage.remove"))->isVisibleTo(&page));
+        QVERIFY(page.removeMessage().contains(QStringLiteral("pair again from Add Server")));
+        QSignalSpy removed(&page, &ServerPageView::removed);
+        page.remove(true);
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(!f.controller->connection(id));
+    }
+};
+
+HALVERY_TEST(ServerViewsTest);
+#include "tst_serverviews.moc"
