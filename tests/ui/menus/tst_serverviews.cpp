@@ -236,7 +236,7 @@ private Q_SLOTS:
         api->list = { me, phone };
         const QUrl serverURL(QStringLiteral("http://127.0.0.1:13220"));
         PairingModel model([serverURL] { return serverURL; }, KeychainTokenStore(f.secrets),
-            [api](QUrl) { return std::static_pointer_cast<PairingAPI>(api); });
+            [api](QUrl, std::optional<QString>) { return std::static_pointer_cast<PairingAPI>(api); });
         PairingSettingsView view(f.store(), &model, std::nullopt, f.clock);
         render(&view, QStringLiteral("pairing-code"), false);
         auto *code = view.findChild<QLineEdit *>(QStringLiteral("pairing.code"));
