@@ -45,7 +45,8 @@ ComposerFocusRestorer::ComposerFocusRestorer(QWidget *window, ShellState &shell)
     , m_shell(&shell)
 {
     setObjectName(QStringLiteral("composer.focusRestorer"));
-    window->installEventFilter(this);
+    // One filter on the application sees the window's own activation and its
+    // dialogs and popups hiding.
     qApp->installEventFilter(this);
 }
 

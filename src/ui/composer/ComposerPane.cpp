@@ -658,9 +658,11 @@ void ComposerPane::refreshHeight()
         overflows = computed.overflows;
     }
     m_editor->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    if (std::abs(height - m_editorHeight) < 0.5)
+    const double lastSent = m_lastSent->isVisibleTo(m_editorRow) ? m_lastSentHeight : -1;
+    if (std::abs(height - m_editorHeight) < 0.5 && lastSent == m_shownLastSentHeight)
         return;
     m_editorHeight = height;
+    m_shownLastSentHeight = lastSent;
     m_editorRow->updateGeometry();
     layoutEditorRow();
     updateGeometry();

@@ -132,6 +132,8 @@ private:
     bool m_hasShown = false;
     double m_editorHeight = 0;
     double m_lastSentHeight = 0;
+    // The last-sent line's height as laid out, -1 while hidden.
+    double m_shownLastSentHeight = -1;
     std::optional<double> m_dragStartHeight;
 };
 

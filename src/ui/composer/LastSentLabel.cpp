@@ -109,6 +109,7 @@ LastSentLabel::LastSentLabel(AppStore &store, SessionState &state, QString id, Q
     row->addWidget(m_interruptHint);
     row->addWidget(m_chevron);
 
+    m_captionLabel->installEventFilter(this);
     connect(m_chevron, &QAbstractButton::clicked, this, &LastSentLabel::toggle);
     connect(m_sendNow, &QAbstractButton::clicked, this, [this] {
         if (m_store && m_store->canSendQueuedNow(m_id) && !m_store->isReadOnly())
@@ -127,12 +128,10 @@ LastSentLabel::~LastSentLabel()
 
 void LastSentLabel::setPreview(const LastSentPreview &preview, bool isExpanded, bool showsChevron)
 {
-    const bool same = preview == m_preview && isExpanded == m_isExpanded && showsChevron == m_showsChevron;
     m_preview = preview;
     m_isExpanded = isExpanded;
     m_showsChevron = showsChevron;
-    if (!same)
-        refresh();
+    refresh();
 }
 
 bool LastSentLabel::offersSendNow() const
@@ -221,6 +220,13 @@ void LastSentLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     elideCaption();
+}
+
+bool LastSentLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_captionLabel && event->type() == QEvent::Resize)
+        elideCaption();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LastSentLabel::mousePressEvent(QMouseEvent *event)
