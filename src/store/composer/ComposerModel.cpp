@@ -52,6 +52,13 @@ QString ComposerModel::trimmedText() const
     return trimmed(m_state.draftText());
 }
 
+bool ComposerModel::hasText() const
+{
+    const QString &text = m_state.draftText();
+    return std::any_of(text.cbegin(), text.cend(),
+        [](QChar c) { return !DraftCharacters::isWhitespaceScalar(c.unicode()); });
+}
+
 bool ComposerModel::canCompose() const
 {
     const std::optional<SessionInfo> &info = m_state.info();
@@ -62,7 +69,7 @@ bool ComposerModel::canSend() const
 {
     if (!canCompose() || m_store.isReadOnly() || imageConflictReason() || m_store.hasUploadingFiles(m_id))
         return false;
-    return !m_state.draftPicks().isEmpty() || !trimmedText().isEmpty() || !m_state.draftImages().isEmpty()
+    return !m_state.draftPicks().isEmpty() || hasText() || !m_state.draftImages().isEmpty()
         || !m_state.draftFiles().isEmpty();
 }
 
@@ -109,14 +116,14 @@ QString ComposerModel::sendTitle(qint64 pickCount, bool hasText)
 
 QString ComposerModel::sendTitle() const
 {
-    return sendTitle(m_state.draftPicks().size(), !trimmedText().isEmpty());
+    return sendTitle(m_state.draftPicks().size(), hasText());
 }
 
 SendButtonKind ComposerModel::sendButtonKind() const
 {
     const std::optional<SessionInfo> &info = m_state.info();
     const bool stops = info && info->status == SessionStatus::working && m_state.draftPicks().isEmpty()
-        && m_state.draftImages().isEmpty() && trimmedText().isEmpty();
+        && m_state.draftImages().isEmpty() && !hasText();
     return stops ? SendButtonKind::stop : SendButtonKind::send;
 }
 
@@ -263,9 +270,63 @@ bool ComposerModel::isDismissed() const
     return m_dismissedDraft && *m_dismissedDraft == m_state.draftText();
 }
 
+std::optional<ComposerModel::CaretLine> ComposerModel::caretLine() const
+{
+    const QString &draft = m_state.draftText();
+    const std::optional<qint64> caret = m_state.draftCaret();
+    const qsizetype unit = std::clamp<qsizetype>(caret.value_or(draft.size()), 0, draft.size());
+    if (!DraftCharacters::isPlain(QStringView(draft).first(unit)))
+        return std::nullopt;
+    if (caret && *caret > unit)
+        return std::nullopt; // beyond a text of wide characters: let the full lookup decide
+    const qsizetype start = unit > 0 ? draft.lastIndexOf(u'\n', unit - 1) + 1 : 0;
+    qsizetype end = draft.indexOf(u'\n', unit);
+    if (end < 0)
+        end = draft.size();
+    return CaretLine { draft.mid(start, end - start), qint64(unit - start), qint64(start) };
+}
+
+std::optional<FolderToken> ComposerModel::folderTokenAtCaret() const
+{
+    const QString &draft = m_state.draftText();
+    if (!draft.startsWith(u'/'))
+        return std::nullopt;
+    if (const std::optional<CaretLine> line = caretLine()) {
+        // The value lies on the first line.
+        if (line->start > 0)
+            return std::nullopt;
+        return folderToken(line->text, line->caret);
+    }
+    return folderToken(draft, m_state.draftCaret());
+}
+
+std::optional<MentionToken> ComposerModel::mentionTokenAtCaret() const
+{
+    if (!m_state.draftText().contains(u'@'))
+        return std::nullopt;
+    if (const std::optional<CaretLine> line = caretLine()) {
+        std::optional<MentionToken> token = mentionToken(line->text, line->caret);
+        if (token) {
+            token->range.start += line->start;
+            token->range.end += line->start;
+        }
+        return token;
+    }
+    return mentionToken(m_state.draftText(), m_state.draftCaret());
+}
+
+QList<CommandInfo> ComposerModel::slashMatchesAtCaret() const
+{
+    if (!m_state.draftText().contains(u'/'))
+        return {};
+    if (const std::optional<CaretLine> line = caretLine())
+        return slashMatches(line->text, line->caret, m_state.commands());
+    return slashMatches(m_state.draftText(), m_state.draftCaret(), m_state.commands());
+}
+
 bool ComposerModel::hasFolderToken() const
 {
-    return folderToken(m_state.draftText(), m_state.draftCaret()).has_value();
+    return folderTokenAtCaret().has_value();
 }
 
 QList<ComposerSuggestion> ComposerModel::suggestions() const
@@ -274,17 +335,13 @@ QList<ComposerSuggestion> ComposerModel::suggestions() const
         return {};
     const QString &draft = m_state.draftText();
     const std::optional<qint64> caret = m_state.draftCaret();
-    // Nothing to complete in a draft without "/" or "@": the common case of
-    // plain typing costs one scan.
-    if (!draft.contains(u'/') && !draft.contains(u'@'))
-        return {};
-    if (folderToken(draft, caret)) {
+    if (folderTokenAtCaret()) {
         QList<ComposerSuggestion> out;
         for (const FolderEntry &folder : folderMatches(draft, caret, m_store.recentFolders()))
             out.append(folder);
         return out;
     }
-    if (const std::optional<MentionToken> token = mentionToken(draft, caret)) {
+    if (const std::optional<MentionToken> token = mentionTokenAtCaret()) {
         const std::optional<SessionInfo> &info = m_state.info();
         if (!info)
             return {};
@@ -296,7 +353,7 @@ QList<ComposerSuggestion> ComposerModel::suggestions() const
             *token, mentions.files(cwd, token->query), mentions.agentsByFolder().value(cwd), sessions);
     }
     QList<ComposerSuggestion> out;
-    for (const CommandInfo &command : slashMatches(draft, caret, m_state.commands()))
+    for (const CommandInfo &command : slashMatchesAtCaret())
         out.append(command);
     return out;
 }
@@ -305,14 +362,14 @@ QList<CommandInfo> ComposerModel::matches() const
 {
     if (isDismissed() || hasFolderToken())
         return {};
-    return slashMatches(m_state.draftText(), m_state.draftCaret(), m_state.commands());
+    return slashMatchesAtCaret();
 }
 
 std::optional<MentionToken> ComposerModel::mention() const
 {
     if (hasFolderToken())
         return std::nullopt;
-    return mentionToken(m_state.draftText(), m_state.draftCaret());
+    return mentionTokenAtCaret();
 }
 
 void ComposerModel::moveHighlight(qint64 delta) const

@@ -9,6 +9,7 @@
 
 #include "store/composer/ComposerHighlight.h"
 #include "store/composer/ComposerSuggestion.h"
+#include "store/composer/FolderCompletion.h"
 #include "store/composer/LastSentPreview.h"
 #include "store/composer/MentionCompletion.h"
 
@@ -113,6 +114,22 @@ public:
     void toggleLastSentExpanded() const;
 
 private:
+    // The line holding the caret, for the token lookups that never leave it:
+    // its text, the caret within it and where it starts (in characters).
+    // None when the draft before the caret is not plain text (one code unit
+    // per character, no line breaks but line feeds); the lookups then run
+    // over the whole draft.
+    struct CaretLine
+    {
+        QString text;
+        qint64 caret = 0;
+        qint64 start = 0;
+    };
+    [[nodiscard]] std::optional<CaretLine> caretLine() const;
+    [[nodiscard]] std::optional<FolderToken> folderTokenAtCaret() const;
+    [[nodiscard]] std::optional<MentionToken> mentionTokenAtCaret() const;
+    [[nodiscard]] QList<CommandInfo> slashMatchesAtCaret() const;
+    [[nodiscard]] bool hasText() const;
     void writeDraft(const QString &text, qint64 caret) const;
     [[nodiscard]] bool hasFolderToken() const;
     [[nodiscard]] bool isDismissed() const;

@@ -180,6 +180,37 @@ qsizetype DraftCharacters::wordEnd(qsizetype from) const
     return p;
 }
 
+bool DraftCharacters::isPlain(QStringView text)
+{
+    // Fixed-size blocks of branch-free work, so that the compiler can
+    // vectorise: the largest code unit, and whether U+000B to U+000D or U+0085
+    // occur.
+    constexpr qsizetype kBlock = 64;
+    const char16_t *data = text.utf16();
+    const qsizetype size = text.size();
+    const auto wide = [](char16_t largest, unsigned breaks) { return largest >= 0x300 || breaks != 0; };
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        char16_t largest = 0;
+        unsigned breaks = 0;
+        for (qsizetype j = 0; j < kBlock; ++j) {
+            const char16_t c = data[i + j];
+            largest = std::max(largest, c);
+            breaks |= unsigned(char16_t(c - 0x0B) < 3) | unsigned(c == 0x85);
+        }
+        if (wide(largest, breaks))
+            return false;
+    }
+    char16_t largest = 0;
+    unsigned breaks = 0;
+    for (; i < size; ++i) {
+        const char16_t c = data[i];
+        largest = std::max(largest, c);
+        breaks |= unsigned(char16_t(c - 0x0B) < 3) | unsigned(c == 0x85);
+    }
+    return !wide(largest, breaks);
+}
+
 qsizetype DraftCharacters::countOf(const QString &text)
 {
     return DraftCharacters(text).count();

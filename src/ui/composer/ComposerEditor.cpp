@@ -43,7 +43,7 @@ ComposerEditor::ComposerEditor(SessionState &state, QWidget *parent)
     document()->clearUndoRedoStacks();
     moveCaretFromState();
 
-    connect(document(), &QTextDocument::contentsChanged, this, &ComposerEditor::edited);
+    connect(document(), &QTextDocument::contentsChange, this, &ComposerEditor::edited);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ComposerEditor::updateCaret);
     connect(this, &QPlainTextEdit::selectionChanged, this, &ComposerEditor::updateCaret);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -125,11 +125,25 @@ void ComposerEditor::moveCaretFromState()
     ensureCursorVisible();
 }
 
-void ComposerEditor::edited()
+void ComposerEditor::edited(int position, int removed, int added)
 {
     if (m_applying || !m_state)
         return;
-    m_text = toPlainText();
+    // Follow the edit in the plain text without copying the whole document;
+    // a change the text does not add up with is read afresh.
+    const qsizetype expected = qsizetype(document()->characterCount()) - 1;
+    if (position >= 0 && position + removed <= m_text.size() && m_text.size() - removed + added == expected) {
+        QTextCursor cursor(document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+        QString inserted = cursor.selectedText();
+        inserted.replace(QChar::ParagraphSeparator, u'\n');
+        inserted.replace(QChar::LineSeparator, u'\n');
+        inserted.replace(QChar::Nbsp, u' ');
+        m_text.replace(position, removed, inserted);
+    } else {
+        m_text = toPlainText();
+    }
     m_state->setDraftText(m_text);
     updateCaret();
 }
@@ -143,17 +157,10 @@ void ComposerEditor::updateCaret()
         m_state->setDraftCaret(std::nullopt);
         return;
     }
-    const int position = cursor.position();
+    const qsizetype position = std::min<qsizetype>(cursor.position(), m_text.size());
     // Plain text before the caret counts one character per code unit; only
     // a draft with wider characters needs the grapheme walk.
-    bool plain = true;
-    const QChar *data = m_text.constData();
-    for (int i = 0; i < position && i < m_text.size(); ++i) {
-        if (data[i].unicode() >= 0x300 || data[i] == u'\r') {
-            plain = false;
-            break;
-        }
-    }
+    const bool plain = DraftCharacters::isPlain(QStringView(m_text).first(position));
     m_state->setDraftCaret(plain ? qint64(position) : qint64(DraftCharacters(m_text).position(position)));
 }
 

@@ -66,7 +66,7 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    void edited();
+    void edited(int position, int removed, int added);
     void updateCaret();
 
     QPointer<SessionState> m_state;

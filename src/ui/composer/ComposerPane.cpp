@@ -412,16 +412,14 @@ void ComposerPane::stateChanged(int raw)
             setDismissedDraft(std::nullopt);
         m_editor->syncFromState();
         m_store->draftEdited(m_id);
-        model().refreshFolderSuggestionsIfNeeded();
         refreshRules();
         refreshLastSent();
-        refreshSuggestions();
         refreshHeight();
+        scheduleSuggestions();
         break;
     }
     case F::draftCaret:
-        model().refreshFolderSuggestionsIfNeeded();
-        refreshSuggestions();
+        scheduleSuggestions();
         break;
     case F::draftCaretRequest:
         m_editor->syncFromState();
@@ -479,6 +477,25 @@ void ComposerPane::stateChanged(int raw)
     default:
         break;
     }
+}
+
+void ComposerPane::scheduleSuggestions()
+{
+    // A keystroke changes the draft and then its caret: one lookup refresh
+    // and one popup update for both, before the next paint.
+    if (m_suggestionsPending)
+        return;
+    m_suggestionsPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_suggestionsPending = false;
+            if (!m_state)
+                return;
+            model().refreshFolderSuggestionsIfNeeded();
+            refreshSuggestions();
+        },
+        Qt::QueuedConnection);
 }
 
 void ComposerPane::refreshRules()

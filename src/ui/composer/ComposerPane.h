@@ -80,6 +80,7 @@ private:
     void stateChanged(int field);
     void refreshRules();
     void refreshSuggestions();
+    void scheduleSuggestions();
     void refreshLastSent();
     void refreshPermissions();
     void refreshVocabulary();
@@ -130,6 +131,7 @@ private:
     bool m_wasFocusedBeforeHiding = false;
     bool m_editorFocused = false;
     bool m_hasShown = false;
+    bool m_suggestionsPending = false;
     double m_editorHeight = 0;
     double m_lastSentHeight = 0;
     // The last-sent line's height as laid out, -1 while hidden.

@@ -460,8 +460,10 @@ private Q_SLOTS:
         QVERIFY(!popup->isVisible());
         QVERIFY(p.editor().hasFocus());
         QTest::keyClicks(&p.editor(), "v");
+        p.settle();
         QVERIFY(popup->isVisible());
         QTest::keyClick(&p.editor(), Qt::Key_Tab);
+        p.settle();
         QCOMPARE(p.state().draftText(), QStringLiteral("/review "));
         QCOMPARE(p.editor().textCursor().position(), 8);
         QVERIFY(!popup->isVisible());
