@@ -82,8 +82,8 @@ void keystroke(benchmark::State &state)
         QTest::keyClick(editor, Qt::Key_Backspace);
         QCoreApplication::processEvents();
     }
-    state.counters["us_per_keystroke"] = benchmark::Counter(
-        double(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_keystroke"]
+        = benchmark::Counter(double(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(QStringLiteral("%1 KB draft").arg(state.range(0) / 1000).toStdString());
 }
 BENCHMARK(keystroke)->Arg(2'000)->Arg(200'000)->Unit(benchmark::kMicrosecond);

@@ -172,8 +172,8 @@ ComposerHighlightRanges composerHighlightRanges(
         while (tokenEnd - 1 > start && isTrailingPunctuation(text[tokenEnd - 1]))
             --tokenEnd;
         const QStringView token = text.mid(start, tokenEnd - start);
-        const bool known = c == u'/' ? commands.isHighlighted(token, startsDraft && start == 0)
-                                     : isKnownMention(token, mentions);
+        const bool known
+            = c == u'/' ? commands.isHighlighted(token, startsDraft && start == 0) : isKnownMention(token, mentions);
         if (known)
             out.highlights.append({ start, tokenEnd - start });
     }

@@ -55,8 +55,8 @@ QString ComposerModel::trimmedText() const
 bool ComposerModel::hasText() const
 {
     const QString &text = m_state.draftText();
-    return std::any_of(text.cbegin(), text.cend(),
-        [](QChar c) { return !DraftCharacters::isWhitespaceScalar(c.unicode()); });
+    return std::any_of(
+        text.cbegin(), text.cend(), [](QChar c) { return !DraftCharacters::isWhitespaceScalar(c.unicode()); });
 }
 
 bool ComposerModel::canCompose() const
@@ -462,8 +462,8 @@ MentionVocabulary ComposerModel::mentionVocabulary() const
     MentionVocabulary vocabulary;
     for (const AgentEntry &agent : mentions.agentsByFolder().value(cwd))
         vocabulary.agentNames.insert(agent.name.toLower());
-    for (const SessionMention &session : MentionMatching::sessionMentions(
-             m_store.sessions(), mentions.pastSessionsByFolder().value(cwd), cwd, m_id))
+    for (const SessionMention &session :
+        MentionMatching::sessionMentions(m_store.sessions(), mentions.pastSessionsByFolder().value(cwd), cwd, m_id))
         vocabulary.sessionPrefixes.insert(session.id.first(std::min<qsizetype>(4, session.id.size())).toLower());
     for (const QString &path : mentions.knownPathsByFolder().value(cwd))
         vocabulary.paths.insert(normalizedPath(path));
@@ -493,8 +493,7 @@ bool ComposerModel::recallOlderPrompt(const CaretRowTest &caretRow) const
     const QStringList prompts = PromptHistory::prompts(m_state.chat(), m_state.earlierPrompts());
     const std::optional<qint64> index = m_state.historyIndex();
     const bool fresh = !index || *index < 0 || *index >= prompts.size() || prompts.at(*index) != draft;
-    const std::optional<qint64> older
-        = PromptHistory::olderIndex(fresh ? std::nullopt : index, draft, prompts);
+    const std::optional<qint64> older = PromptHistory::olderIndex(fresh ? std::nullopt : index, draft, prompts);
     if (!older)
         return false;
     if (fresh)

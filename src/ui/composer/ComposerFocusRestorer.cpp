@@ -52,6 +52,11 @@ ComposerFocusRestorer::ComposerFocusRestorer(QWidget *window, ShellState &shell)
 
 ComposerFocusRestorer::~ComposerFocusRestorer() = default;
 
+void ComposerFocusRestorer::setStore(AppStore *store)
+{
+    m_store = store;
+}
+
 ComposerFocusRestorer &ComposerFocusRestorer::ensure(QWidget *window, ShellState &shell, AppStore &store)
 {
     auto *restorer = window->property(kProperty).value<ComposerFocusRestorer *>();

@@ -15,8 +15,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-#include "store/app/AppStore.h"
-
 class QWidget;
 
 namespace halvery {
@@ -37,7 +35,7 @@ public:
     // The window's restorer, made on first use; `store` is the store of the
     // window's selected session.
     static ComposerFocusRestorer &ensure(QWidget *window, ShellState &shell, AppStore &store);
-    void setStore(AppStore *store) { m_store = store; }
+    void setStore(AppStore *store);
 
     // The restore rules, run now.
     static void restore(AppStore *store, ShellState &shell, QWidget *window, Trigger trigger);

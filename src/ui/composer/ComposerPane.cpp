@@ -59,9 +59,8 @@ protected:
         const double line = isDropTargeted ? 2 : 1;
         const QRectF frame = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
         painter.setBrush(AppPalette::system(SystemColor::controlBackground, isDark()));
-        painter.setPen(QPen(isDropTargeted ? AppLook::current().accent()
-                                           : AppPalette::system(SystemColor::separator, isDark()),
-            line));
+        painter.setPen(QPen(
+            isDropTargeted ? AppLook::current().accent() : AppPalette::system(SystemColor::separator, isDark()), line));
         painter.drawRoundedRect(frame, radius, radius);
     }
 };
@@ -150,8 +149,8 @@ const PermissionRequest *shownRequest(const QList<PermissionRequest> &requests)
 
 } // namespace
 
-ComposerPane::ComposerPane(
-    AppStore &store, ShellState &shell, QString id, QWidget *parent, PicksTrayMaker picksTray, const ComposerSlots &slots)
+ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidget *parent, PicksTrayMaker picksTray,
+    const ComposerSlots &slots)
     : QWidget(parent)
     , m_store(&store)
     , m_shell(&shell)
@@ -202,7 +201,8 @@ ComposerPane::ComposerPane(
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     const ComposerSlotContext columnContext { store, shell, m_id, column };
-    columnLayout->addWidget(ComposerSlots::make(slots.confirmations, columnContext, QStringLiteral("composer.confirmations")));
+    columnLayout->addWidget(
+        ComposerSlots::make(slots.confirmations, columnContext, QStringLiteral("composer.confirmations")));
     m_endedLine = statusLine(column, QStringLiteral("composer.ended"));
     m_conflictLine = statusLine(column, QStringLiteral("composer.image-conflict"));
     m_failureLine = statusLine(column, QStringLiteral("composer.send-failure"));
@@ -509,8 +509,8 @@ void ComposerPane::refreshRules()
     showLine(m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, isDark()));
     const std::optional<QString> folder = composer.folderMissingLine();
     showLine(m_folderLine,
-        folder ? std::optional<QString>(QFontMetrics(m_folderLine->font())
-                                            .elidedText(*folder, Qt::ElideMiddle, std::max(40, width() - 40)))
+        folder ? std::optional<QString>(
+            QFontMetrics(m_folderLine->font()).elidedText(*folder, Qt::ElideMiddle, std::max(40, width() - 40)))
                : std::nullopt,
         secondary);
     m_cacheNote->setVisible(!folder && m_state->info().has_value());
@@ -524,12 +524,13 @@ void ComposerPane::refreshRules()
 
     const bool canCompose = composer.canCompose();
     m_editor->setReadOnly(!canCompose);
-    const QString placeholder = m_preview->preview() && m_state->draftText().isEmpty() ? QString() : composer.placeholder();
+    const QString placeholder
+        = m_preview->preview() && m_state->draftText().isEmpty() ? QString() : composer.placeholder();
     if (m_editor->placeholderText() != placeholder)
         m_editor->setPlaceholderText(placeholder);
 
-    const bool showsTray = m_shell && m_shell->picksTrayPlace() == PicksTrayPlace::composer
-        && !m_state->draftPicks().isEmpty();
+    const bool showsTray
+        = m_shell && m_shell->picksTrayPlace() == PicksTrayPlace::composer && !m_state->draftPicks().isEmpty();
     m_picksTray->setVisible(showsTray);
     m_imagesStrip->setVisible(!m_state->draftImages().isEmpty());
     m_filesStrip->setVisible(!m_state->draftFiles().isEmpty());
@@ -595,8 +596,8 @@ void ComposerPane::placePopup()
     const QPoint topLeft = m_field->mapTo(host, QPoint(0, 0));
     const int width = m_field->width();
     const int height = std::min(m_popup->heightForWidth(width), topLeft.y() - int(metrics().popupGap));
-    m_popup->setGeometry(topLeft.x(), topLeft.y() - int(metrics().popupGap) - std::max(0, height), width,
-        std::max(0, height));
+    m_popup->setGeometry(
+        topLeft.x(), topLeft.y() - int(metrics().popupGap) - std::max(0, height), width, std::max(0, height));
 }
 
 void ComposerPane::refreshLastSent()
@@ -604,8 +605,7 @@ void ComposerPane::refreshLastSent()
     if (!m_state)
         return;
     const ComposerModel composer = model();
-    const std::optional<LastSentPreview> lastSent
-        = metrics().showsLastSent ? composer.lastSent() : std::nullopt;
+    const std::optional<LastSentPreview> lastSent = metrics().showsLastSent ? composer.lastSent() : std::nullopt;
     const bool canExpand = composer.canExpandLastSent();
     const bool expanded = m_state->isLastSentExpanded() && canExpand;
     m_lastSent->setVisible(lastSent.has_value());

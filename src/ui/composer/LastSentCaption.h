@@ -32,8 +32,8 @@ struct Parts
 
 // The caption. `working`: the session works and its turn is open; a
 // compaction without its start time shows no clock.
-[[nodiscard]] Parts parts(const LastSentPreview &preview, bool working, const WorkingActivity &activity,
-    double nowMs, const std::optional<QString> &sendNowText);
+[[nodiscard]] Parts parts(const LastSentPreview &preview, bool working, const WorkingActivity &activity, double nowMs,
+    const std::optional<QString> &sendNowText);
 
 // How long until the caption's look changes: 1 s while working; 30 s for a
 // prompt without a time, sending or queued; else until the age passes the

@@ -139,8 +139,7 @@ bool LastSentLabel::offersSendNow() const
     if (!m_store || !m_state)
         return false;
     const std::optional<SessionInfo> &info = m_state->info();
-    return m_store->canSendQueuedNow(m_id) && info && info->status == SessionStatus::working
-        && m_preview.isQueued();
+    return m_store->canSendQueuedNow(m_id) && info && info->status == SessionStatus::working && m_preview.isQueued();
 }
 
 QString LastSentLabel::interruptHint() const

@@ -83,22 +83,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("canSend");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("help");
-        QTest::newRow("empty") << "" << false << "send" << "Pick an answer or type a message";
-        QTest::newRow("blank") << "text=  \n\t" << false << "send" << "Pick an answer or type a message";
+        QTest::newRow("empty") << "" << false << "send"
+                               << "Pick an answer or type a message";
+        QTest::newRow("blank") << "text=  \n\t" << false << "send"
+                               << "Pick an answer or type a message";
         QTest::newRow("blank while working") << "text=  |working" << false << "stop"
                                              << "Pick an answer or type a message";
-        QTest::newRow("text") << "text=hello" << true << "send" << "Send (Return)";
-        QTest::newRow("one pick and text") << "pick|text=note" << true << "send" << "Send 1 answer and note (Return)";
+        QTest::newRow("text") << "text=hello" << true << "send"
+                              << "Send (Return)";
+        QTest::newRow("one pick and text") << "pick|text=note" << true << "send"
+                                           << "Send 1 answer and note (Return)";
         QTest::newRow("compact with image") << "text=/compact|image" << false << "send"
                                             << "Images can't go with /compact";
-        QTest::newRow("clear with file") << "text=/clear|file" << false << "send" << "Files can't go with /clear";
+        QTest::newRow("clear with file") << "text=/clear|file" << false << "send"
+                                         << "Files can't go with /clear";
         QTest::newRow("compact with image and pick") << "text=/compact|image|pick" << true << "send"
                                                      << "Send 1 answer and note (Return)";
         QTest::newRow("file uploading") << "text=hi|uploading" << false << "send"
                                         << "Pick an answer or type a message";
-        QTest::newRow("only files while working") << "file|working" << true << "stop" << "Send (Return)";
-        QTest::newRow("offline") << "text=hi|offline" << false << "send" << "Offline: reconnect to the server to send";
-        QTest::newRow("ended") << "text=hi|ended" << false << "send" << "Session stopped";
+        QTest::newRow("only files while working") << "file|working" << true << "stop"
+                                                  << "Send (Return)";
+        QTest::newRow("offline") << "text=hi|offline" << false << "send"
+                                 << "Offline: reconnect to the server to send";
+        QTest::newRow("ended") << "text=hi|ended" << false << "send"
+                               << "Session stopped";
     }
     void sendRules()
     {
@@ -134,18 +142,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("placeholder");
         QTest::addColumn<QString>("endedLine"); // empty: none
-        QTest::newRow("live") << "" << "Describe a task or ask a question" << "";
-        QTest::newRow("offline") << "offline" << "Offline: type now, it syncs when you reconnect" << "";
-        QTest::newRow("finished") << "finished" << "Finished: send a message to continue" << "";
-        QTest::newRow("finished, archived") << "finished|archived" << "Describe a task or ask a question" << "";
-        QTest::newRow("ended") << "ended" << "Resume it from New Session > Past sessions" << "Session stopped";
-        QTest::newRow("ended offline") << "ended|offline" << "Offline: reconnect to the server to send"
+        QTest::newRow("live") << ""
+                              << "Describe a task or ask a question"
+                              << "";
+        QTest::newRow("offline") << "offline"
+                                 << "Offline: type now, it syncs when you reconnect"
+                                 << "";
+        QTest::newRow("finished") << "finished"
+                                  << "Finished: send a message to continue"
+                                  << "";
+        QTest::newRow("finished, archived") << "finished|archived"
+                                            << "Describe a task or ask a question"
+                                            << "";
+        QTest::newRow("ended") << "ended"
+                               << "Resume it from New Session > Past sessions"
+                               << "Session stopped";
+        QTest::newRow("ended offline") << "ended|offline"
+                                       << "Offline: reconnect to the server to send"
                                        << "Session stopped";
-        QTest::newRow("server restart") << "ended|restart" << "Resume it from New Session > Past sessions"
+        QTest::newRow("server restart") << "ended|restart"
+                                        << "Resume it from New Session > Past sessions"
                                         << "Session stopped (server restarted)";
-        QTest::newRow("error with text") << "ended|error=boom" << "Resume it from New Session > Past sessions"
+        QTest::newRow("error with text") << "ended|error=boom"
+                                         << "Resume it from New Session > Past sessions"
                                          << "Session failed: boom";
-        QTest::newRow("error, empty text") << "ended|error=" << "Resume it from New Session > Past sessions"
+        QTest::newRow("error, empty text") << "ended|error="
+                                           << "Resume it from New Session > Past sessions"
                                            << "Session failed";
     }
     void texts()
@@ -216,10 +238,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withPick");
         QTest::addColumn<QString>("sheet"); // "mcp", "hooks" or "" (sent as a prompt)
         QTest::addColumn<QString>("draftAfter");
-        QTest::newRow("mcp") << "/mcp" << false << "mcp" << "";
-        QTest::newRow("hooks keeps the words after it") << "/hooks foo bar" << false << "hooks" << "foo bar";
-        QTest::newRow("mcp with a pick is a prompt") << "/mcp" << true << "" << "";
-        QTest::newRow("other case is a prompt") << "/MCP" << false << "" << "";
+        QTest::newRow("mcp") << "/mcp" << false << "mcp"
+                             << "";
+        QTest::newRow("hooks keeps the words after it") << "/hooks foo bar" << false << "hooks"
+                                                        << "foo bar";
+        QTest::newRow("mcp with a pick is a prompt") << "/mcp" << true << ""
+                                                     << "";
+        QTest::newRow("other case is a prompt") << "/MCP" << false << ""
+                                                << "";
     }
     void sendAppCommands()
     {
@@ -254,7 +280,8 @@ private Q_SLOTS:
     {
         Fixture f;
         f.state().setCommands({ command("review"), command("new-session") });
-        f.f.store->mentions().storeAgents({ AgentEntry { "reviewer", "", std::nullopt, std::nullopt } }, "/home/u/proj");
+        f.f.store->mentions().storeAgents(
+            { AgentEntry { "reviewer", "", std::nullopt, std::nullopt } }, "/home/u/proj");
         // Slash commands.
         f.state().setDraftText("/rev");
         QCOMPARE(f.model().suggestions().size(), 1);
@@ -457,22 +484,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("coloured"); // the highlighted words, joined by "|"
         QTest::addColumn<QString>("marks");
-        QTest::newRow("builtin at start") << "/clear now" << "/clear" << "";
-        QTest::newRow("builtin later stays plain") << "do /clear" << "" << "";
-        QTest::newRow("builtin after a space stays plain") << " /clear" << "" << "";
-        QTest::newRow("custom anywhere") << "then /review it" << "/review" << "";
-        QTest::newRow("case ignored") << "/Review" << "/Review" << "";
-        QTest::newRow("punctuation stays plain") << "/review, @agent-Helper." << "/review|@agent-Helper" << "";
-        QTest::newRow("dead key after command") << "/review´" << "/review" << "´";
-        QTest::newRow("dead key on unknown word") << "/nope^" << "" << "^";
-        QTest::newRow("session mention") << "@session:fix-it-ab12 @session:AB12" << "@session:fix-it-ab12|@session:AB12"
+        QTest::newRow("builtin at start") << "/clear now"
+                                          << "/clear"
+                                          << "";
+        QTest::newRow("builtin later stays plain") << "do /clear"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("builtin after a space stays plain") << " /clear"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("custom anywhere") << "then /review it"
+                                         << "/review"
                                          << "";
-        QTest::newRow("bad session slugs") << "@session:Fix-ab12 @session:-ab12 @session:x-ab1 @session:x-ab123" << ""
+        QTest::newRow("case ignored") << "/Review"
+                                      << "/Review"
+                                      << "";
+        QTest::newRow("punctuation stays plain") << "/review, @agent-Helper."
+                                                 << "/review|@agent-Helper"
+                                                 << "";
+        QTest::newRow("dead key after command") << "/review´"
+                                                << "/review"
+                                                << "´";
+        QTest::newRow("dead key on unknown word") << "/nope^"
+                                                  << ""
+                                                  << "^";
+        QTest::newRow("session mention") << "@session:fix-it-ab12 @session:AB12"
+                                         << "@session:fix-it-ab12|@session:AB12"
+                                         << "";
+        QTest::newRow("bad session slugs") << "@session:Fix-ab12 @session:-ab12 @session:x-ab1 @session:x-ab123"
+                                           << ""
                                            << "";
-        QTest::newRow("path with trailing slash") << "see @src/ok" << "@src/ok" << "";
-        QTest::newRow("quoted path") << "@\"my dir\" rest" << "@\"my dir\"" << "";
-        QTest::newRow("unclosed quote") << "@\"my dir" << "" << "";
-        QTest::newRow("inside a word") << "a/review b@src" << "" << "";
+        QTest::newRow("path with trailing slash") << "see @src/ok"
+                                                  << "@src/ok"
+                                                  << "";
+        QTest::newRow("quoted path") << "@\"my dir\" rest"
+                                     << "@\"my dir\""
+                                     << "";
+        QTest::newRow("unclosed quote") << "@\"my dir"
+                                        << ""
+                                        << "";
+        QTest::newRow("inside a word") << "a/review b@src"
+                                       << ""
+                                       << "";
     }
     void highlightRanges()
     {
@@ -499,7 +552,8 @@ private Q_SLOTS:
     {
         Fixture f;
         QCOMPARE(ComposerModel(*f.f.store, "unknown").mentionVocabulary(), MentionVocabulary::empty());
-        f.f.store->mentions().storeAgents({ AgentEntry { "Reviewer", "", std::nullopt, std::nullopt } }, "/home/u/proj");
+        f.f.store->mentions().storeAgents(
+            { AgentEntry { "Reviewer", "", std::nullopt, std::nullopt } }, "/home/u/proj");
         f.f.store->mentions().setKnownPathsByFolder({ { "/home/u/proj", { "src/", "a.txt" } } });
         SessionInfo other = sampleInfo("AbCdEf");
         f.listed.append(other);

@@ -17,9 +17,9 @@
 #include "ui/composer/ComposerPane.h"
 #include "ui/composer/LastSentCaption.h"
 #include "ui/composer/LastSentLabel.h"
-#include "ui/kit/ResizableSplit.h"
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
+#include "ui/kit/ResizableSplit.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
@@ -209,8 +209,8 @@ private Q_SLOTS:
         QTest::newRow("Tab, matches") << int(Qt::Key_Tab) << none << 1 << false << true << "accept";
         QTest::newRow("Tab, nothing to unfold") << int(Qt::Key_Tab) << none << 0 << false << false << "toggle";
         QTest::newRow("Ctrl+Return, permission") << int(Qt::Key_Return) << ctrl << 1 << true << true << "allow";
-        QTest::newRow("Ctrl+Shift+Enter, permission") << int(Qt::Key_Enter) << (ctrl | shift) << 0 << true << true
-                                                      << "deny";
+        QTest::newRow("Ctrl+Shift+Enter, permission")
+            << int(Qt::Key_Enter) << (ctrl | shift) << 0 << true << true << "deny";
         QTest::newRow("Ctrl+Return, no permission") << int(Qt::Key_Return) << ctrl << 0 << false << true << "send";
         QTest::newRow("Shift+Return") << int(Qt::Key_Return) << shift << 1 << false << false << "";
         QTest::newRow("Meta+Return") << int(Qt::Key_Return) << meta << 0 << false << false << "";
@@ -272,6 +272,26 @@ private Q_SLOTS:
         QCOMPARE(p.editor().toPlainText(), QStringLiteral("abc and more"));
         p.editor().undo();
         QCOMPARE(p.editor().toPlainText(), QStringLiteral("abc"));
+    }
+
+    void caretCountsCharacters()
+    {
+        PaneFixture p;
+        p.editor().setFocus();
+        p.editor().insertPlainText(QStringLiteral("👍🏽ab"));
+        QCOMPARE(p.state().draftCaret(), 3);
+        QTest::keyClick(&p.editor(), Qt::Key_Left);
+        QCOMPARE(p.state().draftCaret(), 2);
+        QTest::keyClick(&p.editor(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(p.state().draftCaret(), std::nullopt);
+        // A caret request past the end leaves the caret where it is.
+        QTest::keyClick(&p.editor(), Qt::Key_End);
+        p.state().setDraftCaret(1);
+        p.state().incrementDraftCaretRequest();
+        QCOMPARE(p.editor().textCursor().position(), 4);
+        p.state().setDraftCaret(9);
+        p.state().incrementDraftCaretRequest();
+        QCOMPARE(p.editor().textCursor().position(), 4);
     }
 
     void preeditOverColouredCommand()
@@ -341,8 +361,8 @@ private Q_SLOTS:
         QFETCH(double, content);
         QFETCH(double, shown);
         QFETCH(bool, overflows);
-        const ComposerEditorHeight h = ComposerEditorHeight::compute(
-            line, text, cap < 0 ? std::nullopt : std::optional<double>(cap), content);
+        const ComposerEditorHeight h
+            = ComposerEditorHeight::compute(line, text, cap < 0 ? std::nullopt : std::optional<double>(cap), content);
         QCOMPARE(h.shown, shown);
         QCOMPARE(h.overflows, overflows);
     }
@@ -424,7 +444,8 @@ private Q_SLOTS:
         QCOMPARE(send->faceRect().size(), QSizeF(28, 28));
         p.state().setDraftText("go");
         QVERIFY(send->isEnabled());
-        QCOMPARE(send->toolTip(), QStringLiteral("Send (%1)").arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
+        QCOMPARE(send->toolTip(),
+            QStringLiteral("Send (%1)").arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
         // A click 6 px outside the disc presses it.
         const QPoint outside = send->faceRect().topLeft().toPoint() + QPoint(-6, 14);
         QTest::mouseClick(send, Qt::LeftButton, {}, outside);
@@ -501,7 +522,8 @@ private Q_SLOTS:
         QVERIFY(!p.editor().hasFocus());
         // Closing the picker focuses the editor.
         p.state().setRewindPicker(std::nullopt);
-        QVERIFY(p.editor().hasFocus() || QApplication::focusWidget() == &p.editor() || p.window.focusWidget() == &p.editor());
+        QVERIFY(p.editor().hasFocus() || QApplication::focusWidget() == &p.editor()
+            || p.window.focusWidget() == &p.editor());
         // A record not loaded yet: left alone.
         p.shell.select(QStringLiteral("unknown"), QStringLiteral("srv"));
         p.shell.setIsComposerFocused(false);
@@ -561,8 +583,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("delay");
         QTest::newRow("sending") << qint64(0) << true << false << "Sending" << qint64(30'000);
         QTest::newRow("queued") << qint64(1) << false << false << "Queued · ↑ to edit" << qint64(30'000);
-        QTest::newRow("two queued, working") << qint64(2) << false << true << "Thinking · 2 queued · ↑ to edit"
-                                             << qint64(1000);
+        QTest::newRow("two queued, working")
+            << qint64(2) << false << true << "Thinking · 2 queued · ↑ to edit" << qint64(1000);
     }
     void captionTexts()
     {
@@ -598,7 +620,8 @@ private Q_SLOTS:
             PaneFixture p;
             p.state().setCommands({ CommandInfo { "review", "Review the change", "[focus]", std::nullopt },
                 CommandInfo { "release", "Cut a release", "", std::nullopt } });
-            p.f.store->mentions().storeAgents({ AgentEntry { "helper", "", std::nullopt, std::nullopt } }, "/home/u/proj");
+            p.f.store->mentions().storeAgents(
+                { AgentEntry { "helper", "", std::nullopt, std::nullopt } }, "/home/u/proj");
             p.editor().setFocus();
             QTest::keyClicks(&p.editor(), "ask @agent-helper then /re");
             p.settle();
