@@ -2,12 +2,9 @@
 
 #include "store/app/AppStore.h"
 #include "store/composer/MentionSource.h"
-#include "store/composer/PermissionModeCycle.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
-#include "store/shell/window/PicksTrayModel.h"
-#include "ui/composer/ComposerCaretRow.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerFocusRestorer.h"
 #include "ui/composer/ComposerHighlighter.h"
@@ -135,9 +132,9 @@ QWidget *defaultPermissionCard(const PermissionCardInputs &inputs, QWidget *pare
     return card;
 }
 
-// The request that came first: the smallest arrival time, the earlier in the
-// list on a tie.
-const PermissionRequest *shownRequest(const QList<PermissionRequest> &requests)
+} // namespace
+
+const PermissionRequest *ComposerPane::shownRequest(const QList<PermissionRequest> &requests)
 {
     const PermissionRequest *shown = nullptr;
     for (const PermissionRequest &request : requests) {
@@ -146,8 +143,6 @@ const PermissionRequest *shownRequest(const QList<PermissionRequest> &requests)
     }
     return shown;
 }
-
-} // namespace
 
 ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidget *parent, PicksTrayMaker picksTray,
     const ComposerSlots &slots)
@@ -412,8 +407,11 @@ void ComposerPane::stateChanged(int raw)
             setDismissedDraft(std::nullopt);
         m_editor->syncFromState();
         m_store->draftEdited(m_id);
-        refreshRules();
-        refreshLastSent();
+        // The last-sent line depends on the draft only through its emptiness.
+        if (m_state->draftText().isEmpty() != m_draftWasEmpty)
+            refreshLastSent();
+        else
+            refreshRules();
         refreshHeight();
         scheduleSuggestions();
         break;
@@ -618,6 +616,7 @@ void ComposerPane::refreshLastSent()
     m_editor->setTextTop(textTop);
     m_preview->setTextTop(textTop);
     m_lastSentHeight = lastSent ? m_lastSent->sizeHint().height() : 0;
+    m_draftWasEmpty = m_state->draftText().isEmpty();
     refreshRules();
     refreshHeight();
 }
@@ -709,153 +708,6 @@ void ComposerPane::layoutEditorRow()
     m_stop->placeFace(face);
     m_send->raise();
     m_stop->raise();
-}
-
-// ---------------------------------------------------------------- focus
-
-bool ComposerPane::boardFocusRestsHere() const
-{
-    if (!m_shell)
-        return false;
-    const BoardKeyboardFocus &board = m_shell->boardKeys();
-    return board.focusedTarget().has_value() && board.focusedState() == m_state;
-}
-
-void ComposerPane::focusEditor()
-{
-    if (isHidden() || !m_shell)
-        return;
-    if (boardFocusRestsHere())
-        m_shell->boardKeys().drop();
-    PicksTrayModel &tray = m_shell->picksTray();
-    if (tray.isTrayFocused() && tray.focusedState() == m_state)
-        tray.dropFocus();
-    m_editor->setFocus(Qt::OtherFocusReason);
-}
-
-void ComposerPane::focusEditorOnOpen()
-{
-    if (isHidden() || !m_shell || m_shell->isSessionListFocused() || m_shell->isChatFocused() || boardFocusRestsHere())
-        return;
-    focusEditor();
-}
-
-void ComposerPane::focusStartedSession()
-{
-    if (!m_shell || !m_shell->takeComposerFocusOnOpen(m_id))
-        return;
-    QPointer<SessionState> state = m_state;
-    QTimer::singleShot(0, this, [state] {
-        if (state)
-            state->incrementEditorFocusRequest();
-    });
-}
-
-void ComposerPane::editorFocusChanged(bool focused)
-{
-    // A focus change inside the window only; losing the window keeps the
-    // editor as the window's focus.
-    if (!focused && !window()->isActiveWindow() && m_editor == window()->focusWidget()) {
-        updateEditing();
-        return;
-    }
-    m_editorFocused = focused;
-    updateEditing();
-    if (m_shell)
-        m_shell->setIsComposerFocused(focused);
-    if (focused && boardFocusRestsHere())
-        m_shell->boardKeys().drop();
-}
-
-void ComposerPane::updateEditing()
-{
-    if (m_state)
-        m_state->setIsComposerEditing(m_editorFocused && window()->isActiveWindow());
-}
-
-void ComposerPane::answerShownPermission(bool allow)
-{
-    if (!m_state || !m_store)
-        return;
-    if (const PermissionRequest *shown = shownRequest(m_state->permissions()))
-        m_store->answer(m_id, shown->requestId, allow);
-    QPointer<SessionState> state = m_state;
-    QTimer::singleShot(0, this, [state] {
-        if (state)
-            state->incrementEditorFocusRequest();
-    });
-}
-
-void ComposerPane::sendAction()
-{
-    const ComposerModel composer = model();
-    composer.send();
-    if (composer.canCompose())
-        focusEditor();
-}
-
-ComposerKeyActions ComposerPane::keyActions()
-{
-    ComposerKeyActions actions;
-    const ComposerModel composer = model();
-    actions.matchCount = composer.canCompose() ? composer.suggestions().size() : 0;
-    actions.hasPermissionCard = m_state && !m_state->permissions().isEmpty();
-    actions.answerPermission = [this](bool allow) {
-        // A send keystroke never approves a request that just appeared.
-        if (m_store && m_store->clock().monotonicMs() - m_shownRequestSince < 500)
-            return;
-        answerShownPermission(allow);
-    };
-    actions.moveHighlight = [this](int step) { model().moveHighlight(step); };
-    actions.acceptHighlighted = [this] {
-        model().acceptHighlighted();
-        focusEditor();
-    };
-    const ComposerModel::CaretRowTest caretRow = [this](bool toEnd) {
-        return ComposerCaretRow::compare(m_editor, m_state ? m_state->draftText() : QString(), toEnd);
-    };
-    actions.recallOlderPrompt = [this, caretRow] {
-        if (!model().recallOlderPrompt(caretRow))
-            return false;
-        setDismissedDraft(m_state->draftText());
-        return true;
-    };
-    actions.recallNewerPrompt = [this, caretRow] {
-        if (!model().recallNewerPrompt(caretRow))
-            return false;
-        setDismissedDraft(m_state->draftText());
-        return true;
-    };
-    actions.escape = [this] {
-        const ComposerModel composer = model();
-        if (composer.cancelConfirmation() || !m_shell)
-            return;
-        if (composer.escape(*m_shell) != ComposerEscape::dismissedSuggestions)
-            m_editor->clearFocus();
-    };
-    actions.toggleLastSent = [this] {
-        const ComposerModel composer = model();
-        if (!composer.canExpandLastSent())
-            return false;
-        composer.toggleLastSentExpanded();
-        return true;
-    };
-    actions.cyclePermissionMode = [this] {
-        if (m_state && m_store && m_shell)
-            PermissionModeCycle::cycle(m_state->info(), *m_store, *m_shell);
-    };
-    const auto openOptions = [this](OptionsPopover which) {
-        const ComposerModel composer = model();
-        if (m_state && composer.canCompose() && !m_store->isReadOnly())
-            m_state->setOptionsPopover(which);
-    };
-    actions.openModelMenu = [openOptions] { openOptions(OptionsPopover::modelChoices); };
-    actions.openEffortMenu = [openOptions] { openOptions(OptionsPopover::effortChoices); };
-    actions.send = [this] {
-        if (!model().confirmConfirmation())
-            sendAction();
-    };
-    return actions;
 }
 
 // ---------------------------------------------------------------- widget

@@ -63,6 +63,10 @@ public:
     // The send button, the picks tray and Return.
     void sendAction();
 
+    // The request shown of those waiting: the earliest to arrive, the first
+    // in the list on a tie; none for an empty list.
+    [[nodiscard]] static const PermissionRequest *shownRequest(const QList<PermissionRequest> &requests);
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -132,6 +136,7 @@ private:
     bool m_editorFocused = false;
     bool m_hasShown = false;
     bool m_suggestionsPending = false;
+    bool m_draftWasEmpty = true;
     double m_editorHeight = 0;
     double m_lastSentHeight = 0;
     // The last-sent line's height as laid out, -1 while hidden.
