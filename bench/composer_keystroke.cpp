@@ -3,7 +3,7 @@
 // edit, the highlighter on the edited block, the draft written to the
 // session state with its caret, the pane's rules, suggestions and last-sent
 // line, the draft sync scheduled, the editor's height, and the repaint of
-// the visible part. Each iteration types one letter and deletes it again;
+// the visible part (and, apart, without painting). Each iteration types one letter and deletes it again;
 // the time is per keystroke (half an iteration). The draft holds commands
 // and mentions to colour on every line.
 
@@ -65,7 +65,11 @@ void keystroke(benchmark::State &state)
     session.setDraftText(draftOf(state.range(0)));
     auto *pane = new ComposerPane(*f.store, shell, "s", &window);
     layout->addWidget(pane);
-    window.show();
+    // Shown: the repaint of the visible lines is counted too; hidden: the
+    // composer's own work and the text edit's, without painting.
+    const bool shown = state.range(1) != 0;
+    if (shown)
+        window.show();
     QCoreApplication::processEvents();
     ComposerEditor *editor = pane->editor();
     editor->setFocus();
@@ -84,8 +88,16 @@ void keystroke(benchmark::State &state)
     }
     state.counters["us_per_keystroke"]
         = benchmark::Counter(double(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(QStringLiteral("%1 KB draft").arg(state.range(0) / 1000).toStdString());
+    state.SetLabel(QStringLiteral("%1 KB draft, %2")
+                       .arg(state.range(0) / 1000)
+                       .arg(shown ? QStringLiteral("painted") : QStringLiteral("not painted"))
+                       .toStdString());
 }
-BENCHMARK(keystroke)->Arg(2'000)->Arg(200'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(keystroke)
+    ->Args({ 2'000, 1 })
+    ->Args({ 200'000, 1 })
+    ->Args({ 2'000, 0 })
+    ->Args({ 200'000, 0 })
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

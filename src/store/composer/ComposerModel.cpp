@@ -270,20 +270,26 @@ bool ComposerModel::isDismissed() const
     return m_dismissedDraft && *m_dismissedDraft == m_state.draftText();
 }
 
-std::optional<ComposerModel::CaretLine> ComposerModel::caretLine() const
+const std::optional<ComposerModel::CaretLine> &ComposerModel::caretLine() const
 {
     const QString &draft = m_state.draftText();
     const std::optional<qint64> caret = m_state.draftCaret();
+    // Equal strings that share their data compare at once.
+    if (m_caretLine && m_caretLine->caret == caret && m_caretLine->draft.constData() == draft.constData()
+        && m_caretLine->draft.size() == draft.size())
+        return m_caretLine->line;
+    m_caretLine = CaretLineMemo { draft, caret, std::nullopt };
     const qsizetype unit = std::clamp<qsizetype>(caret.value_or(draft.size()), 0, draft.size());
     if (!DraftCharacters::isPlain(QStringView(draft).first(unit)))
-        return std::nullopt;
+        return m_caretLine->line;
     if (caret && *caret > unit)
-        return std::nullopt; // beyond a text of wide characters: let the full lookup decide
+        return m_caretLine->line; // beyond a text of wide characters: let the full lookup decide
     const qsizetype start = unit > 0 ? draft.lastIndexOf(u'\n', unit - 1) + 1 : 0;
     qsizetype end = draft.indexOf(u'\n', unit);
     if (end < 0)
         end = draft.size();
-    return CaretLine { draft.mid(start, end - start), qint64(unit - start), qint64(start) };
+    m_caretLine->line = CaretLine { draft.mid(start, end - start), qint64(unit - start), qint64(start) };
+    return m_caretLine->line;
 }
 
 std::optional<FolderToken> ComposerModel::folderTokenAtCaret() const
@@ -291,7 +297,7 @@ std::optional<FolderToken> ComposerModel::folderTokenAtCaret() const
     const QString &draft = m_state.draftText();
     if (!draft.startsWith(u'/'))
         return std::nullopt;
-    if (const std::optional<CaretLine> line = caretLine()) {
+    if (const std::optional<CaretLine> &line = caretLine()) {
         // The value lies on the first line.
         if (line->start > 0)
             return std::nullopt;
@@ -304,7 +310,7 @@ std::optional<MentionToken> ComposerModel::mentionTokenAtCaret() const
 {
     if (!m_state.draftText().contains(u'@'))
         return std::nullopt;
-    if (const std::optional<CaretLine> line = caretLine()) {
+    if (const std::optional<CaretLine> &line = caretLine()) {
         std::optional<MentionToken> token = mentionToken(line->text, line->caret);
         if (token) {
             token->range.start += line->start;
@@ -319,7 +325,7 @@ QList<CommandInfo> ComposerModel::slashMatchesAtCaret() const
 {
     if (!m_state.draftText().contains(u'/'))
         return {};
-    if (const std::optional<CaretLine> line = caretLine())
+    if (const std::optional<CaretLine> &line = caretLine())
         return slashMatches(line->text, line->caret, m_state.commands());
     return slashMatches(m_state.draftText(), m_state.draftCaret(), m_state.commands());
 }

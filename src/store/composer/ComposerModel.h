@@ -125,7 +125,7 @@ private:
         qint64 caret = 0;
         qint64 start = 0;
     };
-    [[nodiscard]] std::optional<CaretLine> caretLine() const;
+    [[nodiscard]] const std::optional<CaretLine> &caretLine() const;
     [[nodiscard]] std::optional<FolderToken> folderTokenAtCaret() const;
     [[nodiscard]] std::optional<MentionToken> mentionTokenAtCaret() const;
     [[nodiscard]] QList<CommandInfo> slashMatchesAtCaret() const;
@@ -138,6 +138,15 @@ private:
     QString m_id;
     SessionState &m_state;
     std::optional<QString> m_dismissedDraft;
+    // The caret's line for the draft and caret it was found in, so that one
+    // operation's several lookups scan the draft once.
+    struct CaretLineMemo
+    {
+        QString draft;
+        std::optional<qint64> caret;
+        std::optional<CaretLine> line;
+    };
+    mutable std::optional<CaretLineMemo> m_caretLine;
 };
 
 } // namespace halvery

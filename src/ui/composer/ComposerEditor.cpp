@@ -109,6 +109,7 @@ void ComposerEditor::syncFromState()
     cursor.endEditBlock();
     m_applying = false;
     m_text = target;
+    ++m_textRevision;
 }
 
 void ComposerEditor::moveCaretFromState()
@@ -144,6 +145,7 @@ void ComposerEditor::edited(int position, int removed, int added)
     } else {
         m_text = toPlainText();
     }
+    ++m_textRevision;
     m_state->setDraftText(m_text);
     updateCaret();
 }
@@ -153,6 +155,11 @@ void ComposerEditor::updateCaret()
     if (!m_state || m_applying)
         return;
     const QTextCursor cursor = textCursor();
+    // The position and the selection signals both come for one move.
+    const CaretKey key { cursor.position(), cursor.hasSelection(), m_textRevision };
+    if (key == m_caretKey)
+        return;
+    m_caretKey = key;
     if (cursor.hasSelection()) {
         m_state->setDraftCaret(std::nullopt);
         return;

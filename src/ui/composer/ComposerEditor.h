@@ -74,6 +74,18 @@ private:
     std::function<bool(QKeyEvent *)> m_keyHandler;
     std::function<bool(QKeyEvent *)> m_claim;
     QString m_text;
+    // Counts the changes of m_text.
+    quint64 m_textRevision = 0;
+    // What the caret was last written for: the position, a selection, and
+    // the text's revision.
+    struct CaretKey
+    {
+        int position = -1;
+        bool hasSelection = false;
+        quint64 textRevision = 0;
+        bool operator==(const CaretKey &) const = default;
+    };
+    CaretKey m_caretKey;
     int m_textTop = 8;
     bool m_applying = false;
     bool m_hasPreedit = false;

@@ -490,8 +490,9 @@ void ComposerPane::scheduleSuggestions()
             m_suggestionsPending = false;
             if (!m_state)
                 return;
-            model().refreshFolderSuggestionsIfNeeded();
-            refreshSuggestions();
+            const ComposerModel composer = model();
+            composer.refreshFolderSuggestionsIfNeeded();
+            refreshSuggestions(composer);
         },
         Qt::QueuedConnection);
 }
@@ -544,9 +545,12 @@ void ComposerPane::refreshVocabulary()
 
 void ComposerPane::refreshSuggestions()
 {
-    if (!m_state)
-        return;
-    const ComposerModel composer = model();
+    if (m_state)
+        refreshSuggestions(model());
+}
+
+void ComposerPane::refreshSuggestions(const ComposerModel &composer)
+{
     const QList<ComposerSuggestion> rows = composer.canCompose() ? composer.suggestions() : QList<ComposerSuggestion>();
     if (rows != m_shownSuggestions) {
         m_shownSuggestions = rows;

@@ -84,6 +84,7 @@ private:
     void stateChanged(int field);
     void refreshRules();
     void refreshSuggestions();
+    void refreshSuggestions(const ComposerModel &composer);
     void scheduleSuggestions();
     void refreshLastSent();
     void refreshPermissions();
