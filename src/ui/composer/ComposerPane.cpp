@@ -202,7 +202,7 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     m_conflictLine = statusLine(column, QStringLiteral("composer.image-conflict"));
     m_failureLine = statusLine(column, QStringLiteral("composer.send-failure"));
     m_folderLine = statusLine(column, QStringLiteral("composer.folder-missing"), true);
-    m_cacheNote = ComposerSlots::make(ComposerSlots::Slot(), columnContext, QStringLiteral("cache.note"));
+    m_cacheNote = ComposerSlots::make(slots.cacheNote, columnContext, QStringLiteral("cache.note"));
     for (QWidget *line : { static_cast<QWidget *>(m_endedLine), static_cast<QWidget *>(m_conflictLine),
              static_cast<QWidget *>(m_failureLine), static_cast<QWidget *>(m_folderLine), m_cacheNote })
         columnLayout->addWidget(line);

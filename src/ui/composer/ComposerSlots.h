@@ -1,9 +1,8 @@
 #pragma once
 
 // The views other features build into the composer pane: the permission
-// card, the subagent strip, the confirmation cards, the options row, the
-// draft's image and file strips, the rewind picker and the draft image
-// viewer. A feature plugs its view in by setting the factory in
+// card, the subagent strip, the confirmation cards, the prompt-cache note,
+// the options row and the draft's image and file strips. A feature plugs its view in by setting the factory in
 // ComposerSlots::shared(); an unset factory leaves an empty widget with the
 // slot's object name. The picks tray comes from the shell's own slot.
 
@@ -45,11 +44,10 @@ struct ComposerSlots
     std::function<QWidget *(const ComposerSlotContext &, const PermissionCardInputs &)> permissionCard;
     Slot subagentStrip; // "subagent.strip"
     Slot confirmations; // "composer.confirmations"
+    Slot cacheNote; // "cache.note"
     Slot optionsRow; // "composer.optionsRow"
     Slot imagesStrip; // "composer.images"
     Slot filesStrip; // "composer.files"
-    Slot rewindPicker; // "rewind.picker"
-    Slot imageSheet; // "chat-image-sheet"
 
     static ComposerSlots &shared();
 
