@@ -180,6 +180,32 @@ qsizetype DraftCharacters::wordEnd(qsizetype from) const
     return p;
 }
 
+bool DraftCharacters::isPlain(QStringView text)
+{
+    // Fixed-size blocks of branch-free work, so that the compiler can
+    // vectorise: whether a unit from U+0300 on, U+000B to U+000D or U+0085
+    // occurs.
+    constexpr qsizetype kBlock = 64;
+    const char16_t *data = text.utf16();
+    const qsizetype size = text.size();
+    // 16-bit lanes throughout: a flag per unit, or-ed together.
+    const auto flag = [](char16_t c) {
+        return char16_t(char16_t(c >= 0x300) | char16_t(char16_t(c - 0x0B) < 3) | char16_t(c == 0x85));
+    };
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        char16_t found = 0;
+        for (qsizetype j = 0; j < kBlock; ++j)
+            found |= flag(data[i + j]);
+        if (found)
+            return false;
+    }
+    char16_t found = 0;
+    for (; i < size; ++i)
+        found |= flag(data[i]);
+    return found == 0;
+}
+
 qsizetype DraftCharacters::countOf(const QString &text)
 {
     return DraftCharacters(text).count();

@@ -66,6 +66,11 @@ public:
     // The position of the first whitespace character at or after `from`, or count().
     [[nodiscard]] qsizetype wordEnd(qsizetype from) const;
 
+    // Whether every code unit of `text` is a character of its own and no
+    // line break other than a line feed occurs: character positions are then
+    // UTF-16 offsets and lines end at U+000A. A fast scan, for long drafts.
+    [[nodiscard]] static bool isPlain(QStringView text);
+
     // The number of characters of a text.
     [[nodiscard]] static qsizetype countOf(const QString &text);
     [[nodiscard]] static bool isWhitespaceScalar(char32_t scalar);

@@ -22,13 +22,16 @@ const QSet<QString> &imagelessNames()
 
 std::optional<QString> commandName(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('/')))
+    // The first word of the trimmed text, without copying a long draft.
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    if (start >= text.size() || text.at(start) != QLatin1Char('/'))
         return std::nullopt;
-    qsizetype end = 1;
-    while (end < trimmed.size() && !trimmed.at(end).isSpace())
+    qsizetype end = start + 1;
+    while (end < text.size() && !text.at(end).isSpace())
         ++end;
-    return trimmed.mid(1, end - 1);
+    return text.mid(start + 1, end - start - 1);
 }
 
 } // namespace halvery::LocalCommand

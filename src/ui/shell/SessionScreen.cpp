@@ -26,8 +26,16 @@ class PlacedHost final : public QWidget
 public:
     using QWidget::QWidget;
     std::function<void()> onResize;
+    // A child placed by hand asked for a new size.
+    std::function<void()> onLayoutRequest;
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && onLayoutRequest)
+            onLayoutRequest();
+        return QWidget::event(event);
+    }
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
@@ -118,6 +126,7 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     auto *composerHost = new PlacedHost(m_column);
     composerHost->setObjectName(QStringLiteral("composer.column"));
     composerHost->onResize = [this] { layoutComposer(); };
+    composerHost->onLayoutRequest = [this] { layoutComposer(); };
     m_composerHost = composerHost;
     const SessionSlotContext composerContext { controller, store, shell, sessionID, m_composerHost };
     m_composer = ShellSlots::make(

@@ -1,0 +1,152 @@
+#pragma once
+
+// The composer's logic over one session: whether the user may type and send,
+// the texts that explain a refusal, the placeholder, the send button, the
+// suggestions at the caret and their acceptance, Escape, prompt history,
+// the last-sent preview and the send itself. A small value built afresh for
+// each use; it holds no draft and caches nothing: every rule reads the
+// session's state and the store when asked. GUI thread only.
+
+#include "store/composer/ComposerHighlight.h"
+#include "store/composer/ComposerSuggestion.h"
+#include "store/composer/FolderCompletion.h"
+#include "store/composer/LastSentPreview.h"
+#include "store/composer/MentionCompletion.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+namespace halvery {
+
+class AppStore;
+class SessionState;
+class ShellState;
+
+enum class SendButtonKind { send, stop };
+
+// What Escape did.
+enum class ComposerEscape {
+    // The popup was open and is now dismissed; the editor keeps focus.
+    dismissedSuggestions,
+    // No popup: the sidebar's session list takes focus.
+    focusSessionList,
+    // No popup and no sidebar: the editor gives up focus.
+    leaveEditor,
+};
+
+class ComposerModel
+{
+public:
+    ComposerModel(AppStore &store, QString id, std::optional<QString> dismissedDraft = std::nullopt);
+
+    [[nodiscard]] AppStore &store() const { return m_store; }
+    [[nodiscard]] const QString &id() const { return m_id; }
+    [[nodiscard]] SessionState &state() const { return m_state; }
+    [[nodiscard]] const std::optional<QString> &dismissedDraft() const { return m_dismissedDraft; }
+
+    // ------------------------------------------------------------ send rules
+    [[nodiscard]] bool canCompose() const;
+    [[nodiscard]] bool canSend() const;
+    [[nodiscard]] std::optional<QString> imageConflictReason() const;
+    [[nodiscard]] std::optional<QString> disabledReason() const;
+    [[nodiscard]] QString sendTitle() const;
+    [[nodiscard]] static QString sendTitle(qint64 pickCount, bool hasText);
+    [[nodiscard]] SendButtonKind sendButtonKind() const;
+    [[nodiscard]] bool canInterrupt() const;
+    [[nodiscard]] bool isFinished() const;
+    [[nodiscard]] QString placeholder() const;
+    [[nodiscard]] std::optional<QString> endedLine() const;
+    [[nodiscard]] std::optional<QString> folderMissingLine() const;
+    [[nodiscard]] bool isLocalCommandDraft() const;
+    // The send button's hover help; `returnDisplay` is the Return key's
+    // shortcut text (left out with its parentheses when empty).
+    [[nodiscard]] QString sendHelp(const QString &returnDisplay) const;
+    // The draft's text trimmed of surrounding white space and line breaks.
+    [[nodiscard]] QString trimmedText() const;
+
+    // Puts a text in the draft with the caret at its end (the editor follows
+    // even when the caret position is unchanged).
+    void showDraft(const QString &text) const;
+    // Sends the draft (or opens the sheet of "/mcp" and "/hooks") when the
+    // rules allow it; the store empties the draft once the prompt is out.
+    void send() const;
+    // Stops the session's turn (nothing while it cannot be interrupted).
+    void interrupt() const;
+
+    // ------------------------------------------------------------ confirmations
+    // A held send waiting for the cache confirmation: Return confirms it,
+    // Escape drops it (the draft stays as it is). True when there was one.
+    bool confirmConfirmation() const;
+    bool cancelConfirmation() const;
+    [[nodiscard]] bool hasConfirmation() const;
+
+    // ------------------------------------------------------------ suggestions
+    [[nodiscard]] QList<ComposerSuggestion> suggestions() const;
+    [[nodiscard]] QList<CommandInfo> matches() const;
+    [[nodiscard]] std::optional<MentionToken> mention() const;
+    void moveHighlight(qint64 delta) const;
+    void acceptHighlighted() const;
+    void accept(const CommandInfo &command) const;
+    void accept(const FolderEntry &folder) const;
+    void acceptMention(const ComposerSuggestion &entry) const;
+    // Accepts one entry by its kind.
+    void acceptSuggestion(const ComposerSuggestion &entry) const;
+    ComposerEscape escape(ShellState &shell) const;
+    // Keeps the recent folders and the mention caches fresh for the token at
+    // the caret; called when the draft or its caret changes.
+    void refreshFolderSuggestionsIfNeeded() const;
+    [[nodiscard]] MentionVocabulary mentionVocabulary() const;
+
+    // ------------------------------------------------------------ history
+    // Whether the caret stands on the same visual row as the draft's start
+    // (toEnd false) or end (true); false while an input method composes;
+    // none when it cannot be told.
+    using CaretRowTest = std::function<std::optional<bool>(bool toEnd)>;
+    bool recallOlderPrompt(const CaretRowTest &caretRow = {}) const;
+    bool recallNewerPrompt(const CaretRowTest &caretRow = {}) const;
+    bool takeBackQueuedPrompts() const;
+
+    // ------------------------------------------------------------ last sent
+    [[nodiscard]] std::optional<LastSentPreview> lastSent() const;
+    [[nodiscard]] bool canExpandLastSent() const;
+    void toggleLastSentExpanded() const;
+
+private:
+    // The line holding the caret, for the token lookups that never leave it:
+    // its text, the caret within it and where it starts (in characters).
+    // None when the draft before the caret is not plain text (one code unit
+    // per character, no line breaks but line feeds); the lookups then run
+    // over the whole draft.
+    struct CaretLine
+    {
+        QString text;
+        qint64 caret = 0;
+        qint64 start = 0;
+    };
+    [[nodiscard]] const std::optional<CaretLine> &caretLine() const;
+    [[nodiscard]] std::optional<FolderToken> folderTokenAtCaret() const;
+    [[nodiscard]] std::optional<MentionToken> mentionTokenAtCaret() const;
+    [[nodiscard]] QList<CommandInfo> slashMatchesAtCaret() const;
+    [[nodiscard]] bool hasText() const;
+    void writeDraft(const QString &text, qint64 caret) const;
+    [[nodiscard]] bool hasFolderToken() const;
+    [[nodiscard]] bool isDismissed() const;
+
+    AppStore &m_store;
+    QString m_id;
+    SessionState &m_state;
+    std::optional<QString> m_dismissedDraft;
+    // The caret's line for the draft and caret it was found in, so that one
+    // operation's several lookups scan the draft once.
+    struct CaretLineMemo
+    {
+        QString draft;
+        std::optional<qint64> caret;
+        std::optional<CaretLine> line;
+    };
+    mutable std::optional<CaretLineMemo> m_caretLine;
+};
+
+} // namespace halvery

@@ -1,0 +1,101 @@
+#include "ui/composer/LastSentCaption.h"
+
+#include "ui/kit/RelativeDate.h"
+
+#include <cmath>
+
+namespace halvery::LastSentCaption {
+
+namespace {
+
+const QString kDot = QStringLiteral(" · ");
+constexpr qint64 kSteps[] = { 1, 5, 10, 15, 30, 60 };
+
+} // namespace
+
+QString relativeAge(double atMs, double nowMs)
+{
+    const double seconds = (nowMs - atMs) / 1000;
+    if (seconds >= 0 && seconds < 60) {
+        qint64 shown = 1;
+        for (const qint64 step : kSteps) {
+            if (step < 60 && seconds >= step)
+                shown = step;
+        }
+        return RelativeDate::named(nowMs - double(shown) * 1000, nowMs);
+    }
+    return RelativeDate::named(atMs, nowMs);
+}
+
+QString label(const LastSentPreview &preview, double nowMs, bool joined)
+{
+    if (preview.isSending)
+        return QStringLiteral("Sending");
+    if (preview.queuedCount == 1)
+        return QStringLiteral("Queued");
+    if (preview.queuedCount >= 2)
+        return QString::number(preview.queuedCount) + QStringLiteral(" queued");
+    if (!preview.sentAt)
+        return QStringLiteral("Last sent");
+    return (joined ? QStringLiteral("Last sent ") : QStringLiteral("Last sent · "))
+        + relativeAge(*preview.sentAt, nowMs);
+}
+
+QString clock(double sinceMs, double nowMs)
+{
+    const qint64 total = std::max<qint64>(0, qint64(std::floor((nowMs - sinceMs) / 1000)));
+    const qint64 hours = total / 3600;
+    const qint64 minutes = (total % 3600) / 60;
+    const qint64 seconds = total % 60;
+    if (hours > 0)
+        return QString::asprintf("%lld:%02lld:%02lld", hours, minutes, seconds);
+    return QString::asprintf("%lld:%02lld", total / 60, seconds);
+}
+
+std::optional<QString> Parts::spoken() const
+{
+    if (!isWorking)
+        return std::nullopt;
+    QString text = QStringLiteral("The session is working: ") + line();
+    if (sendNow)
+        text += kDot + *sendNow;
+    return text;
+}
+
+Parts parts(const LastSentPreview &preview, bool working, const WorkingActivity &activity, double nowMs,
+    const std::optional<QString> &sendNowText)
+{
+    Parts out;
+    out.isWorking = working;
+    out.isQueued = preview.isQueued();
+    const QString editHint = preview.isQueued() && !preview.isSending ? QStringLiteral(" · ↑ to edit") : QString();
+    if (!working) {
+        out.tail = label(preview, nowMs, false) + editHint;
+        return out;
+    }
+    out.activity = activity.isCompacting ? QStringLiteral("Compacting the conversation") : QStringLiteral("Thinking");
+    const std::optional<double> since = activity.isCompacting ? activity.compactingAt : activity.lastPromptAt;
+    if (since)
+        out.tail += kDot + clock(*since, nowMs);
+    out.tail += kDot + label(preview, nowMs, true) + editHint;
+    if (sendNowText && preview.isQueued())
+        out.sendNow = *sendNowText;
+    return out;
+}
+
+qint64 redrawDelayMs(const LastSentPreview &preview, bool working, double nowMs)
+{
+    if (working)
+        return 1000;
+    if (!preview.sentAt || preview.isSending || preview.isQueued())
+        return 30'000;
+    const double ageMs = std::max(0.0, nowMs - *preview.sentAt);
+    for (const qint64 step : kSteps) {
+        if (ageMs < double(step) * 1000)
+            return std::max<qint64>(1, qint64(std::ceil(double(step) * 1000 - ageMs)));
+    }
+    const double intoMinute = std::fmod(ageMs, 60'000.0);
+    return std::max<qint64>(1, qint64(std::ceil(60'000.0 - intoMinute)));
+}
+
+} // namespace halvery::LastSentCaption

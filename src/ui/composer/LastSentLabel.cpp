@@ -1,0 +1,348 @@
+#include "ui/composer/LastSentLabel.h"
+
+#include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
+#include "ui/composer/ComposerMetrics.h"
+#include "ui/composer/LastSentCaption.h"
+#include "ui/keys/Shortcuts.h"
+#include "ui/kit/KitButton.h"
+#include "ui/kit/Symbols.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace halvery {
+
+namespace {
+
+QColor secondary()
+{
+    return AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
+}
+
+// The fold chevron: up while unfolded, down while folded.
+class FoldChevron final : public QAbstractButton
+{
+public:
+    explicit FoldChevron(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("composer.lastSent.chevron"));
+        setFixedSize(18, 16);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setExpanded(bool expanded)
+    {
+        m_expanded = expanded;
+        const QString tab = ShortcutCatalog::display(Qt::Key_Tab, 0);
+        const QString help = expanded ? QStringLiteral("Fold the last sent message")
+                                      : QStringLiteral("Show the whole last sent message");
+        setToolTip(tab.isEmpty() ? help : help + QStringLiteral(" (") + tab + u')');
+        setAccessibleName(expanded ? QStringLiteral("Fold") : QStringLiteral("Show whole"));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(rect().center());
+        painter.rotate(m_expanded ? -90 : 90);
+        Symbols::paint(painter, QRectF(-6, -6, 12, 12), QStringLiteral("chevron.right"), secondary());
+    }
+
+private:
+    bool m_expanded = false;
+};
+
+QLabel *hintLabel(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(AppLook::current().font(TextStyle::caption));
+    label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    return label;
+}
+
+} // namespace
+
+LastSentLabel::LastSentLabel(AppStore &store, SessionState &state, QString id, QWidget *parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_state(&state)
+    , m_id(std::move(id))
+    , m_captionLabel(new QLabel(this))
+    , m_sendNow(new KitButton(KitButton::Look::line, this))
+    , m_sendNowHint(hintLabel(this, QStringLiteral("composer.lastSent.sendNowHint")))
+    , m_background(new KitButton(KitButton::Look::line, this))
+    , m_backgroundHint(hintLabel(this, QStringLiteral("composer.lastSent.backgroundHint")))
+    , m_interruptHint(hintLabel(this, QStringLiteral("composer.lastSent.interruptHint")))
+    , m_chevron(new FoldChevron(this))
+{
+    setObjectName(QStringLiteral("composer.lastSent"));
+    m_captionLabel->setObjectName(QStringLiteral("composer.lastSent.caption"));
+    m_captionLabel->setFont(AppLook::current().font(TextStyle::caption));
+    m_captionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_captionLabel->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    m_sendNow->setObjectName(QStringLiteral("composer.lastSent.sendNow"));
+    m_sendNow->setText(QStringLiteral("Send now"));
+    m_sendNow->setTextStyle(TextStyle::caption);
+    m_background->setObjectName(QStringLiteral("composer.lastSent.background"));
+    m_background->setTextStyle(TextStyle::caption);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(m_captionLabel, 1);
+    row->addSpacing(4);
+    row->addWidget(m_sendNow);
+    row->addWidget(m_sendNowHint);
+    row->addWidget(m_background);
+    row->addWidget(m_backgroundHint);
+    row->addWidget(m_interruptHint);
+    row->addWidget(m_chevron);
+
+    m_captionLabel->installEventFilter(this);
+    connect(m_chevron, &QAbstractButton::clicked, this, &LastSentLabel::toggle);
+    connect(m_sendNow, &QAbstractButton::clicked, this, [this] {
+        if (m_store && m_store->canSendQueuedNow(m_id) && !m_store->isReadOnly())
+            m_store->send(AppToServer { AppToServer::SendQueuedNow { m_id } });
+    });
+    connect(m_background, &QAbstractButton::clicked, this, [this] {
+        if (m_store)
+            m_store->backgroundTask(m_id, std::nullopt);
+    });
+}
+
+LastSentLabel::~LastSentLabel()
+{
+    m_redraw.cancel();
+}
+
+void LastSentLabel::setPreview(const LastSentPreview &preview, bool isExpanded, bool showsChevron)
+{
+    m_preview = preview;
+    m_isExpanded = isExpanded;
+    m_showsChevron = showsChevron;
+    refresh();
+}
+
+bool LastSentLabel::offersSendNow() const
+{
+    if (!m_store || !m_state)
+        return false;
+    const std::optional<SessionInfo> &info = m_state->info();
+    return m_store->canSendQueuedNow(m_id) && info && info->status == SessionStatus::working && m_preview.isQueued();
+}
+
+QString LastSentLabel::interruptHint() const
+{
+    const QString escape = ShortcutCatalog::display(Qt::Key_Escape, 0);
+    return escape + u' ' + escape + QStringLiteral(" stop");
+}
+
+QString LastSentLabel::backgroundTitle() const
+{
+    if (!m_state)
+        return QString();
+    return m_state->foregroundCallIDs().size() < 2 ? QStringLiteral("Background") : QStringLiteral("Background all");
+}
+
+QString LastSentLabel::captionText() const
+{
+    return m_caption;
+}
+
+void LastSentLabel::refresh()
+{
+    if (!m_store || !m_state)
+        return;
+    const std::optional<SessionInfo> &info = m_state->info();
+    const bool working = info && info->status == SessionStatus::working && m_state->turnOpen();
+    const double now = m_store->clock().nowMs();
+    const bool sendNow = offersSendNow();
+    const ShortcutInfo &sendQueued = ShortcutCatalog::info(AppShortcut::sendQueuedNow);
+    const QString sendNowKey = ShortcutCatalog::display(Qt::Key_Return, sendQueued.modifiers);
+    const LastSentCaption::Parts parts = LastSentCaption::parts(m_preview, working, m_state->activity(), now,
+        sendNow ? std::optional<QString>(QStringLiteral("Send now ") + sendNowKey) : std::nullopt);
+    m_caption = parts.line();
+    setAccessibleDescription(parts.spoken().value_or(QString()));
+    elideCaption();
+
+    m_sendNow->setVisible(sendNow);
+    m_sendNowHint->setVisible(sendNow);
+    m_sendNowHint->setText(sendNowKey);
+    const BackgroundButtonState background = m_store->backgroundButtonState(m_id, std::nullopt);
+    const bool offersBackground = m_preview.isQueued() && background != BackgroundButtonState::hidden;
+    m_background->setVisible(offersBackground);
+    m_backgroundHint->setVisible(offersBackground);
+    if (offersBackground) {
+        m_background->setText(backgroundTitle());
+        m_background->setEnabled(background != BackgroundButtonState::working);
+        const ShortcutInfo &toBackground = ShortcutCatalog::info(AppShortcut::sendToBackground);
+        m_backgroundHint->setText(ShortcutCatalog::display(toBackground.key, toBackground.modifiers));
+    }
+    const bool interrupts = working && !m_store->isReadOnly();
+    m_interruptHint->setVisible(interrupts);
+    m_interruptHint->setText(interruptHint());
+    m_chevron->setVisible(m_showsChevron);
+    static_cast<FoldChevron *>(m_chevron)->setExpanded(m_isExpanded);
+    scheduleRedraw(LastSentCaption::redrawDelayMs(m_preview, working, now));
+}
+
+void LastSentLabel::scheduleRedraw(qint64 delayMs)
+{
+    m_redraw.cancel();
+    if (!m_store)
+        return;
+    QPointer<LastSentLabel> self(this);
+    m_redraw = m_store->clock().schedule(delayMs, [self] {
+        if (self)
+            self->refresh();
+    });
+}
+
+void LastSentLabel::elideCaption()
+{
+    const QFontMetrics metrics(m_captionLabel->font());
+    m_captionLabel->setText(metrics.elidedText(m_caption, Qt::ElideRight, std::max(0, m_captionLabel->width())));
+}
+
+void LastSentLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    elideCaption();
+}
+
+bool LastSentLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_captionLabel && event->type() == QEvent::Resize)
+        elideCaption();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LastSentLabel::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    Q_EMIT clicked();
+}
+
+// ---------------------------------------------------------------- preview
+
+LastSentPreviewView::LastSentPreviewView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("composer.lastSent.preview"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void LastSentPreviewView::setPreview(const std::optional<LastSentPreview> &preview, bool isExpanded)
+{
+    if (preview == m_preview && isExpanded == m_isExpanded)
+        return;
+    m_preview = preview;
+    m_isExpanded = isExpanded;
+    update();
+}
+
+void LastSentPreviewView::setTextTop(int top)
+{
+    if (top != m_textTop) {
+        m_textTop = top;
+        update();
+    }
+}
+
+int LastSentPreviewView::lineLimit() const
+{
+    const ComposerMetrics &metrics = ComposerMetrics::desktop();
+    return m_isExpanded ? metrics.lastSentExpandedLines : metrics.lastSentCollapsedLines;
+}
+
+double LastSentPreviewView::opacity() const
+{
+    if (!m_preview)
+        return 1;
+    if (m_preview->isSending)
+        return 0.4;
+    return m_preview->isQueued() ? 0.55 : 1.0;
+}
+
+namespace {
+
+// Lays the text out line by line up to `limit` lines; the last shown line
+// ends in "…" when text is left over.
+struct PreviewLines
+{
+    QList<std::pair<QString, double>> lines; // text and baseline-free top
+    double height = 0;
+};
+
+PreviewLines layoutPreview(const QString &text, const QFont &font, double width, int limit)
+{
+    PreviewLines out;
+    const QFontMetricsF metrics(font);
+    const double lineHeight = metrics.lineSpacing();
+    width = std::max(1.0, width);
+    const QStringList paragraphs = text.split(u'\n');
+    for (qsizetype p = 0; p < paragraphs.size() && out.lines.size() < limit; ++p) {
+        QTextLayout layout(paragraphs.at(p), font);
+        layout.beginLayout();
+        while (out.lines.size() < limit) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            out.lines.append({ paragraphs.at(p).mid(line.textStart(), line.textLength()), 0 });
+        }
+        layout.endLayout();
+    }
+    const bool cut = out.lines.size() == limit;
+    if (cut && !out.lines.isEmpty()) {
+        QString &last = out.lines.last().first;
+        last = metrics.elidedText(last + QStringLiteral(" …"), Qt::ElideRight, width);
+    }
+    out.height = double(out.lines.size()) * lineHeight;
+    return out;
+}
+
+} // namespace
+
+double LastSentPreviewView::heightForText(double width, int textTop) const
+{
+    if (!m_preview)
+        return 0;
+    const double inset = ComposerMetrics::desktop().textInset;
+    return layoutPreview(m_preview->text, AppLook::current().font(TextStyle::body), width - 2 * inset, lineLimit())
+               .height
+        + textTop + 8;
+}
+
+void LastSentPreviewView::paintEvent(QPaintEvent *)
+{
+    if (!m_preview)
+        return;
+    QPainter painter(this);
+    painter.setOpacity(opacity());
+    const QFont font = AppLook::current().font(TextStyle::body);
+    painter.setFont(font);
+    painter.setPen(secondary());
+    const double inset = ComposerMetrics::desktop().textInset;
+    const PreviewLines lines = layoutPreview(m_preview->text, font, width() - 2 * inset, lineLimit());
+    const QFontMetricsF metrics(font);
+    double y = m_textTop;
+    for (const auto &line : lines.lines) {
+        painter.drawText(QPointF(inset, y + metrics.ascent()), line.first);
+        y += metrics.lineSpacing();
+    }
+}
+
+} // namespace halvery

@@ -1,0 +1,97 @@
+#pragma once
+
+// The last-sent line above the composer's editor, and the dimmed prompt
+// shown in the editor's place while the draft is empty.
+//
+// The line holds the caption (sending, queued or sent some time ago, and
+// while the session works what it does and for how long) and the controls
+// that matter now: "Send now" for a queued prompt, "Background" for running
+// tool calls, the interrupt key hint and the fold chevron. It redraws by one
+// single-shot timer of the store's clock, due when its look next changes.
+
+#include "net/Clock.h"
+#include "store/composer/LastSentPreview.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class QAbstractButton;
+class QLabel;
+
+namespace halvery {
+
+class AppStore;
+class KitButton;
+class SessionState;
+
+class LastSentLabel final : public QWidget
+{
+    Q_OBJECT
+public:
+    LastSentLabel(AppStore &store, SessionState &state, QString id, QWidget *parent = nullptr);
+    ~LastSentLabel() override;
+
+    void setPreview(const LastSentPreview &preview, bool isExpanded, bool showsChevron);
+    // Re-reads the session (working, queue, read-only) and redraws.
+    void refresh();
+
+    [[nodiscard]] QString captionText() const;
+    [[nodiscard]] QString interruptHint() const;
+    [[nodiscard]] bool offersSendNow() const;
+    [[nodiscard]] QString backgroundTitle() const;
+
+Q_SIGNALS:
+    void toggle();
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void scheduleRedraw(qint64 delayMs);
+    void elideCaption();
+
+    QPointer<AppStore> m_store;
+    QPointer<SessionState> m_state;
+    QString m_id;
+    LastSentPreview m_preview;
+    bool m_isExpanded = false;
+    bool m_showsChevron = false;
+    QString m_caption;
+    QLabel *m_captionLabel;
+    KitButton *m_sendNow;
+    QLabel *m_sendNowHint;
+    KitButton *m_background;
+    QLabel *m_backgroundHint;
+    QLabel *m_interruptHint;
+    QAbstractButton *m_chevron;
+    TimerHandle m_redraw;
+};
+
+// The dimmed prompt: 3 lines folded, up to 14 unfolded, at 0.4 opacity
+// while sending and 0.55 while queued. Lets clicks through to the editor.
+class LastSentPreviewView final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LastSentPreviewView(QWidget *parent = nullptr);
+    void setPreview(const std::optional<LastSentPreview> &preview, bool isExpanded);
+    [[nodiscard]] const std::optional<LastSentPreview> &preview() const { return m_preview; }
+    // The text's height at `width` within its line limit, insets included.
+    [[nodiscard]] double heightForText(double width, int textTop) const;
+    void setTextTop(int top);
+    [[nodiscard]] double opacity() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    [[nodiscard]] int lineLimit() const;
+    std::optional<LastSentPreview> m_preview;
+    bool m_isExpanded = false;
+    int m_textTop = 8;
+};
+
+} // namespace halvery

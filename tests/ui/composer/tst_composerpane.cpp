@@ -1,0 +1,674 @@
+// The composer pane offscreen over a real store: the key table, the editor's
+// undo, preedit and paste, heights, history on a wrapped line, permission
+// answers by key, the round buttons, focus restoring, the last-sent caption
+// in virtual time, and renders of the pane in both appearances.
+
+#include "platform/DesktopColorScheme.h"
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/composer/MentionSource.h"
+#include "store/prefs/AppearancePreferences.h"
+#include "store/shell/ShellState.h"
+#include "support/TestMain.h"
+#include "ui/composer/ComposerEditor.h"
+#include "ui/composer/ComposerFocusRestorer.h"
+#include "ui/composer/ComposerKeys.h"
+#include "ui/composer/ComposerMetrics.h"
+#include "ui/composer/ComposerPane.h"
+#include "ui/composer/LastSentCaption.h"
+#include "ui/composer/LastSentLabel.h"
+#include "ui/composer/RoundButton.h"
+#include "ui/composer/SlashSuggestions.h"
+#include "ui/kit/ResizableSplit.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QMimeData>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+using A = AppToServer;
+
+ChatItem prompt(const QString &id, const QString &text, double at)
+{
+    ChatItem i = person(id);
+    i.text = text;
+    i.at = at;
+    return i;
+}
+
+// A colour range of the highlighter (a layout format, not in the document).
+bool hasAccentRange(const QTextBlock &block, int start, int length)
+{
+    const auto formats = block.layout()->formats();
+    return std::any_of(formats.cbegin(), formats.cend(), [&](const QTextLayout::FormatRange &range) {
+        return range.start == start && range.length == length
+            && range.format.foreground().color() == AppLook::current().accent();
+    });
+}
+
+bool hasContent(const QImage &image)
+{
+    const QColor background = image.pixelColor(2, image.height() / 2);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ++differing;
+        }
+    }
+    return differing > 20;
+}
+
+// A window with a chat stand-in above and the composer pane at the bottom,
+// over a store with one listed session "s".
+struct PaneFixture
+{
+    explicit PaneFixture(SessionStatus status = SessionStatus::idle)
+    {
+        f.store->start();
+        f.goOnline();
+        SessionInfo info = sampleInfo("s");
+        info.status = status;
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { info } } });
+        f.drain();
+        f.source.sent.clear();
+        shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        window.resize(560, 420);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        pane = new ComposerPane(*f.store, shell, "s", &window);
+        layout->addWidget(pane);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    SessionState &state() { return f.store->state("s"); }
+    ComposerEditor &editor() { return *pane->editor(); }
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    StoreFixture f;
+    ShellState shell;
+    QWidget window;
+    ComposerPane *pane = nullptr;
+};
+
+struct Calls
+{
+    QStringList log;
+    ComposerKeyActions actions(qint64 matches, bool permission, bool recall, bool toggle)
+    {
+        ComposerKeyActions a;
+        a.matchCount = matches;
+        a.hasPermissionCard = permission;
+        a.answerPermission = [this](bool allow) { log << (allow ? "allow" : "deny"); };
+        a.moveHighlight = [this](int step) { log << QStringLiteral("move%1").arg(step); };
+        a.acceptHighlighted = [this] { log << "accept"; };
+        a.recallOlderPrompt = [this, recall] {
+            log << "older";
+            return recall;
+        };
+        a.recallNewerPrompt = [this, recall] {
+            log << "newer";
+            return recall;
+        };
+        a.escape = [this] { log << "escape"; };
+        a.toggleLastSent = [this, toggle] {
+            log << "toggle";
+            return toggle;
+        };
+        a.cyclePermissionMode = [this] { log << "cycle"; };
+        a.openModelMenu = [this] { log << "model"; };
+        a.openEffortMenu = [this] { log << "effort"; };
+        a.send = [this] { log << "send"; };
+        return a;
+    }
+};
+
+} // namespace
+
+class ComposerPaneTest : public QObject
+{
+    Q_OBJECT
+
+    MemoryAppearancePreferences m_prefs;
+    MemoryColorScheme m_scheme;
+    std::unique_ptr<AppLook> m_look;
+    QString m_dir;
+
+    void render(QWidget &widget, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QPixmap pixmap = widget.grab();
+        const QString file = m_dir + u'/' + name + u'-' + (m_look->isDark() ? "dark" : "light") + ".png";
+        QVERIFY2(pixmap.save(file), qPrintable(file));
+        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + " renders empty"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_prefs.setAnimationsEnabled(false);
+        m_look = std::make_unique<AppLook>(&m_prefs, &m_scheme);
+        AppLook::setCurrent(m_look.get());
+        m_look->applyToApplication();
+        m_dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/composer";
+        QVERIFY(QDir().mkpath(m_dir));
+    }
+    void cleanupTestCase()
+    {
+        AppLook::setCurrent(nullptr);
+        m_look.reset();
+    }
+    void init() { m_prefs.setAppearance(QStringLiteral("light")); }
+
+    void keyTable_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<bool>("permission");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QString>("calls");
+        const int none = Qt::NoModifier;
+        const int alt = Qt::AltModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        const int meta = Qt::MetaModifier;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << shift << 0 << false << true << "escape";
+        QTest::newRow("Alt+P") << int(Qt::Key_P) << alt << 0 << false << true << "model";
+        QTest::newRow("Alt+Shift+P") << int(Qt::Key_P) << (alt | shift) << 0 << false << false << "";
+        QTest::newRow("P") << int(Qt::Key_P) << none << 0 << false << false << "";
+        QTest::newRow("Alt+O") << int(Qt::Key_O) << alt << 0 << false << true << "effort";
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl << 0 << false << false << "";
+        QTest::newRow("Up, matches") << int(Qt::Key_Up) << none << 2 << false << true << "move-1";
+        QTest::newRow("Up, nothing to recall") << int(Qt::Key_Up) << none << 0 << false << false << "older";
+        QTest::newRow("Down, matches") << int(Qt::Key_Down) << none << 2 << false << true << "move1";
+        QTest::newRow("Down, nothing to recall") << int(Qt::Key_Down) << none << 0 << false << false << "newer";
+        QTest::newRow("Backtab, matches") << int(Qt::Key_Backtab) << shift << 1 << false << false << "";
+        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << shift << 0 << false << true << "cycle";
+        QTest::newRow("Tab, matches") << int(Qt::Key_Tab) << none << 1 << false << true << "accept";
+        QTest::newRow("Tab, nothing to unfold") << int(Qt::Key_Tab) << none << 0 << false << false << "toggle";
+        QTest::newRow("Ctrl+Return, permission") << int(Qt::Key_Return) << ctrl << 1 << true << true << "allow";
+        QTest::newRow("Ctrl+Shift+Enter, permission")
+            << int(Qt::Key_Enter) << (ctrl | shift) << 0 << true << true << "deny";
+        QTest::newRow("Ctrl+Return, no permission") << int(Qt::Key_Return) << ctrl << 0 << false << true << "send";
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << shift << 1 << false << false << "";
+        QTest::newRow("Meta+Return") << int(Qt::Key_Return) << meta << 0 << false << false << "";
+        QTest::newRow("Return, matches") << int(Qt::Key_Return) << none << 1 << false << true << "accept";
+        QTest::newRow("Return") << int(Qt::Key_Enter) << none << 0 << false << true << "send";
+        QTest::newRow("letter") << int(Qt::Key_A) << none << 0 << false << false << "";
+    }
+    void keyTable()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, matches);
+        QFETCH(bool, permission);
+        QFETCH(bool, handled);
+        QFETCH(QString, calls);
+        Calls log;
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(ComposerKeys::handle(event, log.actions(matches, permission, false, false)), handled);
+        QCOMPARE(log.log.join(','), calls);
+    }
+
+    void returnSendsAndShiftReturnBreaksLine()
+    {
+        PaneFixture p;
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "one");
+        QTest::keyClick(&p.editor(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(&p.editor(), "two");
+        QCOMPARE(p.state().draftText(), QStringLiteral("one\ntwo"));
+        QTest::keyClick(&p.editor(), Qt::Key_Return);
+        const auto sent = p.f.source.sentOf<A::Prompt>();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().text, QStringLiteral("one\ntwo"));
+        QCOMPARE(p.editor().toPlainText(), QString());
+    }
+
+    void undoAfterColouredTyping()
+    {
+        PaneFixture p;
+        p.state().setCommands({ CommandInfo { "review", "", "", std::nullopt } });
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "/review this");
+        const QTextBlock block = p.editor().document()->firstBlock();
+        const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+        QCOMPARE(formats.size(), 1);
+        QCOMPARE(formats.first().start, 0);
+        QCOMPARE(formats.first().length, 7);
+        // The colour is no edit: undo steps back through typing only.
+        QTest::keyClick(&p.editor(), Qt::Key_Backspace);
+        QTest::keyClick(&p.editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("/review this"));
+        QCOMPARE(p.state().draftText(), QStringLiteral("/review this"));
+        while (p.editor().document()->isUndoAvailable())
+            p.editor().undo();
+        QCOMPARE(p.state().draftText(), QString());
+        // A draft written elsewhere is one undo step.
+        QTest::keyClicks(&p.editor(), "abc");
+        p.state().setDraftText("abc and more");
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("abc and more"));
+        p.editor().undo();
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("abc"));
+    }
+
+    void caretCountsCharacters()
+    {
+        PaneFixture p;
+        p.editor().setFocus();
+        p.editor().insertPlainText(QStringLiteral("👍🏽ab"));
+        QCOMPARE(p.state().draftCaret(), 3);
+        QTest::keyClick(&p.editor(), Qt::Key_Left);
+        QCOMPARE(p.state().draftCaret(), 2);
+        QTest::keyClick(&p.editor(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(p.state().draftCaret(), std::nullopt);
+        // A caret request past the end leaves the caret where it is.
+        QTest::keyClick(&p.editor(), Qt::Key_End);
+        p.state().setDraftCaret(1);
+        p.state().incrementDraftCaretRequest();
+        QCOMPARE(p.editor().textCursor().position(), 4);
+        p.state().setDraftCaret(9);
+        p.state().incrementDraftCaretRequest();
+        QCOMPARE(p.editor().textCursor().position(), 4);
+    }
+
+    void preeditOverColouredCommand()
+    {
+        PaneFixture p;
+        p.state().setCommands({ CommandInfo { "review", "", "", std::nullopt } });
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "/review ");
+        QInputMethodEvent preedit(QStringLiteral("ka"), {});
+        QCoreApplication::sendEvent(&p.editor(), &preedit);
+        const QTextBlock block = p.editor().document()->firstBlock();
+        QCOMPARE(block.layout()->preeditAreaText(), QStringLiteral("ka"));
+        QCOMPARE(p.state().draftText(), QStringLiteral("/review "));
+        QVERIFY(hasAccentRange(block, 0, 7));
+        QCOMPARE(ComposerCaretRowProbe(p), false);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("か"));
+        QCoreApplication::sendEvent(&p.editor(), &commit);
+        QCOMPARE(p.state().draftText(), QStringLiteral("/review か"));
+        QVERIFY(hasAccentRange(block, 0, 7));
+    }
+
+    void pastedHtmlArrivesPlain()
+    {
+        PaneFixture p;
+        p.editor().setFocus();
+        QMimeData mime;
+        mime.setHtml(QStringLiteral("<b style='color:red'>bold</b> and <a href='x'>link</a>"));
+        mime.setText(QStringLiteral("bold and link\r\nnext"));
+        // Paste through the editor's own mime path.
+        struct Access : QPlainTextEdit
+        {
+            using QPlainTextEdit::insertFromMimeData;
+        };
+        static_cast<Access &>(static_cast<QPlainTextEdit &>(p.editor())).insertFromMimeData(&mime);
+        QCOMPARE(p.state().draftText(), QStringLiteral("bold and link\nnext"));
+        for (QTextBlock block = p.editor().document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                QVERIFY(!format.isAnchor());
+                QVERIFY(format.fontWeight() != QFont::Bold);
+                QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
+            }
+        }
+    }
+
+    void heights_data()
+    {
+        QTest::addColumn<double>("line");
+        QTest::addColumn<double>("text");
+        QTest::addColumn<double>("cap"); // -1: none
+        QTest::addColumn<double>("content");
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<bool>("overflows");
+        QTest::newRow("grows to 40 % of the content") << 17.0 << 900.0 << -1.0 << 500.0 << 200.0 << true;
+        QTest::newRow("hugs its text") << 17.0 << 60.0 << -1.0 << 500.0 << 60.0 << false;
+        QTest::newRow("no content height: 8 lines") << 17.0 << 900.0 << -1.0 << 0.0 << 136.0 << true;
+        QTest::newRow("cap below a line") << 17.0 << 60.0 << 5.0 << 500.0 << 17.0 << true;
+        QTest::newRow("cap above the text") << 17.0 << 60.0 << 150.0 << 500.0 << 60.0 << false;
+        QTest::newRow("never below a line") << 17.0 << 3.0 << -1.0 << 500.0 << 17.0 << false;
+    }
+    void heights()
+    {
+        QFETCH(double, line);
+        QFETCH(double, text);
+        QFETCH(double, cap);
+        QFETCH(double, content);
+        QFETCH(double, shown);
+        QFETCH(bool, overflows);
+        const ComposerEditorHeight h
+            = ComposerEditorHeight::compute(line, text, cap < 0 ? std::nullopt : std::optional<double>(cap), content);
+        QCOMPARE(h.shown, shown);
+        QCOMPARE(h.overflows, overflows);
+    }
+
+    void editorHeightFollowsText()
+    {
+        PaneFixture p;
+        const double one = p.pane->editorHeight();
+        QCOMPARE(one, p.editor().lineHeight());
+        p.state().setDraftText("a");
+        const double a = p.editor().textHeight();
+        p.state().setDraftText("a\n");
+        const double spacing = QFontMetricsF(p.editor().font()).lineSpacing();
+        QCOMPARE(p.editor().textHeight(), a + spacing);
+        p.settle();
+        QVERIFY(p.pane->editorHeight() > one);
+        // A user's cap, then a double click back to automatic.
+        p.state().setDraftText(QString(40, u'\n'));
+        p.settle();
+        const double tall = p.pane->editorHeight();
+        p.state().setComposerEditorHeight(60);
+        QCOMPARE(p.pane->editorHeight(), 60.0);
+        QTest::mouseDClick(static_cast<QWidget *>(p.pane->resizeHandle()), Qt::LeftButton);
+        QCOMPARE(p.state().composerEditorHeight(), std::nullopt);
+        QCOMPARE(p.pane->editorHeight(), tall);
+        // Emptying the draft clears the cap.
+        p.state().setComposerEditorHeight(60);
+        p.state().setDraftText(QString());
+        QCOMPARE(p.state().composerEditorHeight(), std::nullopt);
+    }
+
+    void upOnWrappedFirstLineMovesTheCaret()
+    {
+        PaneFixture p;
+        p.state().setChat({ prompt("1", "earlier prompt", 1) });
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), QString(30, u'w') + u' ' + QString(200, u'x'));
+        p.settle();
+        QVERIFY(p.editor().document()->documentLayout()->documentSize().height() >= 2);
+        QTest::keyClick(&p.editor(), Qt::Key_Up);
+        QVERIFY(p.state().draftText().startsWith("www"));
+        QCOMPARE(p.state().historyIndex(), std::nullopt);
+        // On the first row it recalls, and the popup stays shut for it.
+        QTest::keyClick(&p.editor(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&p.editor(), Qt::Key_Up);
+        QCOMPARE(p.state().draftText(), QStringLiteral("earlier prompt"));
+        QTest::keyClick(&p.editor(), Qt::Key_Down);
+        QVERIFY(p.state().draftText().startsWith("www"));
+    }
+
+    void permissionByKey()
+    {
+        PaneFixture p;
+        p.editor().setFocus();
+        const PermissionRequest first { "s", "r1", "Bash", "Run ls", "{}", std::nullopt, 10 };
+        const PermissionRequest second { "s", "r2", "Edit", "Edit a file", "{}", std::nullopt, 10 };
+        p.state().setPermissions({ first, second });
+        QCOMPARE(p.pane->findChild<QLabel *>("permission-waiting-count")->text(), QStringLiteral("1 more waiting"));
+        // A send keystroke right as the request appears answers nothing.
+        QTest::keyClick(&p.editor(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(p.f.source.sentOf<A::PermissionAnswer>().isEmpty());
+        p.f.clock.advance(600);
+        QTest::keyClick(&p.editor(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+        const auto answers = p.f.source.sentOf<A::PermissionAnswer>();
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers.first().requestId, QStringLiteral("r1"));
+        QCOMPARE(answers.first().behavior, PermissionBehavior::deny);
+        QCOMPARE(p.state().permissions().size(), 1);
+        QVERIFY(p.pane->findChild<QLabel *>("permission-waiting-count")->isHidden());
+    }
+
+    void roundButtons()
+    {
+        PaneFixture p;
+        RoundButton *send = p.pane->sendButton();
+        QVERIFY(!send->isEnabled());
+        QCOMPARE(send->faceOpacity(), 0.4);
+        QCOMPARE(send->size(), QSize(44, 44));
+        QCOMPARE(send->faceRect().size(), QSizeF(28, 28));
+        p.state().setDraftText("go");
+        QVERIFY(send->isEnabled());
+        QCOMPARE(send->toolTip(),
+            QStringLiteral("Send (%1)").arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
+        // A click 6 px outside the disc presses it.
+        const QPoint outside = send->faceRect().topLeft().toPoint() + QPoint(-6, 14);
+        QTest::mouseClick(send, Qt::LeftButton, {}, outside);
+        QCOMPARE(p.f.source.sentOf<A::Prompt>().size(), 1);
+        // Working with an empty draft: the stop button interrupts.
+        SessionInfo info = *p.state().info();
+        info.status = SessionStatus::working;
+        p.state().setInfo(info);
+        QVERIFY(p.pane->stopButton()->isVisibleTo(p.pane));
+        QVERIFY(!send->isVisibleTo(p.pane));
+        QTest::mouseClick(p.pane->stopButton(), Qt::LeftButton);
+        QCOMPARE(p.f.source.sentOf<A::Interrupt>().size(), 1);
+    }
+
+    void suggestionsPopup()
+    {
+        PaneFixture p;
+        p.state().setCommands({ CommandInfo { "review", "Review", "", std::nullopt },
+            CommandInfo { "release", "Release", "", std::nullopt } });
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "/re");
+        p.settle();
+        SlashSuggestions *popup = p.pane->popup();
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->matches().size(), 2);
+        // It floats 8 px above the field.
+        const QPoint fieldTop = p.pane->field()->mapTo(&p.window, QPoint(0, 0));
+        QCOMPARE(popup->geometry().bottom() + 1, fieldTop.y() - 8);
+        QTest::keyClick(&p.editor(), Qt::Key_Up);
+        QCOMPARE(p.state().highlightedSuggestion(), 1);
+        QCOMPARE(popup->highlightedIndex(), 1);
+        QTest::keyClick(&p.editor(), Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
+        QVERIFY(p.editor().hasFocus());
+        QTest::keyClicks(&p.editor(), "v");
+        p.settle();
+        QVERIFY(popup->isVisible());
+        QTest::keyClick(&p.editor(), Qt::Key_Tab);
+        p.settle();
+        QCOMPARE(p.state().draftText(), QStringLiteral("/review "));
+        QCOMPARE(p.editor().textCursor().position(), 8);
+        QVERIFY(!popup->isVisible());
+    }
+
+    void focusRestorer()
+    {
+        PaneFixture p;
+        QLineEdit search(&p.window);
+        search.setObjectName("search");
+        search.show();
+        p.settle();
+        p.settle();
+        auto restore = [&] {
+            ComposerFocusRestorer::restore(
+                p.f.store.get(), p.shell, &p.window, ComposerFocusRestorer::Trigger::windowBecameKey);
+            p.settle();
+        };
+        // Nothing focused: the composer takes the keyboard.
+        p.window.setFocus();
+        const qint64 before = p.state().editorFocusRequest();
+        restore();
+        QCOMPARE(p.state().editorFocusRequest(), before + 1);
+        // Typing elsewhere: left alone.
+        search.setFocus();
+        p.shell.setIsComposerFocused(false);
+        restore();
+        QCOMPARE(p.state().editorFocusRequest(), before + 1);
+        // The rewind picker open: left alone, and a request is ignored.
+        p.window.setFocus();
+        p.state().setRewindPicker(RewindPicker {});
+        restore();
+        QCOMPARE(p.state().editorFocusRequest(), before + 1);
+        p.state().incrementEditorFocusRequest();
+        QVERIFY(!p.editor().hasFocus());
+        // Closing the picker focuses the editor.
+        p.state().setRewindPicker(std::nullopt);
+        QVERIFY(p.editor().hasFocus() || QApplication::focusWidget() == &p.editor()
+            || p.window.focusWidget() == &p.editor());
+        // A record not loaded yet: left alone.
+        p.shell.select(QStringLiteral("unknown"), QStringLiteral("srv"));
+        p.shell.setIsComposerFocused(false);
+        const qint64 other = p.f.store->state("unknown").editorFocusRequest();
+        restore();
+        QCOMPARE(p.f.store->state("unknown").editorFocusRequest(), other);
+        // The window becoming active schedules a restore on the next turn.
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        p.window.setFocus();
+        auto &restorer = ComposerFocusRestorer::ensure(&p.window, p.shell, *p.f.store);
+        Q_UNUSED(restorer)
+        const qint64 now = p.state().editorFocusRequest();
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&p.window, &activate);
+        QCOMPARE(p.state().editorFocusRequest(), now);
+        p.settle();
+        QCOMPARE(p.state().editorFocusRequest(), now + 1);
+    }
+
+    void captionsInVirtualTime()
+    {
+        PaneFixture p;
+        const double now = p.f.clock.nowMs();
+        p.state().setChat({ prompt("1", "tidy the parser", now - 3000) });
+        p.settle();
+        LastSentLabel *label = p.pane->lastSentLabel();
+        QVERIFY(label->isVisibleTo(p.pane));
+        QCOMPARE(label->captionText(), QStringLiteral("Last sent · 1 second ago"));
+        p.f.clock.advance(2000);
+        QCOMPARE(label->captionText(), QStringLiteral("Last sent · 5 seconds ago"));
+        p.f.clock.advance(60'000);
+        QCOMPARE(label->captionText(), QStringLiteral("Last sent · 1 minute ago"));
+        // Working: the clock from the prompt, every second.
+        SessionInfo info = *p.state().info();
+        info.status = SessionStatus::working;
+        p.state().setInfo(info);
+        p.state().setTurnOpen(true);
+        WorkingActivity activity;
+        activity.lastPromptAt = p.f.clock.nowMs() - 5000;
+        p.state().setActivity(activity);
+        QVERIFY(label->captionText().startsWith(QStringLiteral("Thinking · 0:05 · Last sent ")));
+        p.f.clock.advance(1000);
+        QVERIFY(label->captionText().startsWith(QStringLiteral("Thinking · 0:06")));
+        QVERIFY(label->interruptHint().endsWith(" stop"));
+        // Compacting without a start time shows no clock.
+        activity.isCompacting = true;
+        p.state().setActivity(activity);
+        QVERIFY(label->captionText().startsWith(QStringLiteral("Compacting the conversation · Last sent")));
+    }
+
+    void captionTexts_data()
+    {
+        QTest::addColumn<qint64>("queued");
+        QTest::addColumn<bool>("sending");
+        QTest::addColumn<bool>("working");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qint64>("delay");
+        QTest::newRow("sending") << qint64(0) << true << false << "Sending" << qint64(30'000);
+        QTest::newRow("queued") << qint64(1) << false << false << "Queued · ↑ to edit" << qint64(30'000);
+        QTest::newRow("two queued, working")
+            << qint64(2) << false << true << "Thinking · 2 queued · ↑ to edit" << qint64(1000);
+    }
+    void captionTexts()
+    {
+        QFETCH(qint64, queued);
+        QFETCH(bool, sending);
+        QFETCH(bool, working);
+        QFETCH(QString, line);
+        QFETCH(qint64, delay);
+        const LastSentPreview preview { "p", 1000.0, queued, sending };
+        const auto parts = LastSentCaption::parts(preview, working, WorkingActivity {}, 5000, std::nullopt);
+        QCOMPARE(parts.line(), line);
+        QCOMPARE(LastSentCaption::redrawDelayMs(preview, working, 5000), delay);
+        QCOMPARE(LastSentCaption::clock(0, 3'725'000), QStringLiteral("1:02:05"));
+        QCOMPARE(LastSentCaption::clock(10, 0), QStringLiteral("0:00"));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void renders()
+    {
+        QFETCH(QString, appearance);
+        m_prefs.setAppearance(appearance);
+        {
+            PaneFixture p;
+            render(p.window, "composer-empty");
+            QVERIFY(p.pane->height() > 40);
+        }
+        {
+            PaneFixture p;
+            p.state().setCommands({ CommandInfo { "review", "Review the change", "[focus]", std::nullopt },
+                CommandInfo { "release", "Cut a release", "", std::nullopt } });
+            p.f.store->mentions().storeAgents(
+                { AgentEntry { "helper", "", std::nullopt, std::nullopt } }, "/home/u/proj");
+            p.editor().setFocus();
+            QTest::keyClicks(&p.editor(), "ask @agent-helper then /re");
+            p.settle();
+            QVERIFY(p.pane->popup()->isVisible());
+            render(p.window, "composer-coloured-popup");
+        }
+        {
+            PaneFixture p(SessionStatus::working);
+            const double now = p.f.clock.nowMs();
+            ChatItem q = prompt("2", "and then update the changelog", now - 2000);
+            q.queued = true;
+            p.state().setChat({ prompt("1",
+                                    "Refactor the mention source so that file lookups are debounced, and make the "
+                                    "popup keep showing candidates while a lookup runs. Then add tests for the "
+                                    "cancelled lookups and a benchmark of the popup.",
+                                    now - 60'000),
+                q });
+            p.state().setTurnOpen(true);
+            WorkingActivity activity;
+            activity.lastPromptAt = now - 65'000;
+            p.state().setActivity(activity);
+            p.settle();
+            render(p.window, "composer-working");
+        }
+        {
+            PaneFixture p;
+            SessionInfo info = *p.state().info();
+            info.status = SessionStatus::ended;
+            info.endedReason = EndedReason::error;
+            info.error = QStringLiteral("the agent exited");
+            info.folderMissing = true;
+            p.state().setInfo(info);
+            p.settle();
+            render(p.window, "composer-ended");
+        }
+    }
+
+private:
+    static std::optional<bool> ComposerCaretRowProbe(PaneFixture &p);
+};
+
+#include "ui/composer/ComposerCaretRow.h"
+
+std::optional<bool> ComposerPaneTest::ComposerCaretRowProbe(PaneFixture &p)
+{
+    return ComposerCaretRow::compare(&p.editor(), p.state().draftText(), false);
+}
+
+HALVERY_TEST(ComposerPaneTest);
+#include "tst_composerpane.moc"
