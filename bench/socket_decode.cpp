@@ -3,8 +3,9 @@
 // test session server from a thread of its own, received by the socket
 // client, decoded and handed on as a message. A 1 ms timer on the client's
 // thread measures the longest gap between its ticks: the longest step that
-// blocked the thread. Beside it, the time of decoding that page at once,
-// which is what the thread was blocked for when frames were decoded on it.
+// blocked the thread (the longest over all pages, and the median page's).
+// Beside it, the time of decoding that page at once, which is what the thread
+// was blocked for when frames were decoded on it.
 
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/SocketClient.h"
@@ -19,6 +20,9 @@
 #include <QtCore/QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace halvery;
 
@@ -95,19 +99,24 @@ void longestStall(benchmark::State &state)
     test::spinUntil([&] { return client.messages().tryNext().has_value(); });
 
     qint64 longest = 0;
+    std::vector<qint64> perPage; // each page's longest stall
     QElapsedTimer clock;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
     for (auto _ : state) {
+        longest = 0;
         clock.start();
         ticker.start();
         server.send(page);
         test::spinUntil([&] { return client.messages().tryNext().has_value(); }, 60'000);
         longest = std::max(longest, clock.elapsed());
         ticker.stop();
+        perPage.push_back(longest);
     }
-    state.counters["longest_stall_ms"] = double(longest);
+    std::sort(perPage.begin(), perPage.end());
+    state.counters["longest_stall_ms"] = double(perPage.back());
+    state.counters["median_stall_ms"] = double(perPage[perPage.size() / 2]);
     state.counters["frame_MB"] = double(page.size()) / 1e6;
     client.stop();
 }

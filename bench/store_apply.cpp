@@ -7,7 +7,8 @@
 // Anchors in the same run: the same messages applied one at a time (each
 // update a whole chat write with its notification and derived state), and
 // one copy of the whole chat with one row changed (what every update cost
-// when each write copied the chat).
+// when each write copied the chat). Beside them, one page of earlier rows
+// applied at once.
 
 #include "net/Clock.h"
 #include "net/socket/MessageSource.h"
@@ -207,6 +208,38 @@ void BM_ChatCopyAnchor(benchmark::State &state)
         benchmark::DoNotOptimize(copy.constData());
     }
 }
+
+// Loading all earlier rows: one page of 10,000 rows put before a session's
+// 200 newest, in one step on the GUI thread (wall and thread CPU time).
+void BM_EarlierPage(benchmark::State &state)
+{
+    constexpr int kPage = 10'000;
+    constexpr int kNewest = 200;
+    Stream stream;
+    QList<ChatItem> newest;
+    for (int i = kPage; i < kPage + kNewest; ++i)
+        newest.append(chatItem(i));
+    ChatPage page { QStringLiteral("s"), newest.first().id, {}, 0 };
+    for (int i = 0; i < kPage; ++i)
+        page.items.append(chatItem(i));
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stream.store->apply(ServerToApp { ServerToApp::Chat { QStringLiteral("s"), newest, true } });
+        ServerToApp message { ServerToApp::ChatPage { page } };
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = threadCpuMs();
+        stream.store->apply(message);
+        longestMs = std::max(longestMs, double(timer.nsecsElapsed()) / 1e6);
+        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuBefore);
+    }
+    state.counters["longest apply ms"] = longestMs;
+    state.counters["longest apply cpu ms"] = longestCpuMs;
+}
+BENCHMARK(BM_EarlierPage)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void shapes(benchmark::internal::Benchmark *b)
 {

@@ -33,7 +33,7 @@ struct Harness
         hooks.onAuthorization = [this](QUrl, bool authorized) { authorizations.append(authorized); };
         socket = std::make_unique<LiveSocket>(
             LiveSocket::webSocketURL(url), std::make_shared<DirectSocketDialer>(clock), pingIntervalMs, hooks, clock);
-        socket->setFrameHandler([this](const QByteArray &bytes) { frames.append(bytes); });
+        socket->setFrameHandler([this](const SocketMessage &message) { frames.append(message.utf8()); });
     }
 
     void drain()

@@ -70,11 +70,13 @@ private Q_SLOTS:
         client.start();
         QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
 
-        // A page of 2,000 rows, then small frames right behind it.
+        // A page of 2,000 rows, then small frames right behind it. Text
+        // beyond ASCII survives the UTF-8 round trip made off the thread.
+        const QString wide = QStringLiteral("caf\u00e9 \u2713 \U0001F600 ") + QString(100, QLatin1Char('x'));
         QByteArray items;
         for (int i = 0; i < 2000; ++i)
             items += (i ? "," : "") + QByteArray(R"({"id":"i)") + QByteArray::number(i)
-                + R"(","at":1,"kind":"assistant","text":")" + QByteArray(100, 'x') + "\"}";
+                + R"(","at":1,"kind":"assistant","text":")" + wide.toUtf8() + "\"}";
         const QByteArray page
             = R"({"type":"chat.page","id":"s","before":"i0","earlierRows":0,"items":[)" + items + "]}";
         QVERIFY(page.size() > SocketClient::kOffThreadDecodeBytes);
@@ -90,7 +92,10 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<server_to_app::Hello>(client.messages().tryNext()->value));
         const auto chatPage = client.messages().tryNext();
         QVERIFY(std::holds_alternative<server_to_app::ChatPage>(chatPage->value));
-        QCOMPARE(std::get<server_to_app::ChatPage>(chatPage->value).page.items.size(), 2000);
+        const QList<ChatItem> &pageItems = std::get<server_to_app::ChatPage>(chatPage->value).page.items;
+        QCOMPARE(pageItems.size(), 2000);
+        QCOMPARE(pageItems.first().text, wide);
+        QCOMPARE(pageItems.last().id, QStringLiteral("i1999"));
         QCOMPARE(std::get<server_to_app::BoardNone>(client.messages().tryNext()->value).id, QStringLiteral("s"));
         QCOMPARE(std::get<server_to_app::BoardNone>(client.messages().tryNext()->value).id, QStringLiteral("t"));
         QVERIFY(decodedOn);

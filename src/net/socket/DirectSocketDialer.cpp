@@ -56,7 +56,7 @@ DirectSocketConnection::DirectSocketConnection(HTTPRequest request, Clock &clock
         m_response = response;
     });
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
-        [this](const QString &text) { m_inbox.yield(SocketMessage::text(text.toUtf8())); });
+        [this](const QString &text) { m_inbox.yield(SocketMessage::text(text)); });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
         [this](const QByteArray &bytes) { m_inbox.yield(SocketMessage::binary(bytes)); });
     QObject::connect(socket, &QWebSocket::pong, socket, [this](quint64, const QByteArray &payload) {

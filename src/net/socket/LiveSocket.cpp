@@ -332,7 +332,7 @@ QCoro::Task<void> LiveSocket::receiveLoop(std::shared_ptr<Link> link, quint64 ge
                 continue;
         }
         if (m_frameHandler)
-            m_frameHandler(message.data);
+            m_frameHandler(message);
     }
 }
 

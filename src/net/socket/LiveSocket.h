@@ -62,8 +62,8 @@ public:
 
     [[nodiscard]] const QUrl &url() const { return m_url; }
     [[nodiscard]] AsyncStream<ConnectionState> &connection() { return m_connection; }
-    // Called with the bytes of every inbound text or binary frame.
-    void setFrameHandler(std::function<void(const QByteArray &)> handler) { m_frameHandler = std::move(handler); }
+    // Called with every inbound text or binary message, on this thread.
+    void setFrameHandler(std::function<void(const SocketMessage &)> handler) { m_frameHandler = std::move(handler); }
 
     void start();
     void stop();
@@ -112,7 +112,7 @@ private:
     Hooks m_hooks;
     Clock &m_clock;
     AsyncStream<ConnectionState> m_connection;
-    std::function<void(const QByteArray &)> m_frameHandler;
+    std::function<void(const SocketMessage &)> m_frameHandler;
 
     bool m_running = false;
     quint64 m_generation = 0;

@@ -11,7 +11,7 @@ SocketClient::SocketClient(const QUrl &serverUrl, std::shared_ptr<SocketDialer> 
     : QObject(parent)
     , m_live(LiveSocket::webSocketURL(serverUrl), std::move(dialer), pingIntervalMs, std::move(hooks), clock)
 {
-    m_live.setFrameHandler([this](const QByteArray &frame) { onFrame(frame); });
+    m_live.setFrameHandler([this](const SocketMessage &frame) { onFrame(frame); });
 }
 
 SocketClient::~SocketClient()
@@ -21,23 +21,25 @@ SocketClient::~SocketClient()
     m_messages.finish();
 }
 
-void SocketClient::onFrame(const QByteArray &frame)
+void SocketClient::onFrame(const SocketMessage &frame)
 {
-    if (frame.size() < kOffThreadDecodeBytes && m_decoding.empty()) {
-        if (std::optional<ServerToApp> message = decodeMessage(frame))
+    const bool large = frame.sizeHint() >= kOffThreadDecodeBytes;
+    if (!large && m_decoding.empty()) {
+        if (std::optional<ServerToApp> message = decodeMessage(frame.utf8()))
             m_messages.yield(std::move(*message));
         return;
     }
     auto decoding = std::make_shared<Decoding>();
     m_decoding.push_back(decoding);
-    if (frame.size() < kOffThreadDecodeBytes) {
+    if (!large) {
         // Small, but behind a large one: decoded now, handed on in order.
-        decoding->message = decodeMessage(frame);
+        decoding->message = decodeMessage(frame.utf8());
         decoding->done = true;
         flushDecoded();
         return;
     }
-    runOffThread<std::optional<ServerToApp>>([frame] { return decodeMessage(frame); },
+    // A large frame's UTF-8 is made on the worker too.
+    runOffThread<std::optional<ServerToApp>>([frame] { return decodeMessage(frame.utf8()); },
         [this, alive = m_alive, decoding](std::optional<std::optional<ServerToApp>> message, std::exception_ptr) {
             if (!*alive)
                 return;

@@ -52,7 +52,7 @@ private:
         bool done = false;
         std::optional<ServerToApp> message;
     };
-    void onFrame(const QByteArray &frame);
+    void onFrame(const SocketMessage &frame);
     // Hands on the decoded messages at the front, in arrival order.
     void flushDecoded();
 

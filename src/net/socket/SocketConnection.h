@@ -9,6 +9,8 @@
 #include "net/http/HTTPMessage.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
 
 #include <exception>
 #include <functional>
@@ -21,11 +23,22 @@ struct SocketMessage
 {
     enum class Kind { Text, Binary };
     Kind kind = Kind::Text;
-    QByteArray data; // a text message as its UTF-8 bytes
+    QByteArray data; // a text message as its UTF-8 bytes, unless it is held as `decodedText`
+    // A text message the socket library has already turned into UTF-16. Its
+    // UTF-8 bytes are made where they are read (utf8()), which for a large
+    // message is a worker thread: converting megabytes stalls the thread.
+    QString decodedText;
 
-    static SocketMessage text(QByteArray utf8) { return { Kind::Text, std::move(utf8) }; }
-    static SocketMessage binary(QByteArray bytes) { return { Kind::Binary, std::move(bytes) }; }
-    bool operator==(const SocketMessage &) const = default;
+    static SocketMessage text(QByteArray utf8) { return { Kind::Text, std::move(utf8), {} }; }
+    static SocketMessage text(QString text) { return { Kind::Text, {}, std::move(text) }; }
+    static SocketMessage binary(QByteArray bytes) { return { Kind::Binary, std::move(bytes), {} }; }
+
+    // The message's bytes; a text message's UTF-8.
+    [[nodiscard]] QByteArray utf8() const { return decodedText.isNull() ? data : decodedText.toUtf8(); }
+    // At most its size in bytes: a decoded text counts UTF-16 units, no more
+    // than its UTF-8 bytes.
+    [[nodiscard]] qsizetype sizeHint() const { return decodedText.isNull() ? data.size() : decodedText.size(); }
+    bool operator==(const SocketMessage &other) const { return kind == other.kind && utf8() == other.utf8(); }
 };
 
 // WebSocket close codes the client uses or reads.
