@@ -31,6 +31,8 @@ struct SocketMessage
 
     static SocketMessage text(QByteArray utf8) { return { Kind::Text, std::move(utf8), {} }; }
     static SocketMessage text(QString text) { return { Kind::Text, {}, std::move(text) }; }
+    // A literal is UTF-8 text.
+    static SocketMessage text(const char *utf8) { return text(QByteArray(utf8)); }
     static SocketMessage binary(QByteArray bytes) { return { Kind::Binary, std::move(bytes), {} }; }
 
     // The message's bytes; a text message's UTF-8.
