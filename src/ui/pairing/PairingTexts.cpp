@@ -3,10 +3,9 @@
 #include "net/ServerEntry.h"
 #include "net/api/PairingRecords.h"
 #include "store/pairing/PairingModel.h"
+#include "ui/kit/RelativeDate.h"
 
 #include <QtCore/QCryptographicHash>
-
-#include <cmath>
 
 namespace halvery {
 
@@ -14,29 +13,7 @@ namespace PairingTexts {
 
 QString relativeDate(double atMs, double nowMs)
 {
-    const double seconds = (nowMs - atMs) / 1000.0;
-    const bool past = seconds >= 0;
-    const qint64 s = qint64(std::floor(std::abs(seconds)));
-    auto phrase = [past](qint64 n, const char *unit) {
-        const QString words = QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(unit)).arg(n == 1 ? "" : "s");
-        return past ? words + QStringLiteral(" ago") : QStringLiteral("in ") + words;
-    };
-    if (s < 60)
-        return QStringLiteral("now");
-    if (s < 3600)
-        return phrase(s / 60, "minute");
-    if (s < 86400)
-        return phrase(s / 3600, "hour");
-    const qint64 days = s / 86400;
-    if (days == 1)
-        return past ? QStringLiteral("yesterday") : QStringLiteral("tomorrow");
-    if (days < 7)
-        return phrase(days, "day");
-    if (days < 30)
-        return phrase(days / 7, "week");
-    if (days < 365)
-        return phrase(days / 30, "month");
-    return phrase(days / 365, "year");
+    return RelativeDate::named(atMs, nowMs);
 }
 
 QString deviceDetail(const PairedDevice &device, double nowMs)

@@ -24,6 +24,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonObject>
+#include <QtCore/QLocale>
 #include <QtGui/QInputMethodEvent>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
@@ -255,6 +256,8 @@ private Q_SLOTS:
         f.scheme.setPrefersDark(true);
         QCoreApplication::processEvents();
         render(&view, QStringLiteral("pairing-devices"), true);
+        // Relative dates follow the user's language: read them in English here.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(PairingTexts::deviceDetail(me, f.clock.nowMs()).section(u',', 1).trimmed(),
             QStringLiteral("last seen yesterday"));
     }
