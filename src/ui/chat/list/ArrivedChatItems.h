@@ -19,8 +19,8 @@ namespace ArrivedChatItems {
 // Opens what arrived in the chat since the expand modes last looked.
 void openArrivedChatItems(SessionState &state);
 // Opens one run-panel item in the given copies of the two sets.
-void openArrivedPanelItem(const SessionState &state, const ChatItem &item, QSet<QString> &expanded,
-    QSet<QString> &results);
+void openArrivedPanelItem(
+    const SessionState &state, const ChatItem &item, QSet<QString> &expanded, QSet<QString> &results);
 // Stores a workflow agent's transcript and opens its new items.
 void setWorkflowAgentItems(SessionState &state, const QList<ChatItem> &items, const QString &key);
 

@@ -89,7 +89,8 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
             remembered = *place->anchor();
         diff.reloadsAll = true;
     }
-    const bool lacksRows = std::none_of(entries.cbegin(), entries.cend(), [](const ChatListEntry &e) { return e.isRow(); });
+    const bool lacksRows
+        = std::none_of(entries.cbegin(), entries.cend(), [](const ChatListEntry &e) { return e.isRow(); });
 
     const auto finish = [&] {
         if (m_waitsToScrollTop && m_isTopPending && m_earlierRows == 0)
@@ -161,7 +162,8 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
     finish();
 }
 
-void ChatListCoordinator::applyEntries(const QList<ChatListEntry> &entries, const ChatListDiff &diff, bool holdsReadings)
+void ChatListCoordinator::applyEntries(
+    const QList<ChatListEntry> &entries, const ChatListDiff &diff, bool holdsReadings)
 {
     m_holdsReadings = holdsReadings;
     if (m_list)
@@ -494,7 +496,8 @@ std::optional<ChatListAnchor> ChatListCoordinator::anchorToHold(
     return std::nullopt;
 }
 
-void ChatListCoordinator::restoreHeldRow(const std::optional<ChatListAnchor> &fallback, const QList<ChatListEntry> &replacingRows)
+void ChatListCoordinator::restoreHeldRow(
+    const std::optional<ChatListAnchor> &fallback, const QList<ChatListEntry> &replacingRows)
 {
     if (m_foldAnchor && restoreFoldRow())
         return;

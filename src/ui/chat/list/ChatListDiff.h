@@ -25,7 +25,8 @@ struct ChatListDiff
         return removed.isEmpty() && inserted.isEmpty() && reloaded.isEmpty() && !reloadsAll;
     }
 
-    template <class Element> [[nodiscard]] static ChatListDiff between(const QList<Element> &old, const QList<Element> &now)
+    template <class Element>
+    [[nodiscard]] static ChatListDiff between(const QList<Element> &old, const QList<Element> &now)
     {
         ChatListDiff diff;
         QHash<QString, qsizetype> oldIndex;

@@ -59,7 +59,8 @@ ChatListEntries::ReplyTargets::ReplyTargets(const QList<ChatRowModel> &rows)
     }
 }
 
-QList<ChatListEntries::CostPlacement> ChatListEntries::costPlacements(const QList<ChatRowModel> &rows, bool showsTurnCost)
+QList<ChatListEntries::CostPlacement> ChatListEntries::costPlacements(
+    const QList<ChatRowModel> &rows, bool showsTurnCost)
 {
     QList<CostPlacement> placements(rows.size());
     if (!showsTurnCost)
@@ -107,7 +108,8 @@ QList<ChatListEntry> ChatListEntries::build(const QList<ChatRowModel> &rows, con
             entries.append(ChatListEntry::newDivider());
         ChatRowContext context = ChatRowContext::make(row, expanded, fullResults, sessionIsWorking);
         const CostPlacement &placement = placements.at(i);
-        ChatRowCost cost = ChatRowCost::make(row, showsTurnCost, placement.mergedCost, placement.suppressCost, !isReadOnly);
+        ChatRowCost cost
+            = ChatRowCost::make(row, showsTurnCost, placement.mergedCost, placement.suppressCost, !isReadOnly);
         cost.reply.reset();
         if (isSingle(row, ChatItemKind::claude)) {
             const ChatItem &item = row.items.first();

@@ -29,13 +29,14 @@ std::optional<ChatListScrollMath::Resolution> ChatListScrollMath::resolve(const 
             y = 0;
         return std::min(std::max(y, 0.0), maxOffset);
     };
-    const auto frameOf = [&](const QString &id) -> std::optional<ChatVisibleRow> {
-        return rowFrame ? rowFrame(id) : std::nullopt;
-    };
+    const auto frameOf
+        = [&](const QString &id) -> std::optional<ChatVisibleRow> { return rowFrame ? rowFrame(id) : std::nullopt; };
     using Result = std::optional<Resolution>;
     return std::visit(
         Overloaded {
-            [&](const ChatListScrollTarget::Offset &offset) -> Result { return Resolution { clamp(offset.y), {} }; },
+            [&](const ChatListScrollTarget::Offset &offset) -> Result {
+                return Resolution { clamp(offset.y), {} };
+            },
             [&](const ChatListScrollTarget::Row &row) -> Result {
                 const auto frame = frameOf(row.id);
                 if (!frame)
@@ -75,8 +76,12 @@ std::optional<ChatListScrollMath::Resolution> ChatListScrollMath::resolve(const 
                 }
                 return Resolution { clamp(y), {} };
             },
-            [&](const ChatListScrollTarget::Top &) -> Result { return Resolution { 0, {} }; },
-            [&](const ChatListScrollTarget::Bottom &) -> Result { return Resolution { maxOffset, {} }; },
+            [&](const ChatListScrollTarget::Top &) -> Result {
+                return Resolution { 0, {} };
+            },
+            [&](const ChatListScrollTarget::Bottom &) -> Result {
+                return Resolution { maxOffset, {} };
+            },
         },
         target.value);
 }

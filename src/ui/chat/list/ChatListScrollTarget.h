@@ -51,7 +51,10 @@ struct ChatListScrollTarget
     {
         return { Row { std::move(id), position } };
     }
-    [[nodiscard]] static ChatListScrollTarget findAnchor(QString anchorID) { return { FindAnchor { std::move(anchorID) } }; }
+    [[nodiscard]] static ChatListScrollTarget findAnchor(QString anchorID)
+    {
+        return { FindAnchor { std::move(anchorID) } };
+    }
     [[nodiscard]] static ChatListScrollTarget anchor(ChatListAnchor anchor) { return { Anchor { std::move(anchor) } }; }
     [[nodiscard]] static ChatListScrollTarget top() { return { Top {} }; }
     [[nodiscard]] static ChatListScrollTarget bottom() { return { Bottom {} }; }

@@ -184,7 +184,8 @@ qint64 ChatRowHeightEstimator::textLines(const QString &text, qint64 charactersP
         if (c == u'\n') {
             lines += std::max<qint64>(1, (count + n - 1) / n);
             count = 0;
-        } else if (!QChar::isLowSurrogate(c) || it == text.constData() || !QChar::isHighSurrogate((it - 1)->unicode())) {
+        } else if (!QChar::isLowSurrogate(c) || it == text.constData()
+            || !QChar::isHighSurrogate((it - 1)->unicode())) {
             ++count; // a surrogate pair is one scalar
         }
     }

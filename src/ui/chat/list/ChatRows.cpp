@@ -51,8 +51,8 @@ public:
                         m_children = ChatRows::subagentItems(m_items);
                         childrenKnown = true;
                     }
-                    m_rows.append(ChatRowModel { ChatRowModel::Kind::subagentRun, item.id, { item },
-                        m_children.value(item.tool->useId) });
+                    m_rows.append(ChatRowModel {
+                        ChatRowModel::Kind::subagentRun, item.id, { item }, m_children.value(item.tool->useId) });
                 } else if (item.kind == ChatItemKind::tool) {
                     if (closesRunBefore(item))
                         flush();
@@ -95,7 +95,8 @@ private:
             const ChatItem &only = m_run.first();
             m_rows.append(ChatRowModel { ChatRowModel::Kind::item, only.id, m_run, {} });
         } else {
-            m_rows.append(ChatRowModel { ChatRowModel::Kind::toolRun, QStringLiteral("run-") + m_run.first().id, m_run, {} });
+            m_rows.append(
+                ChatRowModel { ChatRowModel::Kind::toolRun, QStringLiteral("run-") + m_run.first().id, m_run, {} });
         }
         m_run = {};
     }

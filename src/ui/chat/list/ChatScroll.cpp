@@ -5,7 +5,8 @@
 
 namespace halvery {
 
-ChatScroll::Scroll ChatScroll::geometryChanged(const Geometry &from, const Geometry &to, qint64 chatCount, qint64 foldRevision)
+ChatScroll::Scroll ChatScroll::geometryChanged(
+    const Geometry &from, const Geometry &to, qint64 chatCount, qint64 foldRevision)
 {
     const double dist = to.contentHeight - to.visibleMaxY;
     const bool near = std::isnan(dist) || std::max(dist, 0.0) <= kNearEnd;

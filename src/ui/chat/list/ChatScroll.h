@@ -41,7 +41,8 @@ struct ChatScroll
     bool operator==(const ChatScroll &) const = default;
 
     // Decides pinning for a geometry report and what the caller scrolls.
-    [[nodiscard]] Scroll geometryChanged(const Geometry &from, const Geometry &to, qint64 chatCount, qint64 foldRevision);
+    [[nodiscard]] Scroll geometryChanged(
+        const Geometry &from, const Geometry &to, qint64 chatCount, qint64 foldRevision);
 };
 
 } // namespace halvery
