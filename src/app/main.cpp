@@ -13,6 +13,7 @@
 #include "store/app/AppController.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "ui/chat/list/ChatListModel.h"
 #include "ui/chat/rows/WorkingStatus.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ShellViewFactories.h"
@@ -77,6 +78,8 @@ int main(int argc, char **argv)
     registerAppViews(ShellViewFactories::shared());
     // The chat's working line reads what the session is doing from the state's hook.
     WorkingStatus::installHook();
+    // Grouping, carrying open rows and opening arrived items come from the chat list.
+    ChatListModel::install();
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     AppWindows windows(controller, splits);

@@ -67,19 +67,28 @@ struct WorkingActivity
     bool operator==(const WorkingActivity &) const = default;
 };
 
-// One row of the grouped chat: a single item, a run of tool calls, or a
-// subagent's item with the rows of its transcript.
+// One row of the grouped chat: a single item, a run of tool calls (two or
+// more, or one with hidden items), or the tool call that started a subagent
+// with that subagent's whole transcript (nested transcripts flattened in).
+// Items are shared, never copied: lists are implicitly shared.
 struct ChatRowModel
 {
     enum class Kind { item, toolRun, subagentRun };
     Kind kind = Kind::item;
-    // The run's id for a tool run; the item's id otherwise.
+    // "run-" and the first item's id for a tool run; the item's id otherwise.
     QString id;
     // The item (item, subagentRun) or the run's items (toolRun).
     QList<ChatItem> items;
-    std::vector<ChatRowModel> children;
+    // A subagent run's transcript; empty for the other kinds.
+    QList<ChatItem> children;
 
     bool operator==(const ChatRowModel &) const = default;
+
+    [[nodiscard]] bool isItem() const { return kind == Kind::item; }
+    [[nodiscard]] bool isToolRun() const { return kind == Kind::toolRun; }
+    [[nodiscard]] bool isSubagentRun() const { return kind == Kind::subagentRun; }
+    // The item of an item or subagent row (the first item of a run).
+    [[nodiscard]] const ChatItem &item() const { return items.first(); }
 };
 
 // ---------------------------------------------------------------- composer

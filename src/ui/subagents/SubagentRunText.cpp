@@ -1,9 +1,21 @@
 #include "ui/subagents/SubagentRunText.h"
 
+#include "wire/chat/ChatItem.h"
+
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
 namespace halvery::SubagentRunText {
+
+std::optional<QString> summary(const ChatItem &item)
+{
+    if (!item.runSummary)
+        return std::nullopt;
+    QString text = item.runSummary->text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
 
 std::optional<QString> prompt(const QString &input)
 {

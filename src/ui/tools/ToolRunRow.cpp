@@ -75,11 +75,4 @@ QString ToolRunRow::countText(const QList<ChatItem> &items)
     return calls == 1 ? QStringLiteral("1 tool call") : QString::number(calls) + QStringLiteral(" tool calls");
 }
 
-QString ChatRows::countedText(const QString &text, qint64 count)
-{
-    if (count < 2)
-        return text;
-    return text + u' ' + QString::number(count) + u'x';
-}
-
 } // namespace halvery

@@ -31,9 +31,4 @@ struct ToolRunRow
     [[nodiscard]] static QString countText(const QList<ChatItem> &items);
 };
 
-namespace ChatRows {
-// The text alone below 2; else the text, a space, the count and "x" ("Updated the board 3x").
-[[nodiscard]] QString countedText(const QString &text, qint64 count);
-} // namespace ChatRows
-
 } // namespace halvery

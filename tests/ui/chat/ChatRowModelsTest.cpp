@@ -5,6 +5,7 @@
 #include "store/ScriptedSource.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
+#include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/ChatRowContext.h"
 #include "ui/chat/rows/ChatRowCost.h"
 #include "ui/chat/rows/ReplyActions.h"

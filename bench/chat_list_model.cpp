@@ -1,0 +1,191 @@
+// One streamed update of a 10,000-item chat through the chat list model:
+// regrouping, building the entries, comparing them with the last input,
+// diffing and the coordinator; and estimating every row at a new width.
+
+#include "ui/chat/list/ChatListCoordinator.h"
+#include "ui/chat/list/ChatListDiff.h"
+#include "ui/chat/list/ChatListEntries.h"
+#include "ui/chat/list/ChatListPlatformList.h"
+#include "ui/chat/list/ChatRowHeightEstimator.h"
+#include "ui/chat/list/ChatRows.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace halvery;
+
+namespace {
+
+constexpr int kItems = 10'000;
+
+QString lines(int count, int width, int seed)
+{
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            text += QLatin1Char('\n');
+        text += QString(width, QChar(u'a' + (seed + i) % 26));
+    }
+    return text;
+}
+
+ChatItem item(int n, ChatItemKind kind)
+{
+    ChatItem item;
+    item.id = QStringLiteral("i%1").arg(n);
+    item.at = 1'700'000'000'000.0 + n * 1000.0;
+    item.kind = kind;
+    return item;
+}
+
+// Turns of a prompt, a few tool calls with results and a reply.
+QList<ChatItem> session()
+{
+    QList<ChatItem> chat;
+    chat.reserve(kItems);
+    int n = 0;
+    while (chat.size() < kItems) {
+        ChatItem prompt = item(n++, ChatItemKind::person);
+        prompt.text = lines(2, 70, n);
+        chat.append(prompt);
+        const int calls = 1 + n % 5;
+        for (int c = 0; c < calls && chat.size() < kItems; ++c) {
+            ChatItem call = item(n++, ChatItemKind::tool);
+            call.text = QStringLiteral("Read src/file%1.cpp").arg(n % 50);
+            ToolCall tool;
+            tool.useId = QStringLiteral("use-%1").arg(n);
+            tool.name = QStringLiteral("Read");
+            tool.input = QStringLiteral("{\"file_path\":\"src/file.cpp\"}");
+            tool.result = lines(20 + n % 80, 60, n);
+            call.tool = tool;
+            call.messageId = QStringLiteral("m%1").arg(n / 3);
+            chat.append(call);
+            if (n % 7 == 0 && chat.size() < kItems) {
+                ChatItem hidden = item(n++, ChatItemKind::notice);
+                hidden.hidden = ChatHiddenKind::thinking;
+                hidden.text = lines(3, 80, n);
+                chat.append(hidden);
+            }
+        }
+        if (chat.size() < kItems) {
+            ChatItem reply = item(n++, ChatItemKind::claude);
+            reply.text = lines(6 + n % 20, 90, n);
+            reply.workedMs = 1200;
+            TurnCost cost;
+            cost.totalUsd = 0.02;
+            reply.cost = cost;
+            chat.append(reply);
+        }
+    }
+    return chat;
+}
+
+class StillList final : public ChatListPlatformList
+{
+public:
+    void apply(const QList<ChatListEntry> &entries, const ChatListDiff &) override { m_count = entries.size(); }
+    void heightsChanged(const QStringList &) override { }
+    void scroll(const ChatListScrollTarget &) override { }
+    QString sessionID() const override { return QStringLiteral("bench"); }
+    ChatScroll::Geometry geometry() const override
+    {
+        const double content = double(m_count) * 60;
+        return { content - 800, content, content, 800, 700 };
+    }
+    QList<ChatVisibleRow> visibleRows() const override { return {}; }
+    std::optional<ChatVisibleRow> frame(const QString &) const override { return std::nullopt; }
+
+private:
+    qsizetype m_count = 0;
+};
+
+struct Pipeline
+{
+    QList<ChatListEntry> entries;
+    ChatListCoordinator coordinator { QStringLiteral("bench") };
+    StillList list;
+    QSet<QString> expanded;
+
+    Pipeline() { coordinator.setList(&list); }
+
+    void run(const QList<ChatItem> &chat)
+    {
+        const QList<ChatRowModel> rows = ChatRows::group(chat, false, false);
+        const auto divider = ChatListEntries::dividerRowID(std::nullopt, chat, rows);
+        QList<ChatListEntry> next = ChatListEntries::build(
+            rows, ChatRows::queuedItems(chat), divider, expanded, {}, true, true, true, false, std::nullopt);
+        if (next == entries)
+            return;
+        entries = std::move(next);
+        coordinator.update(entries, chat.size(), 0, 0, 0, false);
+    }
+};
+
+// Alternates the three kinds of streamed change on the same chat.
+void BM_streamedUpdate(benchmark::State &state)
+{
+    QList<ChatItem> chat = session();
+    Pipeline pipeline;
+    pipeline.run(chat);
+    int step = 0;
+    for (auto _ : state) {
+        switch (step++ % 3) {
+        case 0: { // an item appended
+            ChatItem call = item(100'000 + step, ChatItemKind::tool);
+            call.text = QStringLiteral("Grep pattern");
+            ToolCall tool;
+            tool.useId = QStringLiteral("use-x%1").arg(step);
+            tool.name = QStringLiteral("Grep");
+            call.tool = tool;
+            chat.append(call);
+            break;
+        }
+        case 1: { // the last reply grows
+            ChatItem reply = item(200'000 + step, ChatItemKind::claude);
+            reply.text = lines(3, 90, step);
+            chat.append(reply);
+            break;
+        }
+        case 2: { // a tool result arrives (the last call)
+            for (qsizetype i = chat.size() - 1; i >= 0; --i) {
+                if (chat.at(i).tool && !chat.at(i).tool->result) {
+                    ToolCall tool = *chat.at(i).tool;
+                    tool.result = lines(30, 60, step);
+                    chat[i].tool = tool;
+                    break;
+                }
+            }
+            break;
+        }
+        }
+        pipeline.run(chat);
+        // Keep the session at its size.
+        state.PauseTiming();
+        if (chat.size() > kItems + 30)
+            chat.remove(0, 30);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_streamedUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_estimateAllRows(benchmark::State &state)
+{
+    const QList<ChatItem> chat = session();
+    const QList<ChatRowModel> rows = ChatRows::group(chat, false, false);
+    QSet<QString> expanded;
+    for (int i = 0; i < rows.size(); i += 3)
+        expanded.insert(rows.at(i).id);
+    const QList<ChatListEntry> entries
+        = ChatListEntries::build(rows, {}, std::nullopt, expanded, {}, false, true, false, false, std::nullopt);
+    double width = 600;
+    for (auto _ : state) {
+        width += 1;
+        double total = 0;
+        for (const ChatListEntry &entry : entries)
+            total += ChatRowHeightEstimator::estimate(entry, width, 13);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * entries.size());
+}
+BENCHMARK(BM_estimateAllRows)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "ui/chat/list/ChatListEntries.h"
+
+#include "ui/chat/rows/ReplyActions.h"
+
+namespace halvery {
+
+namespace {
+
+bool isSingle(const ChatRowModel &row, ChatItemKind kind)
+{
+    return row.kind == ChatRowModel::Kind::item && !row.items.isEmpty() && row.items.first().kind == kind;
+}
+
+// The cost a later row of the turn offers to a closing reply without one.
+std::optional<TurnCost> offeredCost(const ChatRowModel &row)
+{
+    switch (row.kind) {
+    case ChatRowModel::Kind::item:
+    case ChatRowModel::Kind::subagentRun:
+        if (row.items.isEmpty() || !row.items.first().cost)
+            return std::nullopt;
+        return *row.items.first().cost;
+    case ChatRowModel::Kind::toolRun:
+        for (auto it = row.items.crbegin(); it != row.items.crend(); ++it) {
+            if (it->cost)
+                return *it->cost;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The id of a row's last chat item (an empty run offers its own id).
+const QString &lastItemID(const ChatRowModel &row)
+{
+    switch (row.kind) {
+    case ChatRowModel::Kind::item:
+        return row.items.first().id;
+    case ChatRowModel::Kind::toolRun:
+        return row.items.isEmpty() ? row.id : row.items.last().id;
+    case ChatRowModel::Kind::subagentRun:
+        return row.children.isEmpty() ? row.items.first().id : row.children.last().id;
+    }
+    return row.id;
+}
+
+} // namespace
+
+ChatListEntries::ReplyTargets::ReplyTargets(const QList<ChatRowModel> &rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ChatRowModel &row = rows.at(i);
+        items.append(row.items);
+        items.append(row.children);
+        if (isSingle(row, ChatItemKind::claude))
+            lastReplyIndex = i;
+        else if (isSingle(row, ChatItemKind::person))
+            lastPersonIndex = i;
+    }
+}
+
+QList<ChatListEntries::CostPlacement> ChatListEntries::costPlacements(
+    const QList<ChatRowModel> &rows, bool showsTurnCost)
+{
+    QList<CostPlacement> placements(rows.size());
+    if (!showsTurnCost)
+        return placements;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ChatRowModel &row = rows.at(i);
+        if (!isSingle(row, ChatItemKind::claude) || !row.items.first().workedMs || row.items.first().cost)
+            continue;
+        for (qsizetype j = i + 1; j < rows.size(); ++j) {
+            if (isSingle(rows.at(j), ChatItemKind::person))
+                break;
+            if (const auto cost = offeredCost(rows.at(j))) {
+                placements[i].mergedCost = cost;
+                placements[j].suppressCost = true;
+                break;
+            }
+        }
+    }
+    return placements;
+}
+
+QList<ChatListEntry> ChatListEntries::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
+    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
+    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+    const std::optional<ShowEarlierModel> &earlier)
+{
+    QList<ChatListEntry> entries;
+    entries.reserve(rows.size() + queued.size() + 3);
+    if (earlier)
+        entries.append(ChatListEntry::earlier(*earlier));
+    const QList<CostPlacement> placements = costPlacements(rows, showsTurnCost);
+    // Reply targets are needed only for rewind targets of forkable replies.
+    std::optional<ReplyTargets> targets;
+    std::optional<qsizetype> lastReplyIndex;
+    std::optional<qsizetype> lastPersonIndex;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (isSingle(rows.at(i), ChatItemKind::claude))
+            lastReplyIndex = i;
+        else if (isSingle(rows.at(i), ChatItemKind::person))
+            lastPersonIndex = i;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ChatRowModel &row = rows.at(i);
+        if (dividerRowID && *dividerRowID == row.id)
+            entries.append(ChatListEntry::newDivider());
+        ChatRowContext context = ChatRowContext::make(row, expanded, fullResults, sessionIsWorking);
+        const CostPlacement &placement = placements.at(i);
+        ChatRowCost cost
+            = ChatRowCost::make(row, showsTurnCost, placement.mergedCost, placement.suppressCost, !isReadOnly);
+        cost.reply.reset();
+        if (isSingle(row, ChatItemKind::claude)) {
+            const ChatItem &item = row.items.first();
+            ReplyActions actions;
+            actions.itemID = item.id;
+            actions.text = item.text;
+            const bool isLastReply = lastReplyIndex && *lastReplyIndex == i;
+            if (turnOpen && (!lastPersonIndex || *lastPersonIndex < i))
+                actions.slot = ReplyActionSlot::reserved;
+            else
+                actions.slot = isLastReply ? ReplyActionSlot::always : ReplyActionSlot::onHover;
+            actions.canFork = item.workedMs.has_value() && !isReadOnly;
+            if (actions.canFork) {
+                if (!targets)
+                    targets.emplace(rows);
+                actions.rewindTargetID = ReplyActions::rewindTarget(item.id, targets->items);
+            }
+            cost.reply = std::move(actions);
+        }
+        entries.append(ChatListEntry::row(row, std::move(context), std::move(cost)));
+    }
+    entries.append(ChatListEntry::working(sessionIsWorking));
+    for (const ChatItem &item : queued)
+        entries.append(ChatListEntry::queued(item));
+    return entries;
+}
+
+QList<ChatListEntry> ChatListEntries::build(const Input &input)
+{
+    return build(input.rows, input.queued, input.dividerRowID, input.expanded, input.fullResults,
+        input.sessionIsWorking, input.showsTurnCost, input.turnOpen, input.isReadOnly, input.earlier);
+}
+
+std::optional<QString> ChatListEntries::dividerRowID(
+    const std::optional<QString> &itemID, const QList<ChatItem> &chat, const QList<ChatRowModel> &rows)
+{
+    if (!itemID)
+        return std::nullopt;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < chat.size(); ++i) {
+        if (chat.at(i).id == *itemID) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return std::nullopt;
+    QHash<QString, qsizetype> index; // a later duplicate id wins
+    index.reserve(chat.size());
+    for (qsizetype i = 0; i < chat.size(); ++i)
+        index.insert(chat.at(i).id, i);
+    for (const ChatRowModel &row : rows) {
+        const auto found = index.constFind(lastItemID(row));
+        if (found != index.cend() && found.value() >= first)
+            return row.id;
+    }
+    return std::nullopt;
+}
+
+} // namespace halvery

@@ -1,0 +1,71 @@
+#include "ui/chat/list/ChatListEntry.h"
+
+#include "ui/tools/BashToolText.h"
+
+namespace halvery {
+
+namespace {
+
+template <class... Fs> struct Overloaded : Fs...
+{
+    using Fs::operator()...;
+};
+
+} // namespace
+
+QString ChatListEntry::id() const
+{
+    return std::visit(Overloaded {
+                          [](const Earlier &) { return QStringLiteral("earlier"); },
+                          [](const Row &row) -> QString { return row.model.id; },
+                          [](const Working &) { return QStringLiteral("working"); },
+                          [](const Queued &queued) -> QString { return QStringLiteral("queued-") + queued.item.id; },
+                          [](const NewDivider &) { return QStringLiteral("new-divider"); },
+                      },
+        value);
+}
+
+QString ChatListEntry::reuseKind() const
+{
+    return std::visit(Overloaded {
+                          [](const Earlier &) { return QStringLiteral("earlier"); },
+                          [](const Row &row) -> QString {
+                              switch (row.model.kind) {
+                              case ChatRowModel::Kind::toolRun:
+                                  return QStringLiteral("toolRun");
+                              case ChatRowModel::Kind::subagentRun:
+                                  return QStringLiteral("subagentRun");
+                              case ChatRowModel::Kind::item:
+                                  break;
+                              }
+                              if (row.model.items.isEmpty())
+                                  return QStringLiteral("notice");
+                              const ChatItem &item = row.model.items.first();
+                              switch (item.kind) {
+                              case ChatItemKind::person:
+                                  return QStringLiteral("person");
+                              case ChatItemKind::claude:
+                                  return QStringLiteral("reply");
+                              case ChatItemKind::tool:
+                                  return isNativeBashRow(item, row.context) ? QStringLiteral("tool.bash.native")
+                                                                            : QStringLiteral("tool");
+                              case ChatItemKind::notice:
+                              case ChatItemKind::unknown:
+                                  break;
+                              }
+                              return QStringLiteral("notice");
+                          },
+                          [](const Working &) { return QStringLiteral("working"); },
+                          [](const Queued &) { return QStringLiteral("person"); },
+                          [](const NewDivider &) { return QStringLiteral("divider"); },
+                      },
+        value);
+}
+
+bool ChatListEntry::isNativeBashRow(const ChatItem &item, const ChatRowContext &context)
+{
+    return context.expandedIDs.contains(item.id) && item.tool && item.tool->name == QLatin1String("Bash")
+        && item.tool->result && !BashToolText::asksForBackground(item.tool->input) && !item.script;
+}
+
+} // namespace halvery

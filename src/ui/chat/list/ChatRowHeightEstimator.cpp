@@ -1,0 +1,207 @@
+#include "ui/chat/list/ChatRowHeightEstimator.h"
+
+#include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/rows/NoticeHeading.h"
+#include "ui/subagents/SubagentRunText.h"
+#include "ui/tools/ToolRow.h"
+#include "ui/tools/ToolRunRow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+
+constexpr double kBubbleCap = 226;
+
+struct Metrics
+{
+    double line; // line height
+    double character; // character width
+
+    explicit Metrics(double bodySize)
+        : line(bodySize * 1.35)
+        , character(bodySize * 0.55)
+    {
+    }
+
+    [[nodiscard]] qint64 charactersPerLine(double width) const
+    {
+        const double characters = std::max(width, 1.0) / character;
+        return std::max<qint64>(1, qint64(std::trunc(characters)));
+    }
+};
+
+double bubble(const QString &text, double width, const Metrics &m)
+{
+    return m.line * double(ChatRowHeightEstimator::textLines(text, m.charactersPerLine(width * 0.8 - 24))) + 24;
+}
+
+double resultHeight(const ChatItem &item, const ChatRowContext &context, double line)
+{
+    if (!item.tool || !item.tool->result || item.tool->result->isEmpty())
+        return line;
+    qint64 n = ChatRowHeightEstimator::newlineCount(*item.tool->result) + 1;
+    if (!context.fullResultIDs.contains(item.id))
+        n = std::min<qint64>(n, 40);
+    return line * double(n) + 16;
+}
+
+double noticeHeight(const ChatItem &item, const ChatRowContext &context, double width, const Metrics &m)
+{
+    const bool expanded = context.expandedIDs.contains(item.id);
+    const bool showsFullText = item.showsFullText.value_or(false);
+    QString body;
+    bool open = false;
+    if (item.kind == ChatItemKind::notice && showsFullText) {
+        body = NoticeHeading::trimmedEnd(item.text);
+        open = true;
+    } else if (item.kind == ChatItemKind::notice) {
+        const NoticeHeading heading = NoticeHeading::of(item.text, item.isErrorNotice(), HiddenItemLabel::text(item));
+        open = expanded && (heading.forcesOpen || !heading.body.isEmpty());
+        body = heading.body;
+    } else {
+        const NoticeHeading heading = NoticeHeading::of(item.text, false, std::nullopt);
+        open = (showsFullText || expanded) && (heading.forcesOpen || !heading.body.isEmpty());
+        body = heading.body;
+    }
+    if (!open)
+        return m.line + 12;
+    return m.line * double(ChatRowHeightEstimator::textLines(body, m.charactersPerLine(width - 48)) + 1) + 12;
+}
+
+double itemHeight(const ChatItem &item, const ChatRowContext &context, double width, const Metrics &m)
+{
+    const bool expanded = context.expandedIDs.contains(item.id);
+    switch (item.kind) {
+    case ChatItemKind::person: {
+        const double b = bubble(item.text, width, m);
+        return b > kBubbleCap && !expanded ? kBubbleCap : b;
+    }
+    case ChatItemKind::claude:
+        return m.line * double(ChatRowHeightEstimator::textLines(item.text, m.charactersPerLine(width))) + 12;
+    case ChatItemKind::tool: {
+        if (!expanded)
+            return m.line + 12;
+        double height = m.line + 12 + resultHeight(item, context, m.line);
+        if (!ToolRow::boardCallHeaders({ item }).isEmpty())
+            height += m.line + 8;
+        return height;
+    }
+    case ChatItemKind::notice:
+    case ChatItemKind::unknown:
+        break;
+    }
+    return noticeHeight(item, context, width, m);
+}
+
+double runHeight(const ChatRowModel &model, const ChatRowContext &context, double width, const Metrics &m)
+{
+    double height = m.line + 20;
+    const qint64 n = m.charactersPerLine(width - 44);
+    if (const auto summary = ToolRunRow::summary(model.items))
+        height += m.line * double(ChatRowHeightEstimator::textLines(*summary, n));
+    if (!context.expandedIDs.contains(model.id))
+        return height;
+    const bool anyItemExpanded = std::any_of(model.items.cbegin(), model.items.cend(),
+        [&](const ChatItem &item) { return context.expandedIDs.contains(item.id); });
+    if (anyItemExpanded) {
+        const qsizetype headers = ToolRow::boardCallHeaders(model.items).size();
+        height += (m.line + 8) * double(headers);
+    }
+    for (const ChatItem &item : model.items) {
+        height += m.line + 4;
+        if (!context.expandedIDs.contains(item.id))
+            continue;
+        if (!item.hidden)
+            height += resultHeight(item, context, m.line);
+        else
+            height += m.line * double(ChatRowHeightEstimator::textLines(item.text, n));
+    }
+    return height;
+}
+
+double modelHeight(const ChatRowModel &model, const ChatRowContext &context, double width, const Metrics &m)
+{
+    switch (model.kind) {
+    case ChatRowModel::Kind::item:
+        return model.items.isEmpty() ? m.line + 12 : itemHeight(model.items.first(), context, width, m);
+    case ChatRowModel::Kind::toolRun:
+        return runHeight(model, context, width, m);
+    case ChatRowModel::Kind::subagentRun: {
+        double height = m.line + 20;
+        if (!model.items.isEmpty()) {
+            if (const auto summary = SubagentRunText::summary(model.items.first()))
+                height += m.line * double(ChatRowHeightEstimator::textLines(*summary, m.charactersPerLine(width - 44)));
+        }
+        return height;
+    }
+    }
+    return m.line + 12;
+}
+
+double footerAllowance(const ChatRowCost &cost)
+{
+    if (cost.reply)
+        return !cost.turn && cost.reply->slot == ReplyActionSlot::absent ? 0 : 22;
+    return 22.0 * double(int(cost.footer.has_value()) + int(cost.caption.has_value()) + int(cost.turn.has_value()));
+}
+
+template <class... Fs> struct Overloaded : Fs...
+{
+    using Fs::operator()...;
+};
+
+} // namespace
+
+double ChatRowHeightEstimator::estimate(const ChatListEntry &entry, double width, double bodySize)
+{
+    if (!(bodySize > 0) || !std::isfinite(bodySize))
+        bodySize = 13;
+    const Metrics m(bodySize);
+    return std::visit(Overloaded {
+                          [&](const ChatListEntry::Earlier &) { return m.line + 24; },
+                          [&](const ChatListEntry::Working &) { return m.line + 16; },
+                          [&](const ChatListEntry::Queued &queued) { return bubble(queued.item.text, width, m); },
+                          [&](const ChatListEntry::NewDivider &) { return 22.0; },
+                          [&](const ChatListEntry::Row &row) {
+                              return modelHeight(row.model, row.context, width, m) + footerAllowance(row.cost);
+                          },
+                      },
+        entry.value);
+}
+
+qint64 ChatRowHeightEstimator::textLines(const QString &text, qint64 charactersPerLine)
+{
+    const qint64 n = std::max<qint64>(1, charactersPerLine);
+    qint64 lines = 0;
+    qint64 count = 0; // scalars of the current piece
+    const QChar *it = text.constData();
+    const QChar *end = it + text.size();
+    for (; it != end; ++it) {
+        const char16_t c = it->unicode();
+        if (c == u'\n') {
+            lines += std::max<qint64>(1, (count + n - 1) / n);
+            count = 0;
+        } else if (!QChar::isLowSurrogate(c) || it == text.constData()
+            || !QChar::isHighSurrogate((it - 1)->unicode())) {
+            ++count; // a surrogate pair is one scalar
+        }
+    }
+    return lines + std::max<qint64>(1, (count + n - 1) / n);
+}
+
+qint64 ChatRowHeightEstimator::newlineCount(const QString &text)
+{
+    return text.count(QLatin1Char('\n'));
+}
+
+double ChatRowHeightEstimator::bubbleHeight(const QString &text, double width, double bodySize)
+{
+    if (!(bodySize > 0) || !std::isfinite(bodySize))
+        bodySize = 13;
+    return bubble(text, width, Metrics(bodySize));
+}
+
+} // namespace halvery

@@ -1,0 +1,117 @@
+#include "ui/chat/list/ChatRows.h"
+#include "ChatListSamples.h"
+#include "support/TestMain.h"
+#include "ui/chat/rows/ChatRowCost.h"
+
+#include <QtTest/QTest>
+
+using namespace halvery;
+using namespace halvery::test;
+
+class ChatRowsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void groups_data()
+    {
+        QTest::addColumn<QString>("chat");
+        QTest::addColumn<bool>("showsHidden");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("empty") << "" << false << false << "";
+        QTest::newRow("only transcript, queued, removed") << "cx^s1 p1? t1!" << false << false << "";
+        QTest::newRow("single call is an item") << "c1 t1 c2" << false << false << "c1 t1 c2";
+        QTest::newRow("two calls make a run") << "c1 t1 t2 c2" << false << false << "c1 run-t1[t1,t2] c2";
+        QTest::newRow("turn cost ends a run") << "t1 t2$ t3 t4" << false << false << "run-t1[t1,t2] run-t3[t3,t4]";
+        QTest::newRow("split by API call") << "t1@a t2@a t3@b" << false << true << "run-t1[t1,t2] t3";
+        QTest::newRow("split off keeps calls") << "t1@a t2@b" << false << false << "run-t1[t1,t2]";
+        QTest::newRow("missing message id joins") << "t1@a t2 t3@b" << false << true << "run-t1[t1,t2,t3]";
+        QTest::newRow("hidden off inside run") << "t1 h1 t2" << false << false << "run-t1[t1,t2]";
+        QTest::newRow("hidden off alone dropped") << "c1 h1 c2" << false << false << "c1 c2";
+        QTest::newRow("hidden on joins run") << "t1 h1 c1" << true << false << "run-t1[t1,h1] c1";
+        QTest::newRow("hidden on alone is a row") << "h1 t1 c1" << true << false << "h1 t1 c1";
+        QTest::newRow("hidden passed over by split rule") << "t1$ h1 t2" << true << false << "run-t1[t1,h1] t2";
+        QTest::newRow("subagent run") << "c1 s1 cx1^s1 cx2^s1 c2" << false << false << "c1 s1{cx1,cx2} c2";
+        QTest::newRow("subagent without items") << "s1 c1" << false << false << "s1{} c1";
+        QTest::newRow("subagent closes a run") << "t1 t2 s1 t3" << false << false << "run-t1[t1,t2] s1{} t3";
+        QTest::newRow("orphan transcript") << "c1 cx1^zz" << false << false << "c1";
+        QTest::newRow("nested subagents") << "s1 ca1^s1 s2^s1 cb1^s2 ca2^s1" << false << false << "s1{ca1,s2,cb1,ca2}";
+    }
+    void groups()
+    {
+        QFETCH(QString, chat);
+        QFETCH(bool, showsHidden);
+        QFETCH(bool, split);
+        QFETCH(QString, rows);
+        QCOMPARE(describe(ChatRows::group(parseChat(chat), showsHidden, split)), rows);
+    }
+
+    void hiddenCostShareGoesToTheCallBefore()
+    {
+        const QList<ChatRowModel> rows = ChatRows::group(parseChat(QStringLiteral("t1% h1% t2 c1 h2%")), false, false);
+        QCOMPARE(describe(rows), QStringLiteral("run-t1[t1,t2] c1"));
+        const ChatItem &first = rows.at(0).items.at(0);
+        QVERIFY(first.callCost);
+        QCOMPARE(first.callCost->totalUsd, 1.0);
+        // The share of h2, arriving with no run open, is lost.
+        QCOMPARE(ChatRowCosts::cardCost(rows.at(0))->totalUsd, 1.0);
+    }
+
+    void cyclicSubagentsEnd()
+    {
+        // s1 starts a transcript holding s2, whose transcript holds s1 again.
+        QList<ChatItem> chat = parseChat(QStringLiteral("s1 s2^s1 ca1^s2"));
+        ChatItem loop = parseItem(QStringLiteral("s1^s2"));
+        loop.id = QStringLiteral("s1b");
+        chat.append(loop);
+        const auto items = ChatRows::subagentItems(chat);
+        QCOMPARE(ids(items.value(QStringLiteral("us1"))), QStringLiteral("s2,ca1,s1b"));
+        QCOMPARE(describe(ChatRows::group(chat, false, false)), QStringLiteral("s1{s2,ca1,s1b}"));
+    }
+
+    void mergesIdenticalLines()
+    {
+        QList<ChatItem> items = parseChat(QStringLiteral("t1 t2 h1 t3 t4"));
+        for (ChatItem &item : items)
+            item.text = QStringLiteral("Read a.txt");
+        items[3].text = QStringLiteral("Edit /x/.claude/state/board/a.md");
+        items[4].text = QStringLiteral("Edit /x/.claude/state/board/b.md");
+        const QList<ToolLine> lines = ChatRows::mergeIdentical(items);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(ids(lines.at(0).items), QStringLiteral("t1,t2"));
+        QCOMPARE(ids(lines.at(1).items), QStringLiteral("h1"));
+        QCOMPARE(ids(lines.at(2).items), QStringLiteral("t3,t4"));
+        QCOMPARE(lines.at(2).summary(), QStringLiteral("Updated the board"));
+    }
+
+    void smallHelpers()
+    {
+        QCOMPARE(ChatRows::countedText(QStringLiteral("Read"), 0), QStringLiteral("Read"));
+        QCOMPARE(ChatRows::countedText(QStringLiteral("Read"), 1), QStringLiteral("Read"));
+        QCOMPARE(ChatRows::countedText(QStringLiteral("Read"), 3), QStringLiteral("Read 3x"));
+        QCOMPARE(ids(ChatRows::queuedItems(parseChat(QStringLiteral("p1 p2? p3?! p4?")))), QStringLiteral("p2,p4"));
+
+        const ChatItem plain = parseItem(QStringLiteral("t1"));
+        ChatItem dollars = parseItem(QStringLiteral("h1"));
+        dollars.costUsd = 0.5;
+        QVERIFY(!ChatRows::addingCallShare(plain, plain).callCost);
+        QVERIFY(!ChatRows::addingCallShare(plain, plain).costUsd);
+        QCOMPARE(*ChatRows::addingCallShare(plain, dollars).costUsd, 0.5);
+        const ChatItem shared
+            = ChatRows::addingCallShare(parseItem(QStringLiteral("t1%")), parseItem(QStringLiteral("h1%")));
+        QCOMPARE(shared.callCost->totalUsd, 1.0);
+        QCOMPARE(shared.id, QStringLiteral("t1"));
+    }
+
+    void rowCosts()
+    {
+        const QList<ChatRowModel> rows = ChatRows::group(parseChat(QStringLiteral("t1 t2$ t3 c1%")), false, false);
+        QCOMPARE(ChatRowCosts::turnCost(rows.at(0))->totalUsd, 1.0); // a middle item's cost
+        QVERIFY(!ChatRowCosts::turnCost(rows.at(1)));
+        QVERIFY(!ChatRowCosts::cardCost(rows.at(2))); // a reply's call cost is not a card cost
+    }
+};
+
+HALVERY_TEST(ChatRowsTest);
+#include "ChatRowsTest.moc"
