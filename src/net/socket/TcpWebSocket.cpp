@@ -192,7 +192,7 @@ bool TcpWebSocket::readHandshake()
     }
     m_state = State::open;
     QPointer<TcpWebSocket> guard(this);
-    if (m_handlers.opened)
+    if (m_handlers.opened && !m_silent)
         m_handlers.opened();
     return bool(guard);
 }
@@ -318,7 +318,7 @@ void TcpWebSocket::frameComplete()
         failConnection(1007, "invalid UTF-8");
         return;
     }
-    if (m_handlers.message)
+    if (m_handlers.message && !m_silent)
         m_handlers.message(kind, std::move(message));
 }
 
@@ -330,7 +330,7 @@ void TcpWebSocket::handleControl(quint8 opcode, const QByteArray &payload)
         return;
     }
     if (opcode == pongFrame) {
-        if (m_handlers.pong)
+        if (m_handlers.pong && !m_silent)
             m_handlers.pong(payload);
         return;
     }
@@ -431,6 +431,12 @@ void TcpWebSocket::abort()
         end();
 }
 
+void TcpWebSocket::abortSilently()
+{
+    m_silent = true;
+    abort();
+}
+
 void TcpWebSocket::failConnection(int code, const char *reason)
 {
     if (m_errorString.isEmpty())
@@ -457,6 +463,10 @@ void TcpWebSocket::fail(QAbstractSocket::SocketError error, const QString &text)
 
 void TcpWebSocket::onDisconnected()
 {
+    if (m_errorString.isEmpty()) {
+        m_error = m_socket->error();
+        m_errorString = m_socket->errorString();
+    }
     end();
 }
 
@@ -477,7 +487,7 @@ void TcpWebSocket::end()
         return;
     m_state = State::ended;
     m_closeTimer.cancel();
-    if (m_handlers.ended)
+    if (m_handlers.ended && !m_silent)
         m_handlers.ended();
 }
 

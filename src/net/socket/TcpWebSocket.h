@@ -66,6 +66,8 @@ public:
     void close(quint16 code, const QByteArray &reason = {});
     // Drops the connection at once; `ended` still runs.
     void abort();
+    // Drops the connection at once and runs no handler any more.
+    void abortSilently();
 
     // The first close code sent or received, and its reason.
     [[nodiscard]] std::optional<int> closeCode() const { return m_closeCode; }
@@ -127,6 +129,7 @@ private:
     QByteArray m_closeReason;
     bool m_closedByPeer = false;
     bool m_broken = false;
+    bool m_silent = false;
     std::optional<int> m_refusedStatus;
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
     QString m_errorString;
