@@ -13,10 +13,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 using namespace halvery;
 
@@ -81,7 +84,8 @@ protected:
         endpoint.handler = [payload](const test::TestServerEndpoint::Request &request) {
             if (request.method == QLatin1String("POST"))
                 return test::TestServerEndpoint::Reply { 200, {}, QByteArray::number(request.body.size()), false };
-            return test::TestServerEndpoint::Reply { 200, {}, payload, false };
+            return test::TestServerEndpoint::Reply { 200,
+                { { QStringLiteral("content-length"), QString::number(payload.size()) } }, payload, false };
         };
         m_route = endpoint.route();
         m_ready.release();
@@ -106,12 +110,63 @@ struct Room
     }
 };
 
-void report(benchmark::State &state, double seconds)
+// What the client's thread spent: CPU time and page faults. On a loaded
+// machine these say more about the client than the wall time, which also
+// waits for the relay and the server.
+struct ClientUsage
 {
-    const double mbps = double(state.iterations() * kTransfer) / 1e6 / seconds;
+    double cpuSeconds = 0;
+    qint64 pageFaults = 0;
+
+    static ClientUsage now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_THREAD, &usage);
+        const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return { seconds(usage.ru_utime) + seconds(usage.ru_stime), qint64(usage.ru_minflt + usage.ru_majflt) };
+    }
+    ClientUsage operator-(const ClientUsage &other) const
+    {
+        return { cpuSeconds - other.cpuSeconds, pageFaults - other.pageFaults };
+    }
+};
+
+// Runs the event loop, sleeping while nothing happens, until the task ends
+// (test::await spins, which would count its waiting as the client's CPU).
+template <class T> T awaitIdle(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    [](QCoro::Task<T> task, std::optional<T> &value, std::exception_ptr &error, bool &done,
+        QEventLoop &loop) -> QCoro::Task<void> {
+        try {
+            value.emplace(co_await task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    }(std::move(task), value, error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+void report(benchmark::State &state, double seconds, const ClientUsage &client)
+{
+    const double megabytes = double(state.iterations() * kTransfer) / 1e6;
+    const double mbps = megabytes / seconds;
     state.counters["MB/s"] = mbps;
     state.counters["cipher_MB/s"] = cipherMBps();
     state.counters["share_of_cipher"] = mbps / cipherMBps();
+    // The client's own rate: bytes per second of its thread's CPU time.
+    state.counters["client_MB/s"] = megabytes / client.cpuSeconds;
+    state.counters["client_share"] = megabytes / client.cpuSeconds / cipherMBps();
+    state.counters["client_faults/MB"] = double(client.pageFaults) / megabytes;
     state.SetBytesProcessed(state.iterations() * kTransfer);
 }
 
@@ -134,14 +189,15 @@ void download(benchmark::State &state)
     test::await(room.channel->open());
     QElapsedTimer timer;
     double seconds = 0;
+    const ClientUsage before = ClientUsage::now();
     for (auto _ : state) {
         timer.start();
-        auto [head, body] = test::await(room.channel->request({ "GET", "/big", {} }, {}, {}, kTransfer), 120'000);
+        auto [head, body] = awaitIdle(room.channel->request({ "GET", "/big", {} }, {}, {}, kTransfer));
         seconds += double(timer.nsecsElapsed()) / 1e9;
         if (body.size() != kTransfer)
             state.SkipWithError("short transfer");
     }
-    report(state, seconds);
+    report(state, seconds, ClientUsage::now() - before);
 }
 BENCHMARK(download)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -152,14 +208,15 @@ void upload(benchmark::State &state)
     const QByteArray body(kTransfer, 'u');
     QElapsedTimer timer;
     double seconds = 0;
+    const ClientUsage before = ClientUsage::now();
     for (auto _ : state) {
         timer.start();
-        auto [head, reply] = test::await(room.channel->request({ "POST", "/up", {} }, body), 120'000);
+        auto [head, reply] = awaitIdle(room.channel->request({ "POST", "/up", {} }, body));
         seconds += double(timer.nsecsElapsed()) / 1e9;
         if (reply != QByteArray::number(kTransfer))
             state.SkipWithError("short transfer");
     }
-    report(state, seconds);
+    report(state, seconds, ClientUsage::now() - before);
 }
 BENCHMARK(upload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

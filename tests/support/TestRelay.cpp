@@ -50,6 +50,11 @@ QUrl TestRelay::serverURL(const QString &roomId) const
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/rooms/%2/server").arg(port()).arg(roomId));
 }
 
+bool TestRelay::hasServer(const QString &roomId) const
+{
+    return !m_rooms.value(roomId).server.isNull();
+}
+
 void TestRelay::onTcpConnection()
 {
     while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {

@@ -38,6 +38,8 @@ public:
     // "127.0.0.1:<port>", as a relay route's host.
     [[nodiscard]] QString host() const;
     [[nodiscard]] QUrl serverURL(const QString &roomId) const;
+    // Whether a server end has joined the room.
+    [[nodiscard]] bool hasServer(const QString &roomId) const;
 
     // The next client-end upgrade is answered with this HTTP status.
     std::optional<int> refuseNext;

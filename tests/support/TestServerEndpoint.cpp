@@ -38,11 +38,14 @@ bool TestServerEndpoint::connectToRelay()
     connect(m_socket, &QWebSocket::textMessageReceived, this, &TestServerEndpoint::onText);
     m_socket->open(m_relay.serverURL(m_roomId));
     QDeadlineTimer deadline(5000);
-    while (m_socket->state() != QAbstractSocket::ConnectedState && !deadline.hasExpired())
+    // Connected once the relay has taken this end into the room, too: a
+    // client that comes right after must find it there.
+    while ((m_socket->state() != QAbstractSocket::ConnectedState || !m_relay.hasServer(m_roomId))
+        && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     if (auto *tcp = m_socket->findChild<QAbstractSocket *>())
         tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    return m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket->state() == QAbstractSocket::ConnectedState && m_relay.hasServer(m_roomId);
 }
 
 RelayRoute TestServerEndpoint::route() const

@@ -88,7 +88,7 @@ public:
     [[nodiscard]] QByteArray decrypt(const QByteArray &ciphertext);
     // Seals the parts one after the other as one plaintext, without joining
     // them first; the result has `frontSpace` bytes free before its data, so
-    // that a one-byte envelope can be put in front without a copy.
+    // that an envelope and framing can be put in front without a copy.
     [[nodiscard]] QByteArray encrypt(std::initializer_list<QByteArrayView> parts, qsizetype frontSpace);
     // Opens `message` in its own buffer: afterwards it holds the plaintext.
     void decryptInPlace(QByteArray &message);

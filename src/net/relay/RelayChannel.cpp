@@ -231,12 +231,12 @@ void RelayChannel::queue(const ChannelFrame &frame, std::shared_ptr<relay::Async
     }
     QByteArray sealed;
     try {
-        // A body is sealed where it lies, behind its header; one byte is kept
-        // free in front for the relay's envelope.
+        // A body is sealed where it lies, behind its header; room is kept
+        // free in front for the relay's envelope and the socket's framing.
         if (const auto parts = frame.encodedParts())
-            sealed = m_sendCipher->encrypt({ QByteArrayView(parts->first), parts->second }, 1);
+            sealed = m_sendCipher->encrypt({ QByteArrayView(parts->first), parts->second }, RelaySocket::kFrontRoom);
         else
-            sealed = m_sendCipher->encrypt({ QByteArrayView(frame.encoded()) }, 1);
+            sealed = m_sendCipher->encrypt({ QByteArrayView(frame.encoded()) }, RelaySocket::kFrontRoom);
     } catch (...) {
         if (written)
             written->resolve({});

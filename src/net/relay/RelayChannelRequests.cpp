@@ -7,6 +7,8 @@
 
 #include <QtCore/QStringConverter>
 
+#include <sys/mman.h>
+
 namespace halvery {
 
 using namespace frame;
@@ -25,6 +27,23 @@ std::optional<qint64> announcedLength(const HeaderList &headers)
         }
     }
     return std::nullopt;
+}
+
+// Makes room for a body of `length` bytes. A large one asks for huge pages:
+// filling it then takes a few hundred page faults rather than one per 4 KiB.
+void reserveBody(QByteArray &body, qint64 length)
+{
+    constexpr quintptr kHugePage = 2 * 1024 * 1024;
+    // A body in one frame keeps that frame's buffer instead.
+    if (length <= RelayStreams::kChunk)
+        return;
+    body.reserve(length);
+    if (length < qint64(2 * kHugePage))
+        return;
+    const quintptr from = (quintptr(body.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr to = (quintptr(body.data()) + quintptr(length)) & ~(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 }
 
 // Text as it is handed on: valid UTF-8 as it came, anything else with
@@ -64,9 +83,12 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
         return NetworkError(NetworkError::DataLengthExceedsMaximum);
     };
     std::optional<RelayResponseHead> response;
-    // The body's frames are kept as they came (each owns its decrypted
-    // buffer) and joined once at the end: one copy, none for a body in one
-    // frame. The announced length sizes the joined buffer.
+    // With an announced length the body is made that size up front and each
+    // frame's body is copied in as it arrives, its buffer let go at once (the
+    // socket's next buffer reuses that memory). Without one, the frames'
+    // bodies are kept as they came and joined once at the end. A body in one
+    // frame is never copied.
+    QByteArray collected;
     QList<QByteArray> chunks;
     qint64 received = 0;
     auto frames = stream->frames;
@@ -76,15 +98,22 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
             break;
         if (const auto *r = next->as<Response>()) {
             response = RelayResponseHead { r->status, r->headers };
-            if (const auto length = announcedLength(r->headers); length && *length > maximumReplySize)
-                throw tooLarge();
+            if (const auto length = announcedLength(r->headers)) {
+                if (*length > maximumReplySize)
+                    throw tooLarge();
+                reserveBody(collected, *length);
+            }
         } else if (auto *d = next->as<Data>()) {
             const qint64 size = d->body.size();
             if (received + size > maximumReplySize)
                 throw tooLarge();
             received += size;
-            if (size > 0)
-                chunks.append(std::move(d->body));
+            if (size > 0) {
+                if (chunks.isEmpty() && collected.size() + size <= collected.capacity())
+                    collected.append(std::exchange(d->body, {}));
+                else
+                    chunks.append(std::move(d->body));
+            }
             // Taken in: the server may send as much again.
             streams->consumed(*stream, size, d->fin, sender());
         } else if (const auto *reset = next->as<Reset>()) {
@@ -95,16 +124,19 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
     }
     if (!response)
         throw RelayChannelError::closed(1006);
-    QByteArray collected;
-    if (chunks.size() == 1) {
+    if (chunks.size() == 1 && collected.isEmpty()) {
         collected = std::move(chunks.front());
     } else if (!chunks.isEmpty()) {
-        collected = QByteArray(received, Qt::Uninitialized);
-        char *cursor = collected.data();
+        // The announced length was wrong or missing: one buffer, one copy.
+        QByteArray joined(received, Qt::Uninitialized);
+        char *cursor = joined.data();
+        memcpy(cursor, collected.constData(), size_t(collected.size()));
+        cursor += collected.size();
         for (const QByteArray &chunk : std::as_const(chunks)) {
             memcpy(cursor, chunk.constData(), size_t(chunk.size()));
             cursor += chunk.size();
         }
+        collected = std::move(joined);
     }
     co_return std::make_pair(std::move(*response), std::move(collected));
 }

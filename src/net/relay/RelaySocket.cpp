@@ -2,9 +2,9 @@
 
 #include "net/relay/RelayChannelError.h"
 
-#include <QtCore/QRegularExpression>
-#include <QtNetwork/QAbstractSocket>
-#include <QtWebSockets/QWebSocket>
+#include "net/socket/TcpWebSocket.h"
+
+#include <QtCore/QPointer>
 
 namespace halvery {
 
@@ -63,40 +63,20 @@ void PongWatch::check()
 // ---------------------------------------------------------- QtRelaySocket
 
 QtRelaySocket::QtRelaySocket(const QUrl &url, Clock &clock)
-    : m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
+    : m_socket(new TcpWebSocket(clock,
+        { [this] { m_opened->resolve({}); },
+            [this](TcpWebSocket::Kind kind, QByteArray data) {
+                m_inbox->push(Incoming { kind == TcpWebSocket::Kind::text, std::move(data) });
+            },
+            {}, [this] { onEnded(); } },
+        this))
     , m_watch(
-          clock,
-          [this] {
-              return m_socket->state() == QAbstractSocket::ConnectedState
-                  && m_socket->sendTextMessage(QStringLiteral("ping")) > 0;
-          },
+          clock, [this] { return m_socket->send(TcpWebSocket::Kind::text, QByteArrayLiteral("ping")); },
           [this] { close(1000, QStringLiteral("no pong")); })
     , m_inbox(std::make_shared<relay::AsyncQueue<Incoming>>())
     , m_opened(relay::AsyncResult<>::make())
 {
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageSize));
-    connect(m_socket, &QWebSocket::connected, this, [this] {
-        // Small messages (handshake, credit) must not wait for Nagle.
-        if (auto *tcp = m_socket->findChild<QAbstractSocket *>())
-            tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_opened->resolve({});
-    });
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &data) {
-        m_inbox->push(Incoming { false, data });
-    });
-    connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-        m_inbox->push(Incoming { true, text.toUtf8() });
-    });
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        [this](QAbstractSocket::SocketError) {
-            static const QRegularExpression status(QStringLiteral("status code: (\\d+)"));
-            const auto match = status.match(m_socket->errorString());
-            if (match.hasMatch())
-                m_refusalStatus = match.captured(1).toInt();
-            if (m_socket->state() != QAbstractSocket::ConnectedState)
-                onEnded();
-        });
-    connect(m_socket, &QWebSocket::disconnected, this, &QtRelaySocket::onEnded);
+    m_socket->setMaximumMessageSize(kMaxMessageSize);
     m_socket->open(url);
     m_watch.start();
 }
@@ -104,15 +84,14 @@ QtRelaySocket::QtRelaySocket(const QUrl &url, Clock &clock)
 QtRelaySocket::~QtRelaySocket()
 {
     m_watch.stop();
-    m_socket->disconnect(this);
-    // What was sent is handed to the system before the connection goes.
-    m_socket->flush();
-    m_socket->abort();
     if (!m_ended) {
         const auto error = std::make_exception_ptr(RelayChannelError::closed(m_closedCode.value_or(1006)));
         m_opened->fail(error);
         m_inbox->finish(error);
     }
+    // The socket (a child) goes with this object; its handlers must not
+    // reach back into a half-destroyed one.
+    delete std::exchange(m_socket, nullptr);
 }
 
 RelaySocketFactory QtRelaySocket::factory(Clock &clock)
@@ -122,9 +101,10 @@ RelaySocketFactory QtRelaySocket::factory(Clock &clock)
 
 std::exception_ptr QtRelaySocket::endError()
 {
-    if (m_refusalStatus == 429)
+    const std::optional<int> status = m_socket->refusedStatus();
+    if (status == 429)
         return std::make_exception_ptr(RelayChannelError(RelayChannelError::Kind::roomFull));
-    if (m_refusalStatus == 503)
+    if (status == 503)
         return std::make_exception_ptr(RelayChannelError(RelayChannelError::Kind::macOffline));
     return std::make_exception_ptr(RelayChannelError::closed(m_closedCode.value_or(1006)));
 }
@@ -135,11 +115,8 @@ void QtRelaySocket::onEnded()
         return;
     m_ended = true;
     m_watch.stop();
-    // QWebSocket reports 1000 also when no close frame came; a bare 1000
-    // without a reason is therefore not taken as a recorded code.
-    const int code = int(m_socket->closeCode());
-    if (!m_closedCode && code != 0 && (code != 1000 || !m_socket->closeReason().isEmpty()))
-        m_closedCode = code;
+    if (!m_closedCode && m_socket->closedByPeer())
+        m_closedCode = m_socket->closeCode();
     const std::exception_ptr error = endError();
     m_opened->fail(error);
     m_inbox->finish(error);
@@ -150,15 +127,13 @@ QCoro::Task<void> QtRelaySocket::send(QByteArray message)
     QPointer<QtRelaySocket> guard(this);
     auto opened = m_opened;
     co_await opened->wait();
-    if (!guard || m_ended || m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!guard || m_ended || !m_socket->isOpen())
         throw RelayChannelError::closed(guard ? m_closedCode.value_or(1006) : 1006);
-    // Senders leave a byte free in front (RelayChannel): the envelope goes
-    // there without copying the message.
-    QByteArray framed = std::move(message);
-    framed.prepend(PhoneRelayFrame::kData);
-    if (m_socket->sendBinaryMessage(framed) != framed.size())
+    // Senders leave room in front (kFrontRoom): the envelope and the frame
+    // header go there without copying the message.
+    message.prepend(PhoneRelayFrame::kData);
+    if (!m_socket->send(TcpWebSocket::Kind::binary, std::move(message)))
         throw RelayChannelError::closed(m_closedCode.value_or(1006));
-    m_socket->flush();
 }
 
 void QtRelaySocket::failWith(int code, const char *reason)
@@ -198,7 +173,6 @@ void QtRelaySocket::close(int code, QString reason)
     if (!m_closedCode)
         m_closedCode = code;
     m_watch.stop();
-    m_socket->close(QWebSocketProtocol::CloseCode(code), reason);
     if (!m_ended) {
         // The close handshake may take a while; the channel's view ends now.
         m_ended = true;
@@ -206,6 +180,7 @@ void QtRelaySocket::close(int code, QString reason)
         m_opened->fail(error);
         m_inbox->finish(error);
     }
+    m_socket->close(quint16(code), reason.toUtf8());
 }
 
 } // namespace halvery

@@ -16,13 +16,18 @@
 #include <memory>
 #include <optional>
 
-class QWebSocket;
-
 namespace halvery {
+
+class TcpWebSocket;
 
 class RelaySocket
 {
 public:
+    // The free space a sender leaves in front of a message (QByteArray room
+    // at its beginning): the envelope and the WebSocket frame header go
+    // there without copying the message.
+    static constexpr qsizetype kFrontRoom = 16;
+
     virtual ~RelaySocket() = default;
     // Sends one channel message; throws when the socket cannot carry it.
     virtual QCoro::Task<void> send(QByteArray message) = 0;
@@ -74,7 +79,7 @@ private:
     bool m_stopped = false;
 };
 
-// The live relay socket over QWebSocket. Opening starts at creation.
+// The live relay socket. Opening starts at creation.
 class QtRelaySocket final : public QObject, public RelaySocket
 {
     Q_OBJECT
@@ -97,16 +102,16 @@ private:
         bool text = false;
         QByteArray data;
     };
+    void onMessage(bool text, QByteArray data);
     void onEnded();
     [[noreturn]] void failWith(int code, const char *reason);
     std::exception_ptr endError();
 
-    QWebSocket *m_socket;
+    TcpWebSocket *m_socket;
     PongWatch m_watch;
     std::optional<int> m_closedCode;
     std::shared_ptr<relay::AsyncQueue<Incoming>> m_inbox;
     std::shared_ptr<relay::AsyncResult<>> m_opened;
-    std::optional<int> m_refusalStatus;
     bool m_ended = false;
 };
 

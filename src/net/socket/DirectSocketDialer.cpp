@@ -3,9 +3,7 @@
 #include "net/NetLog.h"
 #include "net/NetworkError.h"
 
-#include <QtCore/QRegularExpression>
-#include <QtNetwork/QNetworkRequest>
-#include <QtWebSockets/QWebSocket>
+#include "net/socket/TcpWebSocket.h"
 
 namespace halvery {
 
@@ -44,22 +42,21 @@ std::shared_ptr<SocketConnection> DirectSocketDialer::connection(const HTTPReque
 DirectSocketConnection::DirectSocketConnection(HTTPRequest request, Clock &clock)
     : m_request(std::move(request))
     , m_clock(clock)
-    , m_socket(new QWebSocket)
 {
-    QWebSocket *socket = m_socket.get();
-    QObject::connect(socket, &QWebSocket::connected, socket, [this] {
+    TcpWebSocket::Handlers handlers;
+    handlers.opened = [this] {
         m_opened = true;
         m_handshakeTimer.cancel();
         HTTPResponse response;
         response.status = 101;
         response.url = m_request.url;
         m_response = response;
-    });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
-        [this](const QString &text) { m_inbox.yield(SocketMessage::text(text)); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
-        [this](const QByteArray &bytes) { m_inbox.yield(SocketMessage::binary(bytes)); });
-    QObject::connect(socket, &QWebSocket::pong, socket, [this](quint64, const QByteArray &payload) {
+    };
+    handlers.message = [this](TcpWebSocket::Kind kind, QByteArray data) {
+        m_inbox.yield(kind == TcpWebSocket::Kind::text ? SocketMessage::text(std::move(data))
+                                                       : SocketMessage::binary(std::move(data)));
+    };
+    handlers.pong = [this](QByteArray payload) {
         // Pongs carry their ping's number; a pong for a ping given up on is
         // matched to nothing.
         const auto it = std::find_if(
@@ -69,20 +66,17 @@ DirectSocketConnection::DirectSocketConnection(HTTPRequest request, Clock &clock
         SocketCompletion handler = std::move(it->second);
         m_pendingPongs.erase(it);
         handler(nullptr); // last: the connection may be gone after it
-    });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-        [this](QAbstractSocket::SocketError) { failFromSocket(); });
-    QObject::connect(socket, &QWebSocket::disconnected, socket, [this] {
-        if (!m_ended && !m_cancelled && m_opened)
-            m_closeCode = int(m_socket->closeCode());
-        failFromSocket();
-    });
+    };
+    handlers.ended = [this] { onEnded(); };
+    m_socket.reset(new TcpWebSocket(clock, std::move(handlers)));
+    m_socket->setMaximumMessageSize(m_maximumMessageSize);
 }
 
-void DirectSocketConnection::LaterDeleter::operator()(QWebSocket *socket) const
+void DirectSocketConnection::LaterDeleter::operator()(TcpWebSocket *socket) const
 {
-    socket->disconnect();
-    socket->abort();
+    // Its handlers reach the connection: none runs once the connection goes.
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    socket->abortSilently();
     socket->deleteLater();
 }
 
@@ -98,26 +92,25 @@ DirectSocketConnection::~DirectSocketConnection()
 void DirectSocketConnection::setMaximumMessageSize(qint64 bytes)
 {
     m_maximumMessageSize = bytes;
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(bytes));
-    m_socket->setMaxAllowedIncomingFrameSize(quint64(bytes));
+    m_socket->setMaximumMessageSize(bytes);
 }
 
 void DirectSocketConnection::resume()
 {
-    QNetworkRequest request(m_request.url);
+    TcpWebSocket::HeaderFields headers;
     for (const auto &[name, value] : std::as_const(m_request.headers))
-        request.setRawHeader(name, value);
+        headers.append({ name, value });
     std::weak_ptr<DirectSocketConnection> weak = weak_from_this();
     m_handshakeTimer = m_clock.schedule(m_request.timeoutMs, [this, weak] {
         const auto keep = weak.lock();
         if (!keep || m_opened || m_ended)
             return;
-        m_ended = true; // the abort's signals are ours
+        m_ended = true; // the abort's report is ours
         m_socket->abort();
         m_ended = false;
         fail(std::make_exception_ptr(NetworkError(NetworkError::TimedOut)));
     });
-    m_socket->open(request);
+    m_socket->open(m_request.url, headers);
 }
 
 QCoro::Task<SocketMessage> DirectSocketConnection::receive()
@@ -135,11 +128,11 @@ void DirectSocketConnection::send(SocketMessage message, SocketCompletion done)
             done(std::make_exception_ptr(NetworkError(NetworkError::NetworkConnectionLost)));
         return;
     }
-    const qint64 written = message.kind == SocketMessage::Kind::Text
-        ? m_socket->sendTextMessage(QString::fromUtf8(message.data))
-        : m_socket->sendBinaryMessage(message.data);
+    const bool written = m_socket->send(
+        message.kind == SocketMessage::Kind::Text ? TcpWebSocket::Kind::text : TcpWebSocket::Kind::binary,
+        message.utf8());
     if (done)
-        done(written < 0 ? std::make_exception_ptr(NetworkError(NetworkError::NetworkConnectionLost)) : nullptr);
+        done(written ? nullptr : std::make_exception_ptr(NetworkError(NetworkError::NetworkConnectionLost)));
 }
 
 void DirectSocketConnection::sendPing(SocketCompletion pong)
@@ -159,30 +152,38 @@ void DirectSocketConnection::cancel(int closeCode, QByteArray reason)
         return;
     m_cancelled = true;
     if (m_opened && !m_ended)
-        m_socket->close(QWebSocketProtocol::CloseCode(closeCode), QString::fromUtf8(reason));
+        m_socket->close(quint16(closeCode), reason);
     else if (!m_ended)
-        m_socket->abort();
+        m_socket->abortSilently();
     fail(std::make_exception_ptr(NetworkError(NetworkError::Cancelled))); // last: may end the connection's life
+}
+
+void DirectSocketConnection::onEnded()
+{
+    if (!m_ended && !m_cancelled && m_opened)
+        m_closeCode = m_socket->closeCode().value_or(CloseCode::Invalid);
+    failFromSocket();
 }
 
 void DirectSocketConnection::failFromSocket()
 {
     if (m_ended || m_cancelled)
         return;
-    const QAbstractSocket::SocketError socketError = m_socket->error();
-    NetworkError::Code code = codeFor(socketError);
+    NetworkError::Code code = codeFor(m_socket->error());
     QString description = code == NetworkError::Unknown ? m_socket->errorString() : QString();
-    if (m_opened && m_closeCode > 0 && m_closeCode != QWebSocketProtocol::CloseCodeNormal) {
+    if (m_opened && m_closeCode > 0 && m_closeCode != CloseCode::NormalClosure) {
         // Either side may have closed: the server, or this client over a
         // frame it refused (1009 for one above the size limit).
         code = NetworkError::NetworkConnectionLost;
-        const QString reason = cappedText(m_socket->closeReason(), kMaxReasonInLog);
+        const QString reason = cappedText(QString::fromUtf8(m_socket->closeReason()), kMaxReasonInLog);
         description = reason.isEmpty()
             ? QStringLiteral("The connection closed with code %1.").arg(m_closeCode)
             : QStringLiteral("The connection closed with code %1: %2").arg(m_closeCode).arg(reason);
+    } else if (m_opened && m_socket->closeCode()) {
+        code = NetworkError::NetworkConnectionLost;
     }
     if (!m_opened) {
-        if (const std::optional<int> status = refusedHandshakeStatus(m_socket->errorString())) {
+        if (const std::optional<int> status = m_socket->refusedStatus()) {
             HTTPResponse response;
             response.status = *status;
             response.url = m_request.url;
@@ -209,15 +210,6 @@ void DirectSocketConnection::failPendingPongs(const std::exception_ptr &error)
     auto pending = std::exchange(m_pendingPongs, {});
     for (auto &entry : pending)
         entry.second(error);
-}
-
-std::optional<int> refusedHandshakeStatus(const QString &errorString)
-{
-    static const QRegularExpression pattern(QStringLiteral("status code: (\\d{3})\\b"));
-    const QRegularExpressionMatch match = pattern.match(errorString);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toInt();
 }
 
 } // namespace halvery

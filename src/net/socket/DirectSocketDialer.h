@@ -1,11 +1,10 @@
 #pragma once
 
-// WebSocket connections straight to the server, over QWebSocket.
-//
-// QWebSocket reports a refused opening handshake only in its error text
-// ("... Unhandled http status code: 401 (Unauthorized)."); the connection
-// reads the status from there, so response() carries e.g. 401 for a device
-// that is not paired. One attempt is one handshake.
+// WebSocket connections straight to the server. A text message is handed on
+// as the UTF-8 bytes it came in (a page of megabytes is never turned into
+// UTF-16 and back on the owner's thread); response() carries the status of a
+// refused handshake, e.g. 401 for a device that is not paired. One attempt
+// is one handshake.
 
 #include "net/AsyncStream.h"
 #include "net/Clock.h"
@@ -15,9 +14,9 @@
 
 #include <deque>
 
-class QWebSocket;
-
 namespace halvery {
+
+class TcpWebSocket;
 
 class DirectSocketConnection final : public SocketConnection,
                                      public std::enable_shared_from_this<DirectSocketConnection>
@@ -44,12 +43,14 @@ private:
 
     HTTPRequest m_request;
     Clock &m_clock;
+    void onEnded();
+
     struct LaterDeleter
     {
-        void operator()(QWebSocket *socket) const;
+        void operator()(TcpWebSocket *socket) const;
     };
-    // Deleted later: the connection may go while one of its signals runs.
-    std::unique_ptr<QWebSocket, LaterDeleter> m_socket;
+    // Deleted later: the connection may go while one of its handlers runs.
+    std::unique_ptr<TcpWebSocket, LaterDeleter> m_socket;
     qint64 m_maximumMessageSize = 16 * 1024 * 1024;
     std::optional<HTTPResponse> m_response;
     int m_closeCode = CloseCode::Invalid;
@@ -76,10 +77,5 @@ public:
 private:
     Clock &m_clock;
 };
-
-// The HTTP status of a refused opening handshake, read from QWebSocket's
-// error text; nothing when the text names none (a refused TCP connection, a
-// TLS failure).
-[[nodiscard]] std::optional<int> refusedHandshakeStatus(const QString &errorString);
 
 } // namespace halvery

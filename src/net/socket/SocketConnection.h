@@ -1,7 +1,7 @@
 #pragma once
 
 // One WebSocket connection, opened by a `SocketDialer`. The live socket
-// client drives it; implementations: `DirectSocketConnection` (QWebSocket)
+// client drives it; implementations: `DirectSocketConnection` (TcpWebSocket)
 // and `RelaySocketConnection` (a stream of an encrypted relay channel).
 //
 // Everything runs on the thread that owns the connection (the GUI thread).
