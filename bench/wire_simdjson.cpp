@@ -1,9 +1,9 @@
-// Whether simdjson would pay for itself in decoding: a chat frame of 10,000
-// items decoded end to end by the wire layer (Qt's JSON behind the field
-// tables), beside Qt's parse alone, simdjson's DOM parse alone, and the floor
-// of any simdjson decoder: its parse plus the records built by hand from the
-// DOM, every string converted to a QString. A decoder behind the field tables
-// can only be slower than that floor. Built only where simdjson is installed.
+// Decoding through simdjson's parsed document: a chat frame of 10,000 items
+// decoded end to end by the wire layer (`decodeJson`: simdjson's parse, then
+// the field tables read the document), beside its anchor, the same field
+// tables over Qt's reader (QJsonDocument, then QJsonValue), Qt's parse alone,
+// simdjson's parse alone, and the floor of any simdjson decoder: its parse
+// plus the records built by hand from the document.
 
 #include "wire/chat/ChatItem.h"
 
@@ -70,6 +70,15 @@ void BM_WireDecode(benchmark::State &state)
     (void)chatBytes(); // built before the clock runs
     for (auto _ : state)
         benchmark::DoNotOptimize(wire::decodeJson<QList<ChatItem>>(chatBytes()).constData());
+    state.SetBytesProcessed(state.iterations() * chatBytes().size());
+}
+
+// The anchor: Qt's reader and the field tables over QJsonValue.
+void BM_WireDecodeQt(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            wire::Codec<QList<ChatItem>>::decode(wire::parseJson(chatBytes())).constData());
     state.SetBytesProcessed(state.iterations() * chatBytes().size());
 }
 
@@ -166,6 +175,7 @@ void BM_SimdjsonFloor(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_WireDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WireDecodeQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimdjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimdjsonFloor)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,7 @@ private Q_SLOTS:
         } catch (const wire::EncodeError &e) {
             failure = QStringLiteral("encode failed: ") + e.reason();
         }
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         if (expectError) {
             QVERIFY2(!failure.isEmpty(), qPrintable(QStringLiteral("expected a failure, got %1")
                                                         .arg(QString::fromUtf8(wire::compactJson(encoded)))));

@@ -29,6 +29,7 @@ struct LegacySnapshotHeader
         return std::make_tuple(req("info", &LegacySnapshotHeader::info));
     }
     void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
+    void afterDecode(const wire::DomValue &object) { savedAt = snapshot::readSavedAt(object); }
 };
 
 bool onMainThread()

@@ -6,14 +6,25 @@
 
 namespace halvery::snapshot {
 
-double readSavedAt(const QJsonObject &object)
+template<class Object>
+static double readSavedAtFrom(const Object &object)
 {
-    const QJsonValue value = object.value(QLatin1StringView("savedAt"));
+    const auto value = object.value(QLatin1StringView("savedAt"));
     return wire::atKey(QLatin1StringView("savedAt"), [&] {
         if (value.isUndefined() || value.isNull())
             throw wire::DecodeError(QStringLiteral("required key is missing"));
         return fromStoredDate(wire::decodeValue<double>(value));
     });
+}
+
+double readSavedAt(const QJsonObject &object)
+{
+    return readSavedAtFrom(object);
+}
+
+double readSavedAt(const wire::DomValue &object)
+{
+    return readSavedAtFrom(object);
 }
 
 void writeSavedAt(QJsonObject &object, double msSince1970)

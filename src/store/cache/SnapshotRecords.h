@@ -28,6 +28,7 @@ inline constexpr double kReferenceOffsetSeconds = 978'307'200.0;
 
 // Reads the required "savedAt" date of a cache record.
 [[nodiscard]] double readSavedAt(const QJsonObject &object);
+[[nodiscard]] double readSavedAt(const wire::DomValue &object);
 // Writes "savedAt"; throws wire::EncodeError when it is not finite.
 void writeSavedAt(QJsonObject &object, double msSince1970);
 } // namespace snapshot
@@ -42,6 +43,7 @@ struct SessionMeta
 
     static auto wireFields();
     void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
+    void afterDecode(const wire::DomValue &object) { savedAt = snapshot::readSavedAt(object); }
     void beforeEncode(QJsonObject &object) const { snapshot::writeSavedAt(object, savedAt); }
 };
 
@@ -56,6 +58,7 @@ struct SessionContent
 
     static auto wireFields();
     void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
+    void afterDecode(const wire::DomValue &object) { savedAt = snapshot::readSavedAt(object); }
     void beforeEncode(QJsonObject &object) const { snapshot::writeSavedAt(object, savedAt); }
 };
 

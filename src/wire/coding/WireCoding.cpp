@@ -87,6 +87,34 @@ void failType(const char *expected, const QJsonValue &value)
     throw DecodeError(QStringLiteral("expected %1, found %2").arg(QLatin1StringView(expected), jsonTypeName(value)));
 }
 
+QString jsonTypeName(const DomValue &value)
+{
+    switch (value.kind()) {
+    case DomValue::Kind::Null:
+        return QStringLiteral("null");
+    case DomValue::Kind::Bool:
+        return QStringLiteral("a boolean");
+    case DomValue::Kind::Integer:
+    case DomValue::Kind::Unsigned:
+    case DomValue::Kind::Double:
+        return QStringLiteral("a number");
+    case DomValue::Kind::String:
+        return QStringLiteral("a string");
+    case DomValue::Kind::Array:
+        return QStringLiteral("an array");
+    case DomValue::Kind::Object:
+        return QStringLiteral("an object");
+    case DomValue::Kind::Undefined:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
+void failType(const char *expected, const DomValue &value)
+{
+    throw DecodeError(QStringLiteral("expected %1, found %2").arg(QLatin1StringView(expected), jsonTypeName(value)));
+}
+
 qint64 Codec<qint64>::decode(const QJsonValue &v)
 {
     if (!v.isDouble())
@@ -98,6 +126,20 @@ qint64 Codec<qint64>::decode(const QJsonValue &v)
     if (d >= 9223372036854775808.0 || d < -9223372036854775808.0)
         throw DecodeError(QStringLiteral("integer out of range"));
     return v.toInteger();
+}
+
+// The same rules as the QJsonValue reader, which sees an integer through its
+// double first.
+qint64 Codec<qint64>::decodeDom(const DomValue &v)
+{
+    if (!v.isNumber())
+        failType("an integer", v);
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::floor(d) != d)
+        throw DecodeError(QStringLiteral("expected an integer, found %1").arg(d));
+    if (d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+        throw DecodeError(QStringLiteral("integer out of range"));
+    return v.kind() == DomValue::Kind::Integer ? qint64(v.toInt64()) : qint64(d);
 }
 
 QJsonValue Codec<double>::encode(double d)

@@ -10,6 +10,10 @@
 // only itself). Encode rules: always, omitted when absent, omitted when empty,
 // explicit null, written only when true, written only when non-zero.
 //
+// Every codec reads from two sources: a QJsonValue (Qt's reader) and a
+// `DomValue` of a parsed document (the fast path of `decodeJson`). Both give
+// the same records and the same errors.
+//
 // Absent and null are never told apart on reading. Decoding reports one
 // failure for the whole value (`DecodeError`, naming the key path); encoding
 // fails only for a non-finite number (`EncodeError`).
@@ -30,6 +34,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+#include "wire/coding/JsonDom.h"
 #include "wire/coding/SharedOptional.h"
 
 #include <array>
@@ -97,7 +102,9 @@ decltype(auto) atKey(const K &key, Fn &&fn)
 }
 
 [[nodiscard]] QString jsonTypeName(const QJsonValue &value);
+[[nodiscard]] QString jsonTypeName(const DomValue &value);
 [[noreturn]] void failType(const char *expected, const QJsonValue &value);
+[[noreturn]] void failType(const char *expected, const DomValue &value);
 
 // ---------------------------------------------------------------- enums
 
@@ -272,10 +279,56 @@ template<class T>
     return Codec<T>::encode(value);
 }
 
+// The bodies of a record's decoder from a parsed document, in
+// WireRecordCodec.h; instantiated once per record by `HALVERY_WIRE_CODEC`.
+template<class R>
+R decodeRecordDom(const DomValue &object);
+
+// Decodes a T from a value of a parsed document: a codec's own `decodeDom`,
+// a record's field table, or else the codec's QJsonValue reader.
+template<class T>
+[[nodiscard]] T decodeDom(const DomValue &v)
+{
+    if constexpr (requires { Codec<T>::decodeDom(v); }) {
+        return Codec<T>::decodeDom(v);
+    } else if constexpr (requires { Codec<T>::kFromTable; }) {
+        if (!v.isObject())
+            failType("an object", v);
+        return decodeRecordDom<T>(v);
+    } else {
+        return Codec<T>::decode(v.toJson());
+    }
+}
+
+// The same for a value known to be an object (a case beside its tag).
+template<class T>
+[[nodiscard]] T decodeDomObject(const DomValue &object)
+{
+    if constexpr (requires { Codec<T>::kFromTable; })
+        return decodeRecordDom<T>(object);
+    else if constexpr (requires { Codec<T>::decodeDom(object); })
+        return Codec<T>::decodeDom(object);
+    else
+        return Codec<T>::decodeObject(object.toJson().toObject());
+}
+
+// One name for either source, for hand-written readers.
+template<class T>
+[[nodiscard]] T decodeValue(const DomValue &value)
+{
+    return decodeDom<T>(value);
+}
+
 template<>
 struct Codec<QString>
 {
     static QString decode(const QJsonValue &v)
+    {
+        if (!v.isString())
+            failType("a string", v);
+        return v.toString();
+    }
+    static QString decodeDom(const DomValue &v)
     {
         if (!v.isString())
             failType("a string", v);
@@ -293,6 +346,12 @@ struct Codec<bool>
             failType("a boolean", v);
         return v.toBool();
     }
+    static bool decodeDom(const DomValue &v)
+    {
+        if (!v.isBool())
+            failType("a boolean", v);
+        return v.toBool();
+    }
     static QJsonValue encode(bool b) { return b; }
 };
 
@@ -300,6 +359,7 @@ template<>
 struct Codec<qint64>
 {
     static qint64 decode(const QJsonValue &v);
+    static qint64 decodeDom(const DomValue &v);
     static QJsonValue encode(qint64 n) { return n; }
 };
 
@@ -312,6 +372,12 @@ struct Codec<double>
             failType("a number", v);
         return v.toDouble();
     }
+    static double decodeDom(const DomValue &v)
+    {
+        if (!v.isNumber())
+            failType("a number", v);
+        return v.toDouble();
+    }
     static QJsonValue encode(double d);
 };
 
@@ -320,6 +386,7 @@ template<>
 struct Codec<QJsonValue>
 {
     static QJsonValue decode(const QJsonValue &v) { return v; }
+    static QJsonValue decodeDom(const DomValue &v) { return v.toJson(); }
     static QJsonValue encode(const QJsonValue &v);
 };
 
@@ -331,6 +398,12 @@ struct Codec<QJsonObject>
         if (!v.isObject())
             failType("an object", v);
         return v.toObject();
+    }
+    static QJsonObject decodeDom(const DomValue &v)
+    {
+        if (!v.isObject())
+            failType("an object", v);
+        return v.toJson().toObject();
     }
     static QJsonValue encode(const QJsonObject &o);
 };
@@ -349,6 +422,21 @@ struct Codec<E>
             return EnumInfo<E>::entries.back().value;
         } else {
             throw DecodeError(QStringLiteral("unknown value \"%1\"").arg(raw));
+        }
+    }
+    static E decodeDom(const DomValue &v)
+    {
+        if (!v.isString())
+            failType("a string", v);
+        const std::string_view raw = v.stringView();
+        for (const auto &entry : EnumInfo<E>::entries) {
+            if (entry.raw == raw)
+                return entry.value;
+        }
+        if constexpr (EnumInfo<E>::kind == EnumKind::Tolerant) {
+            return EnumInfo<E>::entries.back().value;
+        } else {
+            throw DecodeError(QStringLiteral("unknown value \"%1\"").arg(v.toString()));
         }
     }
     static QJsonValue encode(E value) { return rawString(value); }
@@ -393,6 +481,39 @@ struct Codec<QList<T>>
         }
         return out;
     }
+    static QList<T> decodeDom(const DomValue &v)
+    {
+        if (!v.isArray())
+            failType("an array", v);
+        QList<T> out;
+        out.reserve(qsizetype(v.size()));
+        qsizetype index = 0;
+        v.forEachElement([&](const DomValue &element) {
+            try {
+                out.append(wire::decodeDom<T>(element));
+            } catch (DecodeError &e) {
+                e.prependIndex(index);
+                throw;
+            }
+            ++index;
+        });
+        return out;
+    }
+    static QList<T> decodeLenientDom(const DomValue &v)
+    {
+        if (!v.isArray())
+            failType("an array", v);
+        QList<T> out;
+        out.reserve(qsizetype(v.size()));
+        v.forEachElement([&](const DomValue &element) {
+            try {
+                out.append(wire::decodeDom<T>(element));
+            } catch (const DecodeError &) {
+                // dropped on purpose: a lenient array forgets bad elements
+            }
+        });
+        return out;
+    }
     static QJsonValue encode(const QList<T> &list)
     {
         QJsonArray array;
@@ -416,6 +537,17 @@ struct MapCodec
             const QString key = it.key();
             out.insert(key, atKey(key, [&] { return Codec<T>::decode(it.value()); }));
         }
+        return out;
+    }
+    static Map decodeDom(const DomValue &v)
+    {
+        if (!v.isObject())
+            failType("an object", v);
+        Map out;
+        v.forEachMember([&](std::string_view rawKey, const DomValue &value) {
+            const QString key = QString::fromUtf8(rawKey.data(), qsizetype(rawKey.size()));
+            out.insert(key, atKey(key, [&] { return wire::decodeDom<T>(value); }));
+        });
         return out;
     }
     static QJsonValue encode(const Map &map)
@@ -445,6 +577,7 @@ int fieldCount();
 template<WireRecord R>
 struct Codec<R>
 {
+    static constexpr bool kFromTable = true;
     static R decodeObject(const QJsonObject &object) { return decodeRecord<R>(object); }
     static R decode(const QJsonValue &v)
     {
@@ -475,6 +608,7 @@ QString tagOf()
 template<TaggedWire W>
 struct Codec<W>
 {
+    static constexpr bool kFromTable = true;
     static W decodeObject(const QJsonObject &object) { return decodeRecord<W>(object); }
     static W decode(const QJsonValue &v)
     {
@@ -555,6 +689,10 @@ QByteArray compactJson(const QJsonValue &value);
 template<class T>
 T decodeJson(const QByteArray &bytes)
 {
+    std::optional<T> out;
+    if (withJsonDom(bytes, [&](const DomValue &root) { out.emplace(decodeDom<T>(root)); }))
+        return std::move(*out);
+    // what the fast parser refuses, Qt's reader reads or explains
     return Codec<T>::decode(parseJson(bytes));
 }
 
@@ -581,6 +719,7 @@ using wire::qHash;
     template<>                                                                                                      \
     struct halvery::wire::WireRecordMark<__VA_ARGS__> : std::true_type {};                                          \
     extern template __VA_ARGS__ halvery::wire::decodeRecord<__VA_ARGS__>(const QJsonObject &);                      \
+    extern template __VA_ARGS__ halvery::wire::decodeRecordDom<__VA_ARGS__>(const halvery::wire::DomValue &);       \
     extern template QJsonObject halvery::wire::encodeRecord<__VA_ARGS__>(const __VA_ARGS__ &);                       \
     extern template size_t halvery::wire::hashRecord<__VA_ARGS__>(const __VA_ARGS__ &, size_t);                    \
     extern template int halvery::wire::fieldCount<__VA_ARGS__>();

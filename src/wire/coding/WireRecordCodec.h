@@ -62,13 +62,21 @@ template <class M> M decodePlain(const QJsonValue &v, Dec dec)
     return Codec<M>::decode(v);
 }
 
-// One member read from its key. Kept out of line and keyed by the member's
-// type alone, so every record with a QString or qint64 member shares one copy.
-template <class M>
-[[gnu::noinline]] void decodeMember(
-    const QJsonObject &object, QLatin1StringView key, Dec dec, M &target, const M &fallback)
+template <class M> M decodePlain(const DomValue &v, Dec dec)
 {
-    const QJsonValue v = object.value(key);
+    if (dec == Dec::LenientArray) {
+        if constexpr (requires { Codec<M>::decodeLenientDom(v); })
+            return Codec<M>::decodeLenientDom(v);
+    }
+    return decodeDom<M>(v);
+}
+
+// One member read from the value of its key (a QJsonValue or a parsed
+// document's value). Kept out of line and keyed by the member's type and the
+// source alone, so every record with a QString or qint64 member shares one copy.
+template <class M, class Value>
+[[gnu::noinline]] void decodeMember(const Value &v, QLatin1StringView key, Dec dec, M &target, const M &fallback)
+{
     const bool absent = v.isUndefined() || v.isNull();
     switch (dec) {
     case Dec::Required:
@@ -112,7 +120,29 @@ template <class R, class M> void decodeField(const QJsonObject &object, R &recor
             target = Codec<M>::decodeObject(object);
         return;
     }
-    decodeMember<M>(object, field.key, field.dec, target, field.fallback);
+    decodeMember<M, QJsonValue>(object.value(field.key), field.key, field.dec, target, field.fallback);
+}
+
+// `value` is the field's value, found with the others in one pass.
+template <class R, class M>
+void decodeFieldDom(const DomValue &object, const DomValue &value, R &record, const Field<R, M> &field)
+{
+    M &target = record.*(field.member);
+    if (field.dec == Dec::Flat) {
+        if constexpr (WireRecord<M>)
+            target = decodeDomObject<M>(object);
+        return;
+    }
+    decodeMember<M, DomValue>(value, field.key, field.dec, target, field.fallback);
+}
+
+// The keys of a record's table, in its order (a flat field's is empty).
+template <WireRecord R> const auto &keysOf()
+{
+    static const auto keys = std::apply(
+        [](const auto &...field) { return std::array<QLatin1StringView, sizeof...(field)> { field.key... }; },
+        fieldsOf<R>());
+    return keys;
 }
 
 template <class M>
@@ -191,7 +221,64 @@ const QHash<QString, W (*)(const QJsonObject &)> &tagTable(std::index_sequence<I
     return table;
 }
 
+template <class W, class Alt> W decodeAlternativeDom(const DomValue &object)
+{
+    W out;
+    out.value = decodeDomObject<Alt>(object);
+    return out;
+}
+
+template <class W, std::size_t... I>
+const QHash<QString, W (*)(const DomValue &)> &tagTableDom(std::index_sequence<I...>)
+{
+    static const QHash<QString, W (*)(const DomValue &)> table = [] {
+        QHash<QString, W (*)(const DomValue &)> t;
+        (t.insert(QString::fromLatin1(std::variant_alternative_t<I, typename W::Variant>::kTag),
+             &decodeAlternativeDom<W, std::variant_alternative_t<I, typename W::Variant>>),
+            ...);
+        return t;
+    }();
+    return table;
+}
+
 } // namespace detail
+
+// A record from a parsed document's object: the same fields, rules, hooks and
+// errors as `decodeRecord`. A hook that reads the object (`afterDecode`,
+// `unknownTag`) gets it as a QJsonObject unless it also takes a DomValue.
+template <class R> R decodeRecordDom(const DomValue &object)
+{
+    if constexpr (TaggedWire<R>) {
+        const DomValue tagValue = object.value(QLatin1StringView(R::kTagKey));
+        if (!tagValue.isString())
+            throw DecodeError(QString::fromLatin1(R::kTagKey),
+                tagValue.isUndefined() ? QStringLiteral("is missing")
+                                       : QStringLiteral("expected a string, found %1").arg(jsonTypeName(tagValue)));
+        const QString tag = tagValue.toString();
+        const auto &table
+            = detail::tagTableDom<R>(std::make_index_sequence<std::variant_size_v<typename R::Variant>>());
+        const auto it = table.constFind(tag);
+        if (it == table.constEnd())
+            return R::unknownTag(tag, object.toJson().toObject());
+        return (*it)(object);
+    } else {
+        R record {};
+        const auto &keys = detail::keysOf<R>();
+        std::array<DomValue, std::tuple_size_v<std::decay_t<decltype(keys)>>> values;
+        object.values(keys.data(), keys.size(), values.data());
+        std::apply(
+            [&](const auto &...field) {
+                std::size_t i = 0;
+                (detail::decodeFieldDom(object, values[i++], record, field), ...);
+            },
+            fieldsOf<R>());
+        if constexpr (requires { record.afterDecode(object); })
+            record.afterDecode(object);
+        else if constexpr (requires { record.afterDecode(QJsonObject()); })
+            record.afterDecode(object.toJson().toObject());
+        return record;
+    }
+}
 
 template <class R> R decodeRecord(const QJsonObject &object)
 {
@@ -267,6 +354,7 @@ template <class T> size_t hashRecord(const T &value, size_t seed)
 // record's header.
 #define HALVERY_WIRE_CODEC(...)                                                                                        \
     template __VA_ARGS__ halvery::wire::decodeRecord<__VA_ARGS__>(const QJsonObject &);                                \
+    template __VA_ARGS__ halvery::wire::decodeRecordDom<__VA_ARGS__>(const halvery::wire::DomValue &);                 \
     template QJsonObject halvery::wire::encodeRecord<__VA_ARGS__>(const __VA_ARGS__ &);                                \
     template size_t halvery::wire::hashRecord<__VA_ARGS__>(const __VA_ARGS__ &, size_t);                               \
     template int halvery::wire::fieldCount<__VA_ARGS__>();

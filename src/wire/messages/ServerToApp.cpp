@@ -28,12 +28,26 @@ QString ServerToApp::type() const
         value);
 }
 
-ServerToApp ServerToApp::decodeChat(const QJsonObject &object)
+namespace {
+
+template<class Object>
+ServerToApp::Chat decodeChatCase(const Object &object)
 {
-    Chat chat = Codec<Chat>::decodeObject(object);
+    if constexpr (std::is_same_v<Object, DomValue>)
+        return decodeRecordDom<ServerToApp::Chat>(object);
+    else
+        return Codec<ServerToApp::Chat>::decodeObject(object);
+}
+
+// Both chat forms, from a QJsonObject or a parsed document's object.
+template<class Object>
+ServerToApp decodeChatFrom(const Object &object)
+{
+    using Chat = ServerToApp::Chat;
+    Chat chat = decodeChatCase(object);
     if (!chat.reset)
         return { std::move(chat) };
-    const QJsonValue earlierRows = object.value(QLatin1String("earlierRows"));
+    const auto earlierRows = object.value(QLatin1String("earlierRows"));
     if (earlierRows.isUndefined() || earlierRows.isNull())
         return { std::move(chat) };
     // the tail form; `id` and `items` are already read
@@ -41,13 +55,20 @@ ServerToApp ServerToApp::decodeChat(const QJsonObject &object)
     tail.id = std::move(chat.id);
     tail.items = std::move(chat.items);
     tail.earlierRows = atKey(QLatin1String("earlierRows"), [&] { return decodeValue<qint64>(earlierRows); });
-    const QJsonValue prompts = object.value(QLatin1String("earlierPrompts"));
+    const auto prompts = object.value(QLatin1String("earlierPrompts"));
     if (!prompts.isUndefined() && !prompts.isNull())
         tail.earlierPrompts = atKey(QLatin1String("earlierPrompts"), [&] { return decodeValue<QStringList>(prompts); });
-    const QJsonValue runs = object.value(QLatin1String("earlierRuns"));
+    const auto runs = object.value(QLatin1String("earlierRuns"));
     if (!runs.isUndefined() && !runs.isNull())
         tail.earlierRuns = atKey(QLatin1String("earlierRuns"), [&] { return decodeValue<QList<ChatItem>>(runs); });
-    return { ChatTail { std::move(tail) } };
+    return { ServerToApp::ChatTail { std::move(tail) } };
+}
+
+} // namespace
+
+ServerToApp ServerToApp::decodeChat(const QJsonObject &object)
+{
+    return decodeChatFrom(object);
 }
 
 QJsonObject ServerToApp::encodeChat(const ServerToApp &message)
@@ -83,6 +104,26 @@ ServerToApp Codec<ServerToApp>::decodeObject(const QJsonObject &object)
     if (it == table.constEnd() || tag.isEmpty())
         return ServerToApp::unknownTag(tag, object);
     return (*it)(object);
+}
+
+ServerToApp Codec<ServerToApp>::decodeDom(const DomValue &v)
+{
+    if (!v.isObject())
+        failType("an object", v);
+    const DomValue tagValue = v.value(QLatin1String("type"));
+    if (!tagValue.isString())
+        throw DecodeError(QStringLiteral("type"),
+            tagValue.isUndefined() ? QStringLiteral("is missing")
+                                   : QStringLiteral("expected a string, found %1").arg(jsonTypeName(tagValue)));
+    const QString tag = tagValue.toString();
+    if (tag == QLatin1String("chat"))
+        return decodeChatFrom(v);
+    const auto &table
+        = detail::tagTableDom<ServerToApp>(std::make_index_sequence<std::variant_size_v<ServerToApp::Variant>>());
+    const auto it = table.constFind(tag);
+    if (it == table.constEnd() || tag.isEmpty())
+        return ServerToApp::unknownTag(tag, v.toJson().toObject());
+    return (*it)(v);
 }
 
 ServerToApp Codec<ServerToApp>::decode(const QJsonValue &v)

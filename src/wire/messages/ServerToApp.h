@@ -502,6 +502,7 @@ template <> struct halvery::wire::Codec<halvery::ServerToApp>
 {
     static halvery::ServerToApp decodeObject(const QJsonObject &object);
     static halvery::ServerToApp decode(const QJsonValue &v);
+    static halvery::ServerToApp decodeDom(const DomValue &v);
     static QJsonObject encodeObject(const halvery::ServerToApp &message);
     static QJsonValue encode(const halvery::ServerToApp &message) { return encodeObject(message); }
 };
