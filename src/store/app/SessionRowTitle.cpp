@@ -1,5 +1,7 @@
 #include "store/app/SessionRowTitle.h"
 
+#include "store/sidebar/SidebarLayout.h"
+
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
@@ -45,11 +47,7 @@ QString cleanTitle(const QString &title)
 QString displayTitle(const SessionInfo &info)
 {
     const QString cleaned = cleanTitle(info.title);
-    QString folder = info.cwd;
-    while (folder.size() > 1 && folder.endsWith(u'/'))
-        folder.chop(1);
-    folder = folder.mid(folder.lastIndexOf(u'/') + 1);
-    if (cleaned.isEmpty() || cleaned == folder)
+    if (cleaned.isEmpty() || cleaned == SidebarLayout::folderName(info.cwd))
         return QStringLiteral("New session");
     return cleaned;
 }

@@ -17,6 +17,13 @@ struct SidebarFoldScope
     static SidebarFoldScope archived(QString folder) { return { Kind::Archived, std::move(folder) }; }
     static SidebarFoldScope routine(QString id) { return { Kind::Routine, std::move(id) }; }
 
+    // The key that names the list in the paging counts: "archived:<folder>"
+    // or "routine:<id>".
+    [[nodiscard]] QString key() const
+    {
+        return (kind == Kind::Archived ? QStringLiteral("archived:") : QStringLiteral("routine:")) + value;
+    }
+
     bool operator==(const SidebarFoldScope &) const = default;
 };
 

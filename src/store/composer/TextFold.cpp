@@ -31,6 +31,11 @@ QString folded(const QString &text)
     return out.toCaseFolded();
 }
 
+QString normalized(const QString &text)
+{
+    return folded(text.trimmed());
+}
+
 bool contains(const QString &text, const QString &part)
 {
     return folded(text).contains(folded(part));

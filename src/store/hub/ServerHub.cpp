@@ -3,20 +3,22 @@
 
 #include "store/hub/ServerHub.h"
 
+#include "store/sidebar/SidebarFoldStore.h"
+
 #include "net/DeviceToken.h"
 #include "net/local/EmbeddedServer.h"
 #include "net/local/EmbeddedServerIdentity.h"
-#include "net/socket/MessageSource.h"
 #include "net/relay/RelayChannels.h"
 #include "net/relay/RelayKeyStore.h"
+#include "net/socket/MessageSource.h"
 #include "platform/AppIconBadge.h"
 #include "platform/WaitingNotificationCenter.h"
 #include "store/app/AppStore.h"
-#include "store/prefs/DefaultsStore.h"
+#include "store/app/StoreLog.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerList.h"
-#include "store/app/StoreLog.h"
 #include "store/hub/WaitingNotifier.h"
+#include "store/prefs/DefaultsStore.h"
 
 #include <QtCore/QSet>
 
@@ -52,6 +54,7 @@ ServerHub::ServerHub(Setup setup, QObject *parent)
         m_setup.makeClient = defaultPeersClient(*m_setup.secrets);
     m_badge = std::make_shared<SummingAppIconBadge>(m_setup.badge);
     m_peers = std::make_unique<PeerSyncRunner>(*this);
+    m_folds = std::make_unique<SidebarFoldStore>(m_setup.defaults);
 
     DefaultsStore &defaults = *m_setup.defaults;
     m_shareDiagnostics = defaults.boolean(kShareDiagnosticsKey, false);

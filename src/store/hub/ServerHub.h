@@ -15,10 +15,10 @@
 
 #include "net/api/PeersAPI.h"
 #include "net/relay/RelayRoute.h"
-#include "store/hub/ConnectionFactory.h"
-#include "store/pairing/PairingModel.h"
-#include "store/hub/PeerSyncRunner.h"
 #include "store/app/PushTestOutcome.h"
+#include "store/hub/ConnectionFactory.h"
+#include "store/hub/PeerSyncRunner.h"
+#include "store/pairing/PairingModel.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -36,6 +36,7 @@ namespace halvery {
 class AppIconBadge;
 class Clock;
 class DefaultsStore;
+class SidebarFoldStore;
 class EmbeddedServerIdentity;
 class KeychainTokenStore;
 class Preferences;
@@ -103,6 +104,9 @@ public:
     static inline const QString kShareDiagnosticsChangedAtKey = QStringLiteral("shareDiagnosticsChangedAt");
     static inline const QString kShareDiagnosticsAnsweredKey = QStringLiteral("shareDiagnosticsAnswered");
     static inline const QString kSidebarCollapsedKey = QStringLiteral("sidebarCollapsedSections");
+
+    // The app's fold state of the sidebar, over the hub's defaults.
+    [[nodiscard]] SidebarFoldStore &sidebarFolds() const { return *m_folds; }
 
     // Every hub alive now (the app has one); the default peers client searches it.
     [[nodiscard]] static QList<ServerHub *> liveHubs();
@@ -222,6 +226,7 @@ private:
     // what is left when it goes, while the services they use still exist.
     QList<QPointer<ServerConnection>> m_retired;
     std::unique_ptr<PeerSyncRunner> m_peers;
+    std::unique_ptr<SidebarFoldStore> m_folds;
     bool m_shareDiagnostics = false;
     double m_shareDiagnosticsChangedAt = 0;
     bool m_hasAnsweredShareDiagnostics = false;

@@ -4,14 +4,17 @@
 
 #include "store/hub/ServerHub.h"
 
+#include "store/sidebar/SidebarCollapse.h"
+#include "store/sidebar/SidebarFoldStore.h"
+
 #include "net/DeviceToken.h"
 #include "net/api/ServerClient.h"
 #include "platform/AppIconBadge.h"
-#include "store/prefs/AppPreferences.h"
 #include "store/app/AppStore.h"
-#include "store/prefs/DefaultsStore.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/WaitingNotifier.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/prefs/DefaultsStore.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -53,29 +56,8 @@ void ServerHub::installNewSessionHook(ServerConnection &connection)
         // The server section and the folder section that hold a new
         // session are shown expanded.
         const QString entryID = weak->entry().id;
-        QString folderKey = QStringLiteral("folder:") + session.cwd;
-        if (index != 0)
-            folderKey = entryID + u'/' + folderKey;
-        const QString serverKey = QStringLiteral("server:") + entryID;
-
-        DefaultsStore &defaults = *hub->m_setup.defaults;
-        const QString stored = defaults.string(kSidebarCollapsedKey);
-        QSet<QString> collapsed;
-        const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8());
-        if (doc.isArray()) {
-            for (const QJsonValue &v : doc.array()) {
-                if (v.isString())
-                    collapsed.insert(v.toString());
-            }
-        }
-        collapsed.remove(folderKey);
-        collapsed.remove(serverKey);
-        QStringList sorted(collapsed.cbegin(), collapsed.cend());
-        sorted.sort();
-        const QString encoded
-            = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact));
-        if (encoded != stored)
-            defaults.setValue(kSidebarCollapsedKey, encoded);
+        const QString folderKey = SidebarCollapse::scoped(SidebarCollapse::kFolder + session.cwd, entryID, index == 0);
+        hub->m_folds->remove({ folderKey, SidebarCollapse::kServer + entryID });
     };
 }
 

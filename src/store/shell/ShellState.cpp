@@ -28,7 +28,7 @@ ShellState::ShellState(PaneModeMemory *paneModes, qint64 titleSearchDebounceMs, 
     , m_clock(clock ? clock : &Clock::system())
     , m_find(std::make_unique<FindBarState>(this))
     , m_vim(std::make_unique<VimKeysState>())
-    , m_sessionSearch(std::make_unique<SessionSearchModel>(kSessionSearchDebounceMs))
+    , m_sessionSearch(std::make_unique<SessionSearchModel>(kSessionSearchDebounceMs, m_clock))
     , m_sidebarPaging(std::make_unique<SidebarPaging>())
     , m_sessionBadges(std::make_unique<SessionBadgeHold>(kBadgeDelayMs))
     , m_subagents(std::make_unique<SubagentPanelModel>())

@@ -412,7 +412,7 @@ private Q_SLOTS:
         QTest::newRow("first server") << 0 << R"(["folder:/p","server:a","zeta"])"
                                       << R"(["zeta"])";
         QTest::newRow("second server") << 1 << R"(["b/folder:/p","folder:/p","server:b"])"
-                                       << R"(["folder:/p"])";
+                                       << R"(["folder:\/p"])";
         QTest::newRow("unreadable") << 0 << "not json"
                                     << "[]";
         QTest::newRow("absent") << 0 << ""

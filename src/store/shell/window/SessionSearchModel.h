@@ -1,53 +1,129 @@
 #pragma once
 
-// A window's conversation search across servers: the trimmed query and the
-// highlighted result. Searching the servers' conversations is the sidebar
-// search feature's; it reads the query from here after the debounce.
+// A window's conversation search across servers. Each update restarts one
+// task: it waits the debounce (0.3 s on the window's clock), asks every online
+// server at once for up to 30 hits, and applies the answers in hub order. An
+// update cancels the task before; a cancelled task applies nothing.
 
+#include "net/Clock.h"
+#include "store/session/SessionKey.h"
+#include "wire/session/ConversationSearchResults.h"
+#include "wire/session/SessionInfo.h"
+
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace halvery {
 
 class ServerHub;
+class SessionsAPI;
+
+// One hit of a session, with where the query matches in its snippet.
+struct SessionSearchHitRow
+{
+    struct Mark
+    {
+        qsizetype start = 0; // UTF-16 units of the snippet
+        qsizetype length = 0;
+        bool operator==(const Mark &) const = default;
+    };
+
+    QString id; // "<server>/<session>/<position>"
+    ConversationSearchHitKind kind = ConversationSearchHitKind::prompt;
+    std::optional<QString> itemID;
+    std::optional<QString> boardVersion;
+    double at = 0; // seconds since 1970
+    QString snippet;
+    QList<Mark> marks;
+
+    [[nodiscard]] bool isEarlierBoard() const
+    {
+        return kind == ConversationSearchHitKind::board && boardVersion != QStringLiteral("current");
+    }
+    bool operator==(const SessionSearchHitRow &) const = default;
+};
+
+// The hits of one session of one server.
+struct SessionSearchGroup
+{
+    SessionKey key;
+    std::optional<SessionInfo> session; // none when the store does not know it
+    qint64 hitCount = 0;
+    QList<SessionSearchHitRow> hits;
+    bool operator==(const SessionSearchGroup &) const = default;
+};
 
 class SessionSearchModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit SessionSearchModel(qint64 debounceMs, QObject *parent = nullptr)
-        : QObject(parent)
-        , m_debounceMs(debounceMs)
+    static constexpr qint64 kLimit = 30;
+
+    // One server to ask.
+    struct Target
     {
-    }
+        QString server; // the connection's entry id
+        QString name; // its display name
+        std::shared_ptr<SessionsAPI> api;
+    };
+    using SessionLookup = std::function<std::optional<SessionInfo>(const SessionKey &)>;
+    using Answer = std::pair<QString, ConversationSearchResults>;
+
+    explicit SessionSearchModel(qint64 debounceMs, Clock *clock = nullptr, QObject *parent = nullptr);
+    ~SessionSearchModel() override;
 
     [[nodiscard]] qint64 debounceMs() const { return m_debounceMs; }
     [[nodiscard]] const QString &query() const { return m_query; }
-    [[nodiscard]] const std::optional<qint64> &highlighted() const { return m_highlighted; }
+    [[nodiscard]] const QList<SessionSearchGroup> &groups() const { return m_groups; }
+    [[nodiscard]] bool isSearching() const { return m_isSearching; }
+    [[nodiscard]] const QStringList &failedServers() const { return m_failedServers; }
+    [[nodiscard]] const std::optional<QString> &highlighted() const { return m_highlighted; }
     // Bumped by every update: a search in flight for an older one is stale.
     [[nodiscard]] quint64 generation() const { return m_generation; }
 
     // Trims the query, cancels a running search, clears the highlight and
-    // stores the query; an empty one clears the results.
-    void update(const QString &query, ServerHub *hub)
-    {
-        Q_UNUSED(hub)
-        ++m_generation;
-        m_highlighted.reset();
-        m_query = query.trimmed();
-        Q_EMIT changed();
-    }
+    // stores the query; an empty one clears the results, any other starts a
+    // search of the hub's online servers.
+    void update(const QString &query, ServerHub *hub);
+    // The same over the given servers and session lookup.
+    void update(const QString &query, QList<Target> targets, SessionLookup lookup);
+
+    // Moves the highlight through every hit, clamped at both ends; the first
+    // hit when nothing (or a vanished hit) is highlighted.
+    void moveHighlight(qsizetype offset);
+    // The highlighted hit with its group, or none.
+    [[nodiscard]] std::optional<std::pair<SessionSearchGroup, SessionSearchHitRow>> highlightedHit() const;
+
+    // Groups in answer order, then the one whose newest hit is latest first
+    // (position decides ties; groups without hits last).
+    [[nodiscard]] static QList<SessionSearchGroup> merge(
+        const QList<Answer> &answers, const QString &query, const SessionLookup &sessions);
+    // Where the query matches in the text, case- and accent-insensitively,
+    // across zero-width spaces.
+    [[nodiscard]] static QList<SessionSearchHitRow::Mark> marks(const QString &query, const QString &text);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void run(quint64 generation, QString query, QList<Target> targets, SessionLookup lookup);
+    void setHighlighted(const std::optional<QString> &id);
+
     qint64 m_debounceMs;
+    Clock *m_clock;
     QString m_query;
-    std::optional<qint64> m_highlighted;
+    QList<SessionSearchGroup> m_groups;
+    bool m_isSearching = false;
+    QStringList m_failedServers;
+    std::optional<QString> m_highlighted;
     quint64 m_generation = 0;
+    TimerHandle m_wait;
 };
 
 } // namespace halvery

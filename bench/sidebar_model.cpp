@@ -1,0 +1,101 @@
+// The sidebar model under load: 2,000 sessions on three servers (60 folders,
+// 300 archived, a few routines). A keystroke in the title search rebuilds
+// every server's layout and rows; a session update rebuilds its server's.
+// Each should stay under 4 ms (a quarter of a frame).
+
+#include "store/sidebar/SidebarLayout.h"
+#include "store/sidebar/SidebarRows.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace halvery;
+
+namespace {
+
+constexpr double kNow = 1'700'000'000'000.0;
+
+struct Server
+{
+    QList<SessionInfo> sessions;
+    QList<RoutineInfo> routines;
+    SidebarOrder order;
+};
+
+QList<Server> makeServers()
+{
+    const QStringList words { "Fix", "the", "login", "flow", "Refactor", "café", "parser", "tests", "Añadir", "docs" };
+    QList<Server> servers(3);
+    for (int i = 0; i < 2000; ++i) {
+        Server &server = servers[i % 3];
+        SessionInfo s;
+        s.id = QStringLiteral("s%1").arg(i);
+        s.cwd = QStringLiteral("/home/dev/projects/folder-%1").arg(i % 60);
+        s.title = words[i % 10] + u' ' + words[(i / 10) % 10] + u' ' + words[(i / 100) % 10] + QString::number(i);
+        s.createdAt = kNow - i * 60'000.0;
+        s.updatedAt = s.createdAt + 1000;
+        s.status = i % 7 == 0 ? SessionStatus::working : SessionStatus::idle;
+        if (i % 20 == 0)
+            s.status = SessionStatus::ended;
+        if (i % 13 == 0)
+            s.finishedAt = s.updatedAt;
+        if (i % 6 == 0 && i < 1800)
+            s.archivedAt = s.updatedAt; // 300 archived
+        if (i % 50 == 1) {
+            s.routine = RoutineSession { QStringLiteral("r%1").arg(i % 3), QStringLiteral("Nightly") };
+        }
+        server.sessions.append(s);
+        if (i % 40 == 0)
+            server.order.pinned.append(s.id);
+    }
+    for (int k = 0; k < 3; ++k) {
+        for (int r = 0; r < 3; ++r) {
+            RoutineInfo routine;
+            routine.id = QStringLiteral("r%1").arg(r);
+            routine.name = QStringLiteral("Nightly %1").arg(r);
+            routine.folder = QStringLiteral("/home/dev/projects/folder-%1").arg(r);
+            servers[k].routines.append(routine);
+        }
+        for (int f = 59; f >= 0; f -= 2)
+            servers[k].order.folders.append(QStringLiteral("/home/dev/projects/folder-%1").arg(f));
+    }
+    return servers;
+}
+
+qsizetype buildRows(const Server &server, const QString &query)
+{
+    const SidebarLayout layout(server.sessions, query, server.order, server.routines, kNow);
+    const QSet<QString> collapsed { QStringLiteral("open:archived:/home/dev/projects/folder-4") };
+    const QList<SidebarItem> items = SidebarRows::allItems(layout, collapsed, QStringLiteral("s42"), {}, true);
+    return items.size() + SidebarRows::visibleSessionIDs(layout, collapsed, QStringLiteral("s42")).size();
+}
+
+void BM_Keystroke(benchmark::State &state)
+{
+    const QList<Server> servers = makeServers();
+    const QStringList queries { QString(), QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"),
+        QStringLiteral("cafe"), QStringLiteral("folder-1") };
+    qsizetype n = 0;
+    for (auto _ : state) {
+        for (const Server &server : servers)
+            benchmark::DoNotOptimize(buildRows(server, queries[n % queries.size()]));
+        ++n;
+    }
+}
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
+
+void BM_SessionUpdate(benchmark::State &state)
+{
+    QList<Server> servers = makeServers();
+    qsizetype n = 0;
+    for (auto _ : state) {
+        Server &server = servers[0];
+        SessionInfo &s = server.sessions[(n * 7) % server.sessions.size()];
+        s.updatedAt += 1;
+        s.status = s.status == SessionStatus::working ? SessionStatus::idle : SessionStatus::working;
+        benchmark::DoNotOptimize(buildRows(server, QString()));
+        ++n;
+    }
+}
+BENCHMARK(BM_SessionUpdate)->Unit(benchmark::kMillisecond);
+
+} // namespace

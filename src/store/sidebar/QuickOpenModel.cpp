@@ -1,0 +1,229 @@
+#include "store/sidebar/QuickOpenModel.h"
+
+#include "store/composer/TextFold.h"
+#include "store/newsession/FolderPathDisplay.h"
+#include "store/sidebar/SidebarLayout.h"
+
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+namespace halvery::QuickOpenModel {
+
+namespace {
+
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+struct Candidate
+{
+    QuickOpenRow row;
+    int tier = 0;
+    qsizetype index = 0;
+};
+
+bool wordStarts(const QString &title, const QString &query)
+{
+    qsizetype i = 0;
+    while (i < title.size()) {
+        while (i < title.size() && !title.at(i).isLetterOrNumber())
+            ++i;
+        const qsizetype start = i;
+        while (i < title.size() && title.at(i).isLetterOrNumber())
+            ++i;
+        if (i > start && QStringView(title).mid(start, i - start).startsWith(query))
+            return true;
+    }
+    return false;
+}
+
+bool isSubsequence(const QString &needle, const QString &hay)
+{
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < hay.size() && j < needle.size(); ++i) {
+        if (hay.at(i) == needle.at(j))
+            ++j;
+    }
+    return j == needle.size();
+}
+
+QString joined(const QStringList &parts)
+{
+    QStringList present;
+    for (const QString &p : parts) {
+        if (!p.isEmpty())
+            present.append(p);
+    }
+    return present.join(kDot);
+}
+
+QuickOpenRow sessionRow(const QuickOpenInput::Session &s, const QuickOpenInput &input)
+{
+    QuickOpenRow row;
+    row.id = QStringLiteral("session:") + s.key.server + u'/' + s.key.session;
+    row.kind = QuickOpenKind::session;
+    row.title = s.title;
+    row.detail = joined({ SidebarLayout::folderName(s.cwd), input.showsServerNames ? s.serverName : QString(),
+        s.isArchived ? QStringLiteral("Archived") : QString() });
+    row.isArchived = s.isArchived;
+    row.target = { s.key };
+    return row;
+}
+
+QString flat(const SessionKey &key)
+{
+    return key.server + QChar(0) + key.session;
+}
+
+QList<QuickOpenRow> emptyQueryRows(const QuickOpenInput &input)
+{
+    QHash<QString, const QuickOpenInput::Session *> byKey;
+    for (const QuickOpenInput::Session &s : input.sessions) {
+        if (!byKey.contains(flat(s.key)))
+            byKey.insert(flat(s.key), &s);
+    }
+    QSet<QString> seen;
+    if (input.current)
+        seen.insert(flat(*input.current));
+    QList<QuickOpenRow> out;
+    for (const SessionKey &key : input.recents) {
+        if (out.size() >= kRecentRows)
+            break;
+        const QuickOpenInput::Session *s = byKey.value(flat(key));
+        if (seen.contains(flat(key)) || !s)
+            continue;
+        seen.insert(flat(key));
+        out.append(sessionRow(*s, input));
+    }
+    for (const QuickOpenInput::Session &s : input.sessions) {
+        if (out.size() >= kRecentRows)
+            break;
+        if (s.isArchived || seen.contains(flat(s.key)))
+            continue;
+        seen.insert(flat(s.key));
+        out.append(sessionRow(s, input));
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<int> tier(const QString &title, const QString &query, const QStringList &secondary)
+{
+    if (title == query)
+        return 0;
+    if (title.startsWith(query))
+        return 1;
+    if (wordStarts(title, query))
+        return 2;
+    if (title.contains(query))
+        return 3;
+    for (const QString &s : secondary) {
+        if (s.contains(query))
+            return 4;
+    }
+    QString squeezed;
+    for (const QChar c : query) {
+        if (!c.isSpace())
+            squeezed.append(c);
+    }
+    if (isSubsequence(squeezed, title))
+        return 5;
+    return std::nullopt;
+}
+
+QList<QuickOpenRow> rows(const QuickOpenInput &input, const QString &query)
+{
+    const QString q = TextFold::normalized(query);
+    if (q.isEmpty())
+        return emptyQueryRows(input);
+
+    QList<Candidate> candidates;
+    const auto consider = [&](QuickOpenRow row, const QString &title, const QStringList &secondary) {
+        QStringList folded;
+        folded.reserve(secondary.size());
+        for (const QString &s : secondary)
+            folded.append(TextFold::folded(s));
+        const std::optional<int> t = tier(TextFold::folded(title), q, folded);
+        const qsizetype index = candidates.size();
+        if (t)
+            candidates.append({ std::move(row), *t, index });
+    };
+    // Each candidate's index counts the candidates before it, kept or not.
+    qsizetype counted = 0;
+    const auto add = [&](QuickOpenRow row, const QString &title, const QStringList &secondary) {
+        const qsizetype before = candidates.size();
+        consider(std::move(row), title, secondary);
+        if (candidates.size() > before)
+            candidates.last().index = counted;
+        ++counted;
+    };
+
+    for (const QuickOpenInput::Session &s : input.sessions) {
+        add(sessionRow(s, input), s.title,
+            { SidebarLayout::folderName(s.cwd), FolderPathDisplay::tilde(s.cwd), s.serverName });
+    }
+    QSet<std::pair<QString, QString>> folders;
+    for (const QuickOpenInput::Session &s : input.sessions) {
+        const std::pair<QString, QString> key { s.key.server, s.cwd };
+        if (folders.contains(key))
+            continue;
+        folders.insert(key);
+        const QString tilde = FolderPathDisplay::tilde(s.cwd);
+        QuickOpenRow row;
+        row.id = QStringLiteral("folder:") + s.key.server + u'/' + s.cwd;
+        row.kind = QuickOpenKind::folder;
+        row.title = SidebarLayout::folderName(s.cwd);
+        row.detail = joined({ tilde, input.showsServerNames ? s.serverName : QString() });
+        row.target = { QuickOpenTarget::Folder { s.key.server, s.cwd } };
+        add(row, row.title, { tilde, s.serverName });
+    }
+    for (const QuickOpenInput::SettingsPageRow &page : input.settingsPages) {
+        QuickOpenRow row { QStringLiteral("settings:") + page.id, QuickOpenKind::setting, page.title,
+            QStringLiteral("Settings"), false, { page.page } };
+        add(row, page.title, {});
+    }
+    for (const SettingsCatalogEntry &entry : input.settingsEntries) {
+        QuickOpenRow row { QStringLiteral("setting:") + entry.id, QuickOpenKind::setting, entry.title,
+            QStringLiteral("Settings") + kDot + entry.pageTitle, false, { QuickOpenTarget::Setting { entry.id } } };
+        add(row, entry.title, QStringList { entry.caption, entry.pageTitle } + entry.synonyms);
+    }
+    for (const QuickOpenInput::Command &command : input.commands) {
+        QuickOpenRow row { QStringLiteral("command:") + command.name, QuickOpenKind::command, command.title,
+            command.shortcutText, false, { QuickOpenTarget::Command { command.name } } };
+        add(row, command.title, {});
+    }
+
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        if (a.tier != b.tier)
+            return a.tier < b.tier;
+        if (a.row.kind != b.row.kind)
+            return int(a.row.kind) < int(b.row.kind);
+        if (a.row.isArchived != b.row.isArchived)
+            return !a.row.isArchived;
+        return a.index < b.index;
+    });
+    QList<QuickOpenRow> out;
+    const qsizetype n = std::min(kQueryRows, candidates.size());
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        out.append(std::move(candidates[i].row));
+    return out;
+}
+
+QStringList commands(const QuickOpenCommandContext &context)
+{
+    QStringList out;
+    if (!context.isReadOnly)
+        out << QStringLiteral("newSession");
+    if (context.hasSelection && !context.isBoardOff)
+        out << QStringLiteral("togglePane");
+    out << QStringLiteral("showShortcuts") << QStringLiteral("settings");
+    if (context.hasSelection) {
+        out << QStringLiteral("renameSession") << QStringLiteral("copySessionRef");
+        if (!context.isReadOnly)
+            out << QStringLiteral("archiveSession");
+    }
+    return out;
+}
+
+} // namespace halvery::QuickOpenModel

@@ -1,0 +1,65 @@
+#include "ui/status/StatusBadgeMotion.h"
+
+#include "ui/theme/AppLook.h"
+
+#include <QtCore/QSet>
+
+namespace halvery {
+
+StatusBadgeMotion::StatusBadgeMotion(QObject *parent, Clock *clock)
+    : QObject(parent)
+    , m_clock(clock ? *clock : Clock::system())
+{
+}
+
+bool StatusBadgeMotion::animationsEnabled() const
+{
+    return m_animationsOverride.value_or(AppLook::current().animationsEnabled());
+}
+
+StatusBadge::Motion StatusBadgeMotion::motion(const QString &key, const StatusBadge &badge)
+{
+    const qint64 now = m_clock.monotonicMs();
+    StatusBadge::Motion out;
+    out.elapsedMs = now;
+    out.animate = animationsEnabled();
+
+    auto it = m_seen.find(key);
+    if (it == m_seen.end()) {
+        it = m_seen.insert(key, Seen { badge.requestID, std::nullopt });
+    } else if (badge.requestID != it->requestID) {
+        it->requestID = badge.requestID;
+        // Only a new request bounces; with animations off the symbol stays still.
+        it->bounceStartMs = badge.requestID && out.animate ? std::optional<qint64>(now) : std::nullopt;
+    }
+    if (badge.bounces() && it->bounceStartMs) {
+        const qint64 since = now - *it->bounceStartMs;
+        if (since < StatusBadge::kBounceMs)
+            out.bounceElapsedMs = since;
+        else
+            it->bounceStartMs.reset();
+    }
+    if (out.animate && (badge.pulses() || out.bounceElapsedMs)) {
+        m_wantsFrames = true;
+        if (!m_frame.isActive())
+            m_frame = m_clock.schedule(kFrameMs, [this] { onTick(); });
+    }
+    return out;
+}
+
+void StatusBadgeMotion::retainOnly(const QSet<QString> &keys)
+{
+    m_seen.removeIf([&keys](const auto &it) { return !keys.contains(it.key()); });
+}
+
+void StatusBadgeMotion::onTick()
+{
+    m_frame.cancel();
+    if (!m_wantsFrames || !animationsEnabled())
+        return;
+    m_wantsFrames = false;
+    m_frame = m_clock.schedule(kFrameMs, [this] { onTick(); });
+    Q_EMIT frame();
+}
+
+} // namespace halvery

@@ -1,0 +1,125 @@
+// The quick-open model: tiers, kind order, archived last, caps of 50 and 20,
+// recents with the current session left out, one folder row per server and
+// path, server names searched even when not shown, and the offered commands.
+
+#include "store/sidebar/QuickOpenModel.h"
+#include "support/TestMain.h"
+
+#include <QtTest/QTest>
+
+using namespace halvery;
+
+namespace {
+
+QuickOpenInput::Session session(const QString &server, const QString &id, const QString &title,
+    const QString &cwd = QStringLiteral("/home/u/app"), bool archived = false)
+{
+    return { { server, id }, title, cwd, QStringLiteral("Mac ") + server, archived };
+}
+
+QStringList ids(const QList<QuickOpenRow> &rows)
+{
+    QStringList out;
+    for (const QuickOpenRow &r : rows)
+        out.append(r.id);
+    return out;
+}
+
+} // namespace
+
+class QuickOpenTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tiers_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("tier");
+        QTest::newRow("equal") << "cafe"
+                               << "cafe" << 0;
+        QTest::newRow("prefix") << "cafe menu"
+                                << "caf" << 1;
+        QTest::newRow("word start") << "the-cafe"
+                                    << "caf" << 2;
+        QTest::newRow("substring") << "decaf"
+                                   << "caf" << 3;
+        QTest::newRow("space never starts a word") << "fix login"
+                                                   << "x l" << 3;
+        QTest::newRow("subsequence ignores spaces") << "fix login"
+                                                    << "f l" << 5;
+        QTest::newRow("none") << "abc"
+                              << "z" << -1;
+    }
+    void tiers()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, query);
+        QFETCH(int, tier);
+        QCOMPARE(QuickOpenModel::tier(title, query).value_or(-1), tier);
+        QCOMPARE(QuickOpenModel::tier("abc", "z", { "has z" }).value_or(-1), 4);
+    }
+
+    void ranking()
+    {
+        QuickOpenInput input;
+        input.sessions = { session("A", "1", "Open the Café"), session("A", "2", "Café", "/home/u/app", true),
+            session("A", "3", "café"), session("B", "4", "Other", "/home/u/app"),
+            session("A", "5", "zzz", "/srv/cafe") };
+        input.commands = { { "newSession", "Cafe New", "Ctrl+N" } };
+        input.settingsPages = { { SettingsPage::section("general"), "general", "Café settings" } };
+        const QList<QuickOpenRow> rows = QuickOpenModel::rows(input, "  CAFE ");
+        QCOMPARE(ids(rows),
+            QStringList({ "session:A/3", "session:A/2", "folder:A//srv/cafe", "settings:general", "command:newSession",
+                "session:A/1", "session:A/5" }));
+        QCOMPARE(rows[0].detail, QStringLiteral("app"));
+        QCOMPARE(rows[1].detail, QStringLiteral("app \u00B7 Archived"));
+        QCOMPARE(rows[2].detail, QStringLiteral("/srv/cafe"));
+        QCOMPARE(rows[4].detail, QStringLiteral("Ctrl+N"));
+
+        // A session matched only by its server name, names not shown.
+        QCOMPARE(ids(QuickOpenModel::rows(input, "mac b")).first(), QStringLiteral("session:B/4"));
+        // One folder row per server and path.
+        const QList<QuickOpenRow> folders = QuickOpenModel::rows(input, "app");
+        QCOMPARE(ids(folders).filter("folder:"), QStringList({ "folder:A//home/u/app", "folder:B//home/u/app" }));
+        QCOMPARE(folders.first().kind, QuickOpenKind::folder);
+        QCOMPARE(folders.first().detail, QStringLiteral("~/app"));
+    }
+
+    void caps()
+    {
+        QuickOpenInput input;
+        for (int i = 0; i < 70; ++i)
+            input.sessions.append(
+                session("A", QString::number(i), QStringLiteral("task %1").arg(i), QStringLiteral("/w%1").arg(i)));
+        QCOMPARE(QuickOpenModel::rows(input, "task").size(), 50);
+        QCOMPARE(QuickOpenModel::rows(input, "").size(), 20);
+    }
+
+    void emptyQuery()
+    {
+        QuickOpenInput input;
+        input.sessions = { session("A", "1", "one"), session("A", "2", "two", "/x", true), session("A", "3", "three"),
+            session("B", "1", "b one") };
+        input.recents = { { "A", "2" }, { "A", "gone" }, { "A", "3" }, { "A", "1" } };
+        input.current = SessionKey { "A", "1" };
+        input.commands = { { "settings", "Settings", "Ctrl+," } };
+        QCOMPARE(ids(QuickOpenModel::rows(input, " \n")), QStringList({ "session:A/2", "session:A/3", "session:B/1" }));
+    }
+
+    void offeredCommands()
+    {
+        QCOMPARE(QuickOpenModel::commands({ false, false, false }),
+            QStringList({ "newSession", "showShortcuts", "settings" }));
+        QCOMPARE(QuickOpenModel::commands({ true, false, false }),
+            QStringList({ "newSession", "togglePane", "showShortcuts", "settings", "renameSession", "copySessionRef",
+                "archiveSession" }));
+        QCOMPARE(QuickOpenModel::commands({ true, true, true }),
+            QStringList({ "showShortcuts", "settings", "renameSession", "copySessionRef" }));
+    }
+};
+
+HALVERY_TEST(QuickOpenTest);
+
+#include "tst_quickopen.moc"

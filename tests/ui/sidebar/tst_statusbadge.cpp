@@ -1,0 +1,176 @@
+// Status badges and dots: every light painted full and compact, light and dark
+// (PNG under $HALVERY_TEST_OUTPUT/sidebar), sizes, the pulse, the one bounce
+// per new permission request, and the still symbol while animations are off.
+
+#include "SidebarViewsSupport.h"
+#include "support/TestMain.h"
+#include "ui/status/StatusBadge.h"
+#include "ui/status/StatusBadgeMotion.h"
+#include "ui/status/StatusBadgeView.h"
+#include "ui/status/StatusDot.h"
+#include "ui/status/WorkingIndicator.h"
+#include "wire/session/SessionInfo.h"
+
+#include <QtGui/QPainter>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+StatusBadge permissionBadge(const QString &request)
+{
+    return StatusBadge(
+        StatusLight::permission, StatusBadge::Style::compact, QStringLiteral("Needs permission"), request);
+}
+
+} // namespace
+
+class StatusBadgeTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void renderEveryLight()
+    {
+        for (const bool dark : { false, true }) {
+            LookFixture look(dark);
+            const QFont caption = appFont(TextStyle::caption);
+            const QColor background = AppPalette::system(SystemColor::windowBackground, dark);
+            QImage sheet(QSize(520, 24 * StatusLight::kCount + 40), QImage::Format_ARGB32_Premultiplied);
+            sheet.fill(background);
+            QPainter painter(&sheet);
+            for (int i = 0; i < StatusLight::kCount; ++i) {
+                const StatusLight light(static_cast<StatusLight::Value>(i));
+                for (const auto style : { StatusBadge::Style::full, StatusBadge::Style::compact }) {
+                    const StatusBadge badge(light, style, light.title());
+                    const QSizeF size = badge.size(caption);
+                    const QRectF rect(style == StatusBadge::Style::full ? 10 : 300, 10 + 24 * i, size.width(), 20);
+                    QImage single(QSize(240, 24), QImage::Format_ARGB32_Premultiplied);
+                    single.fill(background);
+                    {
+                        QPainter p(&single);
+                        badge.paint(p, QRectF(QPointF(2, 2), QSizeF(size.width(), 20)), caption, dark, {});
+                    }
+                    if (light == StatusLight::finished && style == StatusBadge::Style::compact) {
+                        QVERIFY(size.isEmpty());
+                        QCOMPARE(inkedPixels(single), 0);
+                    } else {
+                        QVERIFY2(inkedPixels(single) > 8, qPrintable(light.title()));
+                    }
+                    if (style == StatusBadge::Style::compact)
+                        QCOMPARE(size, badge.indicatorSize());
+                    else
+                        QVERIFY(size.width() > badge.indicatorSize().width() + 20);
+                    badge.paint(painter, rect, caption, dark, {});
+                }
+            }
+            // Dots on their own: filled, ring, list glyphs.
+            const QColor ink = StatusBadge::color(StatusLight::waiting).resolve(dark);
+            const QColor tertiary = AppPalette::system(SystemColor::tertiaryLabel, dark);
+            const QFont captionTwo = appFont(TextStyle::caption2);
+            StatusDot { ink, "filled" }.paint(
+                painter, QRectF(10, 24 * StatusLight::kCount + 14, 16, 16), captionTwo, tertiary);
+            StatusDot { ink, "ring", true }.paint(
+                painter, QRectF(30, 24 * StatusLight::kCount + 14, 16, 16), captionTwo, tertiary);
+            StatusDot glyph { ink, "glyph", true, StatusDot::Style::listGlyph };
+            QCOMPARE(glyph.glyphSymbol(), QStringLiteral("circle"));
+            glyph.paint(painter, QRectF(50, 24 * StatusLight::kCount + 14, 16, 16), captionTwo, tertiary);
+            painter.end();
+            QVERIFY(sheet.save(renderPath(QStringLiteral("status-badges"), dark)));
+            QVERIFY(inkedPixels(sheet) > 500);
+        }
+    }
+
+    void colours()
+    {
+        QCOMPARE(StatusBadge::color(StatusLight::working), AppPalette::named(PaletteColor::amber));
+        QCOMPARE(StatusBadge::color(StatusLight::background), AppPalette::named(PaletteColor::amber).opacity(0.5));
+        QCOMPARE(StatusBadge::color(StatusLight::done), AppPalette::named(PaletteColor::waitingDone));
+        QCOMPARE(StatusBadge::color(StatusLight::queued), AppPalette::named(PaletteColor::idle));
+    }
+
+    void badgeFromSession()
+    {
+        SessionInfo s;
+        s.status = SessionStatus::permission;
+        s.permission = PendingPermissionInfo {};
+        s.permission->requestId = QStringLiteral("r1");
+        const StatusBadge badge(s, StatusLight(s, false, false), StatusBadge::Style::full);
+        QCOMPARE(badge.requestID, std::optional<QString>(QStringLiteral("r1")));
+        QCOMPARE(badge.text, QStringLiteral("Needs permission"));
+    }
+
+    // The pulse swings and comes back; the working dot stays still while
+    // animations are off.
+    void pulse()
+    {
+        const auto start = WorkingIndicator::pulse(0, 0.7);
+        const auto middle = WorkingIndicator::pulse(700, 0.7);
+        const auto end = WorkingIndicator::pulse(1400, 0.7);
+        QCOMPARE(start.scale, 1.0);
+        QVERIFY(middle.scale < 0.8 && middle.opacity < 0.5);
+        QVERIFY(qFuzzyCompare(end.scale, 1.0));
+    }
+
+    // The first request seen does not bounce; each new one bounces once; with
+    // animations off it never bounces.
+    void bounceOncePerRequest()
+    {
+        VirtualClock clock;
+        StatusBadgeMotion motion(nullptr, &clock);
+        motion.setAnimationsEnabled(true);
+        QVERIFY(!motion.motion("s", permissionBadge("r1")).bounceElapsedMs);
+        QVERIFY(motion.motion("s", permissionBadge("r2")).bounceElapsedMs);
+        QVERIFY(motion.isRunning());
+        QVERIFY(motion.motion("s", permissionBadge("r2")).bounceElapsedMs); // still within the bounce
+        clock.advance(StatusBadge::kBounceMs + 50);
+        QVERIFY(!motion.motion("s", permissionBadge("r2")).bounceElapsedMs);
+        QVERIFY(!motion.motion("other", permissionBadge("r2")).bounceElapsedMs);
+
+        motion.setAnimationsEnabled(false);
+        const StatusBadge::Motion still = motion.motion("s", permissionBadge("r3"));
+        QVERIFY(!still.bounceElapsedMs);
+        QVERIFY(!still.animate);
+        QCOMPARE(StatusBadge::bounceOffset(StatusBadge::kBounceMs), 0.0);
+        QVERIFY(StatusBadge::bounceOffset(StatusBadge::kBounceMs / 4) < -1);
+    }
+
+    void frameStopsWithoutAnimatedBadges()
+    {
+        VirtualClock clock;
+        StatusBadgeMotion motion(nullptr, &clock);
+        motion.setAnimationsEnabled(true);
+        QSignalSpy frames(&motion, &StatusBadgeMotion::frame);
+        (void)motion.motion("w", StatusBadge(StatusLight::working, StatusBadge::Style::compact, "Working"));
+        QVERIFY(motion.isRunning());
+        clock.advance(StatusBadgeMotion::kFrameMs);
+        QCOMPARE(frames.size(), 1);
+        // No paint asked for motion since: the next frame does not come.
+        clock.advance(StatusBadgeMotion::kFrameMs * 3);
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(!motion.isRunning());
+        (void)motion.motion("i", StatusBadge(StatusLight::idle, StatusBadge::Style::compact, "Idle"));
+        QVERIFY(!motion.isRunning());
+    }
+
+    void viewCarriesHelp()
+    {
+        LookFixture look;
+        StatusBadgeView view;
+        view.setBadge(StatusBadge(StatusLight::finished, StatusBadge::Style::compact, QStringLiteral("Finished")));
+        QCOMPARE(view.toolTip(), QStringLiteral("Finished"));
+        QCOMPARE(view.accessibleName(), QStringLiteral("Finished"));
+        QVERIFY(view.sizeHint().isEmpty());
+        view.setBadge(
+            StatusBadge(StatusLight::waiting, StatusBadge::Style::full, QStringLiteral("Waiting for you: x")));
+        QVERIFY(view.sizeHint().width() > 40);
+        QCOMPARE(view.accessibleName(), QStringLiteral("Waiting for you: x"));
+    }
+};
+
+HALVERY_TEST(StatusBadgeTest);
+
+#include "tst_statusbadge.moc"
