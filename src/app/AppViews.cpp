@@ -2,12 +2,15 @@
 
 #include "store/composer/ComposerModel.h"
 #include "ui/composer/ComposerPane.h"
+#include "ui/composer/ComposerSlots.h"
+#include "ui/session/SessionBarsSlots.h"
 #include "ui/shell/ShellViewFactories.h"
 
 namespace halvery {
 
 void registerAppViews(ShellViewFactories &factories)
 {
+    registerSessionBarsSlots(ComposerSlots::shared());
     factories.composer = [&factories](const SessionSlotContext &context) -> QWidget * {
         ComposerPane::PicksTrayMaker picksTray;
         if (factories.picksTray) {

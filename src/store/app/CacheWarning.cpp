@@ -22,4 +22,28 @@ QString sendConfirmationMessage(const SessionInfo &session)
     return text + QLatin1Char('.');
 }
 
+QString noteText(const SessionInfo &session)
+{
+    if (!session.cacheRewriteUsd)
+        return QStringLiteral("Cache expired");
+    return QStringLiteral("Cache expired, next message ") + approximateCost(*session.cacheRewriteUsd);
+}
+
+QString tooltip(const SessionInfo &session)
+{
+    QString text = QStringLiteral("Cache expired");
+    if (session.context && session.context->usedTokens > 0) {
+        text += QStringLiteral(", next message re-writes ") + SessionStats::tokenText(session.context->usedTokens)
+            + QStringLiteral(" tokens");
+        if (session.cacheRewriteUsd)
+            text += QStringLiteral(" (") + approximateCost(*session.cacheRewriteUsd) + QLatin1Char(')');
+    }
+    return text;
+}
+
+bool showsNote(const SessionInfo &session, bool isLocalCommandDraft, double nowMs)
+{
+    return !isLocalCommandDraft && hasExpired(session, nowMs);
+}
+
 } // namespace halvery::CacheWarning

@@ -7,17 +7,23 @@
 
 namespace halvery::CacheWarning {
 
-// True only for an idle session with a cache touch time (cacheTouchedAt,
-// else lastReplyAt, ms since 1970) and a lifetime of at least one second,
-// when more than that lifetime has passed from the touch to `nowMs`.
-[[nodiscard]] inline bool hasExpired(const SessionInfo &info, double nowMs)
+// Whether the cache has run out at `nowMs`, whatever the session's status:
+// it needs a touch time (cacheTouchedAt, else lastReplyAt, ms since 1970)
+// and a lifetime of at least one second, and more than that lifetime must
+// have passed since the touch (at exactly the lifetime it still holds).
+[[nodiscard]] inline bool cacheHasExpired(const SessionInfo &info, double nowMs)
 {
-    if (info.status != SessionStatus::idle)
-        return false;
     const std::optional<double> touched = info.cacheTouchedAt ? info.cacheTouchedAt : info.lastReplyAt;
     if (!touched || !info.cacheTtlSeconds || *info.cacheTtlSeconds < 1)
         return false;
     return nowMs - *touched > double(*info.cacheTtlSeconds) * 1000.0;
+}
+
+// Whether a send must be confirmed: only an idle session asks, so one
+// waiting for a permission answer never does, even with an expired cache.
+[[nodiscard]] inline bool hasExpired(const SessionInfo &info, double nowMs)
+{
+    return info.status == SessionStatus::idle && cacheHasExpired(info, nowMs);
 }
 
 // A cost estimate: "<$0.01" above 0 and below 0.005, else "~$0.17" (a
@@ -28,5 +34,15 @@ namespace halvery::CacheWarning {
 // tokens to the prompt cache (~$0.17)." (the cost only when the server gave
 // one), or "... the whole conversation ..." without a context token count.
 [[nodiscard]] QString sendConfirmationMessage(const SessionInfo &session);
+
+// The composer's note line: "Cache expired", with ", next message ~$0.17"
+// when the server priced the rewrite.
+[[nodiscard]] QString noteText(const SessionInfo &session);
+// The note's hover help: "Cache expired, next message re-writes 45k tokens
+// (~$0.17)", or "Cache expired" alone without a context token count.
+[[nodiscard]] QString tooltip(const SessionInfo &session);
+// Whether the note shows at `nowMs`: an idle session whose cache expired,
+// unless the draft is a command the client handles itself.
+[[nodiscard]] bool showsNote(const SessionInfo &session, bool isLocalCommandDraft, double nowMs);
 
 } // namespace halvery::CacheWarning

@@ -48,6 +48,10 @@ struct ComposerSlots
     Slot optionsRow; // "composer.optionsRow"
     Slot imagesStrip; // "composer.images"
     Slot filesStrip; // "composer.files"
+    // The session readings the options row shows.
+    Slot contextRing; // "composer.contextRing"
+    Slot costDisplay; // "composer.cost"
+    Slot cacheClock; // "composer.cacheClock"
 
     static ComposerSlots &shared();
 

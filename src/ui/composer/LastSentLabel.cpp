@@ -1,6 +1,7 @@
 #include "ui/composer/LastSentLabel.h"
 
 #include "store/app/AppStore.h"
+#include "store/session/SessionFooterCaption.h"
 #include "store/session/SessionState.h"
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/composer/LastSentCaption.h"
@@ -164,8 +165,7 @@ void LastSentLabel::refresh()
 {
     if (!m_store || !m_state)
         return;
-    const std::optional<SessionInfo> &info = m_state->info();
-    const bool working = info && info->status == SessionStatus::working && m_state->turnOpen();
+    const bool working = SessionFooterCaption::isWorking(*m_state);
     const double now = m_store->clock().nowMs();
     const bool sendNow = offersSendNow();
     const ShortcutInfo &sendQueued = ShortcutCatalog::info(AppShortcut::sendQueuedNow);

@@ -1,8 +1,11 @@
 #pragma once
 
-// The state of a window's session top and bottom bars that follow
-// scrolling: how far the top bar is pushed up. The desktop chrome keeps it
-// in place, so the offset stays 0 until the bars feature moves it.
+// A window's scroll-following bars: the follow bookkeeping and the vertical
+// offset that views following the bars apply. The desktop chrome reports no
+// readings and leaves the range at 0, so the offset stays 0; a compact
+// chrome feeds readings to `follow` and publishes after each.
+
+#include "store/shell/window/BarsFollow.h"
 
 #include <QtCore/QObject>
 
@@ -14,20 +17,31 @@ class SessionBarsState : public QObject
 public:
     using QObject::QObject;
 
-    [[nodiscard]] double topOffset() const { return m_topOffset; }
-    void setTopOffset(double offset)
-    {
-        if (m_topOffset == offset)
-            return;
-        m_topOffset = offset;
-        Q_EMIT changed();
-    }
+    // Observed: a flag the board pane hands to its pinned top region.
+    [[nodiscard]] bool isReading() const { return m_isReading; }
+    void setIsReading(bool reading);
+    // Observed: always within -range … 0.
+    [[nodiscard]] double pinnedOffset() const { return m_pinnedOffset; }
+
+    // Not observed: updated on every reading without redrawing anything.
+    BarsFollow follow;
+    bool animationsEnabled = true;
+
+    // Turns follow.hidden into pinnedOffset; an equal value notifies nothing.
+    // `animated` asks followers to ease to it (0.2 s) when animations are on.
+    void publish(bool animated);
+    // Whether the last published change asked for an animation.
+    [[nodiscard]] bool lastChangeAnimates() const { return m_lastChangeAnimates; }
+
+    static constexpr int kSnapDurationMs = 200;
 
 Q_SIGNALS:
     void changed();
 
 private:
-    double m_topOffset = 0;
+    bool m_isReading = false;
+    double m_pinnedOffset = 0;
+    bool m_lastChangeAnimates = false;
 };
 
 } // namespace halvery

@@ -1,0 +1,212 @@
+#include "ui/session/SessionCaptionLine.h"
+
+#include "ui/keys/Shortcuts.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/KitButton.h"
+#include "ui/session/CaptionButtons.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+
+#include <cmath>
+
+namespace halvery {
+
+// The leading glyph: an 8-pt working dot, or the queued mark (three short
+// lines), or nothing and no room for one.
+class SessionCaptionLine::Glyph final : public QWidget
+{
+public:
+    enum class Kind { none, working, queued };
+    explicit Glyph(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(10, 10);
+        hide();
+    }
+    void setKind(Kind kind)
+    {
+        m_kind = kind;
+        setVisible(kind != Kind::none);
+        update();
+    }
+    [[nodiscard]] Kind kind() const { return m_kind; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = AppLook::current().isDark();
+        if (m_kind == Kind::working) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppPalette::color(PaletteColor::waiting, dark));
+            painter.drawEllipse(QRectF(1, 1, 8, 8));
+        } else if (m_kind == Kind::queued) {
+            painter.setPen(QPen(AppPalette::system(SystemColor::secondaryLabel, dark), 1.2, Qt::SolidLine, Qt::RoundCap));
+            for (const double y : { 2.5, 5.0, 7.5 })
+                painter.drawLine(QPointF(1.5, y), QPointF(8.5, y));
+        }
+    }
+
+private:
+    Kind m_kind = Kind::none;
+};
+
+// The caption text group: the activity elided at its end, then the tail at
+// its full width; without an activity the tail itself elides.
+class SessionCaptionLine::CaptionText final : public QWidget
+{
+public:
+    explicit CaptionText(QWidget *parent)
+        : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(int(std::ceil(QFontMetricsF(font()).height())));
+    }
+    void setParts(const SessionFooterCaption::Parts &parts)
+    {
+        m_parts = parts;
+        setAccessibleName(parts.activity.value_or(QString()) + parts.tail);
+        updateGeometry();
+        update();
+    }
+    [[nodiscard]] QFont font() const { return AppLook::current().font(TextStyle::caption); }
+    [[nodiscard]] QString shown() const
+    {
+        const QFontMetricsF metrics(font());
+        if (!m_parts.activity)
+            return metrics.elidedText(m_parts.tail, Qt::ElideRight, width());
+        const double tail = metrics.horizontalAdvance(m_parts.tail);
+        return metrics.elidedText(*m_parts.activity, Qt::ElideRight, std::max(0.0, width() - tail)) + m_parts.tail;
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return { int(std::ceil(metrics.horizontalAdvance(m_parts.activity.value_or(QString()) + m_parts.tail))),
+            int(std::ceil(metrics.height())) };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown());
+    }
+
+private:
+    SessionFooterCaption::Parts m_parts;
+};
+
+SessionCaptionLine::SessionCaptionLine(QWidget *parent)
+    : QWidget(parent)
+    , m_glyph(new Glyph(this))
+    , m_text(new CaptionText(this))
+    , m_sendNow(new RunningLineButton(QString(), ButtonHelpText::help(ButtonHelp::sendQueuedNow), TextStyle::caption, this))
+    , m_sendNowHint(new KeyHintText(QString(), this))
+    , m_background(new BackgroundCallsButton(QString(), BackgroundButtonState::hidden, TextStyle::caption, this))
+{
+    setObjectName(QStringLiteral("session.caption"));
+    m_glyph->setObjectName(QStringLiteral("session.caption.glyph"));
+    m_sendNow->setObjectName(QStringLiteral("session.caption.sendNow"));
+    m_sendNowHint->setObjectName(QStringLiteral("session.caption.sendNowHint"));
+    m_background->setObjectName(QStringLiteral("session.caption.background"));
+    const ShortcutInfo &sendQueued = ShortcutCatalog::info(AppShortcut::sendQueuedNow);
+    m_sendNowHint->setDisplay(ShortcutCatalog::display(Qt::Key_Return, sendQueued.modifiers));
+    m_sendNow->hide();
+    m_sendNowHint->hide();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(m_glyph, 0, Qt::AlignVCenter);
+    row->addWidget(m_text, 1, Qt::AlignVCenter);
+    row->addWidget(m_sendNow, 0, Qt::AlignVCenter);
+    row->addWidget(m_sendNowHint, 0, Qt::AlignVCenter);
+    row->addWidget(m_background, 0, Qt::AlignVCenter);
+    connect(m_sendNow, &QAbstractButton::clicked, this, [this] {
+        if (m_sendNowAction)
+            m_sendNowAction();
+    });
+    connect(m_background, &QAbstractButton::clicked, this, [this] {
+        if (m_backgroundAction)
+            m_backgroundAction();
+    });
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] { m_text->update(); });
+}
+
+void SessionCaptionLine::setContent(const SessionFooterCaption::Parts &parts, bool isWorking, bool isQueued,
+    const std::optional<QString> &identifier, const std::optional<BackgroundControl> &background,
+    const std::optional<SendNowControl> &sendNow)
+{
+    m_glyph->setKind(isWorking ? Glyph::Kind::working : isQueued ? Glyph::Kind::queued : Glyph::Kind::none);
+    m_text->setParts(parts);
+    m_text->setObjectName(identifier.value_or(QStringLiteral("session.caption.text")));
+
+    m_sendNow->setVisible(sendNow.has_value());
+    m_sendNowHint->setVisible(sendNow.has_value());
+    m_sendNowAction = sendNow ? sendNow->action : nullptr;
+    if (sendNow)
+        m_sendNow->setText(sendNow->title);
+
+    const bool showsBackground = background && background->state != BackgroundButtonState::hidden;
+    m_backgroundAction = showsBackground ? background->action : nullptr;
+    if (showsBackground) {
+        m_background->setText(background->title);
+        m_background->setState(background->state);
+    } else {
+        m_background->setState(BackgroundButtonState::hidden);
+    }
+}
+
+QString SessionCaptionLine::shownText() const
+{
+    return m_text->shown();
+}
+
+bool SessionCaptionLine::showsWorkingGlyph() const
+{
+    return m_glyph->kind() == Glyph::Kind::working;
+}
+
+bool SessionCaptionLine::showsQueuedGlyph() const
+{
+    return m_glyph->kind() == Glyph::Kind::queued;
+}
+
+QAbstractButton *SessionCaptionLine::controlNear(const QPoint &pos) const
+{
+    for (QAbstractButton *button : { static_cast<QAbstractButton *>(m_sendNow), static_cast<QAbstractButton *>(m_background) }) {
+        if (!button->isVisible() || !button->isEnabled())
+            continue;
+        QRect area = button->geometry();
+        const int growX = std::max(0, kHitSide - area.width()) / 2;
+        const int growY = std::max(0, kHitSide - area.height()) / 2;
+        if (area.adjusted(-growX, -growY, growX, growY).contains(pos))
+            return button;
+    }
+    return nullptr;
+}
+
+void SessionCaptionLine::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = controlNear(event->position().toPoint());
+    if (!m_pressed)
+        QWidget::mousePressEvent(event);
+}
+
+void SessionCaptionLine::mouseReleaseEvent(QMouseEvent *event)
+{
+    QAbstractButton *pressed = std::exchange(m_pressed, nullptr);
+    if (pressed && controlNear(event->position().toPoint()) == pressed)
+        pressed->click();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace halvery

@@ -1,0 +1,479 @@
+// The session readings' views offscreen: the usage bar and budget colours,
+// the cache clock's redraws in virtual time and its texts in a fixed locale,
+// the cache note at expiry, the context ring, the cost button, the caption
+// line, the pane switch; and renders of each in both appearances.
+
+#include "SessionViewFixture.h"
+
+#include "net/Clock.h"
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/prefs/Preferences.h"
+#include "store/session/ContextBudget.h"
+#include "store/session/CostDisplaySettings.h"
+#include "store/shell/ShellState.h"
+#include "support/TestMain.h"
+#include "ui/session/CacheClockLook.h"
+#include "ui/session/CacheClockView.h"
+#include "ui/session/CacheNote.h"
+#include "ui/session/CaptionButtons.h"
+#include "ui/session/CostDisplayButton.h"
+#include "ui/session/CostDisplayToggles.h"
+#include "ui/session/PaneSwitch.h"
+#include "ui/session/SessionCaptionLine.h"
+#include "ui/session/SessionHeader.h"
+#include "ui/theme/AppPalette.h"
+#include "ui/usage/ContextBudgetColor.h"
+#include "ui/usage/ContextRing.h"
+#include "ui/usage/UsageBar.h"
+#include "ui/usage/UsageLimitsFooter.h"
+#include "ui/usage/UsageLimitsPopover.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <limits>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+constexpr double kT = 1'700'000'000'000.0; // 2023-11-14 22:13:20 UTC
+
+SessionInfo cachedSession(qint64 ttl)
+{
+    SessionInfo info = sampleInfo("c");
+    info.cacheTouchedAt = kT;
+    info.cacheTtlSeconds = ttl;
+    info.context = ContextUsage { 45'000, 200'000, 22 };
+    info.cacheRewriteUsd = 0.17;
+    return info;
+}
+
+double msAt(const char *utc)
+{
+    return double(QDateTime::fromString(QLatin1String(utc), Qt::ISODate).toMSecsSinceEpoch());
+}
+
+// A listed session "s" in a store that is online, and a window selecting it.
+struct SessionFixture
+{
+    SessionFixture()
+    {
+        f.store->start();
+        f.goOnline();
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
+        f.drain();
+        shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+    }
+    StoreFixture f;
+    PaneModeMemory memory;
+    ShellState shell { &memory, 300 };
+};
+
+} // namespace
+
+class TestSessionReadings : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<LookFixture> m_look;
+
+private Q_SLOTS:
+    void initTestCase() { m_look = std::make_unique<LookFixture>(); }
+    void cleanupTestCase() { m_look.reset(); }
+    void init() { m_look->setDark(false); }
+
+    void usageBarColours()
+    {
+        QCOMPARE(UsageBar::fillColor(80), AppLook::current().accent());
+        QCOMPARE(UsageBar::fillColor(80.5), AppPalette::color(PaletteColor::red));
+        // Over 100 fills the whole width; below 0 leaves the track alone.
+        QImage image(100, 4, QImage::Format_ARGB32_Premultiplied);
+        for (const double percent : { 130.0, -10.0 }) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            UsageBar::paint(painter, QRectF(0, 0, 100, 4), percent, QColor(Qt::white));
+            painter.end();
+            const QColor right = image.pixelColor(97, 2);
+            QCOMPARE(right == QColor(Qt::white), percent < 0);
+        }
+    }
+
+    void budgetColours()
+    {
+        const QColor green = AppPalette::color(PaletteColor::green, false);
+        const QColor amber = AppPalette::color(PaletteColor::amber, false);
+        const QColor red = AppPalette::color(PaletteColor::red, false);
+        QCOMPARE(ContextBudget::color(0, false), green);
+        QCOMPARE(ContextBudget::color(-1, false), green);
+        QCOMPARE(ContextBudget::color(0.5, false), amber);
+        QCOMPARE(ContextBudget::color(1, false), red);
+        QCOMPARE(ContextBudget::color(std::numeric_limits<double>::quiet_NaN(), false), red);
+        QCOMPARE(ContextBudget::mixOKLab(green, amber, 0).rgb(), green.rgb());
+        QCOMPARE(ContextBudget::mixOKLab(green, amber, 1).rgb(), amber.rgb());
+        const QColor between = ContextBudget::color(0.25, false);
+        QVERIFY(between != green && between != amber);
+        // OKLab keeps the middle from the muddy dip of a plain RGB average.
+        QVERIFY(between.lightnessF() >= std::min(green.lightnessF(), amber.lightnessF()) - 0.02);
+    }
+
+    // A 300-s clock redraws at T, +60 … +240 and +301 s, then never.
+    void clockRedrawsOnItsDates()
+    {
+        VirtualClock clock(kT);
+        CacheClockView view(clock, CacheClockView::Style::composer);
+        view.setSession(cachedSession(300));
+        QCOMPARE(view.redrawCount(), 1);
+        QCOMPARE(view.text(), QStringLiteral("5m"));
+        const QList<qint64> expected { 60'000, 120'000, 180'000, 240'000, 301'000 };
+        qint64 elapsed = 0;
+        for (const qint64 due : expected) {
+            QCOMPARE(clock.nextDueIn(), due - elapsed);
+            clock.advance(due - elapsed);
+            elapsed = due;
+            QCOMPARE(view.drawnAtMs(), kT + double(due));
+        }
+        QCOMPARE(view.redrawCount(), 1 + int(expected.size()));
+        QCOMPARE(view.text(), std::nullopt); // expired: the pie alone
+        QVERIFY(!view.hasPendingRedraw());
+        clock.advance(3'600'000);
+        QCOMPARE(view.redrawCount(), 1 + int(expected.size()));
+        QCOMPARE(view.accessibleName(), QStringLiteral("cache expired"));
+    }
+
+    void clockHidesForWorkingSessions()
+    {
+        VirtualClock clock(kT);
+        CacheClockView view(clock, CacheClockView::Style::sidebar);
+        SessionInfo info = cachedSession(300);
+        info.status = SessionStatus::working;
+        view.setSession(info);
+        QCOMPARE(view.sizeHint(), QSize(0, 0));
+        QVERIFY(!view.hasPendingRedraw());
+    }
+
+    void clockColours()
+    {
+        const CacheClock clock { kT, 300 };
+        const QColor quiet = AppPalette::color(PaletteColor::cacheQuiet, false);
+        QCOMPARE(CacheClockLook::color(clock, kT + 150'000, false), quiet); // exactly half left
+        QVERIFY(CacheClockLook::color(clock, kT + 151'000, false) != quiet);
+        QCOMPARE(CacheClockLook::color(clock, kT + 300'000, false), CacheClockLook::expiredColor(false));
+        QCOMPARE(CacheClockLook::color(clock, kT + 900'000, true), CacheClockLook::expiredColor(true));
+    }
+
+    void clockTexts()
+    {
+        const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+        const QTimeZone utc("UTC");
+        SessionInfo info = cachedSession(300);
+        info.cacheTouchedAt = msAt("2024-03-05T14:02:00Z");
+        info.lastReplyAt = msAt("2024-03-05T14:02:00Z");
+        const CacheClock clock = *CacheClock::from(info);
+        QCOMPARE(CacheClockLook::helpText(clock, info, msAt("2024-03-05T14:03:30Z"), locale, utc),
+            QStringLiteral("Last reply 14:02. 5-minute cache, expires 14:07 (3 min left). "
+                           "After that the next message re-writes 45k tokens (~$0.17)."));
+        QCOMPARE(CacheClockLook::helpText(clock, info, msAt("2024-03-05T15:00:00Z"), locale, utc),
+            QStringLiteral("Last reply 14:02. 5-minute cache, expired 14:07. The next message re-writes 45k tokens "
+                           "(~$0.17)."));
+        info.context.reset();
+        QCOMPARE(CacheClockLook::helpText(clock, info, msAt("2024-03-05T15:00:00Z"), locale, utc),
+            QStringLiteral("Last reply 14:02. 5-minute cache, expired 14:07."));
+
+        const double lateEvening = msAt("2024-03-05T23:50:00Z");
+        QCOMPARE(CacheClockLook::replyTimeText(lateEvening, msAt("2024-03-06T00:10:00Z"), locale, utc),
+            QStringLiteral("yesterday 23:50"));
+        const QString older = CacheClockLook::replyTimeText(lateEvening, msAt("2024-03-07T09:00:00Z"), locale, utc);
+        QVERIFY2(older.contains(QStringLiteral("Mar")) && older.contains(QStringLiteral("5"))
+                && older.contains(QStringLiteral("23:50")),
+            qPrintable(older));
+        const QString american = CacheClockLook::replyTimeText(
+            lateEvening, msAt("2024-03-07T09:00:00Z"), QLocale(QLocale::English, QLocale::UnitedStates), utc);
+        QVERIFY2(american.contains(QStringLiteral("PM")), qPrintable(american));
+    }
+
+    // The note shows one second after expiry, counted on the virtual clock.
+    void noteAppearsAfterExpiry()
+    {
+        VirtualClock clock(kT);
+        CacheNote note(clock);
+        note.setSession(cachedSession(300));
+        QVERIFY(!note.isShown());
+        QCOMPARE(note.height(), 0);
+        clock.advance(300'999);
+        QVERIFY(!note.isShown());
+        clock.advance(1);
+        QVERIFY(note.isShown());
+        QCOMPARE(note.toolTip(), QStringLiteral("Cache expired, next message re-writes 45k tokens (~$0.17)"));
+        QVERIFY(note.height() > 0);
+        note.setLocalCommandDraft(true);
+        QVERIFY(!note.isShown());
+        note.setLocalCommandDraft(false);
+        SessionInfo waiting = cachedSession(300);
+        waiting.status = SessionStatus::permission;
+        note.setSession(waiting);
+        QVERIFY(!note.isShown());
+    }
+
+    void ringReadsTheSession()
+    {
+        SessionFixture s;
+        QTemporaryDir dir;
+        auto defaults = std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")));
+        auto preferences = std::make_shared<AppPreferences>(defaults);
+        ContextRing ring(*s.f.store, QStringLiteral("s"), nullptr, preferences);
+        QCOMPARE(ring.toolTip(), QStringLiteral("Context budget"));
+        QCOMPARE(ring.accessibleDescription(), QStringLiteral("No data yet"));
+        QCOMPARE(ring.budgetTokens(), 150'000);
+        SessionInfo info = sampleInfo("s");
+        info.context = ContextUsage { 45'000, 200'000, 22.5 };
+        s.f.store->state("s").setInfo(info);
+        QCOMPARE(ring.toolTip(), QStringLiteral("45k of 150k budget, 22% of the 200k window"));
+        // A changed budget shows at the next minute's refresh at the latest.
+        defaults->setValue(ContextBudget::kBudgetKey, 5000);
+        s.f.clock.advance(ContextRing::kRefreshMs);
+        QCOMPARE(ring.toolTip(), QStringLiteral("45k of 10k budget, 22% of the 200k window"));
+
+        int opened = 0;
+        ring.setOnOpen([&opened] { ++opened; });
+        ring.click();
+        QCOMPARE(opened, 1);
+        QVERIFY(!ring.popup());
+        ring.setOnOpen(nullptr);
+        ring.click();
+        QVERIFY(ring.popup());
+        QCOMPARE(ring.popup()->findChild<UsageLimitsPopover *>()->width(), UsageLimitsPopover::kWidth);
+        ring.popup()->close();
+    }
+
+    void costButton()
+    {
+        QTemporaryDir dir;
+        auto defaults = std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")));
+        auto preferences = std::make_shared<AppPreferences>(defaults);
+        CostDisplayButton cost(preferences);
+        cost.setCostText(QStringLiteral("$1.25"));
+        cost.resize(cost.sizeHint());
+        QCOMPARE(cost.toolTip(), QStringLiteral("Open the cost display"));
+        QCOMPARE(cost.accessibleName(), QStringLiteral("Cost display"));
+        QCOMPARE(cost.accessibleDescription(), QStringLiteral("$1.25"));
+        QVERIFY(!cost.isClickable());
+        QTest::mouseClick(&cost, Qt::LeftButton);
+        QVERIFY(!cost.popover());
+
+        preferences->setNerdMode(true);
+        QVERIFY(cost.isClickable());
+        QTest::mouseClick(&cost, Qt::LeftButton);
+        QVERIFY(cost.popover());
+        auto *toggles = cost.popover()->findChild<CostDisplayToggles *>();
+        QVERIFY(toggles);
+        QVERIFY(toggles->turnCost()->isChecked() && toggles->tokens()->isChecked());
+        toggles->turnCost()->click();
+        QVERIFY(!toggles->tokens()->isEnabled());
+        QVERIFY(toggles->tokens()->isChecked()); // kept, only disabled
+        QVERIFY(!CostDisplaySettings::showTurnCost(*defaults));
+        cost.popover()->close();
+
+        preferences->setNerdMode(false);
+        int opened = 0;
+        cost.setOnOpen([&opened] { ++opened; });
+        QTest::mouseClick(&cost, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+    }
+
+    void captionLine()
+    {
+        SessionCaptionLine line;
+        line.setContent({ QStringLiteral("Reading src/store/session/SessionState.cpp and its tests"),
+                            QStringLiteral(" · 1:05"), std::nullopt },
+            true, true);
+        QVERIFY(line.showsWorkingGlyph());
+        QVERIFY(!line.showsQueuedGlyph());
+        line.resize(160, 20);
+        line.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&line));
+        QString shown = line.shownText();
+        QVERIFY2(shown.endsWith(QStringLiteral("… · 1:05")), qPrintable(shown));
+
+        line.setContent({ std::nullopt, QStringLiteral("Last sent 5 minutes ago, a rather long caption"), std::nullopt },
+            false, false);
+        QVERIFY(!line.showsWorkingGlyph() && !line.showsQueuedGlyph());
+        shown = line.shownText();
+        QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
+
+        int sent = 0;
+        int moved = 0;
+        line.resize(420, 20);
+        line.setContent({ std::nullopt, QStringLiteral("Queued"), QStringLiteral("Send now") }, false, true,
+            std::nullopt, BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::hidden, [&] { ++moved; } },
+            SendNowControl { QStringLiteral("Send now"), [&] { ++sent; } });
+        QVERIFY(line.showsQueuedGlyph());
+        QCoreApplication::processEvents();
+        QVERIFY(line.sendNowButton()->isVisible());
+        QVERIFY(!line.backgroundButton()->isVisible());
+        // A click a few points above the small button still reaches it.
+        const QRect button = line.sendNowButton()->geometry();
+        QTest::mouseClick(&line, Qt::LeftButton, {}, QPoint(button.center().x(), std::max(0, button.top() - 1)));
+        QCOMPARE(sent, 1);
+        line.setContent({ std::nullopt, QStringLiteral("Working"), std::nullopt }, true, false, std::nullopt,
+            BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::idle, [&] { ++moved; } });
+        QCoreApplication::processEvents();
+        QVERIFY(!line.sendNowButton()->isVisible());
+        line.backgroundButton()->click();
+        QCOMPARE(moved, 1);
+    }
+
+    void headerHelpers_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("opus id") << "claude-opus-4-1" << "opus";
+        QTest::newRow("haiku id") << "claude-3-5-haiku-latest" << "haiku";
+        QTest::newRow("other family") << "gpt-4o" << "gpt-4o";
+        QTest::newRow("picker value") << "sonnet" << "sonnet";
+        QTest::newRow("capitals") << "Claude-Sonnet-4" << "sonnet";
+        QTest::newRow("run together") << "opus4" << "opus4";
+    }
+    void headerHelpers()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, picked);
+        QCOMPARE(SessionHeader::pickerModel(model), picked);
+    }
+
+    void headerChoices()
+    {
+        SessionInfo info = sampleInfo("s");
+        QCOMPARE(SessionHeader::permissionModeChoices(info).size(), 6);
+        info.permissionMode = PermissionMode::unknown;
+        QCOMPARE(SessionHeader::permissionModeChoices(info).last(), PermissionMode::unknown);
+        QCOMPARE(SessionHeader::permissionModeChoices(info).size(), 7);
+        QCOMPARE(SessionHeader::archiveHelp(true), QStringLiteral("Offline: reconnect to the server to archive"));
+        QVERIFY(SessionHeader::archiveHelp(false).startsWith(QStringLiteral("Archive Session (")));
+    }
+
+    void paneSwitch()
+    {
+        SessionFixture s;
+        s.shell.setPaneChoice({ PaneMode::board, true });
+        PaneModeSwitch tabs(*s.f.store, s.shell, QStringLiteral("s"));
+        PaneSplitToggle toggle(s.shell);
+        // Split with room for both: no tab selected, the toggle tinted and on.
+        QVERIFY(!tabs.chatTab()->isSelected() && !tabs.boardTab()->isSelected());
+        QVERIFY(toggle.isTinted());
+        QCOMPARE(toggle.accessibleDescription(), QStringLiteral("On"));
+        QVERIFY(toggle.isEnabled());
+
+        // Narrowed: disabled, still tinted and on, the single pane's tab selected.
+        s.shell.setDetailWidth(400);
+        QVERIFY(!toggle.isEnabled());
+        QVERIFY(toggle.isTinted());
+        QCOMPARE(toggle.toolTip(), QStringLiteral("Widen the window to show chat and board side by side"));
+        QVERIFY(tabs.boardTab()->isSelected());
+        QTest::mouseClick(tabs.chatTab(), Qt::LeftButton);
+        QCOMPARE(s.shell.paneChoice(), (PaneChoice { PaneMode::chat, false }));
+        QVERIFY(tabs.chatTab()->isSelected());
+        QCOMPARE(toggle.accessibleDescription(), QStringLiteral("Off"));
+
+        // The toggle keeps the single pane, except that both becomes board.
+        s.shell.setDetailWidth(1000);
+        s.shell.setPaneChoice({ PaneMode::both, false });
+        toggle.click();
+        QCOMPARE(s.shell.paneChoice(), (PaneChoice { PaneMode::board, true }));
+        toggle.click();
+        QCOMPARE(s.shell.paneChoice(), (PaneChoice { PaneMode::board, false }));
+    }
+
+    void paneTexts()
+    {
+        QCOMPARE(PaneModeSwitch::title(PaneMode::board, 3), QStringLiteral("Board (3)"));
+        QCOMPARE(PaneModeSwitch::title(PaneMode::board, 0), QStringLiteral("Board"));
+        QVERIFY(PaneModeSwitch::showsDot(PaneMode::board, PaneMode::chat, true, 0));
+        QVERIFY(!PaneModeSwitch::showsDot(PaneMode::board, PaneMode::chat, true, 3));
+        QVERIFY(!PaneModeSwitch::showsDot(PaneMode::board, PaneMode::both, true, 0));
+        QVERIFY(!PaneModeSwitch::showsDot(PaneMode::board, PaneMode::board, true, 0));
+        QVERIFY(!PaneModeSwitch::showsDot(PaneMode::chat, PaneMode::chat, true, 0));
+        QVERIFY(PaneModeSwitch::help(PaneMode::chat).startsWith(QStringLiteral("Chat (")));
+        PaneTab tab;
+        tab.setContent(QStringLiteral("Board"), true, false);
+        QCOMPARE(tab.accessibleName(), QStringLiteral("Board, updated"));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void renders()
+    {
+        QFETCH(bool, dark);
+        m_look->setDark(dark);
+        VirtualClock clock(kT);
+
+        // The clock at several fractions left, and expired.
+        for (const auto &[name, elapsedMs] : std::vector<std::pair<QString, double>> {
+                 { "full", 0 }, { "half", 150'000 }, { "fifth", 240'000 }, { "last", 290'000 }, { "expired", 400'000 } }) {
+            auto *view = new CacheClockView(clock, CacheClockView::Style::composer);
+            view->setSession(cachedSession(300));
+            view->setNow(kT + elapsedMs);
+            renderView(view, QStringLiteral("clock-") + name);
+        }
+
+        SessionFixture s;
+        for (const qint64 used : { qint64(0), qint64(75'000), qint64(150'000), qint64(225'000) }) {
+            SessionInfo info = sampleInfo("s");
+            info.context = ContextUsage { used, 200'000, double(used) / 2000.0 };
+            s.f.store->state("s").setInfo(info);
+            auto *ring = new ContextRing(*s.f.store, QStringLiteral("s"));
+            QCOMPARE(ring->size(), QSize(28, 28));
+            renderView(ring, QStringLiteral("ring-%1k").arg(used / 1000));
+        }
+
+        UsageLimits limits;
+        limits.fiveHour = UsageWindow { 42.5, kT + 90 * 60'000.0 };
+        limits.sevenDay = UsageWindow { 86, kT + 2 * 86'400'000.0 };
+        auto *footer = new UsageLimitsFooter;
+        footer->setLimits(limits, kT);
+        QCOMPARE(footer->rowCount(), 2);
+        renderView(footer, QStringLiteral("usage-footer"), QSize(280, 0).expandedTo(QSize(280, 60)));
+
+        auto *popover = new UsageLimitsPopover(limits, kT, ContextUsage { 45'000, 200'000, 22 }, 12'000, 150'000);
+        QCOMPARE(popover->minimumWidth(), UsageLimitsPopover::kWidth);
+        renderView(popover, QStringLiteral("usage-popover"));
+        auto *empty = new UsageLimitsPopover(std::nullopt, kT, std::nullopt, std::nullopt, 150'000);
+        QVERIFY(empty->findChild<QLabel *>(QStringLiteral("usage.noLimits")));
+        renderView(empty, QStringLiteral("usage-popover-empty"));
+
+        auto *pane = new QWidget;
+        auto *row = new QHBoxLayout(pane);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *tabs = new PaneModeSwitch(*s.f.store, s.shell, QStringLiteral("s"));
+        row->addWidget(new PaneSwitchTrack(tabs));
+        row->addWidget(new PaneSwitchTrack(new PaneSplitToggle(s.shell)));
+        renderView(pane, QStringLiteral("pane-switch"), QSize(220, 44));
+
+        auto *caption = new SessionCaptionLine;
+        caption->setContent({ QStringLiteral("Running tests in the session bars worktree"), QStringLiteral(" · 2:14"),
+                                std::nullopt },
+            true, false, std::nullopt,
+            BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::idle, [] { } });
+        renderView(caption, QStringLiteral("caption"), QSize(360, 36));
+
+        auto *note = new CacheNote(clock);
+        SessionInfo expired = cachedSession(300);
+        expired.cacheTouchedAt = kT - 3'600'000;
+        note->setSession(expired);
+        renderView(note, QStringLiteral("cache-note"), QSize(320, 30));
+    }
+};
+
+HALVERY_TEST(TestSessionReadings);
+#include "tst_readings.moc"
