@@ -1,7 +1,10 @@
 #include "app/AppViews.h"
 
+#include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
 #include "ui/composer/ComposerPane.h"
+#include "ui/composer/ComposerSlotViews.h"
+#include "ui/kit/Clipboard.h"
 #include "ui/shell/ShellViewFactories.h"
 
 namespace halvery {
@@ -19,6 +22,9 @@ void registerAppViews(ShellViewFactories &factories)
         }
         return new ComposerPane(context.store, context.shell, context.sessionID, context.parent, std::move(picksTray));
     };
+    ComposerSlotViews::install(ComposerSlots::shared());
+    ComposerSlotViews::installSheet(factories);
+    CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.canCompose = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canCompose(); };
     factories.canSend = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canSend(); };
     factories.send = [](AppStore &store, const QString &id) { ComposerModel(store, id).send(); };
