@@ -1,9 +1,12 @@
 #include "app/AppViews.h"
 
+#include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
 #include "ui/composer/ComposerPane.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/session/SessionBarsSlots.h"
+#include "ui/composer/ComposerSlotViews.h"
+#include "ui/kit/Clipboard.h"
 #include "ui/shell/ShellViewFactories.h"
 
 namespace halvery {
@@ -22,6 +25,9 @@ void registerAppViews(ShellViewFactories &factories)
         }
         return new ComposerPane(context.store, context.shell, context.sessionID, context.parent, std::move(picksTray));
     };
+    ComposerSlotViews::install(ComposerSlots::shared());
+    ComposerSlotViews::installSheet(factories);
+    CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.canCompose = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canCompose(); };
     factories.canSend = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canSend(); };
     factories.send = [](AppStore &store, const QString &id) { ComposerModel(store, id).send(); };

@@ -2,6 +2,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/composer/AppCommand.h"
+#include "store/composer/AttachmentIntake.h"
 #include "store/composer/FolderCompletion.h"
 #include "store/composer/LocalCommand.h"
 #include "store/composer/MentionSource.h"
@@ -67,7 +68,8 @@ bool ComposerModel::canCompose() const
 
 bool ComposerModel::canSend() const
 {
-    if (!canCompose() || m_store.isReadOnly() || imageConflictReason() || m_store.hasUploadingFiles(m_id))
+    if (!canCompose() || m_store.isReadOnly() || imageConflictReason() || m_store.hasUploadingFiles(m_id)
+        || AttachmentIntake::isPreparing(m_store, m_id))
         return false;
     return !m_state.draftPicks().isEmpty() || hasText() || !m_state.draftImages().isEmpty()
         || !m_state.draftFiles().isEmpty();
@@ -209,7 +211,7 @@ void ComposerModel::send() const
     const QList<Pick> picks = m_state.draftPicks();
     const QString text = trimmedText();
     const QList<DraftImage> images = m_state.draftImages();
-    if (m_store.hasUploadingFiles(m_id))
+    if (m_store.hasUploadingFiles(m_id) || AttachmentIntake::isPreparing(m_store, m_id))
         return;
     const bool hasAttachments = !picks.isEmpty() || !images.isEmpty() || !m_state.draftFiles().isEmpty();
     if (const std::optional<AppCommand> command = app_command::parse(text, hasAttachments)) {
@@ -244,23 +246,33 @@ void ComposerModel::interrupt() const
 
 bool ComposerModel::hasConfirmation() const
 {
-    return m_state.pendingCacheSend().has_value();
+    return m_state.pendingCacheSend().has_value() || m_state.pendingModelEffortChange().has_value();
 }
 
 bool ComposerModel::confirmConfirmation() const
 {
-    if (!m_state.pendingCacheSend())
-        return false;
-    m_store.confirmCacheSend(m_id);
-    return true;
+    if (m_state.pendingCacheSend()) {
+        m_store.confirmCacheSend(m_id);
+        return true;
+    }
+    if (m_state.pendingModelEffortChange()) {
+        confirmModelEffortChange();
+        return true;
+    }
+    return false;
 }
 
 bool ComposerModel::cancelConfirmation() const
 {
-    if (!m_state.pendingCacheSend())
-        return false;
-    m_state.setPendingCacheSend(std::nullopt);
-    return true;
+    if (m_state.pendingCacheSend()) {
+        m_state.setPendingCacheSend(std::nullopt);
+        return true;
+    }
+    if (m_state.pendingModelEffortChange()) {
+        m_state.setPendingModelEffortChange(std::nullopt);
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- suggestions

@@ -12,6 +12,7 @@
 #include "store/composer/FolderCompletion.h"
 #include "store/composer/LastSentPreview.h"
 #include "store/composer/MentionCompletion.h"
+#include "store/composer/PastedAttachments.h"
 
 #include <QtCore/QString>
 
@@ -76,11 +77,43 @@ public:
     void interrupt() const;
 
     // ------------------------------------------------------------ confirmations
-    // A held send waiting for the cache confirmation: Return confirms it,
-    // Escape drops it (the draft stays as it is). True when there was one.
+    // The held send waiting for the cache confirmation, else the parked
+    // model or effort change: Return confirms the first of them, Escape
+    // drops it (the draft stays as it is). True when there was one.
     bool confirmConfirmation() const;
     bool cancelConfirmation() const;
     [[nodiscard]] bool hasConfirmation() const;
+
+    // ------------------------------------------------------------ model and effort
+    // The session is known, not ended, and the store is not read-only.
+    [[nodiscard]] bool canChangeModelAndEffort() const;
+    // No turn yet and no reply: a change goes through without asking.
+    [[nodiscard]] bool hasNoConversation() const;
+    [[nodiscard]] qint64 initialOptionsHighlight(OptionsPopover popover) const;
+    void openOptionsPopover(OptionsPopover popover, bool allowsPopover = true) const;
+    void openEffortMenu(bool allowsPopover = true) const;
+    void closeOptionsPopover(bool returnFocus) const;
+    // Sends the change at once, or parks it for the confirmation card.
+    void requestModelEffortChange(const ModelEffortChange &change) const;
+    void confirmModelEffortChange() const;
+
+    // ------------------------------------------------------------ attachments
+    // Adds images to the draft: each prepared and added within the draft's
+    // limits; a failing one is skipped and only the first failure shown.
+    // Nothing while the composer cannot compose.
+    std::optional<ImageAttachmentError> attach(const QList<QByteArray> &images) const;
+    // Named byte blocks: those that prepare as images join the images, the
+    // others go to the store's upload one at a time.
+    std::optional<FileAttachmentError> attachFiles(const QList<AttachedFileData> &files) const;
+    // A paste or drop: images, then files, then the first refusal when
+    // nothing else failed.
+    void attachAttachments(const PastedAttachments &attachments) const;
+    // The same with the preparing done already (off the GUI thread).
+    void attachPrepared(const PreparedAttachments &prepared) const;
+    void removeImage(const QString &id) const;
+    bool openDraftImage(const QString &id) const;
+    void closeDraftImage() const;
+    [[nodiscard]] std::optional<ChatImage> openedDraftChatImage() const;
 
     // ------------------------------------------------------------ suggestions
     [[nodiscard]] QList<ComposerSuggestion> suggestions() const;
@@ -131,6 +164,12 @@ private:
     [[nodiscard]] QList<CommandInfo> slashMatchesAtCaret() const;
     [[nodiscard]] bool hasText() const;
     void writeDraft(const QString &text, qint64 caret) const;
+    void sendModelEffortChange(const ModelEffortChange &change) const;
+    std::optional<ImageAttachmentError> attachImages(const QList<PreparedImage> &images) const;
+    std::optional<FileAttachmentError> attachSortedFiles(
+        const QList<PreparedImage> &images, const QList<AttachedFileData> &files) const;
+    void clearBanner() const;
+    void seedImageCache(const DraftImage &image) const;
     [[nodiscard]] bool hasFolderToken() const;
     [[nodiscard]] bool isDismissed() const;
 

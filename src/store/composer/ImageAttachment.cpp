@@ -52,6 +52,11 @@ QImage redraw(const QByteArray &data, qint64 maxEdge)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // A JPEG decodes straight at (about) the target size; other formats
+    // decode whole and are scaled below.
+    const QSize stored = reader.size();
+    if (reader.format() == "jpeg" && stored.isValid() && std::max(stored.width(), stored.height()) > maxEdge)
+        reader.setScaledSize(stored.scaled(int(maxEdge), int(maxEdge), Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         return {};

@@ -1,6 +1,7 @@
 #include "ui/composer/ComposerPane.h"
 
 #include "store/app/AppStore.h"
+#include "store/composer/AttachmentIntake.h"
 #include "store/composer/MentionSource.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
@@ -9,6 +10,8 @@
 #include "ui/composer/ComposerFocusRestorer.h"
 #include "ui/composer/ComposerHighlighter.h"
 #include "ui/composer/ComposerMetrics.h"
+#include "ui/composer/DraftFilesStrip.h"
+#include "ui/composer/DraftImagesStrip.h"
 #include "ui/composer/LastSentLabel.h"
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
@@ -21,6 +24,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -45,11 +49,12 @@ class FieldFrame final : public QWidget
 {
 public:
     using QWidget::QWidget;
-    bool isDropTargeted = false;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // Files or images dragged over the field light a 2-px accent border.
+        const bool isDropTargeted = property("isDropTargeted").toBool();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const double radius = metrics().fieldCornerRadius;
@@ -284,6 +289,10 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
                 m_shell->setIsComposerFocused(false);
         }
     });
+    connect(&AttachmentIntake::of(store), &AttachmentIntake::preparingChanged, this, [this](const QString &id) {
+        if (id == m_id)
+            refreshRules();
+    });
     connect(&AppLook::current(), &AppLook::changed, this, [this] {
         refreshVocabulary();
         update();
@@ -302,6 +311,7 @@ ComposerPane::~ComposerPane()
 {
     if (m_popup)
         delete m_popup;
+    delete m_imageSheet;
     if (m_state) {
         m_state->setIsComposerEditing(false);
         m_state->setPendingCacheSend(std::nullopt);
@@ -355,11 +365,16 @@ void ComposerPane::buildField()
     connect(m_editor, &ComposerEditor::focusChanged, this, &ComposerPane::editorFocusChanged);
     connect(m_editor, &ComposerEditor::textHeightChanged, this, &ComposerPane::refreshHeight);
     m_editor->setKeyHandler([this](QKeyEvent *event) {
+        if (pasteAttachments(event))
+            return true;
         if (!ComposerKeys::press(*event))
             return false;
         return ComposerKeys::handle(*event, keyActions());
     });
     m_editor->setShortcutClaim([](QKeyEvent *event) { return ComposerKeys::claimsShortcut(*event); });
+    field->setAcceptDrops(true);
+    field->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
 }
 
 SlashSuggestions *ComposerPane::popup() const
@@ -465,6 +480,9 @@ void ComposerPane::stateChanged(int raw)
         refreshLastSent();
         refreshRules();
         break;
+    case F::openedDraftImageID:
+        refreshDraftImageSheet();
+        break;
     case F::draftPicks:
     case F::draftImages:
     case F::draftFiles:
@@ -533,6 +551,10 @@ void ComposerPane::refreshRules()
     m_picksTray->setVisible(showsTray);
     m_imagesStrip->setVisible(!m_state->draftImages().isEmpty());
     m_filesStrip->setVisible(!m_state->draftFiles().isEmpty());
+    if (auto *images = qobject_cast<DraftImagesStrip *>(m_imagesStrip))
+        images->setRemoveDisabled(!canCompose);
+    if (auto *files = qobject_cast<DraftFilesStrip *>(m_filesStrip))
+        files->setRemoveDisabled(!canCompose);
 }
 
 void ComposerPane::refreshVocabulary()
@@ -789,6 +811,8 @@ void ComposerPane::changeEvent(QEvent *event)
 
 bool ComposerPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_field || watched == m_editor->viewport()) && handleDropEvent(event))
+        return true;
     if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         QTimer::singleShot(0, this, &ComposerPane::placePopup);
     return QWidget::eventFilter(watched, event);

@@ -20,7 +20,9 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+class QDialog;
 class QLabel;
+class QMimeData;
 class QVBoxLayout;
 
 namespace halvery {
@@ -36,6 +38,9 @@ class ComposerPane final : public QWidget
 {
     Q_OBJECT
 public:
+    // Whether a key press is the paste that attachments take: Ctrl+V or
+    // Meta+V with no other modifier.
+    [[nodiscard]] static bool isAttachmentPaste(const QKeyEvent &event);
     // The picks tray for the composer's place, made with its actions.
     using PicksTrayMaker = std::function<QWidget *(QWidget *parent, PicksTrayActions actions)>;
 
@@ -99,6 +104,13 @@ private:
     [[nodiscard]] bool boardFocusRestsHere() const;
     [[nodiscard]] std::optional<QString> dismissedDraft() const;
     void setDismissedDraft(const std::optional<QString> &draft);
+    // Attachments: paste, drop (on the field and the editor alike), the
+    // drop highlight, the opened draft image.
+    bool pasteAttachments(QKeyEvent *event);
+    bool handleDropEvent(QEvent *event);
+    void attachIncoming(const QMimeData &data, bool isDrop);
+    void setDropTargeted(bool targeted);
+    void refreshDraftImageSheet();
 
     QPointer<AppStore> m_store;
     QPointer<ShellState> m_shell;
@@ -128,6 +140,7 @@ private:
     RoundButton *m_stop = nullptr;
     ResizeHandle *m_handle = nullptr;
     QPointer<SlashSuggestions> m_popup;
+    QPointer<QDialog> m_imageSheet;
 
     QList<ComposerSuggestion> m_shownSuggestions;
     std::optional<QString> m_shownRequestID;

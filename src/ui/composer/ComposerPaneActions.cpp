@@ -149,13 +149,8 @@ ComposerKeyActions ComposerPane::keyActions()
         if (m_state && m_store && m_shell)
             PermissionModeCycle::cycle(m_state->info(), *m_store, *m_shell);
     };
-    const auto openOptions = [this](OptionsPopover which) {
-        const ComposerModel composer = model();
-        if (m_state && composer.canCompose() && !m_store->isReadOnly())
-            m_state->setOptionsPopover(which);
-    };
-    actions.openModelMenu = [openOptions] { openOptions(OptionsPopover::modelChoices); };
-    actions.openEffortMenu = [openOptions] { openOptions(OptionsPopover::effortChoices); };
+    actions.openModelMenu = [this] { model().openOptionsPopover(OptionsPopover::modelChoices, true); };
+    actions.openEffortMenu = [this] { model().openEffortMenu(true); };
     actions.send = [this] {
         if (!model().confirmConfirmation())
             sendAction();

@@ -3,6 +3,8 @@
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionActions.h"
+#include "store/composer/CompactRules.h"
+#include "store/composer/CompactRuns.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/hub/ServerLights.h"
@@ -81,12 +83,20 @@ void AppMenus::buildSession()
     auto compactItem = [this, ws](const QString &name, const QString &title, CompactAction action, AppShortcut key) {
         addShortcut(add(name, title, ws([action](AppStore &s, ShellState &w) {
             const std::optional<SessionInfo> session = A::selectedSession(s, w);
-            if (!session || s.isReadOnly() || (session->noTurnYet.value_or(false) && !session->lastReplyAt))
+            if (!session || s.isReadOnly() || (session->noTurnYet.value_or(false) && !session->lastReplyAt)
+                || CompactRuns::of(s).isRunning(session->id, action))
                 return;
             w.openCompactSheet(session->id, action, QString());
         })),
             int(key));
     };
+    // The compact button's action: it checks the compaction rules itself.
+    addShortcut(add(QStringLiteral("session.compactConversation"), QStringLiteral("Compact conversation"),
+                    ws([](AppStore &s, ShellState &w) {
+                        if (const std::optional<SessionInfo> session = A::selectedSession(s, w))
+                            CompactButtonAction::compact(session->id, s);
+                    })),
+        int(AppShortcut::compactConversation));
     compactItem(QStringLiteral("session.copyCompactSummary"), QStringLiteral("Copy compact summary"),
         CompactAction::copy, AppShortcut::copyCompactSummary);
     compactItem(QStringLiteral("session.continueInNewSession"), QStringLiteral("Continue in a new session"),

@@ -38,6 +38,14 @@ public:
         Q_EMIT changed();
     }
 
+    void setInstructions(const QString &instructions)
+    {
+        if (m_instructions == instructions)
+            return;
+        m_instructions = instructions;
+        Q_EMIT changed();
+    }
+
     void open(const QString &sessionID, CompactAction action, const QString &instructions)
     {
         m_sessionID = sessionID;
