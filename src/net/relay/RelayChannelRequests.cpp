@@ -130,8 +130,10 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
         // The announced length was wrong or missing: one buffer, one copy.
         QByteArray joined(received, Qt::Uninitialized);
         char *cursor = joined.data();
-        memcpy(cursor, collected.constData(), size_t(collected.size()));
-        cursor += collected.size();
+        if (!collected.isEmpty()) {
+            memcpy(cursor, collected.constData(), size_t(collected.size()));
+            cursor += collected.size();
+        }
         for (const QByteArray &chunk : std::as_const(chunks)) {
             memcpy(cursor, chunk.constData(), size_t(chunk.size()));
             cursor += chunk.size();
