@@ -23,6 +23,7 @@
 #include "ui/session/PaneSwitch.h"
 #include "ui/session/SessionCaptionLine.h"
 #include "ui/session/SessionHeader.h"
+#include "ui/session/SessionTitleLine.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/usage/ContextBudgetColor.h"
 #include "ui/usage/ContextRing.h"
@@ -406,6 +407,48 @@ private Q_SLOTS:
         QCOMPARE(tab.accessibleName(), QStringLiteral("Board, updated"));
     }
 
+    void titleLayouts()
+    {
+        using P = SessionTitleLine::Part;
+        QCOMPARE(SessionTitleLine::layoutFor(500, 200, 100, 120.0), 1);
+        QCOMPARE(SessionTitleLine::layoutFor(400, 200, 100, 120.0), 2);
+        QCOMPARE(SessionTitleLine::layoutFor(250, 200, 100, 120.0), 3);
+        QCOMPARE(SessionTitleLine::layoutFor(308, 200, 100, std::nullopt), 1);
+        SessionInfo info = sampleInfo("s");
+        info.agent = QString();
+        QCOMPARE(SessionTitleLine::titleParts(info), QList<P>({ P::title, P::folder }));
+        info.agent = QStringLiteral("reviewer");
+        QCOMPARE(SessionTitleLine::titleParts(info), QList<P>({ P::title, P::folder, P::agent }));
+    }
+
+    // The title line at three widths, each showing the first layout that fits.
+    void titleLine()
+    {
+        SessionFixture s;
+        SessionTitleLine line(*s.f.store);
+        SessionInfo info = sampleInfo("s");
+        info.title = QStringLiteral("Fix the flaky relay reconnect test");
+        info.cwd = QStringLiteral("/home/u/halvery");
+        info.agent = QStringLiteral("reviewer");
+        line.setSession(info);
+        QVERIFY(line.showsBadge());
+        line.resize(line.sizeHint());
+        line.show();
+        QCOMPARE(line.shownLayout(), 1);
+        QCOMPARE(line.findChild<QLabel *>(QStringLiteral("session.title.folder"))->toolTip(), info.cwd);
+        QCOMPARE(line.findChild<QLabel *>(QStringLiteral("session.title.agent"))->toolTip(),
+            QStringLiteral("Runs as agent reviewer"));
+        line.resize(line.sizeHint().width() - 40, line.height());
+        QCOMPARE(line.shownLayout(), 2);
+        QVERIFY(!line.findChild<QLabel *>(QStringLiteral("session.title.agent"))->isVisible());
+        line.resize(120, line.height());
+        QCOMPARE(line.shownLayout(), 3);
+        QVERIFY(line.shownTitle().endsWith(QStringLiteral("…")));
+        info.status = SessionStatus::ended;
+        line.setSession(info);
+        QVERIFY(!line.showsBadge());
+    }
+
     void renders_data()
     {
         QTest::addColumn<bool>("dark");
@@ -466,6 +509,12 @@ private Q_SLOTS:
             true, false, std::nullopt,
             BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::idle, [] { } });
         renderView(caption, QStringLiteral("caption"), QSize(360, 36));
+
+        auto *title = new SessionTitleLine(*s.f.store);
+        SessionInfo titled = sampleInfo("s");
+        titled.agent = QStringLiteral("reviewer");
+        title->setSession(titled);
+        renderView(title, QStringLiteral("title-line"), QSize(420, 40));
 
         auto *note = new CacheNote(clock);
         SessionInfo expired = cachedSession(300);

@@ -1,0 +1,206 @@
+#include "ui/session/SessionTitleLine.h"
+
+#include "store/app/AppStore.h"
+#include "store/app/SessionRowTitle.h"
+#include "store/sidebar/SidebarLayout.h"
+#include "store/sidebar/StatusLight.h"
+#include "ui/status/StatusBadgeView.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtWidgets/QLabel>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+
+constexpr double kBadgeGap = 6;
+
+QLabel *textLabel(QWidget *parent, const QString &name, TextStyle style, bool secondary, bool selectable)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(AppLook::current().font(style));
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText,
+            AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+double advance(const QLabel *label, const QString &text)
+{
+    return QFontMetricsF(label->font()).horizontalAdvance(text);
+}
+
+} // namespace
+
+SessionTitleLine::SessionTitleLine(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_badge(new StatusBadgeView(this))
+    , m_titleLabel(textLabel(this, QStringLiteral("session.title"), TextStyle::headline, false, true))
+    , m_folderDot(textLabel(this, QStringLiteral("session.title.folderDot"), TextStyle::headline, false, false))
+    , m_folderLabel(textLabel(this, QStringLiteral("session.title.folder"), TextStyle::headline, true, true))
+    , m_agentDot(textLabel(this, QStringLiteral("session.title.agentDot"), TextStyle::headline, true, false))
+    , m_agentLabel(textLabel(this, QStringLiteral("session.title.agent"), TextStyle::headline, true, true))
+{
+    setObjectName(QStringLiteral("session.titleLine"));
+    m_folderDot->setText(QStringLiteral("·"));
+    m_agentDot->setText(QStringLiteral("·"));
+    m_folderDot->setAccessibleName(QString());
+    m_agentDot->setAccessibleName(QString());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QList<SessionTitleLine::Part> SessionTitleLine::titleParts(const SessionInfo &session)
+{
+    QList<Part> parts { Part::title, Part::folder };
+    if (session.agent && !session.agent->isEmpty())
+        parts.append(Part::agent);
+    return parts;
+}
+
+int SessionTitleLine::layoutFor(double width, double title, double folder, std::optional<double> agent)
+{
+    const double withFolder = title + kPartSpacing + folder;
+    if (agent && withFolder + kPartSpacing + *agent <= width)
+        return 1;
+    if (!agent && withFolder <= width)
+        return 1;
+    if (withFolder <= width)
+        return 2;
+    return 3;
+}
+
+void SessionTitleLine::setSession(const SessionInfo &session)
+{
+    m_session = session;
+    m_title = SessionRowTitle::displayTitle(session);
+    m_folder = SidebarLayout::folderName(session.cwd);
+    const bool showsStatus = session.status != SessionStatus::ended && !session.finishedAt;
+    m_badge->setVisible(showsStatus);
+    if (showsStatus && m_store) {
+        const StatusLight light(session, m_store->boardHasUpdate(session.id), m_store->waitIsUnseen(session.id));
+        m_badge->setBadge(StatusBadge(session, light, StatusBadge::Style::compact));
+    }
+    m_folderLabel->setToolTip(session.cwd);
+    m_folderLabel->setAccessibleName(QStringLiteral("Folder ") + session.cwd);
+    const QString agent = session.agent.value_or(QString());
+    m_agentLabel->setToolTip(QStringLiteral("Runs as agent ") + agent);
+    m_agentLabel->setAccessibleName(QStringLiteral("Agent ") + agent);
+    updateGeometry();
+    relayout();
+}
+
+bool SessionTitleLine::showsBadge() const
+{
+    return !m_badge->isHidden();
+}
+
+QString SessionTitleLine::shownTitle() const
+{
+    return m_titleLabel->text();
+}
+
+double SessionTitleLine::titleNatural() const
+{
+    double width = advance(m_titleLabel, m_title);
+    if (showsBadge())
+        width += m_badge->sizeHint().width() + kBadgeGap;
+    return std::ceil(width);
+}
+
+double SessionTitleLine::folderNatural() const
+{
+    return std::ceil(advance(m_folderDot, m_folderDot->text()) + kPartSpacing + advance(m_folderLabel, m_folder));
+}
+
+std::optional<double> SessionTitleLine::agentNatural() const
+{
+    if (!titleParts(m_session).contains(Part::agent))
+        return std::nullopt;
+    return std::ceil(advance(m_agentDot, m_agentDot->text()) + kPartSpacing + advance(m_agentLabel, *m_session.agent));
+}
+
+QSize SessionTitleLine::sizeHint() const
+{
+    double width = std::min(kTitleCap, titleNatural()) + kPartSpacing + std::min(kFolderCap, folderNatural());
+    if (const std::optional<double> agent = agentNatural())
+        width += kPartSpacing + std::min(kAgentCap, *agent);
+    const int height = int(std::ceil(QFontMetricsF(m_titleLabel->font()).height()));
+    return { int(std::ceil(width)), std::max(height, m_badge->sizeHint().height()) };
+}
+
+QSize SessionTitleLine::minimumSizeHint() const
+{
+    return { 40, sizeHint().height() };
+}
+
+void SessionTitleLine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void SessionTitleLine::relayout()
+{
+    const double title = std::min(kTitleCap, titleNatural());
+    const double folder = std::min(kFolderCap, folderNatural());
+    std::optional<double> agent = agentNatural();
+    if (agent)
+        agent = std::min(kAgentCap, *agent);
+    m_layout = layoutFor(width(), title, folder, agent);
+    const bool showsFolder = m_layout <= 2;
+    const bool showsAgent = m_layout == 1 && agent.has_value();
+    const int h = height();
+    const auto place = [h](QWidget *widget, double x, double w) {
+        widget->setGeometry(int(std::round(x)), 0, int(std::ceil(w)), h);
+    };
+
+    // The title part: the badge, then the title shortened at its tail.
+    double x = 0;
+    double titleRoom = m_layout == 3 ? width() : title;
+    if (showsBadge()) {
+        const QSize badge = m_badge->sizeHint();
+        m_badge->setGeometry(0, (h - badge.height()) / 2, badge.width(), badge.height());
+        x = badge.width() + kBadgeGap;
+        titleRoom -= x;
+    }
+    titleRoom = std::max(0.0, titleRoom);
+    m_titleLabel->setText(QFontMetricsF(m_titleLabel->font()).elidedText(m_title, Qt::ElideRight, titleRoom));
+    place(m_titleLabel, x, titleRoom);
+    x = title + kPartSpacing;
+
+    m_folderDot->setVisible(showsFolder);
+    m_folderLabel->setVisible(showsFolder);
+    if (showsFolder) {
+        const double dot = advance(m_folderDot, m_folderDot->text());
+        place(m_folderDot, x, dot);
+        const double room = std::max(0.0, folder - dot - kPartSpacing);
+        m_folderLabel->setText(QFontMetricsF(m_folderLabel->font()).elidedText(m_folder, Qt::ElideMiddle, room));
+        place(m_folderLabel, x + dot + kPartSpacing, room);
+        x += folder + kPartSpacing;
+    }
+
+    m_agentDot->setVisible(showsAgent);
+    m_agentLabel->setVisible(showsAgent);
+    if (showsAgent) {
+        const double dot = advance(m_agentDot, m_agentDot->text());
+        place(m_agentDot, x, dot);
+        const double room = std::max(0.0, *agent - dot - kPartSpacing);
+        m_agentLabel->setText(
+            QFontMetricsF(m_agentLabel->font()).elidedText(*m_session.agent, Qt::ElideRight, room));
+        place(m_agentLabel, x + dot + kPartSpacing, room);
+    }
+}
+
+} // namespace halvery

@@ -1,0 +1,71 @@
+#pragma once
+
+// A session's one-line title in the top bar: its status badge and title,
+// then "·" and its folder, then "·" and the agent it runs as. Of three
+// layouts (all parts; title and folder; status and title alone) it shows
+// the first whose natural width fits, each part at most its cap wide (title
+// 320, folder 140, agent 160); the title gives up width first.
+
+#include "wire/session/SessionInfo.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class QLabel;
+
+namespace halvery {
+
+class AppStore;
+class StatusBadgeView;
+
+class SessionTitleLine final : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Part { title, folder, agent };
+
+    static constexpr double kTitleCap = 320;
+    static constexpr double kFolderCap = 140;
+    static constexpr double kAgentCap = 160;
+    static constexpr int kPartSpacing = 8;
+
+    explicit SessionTitleLine(AppStore &store, QWidget *parent = nullptr);
+
+    void setSession(const SessionInfo &session);
+    // Title and folder, and the agent when it is present and not empty.
+    [[nodiscard]] static QList<Part> titleParts(const SessionInfo &session);
+    // The index (1 to 3) of the first layout that fits `width`, given the
+    // parts' capped natural widths (agent none: no agent part).
+    [[nodiscard]] static int layoutFor(double width, double title, double folder, std::optional<double> agent);
+
+    [[nodiscard]] int shownLayout() const { return m_layout; }
+    [[nodiscard]] bool showsBadge() const;
+    [[nodiscard]] QString shownTitle() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+    [[nodiscard]] double titleNatural() const;
+    [[nodiscard]] double folderNatural() const;
+    [[nodiscard]] std::optional<double> agentNatural() const;
+
+    QPointer<AppStore> m_store;
+    SessionInfo m_session;
+    QString m_title;
+    QString m_folder;
+    StatusBadgeView *m_badge;
+    QLabel *m_titleLabel;
+    QLabel *m_folderDot;
+    QLabel *m_folderLabel;
+    QLabel *m_agentDot;
+    QLabel *m_agentLabel;
+    int m_layout = 1;
+};
+
+} // namespace halvery
