@@ -21,8 +21,8 @@ struct Split
     QStringList files;
 };
 
-// Paths whose content type (by content, else by extension) is an image go
-// to images; the rest, in order, to files.
+// Paths whose content type (by name, else by content for a regular file)
+// is an image go to images; the rest, in order, to files.
 [[nodiscard]] Split split(const QStringList &paths);
 // The first MIME type name that is a video, or none.
 [[nodiscard]] std::optional<QString> movieType(const QStringList &mimeTypes);

@@ -309,10 +309,10 @@ private Q_SLOTS:
             return file.fileName();
         };
         const QString png = write(QStringLiteral("shot.png"), encoded(8, 8, "PNG"));
-        const QString jpegNamedTxt = write(QStringLiteral("photo.txt"), encoded(8, 8, "JPEG"));
+        const QString jpegNoExtension = write(QStringLiteral("photo"), encoded(8, 8, "JPEG"));
         const QString zip = write(QStringLiteral("a.zip"), QByteArray("PK\x03\x04 zip", 10));
-        const AttachmentRouting::Split split = AttachmentRouting::split({ png, zip, jpegNamedTxt });
-        QCOMPARE(split.images, (QStringList { png, jpegNamedTxt }));
+        const AttachmentRouting::Split split = AttachmentRouting::split({ png, zip, jpegNoExtension });
+        QCOMPARE(split.images, (QStringList { png, jpegNoExtension }));
         QCOMPARE(split.files, QStringList { zip });
         const PastedAttachments read = AttachmentRouting::attachments({ png, zip, dir.filePath("missing.bin") });
         QCOMPARE(read.images.size(), 1);

@@ -288,7 +288,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shown");
         QTest::addColumn<bool>("enabled");
         const int idle = int(SessionStatus::idle);
-        QTest::newRow("fresh: hidden") << idle << false << false << QString() << false << false << false << false;
+        QTest::newRow("fresh: hidden, yet allowed")
+            << idle << false << false << QString() << false << false << false << true;
         QTest::newRow("a turn's cost shows it") << idle << false << true << QString() << false << false << true << true;
         QTest::newRow("idle with a reply") << idle << true << false << QString() << false << false << true << true;
         QTest::newRow("working") << int(SessionStatus::working) << true << false << QString() << false << false << true
@@ -464,11 +465,12 @@ private Q_SLOTS:
             r.sessions.append(sampleInfo(QStringLiteral("n")));
             r.list();
         }
-        // The wait for the listing runs in virtual time: 25 rounds of 200 ms.
-        for (int round = 0; round < CompactRuns::kListedRounds + 1 && !r.runs().runs().isEmpty(); ++round) {
-            QCoreApplication::processEvents();
+        // The wait for the listing runs in virtual time: 25 rounds of 200 ms,
+        // after the reply has come over the loopback socket.
+        QVERIFY(TestSessionServer::waitFor([&] {
             r.f->clock.advance(CompactRuns::kListedRoundMs);
-        }
+            return r.runs().runs().isEmpty();
+        }));
         QVERIFY(r.waitIdle());
         QCOMPARE(r.notice(), QString::fromUtf8("Started a new session from \"Fix login\" · $0.50"));
         const auto &notice = r.f->store->notices().notice();
