@@ -44,6 +44,36 @@ const QString &lastItemID(const ChatRowModel &row)
     return row.id;
 }
 
+// Walks the rows' items as the reply targets list them.
+template <class Visit> void forEachTargetItem(const QList<ChatRowModel> &rows, Visit visit)
+{
+    for (const ChatRowModel &row : rows) {
+        for (const ChatItem &item : row.items)
+            visit(item);
+        for (const ChatItem &child : row.children)
+            visit(child);
+    }
+}
+
+QHash<QString, QString> rewindTargetsByReply(const QList<ChatRowModel> &rows)
+{
+    QHash<QString, QString> targets;
+    QSet<QString> seen;
+    QStringList waiting; // replies seen whose target is not found yet
+    forEachTargetItem(rows, [&](const ChatItem &item) {
+        if (RewindPicker::isListed(item)) {
+            for (const QString &reply : std::as_const(waiting))
+                targets.insert(reply, item.id);
+            waiting.clear();
+        }
+        if (item.kind == ChatItemKind::claude && !seen.contains(item.id)) {
+            seen.insert(item.id);
+            waiting.append(item.id);
+        }
+    });
+    return targets;
+}
+
 } // namespace
 
 ChatListEntries::ReplyTargets::ReplyTargets(const QList<ChatRowModel> &rows)
@@ -92,16 +122,23 @@ QList<ChatListEntry> ChatListEntries::build(const QList<ChatRowModel> &rows, con
     if (earlier)
         entries.append(ChatListEntry::earlier(*earlier));
     const QList<CostPlacement> placements = costPlacements(rows, showsTurnCost);
-    // Reply targets are needed only for rewind targets of forkable replies.
-    std::optional<ReplyTargets> targets;
     std::optional<qsizetype> lastReplyIndex;
     std::optional<qsizetype> lastPersonIndex;
+    bool anyForkable = false;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (isSingle(rows.at(i), ChatItemKind::claude))
+        if (isSingle(rows.at(i), ChatItemKind::claude)) {
             lastReplyIndex = i;
-        else if (isSingle(rows.at(i), ChatItemKind::person))
+            anyForkable = anyForkable || rows.at(i).items.first().workedMs.has_value();
+        } else if (isSingle(rows.at(i), ChatItemKind::person)) {
             lastPersonIndex = i;
+        }
     }
+    // Rewind targets of every reply in one pass, as ReplyActions::rewindTarget
+    // finds them in the reply targets' items: the first listed prompt after
+    // the reply's first occurrence.
+    QHash<QString, QString> rewindTargets;
+    if (anyForkable && !isReadOnly)
+        rewindTargets = rewindTargetsByReply(rows);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const ChatRowModel &row = rows.at(i);
         if (dividerRowID && *dividerRowID == row.id)
@@ -123,9 +160,8 @@ QList<ChatListEntry> ChatListEntries::build(const QList<ChatRowModel> &rows, con
                 actions.slot = isLastReply ? ReplyActionSlot::always : ReplyActionSlot::onHover;
             actions.canFork = item.workedMs.has_value() && !isReadOnly;
             if (actions.canFork) {
-                if (!targets)
-                    targets.emplace(rows);
-                actions.rewindTargetID = ReplyActions::rewindTarget(item.id, targets->items);
+                if (const auto target = rewindTargets.constFind(item.id); target != rewindTargets.cend())
+                    actions.rewindTargetID = target.value();
             }
             cost.reply = std::move(actions);
         }
