@@ -1,6 +1,7 @@
 #include "app/AppViews.h"
 
 #include "store/composer/ComposerModel.h"
+#include "ui/chat/ChatPane.h"
 #include "ui/composer/ComposerPane.h"
 #include "ui/shell/ShellViewFactories.h"
 
@@ -18,6 +19,9 @@ void registerAppViews(ShellViewFactories &factories)
             };
         }
         return new ComposerPane(context.store, context.shell, context.sessionID, context.parent, std::move(picksTray));
+    };
+    factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
+        return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
     };
     factories.canCompose = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canCompose(); };
     factories.canSend = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canSend(); };
