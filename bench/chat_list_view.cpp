@@ -69,14 +69,23 @@ QList<ChatItem> chatOf(int count, int from = 0)
     return chat;
 }
 
-struct Pane
+// The application and the app's preferences exist before the pane's members.
+struct Setup
 {
-    Pane()
+    Setup()
     {
         application();
         AppPreferences::setShared(
             std::make_shared<AppPreferences>(std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")))));
         ChatListPane::installHooks();
+    }
+    QTemporaryDir dir;
+};
+
+struct Pane
+{
+    Pane()
+    {
         f.store->start();
         f.goOnline();
         f.source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
@@ -115,7 +124,7 @@ struct Pane
         return {};
     }
 
-    QTemporaryDir dir;
+    Setup setup;
     StoreFixture f;
     ShellState shell;
     QWidget window;
