@@ -2,6 +2,7 @@
 
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
+#include "ui/chat/ChatPane.h"
 #include "ui/composer/ComposerPane.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/session/SessionBarsSlots.h"
@@ -28,6 +29,9 @@ void registerAppViews(ShellViewFactories &factories)
     ComposerSlotViews::install(ComposerSlots::shared());
     ComposerSlotViews::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
+    factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
+        return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
+    };
     factories.canCompose = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canCompose(); };
     factories.canSend = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canSend(); };
     factories.send = [](AppStore &store, const QString &id) { ComposerModel(store, id).send(); };

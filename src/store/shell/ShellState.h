@@ -230,6 +230,10 @@ public:
     [[nodiscard]] qint64 sessionListBlurRequest() const { return m_sessionListBlurRequest; }
     [[nodiscard]] qint64 sessionListScrollRequest() const { return m_sessionListScrollRequest; }
     [[nodiscard]] qint64 chatFocusRequest() const { return m_chatFocusRequest; }
+    // The chatFocusRequest value a chat pane of this window last acted on; kept with the
+    // window, so a new window never inherits another's.
+    [[nodiscard]] qint64 handledChatFocusRequest() const { return m_handledChatFocusRequest; }
+    void setHandledChatFocusRequest(qint64 request) { m_handledChatFocusRequest = request; }
 
     // ------------------------------------------------------------ search, quick open, sheets
     [[nodiscard]] QString sidebarTitleQuery() const;
@@ -350,6 +354,7 @@ private:
     qint64 m_sessionListBlurRequest = 0;
     qint64 m_sessionListScrollRequest = 0;
     qint64 m_chatFocusRequest = 0;
+    qint64 m_handledChatFocusRequest = 0;
 };
 
 #undef HALVERY_SHELL_FIELD

@@ -1,5 +1,7 @@
 #include "ui/markdown/MarkdownTextView.h"
 
+#include "ui/markdown/TextSelection.h"
+
 #include "store/prefs/AppPreferences.h"
 #include "ui/board/BoardLinkTargets.h"
 #include "ui/board/BoardPathBreaks.h"
@@ -257,22 +259,10 @@ std::optional<QString> MarkdownTextView::selectedRawText() const
 
 QString MarkdownTextView::selectedCopyText() const
 {
-    const std::optional<QString> raw = selectedRawText();
-    if (!raw)
+    if (!m_text)
         return QString();
     const auto [start, length] = selectedRange();
-    QString copy = *raw;
-    QList<int> breaks;
-    for (const AttributedText::Run &run : m_text->runs()) {
-        if (run.attributes.copyParagraphBreak && run.start + run.length > start && run.start < start + length)
-            breaks << std::max(run.start, start);
-    }
-    for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
-        const int d = *it - start;
-        if (d >= 0 && d < copy.size())
-            copy.insert(d, u'\n');
-    }
-    return BoardPathBreaks::removingBreaks(copy);
+    return TextSelection::copyText(*m_text, start, length);
 }
 
 void MarkdownTextView::copy()
@@ -399,12 +389,8 @@ void MarkdownTextView::mouseDoubleClickEvent(QMouseEvent *event)
     const std::optional<int> index = characterIndex(event->position());
     if (!index)
         return;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text->text());
-    finder.setPosition(*index + 1);
-    const int end = std::max(*index + 1, int(finder.isAtBoundary() ? finder.position() : finder.toNextBoundary()));
-    finder.setPosition(*index);
-    const int start = finder.isAtBoundary() ? *index : int(finder.toPreviousBoundary());
-    setSelectedRange(std::max(0, start), end - std::max(0, start));
+    const auto [start, length] = TextSelection::wordRange(m_text->text(), *index);
+    setSelectedRange(start, length);
     m_dragging = false;
     finishSelection();
 }

@@ -1,0 +1,240 @@
+// The painted chat list of a 10,000-item session in a 1000×800 pane, through the whole
+// road (session state, grouping, entries, coordinator, list, cells, paint):
+// - scroll frames of 120 points through 4,000 points (worst and mean ms per frame, with
+//   the paint of the frame);
+// - re-measuring at a new width until the rows in view settled (ms);
+// - 100 streamed appends while pinned (worst and mean ms per append, with the paint);
+// - the largest move of the anchored row while rows above re-measure (points).
+
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "ui/chat/ChatListPane.h"
+#include "ui/chat/ChatPane.h"
+#include "ui/chat/list/ChatListView.h"
+#include "ui/chat/list/ChatRows.h"
+#include "ui/chat/rows/WorkingStatus.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+QApplication &application()
+{
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_chat_list_view";
+        static char *argv[] = { name, nullptr };
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+QString textOf(int i)
+{
+    static const QString words = QStringLiteral(
+        "the chat keeps its place while long replies stream in and rows above are measured again ");
+    QString text;
+    const int sentences = i % 2 == 0 ? 1 : 1 + (i * 7) % 6;
+    for (int s = 0; s < sentences; ++s)
+        text += words.repeated(1 + (i + s) % 3) + u'\n';
+    if (i % 9 == 1)
+        text += QStringLiteral("```\nlet x = %1\n```\n").arg(i);
+    return text.trimmed();
+}
+
+QList<ChatItem> chatOf(int count, int from = 0)
+{
+    QList<ChatItem> chat;
+    chat.reserve(count);
+    for (int i = from; i < from + count; ++i) {
+        ChatItem it = item(QStringLiteral("m%1").arg(i), i % 2 == 0 ? ChatItemKind::person : ChatItemKind::claude,
+            1'700'000'000'000.0 + i * 1000.0);
+        it.text = textOf(i);
+        chat << it;
+    }
+    return chat;
+}
+
+// The application and the app's preferences exist before the pane's members.
+struct Setup
+{
+    Setup()
+    {
+        application();
+        AppPreferences::setShared(
+            std::make_shared<AppPreferences>(std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")))));
+        ChatListPane::installHooks();
+    }
+    QTemporaryDir dir;
+};
+
+struct Pane
+{
+    Pane()
+    {
+        f.store->start();
+        f.goOnline();
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
+        f.drain();
+        window.resize(1000, 800);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pane = new ChatPane(*f.store, shell, QStringLiteral("s"), {}, &window, f.clock);
+        layout->addWidget(pane);
+        window.show();
+        QCoreApplication::processEvents();
+        chat = chatOf(10'000);
+        setChat();
+    }
+    ChatListView &list() { return *pane->listPane()->list(); }
+    void setChat()
+    {
+        f.store->state(QStringLiteral("s")).setChat(chat);
+        pane->listPane()->refresh();
+        list().layoutCells();
+    }
+    void paint()
+    {
+        QWidget *viewport = list().viewport();
+        if (image.size() != viewport->size())
+            image = QImage(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        viewport->render(&image);
+    }
+    QString firstVisibleRow()
+    {
+        const ChatScroll::Geometry g = list().geometry();
+        for (const ChatVisibleRow &row : list().visibleRows()) {
+            if (row.minY >= g.visibleMinY)
+                return row.id;
+        }
+        return {};
+    }
+
+    Setup setup;
+    StoreFixture f;
+    ShellState shell;
+    QWidget window;
+    ChatPane *pane = nullptr;
+    QList<ChatItem> chat;
+    QImage image;
+};
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void scrollFrames(benchmark::State &state)
+{
+    Pane p;
+    double worst = 0;
+    double total = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        p.list().scroll(ChatListScrollTarget::bottom());
+        p.list().layoutCells();
+        for (double moved = 0; moved < 4000; moved += 120) {
+            QElapsedTimer timer;
+            timer.start();
+            p.list().setOffset(p.list().offset() - 120);
+            p.paint();
+            const double ms = msSince(timer);
+            worst = std::max(worst, ms);
+            total += ms;
+            ++frames;
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = total / std::max(1, frames);
+}
+
+void newWidth(benchmark::State &state)
+{
+    Pane p;
+    double worst = 0;
+    int width = 1000;
+    for (auto _ : state) {
+        width = width == 1000 ? 820 : 1000;
+        QElapsedTimer timer;
+        timer.start();
+        p.window.resize(width, 800);
+        QCoreApplication::sendPostedEvents();
+        p.list().layoutCells();
+        p.paint();
+        worst = std::max(worst, msSince(timer));
+    }
+    state.counters["worst_ms"] = worst;
+}
+
+void streamedAppends(benchmark::State &state)
+{
+    Pane p;
+    double worst = 0;
+    double total = 0;
+    int appends = 0;
+    int next = 10'000;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            p.chat << chatOf(1, next++);
+            QElapsedTimer timer;
+            timer.start();
+            p.setChat();
+            p.paint();
+            const double ms = msSince(timer);
+            worst = std::max(worst, ms);
+            total += ms;
+            ++appends;
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = total / std::max(1, appends);
+}
+
+void anchoredRowMove(benchmark::State &state)
+{
+    Pane p;
+    double largest = 0;
+    for (auto _ : state) {
+        p.list().scroll(ChatListScrollTarget::bottom());
+        p.list().layoutCells();
+        for (int step = 0; step < 17; ++step) {
+            p.list().setOffset(p.list().offset() - 120);
+            p.list().layoutCells();
+        }
+        QCoreApplication::processEvents();
+        const QString row = p.firstVisibleRow();
+        const double before = p.list().rowRect(row).top();
+        // Rows above change: their texts grow and they are measured again.
+        for (int i = 9'000; i < 9'060; ++i)
+            p.chat[i].text += QStringLiteral("\nmore text that makes the row taller than before");
+        p.setChat();
+        for (int step = 0; step < 10; ++step) {
+            p.list().setOffset(p.list().offset() - 120);
+            p.list().setOffset(p.list().offset() + 120);
+            largest = std::max(largest, std::abs(p.list().rowRect(row).top() - before));
+        }
+        largest = std::max(largest, std::abs(p.list().rowRect(row).top() - before));
+    }
+    state.counters["largest_move_pt"] = largest;
+}
+
+} // namespace
+
+BENCHMARK(scrollFrames)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(newWidth)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(streamedAppends)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(anchoredRowMove)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,481 @@
+#include "ui/chat/ChatListPane.h"
+
+#include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
+#include "ui/chat/ChatColumn.h"
+#include "ui/chat/TurnCostCaption.h"
+#include "ui/chat/list/ChatFoldAllSignal.h"
+#include "ui/chat/list/ChatListCoordinator.h"
+#include "ui/chat/list/ChatListEntries.h"
+#include "ui/chat/list/ChatListModel.h"
+#include "ui/chat/list/ChatListView.h"
+#include "ui/chat/list/ChatRows.h"
+#include "ui/chat/rows/ChatRowReveal.h"
+#include "ui/chat/rows/WorkingStatus.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/SmallViews.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+namespace {
+constexpr int kButtonBottom = 8;
+
+QString labelStyle(SystemColor color, bool isDark)
+{
+    return QStringLiteral("color: %1; background: transparent;").arg(AppPalette::system(color, isDark).name(QColor::HexArgb));
+}
+} // namespace
+
+ChatListPane::ChatListPane(
+    AppStore &store, ShellState &shell, QString sessionID, ChatColumnSpanSink onSpan, QWidget *parent, Clock &clock)
+    : QWidget(parent)
+    , m_store(store)
+    , m_shell(shell)
+    , m_id(std::move(sessionID))
+    , m_onSpan(std::move(onSpan))
+    , m_clock(clock)
+{
+    setObjectName(QStringLiteral("chat.listPane"));
+    installHooks();
+    m_coordinator = new ChatListCoordinator(m_id, &clock, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_savedCopy = new QWidget(this);
+    m_savedCopy->setObjectName(QStringLiteral("chat.savedCopy"));
+    m_savedCopy->setAutoFillBackground(true);
+    auto *savedLayout = new QHBoxLayout(m_savedCopy);
+    savedLayout->setContentsMargins(6, 4, 6, 4);
+    m_savedCopyLabel = new QLabel(m_savedCopy);
+    m_savedCopyLabel->setAlignment(Qt::AlignCenter);
+    savedLayout->addWidget(m_savedCopyLabel);
+    m_savedCopy->hide();
+    layout->addWidget(m_savedCopy);
+
+    m_list = new ChatListView(m_id, m_coordinator, this, clock);
+    layout->addWidget(m_list, 1);
+
+    m_empty = new QWidget(this);
+    m_empty->setObjectName(QStringLiteral("chat.empty"));
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setAlignment(Qt::AlignCenter);
+    m_emptyTitle = new QLabel(m_empty);
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyDetail = new QLabel(m_empty);
+    m_emptyDetail->setAlignment(Qt::AlignCenter);
+    m_emptyDetail->setWordWrap(true);
+    emptyLayout->addWidget(m_emptyTitle);
+    emptyLayout->addWidget(m_emptyDetail);
+    m_empty->hide();
+
+    m_newMessages = new QPushButton(QStringLiteral("New messages"), this);
+    m_newMessages->setObjectName(QStringLiteral("chat.newMessages"));
+    m_newMessages->setCursor(Qt::PointingHandCursor);
+    hoverHelp(m_newMessages, ButtonHelp::newMessages);
+    m_newMessages->hide();
+    connect(m_newMessages, &QPushButton::clicked, this, &ChatListPane::pressNewMessages);
+
+    m_jumpToBottom = new JumpArrowButton(JumpArrowButton::Direction::down,
+        ButtonHelpText::help(ButtonHelp::jumpToLatest), QStringLiteral("Jump to bottom"), this);
+    m_jumpToBottom->setObjectName(QStringLiteral("chat.jumpToBottom"));
+    m_jumpToBottom->hide();
+    connect(m_jumpToBottom, &QAbstractButton::clicked, this, [this] { m_coordinator->jumpToBottom(); });
+
+    connect(m_coordinator, &ChatListCoordinator::showsNewMessagesChanged, this, &ChatListPane::updateOverlays);
+    connect(m_coordinator, &ChatListCoordinator::showsJumpToBottomChanged, this, &ChatListPane::updateOverlays);
+    connect(m_coordinator, &ChatListCoordinator::isPinnedChanged, this, &ChatListPane::watch);
+    QPointer<ChatListPane> guard(this);
+    AppStore *storePtr = &m_store;
+    m_coordinator->onReachedTop = [guard, storePtr] {
+        if (guard)
+            loadEarlierPage(*storePtr, guard->m_id);
+    };
+
+    SessionState &st = state();
+    connect(&st, &SessionState::changed, this, [this](SessionState::Field field) {
+        using F = SessionState::Field;
+        switch (field) {
+        case F::earlierRows:
+            scheduleRefresh();
+            resolvePendingTop();
+            break;
+        case F::chat:
+        case F::info:
+        case F::turnOpen:
+        case F::expandedChatItemIDs:
+        case F::fullResultItemIDs:
+        case F::foldRevision:
+        case F::sentPromptCount:
+        case F::earlierRequest:
+        case F::isTopPending:
+        case F::newChatDividerItemID:
+            scheduleRefresh();
+            break;
+        case F::cachedAt:
+        case F::isLoaded:
+            updateOverlays();
+            break;
+        default:
+            break;
+        }
+    });
+    connect(&m_store, &AppStore::changed, this, [this](AppStore::Field field) {
+        if (field == AppStore::Field::connection || field == AppStore::Field::isReadOnly)
+            scheduleRefresh();
+    });
+    connect(&ChatFoldAllSignal::shared(), &ChatFoldAllSignal::sequenceChanged, this, [this] {
+        if (ChatFoldAllSignal::shared().state() == &state())
+            m_coordinator->foldAllStarted();
+    });
+    connect(&ChatRowReveal::shared(), &ChatRowReveal::sequenceChanged, this, [this] {
+        const ChatRowReveal &reveal = ChatRowReveal::shared();
+        if (reveal.sessionID() == m_id && reveal.rowID())
+            revealRow(*reveal.rowID());
+    });
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &ChatListPane::applyEnvironment);
+    connect(&m_shell.find(), &FindBarState::changed, this, [this] {
+        applyEnvironment();
+        const std::optional<FindScrollRequest> &request = m_shell.find().scrollRequest();
+        if (request && request->sessionID == m_id && request->pane == FindPane::chat
+            && request->sequence != m_lastFindSequence) {
+            m_lastFindSequence = request->sequence;
+            scrollToFind(request->anchor, std::nullopt);
+        }
+    });
+
+    applyEnvironment();
+    refresh();
+    resolvePendingTop();
+}
+
+void ChatListPane::installHooks()
+{
+    // The session states group, carry and open rows through the chat list's rules and
+    // know what a working session does; the app installs these at start-up already.
+    static const bool installed = [] {
+        ChatListModel::install();
+        WorkingStatus::installHook();
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+ChatListPane::~ChatListPane()
+{
+    m_list->detach();
+}
+
+SessionState &ChatListPane::state() const
+{
+    return m_store.state(m_id);
+}
+
+void ChatListPane::applyEnvironment()
+{
+    const AppLook &look = AppLook::current();
+    ChatCellEnvironment env;
+    env.store = &m_store;
+    env.shell = &m_shell;
+    env.typography = look.typography();
+    env.animationsEnabled = look.animationsEnabled();
+    env.accent = look.accent();
+    env.isDark = look.isDark();
+    env.singlePaneLayout = m_shell.shownPaneMode() != PaneMode::both;
+    const FindBarState &find = m_shell.find();
+    const QList<FindPane> &shown = find.shownPanes();
+    const std::optional<FindPane> inUse = shown.size() == 1 ? std::optional<FindPane>(shown.first()) : find.usedPane();
+    if (find.isShown() && inUse.value_or(FindPane::chat) == FindPane::chat)
+        env.findHighlight.query = find.query();
+    QPointer<ChatListPane> guard(this);
+    AppStore *storePtr = &m_store;
+    env.onShowEarlier = [guard, storePtr] {
+        if (guard)
+            loadEarlierPage(*storePtr, guard->m_id);
+    };
+    m_list->configure(env, 0);
+    m_savedCopy->setStyleSheet(QStringLiteral("background: %1;")
+                                   .arg(AppPalette::system(SystemColor::controlBackground, env.isDark).name()));
+    m_savedCopyLabel->setFont(look.font(TextStyle::caption));
+    m_savedCopyLabel->setStyleSheet(labelStyle(SystemColor::secondaryLabel, env.isDark));
+    m_emptyTitle->setFont(look.font(TextStyle::title3, FontWeight::semibold));
+    m_emptyTitle->setStyleSheet(labelStyle(SystemColor::secondaryLabel, env.isDark));
+    m_emptyDetail->setFont(look.font(TextStyle::callout));
+    m_emptyDetail->setStyleSheet(labelStyle(SystemColor::tertiaryLabel, env.isDark));
+    reportSpan();
+}
+
+ChatListPane::ListInput ChatListPane::makeInput() const
+{
+    SessionState &st = state();
+    const AppPreferences &prefs = *st.preferences();
+    // The grouping follows "splitToolRunsByAPICall" through the session's rows.
+    const QList<ChatRowModel> &rows = st.chatRows();
+    const bool sessionIsWorking = st.info() && st.info()->status == SessionStatus::working;
+    const bool showsTurnCost = prefs.defaults().boolValue(QStringLiteral("showTurnCost"), true) && prefs.nerdMode();
+    ListInput input;
+    input.dividerRowID = ChatListEntries::dividerRowID(st.newChatDividerItemID(), st.chat(), rows);
+    std::optional<ShowEarlierModel> earlier;
+    if (st.earlierRows() >= 1) {
+        ShowEarlierModel model;
+        model.count = st.earlierRows();
+        if (st.earlierRequest())
+            model.action = ShowEarlierModel::Action::loading;
+        else if (m_store.connection().isOnline() && !m_store.isReadOnly())
+            model.action = ShowEarlierModel::Action::load;
+        else
+            model.action = ShowEarlierModel::Action::unavailable;
+        earlier = model;
+    }
+    input.entries = ChatListEntries::build(rows, ChatRows::queuedItems(st.chat()), input.dividerRowID,
+        st.expandedChatItemIDs(), st.fullResultItemIDs(), sessionIsWorking, showsTurnCost, st.turnOpen(),
+        m_store.isReadOnly(), earlier);
+    input.chatCount = st.chat().size();
+    input.foldRevision = st.foldRevision();
+    input.sentPromptCount = st.sentPromptCount();
+    input.earlierRows = st.earlierRows();
+    input.isTopPending = st.isTopPending();
+    return input;
+}
+
+void ChatListPane::scheduleRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QPointer<ChatListPane> guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard] {
+            if (guard && guard->m_refreshScheduled)
+                guard->refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void ChatListPane::refresh()
+{
+    m_refreshScheduled = false;
+    ListInput input = makeInput();
+    if (m_input != input) {
+        m_input = std::move(input);
+        m_coordinator->update(m_input->entries, m_input->chatCount, m_input->foldRevision, m_input->sentPromptCount,
+            m_input->earlierRows, m_input->isTopPending);
+    }
+    watch();
+    updateOverlays();
+}
+
+void ChatListPane::watch()
+{
+    state().setIsChatWatching(m_isOnScreen && m_coordinator->isPinned());
+}
+
+void ChatListPane::updateOverlays()
+{
+    SessionState &st = state();
+    const bool isEmpty = st.chat().isEmpty();
+    if (isEmpty) {
+        if (st.isLoaded()) {
+            m_emptyTitle->setText(QStringLiteral("No messages yet"));
+            m_emptyDetail->setText(QStringLiteral("Your messages and the session's replies show up here."));
+            m_emptyDetail->show();
+        } else {
+            m_emptyTitle->setText(QStringLiteral("Loading…"));
+            m_emptyDetail->hide();
+        }
+    }
+    m_empty->setVisible(isEmpty);
+    if (st.cachedAt()) {
+        m_savedCopyLabel->setText(SavedCopyCaption::text(*st.cachedAt() / 1000.0));
+        m_savedCopy->show();
+    } else {
+        m_savedCopy->hide();
+    }
+    m_newMessages->setVisible(m_coordinator->showsNewMessages());
+    m_jumpToBottom->setVisible(!m_coordinator->showsNewMessages() && m_coordinator->showsJumpToBottom());
+    placeOverlays();
+}
+
+void ChatListPane::placeOverlays()
+{
+    const QRect listRect = m_list->QWidget::geometry();
+    m_empty->setGeometry(listRect);
+    m_empty->raise();
+    m_newMessages->adjustSize();
+    const QSize size = m_newMessages->sizeHint();
+    m_newMessages->setGeometry(
+        listRect.center().x() - size.width() / 2, listRect.bottom() - kButtonBottom - size.height(), size.width(), size.height());
+    m_newMessages->raise();
+    m_jumpToBottom->setGeometry(listRect.center().x() - JumpArrowButton::kSize / 2,
+        listRect.bottom() - kButtonBottom - JumpArrowButton::kSize, JumpArrowButton::kSize, JumpArrowButton::kSize);
+    m_jumpToBottom->raise();
+}
+
+void ChatListPane::pressNewMessages()
+{
+    const std::optional<qsizetype> divider = m_coordinator->dividerIndex();
+    const std::optional<qsizetype> first = m_coordinator->firstVisibleEntryIndex();
+    if (!divider || !first || *first >= *divider)
+        m_coordinator->jumpToBottom();
+    else
+        m_coordinator->jumpToDivider(*divider);
+}
+
+void ChatListPane::revealRow(const QString &rowID)
+{
+    ChatListPlatformList *list = m_coordinator->list();
+    if (!list)
+        return;
+    const std::optional<ChatVisibleRow> frame = list->frame(rowID);
+    const ChatScroll::Geometry g = list->geometry();
+    if (frame && frame->maxY > g.visibleMinY && frame->minY < g.visibleMaxY)
+        return;
+    m_coordinator->perform(ChatListScrollTarget::row(rowID, ChatListScrollTarget::Position::center));
+    std::optional<double> expected;
+    if (const std::optional<ChatVisibleRow> after = list->frame(rowID))
+        expected = after->maxY - after->minY;
+    revealCheck(rowID, expected, kRevealChecks);
+}
+
+void ChatListPane::revealCheck(QString rowID, std::optional<double> expected, int remaining)
+{
+    if (remaining <= 0)
+        return;
+    QPointer<ChatListPane> guard(this);
+    m_clock.schedule(kRevealIntervalMs, [guard, rowID, expected, remaining] {
+        if (!guard)
+            return;
+        ChatListPlatformList *list = guard->m_coordinator->list();
+        if (!list)
+            return;
+        const std::optional<ChatVisibleRow> frame = list->frame(rowID);
+        if (!frame)
+            return;
+        if (!expected || frame->maxY - frame->minY != *expected) {
+            const ChatScroll::Geometry g = list->geometry();
+            if (frame->minY < g.visibleMinY || frame->maxY > g.visibleMaxY)
+                guard->m_coordinator->perform(ChatListScrollTarget::row(rowID, ChatListScrollTarget::Position::center));
+            return;
+        }
+        guard->revealCheck(rowID, expected, remaining - 1);
+    });
+}
+
+bool ChatListPane::jumpToTop()
+{
+    if (m_store.jumpChatToTop(m_id))
+        return true;
+    refresh();
+    m_coordinator->perform(ChatListScrollTarget::top());
+    return false;
+}
+
+void ChatListPane::resolvePendingTop()
+{
+    SessionState &st = state();
+    if (!st.isTopPending() || st.earlierRows() != 0)
+        return;
+    refresh();
+    m_coordinator->perform(ChatListScrollTarget::top());
+    st.resolvePendingTop();
+}
+
+void ChatListPane::loadEarlierPage(AppStore &store, const QString &id)
+{
+    SessionState &st = store.state(id);
+    if (st.earlierRows() > 0 && !st.earlierRequest() && store.connection().isOnline() && !store.isReadOnly())
+        store.loadEarlier(id);
+}
+
+void ChatListPane::scrollToFind(const QString &anchor, const std::optional<QString> &firstItemID)
+{
+    if (firstItemID) {
+        bool listed = false;
+        for (const QString &value : m_coordinator->firstItemIDByRowID()) {
+            if (value == *firstItemID) {
+                listed = true;
+                break;
+            }
+        }
+        if (!listed) {
+            m_coordinator->pendingFind = ChatListCoordinator::PendingFind { anchor, *firstItemID };
+            return;
+        }
+    }
+    m_coordinator->pendingFind.reset();
+    m_coordinator->perform(ChatListScrollTarget::findAnchor(anchor));
+}
+
+ChatListPane::Reading ChatListPane::reading() const
+{
+    ChatListPlatformList *list = m_coordinator->list();
+    if (!list)
+        return {};
+    const ChatScroll::Geometry g = list->geometry();
+    return { g.visibleMinY, g.containerHeight, g.contentHeight };
+}
+
+void ChatListPane::perform(const ChatListScrollTarget &target)
+{
+    m_coordinator->perform(target);
+}
+
+void ChatListPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+    reportSpan();
+}
+
+void ChatListPane::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    reportSpan();
+}
+
+void ChatListPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_isOnScreen = true;
+    resolvePendingTop();
+    watch();
+    placeOverlays();
+    reportSpan();
+}
+
+void ChatListPane::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_isOnScreen = false;
+    watch();
+}
+
+void ChatListPane::reportSpan()
+{
+    if (!m_onSpan)
+        return;
+    // The span is measured in the session screen's coordinates.
+    QWidget *screen = this;
+    while (screen->parentWidget() && screen->objectName() != u"session.screen")
+        screen = screen->parentWidget();
+    const QPoint inScreen = m_list->mapTo(screen, QPoint(0, 0));
+    const ChatColumn::Span span = ChatColumn::span(inScreen.x(), m_list->width(), m_list->mapToGlobal(QPoint(0, 0)).x(),
+        AppLook::current().typography());
+    if (m_span == span.span)
+        return;
+    m_span = span.span;
+    m_onSpan(span.span);
+}
+
+} // namespace halvery

@@ -1,0 +1,120 @@
+#pragma once
+
+// The chat of one session inside the chat pane: turns the session state, the store and
+// the preferences into the coordinator's input, hosts the painted list, and adds what
+// floats over it: the empty-chat placeholder, the saved-copy bar, and the "New messages"
+// and jump-to-bottom buttons. It loads earlier pages, answers row reveals, find and Vim
+// scrolling, and tells the session state whether the person watches the end of the chat.
+
+#include "net/Clock.h"
+#include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/list/ChatListScrollTarget.h"
+#include "ui/shell/ShellViewFactories.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace halvery {
+
+class AppStore;
+class ChatListCoordinator;
+class ChatListView;
+class JumpArrowButton;
+class SessionState;
+class ShellState;
+
+class ChatListPane final : public QWidget
+{
+    Q_OBJECT
+public:
+    // What the coordinator is given; it is updated only when this changes.
+    struct ListInput
+    {
+        QList<ChatListEntry> entries;
+        qint64 chatCount = 0;
+        qint64 foldRevision = 0;
+        qint64 sentPromptCount = 0;
+        qint64 earlierRows = 0;
+        bool isTopPending = false;
+        std::optional<QString> dividerRowID;
+        bool operator==(const ListInput &) const = default;
+    };
+
+    ChatListPane(AppStore &store, ShellState &shell, QString sessionID, ChatColumnSpanSink onSpan,
+        QWidget *parent = nullptr, Clock &clock = Clock::system());
+    ~ChatListPane() override;
+
+    [[nodiscard]] const QString &sessionID() const { return m_id; }
+    [[nodiscard]] ChatListCoordinator &coordinator() const { return *m_coordinator; }
+    [[nodiscard]] ChatListView *list() const { return m_list; }
+    [[nodiscard]] SessionState &state() const;
+
+    [[nodiscard]] ListInput makeInput() const;
+    // Rebuilds the input now and hands it on when it changed.
+    void refresh();
+    void watch();
+    void revealRow(const QString &rowID);
+    // The Vim keys' jump to the top: true when the caller still scrolls to the top itself.
+    bool jumpToTop();
+    void resolvePendingTop();
+    static void loadEarlierPage(AppStore &store, const QString &id);
+    // Installs the chat list's session state hooks (once).
+    static void installHooks();
+    // The find bar's scroll to a match, with the chat item it lies in when known.
+    void scrollToFind(const QString &anchor, const std::optional<QString> &firstItemID);
+    // The Vim keys' reading: offset, viewport height, content height.
+    struct Reading
+    {
+        double offset = 0;
+        double viewportHeight = 0;
+        double contentHeight = 0;
+    };
+    [[nodiscard]] Reading reading() const;
+    void perform(const ChatListScrollTarget &target);
+
+    // The "New messages" button's press.
+    void pressNewMessages();
+
+    // Reveal follow-up: how many checks run, this far apart.
+    static constexpr int kRevealChecks = 40;
+    static constexpr qint64 kRevealIntervalMs = 25;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void scheduleRefresh();
+    void applyEnvironment();
+    void updateOverlays();
+    void placeOverlays();
+    void reportSpan();
+    void revealCheck(QString rowID, std::optional<double> expected, int remaining);
+
+    AppStore &m_store;
+    ShellState &m_shell;
+    QString m_id;
+    ChatColumnSpanSink m_onSpan;
+    Clock &m_clock;
+    ChatListCoordinator *m_coordinator = nullptr;
+    ChatListView *m_list = nullptr;
+    QWidget *m_savedCopy = nullptr;
+    QLabel *m_savedCopyLabel = nullptr;
+    QWidget *m_empty = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyDetail = nullptr;
+    QPushButton *m_newMessages = nullptr;
+    JumpArrowButton *m_jumpToBottom = nullptr;
+    std::optional<ListInput> m_input;
+    bool m_refreshScheduled = false;
+    bool m_isOnScreen = false;
+    qint64 m_lastFindSequence = 0;
+    std::optional<ChatColumnSpan> m_span;
+};
+
+} // namespace halvery

@@ -1,0 +1,735 @@
+#include "ui/chat/list/ChatListView.h"
+
+#include "ui/chat/list/ChatListAccessible.h"
+#include "ui/chat/list/ChatListCoordinator.h"
+#include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/list/ChatListScrollMath.h"
+#include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatRowCellRegistry.h"
+#include "ui/chat/list/ChatRowHeightCache.h"
+#include "ui/chat/list/ChatRowHeightEstimator.h"
+#include "ui/chat/list/ChatRowHeightKey.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtCore/QLoggingCategory>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvery {
+
+Q_LOGGING_CATEGORY(lcChatList, "io.corbelt.quorvane.chatlist", QtWarningMsg)
+
+namespace {
+constexpr double kSlack = 0.5;
+constexpr int kAnimationIntervalMs = 50;
+constexpr int kSettlePasses = 16;
+} // namespace
+
+// Every change to the rows or their heights runs inside one: geometry changes during it
+// are reported once, at the end of the outermost.
+struct ChatListView::Mutation
+{
+    explicit Mutation(ChatListView &view)
+        : view(view)
+    {
+        ++view.m_mutationDepth;
+    }
+    ~Mutation() { view.endMutation(); }
+    ChatListView &view;
+};
+
+ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, QWidget *parent, Clock &clock)
+    : QAbstractScrollArea(parent)
+    , m_sessionID(std::move(sessionID))
+    , m_coordinator(coordinator)
+    , m_clock(clock)
+{
+    ChatListAccessible::install();
+    setObjectName(QStringLiteral("chat.list"));
+    setAccessibleName(QStringLiteral("Chat"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    verticalScrollBar()->setSingleStep(20);
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] {
+        m_sliderDown = true;
+        setUserScrolling(true);
+    });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        m_sliderDown = false;
+        setUserScrolling(false);
+    });
+    m_animation.setInterval(kAnimationIntervalMs);
+    connect(&m_animation, &QTimer::timeout, this, [this] {
+        const auto [first, last] = visibleRange(0);
+        for (int row = first; row >= 0 && row <= last; ++row) {
+            const QString id = m_entries.at(row).id();
+            if (ChatRowCell *c = liveCell(id); c && c->animates())
+                viewport()->update(rowRect(id).toAlignedRect());
+        }
+    });
+    if (m_coordinator)
+        m_coordinator->setList(this);
+}
+
+ChatListView::~ChatListView()
+{
+    detach();
+}
+
+void ChatListView::detach()
+{
+    m_wheelEnd.cancel();
+    if (m_preparationCancel)
+        m_preparationCancel->store(true);
+    ++m_preparationGeneration;
+    m_animation.stop();
+    if (m_coordinator && m_coordinator->list() == this)
+        m_coordinator->setList(nullptr);
+}
+
+// ------------------------------------------------------------------ configuration
+
+void ChatListView::configure(const ChatCellEnvironment &environment, double topInset)
+{
+    if (topInset != m_topInset) {
+        const double top = m_offset;
+        m_topInset = topInset;
+        setViewportMargins(0, int(std::round(topInset)), 0, 0);
+        setOffset(top);
+    }
+    ChatCellEnvironment copy = environment;
+    if (!m_cellOpenURL) {
+        QPointer<ChatListView> guard(this);
+        m_cellOpenURL = [guard](const QUrl &url) {
+            if (guard)
+                ChatLinks::open(url, guard->window());
+        };
+    }
+    if (!copy.openURL)
+        copy.openURL = m_cellOpenURL;
+    if (m_environment && *m_environment == copy) {
+        m_environment->openURL = copy.openURL;
+        m_environment->onShowEarlier = copy.onShowEarlier;
+        reconfigureLiveCells();
+        return;
+    }
+    const QString key = copy.typographyKey();
+    const bool typographyChanged = !m_environment || m_typographyKey != key;
+    m_environment = copy;
+    m_typographyKey = key;
+    {
+        Mutation mutation(*this);
+        if (typographyChanged && !m_entries.isEmpty()) {
+            resetHeights(nullptr);
+            m_geometryReportPending = true;
+        }
+        reconfigureLiveCells();
+    }
+    layoutCells();
+    viewport()->update();
+    schedulePreparation();
+}
+
+void ChatListView::bootstrap(const QList<ChatListEntry> &entries)
+{
+    if (!m_entries.isEmpty() || entries.isEmpty())
+        return;
+    ChatListDiff diff;
+    diff.reloadsAll = true;
+    apply(entries, diff);
+}
+
+// ------------------------------------------------------------------ entries
+
+void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff &diff)
+{
+    {
+        Mutation mutation(*this);
+        // Heights of rows that neither arrived nor changed carry over.
+        QHash<QString, double> reuse;
+        if (!diff.reloadsAll) {
+            QSet<qsizetype> fresh(diff.inserted.cbegin(), diff.inserted.cend());
+            for (qsizetype j : diff.reloaded)
+                fresh.insert(j);
+            reuse.reserve(entries.size());
+            for (qsizetype j = 0; j < entries.size(); ++j) {
+                if (fresh.contains(j))
+                    continue;
+                const QString id = entries.at(j).id();
+                const int old = m_indexByID.value(id, -1);
+                if (old >= 0)
+                    reuse.insert(id, m_heights.height(old));
+            }
+        }
+        m_entries = entries;
+        m_indexByID.clear();
+        m_indexByID.reserve(m_entries.size());
+        // Backwards, so a repeated id keeps its first index.
+        for (int i = int(m_entries.size()) - 1; i >= 0; --i)
+            m_indexByID.insert(m_entries.at(i).id(), i);
+        m_findAnchors.keepRows([this](const QString &id) { return m_indexByID.contains(id); });
+        // Cells of rows that left go back to their pools; the others show their new entries.
+        const QStringList liveIDs = liveIDList();
+        for (const QString &id : liveIDs) {
+            if (!m_indexByID.contains(id))
+                releaseCell(id);
+        }
+        if (!m_selectionRow.isEmpty() && !m_indexByID.contains(m_selectionRow))
+            clearSelection();
+        resetHeights(diff.reloadsAll ? nullptr : &reuse);
+        reconfigureLiveCells();
+        m_geometryReportPending = true;
+    }
+    layoutCells();
+    viewport()->update();
+    schedulePreparation();
+}
+
+double ChatListView::computeHeight(int row) const
+{
+    if (!m_environment || row < 0 || row >= m_entries.size())
+        return kDefaultRowHeight;
+    const ChatListEntry &entry = m_entries.at(row);
+    const double width = contentWidth();
+    const ChatRowHeightKey key { m_sessionID, entry.id(), ChatRowHeightKey::keyWidth(width), m_typographyKey };
+    if (const std::optional<double> cached = ChatRowHeightCache::shared().height(key, entry))
+        return *cached;
+    return std::max(1.0, ChatRowHeightEstimator::estimate(entry, width, m_environment->bodySize()));
+}
+
+void ChatListView::resetHeights(const QHash<QString, double> *reuse)
+{
+    QList<double> heights;
+    heights.reserve(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (reuse) {
+            const auto it = reuse->constFind(m_entries.at(i).id());
+            if (it != reuse->cend()) {
+                heights << it.value();
+                continue;
+            }
+        }
+        heights << computeHeight(i);
+    }
+    m_heights.reset(std::move(heights));
+}
+
+void ChatListView::heightsChanged(const QStringList &rowIDs)
+{
+    {
+        Mutation mutation(*this);
+        // Rows wholly above the visible top that change keep the rows in view where they
+        // are: the offset moves with them, as the reader's eye would.
+        const int firstVisible = m_entries.isEmpty() ? -1 : m_heights.rowAt(m_offset);
+        const bool anchorsAbove = firstVisible >= 0 && m_offset > 0 && !(m_coordinator && m_coordinator->isPinned());
+        double shift = 0;
+        bool changed = false;
+        QList<int> rows;
+        rows.reserve(rowIDs.size());
+        for (const QString &id : rowIDs) {
+            if (const int row = m_indexByID.value(id, -1); row >= 0)
+                rows << row;
+        }
+        std::sort(rows.begin(), rows.end());
+        for (const int row : std::as_const(rows)) {
+            const double height = computeHeight(row);
+            const double old = m_heights.height(row);
+            if (height == old)
+                continue;
+            if (anchorsAbove && m_heights.top(row) - shift + old <= m_offset)
+                shift += height - old;
+            m_heights.set(row, height);
+            changed = true;
+        }
+        if (shift != 0)
+            m_offset = std::clamp(m_offset + shift, 0.0, maxOffset());
+        if (changed)
+            m_geometryReportPending = true;
+    }
+    viewport()->update();
+}
+
+void ChatListView::storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height)
+{
+    if (!(height > 0) || !m_environment)
+        return;
+    const ChatRowHeightKey key { m_sessionID, rowID, ChatRowHeightKey::keyWidth(width), m_typographyKey };
+    ChatRowHeightCache::shared().store(height, key, entry);
+    const int row = m_indexByID.value(rowID, -1);
+    if (row < 0 || !(m_entries.at(row) == entry) || ChatRowHeightKey::keyWidth(contentWidth()) != key.width)
+        return;
+    if (std::abs(m_heights.height(row) - std::ceil(height)) <= kSlack)
+        return;
+    if (!m_pendingHeightIDs.contains(rowID))
+        m_pendingHeightIDs << rowID;
+    if (m_mutationDepth == 0 && !m_isFlushingHeights && !m_isLayingCells)
+        flushMeasuredHeights();
+    else
+        scheduleFlush();
+}
+
+void ChatListView::scheduleFlush()
+{
+    if (m_isFlushScheduled)
+        return;
+    m_isFlushScheduled = true;
+    QPointer<ChatListView> guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard] {
+            if (guard && guard->m_isFlushScheduled && guard->m_mutationDepth == 0 && !guard->m_isFlushingHeights)
+                guard->flushMeasuredHeights();
+        },
+        Qt::QueuedConnection);
+}
+
+void ChatListView::flushMeasuredHeights()
+{
+    const QStringList ids = std::exchange(m_pendingHeightIDs, {});
+    m_isFlushScheduled = false;
+    if (ids.isEmpty())
+        return;
+    m_isFlushingHeights = true;
+    if (m_coordinator && m_coordinator->list() == this)
+        m_coordinator->rowHeightsChanged(ids);
+    else
+        heightsChanged(ids);
+    m_isFlushingHeights = false;
+}
+
+void ChatListView::settleHeights()
+{
+    for (int pass = 0; pass < kSettlePasses && !m_pendingHeightIDs.isEmpty() && m_mutationDepth == 0
+         && !m_isFlushingHeights && !m_isLayingCells;
+         ++pass)
+        flushMeasuredHeights();
+}
+
+void ChatListView::storePreparedHeights(const QHash<QString, double> &heights, const QString &sessionID, quint64 generation)
+{
+    if (sessionID != m_sessionID || generation != m_preparationGeneration)
+        return;
+    for (auto it = heights.cbegin(); it != heights.cend(); ++it) {
+        const int row = m_indexByID.value(it.key(), -1);
+        if (row < 0)
+            continue;
+        const ChatListEntry entry = m_entries.at(row);
+        if (entry.reuseKind() != u"tool.bash.native")
+            continue;
+        storeMeasuredHeight(it.key(), entry, contentWidth(), it.value());
+    }
+    layoutCells();
+}
+
+// ------------------------------------------------------------------ geometry
+
+double ChatListView::containerHeight() const
+{
+    return std::max(0.0, double(viewport()->height()) - insetTop() - kContentInset);
+}
+
+double ChatListView::contentWidth() const
+{
+    return double(viewport()->width());
+}
+
+double ChatListView::maxOffset() const
+{
+    return std::max(0.0, (m_entries.isEmpty() ? 0.0 : m_heights.total()) - containerHeight());
+}
+
+ChatScroll::Geometry ChatListView::geometry() const
+{
+    ChatScroll::Geometry g;
+    g.visibleMinY = m_offset;
+    g.containerHeight = containerHeight();
+    g.visibleMaxY = g.visibleMinY + g.containerHeight;
+    g.contentHeight = m_entries.isEmpty() ? 0 : m_heights.total();
+    g.containerWidth = contentWidth();
+    return g;
+}
+
+QList<ChatVisibleRow> ChatListView::visibleRows() const
+{
+    QList<ChatVisibleRow> rows;
+    if (m_entries.isEmpty())
+        return rows;
+    const double top = m_offset;
+    const double bottom = top + std::max(containerHeight(), 1.0);
+    for (int row = m_heights.rowAt(top); row >= 0 && row < m_entries.size(); ++row) {
+        const double minY = m_heights.top(row);
+        if (minY >= bottom)
+            break;
+        const double maxY = minY + m_heights.height(row);
+        if (maxY > top)
+            rows << ChatVisibleRow { m_entries.at(row).id(), minY, maxY };
+    }
+    return rows;
+}
+
+std::optional<ChatVisibleRow> ChatListView::frame(const QString &rowID) const
+{
+    const int row = m_indexByID.value(rowID, -1);
+    if (row < 0)
+        return std::nullopt;
+    const double minY = m_heights.top(row);
+    return ChatVisibleRow { rowID, minY, minY + m_heights.height(row) };
+}
+
+ChatInnerOffsets ChatListView::anchorOffsets(const QString &rowID) const
+{
+    return m_findAnchors.byRow.value(rowID);
+}
+
+QRectF ChatListView::rowRect(const QString &rowID) const
+{
+    const int row = m_indexByID.value(rowID, -1);
+    if (row < 0)
+        return {};
+    return QRectF(0, m_heights.top(row) - m_offset + insetTop(), contentWidth(), m_heights.height(row));
+}
+
+void ChatListView::setOffset(double offset)
+{
+    const double largest = maxOffset();
+    if (std::isnan(offset))
+        offset = 0;
+    offset = std::clamp(offset, 0.0, largest);
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    syncScrollBar();
+    viewport()->update();
+    reportGeometry();
+    layoutCells();
+}
+
+void ChatListView::scroll(const ChatListScrollTarget &target)
+{
+    m_findAnchors.waitingAnchor.reset();
+    const auto resolution = ChatListScrollMath::resolve(target, geometry(), m_entries,
+        [this](const QString &id) { return frame(id); }, m_findAnchors.byRow);
+    if (!resolution)
+        return;
+    m_findAnchors.waitingAnchor = resolution->waitingAnchor;
+    setOffset(resolution->offset);
+}
+
+void ChatListView::reportGeometry()
+{
+    if (m_mutationDepth > 0) {
+        m_geometryReportPending = true;
+        return;
+    }
+    const ChatScroll::Geometry g = geometry();
+    if (m_reportedGeometry == g)
+        return;
+    m_reportedGeometry = g;
+    if (m_coordinator && m_coordinator->list() == this)
+        m_coordinator->geometryChanged(g);
+}
+
+void ChatListView::endMutation()
+{
+    if (--m_mutationDepth > 0)
+        return;
+    // The content may have shrunk under the offset.
+    if (m_offset > maxOffset()) {
+        m_offset = maxOffset();
+        m_geometryReportPending = true;
+    }
+    syncScrollBar();
+    if (m_geometryReportPending) {
+        m_geometryReportPending = false;
+        reportGeometry();
+    }
+}
+
+void ChatListView::syncScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    m_syncingBar = true;
+    bar->setPageStep(std::max(1, int(containerHeight())));
+    bar->setRange(0, int(std::ceil(maxOffset())));
+    bar->setValue(int(std::round(m_offset)));
+    m_syncingBar = false;
+}
+
+void ChatListView::scrollContentsBy(int, int)
+{
+    if (m_syncingBar)
+        return;
+    setOffset(verticalScrollBar()->value());
+}
+
+void ChatListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const double width = contentWidth();
+    if (width != m_lastWidth) {
+        // Every height key changes with the width: re-tile and keep the reading place.
+        const bool hadWidth = m_lastWidth >= 0;
+        m_lastWidth = width;
+        std::optional<ChatListAnchor> held;
+        if (hadWidth && m_coordinator && !m_coordinator->isPinned())
+            held = ChatListAnchor::capture(visibleRows(), m_offset,
+                [this](const QString &id) { return anchorOffsets(id); });
+        {
+            Mutation mutation(*this);
+            if (!m_entries.isEmpty())
+                resetHeights(nullptr);
+            m_geometryReportPending = true;
+        }
+        if (held)
+            scroll(ChatListScrollTarget::anchor(*held));
+    } else {
+        Mutation mutation(*this);
+        m_geometryReportPending = true;
+    }
+    layoutCells();
+}
+
+// ------------------------------------------------------------------ cells
+
+std::pair<int, int> ChatListView::visibleRange(double overscan) const
+{
+    if (m_entries.isEmpty())
+        return { 0, -1 };
+    const double top = m_offset - overscan;
+    const double bottom = m_offset + containerHeight() + insetTop() + kContentInset + overscan;
+    return { m_heights.rowAt(top), m_heights.rowAt(bottom) };
+}
+
+ChatRowCell *ChatListView::cell(const QString &rowID) const
+{
+    return liveCell(rowID);
+}
+
+ChatRowCell *ChatListView::liveCell(const QString &rowID) const
+{
+    const auto it = m_live.find(rowID);
+    return it == m_live.end() ? nullptr : it->second.get();
+}
+
+QStringList ChatListView::liveIDList() const
+{
+    QStringList ids;
+    ids.reserve(qsizetype(m_live.size()));
+    for (const auto &[id, c] : m_live)
+        ids << id;
+    return ids;
+}
+
+int ChatListView::pooledCellCount() const
+{
+    int count = 0;
+    for (const auto &[kind, cells] : m_pool)
+        count += int(cells.size());
+    return count;
+}
+
+ChatRowCell *ChatListView::cellForRow(int row)
+{
+    const ChatListEntry &entry = m_entries.at(row);
+    const QString id = entry.id();
+    const QString kind = entry.reuseKind();
+    auto it = m_live.find(id);
+    if (it != m_live.end() && it->second->reuseKind() != kind) {
+        releaseCell(id);
+        it = m_live.end();
+    }
+    if (it == m_live.end()) {
+        std::unique_ptr<ChatRowCell> made;
+        auto &pool = m_pool[ChatRowCell::reuseIdentifier(kind)];
+        if (!pool.empty()) {
+            made = std::move(pool.back());
+            pool.pop_back();
+        } else {
+            made = ChatRowCellRegistry::shared().make(kind);
+        }
+        it = m_live.emplace(id, std::move(made)).first;
+    }
+    ChatRowCell *c = it->second.get();
+    c->configure(entry, m_sessionID, *m_environment);
+    return c;
+}
+
+void ChatListView::releaseCell(const QString &rowID)
+{
+    auto it = m_live.find(rowID);
+    if (it == m_live.end())
+        return;
+    std::unique_ptr<ChatRowCell> c = std::move(it->second);
+    m_live.erase(it);
+    c->hoveredButton = -1;
+    c->focusedButton = -1;
+    m_pool[ChatRowCell::reuseIdentifier(c->reuseKind())].push_back(std::move(c));
+}
+
+void ChatListView::reconfigureLiveCells()
+{
+    if (!m_environment)
+        return;
+    for (auto &[id, c] : m_live) {
+        const int row = m_indexByID.value(id, -1);
+        if (row >= 0 && c->reuseKind() == m_entries.at(row).reuseKind())
+            c->configure(m_entries.at(row), m_sessionID, *m_environment);
+    }
+}
+
+void ChatListView::layoutCells()
+{
+    if (m_isLayingCells)
+        return;
+    if (!m_environment || m_entries.isEmpty()) {
+        const QStringList ids = liveIDList();
+        for (const QString &id : ids)
+            releaseCell(id);
+        return;
+    }
+    m_isLayingCells = true;
+    const double width = contentWidth();
+    const auto [first, last] = visibleRange(containerHeight());
+    const QStringList ids = liveIDList();
+    for (const QString &id : ids) {
+        const int row = m_indexByID.value(id, -1);
+        if (row < first || row > last)
+            releaseCell(id);
+    }
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        ChatRowCell *c = cellForRow(row);
+        const double height = c->layOut(width);
+        if (std::abs(height - m_heights.height(row)) > kSlack)
+            storeMeasuredHeight(c->rowID(), c->entry(), width, height);
+        const ChatInnerOffsets anchors = c->findAnchors();
+        if (anchors != m_findAnchors.byRow.value(c->rowID()))
+            cellReportedAnchors(c->rowID(), anchors);
+    }
+    m_isLayingCells = false;
+    updateAnimationTimer();
+    settleHeights();
+}
+
+void ChatListView::cellReportedAnchors(const QString &rowID, const ChatInnerOffsets &anchors)
+{
+    if (!m_indexByID.contains(rowID))
+        return;
+    if (anchors.isEmpty())
+        m_findAnchors.byRow.remove(rowID);
+    else
+        m_findAnchors.byRow.insert(rowID, anchors);
+    if (m_findAnchors.waitingAnchor && anchors.contains(*m_findAnchors.waitingAnchor)) {
+        const QString waiting = *m_findAnchors.waitingAnchor;
+        QPointer<ChatListView> guard(this);
+        QMetaObject::invokeMethod(
+            this, [guard, waiting] {
+                if (guard)
+                    guard->scroll(ChatListScrollTarget::findAnchor(waiting));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (m_coordinator && !m_coordinator->scroll().isPinned && !m_coordinator->foldAnchor()) {
+        const std::optional<ChatListAnchor> &held = m_coordinator->anchor();
+        if (held && held->rowID == rowID && held->innerAnchor) {
+            QPointer<ChatListView> guard(this);
+            QMetaObject::invokeMethod(
+                this, [guard] {
+                    if (guard && guard->m_coordinator)
+                        guard->m_coordinator->restoreHeldRow(std::nullopt, {});
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+void ChatListView::updateAnimationTimer()
+{
+    bool animates = false;
+    if (isVisible()) {
+        for (const auto &[id, c] : m_live) {
+            if (c->animates()) {
+                animates = true;
+                break;
+            }
+        }
+    }
+    if (animates && !m_animation.isActive())
+        m_animation.start();
+    else if (!animates && m_animation.isActive())
+        m_animation.stop();
+}
+
+void ChatListView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutCells();
+    updateAnimationTimer();
+}
+
+void ChatListView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_animation.stop();
+}
+
+// ------------------------------------------------------------------ painting
+
+void ChatListView::paintEvent(QPaintEvent *event)
+{
+    // Heights measured since the last change settle before anything is drawn.
+    if (!m_pendingHeightIDs.isEmpty())
+        settleHeights();
+    QPainter painter(viewport());
+    const bool isDark = m_environment && m_environment->isDark;
+    painter.fillRect(event->rect(), AppPalette::system(SystemColor::windowBackground, isDark));
+    if (!m_environment || m_entries.isEmpty())
+        return;
+    const double dpr = viewport()->devicePixelRatioF();
+    const double nowMs = m_clock.nowMs();
+    const auto [first, last] = visibleRange(0);
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        const QString id = m_entries.at(row).id();
+        const ChatRowCell *c = liveCell(id);
+        if (!c)
+            continue;
+        const double y = std::round((m_heights.top(row) - m_offset + insetTop()) * dpr) / dpr;
+        const double height = m_heights.height(row);
+        const QRectF band(0, y, contentWidth(), height);
+        if (!band.intersects(event->rect()))
+            continue;
+        painter.save();
+        painter.setClipRect(band);
+        painter.translate(0, y);
+        ChatRowCell::Selection selection;
+        if (id == m_selectionRow) {
+            const auto [start, length] = m_selection.range();
+            selection = { m_selectionElement, start, length };
+        }
+        c->paint(painter, nowMs, selection);
+        if (hasFocus() && id == m_focusRow && m_focusButton >= 0) {
+            const QList<ChatRowCell::Button> buttons = c->buttons();
+            if (m_focusButton < buttons.size()) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                QColor ring = m_environment->accent.isValid() ? m_environment->accent
+                                                              : AppPalette::color(PaletteColor::accentBlue, isDark);
+                painter.setPen(QPen(ring, 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(buttons[m_focusButton].rect.adjusted(1, 1, -1, -1), 6, 6);
+            }
+        }
+        painter.restore();
+    }
+}
+
+} // namespace halvery

@@ -1,0 +1,221 @@
+#pragma once
+
+// The chat list of one session: one scroll area that paints its rows from cached cell
+// layouts, with no widget per row. Row heights (a measured height from the shared cache,
+// else an estimate) sit in a Fenwick tree, so the first visible row is a binary descent and
+// a height change costs O(log n). Only the visible rows and one screen of overscan have
+// cells; cells are pooled by reuse kind. The offset is a double that the scroll bar
+// mirrors. Measured heights that differ from the tree reach the coordinator in batches,
+// never re-entrantly, so it can hold the reading place while rows re-tile.
+//
+// The list is the coordinator's platform list: it applies entry diffs, answers geometry,
+// visible rows and row frames, scrolls to targets, reports geometry changes and user
+// scrolling, and prepares expanded tool rows off the GUI thread.
+
+#include "net/Clock.h"
+#include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/chat/list/ChatListCoordinator.h"
+#include "ui/chat/list/ChatFindAnchorOffsets.h"
+#include "ui/chat/list/ChatListPlatformList.h"
+#include "ui/chat/list/ChatScrollChain.h"
+#include "ui/chat/list/RowHeightTree.h"
+#include "ui/markdown/TextSelection.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractScrollArea>
+
+#include <atomic>
+#include <unordered_map>
+#include <memory>
+#include <vector>
+
+namespace halvery {
+
+class ChatRowCell;
+struct ChatListEntry;
+
+class ChatListView final : public QAbstractScrollArea, public ChatListPlatformList, public ChatListInnerAnchors
+{
+    Q_OBJECT
+public:
+    // Top and bottom padding of the content.
+    static constexpr double kContentInset = 6;
+    // Row height while no environment is set.
+    static constexpr double kDefaultRowHeight = 44;
+    // Wheel scrolling ends this long after the last wheel event.
+    static constexpr qint64 kWheelEndMs = 200;
+
+    ChatListView(QString sessionID, ChatListCoordinator *coordinator, QWidget *parent = nullptr,
+        Clock &clock = Clock::system());
+    ~ChatListView() override;
+
+    [[nodiscard]] ChatListCoordinator *coordinator() const { return m_coordinator.data(); }
+
+    // The pane's environment and the height of the bars floating over the list's top.
+    void configure(const ChatCellEnvironment &environment, double topInset = 0);
+    [[nodiscard]] const std::optional<ChatCellEnvironment> &environment() const { return m_environment; }
+    // Fills an empty list with `entries` as one whole reload.
+    void bootstrap(const QList<ChatListEntry> &entries);
+    // Cancels the deferred work and leaves the coordinator.
+    void detach();
+
+    // ChatListPlatformList
+    void apply(const QList<ChatListEntry> &entries, const ChatListDiff &diff) override;
+    void heightsChanged(const QStringList &rowIDs) override;
+    void scroll(const ChatListScrollTarget &target) override;
+    [[nodiscard]] QString sessionID() const override { return m_sessionID; }
+    [[nodiscard]] ChatScroll::Geometry geometry() const override;
+    [[nodiscard]] QList<ChatVisibleRow> visibleRows() const override;
+    [[nodiscard]] std::optional<ChatVisibleRow> frame(const QString &rowID) const override;
+    // ChatListInnerAnchors
+    [[nodiscard]] ChatInnerOffsets anchorOffsets(const QString &rowID) const override;
+
+    [[nodiscard]] const QList<ChatListEntry> &entries() const { return m_entries; }
+    [[nodiscard]] double offset() const { return m_offset; }
+    // Clamps to [0, content height - container height] (0 for a short content).
+    void setOffset(double offset);
+    [[nodiscard]] double rowHeight(int row) const { return m_heights.height(row); }
+    [[nodiscard]] bool isUserScrolling() const { return m_isUserScrolling; }
+
+    // The cell showing a row, when it has one (visible or in the overscan).
+    [[nodiscard]] ChatRowCell *cell(const QString &rowID) const;
+    [[nodiscard]] int cellCount() const { return int(m_live.size()); }
+    [[nodiscard]] int pooledCellCount() const;
+    // Where a row lies in the viewport (for tests and the pane's overlays).
+    [[nodiscard]] QRectF rowRect(const QString &rowID) const;
+
+    // The list's one selection: the copy text, copying it, dropping it.
+    [[nodiscard]] QString selectedText() const { return m_selectionText; }
+    void copySelection() const;
+    void clearSelection();
+
+    // Off-screen preparation runs that were started, and prepared heights stored.
+    [[nodiscard]] int preparationCount() const { return m_preparationCount; }
+    void storePreparedHeights(const QHash<QString, double> &heights, const QString &sessionID, quint64 generation);
+    [[nodiscard]] quint64 preparationGeneration() const { return m_preparationGeneration; }
+
+    // Lays out the cells of the rows in view and settles their measured heights; the list
+    // runs it itself after every change, tests and benchmarks call it to settle now.
+    void layoutCells();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    friend class ChatListViewAccessible;
+
+    struct Mutation;
+    struct Hit
+    {
+        int row = -1;
+        ChatRowCell *cell = nullptr;
+        QPointF local; // in the cell's coordinates
+    };
+
+    // Heights.
+    [[nodiscard]] double computeHeight(int row) const;
+    void resetHeights(const QHash<QString, double> *reuse);
+    void storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height);
+    void flushMeasuredHeights();
+    void scheduleFlush();
+    void settleHeights();
+
+    // Geometry.
+    [[nodiscard]] double insetTop() const { return kContentInset; }
+    [[nodiscard]] double containerHeight() const;
+    [[nodiscard]] double contentWidth() const;
+    [[nodiscard]] double maxOffset() const;
+    void reportGeometry();
+    void syncScrollBar();
+    void endMutation();
+
+    // Cells.
+    ChatRowCell *cellForRow(int row);
+    [[nodiscard]] ChatRowCell *liveCell(const QString &rowID) const;
+    [[nodiscard]] QStringList liveIDList() const;
+    void releaseCell(const QString &rowID);
+    void reconfigureLiveCells();
+    void cellReportedAnchors(const QString &rowID, const ChatInnerOffsets &anchors);
+    [[nodiscard]] Hit hitAt(QPointF viewportPoint) const;
+    [[nodiscard]] std::pair<int, int> visibleRange(double overscan) const;
+    void updateAnimationTimer();
+
+    // Input.
+    void markWheelScroll();
+    void setUserScrolling(bool scrolling);
+    void updateHover(QPointF viewportPoint);
+    void openLink(const QUrl &url);
+    void activateFocusedButton();
+    void updateSelectionText();
+    [[nodiscard]] const class ChatTextElement *selectionElement() const;
+
+    // Preparation.
+    void schedulePreparation();
+
+    QString m_sessionID;
+    QPointer<ChatListCoordinator> m_coordinator;
+    Clock &m_clock;
+    QList<ChatListEntry> m_entries;
+    QHash<QString, int> m_indexByID;
+    RowHeightTree m_heights;
+    std::optional<ChatCellEnvironment> m_environment;
+    std::function<void(const QUrl &)> m_cellOpenURL;
+    QString m_typographyKey;
+    double m_topInset = 0;
+    double m_offset = 0;
+    double m_lastWidth = -1;
+    ChatFindAnchorOffsets m_findAnchors;
+
+    QStringList m_pendingHeightIDs;
+    bool m_isFlushScheduled = false;
+    bool m_isFlushingHeights = false;
+    bool m_isLayingCells = false;
+    int m_mutationDepth = 0;
+    bool m_geometryReportPending = false;
+    bool m_syncingBar = false;
+    std::optional<ChatScroll::Geometry> m_reportedGeometry;
+
+    std::unordered_map<QString, std::unique_ptr<ChatRowCell>> m_live;
+    std::unordered_map<QString, std::vector<std::unique_ptr<ChatRowCell>>> m_pool;
+
+    bool m_isUserScrolling = false;
+    bool m_sliderDown = false;
+    TimerHandle m_wheelEnd;
+    ChatScrollChain m_scrollChain;
+    bool m_inMomentum = false;
+
+    // Pointer and keyboard.
+    QString m_hoverRow;
+    QString m_pressRow;
+    int m_pressButton = -1;
+    std::optional<QUrl> m_pressLink;
+    QString m_focusRow;
+    int m_focusButton = -1;
+    QString m_selectionRow;
+    int m_selectionElement = -1;
+    TextSelection m_selection;
+    QString m_selectionText;
+
+    QTimer m_animation;
+
+    std::shared_ptr<std::atomic_bool> m_preparationCancel;
+    quint64 m_preparationGeneration = 0;
+    int m_preparationCount = 0;
+};
+
+} // namespace halvery

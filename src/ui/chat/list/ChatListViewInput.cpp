@@ -1,0 +1,514 @@
+// Pointer, wheel, keyboard and selection handling of the chat list, and its off-screen
+// preparation.
+
+#include "ui/chat/list/ChatListView.h"
+
+#include "ui/chat/list/ChatListCoordinator.h"
+#include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatRowHeightKey.h"
+#include "ui/chat/list/ChatRowPreparation.h"
+#include "ui/chat/list/ChatTextElement.h"
+#include "ui/kit/Clipboard.h"
+
+#include <QtCore/QThreadPool>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+
+constexpr double kLineStep = 20;
+
+ChatScrollChain::Phase chainPhase(const QWheelEvent *event, bool &inMomentum)
+{
+    switch (event->phase()) {
+    case Qt::ScrollBegin:
+        inMomentum = false;
+        return ChatScrollChain::Phase::began;
+    case Qt::ScrollUpdate:
+        return ChatScrollChain::Phase::changed;
+    case Qt::ScrollMomentum:
+        inMomentum = true;
+        return ChatScrollChain::Phase::momentum;
+    case Qt::ScrollEnd:
+        if (std::exchange(inMomentum, false))
+            return ChatScrollChain::Phase::momentumEnded;
+        return ChatScrollChain::Phase::ended;
+    case Qt::NoScrollPhase:
+    default:
+        return ChatScrollChain::Phase::plain;
+    }
+}
+
+QThreadPool &preparationPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setThreadPriority(QThread::LowPriority);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ wheel
+
+void ChatListView::wheelEvent(QWheelEvent *event)
+{
+    bool precise = !event->pixelDelta().isNull();
+    double dy = precise ? event->pixelDelta().y() : event->angleDelta().y() / 120.0;
+    double dx = precise ? event->pixelDelta().x() : event->angleDelta().x() / 120.0;
+    if (!precise) {
+        dy *= QApplication::wheelScrollLines() * kLineStep;
+        dx *= QApplication::wheelScrollLines() * kLineStep;
+    }
+    const ChatScrollChain::Phase phase = chainPhase(event, m_inMomentum);
+    event->accept();
+    if (std::abs(dy) < std::abs(dx))
+        return;
+
+    const Hit hit = hitAt(event->position());
+    std::optional<ChatRowCell::InnerBox> box;
+    if (hit.cell)
+        box = hit.cell->innerBoxAt(hit.local);
+    if (box) {
+        const bool canMove = ChatScrollChain::boxCanMove(dy, box->offset, box->largest);
+        switch (m_scrollChain.route(phase, dy, canMove)) {
+        case ChatScrollChain::Route::box:
+            hit.cell->scrollInnerBox(box->index, dy);
+            viewport()->update(rowRect(hit.cell->rowID()).toAlignedRect());
+            return;
+        case ChatScrollChain::Route::consume:
+            return;
+        case ChatScrollChain::Route::chat:
+            break;
+        }
+    } else if (phase == ChatScrollChain::Phase::began) {
+        m_scrollChain.latch.reset();
+    }
+    if (dy == 0)
+        return;
+    markWheelScroll();
+    setOffset(m_offset - dy);
+}
+
+void ChatListView::markWheelScroll()
+{
+    setUserScrolling(true);
+    m_wheelEnd.cancel();
+    QPointer<ChatListView> guard(this);
+    m_wheelEnd = m_clock.schedule(kWheelEndMs, [guard] {
+        if (guard && !guard->m_sliderDown)
+            guard->setUserScrolling(false);
+    });
+}
+
+void ChatListView::setUserScrolling(bool scrolling)
+{
+    if (m_isUserScrolling == scrolling)
+        return;
+    m_isUserScrolling = scrolling;
+    if (m_coordinator && m_coordinator->list() == this)
+        m_coordinator->userScrolling(scrolling);
+}
+
+// ------------------------------------------------------------------ pointer
+
+ChatListView::Hit ChatListView::hitAt(QPointF point) const
+{
+    Hit hit;
+    if (m_entries.isEmpty())
+        return hit;
+    const double y = point.y() - insetTop() + m_offset;
+    if (y < 0 || y >= m_heights.total())
+        return hit;
+    hit.row = m_heights.rowAt(y);
+    if (hit.row < 0)
+        return hit;
+    hit.cell = liveCell(m_entries.at(hit.row).id());
+    hit.local = QPointF(point.x(), y - m_heights.top(hit.row));
+    return hit;
+}
+
+void ChatListView::updateHover(QPointF point)
+{
+    const Hit hit = hitAt(point);
+    const QString row = hit.cell ? hit.cell->rowID() : QString();
+    const ChatRowCell::Hit cellHit = hit.cell ? hit.cell->hitTest(hit.local) : ChatRowCell::Hit {};
+    if (row != m_hoverRow) {
+        if (ChatRowCell *old = cell(m_hoverRow); old && old->hoveredButton >= 0) {
+            old->hoveredButton = -1;
+            viewport()->update(rowRect(m_hoverRow).toAlignedRect());
+        }
+        m_hoverRow = row;
+    }
+    if (hit.cell && hit.cell->hoveredButton != cellHit.button) {
+        hit.cell->hoveredButton = cellHit.button;
+        viewport()->update(rowRect(row).toAlignedRect());
+    }
+    viewport()->setCursor(cellHit.cursor);
+}
+
+void ChatListView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const Hit hit = hitAt(event->position());
+    m_pressRow.clear();
+    m_pressButton = -1;
+    m_pressLink.reset();
+    if (!hit.cell) {
+        clearSelection();
+        return;
+    }
+    const ChatRowCell::Hit cellHit = hit.cell->hitTest(hit.local);
+    m_pressRow = hit.cell->rowID();
+    if (cellHit.button >= 0) {
+        m_pressButton = cellHit.button;
+        return;
+    }
+    m_pressLink = cellHit.link;
+    if (cellHit.element < 0) {
+        clearSelection();
+        return;
+    }
+    const ChatTextElement *element = hit.cell->texts().value(cellHit.element);
+    const bool extends = (event->modifiers() & Qt::ShiftModifier) && m_selectionRow == m_pressRow
+        && m_selectionElement == cellHit.element;
+    if (!extends && (m_selectionRow != m_pressRow || m_selectionElement != cellHit.element)) {
+        clearSelection();
+        m_selectionRow = m_pressRow;
+        m_selectionElement = cellHit.element;
+    }
+    m_selection.press(hit.local, element->cursorPosition(hit.local), extends);
+    viewport()->update();
+}
+
+void ChatListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if ((event->buttons() & Qt::LeftButton) && m_selection.isDragging()) {
+        if (const ChatTextElement *element = selectionElement()) {
+            const QRectF rect = rowRect(m_selectionRow);
+            const QPointF local(event->position().x(), event->position().y() - rect.top());
+            if (m_selection.drag(local, element->cursorPosition(local)))
+                viewport()->update();
+        }
+        // Dragging past an edge scrolls.
+        const double y = event->position().y();
+        if (y < 0)
+            setOffset(m_offset + y);
+        else if (y > viewport()->height())
+            setOffset(m_offset + (y - viewport()->height()));
+        return;
+    }
+    updateHover(event->position());
+}
+
+void ChatListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const Hit hit = hitAt(event->position());
+    const ChatRowCell::Hit cellHit = hit.cell ? hit.cell->hitTest(hit.local) : ChatRowCell::Hit {};
+    const QString row = hit.cell ? hit.cell->rowID() : QString();
+    if (m_pressButton >= 0) {
+        const int pressed = std::exchange(m_pressButton, -1);
+        if (row == m_pressRow && cellHit.button == pressed) {
+            const QList<ChatRowCell::Button> buttons = hit.cell->buttons();
+            if (pressed < buttons.size() && buttons[pressed].isEnabled)
+                hit.cell->activate(pressed);
+            // A cell that changed its own layout (a local fold) is measured again.
+            layoutCells();
+            viewport()->update();
+        }
+        return;
+    }
+    const bool dragged = m_selection.release();
+    updateSelectionText();
+    viewport()->update();
+    if (!dragged && m_pressLink && row == m_pressRow && cellHit.link == m_pressLink)
+        openLink(*m_pressLink);
+    m_pressLink.reset();
+}
+
+void ChatListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const Hit hit = hitAt(event->position());
+    if (!hit.cell || event->button() != Qt::LeftButton)
+        return;
+    const ChatRowCell::Hit cellHit = hit.cell->hitTest(hit.local);
+    if (cellHit.element < 0)
+        return;
+    const ChatTextElement *element = hit.cell->texts().value(cellHit.element);
+    const std::optional<int> index = element->characterIndex(hit.local);
+    if (!index || !element->text())
+        return;
+    clearSelection();
+    m_selectionRow = hit.cell->rowID();
+    m_selectionElement = cellHit.element;
+    const auto [start, length] = TextSelection::wordRange(element->text()->text(), *index);
+    m_selection.set(start, length, element->text()->length());
+    updateSelectionText();
+    viewport()->update();
+}
+
+bool ChatListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const Hit hit = hitAt(help->pos());
+        const QString text = hit.cell ? hit.cell->hitTest(hit.local).help : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        updateHover(QPointF(-1, -1));
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ChatListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint pos = viewport()->mapFrom(this, event->pos());
+    const Hit hit = hitAt(pos);
+    QMenu menu(this);
+    if (hit.cell) {
+        const ChatRowCell::Hit cellHit = hit.cell->hitTest(hit.local);
+        if (cellHit.link) {
+            const QString link = cellHit.link->toString();
+            menu.addAction(tr("Copy Link"), this, [link] { Clipboard::copyText(link); });
+        }
+    }
+    QAction *copy = menu.addAction(tr("Copy"), this, &ChatListView::copySelection);
+    copy->setEnabled(!m_selectionText.isEmpty());
+    menu.exec(event->globalPos());
+}
+
+void ChatListView::openLink(const QUrl &url)
+{
+    if (m_environment && m_environment->openURL)
+        m_environment->openURL(url);
+    else
+        ChatLinks::open(url, window());
+}
+
+// ------------------------------------------------------------------ selection
+
+const ChatTextElement *ChatListView::selectionElement() const
+{
+    const ChatRowCell *c = cell(m_selectionRow);
+    return c ? c->texts().value(m_selectionElement) : nullptr;
+}
+
+void ChatListView::updateSelectionText()
+{
+    const ChatTextElement *element = selectionElement();
+    const auto [start, length] = m_selection.range();
+    if (!element || !element->text() || length <= 0) {
+        m_selectionText.clear();
+        return;
+    }
+    m_selectionText = TextSelection::copyText(*element->text(), start, length);
+}
+
+void ChatListView::clearSelection()
+{
+    const bool had = !m_selectionRow.isEmpty();
+    m_selection = TextSelection {};
+    m_selectionRow.clear();
+    m_selectionElement = -1;
+    m_selectionText.clear();
+    if (had)
+        viewport()->update();
+}
+
+void ChatListView::copySelection() const
+{
+    if (!m_selectionText.isEmpty())
+        Clipboard::copyText(m_selectionText);
+}
+
+// ------------------------------------------------------------------ keyboard
+
+void ChatListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    const double page = std::max(40.0, containerHeight() - 40);
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_focusButton >= 0) {
+            activateFocusedButton();
+            return;
+        }
+        if (event->key() == Qt::Key_Space) {
+            setOffset(m_offset + page);
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+        setOffset(m_offset - kLineStep * 2);
+        return;
+    case Qt::Key_Down:
+        setOffset(m_offset + kLineStep * 2);
+        return;
+    case Qt::Key_PageUp:
+        setOffset(m_offset - page);
+        return;
+    case Qt::Key_PageDown:
+        setOffset(m_offset + page);
+        return;
+    case Qt::Key_Home:
+        scroll(ChatListScrollTarget::top());
+        return;
+    case Qt::Key_End:
+        scroll(ChatListScrollTarget::bottom());
+        return;
+    case Qt::Key_Escape:
+        if (!m_selectionRow.isEmpty()) {
+            clearSelection();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ChatListView::activateFocusedButton()
+{
+    ChatRowCell *c = cell(m_focusRow);
+    if (!c)
+        return;
+    const QList<ChatRowCell::Button> buttons = c->buttons();
+    if (m_focusButton < buttons.size() && buttons[m_focusButton].isEnabled)
+        c->activate(m_focusButton);
+    layoutCells();
+    viewport()->update();
+}
+
+bool ChatListView::focusNextPrevChild(bool next)
+{
+    // Tab moves among the buttons of the rows in view, then leaves the list.
+    struct Stop
+    {
+        QString row;
+        int button;
+    };
+    QList<Stop> stops;
+    const auto [first, last] = visibleRange(0);
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        const ChatRowCell *c = cell(m_entries.at(row).id());
+        if (!c)
+            continue;
+        const QList<ChatRowCell::Button> buttons = c->buttons();
+        for (int b = 0; b < buttons.size(); ++b) {
+            if (buttons[b].isEnabled)
+                stops << Stop { c->rowID(), b };
+        }
+    }
+    int at = -1;
+    for (int i = 0; i < stops.size(); ++i) {
+        if (stops[i].row == m_focusRow && stops[i].button == m_focusButton)
+            at = i;
+    }
+    const int target = next ? at + 1 : (at < 0 ? int(stops.size()) - 1 : at - 1);
+    if (ChatRowCell *old = cell(m_focusRow))
+        old->focusedButton = -1;
+    if (!hasFocus() || target < 0 || target >= stops.size() || stops.isEmpty()) {
+        m_focusRow.clear();
+        m_focusButton = -1;
+        viewport()->update();
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    }
+    m_focusRow = stops[target].row;
+    m_focusButton = stops[target].button;
+    if (ChatRowCell *c = cell(m_focusRow))
+        c->focusedButton = m_focusButton;
+    viewport()->update();
+    return true;
+}
+
+void ChatListView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    if (ChatRowCell *c = cell(m_focusRow))
+        c->focusedButton = -1;
+    m_focusRow.clear();
+    m_focusButton = -1;
+    viewport()->update();
+}
+
+// ------------------------------------------------------------------ preparation
+
+void ChatListView::schedulePreparation()
+{
+    if (m_preparationCancel)
+        m_preparationCancel->store(true);
+    m_preparationCancel.reset();
+    if (!m_environment)
+        return;
+    ChatRowPreparationRequest request;
+    for (const ChatListEntry &entry : std::as_const(m_entries)) {
+        const auto *row = entry.asRow();
+        if (!row || row->context.expandedIDs.isEmpty())
+            continue;
+        ChatRowPreparationRow prepared;
+        prepared.rowID = entry.id();
+        prepared.items = row->model.kind == ChatRowModel::Kind::subagentRun ? row->model.items.mid(0, 1) : row->model.items;
+        prepared.expandedIDs = row->context.expandedIDs;
+        prepared.fullResultIDs = row->context.fullResultIDs;
+        prepared.hasFooter = row->cost.footer.has_value();
+        request.rows << std::move(prepared);
+    }
+    if (request.rows.isEmpty())
+        return;
+    request.sessionID = m_sessionID;
+    request.width = ChatRowHeightKey::keyWidth(contentWidth());
+    request.typographyKey = m_typographyKey;
+    request.bodySize = m_environment->bodySize();
+    request.codeFamily = m_environment->typography.codeFamily;
+    request.isDark = m_environment->isDark;
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_preparationCancel = cancel;
+    const quint64 generation = ++m_preparationGeneration;
+    ++m_preparationCount;
+    QPointer<ChatListView> guard(this);
+    preparationPool().start([guard, cancel, generation, request = std::move(request)] {
+        ChatRowPreparation::Heights heights = ChatRowPreparation::prepare(request, cancel);
+        if (cancel->load() || heights.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, generation, heights = std::move(heights), sessionID = request.sessionID] {
+                if (guard)
+                    guard->storePreparedHeights(heights, sessionID, generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace halvery

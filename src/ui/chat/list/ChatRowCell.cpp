@@ -1,0 +1,85 @@
+#include "ui/chat/list/ChatRowCell.h"
+
+#include "ui/chat/ChatColumn.h"
+#include "ui/chat/list/ChatTextElement.h"
+
+#include <cmath>
+
+namespace halvery {
+
+ChatRowCell::ChatRowCell(QString reuseKind)
+    : m_reuseKind(std::move(reuseKind))
+{
+}
+
+ChatRowCell::~ChatRowCell() = default;
+
+bool ChatRowCell::configure(const ChatListEntry &entry, const QString &sessionID, const ChatCellEnvironment &environment)
+{
+    const bool sameRow = m_hasEntry && m_entry.id() == entry.id() && m_sessionID == sessionID;
+    if (!sameRow) {
+        hoveredButton = -1;
+        focusedButton = -1;
+    }
+    // The actions are refreshed always; they take no part in equality.
+    m_environment.openURL = environment.openURL;
+    m_environment.onShowEarlier = environment.onShowEarlier;
+    if (sameRow && m_entry == entry && m_environment == environment)
+        return true;
+    m_entry = entry;
+    m_rowID = entry.id();
+    m_sessionID = sessionID;
+    m_environment = environment;
+    m_hasEntry = true;
+    m_width = -1;
+    entryChanged();
+    return false;
+}
+
+double ChatRowCell::layOut(double width)
+{
+    if (width == m_width)
+        return m_height;
+    m_width = width;
+    ++m_layoutPasses;
+    m_height = std::max(1.0, std::ceil(layOutContent(width)));
+    return m_height;
+}
+
+ChatRowCell::Hit ChatRowCell::hitTest(QPointF point) const
+{
+    Hit hit;
+    const QList<Button> all = buttons();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i].rect.contains(point)) {
+            hit.button = i;
+            hit.help = all[i].help;
+            hit.cursor = all[i].isEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor;
+            return hit;
+        }
+    }
+    const QList<const ChatTextElement *> elements = texts();
+    for (int i = 0; i < elements.size(); ++i) {
+        if (!elements[i]->contains(point))
+            continue;
+        hit.element = i;
+        hit.link = elements[i]->linkAt(point);
+        hit.cursor = hit.link ? Qt::PointingHandCursor : Qt::IBeamCursor;
+        if (hit.link)
+            hit.help = hit.link->toDisplayString();
+        return hit;
+    }
+    return hit;
+}
+
+QString ChatRowCell::accessibleText() const
+{
+    return m_rowID;
+}
+
+QRectF ChatRowCell::columnBand(double width) const
+{
+    return ChatColumn::contentBand(width, m_environment.typography);
+}
+
+} // namespace halvery

@@ -1,0 +1,141 @@
+#pragma once
+
+// A painted chat row. The list keeps a pool of cells per reuse kind ("chat.row." plus the
+// entry's reuse kind) and hands one to each row it shows. configure() shows an entry and
+// keeps the cell's layout while the entry, the environment and the width are unchanged;
+// layOut(width) gives the row height; paint() draws from that layout. Cells answer hit
+// tests (cursor, hover help, links, buttons, texts), give their find anchors and Tab stops,
+// and forget hover and focus when reused for another row.
+
+#include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/list/ChatListAnchor.h"
+
+#include <QtCore/QRectF>
+#include <QtCore/QUrl>
+
+#include <optional>
+
+class QPainter;
+
+namespace halvery {
+
+class ChatTextElement;
+
+class ChatRowCell
+{
+public:
+    explicit ChatRowCell(QString reuseKind);
+    virtual ~ChatRowCell();
+    ChatRowCell(const ChatRowCell &) = delete;
+    ChatRowCell &operator=(const ChatRowCell &) = delete;
+
+    [[nodiscard]] const QString &reuseKind() const { return m_reuseKind; }
+    [[nodiscard]] static QString reuseIdentifier(const QString &reuseKind) { return QStringLiteral("chat.row.") + reuseKind; }
+
+    // Shows an entry; answers whether the layout was kept (same entry and environment).
+    bool configure(const ChatListEntry &entry, const QString &sessionID, const ChatCellEnvironment &environment);
+    [[nodiscard]] const ChatListEntry &entry() const { return m_entry; }
+    [[nodiscard]] QString rowID() const { return m_rowID; }
+    [[nodiscard]] const QString &sessionID() const { return m_sessionID; }
+    [[nodiscard]] const ChatCellEnvironment &environment() const { return m_environment; }
+
+    // The row's height at `width`; lays out only when the width, entry or environment changed.
+    double layOut(double width);
+    [[nodiscard]] double height() const { return m_height; }
+    [[nodiscard]] double laidOutWidth() const { return m_width; }
+    [[nodiscard]] bool hasLayout() const { return m_width >= 0; }
+    // How many times this cell laid itself out (for tests).
+    [[nodiscard]] int layoutPasses() const { return m_layoutPasses; }
+
+    // Paints the row in its own coordinates (0, 0, width, height). `nowMs` drives clocks
+    // and spinners; `selection` is the list's selection when it lies in this row.
+    struct Selection
+    {
+        int element = -1;
+        int start = 0;
+        int length = 0;
+    };
+    virtual void paint(QPainter &painter, double nowMs, const Selection &selection) const = 0;
+
+    struct Hit
+    {
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        QString help;
+        std::optional<QUrl> link;
+        int button = -1; // index into buttons()
+        int element = -1; // index into texts()
+    };
+    [[nodiscard]] virtual Hit hitTest(QPointF point) const;
+
+    // Clickable areas, in Tab order.
+    struct Button
+    {
+        QRectF rect;
+        QString name; // accessible name
+        QString help;
+        bool isEnabled = true;
+    };
+    [[nodiscard]] virtual QList<Button> buttons() const { return {}; }
+    virtual void activate(int button) { Q_UNUSED(button); }
+
+    // The selectable texts.
+    [[nodiscard]] virtual QList<const ChatTextElement *> texts() const { return {}; }
+
+    // Offsets of the find anchors inside the row (anchor id to y from the row's top).
+    [[nodiscard]] virtual ChatInnerOffsets findAnchors() const { return {}; }
+
+    // Boxes inside the row that scroll on their own (a long tool result): the box under a
+    // point with its offset and largest offset, and scrolling one by dy (positive towards
+    // its top). Offsets reset when the cell is reused.
+    struct InnerBox
+    {
+        int index = -1;
+        double offset = 0;
+        double largest = 0;
+    };
+    [[nodiscard]] virtual std::optional<InnerBox> innerBoxAt(QPointF point) const
+    {
+        Q_UNUSED(point);
+        return std::nullopt;
+    }
+    virtual void scrollInnerBox(int index, double dy)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(dy);
+    }
+
+    // Whether paint() shows something that moves with time (spinner, clock).
+    [[nodiscard]] virtual bool animates() const { return false; }
+
+    // The row as one line for accessibility.
+    [[nodiscard]] virtual QString accessibleText() const;
+
+    // Hover and keyboard focus among the buttons; both reset when the cell is reused.
+    int hoveredButton = -1;
+    int focusedButton = -1;
+
+protected:
+    // Rebuilds what depends on the entry or the environment (texts, colours).
+    virtual void entryChanged() { }
+    // Places the content at `width` and gives the row height.
+    virtual double layOutContent(double width) = 0;
+
+    // Forgets the layout, so the next layOut() places the content again.
+    void invalidateLayout() { m_width = -1; }
+    // The column band of a cell `width` wide (with the 16-point margins).
+    [[nodiscard]] QRectF columnBand(double width) const;
+
+private:
+    QString m_reuseKind;
+    ChatListEntry m_entry;
+    QString m_rowID;
+    QString m_sessionID;
+    ChatCellEnvironment m_environment;
+    bool m_hasEntry = false;
+    double m_width = -1;
+    double m_height = 0;
+    int m_layoutPasses = 0;
+};
+
+} // namespace halvery

@@ -1,0 +1,42 @@
+#include "ui/chat/list/ChatRowCellRegistry.h"
+
+#include "ui/chat/list/ChatDividerCell.h"
+#include "ui/chat/list/ChatMessageCell.h"
+#include "ui/chat/list/ChatToolCell.h"
+#include "ui/chat/list/ShowEarlierRow.h"
+#include "ui/chat/list/WorkingRow.h"
+
+namespace halvery {
+
+ChatRowCellRegistry &ChatRowCellRegistry::shared()
+{
+    static ChatRowCellRegistry registry = [] {
+        ChatRowCellRegistry r;
+        r.add(QStringLiteral("earlier"), [](const QString &) { return std::make_unique<ShowEarlierRow>(); });
+        r.add(QStringLiteral("working"), [](const QString &) { return std::make_unique<WorkingRow>(); });
+        r.add(QStringLiteral("divider"), [](const QString &) { return std::make_unique<ChatDividerCell>(); });
+        for (const char *kind : { "person", "reply", "notice" })
+            r.add(QString::fromLatin1(kind), [](const QString &k) { return std::make_unique<ChatMessageCell>(k); });
+        for (const char *kind : { "tool", "toolRun", "subagentRun" })
+            r.add(QString::fromLatin1(kind), [](const QString &k) { return std::make_unique<ChatToolCell>(k); });
+        return r;
+    }();
+    return registry;
+}
+
+void ChatRowCellRegistry::add(const QString &reuseKind, Factory factory)
+{
+    m_factories.insert(reuseKind, std::move(factory));
+}
+
+std::unique_ptr<ChatRowCell> ChatRowCellRegistry::make(const QString &reuseKind) const
+{
+    if (const auto it = m_factories.constFind(reuseKind); it != m_factories.cend())
+        return it.value()(reuseKind);
+    const QString base = reuseKind.section(u'.', 0, 0);
+    if (const auto it = m_factories.constFind(base); it != m_factories.cend())
+        return it.value()(reuseKind);
+    return std::make_unique<ChatMessageCell>(reuseKind);
+}
+
+} // namespace halvery

@@ -1,0 +1,128 @@
+#include "ui/chat/list/ChatRowPreparation.h"
+
+#include "ui/markdown/SyntaxHighlighter.h"
+#include "ui/tools/BashToolText.h"
+#include "ui/tools/EditDiff.h"
+#include "ui/tools/ToolDetailText.h"
+#include "ui/tools/ToolResultText.h"
+
+#include <QtCore/QMutex>
+
+namespace halvery {
+
+namespace {
+
+constexpr qsizetype kPreviewLimit = 20;
+std::atomic<quint64> g_preparedRows { 0 };
+
+QMutex &bashMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+ChatRowPreparation::BashHeight &bashHeightSlot()
+{
+    static ChatRowPreparation::BashHeight slot;
+    return slot;
+}
+
+void prepareBash(const ChatItem &item, bool full)
+{
+    const ToolCall &call = *item.tool;
+    (void)BashToolText::command(call.input, item.text);
+    if (!call.result)
+        return;
+    QString output = BashToolText::exitCode(*call.result).output;
+    if (!full)
+        output = BashToolText::visibleLines(output, kPreviewLimit).text;
+    Q_UNUSED(output);
+}
+
+void prepareOther(const ChatItem &item, bool full, bool isDark)
+{
+    const ToolCall &call = *item.tool;
+    const std::optional<QList<EditDiff::Change>> changes = EditDiff::changes(call);
+    const std::optional<QString> filePath = ToolDetailText::filePath(call.input);
+    if (changes) {
+        const auto language = SyntaxHighlighter::languageForPath(filePath);
+        for (const EditDiff::Change &change : *changes) {
+            const std::optional<EditDiff::Result> result = EditDiff::Cache::result(change);
+            if (!result)
+                continue;
+            const qsizetype count = full ? result->rows.size() : std::min(result->rows.size(), kPreviewLimit);
+            for (qsizetype i = 0; i < count; ++i) {
+                if (const auto *line = std::get_if<EditDiff::Line>(&result->rows[i].value))
+                    (void)EditDiff::styledText(*line, language, isDark);
+            }
+        }
+    }
+    const bool codeInput = ToolResultText::codeInputTools().contains(call.name);
+    if (!changes && codeInput)
+        (void)ToolDetailText::inputBlocks(call);
+    if (!codeInput)
+        (void)ToolResultText::inputLines(call.input);
+    const ToolResultText::Layout layout = ToolResultText::layout(call);
+    if (std::holds_alternative<ToolResultText::Layout::Listing>(layout.value) && call.result) {
+        const QString text = full ? *call.result : BashToolText::visibleLines(*call.result, kPreviewLimit).text;
+        (void)ToolResultText::listing(text, filePath);
+    }
+}
+
+} // namespace
+
+void ChatRowPreparation::setBashHeight(BashHeight measure)
+{
+    QMutexLocker lock(&bashMutex());
+    bashHeightSlot() = std::move(measure);
+}
+
+quint64 ChatRowPreparation::preparedRowCount()
+{
+    return g_preparedRows.load();
+}
+
+ChatRowPreparation::Heights ChatRowPreparation::prepare(const ChatRowPreparationRequest &request, const CancelFlag &cancel)
+{
+    BashHeight measure;
+    {
+        QMutexLocker lock(&bashMutex());
+        measure = bashHeightSlot();
+    }
+    Heights heights;
+    for (const ChatRowPreparationRow &row : request.rows) {
+        if (cancel && cancel->load())
+            return heights;
+        ++g_preparedRows;
+        if (row.items.isEmpty())
+            continue;
+        for (const ChatItem &item : row.items) {
+            if (!row.expandedIDs.contains(item.id) || !item.tool)
+                continue;
+            const bool full = row.fullResultIDs.contains(item.id);
+            if (item.tool->name == u"Bash")
+                prepareBash(item, full);
+            else
+                prepareOther(item, full, request.isDark);
+        }
+        if (row.items.size() != 1 || !measure)
+            continue;
+        const ChatItem &item = row.items.first();
+        if (!row.expandedIDs.contains(item.id) || !item.tool || item.tool->name != u"Bash" || !item.tool->result
+            || BashToolText::asksForBackground(item.tool->input) || item.script)
+            continue;
+        BashContent content;
+        content.command = BashToolText::command(item.tool->input, item.text);
+        content.result = *item.tool->result;
+        content.isError = item.tool->isError.value_or(false);
+        content.showsAllLines = row.fullResultIDs.contains(item.id);
+        content.inputCutAt = item.tool->inputCutAt;
+        content.resultCutAt = item.tool->resultCutAt;
+        content.hasFooter = row.hasFooter;
+        heights.insert(row.rowID,
+            measure(content, std::max<double>(double(request.width), 1.0), request.bodySize, request.codeFamily));
+    }
+    return heights;
+}
+
+} // namespace halvery

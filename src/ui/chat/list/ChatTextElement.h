@@ -1,0 +1,70 @@
+#pragma once
+
+// One attributed text painted inside a chat cell: laid out once per width with the
+// shared TextLayoutStack, drawn with find highlights, the list's selection and quote
+// bars, and hit-tested for links and caret positions. Cells keep their elements, so a
+// row that scrolls back into view at the same width is not laid out again.
+
+#include "ui/kit/FindHighlight.h"
+#include "ui/markdown/AttributedText.h"
+#include "ui/markdown/MarkdownColors.h"
+
+#include <QtCore/QPointF>
+#include <QtCore/QUrl>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QPainter;
+
+namespace halvery {
+
+class TextLayoutStack;
+
+class ChatTextElement
+{
+public:
+    ChatTextElement();
+    explicit ChatTextElement(AttributedTextPtr text, bool wraps = true);
+    ~ChatTextElement();
+    ChatTextElement(ChatTextElement &&) noexcept;
+    ChatTextElement &operator=(ChatTextElement &&) noexcept;
+
+    // Keeps the layout when the text is the same object or equal.
+    void setText(AttributedTextPtr text);
+    [[nodiscard]] const AttributedTextPtr &text() const { return m_text; }
+    void setMatches(QList<FindTextMatch> matches) { m_matches = std::move(matches); }
+
+    // Lays the text out at `width` (a no-op at the width it has) and gives its height.
+    double layOut(double width);
+    [[nodiscard]] double height() const { return m_height; }
+    [[nodiscard]] double width() const { return m_width; }
+    // The widest line after layOut().
+    [[nodiscard]] double usedWidth() const;
+    // Position inside the cell, set by the cell's layout.
+    QPointF origin;
+
+    void paint(QPainter &painter, const MarkdownColors &colors, std::pair<int, int> selection = { 0, 0 }) const;
+
+    // Hit tests, with points in cell coordinates.
+    [[nodiscard]] bool contains(QPointF point) const;
+    [[nodiscard]] std::optional<QUrl> linkAt(QPointF point) const;
+    [[nodiscard]] int cursorPosition(QPointF point) const;
+    [[nodiscard]] std::optional<int> characterIndex(QPointF point) const;
+    // Top of the line holding `index`, in cell coordinates.
+    [[nodiscard]] double lineTop(int index) const;
+
+    // How many times elements laid a text out (for tests).
+    [[nodiscard]] static quint64 layoutCount();
+
+private:
+    AttributedTextPtr m_text;
+    bool m_wraps = true;
+    QList<FindTextMatch> m_matches;
+    std::unique_ptr<TextLayoutStack> m_stack;
+    double m_width = -1;
+    double m_height = 0;
+};
+
+} // namespace halvery

@@ -1,0 +1,96 @@
+#include "ui/chat/list/WorkingRow.h"
+
+#include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
+#include "ui/chat/list/ChatCellStyle.h"
+#include "ui/chat/rows/WorkingStatus.h"
+
+#include <QtCore/QDateTime>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+constexpr double kPadding = 6;
+constexpr double kFrame = 16;
+constexpr double kSpacing = 6;
+} // namespace
+
+WorkingRow::WorkingRow()
+    : ChatRowCell(QStringLiteral("working"))
+{
+}
+
+QString WorkingRow::text(const WorkingActivity &activity, bool isWorking, double nowMs)
+{
+    return isWorking ? WorkingStatus::line(activity, nowMs) : QStringLiteral("Thinking");
+}
+
+QString WorkingRow::accessibleLabel(const QString &text, bool isWorking)
+{
+    return isWorking ? QStringLiteral("The session is working: ") + text : QStringLiteral("The session is working");
+}
+
+void WorkingRow::entryChanged()
+{
+    if (const auto *working = std::get_if<ChatListEntry::Working>(&entry().value))
+        m_isShown = working->isShown;
+}
+
+WorkingActivity WorkingRow::activity() const
+{
+    AppStore *store = environment().store;
+    if (!store || sessionID().isEmpty())
+        return {};
+    return store->state(sessionID()).activity();
+}
+
+double WorkingRow::layOutContent(double width)
+{
+    m_band = columnBand(width);
+    const QFontMetricsF metrics(ChatCellStyle::font(environment(), TextStyle::caption));
+    return kPadding + std::max(kFrame, std::ceil(metrics.height())) + kPadding;
+}
+
+void WorkingRow::paint(QPainter &painter, double nowMs, const Selection &) const
+{
+    if (!m_isShown)
+        return;
+    const ChatCellEnvironment &env = environment();
+    const QFont font = ChatCellStyle::font(env, TextStyle::caption);
+    const QFontMetricsF metrics(font);
+    const double lineHeight = std::max(kFrame, std::ceil(metrics.height()));
+    const double centerY = kPadding + lineHeight / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The dot pulses between full and 35 % opacity, 0.7 s each way.
+    double phase = 1;
+    if (env.animationsEnabled) {
+        const double t = std::fmod(nowMs, 2 * kPulseHalfPeriodMs) / kPulseHalfPeriodMs;
+        phase = t < 1 ? 1 - t : t - 1;
+    }
+    QColor dot = env.accent.isValid() ? env.accent : ChatCellStyle::color(env, PaletteColor::accentBlue);
+    dot.setAlphaF(0.35 + 0.65 * phase);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dot);
+    const QPointF center(m_band.left() + kFrame / 2, centerY);
+    painter.drawEllipse(center, kDotDiameter / 2, kDotDiameter / 2);
+    painter.setFont(font);
+    painter.setPen(ChatCellStyle::color(env, SystemColor::tertiaryLabel));
+    const QString line = metrics.elidedText(text(activity(), true, nowMs), Qt::ElideRight,
+        std::max(0.0, m_band.width() - kFrame - kSpacing));
+    painter.drawText(QPointF(m_band.left() + kFrame + kSpacing, centerY - metrics.height() / 2 + metrics.ascent()), line);
+    painter.restore();
+}
+
+QString WorkingRow::accessibleText() const
+{
+    if (!m_isShown)
+        return QString();
+    return accessibleLabel(text(activity(), true, QDateTime::currentMSecsSinceEpoch()), true);
+}
+
+} // namespace halvery

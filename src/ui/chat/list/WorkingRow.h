@@ -1,0 +1,42 @@
+#pragma once
+
+// The line after the last chat row while the session works: a pulsing dot and what the
+// session is doing with a running clock ("Running npm test · 0:42"), refreshed every
+// second by the list's one animation timer. While the session does not work the row keeps
+// its full height but paints nothing and is hidden from accessibility.
+
+#include "ui/chat/list/ChatRowCell.h"
+#include "store/session/SessionStateTypes.h"
+
+namespace halvery {
+
+class WorkingRow final : public ChatRowCell
+{
+public:
+    static constexpr double kDotDiameter = 10;
+    static constexpr double kPulseHalfPeriodMs = 700;
+
+    WorkingRow();
+
+    // The status line at `nowMs`: "Thinking" alone while not working.
+    [[nodiscard]] static QString text(const WorkingActivity &activity, bool isWorking, double nowMs);
+    [[nodiscard]] static QString accessibleLabel(const QString &text, bool isWorking);
+
+    [[nodiscard]] bool isShown() const { return m_isShown; }
+
+    void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
+    [[nodiscard]] bool animates() const override { return m_isShown; }
+    [[nodiscard]] QString accessibleText() const override;
+
+protected:
+    void entryChanged() override;
+    double layOutContent(double width) override;
+
+private:
+    [[nodiscard]] WorkingActivity activity() const;
+
+    bool m_isShown = false;
+    QRectF m_band;
+};
+
+} // namespace halvery

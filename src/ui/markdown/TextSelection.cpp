@@ -1,0 +1,91 @@
+#include "ui/markdown/TextSelection.h"
+
+#include "ui/board/BoardPathBreaks.h"
+
+#include <QtCore/QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace halvery {
+
+bool TextSelection::set(int start, int length, int total)
+{
+    start = std::clamp(start, 0, std::max(0, total));
+    length = std::clamp(length, 0, std::max(0, total - start));
+    if (m_anchor == start && m_cursor == start + length)
+        return false;
+    m_anchor = start;
+    m_cursor = start + length;
+    return true;
+}
+
+bool TextSelection::clear()
+{
+    if (isEmpty())
+        return false;
+    m_anchor = m_cursor = std::min(m_anchor, m_cursor);
+    return true;
+}
+
+void TextSelection::press(QPointF point, int position, bool extends)
+{
+    m_pressPoint = point;
+    m_dragging = true;
+    m_dragged = false;
+    m_cursor = position;
+    if (!extends)
+        m_anchor = position;
+}
+
+bool TextSelection::drag(QPointF point, int position)
+{
+    if (!m_dragging)
+        return false;
+    if ((point - m_pressPoint).manhattanLength() >= kDragThreshold)
+        m_dragged = true;
+    if (!m_dragged || m_cursor == position)
+        return false;
+    m_cursor = position;
+    return true;
+}
+
+bool TextSelection::release()
+{
+    const bool wasDragging = m_dragging;
+    m_dragging = false;
+    if (m_dragged)
+        return true;
+    if (wasDragging)
+        m_anchor = m_cursor;
+    return false;
+}
+
+std::pair<int, int> TextSelection::wordRange(const QString &text, int index)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(index + 1);
+    const int end = std::max(index + 1, int(finder.isAtBoundary() ? finder.position() : finder.toNextBoundary()));
+    finder.setPosition(index);
+    const int start = std::max(0, finder.isAtBoundary() ? index : int(finder.toPreviousBoundary()));
+    return { start, std::min<int>(end, int(text.size())) - start };
+}
+
+QString TextSelection::copyText(const AttributedText &text, int start, int length)
+{
+    if (length <= 0 || start < 0 || start + length > text.length())
+        return QString();
+    QString copy = text.text().mid(start, length);
+    QList<int> breaks;
+    for (const AttributedText::Run &run : text.runs()) {
+        if (run.attributes.copyParagraphBreak && run.start + run.length > start && run.start < start + length)
+            breaks << std::max(run.start, start);
+    }
+    for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
+        const int d = *it - start;
+        if (d >= 0 && d < copy.size())
+            copy.insert(d, u'\n');
+    }
+    return BoardPathBreaks::removingBreaks(copy);
+}
+
+} // namespace halvery

@@ -1,0 +1,138 @@
+// Renders a realistic chat (earlier row, prompts, replies with Markdown and code, a tool
+// run, the new-messages divider, turn footers, the working row and a queued prompt) to
+// PNG under $HALVERY_TEST_OUTPUT/chat, light and dark, 420 and 1000 points wide.
+
+#include "ChatListFixture.h"
+#include "support/TestMain.h"
+#include "store/prefs/AppPreferences.h"
+
+#include <QtCore/QDir>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+bool hasContent(const QImage &image)
+{
+    const QColor background = image.pixelColor(image.width() - 3, image.height() / 2);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ++differing;
+        }
+    }
+    return differing > 200;
+}
+
+QList<ChatItem> realisticChat()
+{
+    const double t0 = 1'700'000'000'000.0;
+    QList<ChatItem> chat;
+    ChatItem ask = person(QStringLiteral("p1"));
+    ask.at = t0;
+    ask.text = QStringLiteral("Why does the chat jump when a long reply streams in above the fold?");
+    chat << ask;
+    ChatItem reply = item(QStringLiteral("r1"));
+    reply.at = t0 + 20'000;
+    reply.text = QStringLiteral(
+        "The list re-tiles rows whose **measured** height differs from the estimate. Two things keep the place:\n\n"
+        "1. heights change in one batch, and\n2. the coordinator holds the row at the top of the view.\n\n"
+        "```cpp\nlist.heightsChanged(ids); // re-tile\ncoordinator.restoreHeldRow();\n```\n\n"
+        "See [the notes](https://example.org/notes) for details.");
+    reply.workedMs = 42'000;
+    reply.cost = TurnCost { 0.0421, 0.01, 0.002, 0.03, 1200, 830, 45'000, 120 };
+    chat << reply;
+    ChatItem ask2 = person(QStringLiteral("p2"));
+    ask2.at = t0 + 120'000;
+    ask2.text = QStringLiteral("Run the tests and fix what fails.");
+    chat << ask2;
+    for (int i = 0; i < 3; ++i) {
+        ChatItem call = toolCall(QStringLiteral("t%1").arg(i), QStringLiteral("use-t%1").arg(i),
+            QStringLiteral("ok: %1 tests passed").arg(12 + i));
+        call.at = t0 + 130'000 + i * 1000;
+        call.text = i == 1 ? QStringLiteral("Read: src/ui/chat/list/ChatListView.cpp")
+                           : QStringLiteral("Bash: ctest --output-on-failure -R chat");
+        call.tool->name = i == 1 ? QStringLiteral("Read") : QStringLiteral("Bash");
+        call.tool->input = QStringLiteral("{\"command\":\"ctest -R chat\"}");
+        chat << call;
+    }
+    ChatItem reply2 = item(QStringLiteral("r2"));
+    reply2.at = t0 + 200'000;
+    reply2.text = QStringLiteral("All 14 chat tests pass now. The width change keeps the reading place.");
+    reply2.workedMs = 90'000;
+    reply2.turnOutcome = ChatItemTurnOutcome::worked;
+    chat << reply2;
+    ChatItem ask3 = person(QStringLiteral("p3"));
+    ask3.at = t0 + 260'000;
+    ask3.text = QStringLiteral("Now render it in both looks.");
+    chat << ask3;
+    ChatItem reply3 = item(QStringLiteral("r3"));
+    reply3.at = t0 + 262'000;
+    reply3.text = QStringLiteral("Rendering the chat at 420 and 1000 points wide…");
+    chat << reply3;
+    ChatItem queued = person(QStringLiteral("q1"));
+    queued.at = t0 + 270'000;
+    queued.text = QStringLiteral("And check the dark one twice.");
+    queued.queued = true;
+    chat << queued;
+    return chat;
+}
+
+} // namespace
+
+class ChatListRenderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rendersBothLooksAtBothWidths_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light-420") << false << 420;
+        QTest::newRow("dark-420") << true << 420;
+        QTest::newRow("light-1000") << false << 1000;
+        QTest::newRow("dark-1000") << true << 1000;
+    }
+    void rendersBothLooksAtBothWidths()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        ChatPaneFixture p(dark, QSize(width, 1100));
+        AppPreferences::shared()->setNerdMode(true);
+        AppLook::current().applyToApplication();
+        SessionInfo info = sampleInfo("s");
+        info.status = SessionStatus::working;
+        p.state().setInfo(info);
+        p.state().setEarlierRows(24);
+        const QList<ChatItem> chat = realisticChat();
+        p.state().setChatItemExpanded(QStringLiteral("run-t0"), true);
+        p.state().setNewChatDividerItemID(QStringLiteral("p3"));
+        p.setChat(chat);
+        p.state().setNewChatDividerItemID(QStringLiteral("p3"));
+        p.settle();
+        p.list().scroll(ChatListScrollTarget::top());
+        p.settle();
+        QVERIFY(p.list().frame(QStringLiteral("new-divider")));
+        QVERIFY(p.list().frame(QStringLiteral("working")));
+        QVERIFY(p.list().frame(QStringLiteral("queued-q1")));
+
+        const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+            + QStringLiteral("/chat");
+        QVERIFY(QDir().mkpath(dir));
+        const QPixmap pixmap = p.window.grab();
+        const QString name = QStringLiteral("chat-list-%1-%2.png").arg(width).arg(dark ? u"dark" : u"light");
+        QVERIFY(pixmap.save(dir + u'/' + name));
+        QCOMPARE(pixmap.width(), width);
+        QVERIFY(pixmap.height() >= 1000);
+        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+    }
+};
+
+HALVERY_TEST(ChatListRenderTest);
+#include "ChatListRenderTest.moc"

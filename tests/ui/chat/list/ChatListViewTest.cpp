@@ -1,0 +1,411 @@
+// The painted chat list in its pane, offscreen in virtual time: following the end while
+// rows stream in, holding the place while rows above re-measure or the width changes,
+// the "New messages" button, cell reuse, stale preparations, the wheel chain over an
+// inner box, selection and copying, row reveals and chat focus.
+
+#include "ChatListFixture.h"
+#include "support/TestMain.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
+#include "ui/chat/list/ChatMessageCell.h"
+#include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatRowHeightCache.h"
+#include "ui/chat/list/ChatRowHeightKey.h"
+#include "ui/chat/list/ChatRowPreparation.h"
+#include "ui/chat/list/ChatToolCell.h"
+#include "ui/chat/rows/ChatRowReveal.h"
+
+#include <QtGui/QClipboard>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+bool lastRowVisible(ChatPaneFixture &p)
+{
+    const ChatScroll::Geometry g = p.list().geometry();
+    const std::optional<ChatVisibleRow> last = p.list().frame(p.list().entries().last().id());
+    return last && last->maxY <= g.visibleMaxY + 0.5 && g.visibleMaxY >= g.contentHeight - 0.5;
+}
+
+ChatItem bashItem(const QString &id, const QString &result)
+{
+    ChatItem it = toolCall(id, QStringLiteral("use-") + id, result);
+    it.text = QStringLiteral("Bash: ls");
+    it.tool->input = QStringLiteral("{\"command\":\"ls\"}");
+    return it;
+}
+
+QString lines(int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("line %1 of the output").arg(i);
+    return out.join(u'\n');
+}
+
+} // namespace
+
+class ChatListViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ChatRowHeightCache::shared().clear(); }
+
+    void appendsWhilePinnedKeepTheLastRowVisible()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(20);
+        p.setChat(chat);
+        QVERIFY(lastRowVisible(p));
+        for (int i = 0; i < 50; ++i) {
+            chat << conversation(1, 20 + i);
+            p.setChat(chat);
+            QVERIFY2(lastRowVisible(p), qPrintable(QStringLiteral("after append %1").arg(i)));
+            QVERIFY(p.coordinator().isPinned());
+        }
+        // A reply that grows while streaming stays in view too.
+        for (int step = 0; step < 10; ++step) {
+            chat.last().text += QStringLiteral("\n") + paragraph(step, 2);
+            p.setChat(chat);
+            QVERIFY(lastRowVisible(p));
+        }
+        QVERIFY(p.state().isChatWatching());
+        // Only the rows in view and the overscan have cells.
+        QVERIFY(p.list().cellCount() < 40);
+    }
+
+    void scrollingUpNeverJumps()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(300));
+        QVERIFY(lastRowVisible(p));
+        // 2,000 points up in wheel steps: rows entering from above are measured, and the
+        // rows in view move by exactly the wheel's distance.
+        double moved = 0;
+        double worst = 0;
+        while (moved < 2000) {
+            const QString row = p.firstFullyVisibleRow();
+            const double before = p.rowTop(row);
+            p.wheel(120);
+            p.settle();
+            worst = std::max(worst, std::abs(p.rowTop(row) - before - 120));
+            moved += 120;
+        }
+        QVERIFY2(worst <= 0.5, qPrintable(QString::number(worst)));
+        QVERIFY(!p.coordinator().isPinned());
+        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
+        QVERIFY(!p.list().isUserScrolling());
+
+        // Rows above change their heights (their texts grow): the reading place holds.
+        const QString row = p.firstFullyVisibleRow();
+        const double before = p.rowTop(row);
+        QList<ChatItem> chat = p.state().chat();
+        for (int i = 0; i < 40; ++i)
+            chat[i].text += QStringLiteral("\n") + paragraph(i, 3);
+        p.setChat(chat);
+        QVERIFY2(std::abs(p.rowTop(row) - before) <= 0.5, qPrintable(QString::number(p.rowTop(row) - before)));
+    }
+
+    void newWidthKeepsThePlace()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(200));
+        for (int i = 0; i < 20; ++i) {
+            p.wheel(120);
+            p.settle();
+        }
+        // The reading place: the first row ending below the visible top, and how far into it.
+        const QString row = p.list().visibleRows().first().id;
+        const double gap = p.list().frame(row)->minY - p.list().geometry().visibleMinY;
+        p.window.resize(430, 500);
+        p.settle();
+        const std::optional<ChatVisibleRow> frame = p.list().frame(row);
+        QVERIFY(frame);
+        QVERIFY2(std::abs(frame->minY - p.list().geometry().visibleMinY - gap) <= 0.5,
+            qPrintable(QString::number(frame->minY - p.list().geometry().visibleMinY - gap)));
+        // Cells were laid out again at the new width.
+        QCOMPARE(p.list().cell(row)->laidOutWidth(), double(p.list().viewport()->width()));
+    }
+
+    void newMessagesGoesToTheDividerThenTheBottom()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(120);
+        p.setChat(chat);
+        for (int i = 0; i < 40; ++i) {
+            p.wheel(120);
+            p.settle();
+        }
+        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
+        QVERIFY(!p.coordinator().isPinned());
+        chat << conversation(12, 120);
+        p.state().setNewChatDividerItemID(chat.at(120).id);
+        p.setChat(chat);
+        auto *button = p.pane->findChild<QPushButton *>(QStringLiteral("chat.newMessages"));
+        QVERIFY(button);
+        QVERIFY(p.coordinator().showsNewMessages());
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        p.settle();
+        const std::optional<ChatVisibleRow> divider = p.list().frame(QStringLiteral("new-divider"));
+        QVERIFY(divider);
+        const ChatScroll::Geometry g = p.list().geometry();
+        QVERIFY(divider->minY >= g.visibleMinY - 0.5 && divider->minY < g.visibleMaxY);
+        p.listPane().pressNewMessages();
+        p.settle();
+        QVERIFY(lastRowVisible(p));
+    }
+
+    void reuseResetsCellState()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(200));
+        const QList<ChatVisibleRow> rows = p.list().visibleRows();
+        ChatRowCell *cell = p.list().cell(rows.last().id);
+        QVERIFY(cell);
+        cell->hoveredButton = 0;
+        cell->focusedButton = 0;
+        // Far away, the cell returns to its pool and shows another row of its kind.
+        p.list().scroll(ChatListScrollTarget::top());
+        p.settle();
+        QVERIFY(p.list().pooledCellCount() > 0);
+        bool reused = false;
+        for (const ChatVisibleRow &row : p.list().visibleRows()) {
+            if (p.list().cell(row.id) == cell) {
+                reused = true;
+                QCOMPARE(cell->hoveredButton, -1);
+                QCOMPARE(cell->focusedButton, -1);
+            }
+        }
+        QVERIFY(reused || p.list().pooledCellCount() > 0);
+
+        // A cell keeps its layout while entry, environment and width stay; a new entry resets it.
+        ChatMessageCell alone(QStringLiteral("reply"));
+        ChatCellEnvironment env;
+        const QList<ChatItem> chat = conversation(4);
+        const ChatListEntry a = ChatListEntry::row({ ChatRowModel::Kind::item, chat[1].id, { chat[1] }, {} }, {}, {});
+        const ChatListEntry b = ChatListEntry::row({ ChatRowModel::Kind::item, chat[3].id, { chat[3] }, {} }, {}, {});
+        alone.configure(a, QStringLiteral("s"), env);
+        alone.layOut(400);
+        alone.hoveredButton = 1;
+        QVERIFY(alone.configure(a, QStringLiteral("s"), env));
+        alone.layOut(400);
+        QCOMPARE(alone.layoutPasses(), 1);
+        QCOMPARE(alone.hoveredButton, 1);
+        QVERIFY(!alone.configure(b, QStringLiteral("s"), env));
+        QCOMPARE(alone.hoveredButton, -1);
+    }
+
+    void stalePreparationsAreDropped()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(80);
+        chat.insert(2, bashItem(QStringLiteral("b1"), lines(30)));
+        p.state().setChatItemExpanded(QStringLiteral("b1"), true);
+        p.setChat(chat);
+        QVERIFY(p.list().preparationCount() > 0);
+        std::optional<ChatListEntry> bash;
+        for (const ChatListEntry &entry : p.list().entries()) {
+            if (entry.id() == u"b1")
+                bash = entry;
+        }
+        QVERIFY(bash);
+        QCOMPARE(bash->reuseKind(), QStringLiteral("tool.bash.native"));
+        const ChatRowHeightKey key { QStringLiteral("s"), QStringLiteral("b1"),
+            ChatRowHeightKey::keyWidth(p.list().viewport()->width()), p.list().environment()->typographyKey() };
+        const quint64 generation = p.list().preparationGeneration();
+        p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("other"), generation);
+        p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation - 1);
+        QVERIFY(ChatRowHeightCache::shared().height(key, *bash) != 345.0);
+        p.list().storePreparedHeights({ { QStringLiteral("m5"), 345 } }, QStringLiteral("s"), generation);
+        QVERIFY(ChatRowHeightCache::shared().height(
+                    { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(6))
+            != 345.0);
+        p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation);
+        QCOMPARE(ChatRowHeightCache::shared().height(key, *bash), std::optional<double>(345.0));
+
+        // The preparation itself: a cancelled one stops before its first row; with a Bash
+        // measure installed only the single finished foreground Bash row gets a height,
+        // made with the typography's code family.
+        ChatRowPreparationRequest request;
+        request.sessionID = QStringLiteral("s");
+        request.width = 600;
+        request.codeFamily = QStringLiteral("Iosevka");
+        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[2] }, { QStringLiteral("b1") }, {}, false };
+        ChatItem running = bashItem(QStringLiteral("b2"), {});
+        running.tool->result.reset();
+        request.rows << ChatRowPreparationRow { QStringLiteral("b2"), { running }, { QStringLiteral("b2") }, {}, false };
+        auto cancel = std::make_shared<std::atomic_bool>(true);
+        const quint64 before = ChatRowPreparation::preparedRowCount();
+        QVERIFY(ChatRowPreparation::prepare(request, cancel).isEmpty());
+        QCOMPARE(ChatRowPreparation::preparedRowCount(), before);
+        QString family;
+        ChatRowPreparation::setBashHeight([&family](const ChatRowPreparation::BashContent &content, double, double,
+                                              const QString &codeFamily) {
+            family = codeFamily;
+            return 100.0 + content.result.count(u'\n');
+        });
+        const ChatRowPreparation::Heights heights = ChatRowPreparation::prepare(request);
+        ChatRowPreparation::setBashHeight({});
+        QCOMPARE(heights.size(), 1);
+        QCOMPARE(heights.value(QStringLiteral("b1")), 129.0);
+        QCOMPARE(family, QStringLiteral("Iosevka"));
+    }
+
+    void wheelChainOverAnInnerBox()
+    {
+        ChatPaneFixture p(false, QSize(600, 700));
+        QList<ChatItem> chat = conversation(30);
+        ChatItem tool = bashItem(QStringLiteral("t1"), lines(120));
+        tool.tool->name = QStringLiteral("Grep");
+        tool.text = QStringLiteral("Grep: output");
+        chat << tool << conversation(1, 30);
+        p.state().setChatItemExpanded(QStringLiteral("t1"), true);
+        p.state().setFullResultItemIDs({ QStringLiteral("t1") });
+        p.setChat(chat);
+        auto *cell = dynamic_cast<ChatToolCell *>(p.list().cell(QStringLiteral("t1")));
+        QVERIFY(cell);
+        // The box: the result's frame inside the row, wherever the row is now.
+        QPointF at;
+        const auto findBox = [&]() -> std::optional<ChatRowCell::InnerBox> {
+            const QRectF row = p.list().rowRect(QStringLiteral("t1"));
+            for (double y = 0; y < row.height(); y += 4) {
+                at = QPointF(row.center().x(), row.top() + y);
+                if (at.y() <= 0 || at.y() >= p.list().viewport()->height())
+                    continue;
+                if (const auto box = cell->innerBoxAt(QPointF(at.x(), y)))
+                    return box;
+            }
+            return std::nullopt;
+        };
+        std::optional<ChatRowCell::InnerBox> box = findBox();
+        QVERIFY(box);
+        QCOMPARE(box->offset, 0.0);
+        // A gesture towards the top: the box is at its top, so the chat takes it at once.
+        const double offset = p.list().offset();
+        p.wheel(30, Qt::ScrollBegin, at);
+        p.wheel(30, Qt::ScrollUpdate, at);
+        QVERIFY(p.list().offset() < offset);
+        // A gesture towards the end scrolls the box until it reaches its end.
+        QVERIFY(findBox());
+        const double chatOffset = p.list().offset();
+        p.wheel(-40, Qt::ScrollBegin, at);
+        p.wheel(-40, Qt::ScrollUpdate, at);
+        QCOMPARE(p.list().offset(), chatOffset);
+        QCOMPARE(cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()))->offset, 80.0);
+        // A plain mouse wheel scrolls the box while it can.
+        p.wheel(-2000, Qt::NoScrollPhase, at);
+        const auto after = cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()));
+        QVERIFY(after && after->offset == after->largest);
+        // A mainly horizontal move goes nowhere.
+        QWheelEvent sideways(at, p.list().viewport()->mapToGlobal(at), QPoint(-50, 2), QPoint(), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        const double still = p.list().offset();
+        QApplication::sendEvent(p.list().viewport(), &sideways);
+        QCOMPARE(p.list().offset(), still);
+    }
+
+    void selectsAndCopies()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(3);
+        chat[1].text = QStringLiteral("Copy these words from the reply");
+        p.setChat(chat);
+        const QRectF row = p.list().rowRect(chat[1].id);
+        ChatRowCell *cell = p.list().cell(chat[1].id);
+        QVERIFY(cell && !cell->texts().isEmpty());
+        const QPointF origin = cell->texts().first()->origin;
+        const QPoint start = (QPointF(origin.x() + 1, row.top() + origin.y() + 4)).toPoint();
+        const QPoint end = start + QPoint(120, 0);
+        QWidget *viewport = p.list().viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+        const QString selected = p.list().selectedText();
+        QVERIFY2(selected.startsWith(QStringLiteral("Copy")), qPrintable(selected));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&p.list(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+        // A click elsewhere drops the selection.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, viewport->height() - 2));
+        QVERIFY(p.list().selectedText().isEmpty());
+    }
+
+    void revealBringsARowIntoView()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(200));
+        const QString target = QStringLiteral("m7");
+        QVERIFY(!p.list().rowRect(target).intersects(p.list().viewport()->rect()));
+        ChatRowReveal::shared().reveal(QStringLiteral("other"), target);
+        p.settle();
+        QVERIFY(!p.list().rowRect(target).intersects(p.list().viewport()->rect()));
+        ChatRowReveal::shared().reveal(QStringLiteral("s"), target);
+        p.settle();
+        p.f.clock.advance(ChatListPane::kRevealChecks * ChatListPane::kRevealIntervalMs);
+        p.settle();
+        QVERIFY(p.list().rowRect(target).intersects(p.list().viewport()->rect()));
+    }
+
+    void focusFollowsTheShell()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(4));
+        auto *field = new QLineEdit(&p.window);
+        p.window.layout()->addWidget(field);
+        p.window.activateWindow();
+        field->setFocus();
+        QApplication::processEvents();
+        p.shell.requestChatFocus();
+        QApplication::processEvents();
+        QVERIFY(p.pane->chatHasFocus());
+        QVERIFY(!field->hasFocus());
+        QVERIFY(p.shell.isChatFocused());
+        QCOMPARE(p.shell.handledChatFocusRequest(), p.shell.chatFocusRequest());
+        // The board taking keyboard focus takes it from the chat.
+        p.shell.boardKeys().focus(p.state(), QStringLiteral("card-1"));
+        QApplication::processEvents();
+        QVERIFY(!p.shell.isChatFocused());
+
+        // A request made while no chat pane is shown is honoured by the next one, once.
+        delete p.pane;
+        p.pane = nullptr;
+        p.shell.boardKeys().drop();
+        p.shell.requestChatFocus();
+        auto *pane = new ChatPane(*p.f.store, p.shell, QStringLiteral("s"), {}, &p.window, p.f.clock);
+        p.pane = pane;
+        p.window.layout()->addWidget(pane);
+        pane->show();
+        QApplication::processEvents();
+        QVERIFY(pane->chatHasFocus());
+        QCOMPARE(p.shell.handledChatFocusRequest(), p.shell.chatFocusRequest());
+    }
+
+    void earlierRowLoadsAPage()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(6));
+        p.state().setEarlierRows(3);
+        p.settle();
+        QCOMPARE(p.list().entries().first().id(), QStringLiteral("earlier"));
+        p.list().scroll(ChatListScrollTarget::top());
+        p.settle();
+        p.f.source.sent.clear();
+        const QRectF row = p.list().rowRect(QStringLiteral("earlier"));
+        QTest::mouseClick(p.list().viewport(), Qt::LeftButton, {}, row.center().toPoint());
+        p.f.drain();
+        QVERIFY(p.state().earlierRequest().has_value());
+        p.settle();
+        const auto *earlier = std::get_if<ChatListEntry::Earlier>(&p.list().entries().first().value);
+        QVERIFY(earlier);
+        QCOMPARE(earlier->model.action, ShowEarlierModel::Action::loading);
+    }
+};
+
+HALVERY_TEST(ChatListViewTest);
+#include "ChatListViewTest.moc"
