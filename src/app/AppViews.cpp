@@ -2,7 +2,11 @@
 
 #include "store/composer/ComposerModel.h"
 #include "ui/composer/ComposerPane.h"
+#include "ui/composer/PermissionCardSlot.h"
+#include "ui/sheets/SessionSheetsPresenter.h"
 #include "ui/shell/ShellViewFactories.h"
+
+#include <QtCore/QSettings>
 
 namespace halvery {
 
@@ -17,8 +21,14 @@ void registerAppViews(ShellViewFactories &factories)
                 return factories.picksTray(trayContext, std::move(actions));
             };
         }
-        return new ComposerPane(context.store, context.shell, context.sessionID, context.parent, std::move(picksTray));
+        auto *pane
+            = new ComposerPane(context.store, context.shell, context.sessionID, context.parent, std::move(picksTray));
+        // The session's hooks and MCP servers sheets live as long as its composer.
+        static QSettings sheetSizes;
+        new SessionSheetsPresenter(context.store, context.sessionID, pane, &sheetSizes);
+        return pane;
     };
+    PermissionCardSlot::install(ComposerSlots::shared());
     factories.canCompose = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canCompose(); };
     factories.canSend = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canSend(); };
     factories.send = [](AppStore &store, const QString &id) { ComposerModel(store, id).send(); };
