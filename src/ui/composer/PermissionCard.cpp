@@ -233,7 +233,6 @@ QWidget *PermissionCard::makeInputBox()
     auto *cap = new HeightCap(kBoxMaximum, box);
     cap->setObjectName(QStringLiteral("permission.inputCap"));
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -261,6 +260,7 @@ QWidget *PermissionCard::makeInputBox()
         }
     }
     cap->setWidget(content);
+    content->setAutoFillBackground(false); // the box's shade shows through
     row->addWidget(cap, 1, Qt::AlignTop);
 
     if (canSwitch) {
@@ -299,6 +299,7 @@ QWidget *PermissionCard::makePlanBox(const QString &plan)
     markdown->setTone(MarkdownTextTone::standard);
     markdown->setFitsWidth(false);
     cap->setWidget(markdown);
+    markdown->setAutoFillBackground(false);
     column->addWidget(cap);
     return box;
 }
