@@ -69,8 +69,31 @@ public:
     QCoro::Task<void> removeFolderFromSidebar(QString) override { throw unsupported(); }
     QCoro::Task<BoardMediaFetch> media(QString, std::optional<QString>) override { throw unsupported(); }
     QCoro::Task<QList<FolderEntry>> recentFolders() override { throw unsupported(); }
-    QCoro::Task<CommandRunState> startRun(QString, QString) override { throw unsupported(); }
-    QCoro::Task<CommandRunState> stopRun(QString, QString) override { throw unsupported(); }
+    // Board command runs: each answers after the delay with the run set for
+    // its command (a 500 when none is set), or the failure set.
+    QHash<QString, CommandRunState> runReplies;
+    std::exception_ptr runFailure;
+    std::exception_ptr stopFailure;
+    QStringList runStarts; // commands
+    QStringList runStops; // run ids
+    QCoro::Task<CommandRunState> startRun(QString, QString command) override
+    {
+        runStarts.append(command);
+        co_await sleep(*clock, delayMs);
+        if (runFailure)
+            std::rethrow_exception(runFailure);
+        if (!runReplies.contains(command))
+            throw ServerError::http(500, QStringLiteral("no run"));
+        co_return runReplies.value(command);
+    }
+    QCoro::Task<CommandRunState> stopRun(QString, QString runID) override
+    {
+        runStops.append(runID);
+        co_await sleep(*clock, delayMs);
+        if (stopFailure)
+            std::rethrow_exception(stopFailure);
+        co_return CommandRunState {};
+    }
     QCoro::Task<QList<RoutineRun>> routineRuns(QString) override { throw unsupported(); }
     QCoro::Task<QList<RoutineFile>> routineFiles(QString) override { throw unsupported(); }
     QCoro::Task<RoutineRun> runRoutine(QString) override { throw unsupported(); }

@@ -1,5 +1,7 @@
 #include "store/app/AppStore.h"
 
+#include "store/session/CommandRunTracker.h"
+
 #include "net/api/SessionsAPI.h"
 #include "net/api/WorkspaceAPI.h"
 #include "net/socket/MessageSource.h"
@@ -189,6 +191,9 @@ SessionState &AppStore::state(const QString &id)
     if (SessionState *existing = m_states.value(id))
         return *existing;
     auto *created = new SessionState(m_config.preferences, this);
+    created->commandRuns().setClock(m_clock);
+    connect(&created->commandRuns(), &CommandRunTracker::stopFailed, this,
+        [this, id](const QString &message) { showSessionError(message, id); });
     const auto it = m_sessionByID.constFind(id);
     if (it != m_sessionByID.cend())
         created->setInfo(*it);

@@ -236,6 +236,8 @@ public:
     ~AppStore() override;
 
     static constexpr qint64 kPendingSendTimeoutMs = 10'000;
+    static constexpr qint64 kSheetReplyTimeoutMs = 15000;
+    static constexpr const char *kSheetNoReply = "The server did not answer. Try again.";
     // How long a send that came back into the composer waits for a late echo.
     static constexpr qint64 kLateEchoWindowMs = 10 * 60'000;
     static constexpr qint64 kPassageTimeoutMs = 5'000;
@@ -541,6 +543,10 @@ private:
     void finishDeferredChatWrites();
     bool failWaitingPassageRequest(const QString &id, const QString &message);
     bool failWaitingMCPServers(const QString &id, const QString &message);
+    // A hooks or MCP request (or reconnect) left unanswered for
+    // kSheetReplyTimeoutMs fails as a server error would; each new request
+    // of the sheet starts the wait again.
+    void armSheetTimeout(const QString &id, bool mcp);
     bool failWaitingHooks(const QString &id, const QString &message);
     bool failPendingSend(const QString &id, const QString &message);
 
@@ -673,6 +679,7 @@ private:
     // Sessions missing from a list whose draft files are kept for them.
     QSet<QString> m_withheldDrafts;
     TimerHandle m_errorClearTask;
+    QHash<QString, TimerHandle> m_sheetTimeouts; // "hooks:" or "mcp:" and the session id
     bool m_needsResubscribe = false;
     bool m_needsDraftFlush = false;
     bool m_serverListApplied = false;
@@ -719,7 +726,10 @@ public:
     void generateSessionName(const SessionInfo &info);
     void setSidebarOrder(const SidebarOrder &order);
     void setPinned(bool pinned, const QString &id);
-    void answer(const QString &id, const QString &requestID, bool allow);
+    // Sends the answer and drops the request; true when it went out. Nothing
+    // while read-only; when the connection cannot take it, the request stays
+    // and the session's error says so.
+    bool answer(const QString &id, const QString &requestID, bool allow);
     void setModel(const QString &id, const QString &model);
     void setEffort(const QString &id, EffortLevel effort);
     void setPermissionMode(const QString &id, PermissionMode mode);

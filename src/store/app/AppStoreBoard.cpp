@@ -161,6 +161,24 @@ void AppStore::reconnectMCPServer(const QString &id, const QString &name)
     mcp.reconnectErrors.remove(name);
     st.setMcp(mcp);
     send(AppToServer { AppToServer::McpReconnect { id, name } });
+    armSheetTimeout(id, true);
+}
+
+void AppStore::armSheetTimeout(const QString &id, bool mcp)
+{
+    const QString key = (mcp ? QStringLiteral("mcp:") : QStringLiteral("hooks:")) + id;
+    m_sheetTimeouts[key].cancel();
+    QPointer<AppStore> self(this);
+    m_sheetTimeouts[key] = m_clock.schedule(kSheetReplyTimeoutMs, [self, id, mcp, key] {
+        if (!self)
+            return;
+        self->m_sheetTimeouts.remove(key);
+        const QString message = QString::fromLatin1(kSheetNoReply);
+        if (mcp)
+            self->failWaitingMCPServers(id, message);
+        else
+            self->failWaitingHooks(id, message);
+    });
 }
 
 void AppStore::openHooks(const QString &id)

@@ -42,6 +42,7 @@ void AppStore::goOnline()
         mcp.isLoading = true;
         st->setMcp(mcp);
         send(AppToServer { AppToServer::McpServersGet { id } });
+        armSheetTimeout(id, true);
     }
     for (const QString &id : ids) {
         SessionState *st = m_states.value(id);
@@ -51,6 +52,7 @@ void AppStore::goOnline()
         hooks.isLoading = true;
         st->setHooks(hooks);
         send(AppToServer { AppToServer::HooksListingGet { id } });
+        armSheetTimeout(id, false);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "store/app/AppStore.h"
 
+#include "store/session/CommandRunTracker.h"
+
 #include "net/socket/MessageSource.h"
 #include "store/prefs/Preferences.h"
 #include "store/composer/AppCommand.h"

@@ -112,6 +112,7 @@ void AppStore::refreshMCPServers(const QString &id)
     mcp.isLoading = true;
     st.setMcp(mcp);
     send(AppToServer { AppToServer::McpServersGet { id } });
+    armSheetTimeout(id, true);
 }
 
 void AppStore::refreshHooks(const QString &id)
@@ -123,6 +124,7 @@ void AppStore::refreshHooks(const QString &id)
     hooks.isLoading = true;
     st.setHooks(hooks);
     send(AppToServer { AppToServer::HooksListingGet { id } });
+    armSheetTimeout(id, false);
 }
 
 void AppStore::refreshRecentFoldersIfStale()

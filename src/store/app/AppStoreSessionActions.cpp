@@ -163,14 +163,16 @@ void AppStore::setPinned(bool pinned, const QString &id)
 
 // ---------------------------------------------------------------- permission answers
 
-void AppStore::answer(const QString &id, const QString &requestID, bool allow)
+bool AppStore::answer(const QString &id, const QString &requestID, bool allow)
 {
     if (m_isReadOnly)
-        return;
+        return false;
     const PermissionBehavior behavior = allow ? PermissionBehavior::allow : PermissionBehavior::deny;
     // The card stays until the answer left, so it can be given again.
-    if (!send(AppToServer { AppToServer::PermissionAnswer { id, requestID, behavior, std::nullopt } }))
-        return;
+    if (!send(AppToServer { AppToServer::PermissionAnswer { id, requestID, behavior, std::nullopt } })) {
+        showSessionError(QStringLiteral("The answer to the permission request could not be sent. Try again."), id);
+        return false;
+    }
     SessionState &st = state(id);
     QList<PermissionRequest> cards = st.permissions();
     cards.removeIf([&requestID](const PermissionRequest &r) { return r.requestId == requestID; });
@@ -181,6 +183,7 @@ void AppStore::answer(const QString &id, const QString &requestID, bool allow)
     QSet<QString> placeholders = st.placeholderPermissionIDs();
     placeholders.remove(requestID);
     st.setPlaceholderPermissionIDs(std::move(placeholders));
+    return true;
 }
 
 // ---------------------------------------------------------------- session settings

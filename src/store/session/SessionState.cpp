@@ -1,5 +1,7 @@
 #include "store/session/SessionState.h"
 
+#include "store/session/CommandRunTracker.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QThread>

@@ -22,6 +22,7 @@
 
 namespace halvery {
 
+class CommandRunTracker;
 class SessionState;
 
 // Work the chat list and chat rows do on a session's state, installed by

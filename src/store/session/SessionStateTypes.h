@@ -18,6 +18,8 @@
 #include "wire/board/BoardTarget.h"
 
 #include <QtCore/QCryptographicHash>
+
+#include <algorithm>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -351,6 +353,15 @@ struct MCPServersState
     std::optional<QString> failure;
 
     bool operator==(const MCPServersState &) const = default;
+
+    // A fresh list is due: the sheet is shown, waits for nothing, and one
+    // of the listed servers is still connecting.
+    [[nodiscard]] bool needsRefresh() const
+    {
+        return isShown && !isLoading && reconnecting.isEmpty() && servers
+            && std::any_of(servers->cbegin(), servers->cend(),
+                [](const McpServerInfo &server) { return server.status == McpServerState::pending; });
+    }
 };
 
 struct HooksListingState
@@ -362,46 +373,6 @@ struct HooksListingState
     std::optional<QString> expandedRow;
 
     bool operator==(const HooksListingState &) const = default;
-};
-
-// The board command runs of one session. Filled by the command-run feature;
-// the session state only creates and keeps it.
-class CommandRunTracker : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    [[nodiscard]] const QList<CommandRunState> &runs() const { return m_runs; }
-    // One run's new state: replaces the run of the same id, or is added.
-    void apply(const CommandRunState &run)
-    {
-        for (CommandRunState &known : m_runs) {
-            if (known.id == run.id) {
-                if (known == run)
-                    return;
-                known = run;
-                Q_EMIT changed();
-                return;
-            }
-        }
-        m_runs.append(run);
-        Q_EMIT changed();
-    }
-    // The server's full list of the session's runs.
-    void applySnapshot(const QList<CommandRunState> &runs)
-    {
-        if (m_runs == runs)
-            return;
-        m_runs = runs;
-        Q_EMIT changed();
-    }
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    QList<CommandRunState> m_runs;
 };
 
 // ---------------------------------------------------------------- fold bookkeeping

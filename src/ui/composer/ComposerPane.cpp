@@ -1,5 +1,8 @@
 #include "ui/composer/ComposerPane.h"
 
+#include "store/permissions/PermissionAnswerGate.h"
+#include "store/permissions/PermissionStack.h"
+
 #include "store/app/AppStore.h"
 #include "store/composer/AttachmentIntake.h"
 #include "store/composer/MentionSource.h"
@@ -141,12 +144,7 @@ QWidget *defaultPermissionCard(const PermissionCardInputs &inputs, QWidget *pare
 
 const PermissionRequest *ComposerPane::shownRequest(const QList<PermissionRequest> &requests)
 {
-    const PermissionRequest *shown = nullptr;
-    for (const PermissionRequest &request : requests) {
-        if (!shown || request.at < shown->at)
-            shown = &request;
-    }
-    return shown;
+    return PermissionStack::shown(requests);
 }
 
 ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidget *parent, PicksTrayMaker picksTray,
@@ -166,6 +164,7 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     m_layout->setContentsMargins(inset, 10, inset, 10);
     m_layout->setSpacing(8);
 
+    m_gate = new PermissionAnswerGate(store, m_id, this);
     m_permissionBlock = new QWidget(this);
     m_permissionBlock->setObjectName(QStringLiteral("permission.block"));
     m_permissionLayout = new QVBoxLayout(m_permissionBlock);
@@ -657,15 +656,17 @@ void ComposerPane::refreshPermissions()
     const std::optional<QString> shownID = shown ? std::optional<QString>(shown->requestId) : std::nullopt;
     if (shownID != m_shownRequestID) {
         m_shownRequestID = shownID;
-        m_shownRequestSince = m_store->clock().monotonicMs();
         delete m_permissionCard;
         m_permissionCard = nullptr;
         if (shown) {
+            // The card answers the request it was made for, never whichever
+            // is shown when the press arrives.
             QPointer<ComposerPane> self(this);
             const PermissionCardInputs inputs { *shown, m_store->isReadOnly(),
-                m_state->info() ? std::optional<QString>(m_state->info()->cwd) : std::nullopt, [self](bool allow) {
+                m_state->info() ? std::optional<QString>(m_state->info()->cwd) : std::nullopt,
+                [self, requestID = shown->requestId](bool allow) {
                     if (self)
-                        self->answerShownPermission(allow);
+                        self->answerPermission(requestID, allow);
                 } };
             const ComposerSlotContext context { *m_store, *m_shell, m_id, m_permissionBlock };
             m_permissionCard = m_slots.permissionCard ? m_slots.permissionCard(context, inputs)
@@ -673,6 +674,10 @@ void ComposerPane::refreshPermissions()
             m_permissionCard->setObjectName(QStringLiteral("permission.card"));
             m_permissionLayout->insertWidget(0, m_permissionCard);
         }
+    } else if (m_permissionCard && m_slots.updatePermissionCard) {
+        m_slots.updatePermissionCard(m_permissionCard,
+            { *shown, m_store->isReadOnly(),
+                m_state->info() ? std::optional<QString>(m_state->info()->cwd) : std::nullopt, {} });
     } else if (m_permissionCard) {
         for (auto *button : m_permissionCard->findChildren<QAbstractButton *>())
             button->setEnabled(!m_store->isReadOnly());

@@ -29,6 +29,7 @@ namespace halvery {
 
 class ComposerEditor;
 class LastSentLabel;
+class PermissionAnswerGate;
 class LastSentPreviewView;
 class ResizeHandle;
 class RoundButton;
@@ -64,7 +65,10 @@ public:
     // The key handling's inputs and actions as they stand now.
     [[nodiscard]] ComposerKeyActions keyActions();
     void focusEditor();
+    // Answers the request the pane shows; both go through the permission gate.
     void answerShownPermission(bool allow);
+    void answerPermission(const QString &requestID, bool allow);
+    [[nodiscard]] PermissionAnswerGate *permissionGate() const { return m_gate; }
     // The send button, the picks tray and Return.
     void sendAction();
 
@@ -122,6 +126,7 @@ private:
     QWidget *m_permissionBlock = nullptr;
     QVBoxLayout *m_permissionLayout = nullptr;
     QWidget *m_permissionCard = nullptr;
+    PermissionAnswerGate *m_gate = nullptr;
     QLabel *m_waitingCount = nullptr;
     QWidget *m_picksTray = nullptr;
     QLabel *m_endedLine = nullptr;
@@ -144,7 +149,6 @@ private:
 
     QList<ComposerSuggestion> m_shownSuggestions;
     std::optional<QString> m_shownRequestID;
-    qint64 m_shownRequestSince = 0;
     bool m_hadRewindPicker = false;
     bool m_wasFocusedBeforeHiding = false;
     bool m_editorFocused = false;

@@ -5,6 +5,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/composer/PermissionModeCycle.h"
+#include "store/permissions/PermissionAnswerGate.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
@@ -80,10 +81,14 @@ void ComposerPane::updateEditing()
 
 void ComposerPane::answerShownPermission(bool allow)
 {
-    if (!m_state || !m_store)
+    if (m_shownRequestID)
+        answerPermission(*m_shownRequestID, allow);
+}
+
+void ComposerPane::answerPermission(const QString &requestID, bool allow)
+{
+    if (!m_state || !m_gate || m_gate->answer(requestID, allow) != PermissionAnswerGate::Outcome::sent)
         return;
-    if (const PermissionRequest *shown = shownRequest(m_state->permissions()))
-        m_store->answer(m_id, shown->requestId, allow);
     QPointer<SessionState> state = m_state;
     QTimer::singleShot(0, this, [state] {
         if (state)
@@ -104,13 +109,10 @@ ComposerKeyActions ComposerPane::keyActions()
     ComposerKeyActions actions;
     const ComposerModel composer = model();
     actions.matchCount = composer.canCompose() ? composer.suggestions().size() : 0;
-    actions.hasPermissionCard = m_state && !m_state->permissions().isEmpty();
-    actions.answerPermission = [this](bool allow) {
-        // A send keystroke never approves a request that just appeared.
-        if (m_store && m_store->clock().monotonicMs() - m_shownRequestSince < 500)
-            return;
-        answerShownPermission(allow);
-    };
+    // The card's keys are live only while its answers are: with the editor
+    // focused they come here, to the same gate as the card's buttons.
+    actions.hasPermissionCard = m_state && m_store && !m_state->permissions().isEmpty() && !m_store->isReadOnly();
+    actions.answerPermission = [this](bool allow) { answerShownPermission(allow); };
     actions.moveHighlight = [this](int step) { model().moveHighlight(step); };
     actions.acceptHighlighted = [this] {
         model().acceptHighlighted();

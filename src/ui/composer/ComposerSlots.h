@@ -42,6 +42,9 @@ struct ComposerSlots
 
     // One card per request ("permission.card"); a new request gets a new card.
     std::function<QWidget *(const ComposerSlotContext &, const PermissionCardInputs &)> permissionCard;
+    // The shown request changed in place (same id), or the store's read-only
+    // flag or the session folder did: the card made above takes the inputs.
+    std::function<void(QWidget *card, const PermissionCardInputs &)> updatePermissionCard;
     Slot subagentStrip; // "subagent.strip"
     Slot confirmations; // "composer.confirmations"
     Slot cacheNote; // "cache.note"

@@ -119,6 +119,10 @@ const QList<ShortcutInfo> kShortcuts = {
         ShortcutGroup::board },
     { AppShortcut::tidyBoard, "tidyBoard", QStringLiteral("Tidy Board"), Qt::Key_Y, ModControl | ModCommand,
         ShortcutGroup::board },
+    { AppShortcut::allowPermission, "allowPermission", QStringLiteral("Allow the first pending permission"),
+        Qt::Key_Return, ModCommand, ShortcutGroup::composer },
+    { AppShortcut::denyPermission, "denyPermission", QStringLiteral("Deny the first pending permission"),
+        Qt::Key_Return, ModShift | ModCommand, ShortcutGroup::composer },
 };
 
 } // namespace

@@ -77,6 +77,8 @@ enum class AppShortcut {
     askTldr,
     toggleBtw,
     tidyBoard,
+    allowPermission,
+    denyPermission,
 };
 
 // Keys the UI kit itself binds (sheets, notices, copy boxes).

@@ -6,8 +6,9 @@
 
 namespace halvery {
 
-// Where a command run stands (strict).
-enum class CommandRunStatus { running, exited, stopped, timeout, failed };
+// Where a command run stands. A status this client does not know reads as
+// `unknown` (an ended run), so one new value does not drop a whole list.
+enum class CommandRunStatus { running, exited, stopped, timeout, failed, unknown };
 
 } // namespace halvery
 
@@ -16,10 +17,10 @@ namespace halvery::wire {
 template <> struct EnumInfo<CommandRunStatus>
 {
     using E = CommandRunStatus;
-    static constexpr EnumKind kind = EnumKind::Strict;
+    static constexpr EnumKind kind = EnumKind::Tolerant;
     static constexpr std::array entries { EnumEntry<E> { E::running, "running" }, EnumEntry<E> { E::exited, "exited" },
         EnumEntry<E> { E::stopped, "stopped" }, EnumEntry<E> { E::timeout, "timeout" },
-        EnumEntry<E> { E::failed, "failed" } };
+        EnumEntry<E> { E::failed, "failed" }, EnumEntry<E> { E::unknown, "unknown" } };
 };
 
 } // namespace halvery::wire

@@ -3,6 +3,7 @@
 
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/session/CommandRunTracker.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QFile>
@@ -163,8 +164,13 @@ private Q_SLOTS:
         run.sessionId = QStringLiteral("s");
         row("run", { M { M::Run { run } } },
             [](StoreFixture &f) { QCOMPARE(f.store->state("s").commandRuns().runs().size(), 1); });
-        row("runs", { M { M::Run { run } }, M { M::Runs { "s", {} } } },
-            [](StoreFixture &f) { QCOMPARE(f.store->state("s").commandRuns().runs().size(), 0); });
+        // A running run the server's list lacks can no longer end: it is marked failed.
+        row("runs", { M { M::Run { run } }, M { M::Runs { "s", {} } } }, [](StoreFixture &f) {
+            const auto &runs = f.store->state("s").commandRuns().runs();
+            QCOMPARE(runs.size(), 1);
+            QCOMPARE(runs.begin()->status, CommandRunStatus::failed);
+            QCOMPARE(runs.begin()->output, CommandRunTracker::kLostOutput);
+        });
         row("draft from another client", { M { M::Draft { "s", "typed elsewhere", 5, QStringLiteral("other"), {}, {} } } },
             [](StoreFixture &f) { QCOMPARE(f.store->state("s").draftText(), QStringLiteral("typed elsewhere")); });
         row("draft append", { M { M::DraftAppend { "s", "more", 5 } } },

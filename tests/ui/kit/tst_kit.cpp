@@ -116,7 +116,7 @@ private Q_SLOTS:
     void keySequencesAreUnique()
     {
         const auto keys = ShortcutCatalog::boundKeys();
-        QCOMPARE(keys.size(), 57 + 5);
+        QCOMPARE(keys.size(), 59 + 5);
         for (int i = 0; i < keys.size(); ++i) {
             QVERIFY2(!keys[i].sequence.isEmpty(), qPrintable(keys[i].name));
             for (int j = i + 1; j < keys.size(); ++j)

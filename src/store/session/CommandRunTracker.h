@@ -1,0 +1,83 @@
+#pragma once
+
+// The commands a session's board runs: the newest known run of each command
+// text, the commands whose start request is under way, and the commands
+// whose output the user folded. Runs start and stop over the server's HTTP
+// API; their states arrive over the live socket (`run`, and `runs`, the
+// server's whole list). One tracker per session state, for its whole life.
+// GUI thread only.
+
+#include "wire/board/CommandRunState.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace halvery {
+
+class Clock;
+class SessionsAPI;
+
+class CommandRunTracker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CommandRunTracker(QObject *parent = nullptr);
+    ~CommandRunTracker() override;
+
+    // The clock that stamps runs made here (failed starts, lost runs).
+    void setClock(Clock &clock);
+
+    // By command text.
+    [[nodiscard]] const QHash<QString, CommandRunState> &runs() const { return m_runs; }
+    [[nodiscard]] const QSet<QString> &starting() const { return m_starting; }
+    [[nodiscard]] const QSet<QString> &collapsed() const { return m_collapsed; }
+    [[nodiscard]] std::optional<CommandRunState> run(const QString &command) const;
+    void setCollapsed(const QSet<QString> &collapsed);
+    void toggleCollapsed(const QString &command);
+
+    // One reported run: replaces the command's run unless the stored one is
+    // another run that started later.
+    void apply(const CommandRunState &run);
+    // The server's whole list: each run applied; a run stored as running
+    // that the list lacks can no longer end and is marked failed, unless
+    // its command is still starting.
+    void applySnapshot(const QList<CommandRunState> &runs);
+
+    // Starting, or its run is running.
+    [[nodiscard]] bool isRunning(const QString &command) const;
+
+    // Starts a run unless one is under way. A command holding control or
+    // format characters (tab and line feed aside) is not sent: it fails at
+    // once, saying why. The task holds the tracker weakly.
+    QCoro::Task<void> start(QString sessionID, QString command, std::shared_ptr<SessionsAPI> api);
+    // Asks the server to stop the command's running run; the stopped state
+    // arrives as a `run` message. A failure is reported by stopFailed.
+    QCoro::Task<void> stop(QString sessionID, QString command, std::shared_ptr<SessionsAPI> api);
+
+    static const QString kLostOutput;
+
+    // Why a command may not be run: the first control or format character
+    // it holds, named; none for a command that may run.
+    [[nodiscard]] static std::optional<QString> refusal(const QString &command);
+
+Q_SIGNALS:
+    void changed();
+    // The stop request failed; the text is for the user.
+    void stopFailed(const QString &message);
+
+private:
+    [[nodiscard]] CommandRunState failedRun(
+        const QString &sessionID, const QString &command, const QString &output) const;
+
+    Clock *m_clock;
+    QHash<QString, CommandRunState> m_runs;
+    QSet<QString> m_starting;
+    QSet<QString> m_collapsed;
+};
+
+} // namespace halvery

@@ -1,0 +1,213 @@
+// The command-run tracker against a stand-in for the server's calls that
+// answers on the virtual clock: one start at a time, a `run` message before
+// the start's answer, runs lost from the server's list, failed starts and
+// stops, refused commands, and the row's texts.
+
+#include "store/FakeSessionsAPI.h"
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/session/CommandRunText.h"
+#include "store/session/CommandRunTracker.h"
+#include "support/TestMain.h"
+
+using namespace halvery;
+using namespace halvery::test;
+
+Q_DECLARE_METATYPE(halvery::CommandRunState)
+
+namespace {
+
+CommandRunState run(const QString &id, const QString &command, CommandRunStatus status, double startedAt,
+    std::optional<double> endedAt = std::nullopt, std::optional<qint64> exitCode = std::nullopt)
+{
+    return CommandRunState { id, "s", command, status, startedAt, endedAt, exitCode, QString(), false };
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        api->clock = &clock;
+        tracker.setClock(clock);
+        clock.advance(1'000'000);
+    }
+    VirtualClock clock;
+    std::shared_ptr<FakeSessionsAPI> api = std::make_shared<FakeSessionsAPI>();
+    CommandRunTracker tracker;
+};
+
+} // namespace
+
+class CommandRunsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void oneStartAtATime()
+    {
+        Fixture x;
+        x.api->runReplies.insert("make", run("a", "make", CommandRunStatus::running, 10));
+        x.tracker.setCollapsed({ "make" });
+        x.tracker.start("s", "make", x.api);
+        QVERIFY(x.tracker.starting().contains("make"));
+        QVERIFY(x.tracker.collapsed().isEmpty()); // starting unfolds the output
+        x.tracker.start("s", "make", x.api);
+        QCOMPARE(x.api->runStarts.size(), 1);
+        x.clock.advance(x.api->delayMs);
+        QVERIFY(x.tracker.starting().isEmpty());
+        QCOMPARE(x.tracker.run("make")->id, QStringLiteral("a"));
+        // Running: still no second start.
+        x.tracker.start("s", "make", x.api);
+        QCOMPARE(x.api->runStarts.size(), 1);
+    }
+
+    void runMessageBeforeTheStartAnswer()
+    {
+        Fixture x;
+        x.api->runReplies.insert("make", run("a", "make", CommandRunStatus::running, 10));
+        x.tracker.start("s", "make", x.api);
+        // The socket reports the run, already ended, before the HTTP answer.
+        x.tracker.apply(run("a", "make", CommandRunStatus::exited, 10, 20, 0));
+        x.clock.advance(x.api->delayMs);
+        QCOMPARE(x.tracker.run("make")->status, CommandRunStatus::exited);
+    }
+
+    void mergeKeepsTheLaterRun()
+    {
+        Fixture x;
+        x.tracker.apply(run("new", "t", CommandRunStatus::running, 20));
+        x.tracker.apply(run("old", "t", CommandRunStatus::exited, 10, 12));
+        QCOMPARE(x.tracker.run("t")->id, QStringLiteral("new"));
+        x.tracker.apply(run("same-time", "t", CommandRunStatus::running, 20));
+        QCOMPARE(x.tracker.run("t")->id, QStringLiteral("same-time"));
+        // An update of the stored run wins whatever its time.
+        x.tracker.apply(run("same-time", "t", CommandRunStatus::stopped, 5, 6));
+        QCOMPARE(x.tracker.run("t")->status, CommandRunStatus::stopped);
+    }
+
+    void lostRunsFailButStartingIsSpared()
+    {
+        Fixture x;
+        x.tracker.apply(run("a", "gone", CommandRunStatus::running, 10));
+        x.tracker.apply(run("b", "ended", CommandRunStatus::exited, 10, 11, 0));
+        x.tracker.apply(run("c", "kept", CommandRunStatus::running, 10));
+        x.tracker.apply(run("d", "restarting", CommandRunStatus::running, 10));
+        x.api->runReplies.insert("restarting", run("e", "restarting", CommandRunStatus::running, 30));
+        x.tracker.start("s", "restarting", x.api); // still running: no start...
+        QCOMPARE(x.api->runStarts.size(), 0);
+        x.tracker.apply(run("d", "restarting", CommandRunStatus::exited, 10, 20, 0));
+        x.tracker.start("s", "restarting", x.api); // ...ended: starts
+        x.tracker.applySnapshot({ run("c", "kept", CommandRunStatus::running, 10) });
+        const CommandRunState lost = *x.tracker.run("gone");
+        QCOMPARE(lost.status, CommandRunStatus::failed);
+        QCOMPARE(lost.output, CommandRunTracker::kLostOutput);
+        QVERIFY(lost.id != QStringLiteral("a"));
+        QCOMPARE(lost.startedAt, x.clock.nowMs());
+        QCOMPARE(x.tracker.run("ended")->status, CommandRunStatus::exited);
+        QCOMPARE(x.tracker.run("kept")->status, CommandRunStatus::running);
+        QCOMPARE(x.tracker.run("restarting")->id, QStringLiteral("d"));
+        // A late report of the lost run loses to the failed one (newer start).
+        x.tracker.apply(run("a", "gone", CommandRunStatus::exited, 10, 11));
+        QCOMPARE(x.tracker.run("gone")->status, CommandRunStatus::failed);
+    }
+
+    void failedStartAndStop()
+    {
+        Fixture x;
+        x.api->runFailure = std::make_exception_ptr(ServerError::http(503, QStringLiteral("busy")));
+        x.tracker.start("s", "make", x.api);
+        x.clock.advance(x.api->delayMs);
+        const CommandRunState failed = *x.tracker.run("make");
+        QCOMPARE(failed.status, CommandRunStatus::failed);
+        QCOMPARE(failed.output, QStringLiteral("The server had a problem (503). Try again."));
+        QCOMPARE(CommandRunText::statusText(failed, x.clock.nowMs()), QStringLiteral("could not run"));
+
+        // A failed stop leaves the run running and tells the session.
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
+        f.drain();
+        CommandRunTracker &tracker = f.store->state("s").commandRuns();
+        tracker.apply(run("a", "serve", CommandRunStatus::running, 10));
+        x.api->stopFailure = std::make_exception_ptr(ServerError::http(404, QStringLiteral("No such run")));
+        tracker.stop("s", "serve", x.api);
+        QCOMPARE(x.api->runStops, QStringList { "a" });
+        x.clock.advance(x.api->delayMs);
+        QCOMPARE(tracker.run("serve")->status, CommandRunStatus::running);
+        QCOMPARE(f.store->state("s").errorMessage(), QStringLiteral("No such run"));
+    }
+
+    void controlCharactersAreNotRun()
+    {
+        Fixture x;
+        x.tracker.start("s", QStringLiteral("rm -rf /tmp/x\u202E"), x.api);
+        x.tracker.start("s", QStringLiteral("echo \x1b[2J"), x.api);
+        QVERIFY(x.api->runStarts.isEmpty());
+        const CommandRunState refused = *x.tracker.run(QStringLiteral("rm -rf /tmp/x\u202E"));
+        QCOMPARE(refused.status, CommandRunStatus::failed);
+        QVERIFY2(refused.output.contains(QStringLiteral("U+202E")), qPrintable(refused.output));
+        QVERIFY(x.tracker.run(QStringLiteral("echo \x1b[2J"))->output.contains(QStringLiteral("U+001B")));
+        // Tab and line feed are ordinary.
+        x.tracker.start("s", QStringLiteral("printf 'a\tb'\necho c"), x.api);
+        QCOMPARE(x.api->runStarts.size(), 1);
+    }
+
+    void lastLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("hidden");
+        QTest::newRow("blank end dropped") << "a\nb\n\n  \n" << 5 << "a\nb" << 0;
+        QTest::newRow("limit 1") << "a\nb\n\n  \n" << 1 << "b" << 1;
+        QTest::newRow("CR LF ends a line") << "a\r\nb\r\n" << 1 << "b" << 1;
+        QTest::newRow("lone CR stays") << "a\rb" << 5 << "a\rb" << 0;
+        QTest::newRow("empty") << "" << 5 << "" << 0;
+        QTest::newRow("non-breaking space is blank") << "a\n\u00A0\t" << 5 << "a" << 0;
+    }
+    void lastLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, shown);
+        QFETCH(int, hidden);
+        QCOMPARE(CommandRunText::lastLines(text, limit), (CommandRunText::LastLines { shown, hidden }));
+    }
+
+    void statusTexts_data()
+    {
+        QTest::addColumn<CommandRunState>("run");
+        QTest::addColumn<QString>("text");
+        using S = CommandRunStatus;
+        const double now = 1'000'000;
+        QTest::newRow("running") << run("a", "c", S::running, now - 42'500) << "running 42s";
+        QTest::newRow("running, clock behind") << run("a", "c", S::running, now + 5000) << "running 0s";
+        QTest::newRow("exit without code") << run("a", "c", S::exited, 0, 187'000) << "exit 0 \u00B7 3m 07s";
+        QTest::newRow("exit 2") << run("a", "c", S::exited, 0, 1000, 2) << "exit 2 \u00B7 1s";
+        QTest::newRow("end before start") << run("a", "c", S::stopped, 5000, 1000) << "stopped \u00B7 0s";
+        QTest::newRow("timeout hours") << run("a", "c", S::timeout, 0, 7'500'000) << "timed out \u00B7 2h 05m";
+        QTest::newRow("days") << run("a", "c", S::stopped, 0, 97'200'000) << "stopped \u00B7 1d 3h";
+        QTest::newRow("unknown") << run("a", "c", S::unknown, 0, 4000) << "ended \u00B7 4s";
+    }
+    void statusTexts()
+    {
+        QFETCH(CommandRunState, run);
+        QFETCH(QString, text);
+        QCOMPARE(CommandRunText::statusText(run, 1'000'000), text);
+    }
+
+    void unknownStatusKeepsTheList()
+    {
+        const auto message = wire::decodeJson<ServerToApp>(
+            R"({"type":"runs","id":"s","runs":[{"id":"a","sessionId":"s","command":"c","status":"paused","startedAt":1,"output":"","truncated":false}]})");
+        const auto *runs = std::get_if<ServerToApp::Runs>(&message.value);
+        QVERIFY(runs);
+        QCOMPARE(runs->runs.first().status, CommandRunStatus::unknown);
+        CommandRunTracker tracker;
+        QVERIFY(!tracker.isRunning("c"));
+    }
+};
+
+HALVERY_TEST(CommandRunsTest);
+#include "tst_commandruns.moc"
