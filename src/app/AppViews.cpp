@@ -4,15 +4,12 @@
 #include "store/composer/ComposerModel.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/composer/ComposerPane.h"
-<<<<<<< HEAD
 #include "ui/composer/ComposerSlots.h"
 #include "ui/session/SessionBarsSlots.h"
 #include "ui/composer/ComposerSlotViews.h"
 #include "ui/kit/Clipboard.h"
-=======
 #include "ui/composer/PermissionCardSlot.h"
 #include "ui/sheets/SessionSheetsPresenter.h"
->>>>>>> permissions
 #include "ui/shell/ShellViewFactories.h"
 
 #include <QtCore/QSettings>
@@ -38,16 +35,13 @@ void registerAppViews(ShellViewFactories &factories)
         new SessionSheetsPresenter(context.store, context.sessionID, pane, &sheetSizes);
         return pane;
     };
-<<<<<<< HEAD
     ComposerSlotViews::install(ComposerSlots::shared());
     ComposerSlotViews::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
     };
-=======
     PermissionCardSlot::install(ComposerSlots::shared());
->>>>>>> permissions
     factories.canCompose = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canCompose(); };
     factories.canSend = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canSend(); };
     factories.send = [](AppStore &store, const QString &id) { ComposerModel(store, id).send(); };
