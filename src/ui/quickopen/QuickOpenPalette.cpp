@@ -71,6 +71,8 @@ QuickOpenPalette::QuickOpenPalette(ServerHub &hub, ShellState &shell, QWidget *p
 {
     setObjectName(QStringLiteral("quickOpenPalette"));
     setFixedWidth(kWidth);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -95,7 +97,7 @@ QuickOpenPalette::QuickOpenPalette(ServerHub &hub, ShellState &shell, QWidget *p
     auto *hints = new QHBoxLayout(footer);
     hints->setContentsMargins(8, 8, 8, 8);
     hints->setSpacing(12);
-    hints->addWidget(hintPair(keyText(Qt::Key_Up) + keyText(Qt::Key_Down), QStringLiteral("Move"), footer));
+    hints->addWidget(hintPair(keyText(Qt::Key_Up) + u' ' + keyText(Qt::Key_Down), QStringLiteral("Move"), footer));
     hints->addWidget(hintPair(keyText(Qt::Key_Return), QStringLiteral("Open"), footer));
     hints->addWidget(hintPair(keyText(Qt::Key_Escape), QStringLiteral("Close"), footer));
     hints->addStretch(1);

@@ -233,6 +233,7 @@ private Q_SLOTS:
     {
         for (const bool dark : { false, true }) {
             QuickOpenFixture f(dark);
+            f.look->applyToApplication();
             f.window.toggleQuickOpen();
             QuickOpenPalette palette(f.controller->hub(), f.window);
             palette.show();
