@@ -1,12 +1,30 @@
 // The sidebar model under load: 2,000 sessions on three servers (60 folders,
 // 300 archived, a few routines). A keystroke in the title search rebuilds
-// every server's layout and rows; a session update rebuilds its server's.
-// Each should stay under 4 ms (a quarter of a frame).
+// every server's layout and rows; a session update rebuilds its server's; an
+// arrow key on the sidebar rebuilds every server's stops. Each should stay
+// under 4 ms (a quarter of a frame).
 
+#include "net/Clock.h"
+#include "net/socket/MessageSource.h"
+#include "store/app/AppStore.h"
+#include "store/cache/SnapshotCache.h"
+#include "store/prefs/DefaultsStore.h"
+#include "store/prefs/Preferences.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+#include "store/shell/window/SidebarPaging.h"
+#include "store/sidebar/SidebarFoldStore.h"
+#include "store/sidebar/SidebarKeys.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
+#include "wire/messages/ServerToApp.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using namespace halvery;
 
@@ -97,5 +115,66 @@ void BM_SessionUpdate(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SessionUpdate)->Unit(benchmark::kMillisecond);
+
+// A source that never connects: the stores only hold what is applied to them.
+class IdleSource final : public MessageSource
+{
+public:
+    AsyncStream<ServerToApp> &messages() override { return m_messages; }
+    AsyncStream<ConnectionState> &connection() override { return m_connection; }
+    bool send(const AppToServer &) override { return false; }
+    void start() override { }
+    void stop() override { }
+
+private:
+    AsyncStream<ServerToApp> m_messages;
+    AsyncStream<ConnectionState> m_connection;
+};
+
+void BM_SidebarKey(benchmark::State &state)
+{
+    static char name[] = "bench_sidebar_model";
+    static char *argv[] = { name, nullptr };
+    static int argc = 1;
+    static QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    VirtualClock clock(kNow);
+    WindowRegistry windows;
+    Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
+    MemoryDefaultsStore defaults;
+    SidebarFoldStore folds(&defaults);
+    std::vector<std::unique_ptr<IdleSource>> sources;
+    std::vector<std::unique_ptr<AppStore>> stores;
+    QList<SidebarKeys::Server> list;
+    const QList<Server> servers = makeServers();
+    for (int k = 0; k < 3; ++k) {
+        sources.push_back(std::make_unique<IdleSource>());
+        AppStore::Config config;
+        config.entryID = QStringLiteral("server-%1").arg(k);
+        stores.push_back(std::make_unique<AppStore>(
+            *sources.back(), SnapshotCache(dir.filePath(config.entryID)), windows, preferences, clock, config));
+        AppStore &store = *stores.back();
+        store.apply(ServerToApp { ServerToApp::Sessions { servers[k].sessions } });
+        store.apply(ServerToApp { ServerToApp::Routines { servers[k].routines } });
+        store.apply(ServerToApp { ServerToApp::SidebarOrder { servers[k].order } });
+        list.append({ config.entryID, &store });
+    }
+    folds.setKeys({ QStringLiteral("open:archived:/home/dev/projects/folder-4") });
+    ShellState window;
+    windows.add(&window);
+    window.setDefaultServerID(list.first().id);
+    const int stops
+        = int(SidebarKeys::sidebarStops(list, QString(), folds.keys(), window.sidebarPaging(), kNow).size());
+    qsizetype n = 0;
+    for (auto _ : state) {
+        // Down through the rows and back up, selecting sessions on the way.
+        const SidebarKey key = (n / stops) % 2 == 0 ? SidebarKey::down : SidebarKey::up;
+        benchmark::DoNotOptimize(
+            SidebarKeys::pressSidebarKey(key, list, QString(), folds, window.sidebarPaging(), window, false, kNow));
+        ++n;
+    }
+    state.counters["stops"] = stops;
+}
+BENCHMARK(BM_SidebarKey)->Unit(benchmark::kMillisecond);
 
 } // namespace

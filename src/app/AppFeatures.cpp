@@ -20,6 +20,7 @@
 #include "ui/servers/ServerDialogs.h"
 #include "ui/shell/ShellViewFactories.h"
 
+#include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
@@ -58,6 +59,15 @@ AppFeatures::AppFeatures(
     m_menus = std::make_unique<AppMenus>(controller, std::move(services));
     MainWindow::menuInstaller()
         = [menus = m_menus.get()](MainWindow &window) { window.setMenuBar(menus->makeMenuBar(&window)); };
+    // A quick-open command row does what its menu item does; the palette's
+    // window is the current one when it runs.
+    ShellViewFactories::shared().runCommand = [menus = m_menus.get()](const QString &name, AppStore *, ShellState &) {
+        if (QAction *action = menus->shortcutAction(name))
+            action->trigger();
+    };
+    ShellViewFactories::shared().serverPage = [&controller](QWidget *window, const QString &entryID) {
+        ServerDialogs::openServerPage(controller, window, entryID);
+    };
 
     m_links = std::make_unique<SessionLinkOpener>(
         [&controller] {
@@ -86,6 +96,8 @@ AppFeatures::AppFeatures(
 AppFeatures::~AppFeatures()
 {
     MainWindow::menuInstaller() = {};
+    ShellViewFactories::shared().runCommand = {};
+    ShellViewFactories::shared().serverPage = {};
     LaunchArguments::linkOpener() = {};
 }
 

@@ -9,6 +9,7 @@
 #include "ui/composer/ComposerSlotViews.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/composer/PermissionCardSlot.h"
+#include "ui/quickopen/QuickOpenPalette.h"
 #include "ui/sheets/SessionSheetsPresenter.h"
 #include "ui/shell/ShellViewFactories.h"
 
@@ -37,6 +38,7 @@ void registerAppViews(ShellViewFactories &factories)
     };
     ComposerSlotViews::install(ComposerSlots::shared());
     ComposerSlotViews::installSheet(factories);
+    QuickOpenPalette::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);

@@ -28,14 +28,14 @@ QSet<QString> SidebarFoldStore::keys(const QString &entryID, bool isFirst) const
     return isFirst ? all : SidebarCollapse::unprefixed(all, entryID);
 }
 
-void SidebarFoldStore::toggle(const QString &key)
+void SidebarFoldStore::toggle(const QString &key, bool animated)
 {
-    write(SidebarCollapse::toggled(key, stored()));
+    write(SidebarCollapse::toggled(key, stored()), animated);
 }
 
-void SidebarFoldStore::setKeys(const QSet<QString> &keys)
+void SidebarFoldStore::setKeys(const QSet<QString> &keys, bool animated)
 {
-    write(SidebarCollapse::encode(keys));
+    write(SidebarCollapse::encode(keys), animated);
 }
 
 void SidebarFoldStore::remove(const QStringList &keys)
@@ -46,12 +46,14 @@ void SidebarFoldStore::remove(const QStringList &keys)
     setKeys(set);
 }
 
-void SidebarFoldStore::write(const QString &encoded)
+void SidebarFoldStore::write(const QString &encoded, bool animated)
 {
     if (encoded == stored())
         return;
     m_defaults->setValue(kDefaultsKey, encoded);
+    m_animated = animated;
     Q_EMIT changed();
+    m_animated = false;
 }
 
 } // namespace halvery

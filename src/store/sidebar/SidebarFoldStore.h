@@ -27,9 +27,12 @@ public:
     [[nodiscard]] QSet<QString> keys(const QString &entryID, bool isFirst) const;
     [[nodiscard]] bool contains(const QString &key) const { return keys().contains(key); }
 
-    void toggle(const QString &key);
+    // `animated`: views fold the rows with the sidebar's fold animation
+    // (read it from isAnimatedChange() while handling changed()).
+    void toggle(const QString &key, bool animated = false);
     // Writes the whole set; nothing happens when it is unchanged.
-    void setKeys(const QSet<QString> &keys);
+    void setKeys(const QSet<QString> &keys, bool animated = false);
+    [[nodiscard]] bool isAnimatedChange() const { return m_animated; }
     // Rewrites the set without these keys (an unreadable value becomes "[]").
     void remove(const QStringList &keys);
 
@@ -37,9 +40,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void write(const QString &encoded);
+    void write(const QString &encoded, bool animated);
 
     DefaultsStore *m_defaults;
+    bool m_animated = false;
 };
 
 } // namespace halvery

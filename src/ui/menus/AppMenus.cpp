@@ -16,6 +16,7 @@
 #include "wire/messages/AppToServer.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -81,6 +82,16 @@ QAction *AppMenus::add(const QString &name, const QString &title, std::function<
 void AppMenus::addShortcut(QAction *action, int shortcut)
 {
     action->setShortcut(ShortcutCatalog::sequence(AppShortcut(shortcut)));
+    m_byShortcut.insert(shortcut, action);
+}
+
+QAction *AppMenus::shortcutAction(const QString &shortcutName) const
+{
+    for (const ShortcutInfo &info : ShortcutCatalog::all()) {
+        if (shortcutName == QLatin1String(info.name))
+            return m_byShortcut.value(int(info.shortcut));
+    }
+    return nullptr;
 }
 
 QAction *AppMenus::action(const QString &name) const
@@ -111,6 +122,9 @@ void AppMenus::releaseStates()
 {
     for (const auto &item : m_items)
         item->action->setEnabled(true);
+    // An item chosen from the menu runs after the menu hides: keep the
+    // captured target until then.
+    QTimer::singleShot(0, this, [this] { m_approvalTarget.reset(); });
 }
 
 void AppMenus::build()
@@ -167,6 +181,7 @@ void AppMenus::build()
 
     buildView();
     buildSession();
+    buildSidebar();
 
     // Help.
     addShortcut(add(QStringLiteral("help.shortcuts"), QStringLiteral("Keyboard Shortcuts"),

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -54,6 +55,8 @@ public:
     // The action named `name` ("session.archive", "view.chat", …).
     [[nodiscard]] QAction *action(const QString &name) const;
     [[nodiscard]] QStringList actionNames() const;
+    // The action bound to a shortcut, by the shortcut's name ("newSession").
+    [[nodiscard]] QAction *shortcutAction(const QString &shortcutName) const;
     // Works out every title, check mark and enabled state now.
     void refresh();
     // Enables every action again (after a menu closes).
@@ -66,6 +69,7 @@ private:
     void addShortcut(QAction *action, int shortcut);
     void build();
     void buildSession();
+    void buildSidebar();
     void buildView();
     void fillServers(QMenu *menu);
 
@@ -78,6 +82,10 @@ private:
     Services m_services;
     QList<std::shared_ptr<Item>> m_items;
     QHash<QString, QAction *> m_byName;
+    QHash<int, QAction *> m_byShortcut;
+    // The "next session needing approval" target worked out when the menu
+    // opened ({server, session}; empty: none), kept until the menu has gone.
+    std::optional<QStringList> m_approvalTarget;
 };
 
 } // namespace halvery

@@ -367,14 +367,16 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
         QStringLiteral("session.generateName"), QStringLiteral("session.copyRef"), {},
         QStringLiteral("session.copyCompactSummary"), QStringLiteral("session.continueInNewSession"), {},
         QStringLiteral("session.previous"), QStringLiteral("session.next"), QStringLiteral("session.previousBracket"),
-        QStringLiteral("session.nextBracket"), {} };
+        QStringLiteral("session.nextBracket"), QStringLiteral("session.moveUp"), QStringLiteral("session.moveDown"),
+        {} };
     for (int n = 1; n <= 9; ++n)
         session.append(QStringLiteral("session.number%1").arg(n));
-    session << QString() << QStringLiteral("session.delete") << QStringLiteral("session.archive")
-            << QStringLiteral("session.unarchive") << QStringLiteral("session.interrupt")
-            << QStringLiteral("session.sendToBackground") << QStringLiteral("session.sendQueuedNow")
-            << QStringLiteral("session.focusComposer") << QStringLiteral("session.focusPicks")
-            << QStringLiteral("session.focusBoard") << QString() << QStringLiteral("session.nextPermissionMode")
+    session << QString() << QStringLiteral("session.toggleArchived") << QStringLiteral("session.delete")
+            << QStringLiteral("session.archive") << QStringLiteral("session.unarchive")
+            << QStringLiteral("session.interrupt") << QStringLiteral("session.sendToBackground")
+            << QStringLiteral("session.sendQueuedNow") << QStringLiteral("session.focusComposer")
+            << QStringLiteral("session.focusPicks") << QStringLiteral("session.focusBoard")
+            << QStringLiteral("session.nextApproval") << QString() << QStringLiteral("session.nextPermissionMode")
             << QStringLiteral("session.boardToggle") << QString() << QStringLiteral("session.boardEarlier")
             << QStringLiteral("session.boardLater") << QStringLiteral("session.boardApply")
             << QStringLiteral("session.boardCurrent") << QString() << QStringLiteral("session.askTldr")

@@ -5,6 +5,7 @@
 #include "store/hub/ServerConnection.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/CompactSheetModel.h"
+#include "ui/quickopen/QuickOpenActions.h"
 #include "ui/shell/ShellDialogs.h"
 
 #include <QtWidgets/QDialog>
@@ -109,6 +110,9 @@ void ShellSheets::openSheet(ShellSheet kind)
         return;
     auto *dialog = new QDialog(m_host);
     dialog->setObjectName(ShellSlots::sheetName(kind));
+    // The palette is a bare panel without a title bar.
+    if (kind == ShellSheet::quickOpen)
+        dialog->setWindowFlag(Qt::FramelessWindowHint);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(dialog);
@@ -118,6 +122,8 @@ void ShellSheets::openSheet(ShellSheet kind)
     QWidget *body = ShellSlots::make(factories.sheet ? factories.sheet(context, kind) : nullptr,
         ShellSlots::sheetName(kind) + QStringLiteral(".body"), dialog);
     layout->addWidget(body);
+    if (kind == ShellSheet::quickOpen)
+        layout->setSizeConstraint(QLayout::SetFixedSize); // follows the rows
     dialog->resize(body->sizeHint().isValid() ? body->sizeHint().expandedTo(QSize(480, 360)) : QSize(640, 480));
     m_sheets[size_t(kind)] = dialog;
     if (kind == ShellSheet::compact)
@@ -158,18 +164,15 @@ void ShellSheets::sheetClosed(ShellSheet kind)
     case ShellSheet::shortcuts:
         m_shell.setShowsShortcuts(false);
         return;
-    case ShellSheet::quickOpen: {
+    case ShellSheet::quickOpen:
         m_shell.setShowsQuickOpen(false);
-        const std::optional<QuickOpenTarget> pending = m_shell.quickOpenPending();
-        m_shell.setQuickOpenPending(std::nullopt);
-        if (!pending || !m_controller.selectedStore(&m_shell))
+        if (!m_controller.isBuilt()) {
+            m_shell.setQuickOpenPending(std::nullopt);
             return;
-        if (const auto *key = std::get_if<SessionKey>(&pending->value)) {
-            if (ServerConnection *c = m_controller.connection(key->server))
-                c->store().select(key->session, m_shell);
         }
+        QuickOpenActions::runPending(
+            m_controller.hub(), m_controller.selectedStore(&m_shell), m_shell, ShellViewFactories::shared().runCommand);
         return;
-    }
     case ShellSheet::compact:
         m_compactShown = nullptr;
         m_shell.closeCompactSheet();

@@ -107,6 +107,12 @@ struct ShellViewFactories
     std::function<bool(AppStore &, const QString &id)> canSend;
     std::function<void(AppStore &, const QString &id)> send;
 
+    // Runs an app command by its shortcut's name ("newSession", ...) for the
+    // window, as its menu item does (a quick-open command row).
+    std::function<void(const QString &name, AppStore *store, ShellState &window)> runCommand;
+    // Opens a server's page over `window` (the sidebar's server header).
+    std::function<void(QWidget *window, const QString &entryID)> serverPage;
+
     // The app's factories.
     static ShellViewFactories &shared();
 };

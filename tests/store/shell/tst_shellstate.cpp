@@ -252,6 +252,49 @@ private Q_SLOTS:
         QVERIFY(!history.canStep(NavigationDirection::forward, exists));
     }
 
+    void historyLimitsAndEnds()
+    {
+        NavigationHistory history;
+        const auto all = [](const SessionKey &) { return true; };
+        for (int i = 1; i <= 101; ++i)
+            history.record({ { "srv", QString::number(i) }, PaneMode::chat });
+        QCOMPARE(history.entries().size(), NavigationHistory::kLimit);
+        QCOMPARE(history.entries().first().key.session, QStringLiteral("2"));
+        // Forward at the last entry and back at the first return nothing and stay put.
+        QVERIFY(!history.step(NavigationDirection::forward, all));
+        QCOMPARE(history.currentIndex(), std::optional<qsizetype>(99));
+        std::optional<NavigationEntry> last;
+        while (const auto entry = history.step(NavigationDirection::back, all))
+            last = entry;
+        QCOMPARE(last->key.session, QStringLiteral("2"));
+        QCOMPARE(history.currentIndex(), std::optional<qsizetype>(0));
+        QVERIFY(!history.step(NavigationDirection::back, all));
+        QCOMPARE(history.entries().size(), NavigationHistory::kLimit); // stepping adds nothing
+
+        // Forward over deleted entries removes them; the way back does not meet them.
+        NavigationHistory small;
+        for (const char *id : { "A", "B", "C", "D" })
+            small.record({ { "srv", id }, PaneMode::chat });
+        small.step(NavigationDirection::back, all);
+        small.step(NavigationDirection::back, all);
+        small.step(NavigationDirection::back, all);
+        const auto notBC
+            = [](const SessionKey &k) { return k.session != QLatin1String("B") && k.session != QLatin1String("C"); };
+        QCOMPARE(small.step(NavigationDirection::forward, notBC)->key.session, QStringLiteral("D"));
+        QCOMPARE(small.entries().size(), 2);
+        QCOMPARE(small.currentIndex(), std::optional<qsizetype>(1));
+        QCOMPARE(small.step(NavigationDirection::back, all)->key.session, QStringLiteral("A"));
+        // Nothing that exists ahead: the removals stay, the index does not move.
+        small.record({ { "srv", "E" }, PaneMode::chat });
+        small.record({ { "srv", "F" }, PaneMode::chat });
+        small.step(NavigationDirection::back, all);
+        small.step(NavigationDirection::back, all);
+        const auto onlyA = [](const SessionKey &k) { return k.session == QLatin1String("A"); };
+        QVERIFY(!small.step(NavigationDirection::forward, onlyA));
+        QCOMPARE(small.entries().size(), 1);
+        QCOMPARE(small.currentIndex(), std::optional<qsizetype>(0));
+    }
+
     void focusZones()
     {
         StoreFixture f;

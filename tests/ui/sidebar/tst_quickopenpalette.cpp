@@ -1,0 +1,293 @@
+// Quick open over the demo server: the input a window gets, the highlight's
+// clamping, choosing, running each kind of pending target once the palette
+// has gone, and the palette itself under keys and clicks, rendered light and
+// dark.
+
+#include "SidebarViewsSupport.h"
+#include "store/app/AppStore.h"
+#include "store/hub/ApprovalQueue.h"
+#include "store/hub/ServerConnection.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "support/TestMain.h"
+#include "ui/quickopen/QuickOpenActions.h"
+#include "ui/quickopen/QuickOpenList.h"
+#include "ui/quickopen/QuickOpenPalette.h"
+#include "ui/shell/ShellFixture.h"
+#include "ui/sidebar/SidebarSearchField.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+
+using namespace halvery;
+using namespace halvery::test;
+namespace Q = QuickOpenActions;
+
+namespace {
+
+struct QuickOpenFixture : ShellFixture
+{
+    explicit QuickOpenFixture(bool dark = false)
+        : ShellFixture(dark)
+    {
+        build();
+        controller->windows().add(&window);
+        window.setDefaultServerID(entryID());
+    }
+    QString entryID() const { return controller->hub().connections().first()->entry().id; }
+    QList<QuickOpenRow> rows() const
+    {
+        return QuickOpenModel::rows(Q::input(controller->hub(), window), window.quickOpenQuery());
+    }
+
+    ShellState window;
+};
+
+SessionInfo waitingSession(
+    const QString &id, std::optional<SessionAttention> attention, std::optional<double> since, bool archived = false)
+{
+    SessionInfo s;
+    s.id = id;
+    s.attention = attention;
+    s.waitingSince = since;
+    if (archived)
+        s.archivedAt = 1;
+    return s;
+}
+
+} // namespace
+
+class QuickOpenPaletteTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void inputOfAWindow()
+    {
+        QuickOpenFixture f;
+        const QuickOpenInput in = Q::input(f.controller->hub(), f.window);
+        QCOMPARE(in.sessions.size(), f.store().sessions().size());
+        QVERIFY(!in.showsServerNames);
+        QVERIFY(!in.current);
+        QStringList commands;
+        for (const QuickOpenInput::Command &c : in.commands)
+            commands.append(c.name);
+        QCOMPARE(commands.first(), QStringLiteral("newSession"));
+        QVERIFY(!commands.contains(QStringLiteral("archiveSession")));
+        QVERIFY(!in.commands.first().shortcutText.isEmpty());
+
+        f.store().select(f.store().sessions().first().id, f.window);
+        const QuickOpenInput selected = Q::input(f.controller->hub(), f.window);
+        QCOMPARE(selected.current, f.window.selectedKey());
+        QVERIFY(!selected.recents.isEmpty());
+    }
+
+    void highlightClamps_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<qint64>("rows");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("up at the top") << qint64(0) << qint64(-1) << qint64(5) << qint64(0);
+        QTest::newRow("down at the bottom") << qint64(4) << qint64(1) << qint64(5) << qint64(4);
+        QTest::newRow("down") << qint64(1) << qint64(1) << qint64(5) << qint64(2);
+        QTest::newRow("beyond shrunk rows") << qint64(9) << qint64(-1) << qint64(5) << qint64(3);
+        QTest::newRow("no rows") << qint64(3) << qint64(1) << qint64(0) << qint64(0);
+    }
+    void highlightClamps()
+    {
+        QFETCH(qint64, start);
+        QFETCH(qint64, step);
+        QFETCH(qint64, rows);
+        QFETCH(qint64, expected);
+        ShellState window;
+        window.setQuickOpenSelection(start);
+        Q::moveSelection(step, rows, window);
+        QCOMPARE(window.quickOpenSelection(), expected);
+    }
+
+    void chooseAndRun()
+    {
+        QuickOpenFixture f;
+        ServerHub &hub = f.controller->hub();
+        AppStore &store = f.store();
+        const QString entry = f.entryID();
+
+        // Out of range: nothing chosen, the palette stays.
+        f.window.toggleQuickOpen();
+        QVERIFY(f.window.showsQuickOpen());
+        f.window.setQuickOpenSelection(500);
+        Q::chooseSelected(f.rows(), f.window);
+        QVERIFY(f.window.showsQuickOpen());
+        QVERIFY(!f.window.quickOpenPending());
+
+        // A session: chosen, hidden, then selected with its composer focused.
+        f.window.setQuickOpenSelection(0);
+        const QList<QuickOpenRow> rows = f.rows();
+        QCOMPARE(rows.first().kind, QuickOpenKind::session);
+        Q::chooseSelected(rows, f.window);
+        QVERIFY(!f.window.showsQuickOpen());
+        const SessionKey key = std::get<SessionKey>(rows.first().target.value);
+        const qint64 focus = store.state(key.session).editorFocusRequest();
+        Q::runPending(hub, &store, f.window, {});
+        QVERIFY(!f.window.quickOpenPending());
+        QCOMPARE(f.window.selectedKey(), std::optional(key));
+        QTest::qWait(1);
+        QCOMPARE(store.state(key.session).editorFocusRequest(), focus + 1);
+
+        // A folder: the new-session sheet on it, with its server.
+        f.window.setQuickOpenPending(QuickOpenTarget { QuickOpenTarget::Folder { entry, QStringLiteral("/srv/app") } });
+        Q::runPending(hub, &store, f.window, {});
+        QVERIFY(f.window.showsNewSession());
+        QCOMPARE(f.window.newSessionFolder()->path, QStringLiteral("/srv/app"));
+        QCOMPARE(f.window.newSessionFolder()->name, QStringLiteral("app"));
+        QVERIFY(!f.window.newSessionFolder()->isGitRepo);
+        QCOMPARE(f.window.newSessionServerID(), std::optional(entry));
+        f.window.setShowsNewSession(false);
+
+        // A settings page.
+        f.window.setQuickOpenPending(QuickOpenTarget { SettingsPage::section(QStringLiteral("General")) });
+        Q::runPending(hub, &store, f.window, {});
+        QVERIFY(f.window.showsSettings());
+        QCOMPARE(f.window.settingsPage(), std::optional(SettingsPage::section(QStringLiteral("General"))));
+
+        // A command goes to the runner by name.
+        QString ran;
+        f.window.setQuickOpenPending(QuickOpenTarget { QuickOpenTarget::Command { QStringLiteral("newSession") } });
+        Q::runPending(hub, &store, f.window, [&](const QString &name, AppStore *, ShellState &) { ran = name; });
+        QCOMPARE(ran, QStringLiteral("newSession"));
+
+        // Without a store the target is dropped unrun; a gone server does nothing.
+        ran.clear();
+        f.window.setQuickOpenPending(QuickOpenTarget { QuickOpenTarget::Command { QStringLiteral("settings") } });
+        Q::runPending(hub, nullptr, f.window, [&](const QString &name, AppStore *, ShellState &) { ran = name; });
+        QVERIFY(ran.isEmpty());
+        QVERIFY(!f.window.quickOpenPending());
+        f.window.setQuickOpenPending(QuickOpenTarget { SessionKey { QStringLiteral("gone"), key.session } });
+        Q::runPending(hub, &store, f.window, {});
+        QVERIFY(!f.window.quickOpenPending());
+    }
+
+    void paletteKeys()
+    {
+        QuickOpenFixture f;
+        f.window.toggleQuickOpen();
+        QuickOpenPalette palette(f.controller->hub(), f.window);
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        QLineEdit *edit = palette.field()->lineEdit();
+        QCOMPARE(edit->objectName(), QStringLiteral("quickOpen.searchEdit"));
+        QVERIFY(palette.list()->showsRecentHeader());
+        QVERIFY(!palette.rows().isEmpty());
+
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(f.window.quickOpenSelection(), 2);
+        QCOMPARE(palette.list()->highlightedIndex(), 2);
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(f.window.quickOpenSelection(), 1);
+
+        // Spaces keep the recent list; typing brings the highlight back to the top.
+        QTest::keyClicks(edit, QStringLiteral("  "));
+        QVERIFY(palette.list()->showsRecentHeader());
+        QCOMPARE(f.window.quickOpenSelection(), 0);
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("zzzz-nothing-matches"));
+        QVERIFY(palette.rows().isEmpty());
+        QVERIFY(palette.list()->showsNoMatches());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(f.window.showsQuickOpen()); // nothing to open
+
+        // Escape closes with nothing pending.
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(&palette, Qt::Key_Escape);
+        QVERIFY(!f.window.showsQuickOpen());
+        QVERIFY(!f.window.quickOpenPending());
+
+        // Return chooses the highlighted row.
+        f.window.toggleQuickOpen();
+        QTest::keyClick(edit, Qt::Key_Down);
+        const QuickOpenRow second = palette.rows().at(1);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!f.window.showsQuickOpen());
+        QCOMPARE(f.window.quickOpenPending(), std::optional(second.target));
+    }
+
+    void clickOpensARow()
+    {
+        QuickOpenFixture f;
+        f.window.toggleQuickOpen();
+        QuickOpenPalette palette(f.controller->hub(), f.window);
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        QuickOpenList *list = palette.list();
+        QVERIFY(palette.rows().size() >= 3);
+        const QRectF third = list->rowRect(2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center().toPoint());
+        QCOMPARE(f.window.quickOpenSelection(), 2);
+        QCOMPARE(f.window.quickOpenPending(), std::optional(palette.rows().at(2).target));
+    }
+
+    void render()
+    {
+        for (const bool dark : { false, true }) {
+            QuickOpenFixture f(dark);
+            f.look->applyToApplication();
+            f.window.toggleQuickOpen();
+            QuickOpenPalette palette(f.controller->hub(), f.window);
+            palette.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&palette));
+            f.window.setQuickOpenSelection(1);
+            QCoreApplication::processEvents();
+            const QImage recent = palette.grab().toImage();
+            QVERIFY(recent.save(renderPath(QStringLiteral("quick-open-recent"), dark)));
+            QCOMPARE(recent.width(), QuickOpenPalette::kWidth);
+            QVERIFY(palette.list()->height() <= QuickOpenList::kMaxHeight);
+            QVERIFY(inkedPixels(recent) > 2000);
+
+            palette.field()->lineEdit()->setText(QStringLiteral("se"));
+            QCoreApplication::processEvents();
+            const QImage query = palette.grab().toImage();
+            QVERIFY(query.save(renderPath(QStringLiteral("quick-open-query"), dark)));
+            QVERIFY(inkedPixels(query) > 1000);
+        }
+    }
+
+    void approvalQueue()
+    {
+        using A = SessionAttention;
+        const QList<SessionInfo> sessions { waitingSession("c", A::permission, std::nullopt),
+            waitingSession("b", A::permission, 5), waitingSession("a", A::permission, 5),
+            waitingSession("i", A::input, 1), waitingSession("d", A::done, 0),
+            waitingSession("x", A::permission, 0, true), waitingSession("n", std::nullopt, 0) };
+        auto ids = [](const QList<SessionInfo> &list) {
+            QStringList out;
+            for (const SessionInfo &s : list)
+                out.append(s.id);
+            return out;
+        };
+        QCOMPARE(ids(ApprovalQueue::waiting(sessions)), (QStringList { "a", "b", "c" }));
+        QCOMPARE(ids(ApprovalQueue::needsYou(sessions)), (QStringList { "i", "a", "b", "c" }));
+
+        auto entry = [](const char *server, const SessionInfo &s) { return NeedsYouEntry { { server, s.id }, s }; };
+        const QList<NeedsYouEntry> queue
+            = ApprovalQueue::merged({ { entry("one", waitingSession("z", A::input, 5)),
+                                          entry("one", waitingSession("y", A::input, std::nullopt)) },
+                { entry("two", waitingSession("a", A::input, 5)), entry("two", waitingSession("w", A::input, 1)) } });
+        QStringList order;
+        for (const NeedsYouEntry &e : queue)
+            order.append(e.key.server + u'/' + e.key.session);
+        QCOMPARE(order, (QStringList { "two/w", "one/z", "two/a", "one/y" }));
+
+        QCOMPARE(ApprovalQueue::next(std::nullopt, queue), std::optional(SessionKey { "two", "w" }));
+        QCOMPARE(ApprovalQueue::next(SessionKey { "one", "y" }, queue), std::optional(SessionKey { "two", "w" }));
+        QCOMPARE(ApprovalQueue::next(SessionKey { "one", "z" }, queue), std::optional(SessionKey { "two", "a" }));
+        QCOMPARE(ApprovalQueue::next(SessionKey { "three", "q" }, queue), std::optional(SessionKey { "two", "w" }));
+        QVERIFY(!ApprovalQueue::next(SessionKey { "two", "w" }, queue.mid(0, 1)));
+        QVERIFY(!ApprovalQueue::next(std::nullopt, {}));
+    }
+};
+
+HALVERY_TEST(QuickOpenPaletteTest);
+#include "tst_quickopenpalette.moc"
