@@ -5,22 +5,14 @@
 // came from ("x json"), and, as an anchor, the same JSON held as a
 // QJsonDocument.
 
-#include "net/Clock.h"
-#include "net/socket/MessageSource.h"
-#include "store/app/AppStore.h"
-#include "store/prefs/Preferences.h"
+#include "BenchStore.h"
 #include "store/session/SessionState.h"
-#include "store/shell/WindowRegistry.h"
-#include "wire/messages/AppToServer.h"
 #include "wire/messages/DecodeMessage.h"
-#include "wire/messages/ServerToApp.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -30,20 +22,6 @@
 using namespace halvery;
 
 namespace {
-
-class BenchSource final : public MessageSource
-{
-public:
-    AsyncStream<ServerToApp> &messages() override { return m_messages; }
-    AsyncStream<ConnectionState> &connection() override { return m_connection; }
-    bool send(const AppToServer &) override { return true; }
-    void start() override { }
-    void stop() override { }
-
-private:
-    AsyncStream<ServerToApp> m_messages;
-    AsyncStream<ConnectionState> m_connection;
-};
 
 QString sentence(int i, int words)
 {
@@ -138,23 +116,13 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 void BM_HeldSession(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
+    bench::ensureCoreApp();
     const QByteArray frame = chatFrame(int(state.range(0)));
     double held = 0;
     double resident = 0;
     for (auto _ : state) {
-        QTemporaryDir dir;
-        VirtualClock clock;
-        BenchSource source;
-        WindowRegistry windows;
-        Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
-        AppStore::Config config;
-        config.entryID = QStringLiteral("bench");
-        AppStore store(
-            source, SnapshotCache(dir.filePath(QStringLiteral("snapshots"))), windows, preferences, clock, config);
+        bench::BenchStore bench;
+        AppStore &store = *bench.store;
         const size_t before = heapInUse();
         const double rssBefore = residentMiB();
         store.apply(*decodeMessage(frame));

@@ -10,18 +10,10 @@
 // when each write copied the chat). Beside them, one page of earlier rows
 // applied at once.
 
-#include "net/Clock.h"
-#include "net/socket/MessageSource.h"
-#include "store/app/AppStore.h"
-#include "store/prefs/Preferences.h"
+#include "BenchStore.h"
 #include "store/session/SessionState.h"
-#include "store/shell/WindowRegistry.h"
-#include "wire/messages/AppToServer.h"
-#include "wire/messages/ServerToApp.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -30,20 +22,6 @@
 using namespace halvery;
 
 namespace {
-
-class BenchSource final : public MessageSource
-{
-public:
-    AsyncStream<ServerToApp> &messages() override { return m_messages; }
-    AsyncStream<ConnectionState> &connection() override { return m_connection; }
-    bool send(const AppToServer &) override { return true; }
-    void start() override { }
-    void stop() override { }
-
-private:
-    AsyncStream<ServerToApp> m_messages;
-    AsyncStream<ConnectionState> m_connection;
-};
 
 double threadCpuMs()
 {
@@ -54,10 +32,7 @@ double threadCpuMs()
 
 void ensureApp()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
+    bench::ensureCoreApp();
     // The working activity walks the whole chat on every chat write, as the
     // chat rows' rule does.
     SessionState::extensionHooks().activity = [](const QList<ChatItem> &chat) {
@@ -99,17 +74,9 @@ SessionInfo summary(const QString &id, int round)
 
 enum class Shape { unbroken, withSummaries, twoSessions };
 
-struct Stream
+struct Stream : bench::BenchStore
 {
-    Stream()
-        : preferences(dir.filePath(QStringLiteral("prefs.json")))
-    {
-        ensureApp();
-        AppStore::Config config;
-        config.entryID = QStringLiteral("bench");
-        store = std::make_unique<AppStore>(
-            source, SnapshotCache(dir.filePath(QStringLiteral("snapshots"))), windows, preferences, clock, config);
-    }
+    Stream() { ensureApp(); }
 
     void reset(int items, const QStringList &sessions)
     {
@@ -139,13 +106,6 @@ struct Stream
         }
         return messages;
     }
-
-    QTemporaryDir dir;
-    VirtualClock clock;
-    BenchSource source;
-    WindowRegistry windows;
-    Preferences preferences;
-    std::unique_ptr<AppStore> store;
 };
 
 void runBursts(benchmark::State &state, bool asDrain)

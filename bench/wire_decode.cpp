@@ -1,6 +1,8 @@
 // Decoding and re-encoding the two biggest wire payloads: a sessions list of
-// 1,000 summaries and a chat of 10,000 items.
+// 1,000 summaries and a chat of 10,000 items (the chat payload is shared with
+// the simdjson benchmark).
 
+#include "ChatPayload.h"
 #include "wire/chat/ChatItem.h"
 #include "wire/session/SessionInfo.h"
 
@@ -46,43 +48,6 @@ QJsonObject sessionJson(int i)
         o.insert("background",
             QJsonArray { QJsonObject {
                 { "taskId", "t1" }, { "kind", "script" }, { "description", "npm run watch" }, { "startedAt", 1.5 } } });
-    return o;
-}
-
-QJsonObject chatJson(int i)
-{
-    const double at = 1700000000000.0 + i * 150.5;
-    QJsonObject o { { "id", QStringLiteral("item-%1").arg(i) }, { "at", at },
-        { "messageId", QStringLiteral("msg_%1").arg(i / 4) } };
-    switch (i % 4) {
-    case 0:
-        o.insert("kind", "person");
-        o.insert("text", "Please look at the failing parser test and fix it; keep the public API unchanged.");
-        break;
-    case 1:
-        o.insert("kind", "claude");
-        o.insert("text",
-            "I'll start by reading the parser and the test.\n\n```cpp\nint parse(const char *s);\n```\n"
-            "The test fails because the tokenizer drops the last token when the input has no newline.");
-        o.insert("cost",
-            QJsonObject { { "totalUsd", 0.0421 }, { "contextUsd", 0.03 }, { "cacheWriteUsd", 0.01 },
-                { "outputUsd", 0.0021 }, { "inputTokens", 1200 }, { "outputTokens", 340 }, { "cacheReadTokens", 45000 },
-                { "cacheWriteTokens", 800 } });
-        o.insert("workedMs", 12500);
-        break;
-    default:
-        o.insert("kind", "tool");
-        o.insert("text", "");
-        o.insert("tool",
-            QJsonObject { { "useId", QStringLiteral("toolu_%1").arg(i) }, { "name", "Bash" },
-                { "input",
-                    R"({"command":"ctest --output-on-failure -R parser","description":"Run the parser tests"})" },
-                { "result",
-                    "Test project /build\n    Start 1: parser\n1/1 Test #1: parser ....   Passed    0.02 sec\n"
-                    "\n100% tests passed, 0 tests failed out of 1\n" },
-                { "isError", false }, { "resultAt", at + 2000.25 } });
-        break;
-    }
     return o;
 }
 
@@ -136,7 +101,7 @@ const QByteArray &sessionsBytes()
 
 const QByteArray &chatBytes()
 {
-    static const QByteArray bytes = listJson(10000, &chatJson);
+    static const QByteArray bytes = bench::chatArrayJson(10000);
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 // with the server on this machine), in demo mode (switching, rendering),
 // and the window rules: activation, pending sessions, mouse navigation.
 
+#include "app/AppViews.h"
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "net/DeviceToken.h"
@@ -323,6 +324,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         ShellFixture f(dark);
         f.look->applyToApplication();
+        // The views the app mounts, as main() registers them.
+        registerAppViews(ShellViewFactories::shared());
         AppController &controller = f.build(true);
         QVERIFY(controller.isDemo());
         QVERIFY(controller.hub().connections().first()->isDemo());
@@ -343,8 +346,12 @@ private Q_SLOTS:
         // Nothing selected yet: the placeholder.
         QCOMPARE(window->rootView()->detail()->shows(), SessionDetail::Shows::placeholder);
         render(QStringLiteral("placeholder"));
-        f.store().select(f.store().sessions().first().id, window->shell());
+        const QString id = f.store().sessions().first().id;
+        f.store().select(id, window->shell());
         QVERIFY(window->rootView()->detail()->sessionScreen());
+        // The sample session's chat arrives through the demo source.
+        QVERIFY(QTest::qWaitFor([&] { return f.store().state(id).isLoaded(); }, 5000));
+        QTest::qWait(50);
         render(QStringLiteral("session"));
     }
 

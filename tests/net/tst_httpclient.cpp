@@ -312,8 +312,12 @@ private Q_SLOTS:
         auto request = awaitTask(client->request(ServerClient::Method::Post, { "api", "slow" }));
         auto task = client->perform(request, &client->compactTransport());
         QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
+        // The ordinary request cap does not apply: the transport's 300 s do.
+        m_clock.advance(60'000);
+        QCoreApplication::processEvents();
+        QVERIFY(!task.isReady());
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Request failed: NetworkError -1001 "));
-        m_clock.advance(60'000); // the request's own limit
+        m_clock.advance(240'000);
         QCOMPARE(errorAs<ServerError>(failureOf(std::move(task))), ServerError::unreachable());
         QCOMPARE(static_cast<DirectHTTPTransport &>(client->compactTransport()).timeoutMs(), 300'000);
     }

@@ -10,6 +10,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <limits>
+
 namespace halvery {
 
 ServerClient::Hooks ServerClient::defaultHooks(SecretStore &secrets)
@@ -153,6 +155,10 @@ QCoro::Task<HTTPReply> ServerClient::performAccepting(HTTPRequest request, int a
         throw CancelledError();
 
     HTTPTransport *chosen = transport ? transport : m_transport.get();
+    // A call sent on a transport of its own (the compaction calls) is bounded
+    // by that transport's timeout alone, not by the ordinary request cap.
+    if (chosen != m_transport.get())
+        request.timeoutMs = std::numeric_limits<qint64>::max();
     const qint64 replyLimit = request.maximumReplySize;
     HTTPReply reply;
     try {

@@ -229,6 +229,27 @@ std::optional<QByteArray> open(const QByteArray &key, quint64 counter, const QBy
 
 // ----------------------------------------------------------- CipherState
 
+namespace {
+
+// A state that failed once, or that used its last nonce, takes nothing more.
+void checkUsable(bool failed, quint64 nonce)
+{
+    if (failed)
+        throw Error(Failure::decryptFailed);
+    if (nonce >= kMaxNonce)
+        throw Error(Failure::nonceExhausted);
+}
+
+// The state's context for one direction, made on first use and kept.
+EVP_CIPHER_CTX *context(void *&slot, const QByteArray &key, bool encrypt)
+{
+    if (!slot)
+        slot = newGcmContext(key, encrypt);
+    return static_cast<EVP_CIPHER_CTX *>(slot);
+}
+
+} // namespace
+
 CipherState::CipherState(QByteArray key)
     : m_key(std::move(key))
 {
@@ -242,30 +263,20 @@ CipherState::~CipherState()
 
 QByteArray CipherState::encrypt(const QByteArray &plaintext)
 {
-    if (m_failed)
-        throw Error(Failure::decryptFailed);
-    if (m_nonce >= kMaxNonce)
-        throw Error(Failure::nonceExhausted);
-    if (!m_encryptCtx)
-        m_encryptCtx = newGcmContext(m_key, true);
-    QByteArray out = sealWith(static_cast<EVP_CIPHER_CTX *>(m_encryptCtx), m_nonce, QByteArray(), plaintext);
+    checkUsable(m_failed, m_nonce);
+    QByteArray out = sealWith(context(m_encryptCtx, m_key, true), m_nonce, QByteArray(), plaintext);
     ++m_nonce;
     return out;
 }
 
 QByteArray CipherState::decrypt(const QByteArray &ciphertext)
 {
-    if (m_failed)
-        throw Error(Failure::decryptFailed);
-    if (m_nonce >= kMaxNonce)
-        throw Error(Failure::nonceExhausted);
+    checkUsable(m_failed, m_nonce);
     if (ciphertext.size() < kTagSize) {
         m_failed = true;
         throw Error(Failure::decryptFailed);
     }
-    if (!m_decryptCtx)
-        m_decryptCtx = newGcmContext(m_key, false);
-    auto plain = openWith(static_cast<EVP_CIPHER_CTX *>(m_decryptCtx), m_nonce, QByteArray(), ciphertext);
+    auto plain = openWith(context(m_decryptCtx, m_key, false), m_nonce, QByteArray(), ciphertext);
     if (!plain) {
         m_failed = true;
         throw Error(Failure::decryptFailed);
@@ -276,13 +287,8 @@ QByteArray CipherState::decrypt(const QByteArray &ciphertext)
 
 QByteArray CipherState::encrypt(std::initializer_list<QByteArrayView> parts, qsizetype frontSpace)
 {
-    if (m_failed)
-        throw Error(Failure::decryptFailed);
-    if (m_nonce >= kMaxNonce)
-        throw Error(Failure::nonceExhausted);
-    if (!m_encryptCtx)
-        m_encryptCtx = newGcmContext(m_key, true);
-    auto *ctx = static_cast<EVP_CIPHER_CTX *>(m_encryptCtx);
+    checkUsable(m_failed, m_nonce);
+    EVP_CIPHER_CTX *ctx = context(m_encryptCtx, m_key, true);
     qsizetype plainSize = 0;
     for (QByteArrayView part : parts)
         plainSize += part.size();
@@ -311,17 +317,12 @@ QByteArray CipherState::encrypt(std::initializer_list<QByteArrayView> parts, qsi
 
 void CipherState::decryptInPlace(QByteArray &message)
 {
-    if (m_failed)
-        throw Error(Failure::decryptFailed);
-    if (m_nonce >= kMaxNonce)
-        throw Error(Failure::nonceExhausted);
+    checkUsable(m_failed, m_nonce);
     if (message.size() < kTagSize) {
         m_failed = true;
         throw Error(Failure::decryptFailed);
     }
-    if (!m_decryptCtx)
-        m_decryptCtx = newGcmContext(m_key, false);
-    auto *ctx = static_cast<EVP_CIPHER_CTX *>(m_decryptCtx);
+    EVP_CIPHER_CTX *ctx = context(m_decryptCtx, m_key, false);
     const qsizetype plainSize = message.size() - kTagSize;
     uchar *data = bytes(message); // detaches: the plaintext replaces only our copy
     const QByteArray iv = nonceBytes(m_nonce);

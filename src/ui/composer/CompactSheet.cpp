@@ -7,6 +7,7 @@
 #include "store/shell/window/CompactSheetModel.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LookColor.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -75,9 +76,7 @@ CompactSheet::CompactSheet(CompactSheetModel &model, AppStore &store, ShellState
     auto *line = new QWidget(this);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, AppLook::current().isDark()));
-    line->setPalette(linePalette);
+    followLookColor(line, QPalette::Window, [](bool dark) { return AppPalette::system(SystemColor::separator, dark); });
     layout->addWidget(line);
 
     auto *body = new QWidget(this);
@@ -88,10 +87,7 @@ CompactSheet::CompactSheet(CompactSheetModel &model, AppStore &store, ShellState
     group->setSpacing(4);
     auto *label = new QLabel(QStringLiteral("Instructions"), body);
     label->setFont(AppLook::current().font(TextStyle::caption));
-    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
-    QPalette labelPalette = label->palette();
-    labelPalette.setColor(QPalette::WindowText, secondary);
-    label->setPalette(labelPalette);
+    followLookColor(label, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     group->addWidget(label);
     m_field = new QLineEdit(body);
     m_field->setObjectName(QStringLiteral("compact.instructions"));
@@ -102,7 +98,7 @@ CompactSheet::CompactSheet(CompactSheetModel &model, AppStore &store, ShellState
     m_idle = new QLabel(body);
     m_idle->setObjectName(QStringLiteral("compact.idleText"));
     m_idle->setFont(AppLook::current().font(TextStyle::caption));
-    m_idle->setPalette(labelPalette);
+    followLookColor(m_idle, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     m_idle->setWordWrap(true);
     bodyColumn->addWidget(m_idle);
     layout->addWidget(body);

@@ -4,16 +4,23 @@
 #include "store/composer/CompactRules.h"
 #include "store/composer/ComposerModel.h"
 #include "store/composer/ModelEffortChoices.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/session/CacheClock.h"
+#include "store/session/ContextBudget.h"
 #include "store/session/SessionState.h"
+#include "store/session/SessionStats.h"
 #include "store/shell/ShellState.h"
 #include "ui/composer/CompactButton.h"
+#include "ui/composer/ComposerSlots.h"
 #include "ui/composer/EffortBars.h"
 #include "ui/composer/OptionsChoiceList.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/LookColor.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
+#include "ui/usage/ContextBudgetColor.h"
 
 #include <QtGui/QActionGroup>
 #include <QtGui/QResizeEvent>
@@ -36,6 +43,11 @@ bool isDark()
 QColor secondary()
 {
     return AppPalette::system(SystemColor::secondaryLabel, isDark());
+}
+
+QColor secondaryIn(bool dark)
+{
+    return AppPalette::system(SystemColor::secondaryLabel, dark);
 }
 
 QString modeSymbol(PermissionMode mode)
@@ -103,15 +115,18 @@ QWidget *symbolItem(QWidget *parent, const QString &name, const QString &symbol,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     auto *icon = new QLabel(item);
-    const int size = QFontMetrics(AppLook::current().font(TextStyle::callout)).height() - 3;
-    icon->setPixmap(Symbols::pixmap(symbol, QSizeF(size, size), secondary(), 2.0));
     icon->setObjectName(name + QStringLiteral(".icon"));
+    const auto paintIcon = [icon, symbol] {
+        const int size = QFontMetrics(AppLook::current().font(TextStyle::callout)).height() - 3;
+        icon->setPixmap(Symbols::pixmap(symbol, QSizeF(size, size), secondary(), 2.0));
+    };
+    paintIcon();
+    QObject::connect(&LookNotifier::instance(), &LookNotifier::changed, icon, paintIcon);
     layout->addWidget(icon);
     text = new QLabel(item);
+    text->setObjectName(name + QStringLiteral(".text"));
     text->setFont(AppLook::current().font(TextStyle::callout));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, secondary());
-    text->setPalette(palette);
+    followLookColor(text, QPalette::WindowText, secondaryIn);
     layout->addWidget(text);
     return item;
 }
@@ -122,20 +137,8 @@ QWidget *divider(QWidget *parent, const QString &name)
     line->setObjectName(name);
     line->setFixedSize(1, 12);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, isDark()));
-    line->setPalette(palette);
+    followLookColor(line, QPalette::Window, [](bool dark) { return AppPalette::system(SystemColor::separator, dark); });
     return line;
-}
-
-// An empty, named widget for an item another view provides.
-QWidget *slot(QWidget *parent, const QString &name)
-{
-    auto *widget = new QWidget(parent);
-    widget->setObjectName(name);
-    widget->setFixedSize(0, 0);
-    widget->hide();
-    return widget;
 }
 
 } // namespace
@@ -175,9 +178,7 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
     modelLayout->setSpacing(6);
     m_model = plainButton(modelGroup, QStringLiteral("composer.model"));
     m_model->setAccessibleName(QStringLiteral("Model"));
-    QPalette palette = m_model->palette();
-    palette.setColor(QPalette::ButtonText, secondary());
-    m_model->setPalette(palette);
+    followLookColor(m_model, QPalette::ButtonText, secondaryIn);
     modelLayout->addWidget(m_model);
     m_effort = plainButton(modelGroup, QStringLiteral("composer.effort"));
     m_effort->setAccessibleName(QStringLiteral("Effort"));
@@ -211,15 +212,34 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
 
     m_layout->addSpacing(8);
     m_layout->addStretch(1);
-    // The cache clock, the numbers and the ring are the session bars' views.
-    m_cacheClock = slot(m_content, QStringLiteral("composer.cacheClock"));
+    // The cache clock, the cost and the ring are the session readings' views.
+    const ComposerSlots &slots = ComposerSlots::shared();
+    m_cacheClock = ComposerSlots::make(
+        slots.cacheClock, { store, shell, m_id, m_content }, QStringLiteral("composer.cacheClock"));
     m_layout->addWidget(m_cacheClock);
-    m_numbers = slot(m_content, QStringLiteral("composer.sessionNumbers"));
+    m_clockDivider = divider(m_content, QStringLiteral("composer.cacheClockDivider"));
+    m_layout->addWidget(m_clockDivider);
+    m_numbers = new QWidget(m_content);
+    m_numbers->setObjectName(QStringLiteral("composer.sessionNumbers"));
+    auto *numbersLayout = new QHBoxLayout(m_numbers);
+    numbersLayout->setContentsMargins(0, 0, 0, 0);
+    numbersLayout->setSpacing(8);
+    m_cost = ComposerSlots::make(slots.costDisplay, { store, shell, m_id, m_numbers }, QStringLiteral("composer.cost"));
+    m_cost->setAccessibleName(QStringLiteral("Session cost"));
+    numbersLayout->addWidget(m_cost);
+    m_contextText = new QLabel(m_numbers);
+    m_contextText->setObjectName(QStringLiteral("composer.contextTokens"));
+    m_contextText->setFont(AppLook::current().font(TextStyle::callout));
+    m_contextText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    numbersLayout->addWidget(m_contextText);
     m_layout->addWidget(m_numbers);
     m_compact = new CompactButton(store, m_id, m_content);
     m_layout->addWidget(m_compact);
-    m_ring = slot(m_content, QStringLiteral("composer.contextRing"));
+    m_ring = ComposerSlots::make(
+        slots.contextRing, { store, shell, m_id, m_content }, QStringLiteral("composer.contextRing"));
     m_layout->addWidget(m_ring);
+    // The clock's text changes on its own schedule; the fitting step may change with it.
+    m_content->installEventFilter(this);
 
     connect(m_model, &QToolButton::clicked, this, [this] {
         if (m_store)
@@ -254,7 +274,7 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
         if (field == AppStore::Field::isReadOnly)
             refresh();
     });
-    connect(&AppLook::current(), &AppLook::changed, this, &ComposerOptionsRow::refresh);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &ComposerOptionsRow::refresh);
     refresh();
 }
 
@@ -351,6 +371,18 @@ void ComposerOptionsRow::refresh()
     m_worktree->setAccessibleName(QStringLiteral("Git worktree: ") + worktree.value_or(QString()));
     hoverHelp(m_worktree, QStringLiteral("Git worktree: ") + worktree.value_or(QString()));
 
+    // Session numbers: the cost, and the context size against the budget.
+    const qint64 budget = budgetTokens();
+    const SessionStats::StatusLineParts numbers = SessionStats::statusLineParts(*info, budget);
+    m_cost->setAccessibleDescription(numbers.cost.value_or(QString()));
+    m_contextText->setText(numbers.contextTokens.value_or(QString()));
+    QPalette contextPalette = m_contextText->palette();
+    contextPalette.setColor(QPalette::WindowText, ContextBudget::color(numbers.budgetFraction.value_or(0), isDark()));
+    m_contextText->setPalette(contextPalette);
+    const QString contextHelp = info->context ? ContextBudget::helpText(*info->context, budget) : QString();
+    m_contextText->setToolTip(contextHelp);
+    m_contextText->setAccessibleName(contextHelp);
+
     m_compact->setVisible(CompactRules::isShown(info, *m_state));
     m_compact->refresh();
     fit();
@@ -374,8 +406,18 @@ void ComposerOptionsRow::apply(const OptionsRowContent &content)
     m_hostText->setVisible(content.showsLabels);
     m_worktree->setVisible(content.showsWorktree && hasWorktree);
     m_worktreeText->setVisible(content.showsLabels);
+    const bool showsClock = content.showsCacheClock && CacheClock::shown(*info).has_value();
+    m_cacheClock->setVisible(showsClock);
+    m_cacheClock->setProperty("showsReplyTime", content.showsReplyTime);
+    m_clockDivider->setVisible(showsClock);
+    // Cost and context: the cache writes are never shown here.
+    const bool showsCost = content.showsCost && info->costUsd.has_value();
+    const bool showsContext = content.showsContext && info->context.has_value();
+    m_cost->setVisible(showsCost);
+    m_contextText->setVisible(showsContext);
+    m_numbers->setVisible(showsCost || showsContext);
     // The items' own layouts changed: their cached size hints go.
-    for (QWidget *item : { m_agent, m_readOnly, m_host, m_worktree }) {
+    for (QWidget *item : { m_agent, m_readOnly, m_host, m_worktree, m_numbers }) {
         item->layout()->invalidate();
         item->updateGeometry();
     }
@@ -406,6 +448,7 @@ void ComposerOptionsRow::fit()
     }
     const int natural = naturalWidth(chosen);
     m_shown = chosen;
+    m_fittedClockHint = m_cacheClock->sizeHint();
     // At least its natural width from the leading edge; the row clips the rest.
     m_content->setGeometry(0, 0, std::max(natural, width()), height());
     m_fitting = false;
@@ -415,6 +458,19 @@ void ComposerOptionsRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fit();
+}
+
+bool ComposerOptionsRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && !m_fitting
+        && m_cacheClock->sizeHint() != m_fittedClockHint)
+        fit();
+    return QWidget::eventFilter(watched, event);
+}
+
+qint64 ComposerOptionsRow::budgetTokens()
+{
+    return ContextBudget::budgetTokens(AppPreferences::shared()->defaults());
 }
 
 QSize ComposerOptionsRow::sizeHint() const

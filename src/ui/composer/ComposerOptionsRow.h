@@ -3,8 +3,9 @@
 // The single line under the composer's field: on the left the permission
 // mode (a menu), the model and the effort (each opens its choice list), the
 // agent, a read-only mark, and after a divider the server host and the git
-// worktree; on the right the prompt-cache clock, the session's numbers, the
-// compact button and the context ring. The row shows the first of the
+// worktree; on the right the prompt-cache clock, the session's cost and
+// context size, the compact button and the context ring (the clock, the cost
+// and the ring are built through the composer's slots). The row shows the first of the
 // OptionsRowContent steps whose natural width fits; when even the last does
 // not, it lays that one out at its natural width from the leading edge and
 // clips it at the trailing edge. It keeps no state: everything is read from
@@ -49,8 +50,12 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
+    // The context budget: the "contextBudgetTokens" preference, held to its range.
+    [[nodiscard]] static qint64 budgetTokens();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -85,12 +90,16 @@ private:
     QWidget *m_worktree = nullptr;
     QLabel *m_worktreeText = nullptr;
     QWidget *m_cacheClock = nullptr;
+    QWidget *m_clockDivider = nullptr;
     QWidget *m_numbers = nullptr;
+    QWidget *m_cost = nullptr;
+    QLabel *m_contextText = nullptr;
     CompactButton *m_compact = nullptr;
     QWidget *m_ring = nullptr;
     QPointer<OptionsChoiceList> m_list;
     std::optional<int> m_listShows; // which popover the list shows
     bool m_fitting = false;
+    QSize m_fittedClockHint;
 };
 
 } // namespace halvery

@@ -11,7 +11,6 @@
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerFocusRestorer.h"
-#include "ui/composer/ComposerHighlighter.h"
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/composer/DraftFilesStrip.h"
 #include "ui/composer/DraftImagesStrip.h"
@@ -28,7 +27,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -292,7 +290,7 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
         if (id == m_id)
             refreshRules();
     });
-    connect(&AppLook::current(), &AppLook::changed, this, [this] {
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         refreshVocabulary();
         update();
     });
@@ -494,26 +492,6 @@ void ComposerPane::stateChanged(int raw)
     }
 }
 
-void ComposerPane::scheduleSuggestions()
-{
-    // A keystroke changes the draft and then its caret: one lookup refresh
-    // and one popup update for both, before the next paint.
-    if (m_suggestionsPending)
-        return;
-    m_suggestionsPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_suggestionsPending = false;
-            if (!m_state)
-                return;
-            const ComposerModel composer = model();
-            composer.refreshFolderSuggestionsIfNeeded();
-            refreshSuggestions(composer);
-        },
-        Qt::QueuedConnection);
-}
-
 void ComposerPane::refreshRules()
 {
     if (!m_state || !m_store)
@@ -554,73 +532,6 @@ void ComposerPane::refreshRules()
         images->setRemoveDisabled(!canCompose);
     if (auto *files = qobject_cast<DraftFilesStrip *>(m_filesStrip))
         files->setRemoveDisabled(!canCompose);
-}
-
-void ComposerPane::refreshVocabulary()
-{
-    if (!m_state || !m_store)
-        return;
-    m_editor->highlighter().setVocabulary(
-        CommandVocabulary(m_state->commands()), model().mentionVocabulary(), AppLook::current().accent());
-}
-
-void ComposerPane::refreshSuggestions()
-{
-    if (m_state)
-        refreshSuggestions(model());
-}
-
-void ComposerPane::refreshSuggestions(const ComposerModel &composer)
-{
-    const QList<ComposerSuggestion> rows = composer.canCompose() ? composer.suggestions() : QList<ComposerSuggestion>();
-    if (rows != m_shownSuggestions) {
-        m_shownSuggestions = rows;
-        if (m_state->highlightedSuggestion() != 0)
-            m_state->setHighlightedSuggestion(0);
-    }
-    if (rows.isEmpty()) {
-        if (m_popup)
-            m_popup->hide();
-        return;
-    }
-    if (!m_popup) {
-        m_popup = new SlashSuggestions(window());
-        m_popup->setObjectName(QStringLiteral("composer.suggestions"));
-        auto *shadow = new QGraphicsDropShadowEffect(m_popup);
-        QColor color = AppPalette::color(PaletteColor::rowShadow, isDark());
-        color.setAlphaF(0.12);
-        shadow->setColor(color);
-        shadow->setBlurRadius(8);
-        shadow->setOffset(0, -2);
-        m_popup->setGraphicsEffect(shadow);
-        m_popup->setNow([store = m_store] { return store ? store->clock().nowMs() : 0.0; });
-        m_popup->setOnAccept([this](const ComposerSuggestion &entry) {
-            model().acceptSuggestion(entry);
-            focusEditor();
-        });
-        window()->installEventFilter(this);
-    }
-    m_popup->setMatches(rows);
-    m_popup->setHighlightedIndex(std::min<qint64>(rows.size() - 1, m_state->highlightedSuggestion()));
-    placePopup();
-    m_popup->setVisible(isVisible());
-    m_popup->raise();
-}
-
-void ComposerPane::placePopup()
-{
-    if (!m_popup || !m_field)
-        return;
-    QWidget *host = window();
-    if (m_popup->parentWidget() != host) {
-        m_popup->setParent(host);
-        host->installEventFilter(this);
-    }
-    const QPoint topLeft = m_field->mapTo(host, QPoint(0, 0));
-    const int width = m_field->width();
-    const int height = std::min(m_popup->heightForWidth(width), topLeft.y() - int(metrics().popupGap));
-    m_popup->setGeometry(
-        topLeft.x(), topLeft.y() - int(metrics().popupGap) - std::max(0, height), width, std::max(0, height));
 }
 
 void ComposerPane::refreshLastSent()

@@ -143,6 +143,11 @@ void ComposerPane::refreshDraftImageSheet()
         view->setObjectName(QStringLiteral("composer.imageSheet.view"));
         layout->addWidget(view);
         connect(sheet, &QDialog::finished, this, [this] { model().closeDraftImage(); });
+        // An image still decoding shows once the cache has it.
+        connect(&m_store->imageCache(), &ChatImageCache::revisionChanged, sheet, [this, view] {
+            if (view->image().isNull())
+                refreshDraftImageSheet();
+        });
         m_imageSheet = sheet;
     }
     auto *view = m_imageSheet->findChild<ZoomableImageView *>();

@@ -3,6 +3,7 @@
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LookColor.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -33,11 +34,10 @@ ConfirmationCard::ConfirmationCard(Inputs inputs, QWidget *parent)
         m_message->setObjectName(m_inputs.identifier + QStringLiteral(".message"));
         m_message->setFont(AppLook::current().font(TextStyle::callout));
         m_message->setWordWrap(true);
-        QPalette palette = m_message->palette();
-        palette.setColor(
-            QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
-        m_message->setPalette(palette);
+        followLookColor(m_message, QPalette::WindowText,
+            [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     }
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
     const auto addButton = [this](const QString &title, const QString &suffix, std::function<void()> action) {
         auto *button = new KitButton(KitButton::Look::bordered, this);
         button->setObjectName(m_inputs.identifier + suffix);
@@ -91,8 +91,10 @@ int ConfirmationCard::heightForWidth(int width) const
 
 QSize ConfirmationCard::sizeHint() const
 {
+    // Once placed, the height is the content's at the given width: a layout
+    // with room to spare never stretches the card below its buttons.
     const int width = std::max(300, rowWidth() + 2 * kPadding);
-    return QSize(width, heightForWidth(width));
+    return QSize(width, heightForWidth(m_placedWidth > 0 ? m_placedWidth : width));
 }
 
 QSize ConfirmationCard::minimumSizeHint() const
@@ -108,6 +110,7 @@ void ConfirmationCard::resizeEvent(QResizeEvent *event)
 
 void ConfirmationCard::place()
 {
+    m_placedWidth = width();
     const int inner = width() - 2 * kPadding;
     int y = kPadding;
     m_title->setGeometry(kPadding, y, inner, m_title->sizeHint().height());

@@ -55,6 +55,7 @@ private:
     QLabel *m_message = nullptr;
     QList<KitButton *> m_buttons;
     bool m_stacked = false;
+    int m_placedWidth = 0;
 };
 
 } // namespace halvery

@@ -3,6 +3,7 @@
 #include "store/composer/FileAttachment.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LookColor.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -41,9 +42,7 @@ FileChip::FileChip(QString name, qint64 size, FileChipState state, bool isRemove
     m_nameLabel->setFont(caption);
     m_sizeLabel = new QLabel(sizeText(m_size), this);
     m_sizeLabel->setFont(caption);
-    QPalette palette = m_sizeLabel->palette();
-    palette.setColor(QPalette::WindowText, secondary());
-    m_sizeLabel->setPalette(palette);
+    followLookColor(m_sizeLabel, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     if (onRemove) {
         m_remove = new KitButton(KitButton::Look::glyph, this);
         m_remove->setObjectName(QStringLiteral("composer.draft-file.remove"));

@@ -1,6 +1,7 @@
 #include "ui/composer/OptionsRowContent.h"
 
 #include "net/relay/RelayRoute.h"
+#include "store/session/ContextBudget.h"
 
 #include <QtCore/QUrl>
 
@@ -67,7 +68,7 @@ QString effortHelp(const std::optional<QString> &effortTitle)
 
 qint64 budgetTokens(qint64 setting)
 {
-    return std::clamp<qint64>(setting, 10'000, 2'000'000);
+    return ContextBudget::clamped(setting);
 }
 
 } // namespace OptionsRowTexts

@@ -159,6 +159,10 @@ void QuietScroller::mousePressEvent(QMouseEvent *event)
     const QPointF pos = event->position();
     if (thumb.contains(pos)) {
         m_dragOffset = m_orientation == Qt::Vertical ? pos.y() - thumb.top() : pos.x() - thumb.left();
+        // The hidden bar reports the drag as its own, so areas that watch
+        // sliderPressed/sliderReleased see the user holding the thumb.
+        if (QScrollBar *b = bar())
+            b->setSliderDown(true);
         return;
     }
     QScrollBar *b = bar();
@@ -181,6 +185,10 @@ void QuietScroller::mouseMoveEvent(QMouseEvent *event)
 
 void QuietScroller::mouseReleaseEvent(QMouseEvent *)
 {
+    if (m_dragOffset) {
+        if (QScrollBar *b = bar())
+            b->setSliderDown(false);
+    }
     m_dragOffset.reset();
     update();
 }

@@ -3,6 +3,8 @@
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionActions.h"
+#include "store/board/BoardActionCommand.h"
+#include "store/board/BoardSnapshotCommand.h"
 #include "store/composer/CompactRules.h"
 #include "store/composer/CompactRuns.h"
 #include "store/hub/ServerConnection.h"
@@ -248,40 +250,64 @@ void AppMenus::buildSession()
             const std::optional<SessionInfo> session = selected();
             return !session || !session->boardOff.value_or(false);
         });
-    auto boardItem = [this, writable, selected](const QString &name, const QString &title,
-                         std::function<AppToServer(const QString &)> message, std::optional<AppShortcut> key) {
-        QAction *a = add(
-            name, title,
-            [this, selected, message] {
-                AppStore *s = store();
-                const std::optional<SessionInfo> session = selected();
-                if (s && session && !s->isReadOnly())
-                    s->send(message(session->id));
-            },
-            [writable, selected] { return writable() && selected(); });
+    // Snapshot items: enabled when writable with a selection (and "Back to Current Board"
+    // only while a snapshot shows); the command tests the board itself when it runs.
+    auto snapshotItem = [this, ws, writable, selected](const QString &name, const QString &title,
+                            BoardSnapshotCommand command, std::optional<AppShortcut> key) {
+        QAction *a = add(name, title, ws([command](AppStore &s, ShellState &w) {
+            if (w.selectedID())
+                BoardSnapshotCommands::perform(command, s, *w.selectedID());
+        }),
+            [this, writable, selected, command] {
+                if (!writable() || !selected())
+                    return false;
+                if (command != BoardSnapshotCommand::current)
+                    return true;
+                return BoardSnapshotCommands::isEnabled(command, store()->state(selected()->id).board(), false);
+            });
         if (key)
             addShortcut(a, int(*key));
     };
-    boardItem(
-        QStringLiteral("session.boardEarlier"), QStringLiteral("Earlier Board Snapshot"),
-        [](const QString &id) { return AppToServer { AppToServer::BoardUndo { id } }; },
-        AppShortcut::earlierBoardSnapshot);
-    boardItem(
-        QStringLiteral("session.boardLater"), QStringLiteral("Later Board Snapshot"),
-        [](const QString &id) { return AppToServer { AppToServer::BoardRedo { id } }; },
-        AppShortcut::laterBoardSnapshot);
-    boardItem(
-        QStringLiteral("session.boardApply"), QStringLiteral("Apply Board Snapshot"),
-        [](const QString &id) {
-            return AppToServer { AppToServer::BoardPress { id, QStringLiteral("snapshot-apply") } };
-        },
-        AppShortcut::applyBoardSnapshot);
-    boardItem(
-        QStringLiteral("session.boardCurrent"), QStringLiteral("Back to Current Board"),
-        [](const QString &id) {
-            return AppToServer { AppToServer::BoardPress { id, QStringLiteral("snapshot-current") } };
-        },
-        std::nullopt);
+    snapshotItem(QStringLiteral("session.boardEarlier"), QStringLiteral("Earlier Board Snapshot"),
+        BoardSnapshotCommand::earlier, AppShortcut::earlierBoardSnapshot);
+    snapshotItem(QStringLiteral("session.boardLater"), QStringLiteral("Later Board Snapshot"),
+        BoardSnapshotCommand::later, AppShortcut::laterBoardSnapshot);
+    snapshotItem(QStringLiteral("session.boardApply"), QStringLiteral("Apply Board Snapshot"),
+        BoardSnapshotCommand::apply, AppShortcut::applyBoardSnapshot);
+    snapshotItem(QStringLiteral("session.boardCurrent"), QStringLiteral("Back to Current Board"),
+        BoardSnapshotCommand::current, std::nullopt);
+
+    // Action items: enabled while the action is ready, again or open.
+    auto actionPhase = [this, selected](BoardActionCommand command) {
+        AppStore *s = store();
+        const std::optional<SessionInfo> session = selected();
+        if (!s || !session)
+            return BoardActionCommands::phase(command, std::nullopt, false, true);
+        SessionState &state = s->state(session->id);
+        return BoardActionCommands::phase(command, state.board(), state.isBtwInputOpen(), s->isReadOnly());
+    };
+    auto actionItem = [this, ws, actionPhase](const QString &name, const QString &title, BoardActionCommand command,
+                          AppShortcut key, std::function<QString()> liveTitle) {
+        QAction *a = add(name, title, ws([command](AppStore &s, ShellState &w) {
+            if (w.selectedID())
+                BoardActionCommands::perform(command, s, *w.selectedID());
+        }),
+            [actionPhase, command] {
+                const BoardActionPhase phase = actionPhase(command);
+                return phase != BoardActionPhase::unavailable && phase != BoardActionPhase::running;
+            },
+            {}, std::move(liveTitle));
+        addShortcut(a, int(key));
+    };
+    actionItem(QStringLiteral("session.askTldr"), QStringLiteral("Ask tl;dr"), BoardActionCommand::tldr,
+        AppShortcut::askTldr, {});
+    actionItem(QStringLiteral("session.toggleBtw"), QStringLiteral("Ask btw"), BoardActionCommand::btw,
+        AppShortcut::toggleBtw, [actionPhase] {
+            return actionPhase(BoardActionCommand::btw) == BoardActionPhase::open ? QStringLiteral("Close btw")
+                                                                                  : QStringLiteral("Ask btw");
+        });
+    actionItem(QStringLiteral("session.tidyBoard"), QStringLiteral("Tidy Board"), BoardActionCommand::tidy,
+        AppShortcut::tidyBoard, {});
 }
 
 void AppMenus::fillServers(QMenu *menu)
@@ -351,7 +377,8 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
             << QStringLiteral("session.focusBoard") << QString() << QStringLiteral("session.nextPermissionMode")
             << QStringLiteral("session.boardToggle") << QString() << QStringLiteral("session.boardEarlier")
             << QStringLiteral("session.boardLater") << QStringLiteral("session.boardApply")
-            << QStringLiteral("session.boardCurrent");
+            << QStringLiteral("session.boardCurrent") << QString() << QStringLiteral("session.askTldr")
+            << QStringLiteral("session.toggleBtw") << QStringLiteral("session.tidyBoard");
     menu(QStringLiteral("&Session"), QStringLiteral("menu.session"), session);
     menu(QStringLiteral("&Help"), QStringLiteral("menu.help"), { QStringLiteral("help.shortcuts") });
     return bar;

@@ -4,6 +4,7 @@
 #include "ui/session/CachePie.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
@@ -15,9 +16,14 @@ namespace {
 
 constexpr double kGap = 4;
 
-QFont labelFont()
+QFont captionFont()
 {
     return AppLook::current().font(TextStyle::caption);
+}
+
+QFont labelFont(CacheClockView::Style style)
+{
+    return style == CacheClockView::Style::composer ? AppLook::current().font(TextStyle::callout) : captionFont();
 }
 
 } // namespace
@@ -40,10 +46,10 @@ CacheClockView::~CacheClockView()
     m_timer.cancel();
 }
 
-double CacheClockView::pieSize(Style style)
+double CacheClockView::pieSize(Style)
 {
-    const double scale = labelFont().pointSizeF() > 0 ? labelFont().pointSizeF() / 10.0 : 1.0;
-    return std::round((style == Style::composer ? 12.0 : 10.0) * scale);
+    const double points = captionFont().pointSizeF();
+    return std::round(10.0 * (points > 0 ? points / 10.0 : 1.0));
 }
 
 void CacheClockView::setSession(const SessionInfo &session)
@@ -63,9 +69,29 @@ void CacheClockView::setNow(std::optional<double> nowMs)
     redraw();
 }
 
+void CacheClockView::setShowsReplyTime(bool shows)
+{
+    if (shows == m_showsReplyTime)
+        return;
+    m_showsReplyTime = shows;
+    updateGeometry();
+    update();
+}
+
 std::optional<QString> CacheClockView::text() const
 {
-    return m_clock ? m_clock->minutesText(m_drawnAt, true) : std::nullopt;
+    if (!m_clock)
+        return std::nullopt;
+    if (m_style != Style::composer)
+        return m_clock->minutesText(m_drawnAt, true);
+    QStringList parts;
+    if (m_showsReplyTime && m_session.lastReplyAt)
+        parts.append(CacheClockLook::replyTimeText(*m_session.lastReplyAt, m_drawnAt));
+    if (const std::optional<QString> minutes = m_clock->minutesText(m_drawnAt, false))
+        parts.append(*minutes);
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 void CacheClockView::redraw()
@@ -74,8 +100,11 @@ void CacheClockView::redraw()
     ++m_redraws;
     m_drawnAt = m_fixedNow.value_or(m_clockSource.nowMs());
     if (m_clock) {
-        setToolTip(CacheClockLook::helpText(*m_clock, m_session, m_drawnAt));
-        setAccessibleName(CacheClock::spokenText(*m_clock, m_drawnAt));
+        const bool composer = m_style == Style::composer;
+        setToolTip((composer ? QStringLiteral("Prompt cache: ") : QString())
+            + CacheClockLook::helpText(*m_clock, m_session, m_drawnAt));
+        setAccessibleName(
+            (composer ? QStringLiteral("Prompt ") : QString()) + CacheClock::spokenText(*m_clock, m_drawnAt));
     } else {
         setToolTip(QString());
         setAccessibleName(QString());
@@ -100,7 +129,7 @@ QSize CacheClockView::sizeHint() const
     if (!m_clock)
         return { 0, 0 };
     const double pie = pieSize(m_style);
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(labelFont(m_style));
     double width = pie;
     if (const std::optional<QString> label = text())
         width += kGap + metrics.horizontalAdvance(*label);
@@ -118,7 +147,7 @@ void CacheClockView::paintEvent(QPaintEvent *)
     const QRectF pieRect(0, (height() - pie) / 2.0, pie, pie);
     CachePie::paint(painter, pieRect, m_clock->fractionLeft(m_drawnAt), m_clock->isExpired(m_drawnAt), color);
     if (const std::optional<QString> label = text()) {
-        painter.setFont(labelFont());
+        painter.setFont(labelFont(m_style));
         painter.setPen(color);
         painter.drawText(QRectF(pie + kGap, 0, width() - pie - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter, *label);
     }
@@ -136,7 +165,7 @@ double CacheClockView::paintList(QPainter &painter, const QRectF &rect, const Se
         clock->isExpired(nowMs), color);
     double width = pie;
     if (const std::optional<QString> label = clock->minutesText(nowMs, true)) {
-        const QFont font = labelFont();
+        const QFont font = captionFont();
         const double advance = QFontMetricsF(font).horizontalAdvance(*label);
         painter.save();
         painter.setFont(font);

@@ -316,6 +316,10 @@ void SessionScreen::applyRunPanel()
 
 void SessionScreen::layoutComposer()
 {
+    // The chat pane reports its column while it is being built, before the
+    // composer exists; the composer is laid out once it is added.
+    if (!m_composerHost || !m_composer)
+        return;
     const AppTypography &type = AppLook::current().typography();
     const PaneLayout::ComposerFrame frame = PaneLayout::composerFrame(m_span, type.baseSize, type.dynamicScale);
     const auto [x, w] = frame.place(m_composerHost->width());

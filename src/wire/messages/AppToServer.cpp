@@ -1,17 +1,37 @@
 #include "wire/messages/AppToServer.h"
 
+// Copying, moving and destroying messages, their tag, and the image record.
+// Comparing them is in AppToServerCompare.cpp, the JSON form in
+// AppToServerCodec.cpp and the cases' files: each part compiles on its own.
+
 #include "wire/coding/WireRecordCodec.h"
+
+#include <memory>
 
 namespace halvery {
 
 AppToServer::AppToServer() = default;
 AppToServer::AppToServer(const AppToServer &other) = default;
 AppToServer::AppToServer(AppToServer &&other) noexcept = default;
-AppToServer &AppToServer::operator=(const AppToServer &other) = default;
-AppToServer &AppToServer::operator=(AppToServer &&other) noexcept = default;
 AppToServer::~AppToServer() = default;
-bool AppToServer::operator==(const AppToServer &other) const = default;
 
+// Assignment rebuilds the variant: the defaulted one compiles, for every
+// case, a switch over every other case it may replace.
+AppToServer &AppToServer::operator=(const AppToServer &other)
+{
+    if (this != &other)
+        *this = AppToServer(other);
+    return *this;
+}
+
+AppToServer &AppToServer::operator=(AppToServer &&other) noexcept
+{
+    if (this != &other) {
+        std::destroy_at(&value);
+        std::construct_at(&value, std::move(other.value));
+    }
+    return *this;
+}
 
 QString AppToServer::type() const
 {
@@ -34,4 +54,3 @@ auto halvery::PromptImage::wireFields()
 }
 
 HALVERY_WIRE_CODEC(halvery::PromptImage)
-HALVERY_WIRE_CODEC(halvery::AppToServer)

@@ -1,5 +1,6 @@
 // The JSON forms of the server messages about one session: its list entry,
-// chat, board, permissions, runs and draft. The rest: ServerToAppServerCases.cpp.
+// commands, board and chat pages. Its turns, permissions, runs and draft:
+// ServerToAppTurnCases.cpp; the rest: ServerToAppServerCases.cpp.
 
 #include "wire/messages/ServerToApp.h"
 
@@ -61,82 +62,6 @@ auto halvery::server_to_app::ChatPage::wireFields()
     return std::make_tuple(flat(&T::page));
 }
 
-auto halvery::server_to_app::PromptRestored::wireFields()
-{
-    using namespace wire;
-    using T = PromptRestored;
-    return std::make_tuple(req("id", &T::id), req("text", &T::text),
-        def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
-        def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
-}
-
-auto halvery::server_to_app::SessionForked::wireFields()
-{
-    using namespace wire;
-    using T = SessionForked;
-    return std::make_tuple(req("id", &T::id), req("session", &T::session), req("text", &T::text),
-        def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
-        def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
-}
-
-auto halvery::server_to_app::SessionBranched::wireFields()
-{
-    using namespace wire;
-    using T = SessionBranched;
-    return std::make_tuple(req("id", &T::id), req("session", &T::session));
-}
-
-auto halvery::server_to_app::Permission::wireFields()
-{
-    using namespace wire;
-    using T = Permission;
-    return std::make_tuple(req("request", &T::request));
-}
-
-auto halvery::server_to_app::PermissionClosed::wireFields()
-{
-    using namespace wire;
-    using T = PermissionClosed;
-    return std::make_tuple(req("id", &T::id), req("requestId", &T::requestId));
-}
-
-auto halvery::server_to_app::TurnEnded::wireFields()
-{
-    using namespace wire;
-    using T = TurnEnded;
-    return std::make_tuple(req("id", &T::id), req("isError", &T::isError));
-}
-
-auto halvery::server_to_app::Run::wireFields()
-{
-    using namespace wire;
-    using T = Run;
-    return std::make_tuple(req("run", &T::run));
-}
-
-auto halvery::server_to_app::Runs::wireFields()
-{
-    using namespace wire;
-    using T = Runs;
-    return std::make_tuple(req("id", &T::id), req("runs", &T::runs));
-}
-
-auto halvery::server_to_app::Draft::wireFields()
-{
-    using namespace wire;
-    using T = Draft;
-    return std::make_tuple(req("id", &T::id), req("text", &T::text), req("updatedAt", &T::updatedAt),
-        opt("clientId", &T::clientId), def("images", &T::images, QList<ChatImage> {}, Enc::OmitEmpty),
-        def("files", &T::files, QList<ChatFile> {}, Enc::OmitEmpty));
-}
-
-auto halvery::server_to_app::DraftAppend::wireFields()
-{
-    using namespace wire;
-    using T = DraftAppend;
-    return std::make_tuple(req("id", &T::id), req("text", &T::text), req("updatedAt", &T::updatedAt));
-}
-
 HALVERY_WIRE_CODEC(halvery::server_to_app::Hello)
 HALVERY_WIRE_CODEC(halvery::server_to_app::Sessions)
 HALVERY_WIRE_CODEC(halvery::server_to_app::Routines)
@@ -145,13 +70,3 @@ HALVERY_WIRE_CODEC(halvery::server_to_app::Commands)
 HALVERY_WIRE_CODEC(halvery::server_to_app::Board)
 HALVERY_WIRE_CODEC(halvery::server_to_app::BoardNone)
 HALVERY_WIRE_CODEC(halvery::server_to_app::ChatPage)
-HALVERY_WIRE_CODEC(halvery::server_to_app::PromptRestored)
-HALVERY_WIRE_CODEC(halvery::server_to_app::SessionForked)
-HALVERY_WIRE_CODEC(halvery::server_to_app::SessionBranched)
-HALVERY_WIRE_CODEC(halvery::server_to_app::Permission)
-HALVERY_WIRE_CODEC(halvery::server_to_app::PermissionClosed)
-HALVERY_WIRE_CODEC(halvery::server_to_app::TurnEnded)
-HALVERY_WIRE_CODEC(halvery::server_to_app::Run)
-HALVERY_WIRE_CODEC(halvery::server_to_app::Runs)
-HALVERY_WIRE_CODEC(halvery::server_to_app::Draft)
-HALVERY_WIRE_CODEC(halvery::server_to_app::DraftAppend)

@@ -58,7 +58,8 @@ struct RunsFixture
     {
         listening = server.listen();
         AppStore::Config config;
-        const auto client = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, {}, httpClock);
+        client = ServerClient::createDirect(
+            server.baseUrl(), ServerClient::kRequestTimeoutMs, ServerClient::kCompactTimeoutMs, {}, httpClock);
         config.api = client;
         config.noticeDisplayDurationMs = 8000;
         f = std::make_unique<StoreFixture>(config);
@@ -99,6 +100,7 @@ struct RunsFixture
     TestSessionServer server;
     bool listening = false;
     VirtualClock httpClock;
+    std::shared_ptr<ServerClient> client;
     ShellState window;
     std::unique_ptr<StoreFixture> f;
     QList<SessionInfo> sessions;
@@ -483,6 +485,41 @@ private Q_SLOTS:
             QCOMPARE(r.window.selectedID(), QStringLiteral("n"));
         }
         QCOMPARE(r.featureKeys(), QStringList { QStringLiteral("compact.continue") });
+    }
+
+    // The compaction transport gives the call up: the run ends without an
+    // error or a notice, and a new run may start.
+    void cancelledByTransport()
+    {
+        RunsFixture r;
+        r.client->compactTransport().invalidate();
+        QVERIFY(r.runs().start(QStringLiteral("s"), CompactAction::copy, QString(), &r.window));
+        QVERIFY(r.waitIdle());
+        QVERIFY(!r.f->store->lastError());
+        QVERIFY(!r.f->store->errorRetry());
+        QVERIFY(r.notice().isEmpty());
+        QVERIFY(r.clipboard.isEmpty());
+        QVERIFY(r.server.requests().isEmpty());
+        QCOMPARE(r.featureKeys(), QStringList { QStringLiteral("compact.copy_summary") });
+        QVERIFY(r.runs().start(QStringLiteral("s"), CompactAction::copy, QString(), &r.window));
+    }
+
+    // A summary may take minutes: the call waits the compaction timeout
+    // (300 s of the client's clock), not the ordinary one, then fails with Retry.
+    void waitsTheCompactionTimeout()
+    {
+        RunsFixture r;
+        r.server.setReply("POST", "/api/sessions/s/compact-summary", Reply::hold());
+        QVERIFY(r.runs().start(QStringLiteral("s"), CompactAction::copy, QString(), &r.window));
+        QVERIFY(TestSessionServer::waitFor([&] { return !r.server.requests().isEmpty(); }));
+        r.httpClock.advance(ServerClient::kCompactTimeoutMs - 1000);
+        QCoreApplication::processEvents();
+        QVERIFY(r.runs().isRunning(QStringLiteral("s"), CompactAction::copy));
+        r.httpClock.advance(1000);
+        QVERIFY(r.waitIdle());
+        QVERIFY(r.f->store->lastError());
+        QVERIFY(r.f->store->errorRetry());
+        QVERIFY(r.clipboard.isEmpty());
     }
 
     // The store goes away while the server works: the run ends silently.

@@ -9,10 +9,13 @@
 #include "store/composer/AttachmentIntake.h"
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
+#include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "store/prefs/Preferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/CompactSheetModel.h"
+#include "ComposerTestLook.h"
 #include "support/TestMain.h"
 #include "ui/composer/CompactButton.h"
 #include "ui/composer/CompactSheet.h"
@@ -28,10 +31,17 @@
 #include "ui/composer/FileChip.h"
 #include "ui/composer/OptionsChoiceList.h"
 #include "ui/kit/KitButton.h"
+#include "ui/session/CacheClockView.h"
+#include "ui/session/SessionBarsSlots.h"
 #include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+#include "ui/usage/ContextBudgetColor.h"
+#include "ui/usage/ContextRing.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
@@ -61,22 +71,6 @@ QByteArray png(int width, int height, QRgb colour)
     return bytes;
 }
 
-bool hasContent(const QImage &image)
-{
-    const QColor background = image.pixelColor(1, 1);
-    int differing = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60)
-                ++differing;
-        }
-    }
-    return differing > 10;
-}
-
 struct RowFixture
 {
     RowFixture()
@@ -86,7 +80,11 @@ struct RowFixture
         info = sampleInfo(QStringLiteral("s"));
         info.agent = QStringLiteral("reviewer");
         info.cwd = QStringLiteral("/home/u/app.worktrees/feature-a");
-        info.lastReplyAt = 1'700'000'000'000.0;
+        // A 5-minute cache touched by the last reply 90 s ago: "3 min" left.
+        info.lastReplyAt = f.clock.nowMs() - 90'000;
+        info.cacheTouchedAt = info.lastReplyAt;
+        info.cacheTtlSeconds = 300;
+        info.context = ContextUsage { 45'000, 200'000, 22.5 };
         list();
         f.source.sent.clear();
         shell.select(QStringLiteral("s"), QStringLiteral("srv"));
@@ -103,48 +101,68 @@ struct RowFixture
     SessionInfo info;
 };
 
+// The session readings' views in the composer's slots while it lives.
+struct ReadingSlots
+{
+    ReadingSlots() { registerSessionBarsSlots(ComposerSlots::shared()); }
+    ~ReadingSlots() { ComposerSlots::shared() = ComposerSlots {}; }
+};
+
+// x of a child of the row, in the row's content.
+int xIn(const QWidget *row, const QString &name)
+{
+    const auto *child = row->findChild<QWidget *>(name);
+    return child ? child->mapTo(row->findChild<QWidget *>(QStringLiteral("composer.optionsRow.content")), QPoint())
+                       .x()
+                 : -1;
+}
+
 } // namespace
 
 class ComposerOptionsRowTest : public QObject
 {
     Q_OBJECT
 
-    MemoryAppearancePreferences m_prefs;
-    MemoryColorScheme m_scheme;
-    std::unique_ptr<AppLook> m_look;
-    QString m_dir;
+    ComposerTestLook m_look;
+    QTemporaryDir m_prefsDir;
+    std::shared_ptr<AppPreferences> m_previousPrefs;
+    std::shared_ptr<AppPreferences> m_appPrefs;
 
     void render(QWidget &widget, const QString &name)
     {
         for (const char *look : { "light", "dark" }) {
-            m_prefs.setAppearance(QString::fromLatin1(look));
+            m_look.prefs.setAppearance(QString::fromLatin1(look));
             QCoreApplication::processEvents();
             const QPixmap pixmap = widget.grab();
             QVERIFY2(pixmap.width() > 0 && pixmap.height() > 0, qPrintable(name));
-            const QString file = m_dir + u'/' + name + u'-' + QLatin1String(look) + ".png";
+            const QString file = m_look.dir + u'/' + name + u'-' + QLatin1String(look) + ".png";
             QVERIFY2(pixmap.save(file), qPrintable(file));
-            QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + " renders empty"));
+            const QImage image = pixmap.toImage();
+            QVERIFY2(hasContent(image, QPoint(1, 1), 1, 10), qPrintable(name + " renders empty"));
         }
-        m_prefs.setAppearance(QStringLiteral("light"));
+        m_look.prefs.setAppearance(QStringLiteral("light"));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_prefs.setAnimationsEnabled(false);
-        m_look = std::make_unique<AppLook>(&m_prefs, &m_scheme);
-        AppLook::setCurrent(m_look.get());
-        m_look->applyToApplication();
-        m_dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/composer";
-        QVERIFY(QDir().mkpath(m_dir));
+        QVERIFY(m_look.install(QStringLiteral("composer")));
+        // The budget and cost preferences come from a file of the test's own.
+        m_previousPrefs = AppPreferences::shared();
+        m_appPrefs = std::make_shared<AppPreferences>(
+            std::make_shared<Preferences>(m_prefsDir.filePath(QStringLiteral("prefs.json"))));
+        AppPreferences::setShared(m_appPrefs);
     }
     void cleanupTestCase()
     {
-        AppLook::setCurrent(nullptr);
-        m_look.reset();
+        AppPreferences::setShared(m_previousPrefs);
+        m_look.uninstall();
     }
-    void init() { m_prefs.setAppearance(QStringLiteral("light")); }
+    void init()
+    {
+        m_look.prefs.setAppearance(QStringLiteral("light"));
+        m_appPrefs->defaults().remove(QStringLiteral("contextBudgetTokens"));
+    }
 
     void hostLabels_data()
     {
@@ -217,6 +235,7 @@ private Q_SLOTS:
     // leaner one; below the leanest the row keeps its width and is cut.
     void widthSteps()
     {
+        ReadingSlots readings;
         RowFixture r;
         r.f.goOffline(); // the read-only badge too
         QWidget host;
@@ -227,12 +246,10 @@ private Q_SLOTS:
         QList<int> widths;
         for (const OptionsRowContent &step : steps)
             widths.append(row->naturalWidth(step));
-        // Leaner never widens; labels and the agent make a difference here
-        // (the reply time and the cache clock are the session bars' items).
+        // Every step gives something up here: labels, the reply time, the
+        // agent, the cache clock.
         for (qsizetype i = 1; i < widths.size(); ++i)
-            QVERIFY2(widths.at(i) <= widths.at(i - 1), qPrintable(QStringLiteral("step %1").arg(i + 1)));
-        QVERIFY(widths.at(1) < widths.at(0));
-        QVERIFY(widths.at(3) < widths.at(2));
+            QVERIFY2(widths.at(i) < widths.at(i - 1), qPrintable(QStringLiteral("step %1").arg(i + 1)));
         const auto expectedAt = [&](int width) {
             for (qsizetype j = 0; j < steps.size(); ++j) {
                 if (widths.at(j) <= width)
@@ -252,12 +269,74 @@ private Q_SLOTS:
         QCOMPARE(content->x(), 0);
         QVERIFY(content->width() > row->width());
         QVERIFY(!row->findChild<QWidget *>(QStringLiteral("composer.agent"))->isVisibleTo(row));
+        QVERIFY(!row->findChild<QWidget *>(QStringLiteral("composer.cacheClock"))->isVisibleTo(row));
+        QVERIFY(!row->findChild<QWidget *>(QStringLiteral("composer.cacheClockDivider"))->isVisibleTo(row));
         // Renders of every step.
         for (qsizetype i = 0; i < steps.size(); ++i) {
             row->setFixedContent(steps.at(i));
             row->resize(widths.first(), 22);
             render(*row, QStringLiteral("options-row-step%1").arg(i + 1));
         }
+    }
+
+    // The right group: clock and divider, cost, context, compact, ring, in
+    // that order; the reply time goes at step 3, the clock at step 5.
+    void readings()
+    {
+        ReadingSlots readings;
+        RowFixture r;
+        QWidget host;
+        auto *row = new ComposerOptionsRow(*r.f.store, r.shell, QStringLiteral("s"), &host);
+        host.resize(1200, 40);
+        host.show();
+        row->resize(1200, 22);
+        QCOMPARE(row->shownContent(), OptionsRowContent::steps().first());
+        auto *clock = row->findChild<CacheClockView *>(QStringLiteral("composer.cacheClock"));
+        QVERIFY(clock && clock->isVisibleTo(row));
+        QVERIFY(clock->text()->endsWith(QString::fromUtf8(" · 3 min")));
+        QVERIFY(clock->toolTip().startsWith(QStringLiteral("Prompt cache: Last reply ")));
+        QCOMPARE(clock->accessibleName(), QStringLiteral("Prompt cache 3 minutes left"));
+        auto *ring = row->findChild<ContextRing *>(QStringLiteral("composer.contextRing"));
+        QVERIFY(ring && ring->isVisibleTo(row));
+        auto *context = row->findChild<QLabel *>(QStringLiteral("composer.contextTokens"));
+        QCOMPARE(context->text(), QStringLiteral("45k"));
+        QCOMPARE(context->toolTip(), QStringLiteral("45k of 150k budget, 22% of the 200k window"));
+        QCOMPARE(context->palette().color(QPalette::WindowText), ContextBudget::color(0.3, false));
+        QWidget *cost = row->findChild<QWidget *>(QStringLiteral("composer.cost"));
+        QVERIFY(cost->isVisibleTo(row));
+        QCOMPARE(cost->accessibleName(), QStringLiteral("Session cost"));
+        QCOMPARE(cost->accessibleDescription(), QStringLiteral("$0.25"));
+        const QList<int> xs { xIn(row, "composer.worktree"), xIn(row, "composer.cacheClock"),
+            xIn(row, "composer.cacheClockDivider"), xIn(row, "composer.cost"), xIn(row, "composer.contextTokens"),
+            xIn(row, "composer.contextRing") };
+        QVERIFY2(std::is_sorted(xs.cbegin(), xs.cend()) && xs.first() >= 0, qPrintable(QDebug::toString(xs)));
+
+        row->setFixedContent(OptionsRowContent::steps().at(2));
+        QCOMPARE(clock->text(), QStringLiteral("3 min"));
+        row->setFixedContent(OptionsRowContent::steps().at(4));
+        QVERIFY(!clock->isVisibleTo(row));
+
+        // The clock follows its own schedule: once expired the reply time
+        // stays alone beside the pie.
+        row->setFixedContent(std::nullopt);
+        const QString replyTime = clock->text()->section(QString::fromUtf8(" · "), 0, 0);
+        r.f.clock.advance(215'000);
+        QCOMPARE(clock->text(), replyTime);
+        QCOMPARE(clock->accessibleName(), QStringLiteral("Prompt cache expired"));
+
+        // A working session shows no clock; the budget is held to its range.
+        m_appPrefs->defaults().setValue(QStringLiteral("contextBudgetTokens"), 5000);
+        r.info.status = SessionStatus::working;
+        r.list();
+        QVERIFY(!clock->isVisibleTo(row));
+        QVERIFY(!row->findChild<QWidget *>(QStringLiteral("composer.cacheClockDivider"))->isVisibleTo(row));
+        QCOMPARE(context->toolTip(), QStringLiteral("45k of 10k budget, 22% of the 200k window"));
+        QCOMPARE(context->palette().color(QPalette::WindowText), ContextBudget::color(4.5, false));
+        // No cost and no context: the numbers take no room.
+        r.info.costUsd.reset();
+        r.info.context.reset();
+        r.list();
+        QVERIFY(!row->findChild<QWidget *>(QStringLiteral("composer.sessionNumbers"))->isVisibleTo(row));
     }
 
     void permissionPicks_data()
@@ -418,6 +497,12 @@ private Q_SLOTS:
             QStringLiteral("Switch to Haiku?"));
         QCOMPARE(cards->changeCard()->buttons().size(), 2);
         QVERIFY(!cards->cacheCard()->isStacked());
+        // With room to spare each card is as tall as its content: the
+        // padding under the buttons and nothing more.
+        for (const ConfirmationCard *card : { cards->cacheCard(), cards->changeCard() }) {
+            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+            QCOMPARE(card->height() - card->buttons().last()->geometry().bottom() - 1, 10);
+        }
         render(host, QStringLiteral("confirmation-cards"));
         host.resize(260, 400);
         QCoreApplication::processEvents();
@@ -434,6 +519,43 @@ private Q_SLOTS:
         QVERIFY(r.shell.compactSheet());
         QCOMPARE(r.shell.compactSheet()->action(), CompactAction::continueInNewSession);
         QCOMPARE(r.shell.compactSheet()->sessionID(), QStringLiteral("s"));
+    }
+
+    // Secondary texts and lines take the new look's colours on a live switch.
+    void coloursFollowTheLook()
+    {
+        RowFixture r;
+        ComposerModel(*r.f.store, QStringLiteral("s")).requestModelEffortChange({ QStringLiteral("haiku") });
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *cards = new ComposerConfirmations(*r.f.store, r.shell, QStringLiteral("s"), &host);
+        auto *row = new ComposerOptionsRow(*r.f.store, r.shell, QStringLiteral("s"), &host);
+        layout->addWidget(cards);
+        layout->addWidget(row);
+        host.show();
+        const auto colours = [&] {
+            return QList<QColor> {
+                cards->changeCard()
+                    ->findChild<QLabel *>(QStringLiteral("model-effort-confirmation.message"))
+                    ->palette()
+                    .color(QPalette::WindowText),
+                row->findChild<QLabel *>(QStringLiteral("composer.host.text"))->palette().color(QPalette::WindowText),
+                row->findChild<QWidget *>(QStringLiteral("composer.hostDivider"))->palette().color(QPalette::Window),
+                row->findChild<QWidget *>(QStringLiteral("composer.model"))->palette().color(QPalette::ButtonText),
+            };
+        };
+        const auto expected = [](bool dark) {
+            const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, dark);
+            return QList<QColor> { secondary, secondary, AppPalette::system(SystemColor::separator, dark), secondary };
+        };
+        QCOMPARE(colours(), expected(false));
+        m_look.prefs.setAppearance(QStringLiteral("dark"));
+        QCoreApplication::processEvents();
+        QVERIFY(m_look.isDark());
+        QCOMPARE(colours(), expected(true));
+        m_look.prefs.setAppearance(QStringLiteral("light"));
+        QCoreApplication::processEvents();
+        QCOMPARE(colours(), expected(false));
     }
 
     void compactSheet()

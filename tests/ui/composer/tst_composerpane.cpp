@@ -6,9 +6,12 @@
 #include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/composer/AttachmentIntake.h"
+#include "store/composer/ComposerModel.h"
 #include "store/composer/MentionSource.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/ShellState.h"
+#include "ComposerTestLook.h"
 #include "support/TestMain.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerFocusRestorer.h"
@@ -20,15 +23,20 @@
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/kit/ResizableSplit.h"
+#include "ui/kit/ZoomableImageView.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -58,20 +66,15 @@ bool hasAccentRange(const QTextBlock &block, int start, int length)
     });
 }
 
-bool hasContent(const QImage &image)
+QByteArray pngBytes(int width, int height)
 {
-    const QColor background = image.pixelColor(2, image.height() / 2);
-    int differing = 0;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60)
-                ++differing;
-        }
-    }
-    return differing > 20;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(0xff2266aa);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // A window with a chat stand-in above and the composer pane at the bottom,
@@ -149,37 +152,28 @@ class ComposerPaneTest : public QObject
 {
     Q_OBJECT
 
-    MemoryAppearancePreferences m_prefs;
-    MemoryColorScheme m_scheme;
-    std::unique_ptr<AppLook> m_look;
-    QString m_dir;
+    ComposerTestLook m_look;
 
     void render(QWidget &widget, const QString &name)
     {
         QCoreApplication::processEvents();
         const QPixmap pixmap = widget.grab();
-        const QString file = m_dir + u'/' + name + u'-' + (m_look->isDark() ? "dark" : "light") + ".png";
+        const QString file = m_look.pngPath(name);
         QVERIFY2(pixmap.save(file), qPrintable(file));
-        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + " renders empty"));
+        const QImage image = pixmap.toImage();
+        QVERIFY2(hasContent(image, QPoint(2, image.height() / 2)), qPrintable(name + " renders empty"));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_prefs.setAnimationsEnabled(false);
-        m_look = std::make_unique<AppLook>(&m_prefs, &m_scheme);
-        AppLook::setCurrent(m_look.get());
-        m_look->applyToApplication();
-        m_dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/composer";
-        QVERIFY(QDir().mkpath(m_dir));
+        QVERIFY(m_look.install(QStringLiteral("composer")));
     }
     void cleanupTestCase()
     {
-        AppLook::setCurrent(nullptr);
-        m_look.reset();
+        m_look.uninstall();
     }
-    void init() { m_prefs.setAppearance(QStringLiteral("light")); }
+    void init() { m_look.prefs.setAppearance(QStringLiteral("light")); }
 
     void keyTable_data()
     {
@@ -601,6 +595,94 @@ private Q_SLOTS:
         QCOMPARE(LastSentCaption::clock(10, 0), QStringLiteral("0:00"));
     }
 
+    // A drag over the field or the editor goes through one handler: files
+    // and images light the border and land in the draft, plain text stays
+    // the editor's, a web address is refused with the banner.
+    void drops_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("images");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("image file on the editor") << "file" << true << 1 << "";
+        QTest::newRow("image file on the field") << "file field" << true << 1 << "";
+        QTest::newRow("PNG data") << "png" << true << 1 << "";
+        QTest::newRow("plain text") << "text" << false << 0 << "";
+        QTest::newRow("web address") << "web" << true << 0 << "Only images, videos and files can be attached";
+    }
+    void drops()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, taken);
+        QFETCH(int, images);
+        QFETCH(QString, banner);
+        PaneFixture p;
+        QTemporaryDir dir;
+        QMimeData data;
+        if (kind.startsWith(QStringLiteral("file"))) {
+            QFile file(dir.filePath(QStringLiteral("shot.png")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pngBytes(30, 20));
+            file.close();
+            data.setUrls({ QUrl::fromLocalFile(file.fileName()) });
+        } else if (kind == QStringLiteral("png")) {
+            data.setData(QStringLiteral("image/png"), pngBytes(30, 20));
+        } else if (kind == QStringLiteral("text")) {
+            data.setText(QStringLiteral("dropped words"));
+        } else {
+            data.setUrls({ QUrl(QStringLiteral("https://example.com/a.png")) });
+        }
+        QWidget *target = kind == QStringLiteral("file field")
+            ? p.pane->findChild<QWidget *>(QStringLiteral("composer.fieldFrame"))
+            : p.editor().viewport();
+        QVERIFY(target);
+        QWidget *field = p.pane->findChild<QWidget *>(QStringLiteral("composer.fieldFrame"));
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QCOMPARE(field->property("isDropTargeted").toBool(), taken);
+        if (taken)
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QVERIFY(!field->property("isDropTargeted").toBool());
+        AttachmentIntake::waitForWorkers();
+        p.settle();
+        QCOMPARE(p.state().draftImages().size(), images);
+        QCOMPARE(p.f.store->lastError().value_or(QString()), banner);
+        if (!taken)
+            QVERIFY(p.state().draftText().contains(QStringLiteral("dropped words")));
+    }
+
+    // An opened draft image shows in a window-modal sheet that zooms; closing
+    // it closes the image in the draft.
+    void draftImageSheet()
+    {
+        PaneFixture p;
+        const ComposerModel composer(*p.f.store, QStringLiteral("s"));
+        QVERIFY(!composer.attach({ pngBytes(300, 200) }));
+        QCOMPARE(p.state().draftImages().size(), 1);
+        QVERIFY(composer.openDraftImage(p.state().draftImages().first().id));
+        p.settle();
+        auto *sheet = p.window.findChild<QDialog *>(QStringLiteral("composer.imageSheet"));
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        auto *view = sheet->findChild<ZoomableImageView *>(QStringLiteral("composer.imageSheet.view"));
+        // Decoded off the GUI thread: the sheet takes the image when it lands.
+        QVERIFY(QTest::qWaitFor([&] {
+            QCoreApplication::processEvents();
+            return view->image().size() == QSize(300, 200);
+        }));
+        QVERIFY(!view->isZoomed());
+        view->smartMagnify(view->imageRect().center());
+        QVERIFY(view->isZoomed());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        p.settle();
+        QVERIFY(!composer.openedDraftChatImage());
+        QVERIFY(!p.window.findChild<QDialog *>(QStringLiteral("composer.imageSheet")));
+        QCOMPARE(p.state().draftImages().size(), 1); // closing keeps the image
+    }
+
     void renders_data()
     {
         QTest::addColumn<QString>("appearance");
@@ -610,7 +692,7 @@ private Q_SLOTS:
     void renders()
     {
         QFETCH(QString, appearance);
-        m_prefs.setAppearance(appearance);
+        m_look.prefs.setAppearance(appearance);
         {
             PaneFixture p;
             render(p.window, "composer-empty");

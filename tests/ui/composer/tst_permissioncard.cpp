@@ -11,6 +11,7 @@
 #include "store/StoreSamples.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/ShellState.h"
+#include "ComposerTestLook.h"
 #include "support/TestMain.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerPane.h"
@@ -69,22 +70,6 @@ QString planInput(const QString &plan)
     return QString::fromUtf8(QJsonDocument(QJsonObject { { "plan", plan } }).toJson(QJsonDocument::Compact));
 }
 
-bool hasContent(const QImage &image)
-{
-    const QColor background = image.pixelColor(image.width() / 2, 1);
-    int differing = 0;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60)
-                ++differing;
-        }
-    }
-    return differing > 20;
-}
-
 const QString kBash = QStringLiteral(
     R"({"command":"rm -rf /home/ana/app/build","description":"Remove the build folder","timeout":60000})");
 const QString kEditOutside = QStringLiteral(
@@ -135,22 +120,14 @@ class PermissionCardTest : public QObject
 {
     Q_OBJECT
 
-    MemoryAppearancePreferences m_prefs;
-    MemoryColorScheme m_scheme;
-    std::unique_ptr<AppLook> m_look;
-    QString m_dir;
+    ComposerTestLook m_look;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_prefs.setAnimationsEnabled(false);
-        m_look = std::make_unique<AppLook>(&m_prefs, &m_scheme);
-        AppLook::setCurrent(m_look.get());
-        m_look->applyToApplication();
-        m_dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/permissions");
-        QDir().mkpath(m_dir);
+        QVERIFY(m_look.install(QStringLiteral("permissions")));
     }
-    void cleanupTestCase() { AppLook::setCurrent(nullptr); }
+    void cleanupTestCase() { m_look.uninstall(); }
 
     void titles()
     {
@@ -406,8 +383,8 @@ private Q_SLOTS:
     void renders()
     {
         QFETCH(QString, appearance);
-        m_prefs.setAppearance(appearance);
-        m_look->refresh();
+        m_look.prefs.setAppearance(appearance);
+        m_look.look->refresh();
         struct Case
         {
             const char *name;
@@ -437,7 +414,7 @@ private Q_SLOTS:
             layout->addWidget(card);
             host.setAutoFillBackground(true);
             QPalette palette = host.palette();
-            palette.setColor(QPalette::Window, m_look->isDark() ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xFF, 0xFF, 0xFF));
+            palette.setColor(QPalette::Window, m_look.isDark() ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xFF, 0xFF, 0xFF));
             host.setPalette(palette);
             if (c.unfold)
                 button(card, "permission.details")->click();
@@ -447,10 +424,11 @@ private Q_SLOTS:
             host.resize(520, host.layout()->heightForWidth(520));
             QCoreApplication::processEvents();
             const QPixmap pixmap = host.grab();
-            const QString file = m_dir + u'/' + QLatin1String(c.name) + u'-' + appearance + ".png";
+            const QString file = m_look.dir + u'/' + QLatin1String(c.name) + u'-' + appearance + ".png";
             QVERIFY2(pixmap.save(file), qPrintable(file));
             QVERIFY2(card->height() > 60 && card->width() > 400, c.name);
-            QVERIFY2(hasContent(pixmap.toImage()), c.name);
+            const QImage image = pixmap.toImage();
+            QVERIFY2(hasContent(image, QPoint(image.width() / 2, 1)), c.name);
             if (QLatin1String(c.name) == QLatin1String("plan"))
                 QVERIFY(card->findChild<HeightCap *>("permission.planCap")->height() <= 180);
         }

@@ -4,6 +4,7 @@
 
 #include "platform/DesktopColorScheme.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "ComposerTestLook.h"
 #include "support/TestMain.h"
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/composer/SuggestionRow.h"
@@ -17,6 +18,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
+using namespace halvery::test;
 
 namespace {
 
@@ -66,22 +68,6 @@ QList<ComposerSuggestion> folders()
         FolderEntry { "/srv/app", "app", true } };
 }
 
-bool hasContent(const QImage &image)
-{
-    const QColor background = image.pixelColor(image.width() / 2, 0);
-    int differing = 0;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60)
-                ++differing;
-        }
-    }
-    return differing > 20;
-}
-
 // Group headers with and without a fold, painted one under the other.
 class HeaderStrip : public QWidget
 {
@@ -128,10 +114,7 @@ class SlashSuggestionsTest : public QObject
 {
     Q_OBJECT
 private:
-    MemoryAppearancePreferences m_prefs;
-    MemoryColorScheme m_scheme;
-    std::unique_ptr<AppLook> m_look;
-    QString m_dir;
+    ComposerTestLook m_look;
 
     void render(QWidget *widget, const QString &name)
     {
@@ -139,29 +122,22 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(widget));
         QCoreApplication::processEvents();
         const QPixmap pixmap = widget->grab();
-        const QString file = m_dir + u'/' + name + u'-' + (m_look->isDark() ? "dark" : "light") + ".png";
+        const QString file = m_look.pngPath(name);
         QVERIFY2(pixmap.save(file), qPrintable(file));
-        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + " renders empty"));
+        const QImage image = pixmap.toImage();
+        QVERIFY2(hasContent(image, QPoint(image.width() / 2, 0)), qPrintable(name + " renders empty"));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        // Relative dates in a known language, whatever the machine's.
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_prefs.setAnimationsEnabled(false);
-        m_look = std::make_unique<AppLook>(&m_prefs, &m_scheme);
-        AppLook::setCurrent(m_look.get());
-        m_look->applyToApplication();
-        m_dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/composer";
-        QVERIFY(QDir().mkpath(m_dir));
+        QVERIFY(m_look.install(QStringLiteral("composer")));
     }
     void cleanupTestCase()
     {
-        AppLook::setCurrent(nullptr);
-        m_look.reset();
+        m_look.uninstall();
     }
-    void init() { m_prefs.setAppearance(QStringLiteral("light")); }
+    void init() { m_look.prefs.setAppearance(QStringLiteral("light")); }
 
     void captions_data()
     {
@@ -297,7 +273,7 @@ private Q_SLOTS:
     void renders()
     {
         QFETCH(QString, appearance);
-        m_prefs.setAppearance(appearance);
+        m_look.prefs.setAppearance(appearance);
         QList<ComposerSuggestion> withNamespaces = commands(3);
         withNamespaces.prepend(command("superpowers:brainstorm", "Refine a rough idea into a design", "[topic]"));
         withNamespaces.prepend(command("compact", "Clear history but keep a summary", "<optional instructions here>"));

@@ -129,6 +129,32 @@ private Q_SLOTS:
         QVERIFY(f.action("session.unarchive")->isEnabled());
     }
 
+    // The board action items follow the phase of the selected session's board;
+    // "Ask btw" reads "Close btw" while the side-question input is open.
+    void boardActionItemsFollowThePhase()
+    {
+        MenusFixture f;
+        const QString id = f.liveSession();
+        f.store().select(id, f.first);
+        BoardView board;
+        board.id = id;
+        board.extras = BoardExtras {};
+        board.extras->canBtw = true;
+        f.store().state(id).setBoard(board);
+        f.store().state(id).setIsBtwInputOpen(false);
+        f.menus->refresh();
+        QVERIFY(!f.action("session.askTldr")->isEnabled());
+        QVERIFY(!f.action("session.boardCurrent")->isEnabled());
+        QCOMPARE(f.action("session.toggleBtw")->isEnabled(), !f.store().isReadOnly());
+        QCOMPARE(f.action("session.toggleBtw")->text(), QStringLiteral("Ask btw"));
+        f.store().state(id).setIsBtwInputOpen(true);
+        f.menus->refresh();
+        QCOMPARE(f.action("session.toggleBtw")->text(), QStringLiteral("Close btw"));
+        f.menus->releaseStates();
+        f.press("session.toggleBtw");
+        QVERIFY(!f.store().state(id).isBtwInputOpen());
+    }
+
     void fontSizes()
     {
         MenusFixture f;

@@ -132,7 +132,7 @@ private Q_SLOTS:
         CacheClockView view(clock, CacheClockView::Style::composer);
         view.setSession(cachedSession(300));
         QCOMPARE(view.redrawCount(), 1);
-        QCOMPARE(view.text(), QStringLiteral("5m"));
+        QCOMPARE(view.text(), QStringLiteral("5 min")); // the composer's full minutes
         const QList<qint64> expected { 60'000, 120'000, 180'000, 240'000, 301'000 };
         qint64 elapsed = 0;
         for (const qint64 due : expected) {
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(!view.hasPendingRedraw());
         clock.advance(3'600'000);
         QCOMPARE(view.redrawCount(), 1 + int(expected.size()));
-        QCOMPARE(view.accessibleName(), QStringLiteral("cache expired"));
+        QCOMPARE(view.accessibleName(), QStringLiteral("Prompt cache expired"));
     }
 
     void clockHidesForWorkingSessions()

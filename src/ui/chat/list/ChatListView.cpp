@@ -9,6 +9,7 @@
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightEstimator.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QLoggingCategory>
@@ -68,6 +69,8 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
         m_sliderDown = false;
         setUserScrolling(false);
     });
+    // An overlay thumb over the list's edge, taking no width from the rows.
+    QuietScrollBar::quiet(this);
     m_animation.setInterval(kAnimationIntervalMs);
     connect(&m_animation, &QTimer::timeout, this, [this] {
         const auto [first, last] = visibleRange(0);
