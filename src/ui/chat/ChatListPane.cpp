@@ -1,5 +1,10 @@
 #include "ui/chat/ChatListPane.h"
 
+#include "store/images/ChatImageCache.h"
+#include "ui/chat/rows/ChatImageSheet.h"
+
+#include <QtCore/QTimer>
+
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
@@ -64,6 +69,25 @@ ChatListPane::ChatListPane(
 
     m_list = new ChatListView(m_id, m_coordinator, this, clock);
     layout->addWidget(m_list, 1);
+
+    // The session's opened chat image shows in a sheet over the window.
+    new ChatImageSheetPresenter(state(), &m_store.imageCache(), this);
+    // Thumbnails are sized from their images: an image that arrives (or fails) lays the rows
+    // out again, once per turn of the event loop however many arrive.
+    const auto imagesChanged = [this] {
+        if (std::exchange(m_imagesChangePending, true))
+            return;
+        QPointer<ChatListPane> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            self->m_imagesChangePending = false;
+            ++self->m_imageRevision;
+            self->applyEnvironment();
+        });
+    };
+    connect(&m_store.imageCache(), &ChatImageCache::revisionChanged, this, imagesChanged);
+    connect(&m_store.imageCache(), &ChatImageCache::failedIDsChanged, this, imagesChanged);
 
     m_empty = new QWidget(this);
     m_empty->setObjectName(QStringLiteral("chat.empty"));
@@ -192,6 +216,7 @@ void ChatListPane::applyEnvironment()
     env.accent = look.accent();
     env.isDark = look.isDark();
     env.singlePaneLayout = m_shell.shownPaneMode() != PaneMode::both;
+    env.imageRevision = m_imageRevision;
     const FindBarState &find = m_shell.find();
     const QList<FindPane> &shown = find.shownPanes();
     const std::optional<FindPane> inUse = shown.size() == 1 ? std::optional<FindPane>(shown.first()) : find.usedPane();

@@ -114,6 +114,8 @@ private:
     bool m_refreshScheduled = false;
     bool m_isOnScreen = false;
     qint64 m_lastFindSequence = 0;
+    qint64 m_imageRevision = 0;
+    bool m_imagesChangePending = false;
     std::optional<ChatColumnSpan> m_span;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
+#include "ui/kit/CopyCornerRules.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Symbols.h"
@@ -62,7 +63,9 @@ void CopyCornerButton::reposition()
 
 void CopyCornerButton::resetCopied()
 {
-    m_copiedTimer.cancel();
+    for (TimerHandle &timer : m_copiedTimers)
+        timer.cancel();
+    m_copiedTimers.clear();
     m_copied = false;
     refresh();
 }
@@ -77,9 +80,11 @@ void CopyCornerButton::copy()
     else
         Clipboard::copyText(text);
     m_copied = true;
-    m_copiedTimer.cancel();
+    // Every copy runs its own timer and none is cancelled: the first to end clears the
+    // check mark, as painted copy corners do (CopyConfirmation).
     QPointer<CopyCornerButton> self(this);
-    m_copiedTimer = m_clock.schedule(kCopiedMs, [self] {
+    m_copiedTimers.removeIf([](const TimerHandle &timer) { return !timer.isActive(); });
+    m_copiedTimers << m_clock.schedule(qint64(CopyConfirmation::kDurationMs), [self] {
         if (self) {
             self->m_copied = false;
             self->refresh();

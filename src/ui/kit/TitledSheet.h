@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/MediaSheetClickClose.h"
 #include "ui/kit/SheetSizeMemory.h"
 
 #include <QtCore/QPointer>
@@ -21,13 +22,16 @@ class KitButton;
 QObject *sheetCloseKeys(QWidget *widget, bool isEnabled, bool escape, std::function<void()> close);
 
 // Closes registered windows on a mouse press outside them (and, when asked, inside them).
-// The press that closes a window is consumed.
+// The press that closes a window is consumed. A window registered as a media sheet closes on
+// the release instead, and only for a click that neither dragged nor pinched
+// (MediaSheetClickClose).
 class OutsideClickCloser : public QObject
 {
     Q_OBJECT
 public:
     static OutsideClickCloser &shared();
-    void add(QWidget *window, bool isEnabled, bool closesOnInsideClick, std::function<void()> perform);
+    void add(QWidget *window, bool isEnabled, bool closesOnInsideClick, std::function<void()> perform,
+        bool closesOnRelease = false);
     void remove(QWidget *window);
 
 protected:
@@ -40,8 +44,11 @@ private:
         bool enabled;
         bool insideToo;
         std::function<void()> perform;
+        bool onRelease = false;
     };
     QList<Entry> m_entries;
+    MediaSheetClickClose m_click;
+    QPointer<QWidget> m_pressedWindow; // the media sheet the armed click would close
     bool m_installed = false;
 };
 

@@ -22,6 +22,7 @@ namespace halvery {
 class AppStore;
 
 class ShellState;
+class Clock;
 
 struct ChatCellEnvironment
 {
@@ -33,16 +34,20 @@ struct ChatCellEnvironment
     FindHighlight findHighlight;
     bool singlePaneLayout = false;
     bool isDark = false;
+    // Raised when chat images arrive or fail: thumbnails lay out again.
+    qint64 imageRevision = 0;
 
     std::function<void(const QUrl &)> openURL;
     std::function<void()> onShowEarlier;
+    // The list's clock (copy confirmations); takes no part in equality.
+    Clock *clock = nullptr;
 
     bool operator==(const ChatCellEnvironment &other) const
     {
         return store == other.store && shell == other.shell && typography == other.typography
             && animationsEnabled == other.animationsEnabled && accent == other.accent
             && findHighlight == other.findHighlight && singlePaneLayout == other.singlePaneLayout
-            && isDark == other.isDark;
+            && isDark == other.isDark && imageRevision == other.imageRevision;
     }
 
     // The environment's typography as the height cache keys it.

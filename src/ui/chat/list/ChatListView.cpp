@@ -120,8 +120,11 @@ void ChatListView::configure(const ChatCellEnvironment &environment, double topI
     }
     if (!copy.openURL)
         copy.openURL = m_cellOpenURL;
+    if (!copy.clock)
+        copy.clock = &m_clock;
     if (m_environment && *m_environment == copy) {
         m_environment->openURL = copy.openURL;
+        m_environment->clock = copy.clock;
         m_environment->onShowEarlier = copy.onShowEarlier;
         reconfigureLiveCells();
         return;

@@ -75,10 +75,14 @@ void ChatListView::wheelEvent(QWheelEvent *event)
     }
     const ChatScrollChain::Phase phase = chainPhase(event, m_inMomentum);
     event->accept();
-    if (std::abs(dy) < std::abs(dx))
-        return;
-
     const Hit hit = hitAt(event->position());
+    if (std::abs(dy) < std::abs(dx)) {
+        // Sideways: a wide code block or table under the pointer scrolls on its own.
+        if (hit.cell && hit.cell->scrollSideways(hit.local, dx))
+            viewport()->update(rowRect(hit.cell->rowID()).toAlignedRect());
+        return;
+    }
+
     std::optional<ChatRowCell::InnerBox> box;
     if (hit.cell)
         box = hit.cell->innerBoxAt(hit.local);
@@ -147,15 +151,26 @@ void ChatListView::updateHover(QPointF point)
     const QString row = hit.cell ? hit.cell->rowID() : QString();
     const ChatRowCell::Hit cellHit = hit.cell ? hit.cell->hitTest(hit.local) : ChatRowCell::Hit {};
     if (row != m_hoverRow) {
-        if (ChatRowCell *old = cell(m_hoverRow); old && old->hoveredButton >= 0) {
-            old->hoveredButton = -1;
-            viewport()->update(rowRect(m_hoverRow).toAlignedRect());
+        if (ChatRowCell *old = cell(m_hoverRow)) {
+            const bool hadButton = std::exchange(old->hoveredButton, -1) >= 0;
+            if (old->setPointer(std::nullopt) || hadButton)
+                viewport()->update(rowRect(m_hoverRow).toAlignedRect());
         }
         m_hoverRow = row;
     }
-    if (hit.cell && hit.cell->hoveredButton != cellHit.button) {
-        hit.cell->hoveredButton = cellHit.button;
-        viewport()->update(rowRect(row).toAlignedRect());
+    if (hit.cell) {
+        // The pointer may show buttons (a reply's actions, copy corners), so the hit test
+        // follows it.
+        bool changed = hit.cell->setPointer(hit.local);
+        const ChatRowCell::Hit after = changed ? hit.cell->hitTest(hit.local) : cellHit;
+        if (hit.cell->hoveredButton != after.button) {
+            hit.cell->hoveredButton = after.button;
+            changed = true;
+        }
+        if (changed)
+            viewport()->update(rowRect(row).toAlignedRect());
+        viewport()->setCursor(after.cursor);
+        return;
     }
     viewport()->setCursor(cellHit.cursor);
 }
@@ -244,6 +259,12 @@ void ChatListView::mouseReleaseEvent(QMouseEvent *event)
     viewport()->update();
     if (!dragged && m_pressLink && row == m_pressRow && cellHit.link == m_pressLink)
         openLink(*m_pressLink);
+    else if (!dragged && !m_pressLink && hit.cell && row == m_pressRow && cellHit.element >= 0
+        && m_selection.range().second == 0 && hit.cell->plainClick(hit.local)) {
+        clearSelection();
+        layoutCells();
+        viewport()->update();
+    }
     m_pressLink.reset();
 }
 
@@ -287,10 +308,24 @@ bool ChatListView::viewportEvent(QEvent *event)
 
 void ChatListView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QPoint pos = viewport()->mapFrom(this, event->pos());
+    QPointF pos = viewport()->mapFrom(this, event->pos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The Menu key: the row with the keyboard focus, else the selection's row.
+        const QString rowID = !m_focusRow.isEmpty() ? m_focusRow : m_selectionRow;
+        if (const QRectF rect = rowRect(rowID); !rowID.isEmpty() && !rect.isEmpty())
+            pos = QPointF(rect.center().x(), rect.top() + std::min(rect.height() / 2, 12.0));
+    }
     const Hit hit = hitAt(pos);
     QMenu menu(this);
     if (hit.cell) {
+        const QString selected = hit.cell->rowID() == m_selectionRow ? m_selectionText : QString();
+        // Built anew on every request, so enabled states are read now.
+        const QList<CopyMenuItem> items = hit.cell->contextMenu(hit.local, selected);
+        if (!items.isEmpty()) {
+            CopyMenus::populate(menu, items, m_environment && m_environment->isDark);
+            menu.exec(viewport()->mapToGlobal(pos.toPoint()));
+            return;
+        }
         const ChatRowCell::Hit cellHit = hit.cell->hitTest(hit.local);
         if (cellHit.link) {
             const QString link = cellHit.link->toString();
@@ -299,7 +334,7 @@ void ChatListView::contextMenuEvent(QContextMenuEvent *event)
     }
     QAction *copy = menu.addAction(tr("Copy"), this, &ChatListView::copySelection);
     copy->setEnabled(!m_selectionText.isEmpty());
-    menu.exec(event->globalPos());
+    menu.exec(viewport()->mapToGlobal(pos.toPoint()));
 }
 
 void ChatListView::openLink(const QUrl &url)

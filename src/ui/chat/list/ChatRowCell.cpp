@@ -3,6 +3,10 @@
 #include "ui/chat/ChatColumn.h"
 #include "ui/chat/list/ChatTextElement.h"
 
+#include "net/Clock.h"
+
+#include <QtCore/QDateTime>
+
 #include <cmath>
 
 namespace halvery {
@@ -20,10 +24,13 @@ bool ChatRowCell::configure(const ChatListEntry &entry, const QString &sessionID
     if (!sameRow) {
         hoveredButton = -1;
         focusedButton = -1;
+        if (m_hasEntry)
+            reused();
     }
     // The actions are refreshed always; they take no part in equality.
     m_environment.openURL = environment.openURL;
     m_environment.onShowEarlier = environment.onShowEarlier;
+    m_environment.clock = environment.clock;
     if (sameRow && m_entry == entry && m_environment == environment)
         return true;
     m_entry = entry;
@@ -70,6 +77,11 @@ ChatRowCell::Hit ChatRowCell::hitTest(QPointF point) const
         return hit;
     }
     return hit;
+}
+
+double ChatRowCell::nowMs() const
+{
+    return m_environment.clock ? m_environment.clock->nowMs() : double(QDateTime::currentMSecsSinceEpoch());
 }
 
 QString ChatRowCell::accessibleText() const

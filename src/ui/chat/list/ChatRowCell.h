@@ -10,6 +10,7 @@
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatListAnchor.h"
+#include "ui/chat/rows/CopyMenu.h"
 
 #include <QtCore/QRectF>
 #include <QtCore/QUrl>
@@ -105,6 +106,39 @@ public:
         Q_UNUSED(dy);
     }
 
+    // Sideways scrolling of a box under a point (a wide code block or table); answers whether
+    // anything moved.
+    virtual bool scrollSideways(QPointF point, double dx)
+    {
+        Q_UNUSED(point);
+        Q_UNUSED(dx);
+        return false;
+    }
+
+    // A click on a text that neither selected nor followed a link; answers whether the cell
+    // acted on it (and needs a new layout).
+    virtual bool plainClick(QPointF point)
+    {
+        Q_UNUSED(point);
+        return false;
+    }
+
+    // The pointer over the row, none once it left; answers whether the row needs a repaint.
+    virtual bool setPointer(std::optional<QPointF> point)
+    {
+        Q_UNUSED(point);
+        return false;
+    }
+
+    // The context menu at a point (a right click or the Menu key): empty for the list's own
+    // menu. `selectedText` is the list's selection when it lies in this row.
+    [[nodiscard]] virtual QList<CopyMenuItem> contextMenu(QPointF point, const QString &selectedText) const
+    {
+        Q_UNUSED(point);
+        Q_UNUSED(selectedText);
+        return {};
+    }
+
     // Whether paint() shows something that moves with time (spinner, clock).
     [[nodiscard]] virtual bool animates() const { return false; }
 
@@ -116,6 +150,10 @@ public:
     int focusedButton = -1;
 
 protected:
+    // The cell now shows another row: forget hover, copied states and inner offsets.
+    virtual void reused() { }
+    // The time of the environment's clock (the wall clock without one).
+    [[nodiscard]] double nowMs() const;
     // Rebuilds what depends on the entry or the environment (texts, colours).
     virtual void entryChanged() { }
     // Places the content at `width` and gives the row height.

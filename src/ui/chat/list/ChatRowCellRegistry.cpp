@@ -5,6 +5,9 @@
 #include "ui/chat/list/ChatToolCell.h"
 #include "ui/chat/list/ShowEarlierRow.h"
 #include "ui/chat/list/WorkingRow.h"
+#include "ui/chat/rows/NoticeRowCell.h"
+#include "ui/chat/rows/PersonBubbleCell.h"
+#include "ui/chat/rows/ReplyRowCell.h"
 
 namespace halvery {
 
@@ -15,8 +18,9 @@ ChatRowCellRegistry &ChatRowCellRegistry::shared()
         r.add(QStringLiteral("earlier"), [](const QString &) { return std::make_unique<ShowEarlierRow>(); });
         r.add(QStringLiteral("working"), [](const QString &) { return std::make_unique<WorkingRow>(); });
         r.add(QStringLiteral("divider"), [](const QString &) { return std::make_unique<ChatDividerCell>(); });
-        for (const char *kind : { "person", "reply", "notice" })
-            r.add(QString::fromLatin1(kind), [](const QString &k) { return std::make_unique<ChatMessageCell>(k); });
+        r.add(QStringLiteral("person"), [](const QString &k) { return std::make_unique<PersonBubbleCell>(k); });
+        r.add(QStringLiteral("reply"), [](const QString &k) { return std::make_unique<ReplyRowCell>(k); });
+        r.add(QStringLiteral("notice"), [](const QString &k) { return std::make_unique<NoticeRowCell>(k); });
         for (const char *kind : { "tool", "toolRun", "subagentRun" })
             r.add(QString::fromLatin1(kind), [](const QString &k) { return std::make_unique<ChatToolCell>(k); });
         return r;

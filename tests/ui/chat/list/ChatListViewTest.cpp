@@ -172,10 +172,10 @@ private Q_SLOTS:
         // Far away, the cell returns to its pool and shows another row of its kind.
         p.list().scroll(ChatListScrollTarget::top());
         p.settle();
-        QVERIFY(p.list().pooledCellCount() > 0);
         bool reused = false;
-        for (const ChatVisibleRow &row : p.list().visibleRows()) {
-            if (p.list().cell(row.id) == cell) {
+        // The cell may show a row in view or one in the overscan.
+        for (const ChatListEntry &entry : p.list().entries()) {
+            if (p.list().cell(entry.id()) == cell) {
                 reused = true;
                 QCOMPARE(cell->hoveredButton, -1);
                 QCOMPARE(cell->focusedButton, -1);

@@ -1,0 +1,408 @@
+#include "ui/chat/rows/ChatMarkdownElement.h"
+
+#include "ui/kit/Symbols.h"
+#include "ui/markdown/ChatMarkdownBody.h"
+#include "ui/markdown/ChatMarkdownTableView.h"
+#include "ui/markdown/MarkdownTextLayout.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+
+AttributedTextPtr aligned(const AttributedTextPtr &text, ChatMarkdownTable::Alignment alignment)
+{
+    if (alignment == ChatMarkdownTable::Alignment::leading || !text)
+        return text;
+    AttributedText copy = *text;
+    const Qt::Alignment a = alignment == ChatMarkdownTable::Alignment::center ? Qt::AlignHCenter : Qt::AlignRight;
+    copy.modify(0, copy.length(), [a](TextAttributes &attrs) {
+        ParagraphStyle p = attrs.paragraph.value_or(ParagraphStyle {});
+        p.alignment = a;
+        attrs.paragraph = p;
+    });
+    return makeShared(std::move(copy));
+}
+
+double widestWord(const AttributedText &text)
+{
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    double widest = 0;
+    for (const AttributedText::Run &run : text.runs()) {
+        const QFontMetricsF metrics(run.attributes.font.value_or(QGuiApplication::font()));
+        const QStringList words = text.text().mid(run.start, run.length).split(kSpaces, Qt::SkipEmptyParts);
+        for (const QString &w : words)
+            widest = std::max(widest, metrics.horizontalAdvance(w));
+    }
+    return std::ceil(widest);
+}
+
+constexpr double kHairline = 1;
+constexpr double kRuleHeight = 9;
+
+} // namespace
+
+void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, const QList<FindTextMatch> &matches,
+    const MarkdownColors &colors, double baseSize)
+{
+    m_parts.clear();
+    m_codeParts.clear();
+    m_width = -1;
+    m_height = 0;
+    m_usedWidth = 0;
+    m_blockSpacing = std::round(0.75 * baseSize);
+    const QList<QList<FindTextMatch>> perSegment = ChatMarkdownBody::segmentMatches(matches, rendering);
+    for (qsizetype i = 0; i < rendering.segments.size(); ++i) {
+        const ChatMarkdownSegment &segment = rendering.segments[i];
+        const QList<FindTextMatch> &inside = perSegment[i];
+        Part part;
+        if (const auto *text = segment.text()) {
+            part.kind = Part::Kind::text;
+            part.text = ChatTextElement(text->text, true);
+            part.text.setMatches(inside);
+        } else if (const auto *code = segment.code()) {
+            part.kind = Part::Kind::code;
+            part.code = code->block.code;
+            AttributedTextPtr highlighted = code->block.highlighted;
+            if (!highlighted) {
+                TextAttributes attributes;
+                attributes.font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                attributes.foreground = colors.label;
+                highlighted = makeShared(AttributedText(code->block.code, attributes));
+            }
+            part.text = ChatTextElement(highlighted, false);
+            part.text.setMatches(inside);
+            m_codeParts.push_back(int(m_parts.size()));
+        } else if (const auto *table = segment.table()) {
+            part.kind = Part::Kind::table;
+            part.table = std::make_unique<TablePart>();
+            TablePart &t = *part.table;
+            const ChatMarkdownTable &source = table->table;
+            t.layout.columns = int(source.header.size());
+            t.layout.columnSpacing = baseSize;
+            t.layout.rowSpacing = baseSize * 0.4;
+            t.layout.minimumColumnWidth = baseSize * 5;
+            const ChatMarkdownTableView::CellOffsets offsets = ChatMarkdownTableView::cellOffsets(source);
+            const auto alignmentOf = [&](int column) {
+                return column < source.alignments.size() ? source.alignments[column]
+                                                         : ChatMarkdownTable::Alignment::leading;
+            };
+            const auto add = [&](const AttributedTextPtr &cell, int offset, int column) {
+                const AttributedTextPtr text
+                    = aligned(ChatMarkdownTableView::attributed(cell, inside, offset, colors), alignmentOf(column));
+                t.cells.emplace_back(text ? text : makeShared(AttributedText()), true);
+                t.natural << MarkdownTextLayout::naturalSize(text ? text : makeShared(AttributedText()));
+            };
+            for (int c = 0; c < t.layout.columns; ++c)
+                add(source.header[c], offsets.header[c], c);
+            for (qsizetype r = 0; r < source.rows.size(); ++r) {
+                for (int c = 0; c < t.layout.columns; ++c)
+                    add(c < source.rows[r].size() ? source.rows[r][c] : AttributedTextPtr {},
+                        c < offsets.rows[r].size() ? offsets.rows[r][c] : 0, c);
+            }
+        } else {
+            part.kind = Part::Kind::rule;
+        }
+        m_parts.push_back(std::move(part));
+    }
+}
+
+void ChatMarkdownElement::layOutTable(TablePart &t, double width)
+{
+    const auto measure = [&t](int index, std::optional<double> w) -> QSizeF {
+        const ChatTextElement &cell = t.cells.at(size_t(index));
+        if (!w)
+            return t.natural.at(index);
+        if (*w <= 0)
+            return QSizeF(cell.text() ? widestWord(*cell.text()) : 0, 0);
+        if (*w >= t.natural.at(index).width())
+            return t.natural.at(index);
+        return MarkdownTextLayout::fittedSize(cell.text(), *w, true);
+    };
+    const int count = int(t.cells.size());
+    const double ideal = t.layout.place(0, count, measure).size.width();
+    t.placement = t.layout.place(ideal <= width ? width : 0.0, count, measure);
+    for (int i = 0; i < count && i < t.placement.cells.size(); ++i)
+        t.cells[size_t(i)].layOut(t.placement.cells[i].width());
+    const int rows = int(t.placement.heights.size());
+    QList<TableRule> rules;
+    if (rows >= 2)
+        rules << TableRule { TableRule::Kind::header, 0 };
+    for (int i = 0; i <= rows - 3; ++i)
+        rules << TableRule { TableRule::Kind::row, i };
+    for (int i = 0; i <= t.layout.columns - 2; ++i)
+        rules << TableRule { TableRule::Kind::column, i };
+    t.ruleRects
+        = t.placement
+              .rules(
+                  rules,
+                  [](const TableRule &r) { return r.kind == TableRule::Kind::header ? 2 * kHairline : kHairline; },
+                  t.layout.rowSpacing, t.layout.columnSpacing)
+              .values();
+}
+
+void ChatMarkdownElement::placeText(Part &part)
+{
+    switch (part.kind) {
+    case Part::Kind::text:
+        part.text.origin = part.frame.topLeft();
+        break;
+    case Part::Kind::code:
+        part.text.origin = part.frame.topLeft() + QPointF(kCodePadding - part.scrollX, kCodePadding);
+        break;
+    case Part::Kind::table: {
+        TablePart &t = *part.table;
+        for (qsizetype i = 0; i < qsizetype(t.cells.size()) && i < t.placement.cells.size(); ++i) {
+            const QRectF slot = t.placement.cells[i];
+            const double h = t.cells[size_t(i)].height();
+            t.cells[size_t(i)].origin
+                = part.frame.topLeft() + QPointF(slot.x() - part.scrollX, slot.y() + (slot.height() - h) / 2);
+        }
+        break;
+    }
+    case Part::Kind::rule:
+        break;
+    }
+}
+
+double ChatMarkdownElement::layOut(double width)
+{
+    width = std::max(1.0, std::floor(width));
+    if (width == m_width)
+        return m_height;
+    m_width = width;
+    double y = 0;
+    m_usedWidth = 0;
+    bool first = true;
+    for (Part &part : m_parts) {
+        if (!first)
+            y += m_blockSpacing;
+        first = false;
+        switch (part.kind) {
+        case Part::Kind::text: {
+            const double h = part.text.layOut(width);
+            part.frame = QRectF(origin.x(), origin.y() + y, width, h);
+            m_usedWidth = std::max(m_usedWidth, part.text.usedWidth());
+            y += h;
+            break;
+        }
+        case Part::Kind::code: {
+            part.text.layOut(width);
+            part.contentWidth = part.text.usedWidth() + 2 * kCodePadding;
+            const double h = part.text.height() + 2 * kCodePadding;
+            part.frame = QRectF(origin.x(), origin.y() + y, width, h);
+            part.scrollX = std::clamp(part.scrollX, 0.0, std::max(0.0, part.contentWidth - width));
+            m_usedWidth = std::max(m_usedWidth, part.contentWidth);
+            y += h;
+            break;
+        }
+        case Part::Kind::table: {
+            layOutTable(*part.table, width);
+            const QSizeF size = part.table->placement.size;
+            part.contentWidth = std::ceil(size.width());
+            part.frame = QRectF(origin.x(), origin.y() + y, width, std::ceil(size.height()));
+            part.scrollX = std::clamp(part.scrollX, 0.0, std::max(0.0, part.contentWidth - width));
+            m_usedWidth = std::max(m_usedWidth, part.contentWidth);
+            y += part.frame.height();
+            break;
+        }
+        case Part::Kind::rule:
+            part.frame = QRectF(origin.x(), origin.y() + y + 4, width, 1);
+            y += kRuleHeight;
+            break;
+        }
+        placeText(part);
+    }
+    m_usedWidth = std::min(std::ceil(m_usedWidth), width);
+    m_height = std::ceil(y);
+    return m_height;
+}
+
+void ChatMarkdownElement::moveTo(QPointF to)
+{
+    const QPointF delta = to - origin;
+    origin = to;
+    if (delta.isNull())
+        return;
+    for (Part &part : m_parts) {
+        part.frame.translate(delta);
+        placeText(part);
+    }
+}
+
+void ChatMarkdownElement::fitTo(double width)
+{
+    for (Part &part : m_parts) {
+        if (part.kind == Part::Kind::code || part.kind == Part::Kind::rule || part.kind == Part::Kind::table) {
+            part.frame.setWidth(std::min(part.frame.width(), width));
+            part.scrollX = std::clamp(part.scrollX, 0.0, std::max(0.0, part.contentWidth - part.frame.width()));
+            placeText(part);
+        }
+    }
+}
+
+QList<const ChatTextElement *> ChatMarkdownElement::texts() const
+{
+    QList<const ChatTextElement *> out;
+    for (const Part &part : m_parts) {
+        if (part.kind == Part::Kind::text || part.kind == Part::Kind::code)
+            out << &part.text;
+        else if (part.kind == Part::Kind::table)
+            for (const ChatTextElement &cell : part.table->cells)
+                out << &cell;
+    }
+    return out;
+}
+
+QString ChatMarkdownElement::code(int box) const
+{
+    return m_parts[size_t(m_codeParts.at(size_t(box)))].code;
+}
+
+QRectF ChatMarkdownElement::codeFrame(int box) const
+{
+    return m_parts[size_t(m_codeParts.at(size_t(box)))].frame;
+}
+
+QRectF ChatMarkdownElement::copyCorner(int box) const
+{
+    const Part &part = m_parts[size_t(m_codeParts.at(size_t(box)))];
+    const double top = CopyCorner::guide(part.frame.height(), !part.code.contains(u'\n'), 0, 0);
+    return QRectF(part.frame.right() - CopyCorner::kButtonSize, part.frame.top() + top, CopyCorner::kButtonSize,
+        CopyCorner::kButtonSize);
+}
+
+bool ChatMarkdownElement::isCornerShown(int box, const PaintState &state) const
+{
+    const Part &part = m_parts[size_t(m_codeParts.at(size_t(box)))];
+    if (part.copied.isShown(state.nowMs))
+        return true;
+    if (state.rowHover)
+        return *state.rowHover;
+    return state.pointer && part.frame.contains(*state.pointer);
+}
+
+void ChatMarkdownElement::copyCode(int box, double nowMs)
+{
+    m_parts[size_t(m_codeParts.at(size_t(box)))].copied.copied(nowMs);
+}
+
+bool ChatMarkdownElement::isCopied(int box, double nowMs) const
+{
+    return m_parts[size_t(m_codeParts.at(size_t(box)))].copied.isShown(nowMs);
+}
+
+bool ChatMarkdownElement::isCopyShowing(double nowMs) const
+{
+    for (int part : m_codeParts)
+        if (m_parts[size_t(part)].copied.isShown(nowMs))
+            return true;
+    return false;
+}
+
+std::optional<ChatMarkdownElement::Scroller> ChatMarkdownElement::scrollerAt(QPointF point) const
+{
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        const Part &part = m_parts[i];
+        if ((part.kind != Part::Kind::code && part.kind != Part::Kind::table) || !part.frame.contains(point))
+            continue;
+        const double largest = std::max(0.0, part.contentWidth - part.frame.width());
+        if (largest <= 0)
+            return std::nullopt;
+        return Scroller { int(i), part.scrollX, largest };
+    }
+    return std::nullopt;
+}
+
+bool ChatMarkdownElement::scrollSideways(int index, double dx)
+{
+    if (index < 0 || size_t(index) >= m_parts.size())
+        return false;
+    Part &part = m_parts[size_t(index)];
+    const double largest = std::max(0.0, part.contentWidth - part.frame.width());
+    const double next = std::clamp(part.scrollX - dx, 0.0, largest);
+    if (next == part.scrollX)
+        return false;
+    part.scrollX = next;
+    placeText(part);
+    return true;
+}
+
+void ChatMarkdownElement::resetTransientState()
+{
+    for (Part &part : m_parts) {
+        part.copied.reset();
+        if (part.scrollX != 0) {
+            part.scrollX = 0;
+            placeText(part);
+        }
+    }
+}
+
+void ChatMarkdownElement::paint(QPainter &painter, const MarkdownColors &colors, const PaintState &state) const
+{
+    int textIndex = 0;
+    const auto selectionFor = [&](int index) {
+        return index == state.selectedText ? std::pair { state.selectionStart, state.selectionLength }
+                                           : std::pair { 0, 0 };
+    };
+    int box = 0;
+    for (const Part &part : m_parts) {
+        switch (part.kind) {
+        case Part::Kind::text:
+            part.text.paint(painter, colors, selectionFor(textIndex++));
+            break;
+        case Part::Kind::code: {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(part.frame, kCodeRadius, kCodeRadius);
+            painter.fillPath(path, colors.codeFill);
+            painter.setClipPath(path, Qt::IntersectClip);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            part.text.paint(painter, colors, selectionFor(textIndex++));
+            painter.restore();
+            if (isCornerShown(box, state)) {
+                const QRectF corner = copyCorner(box);
+                const bool copied = part.copied.isShown(state.nowMs);
+                QColor color = colors.secondaryLabel;
+                if (state.hoveredCorner == box)
+                    color = colors.label;
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                const QRectF frame = corner.adjusted(2, 2, -2, -2);
+                Symbols::paint(painter, frame.adjusted(6, 6, -6, -6),
+                    copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), color);
+                painter.restore();
+            }
+            ++box;
+            break;
+        }
+        case Part::Kind::table: {
+            const TablePart &t = *part.table;
+            painter.save();
+            painter.setClipRect(part.frame, Qt::IntersectClip);
+            const QPointF shift = part.frame.topLeft() - QPointF(part.scrollX, 0);
+            for (const QRectF &rule : t.ruleRects)
+                painter.fillRect(rule.translated(shift), colors.separator);
+            for (const ChatTextElement &cell : t.cells)
+                cell.paint(painter, colors, selectionFor(textIndex++));
+            painter.restore();
+            break;
+        }
+        case Part::Kind::rule:
+            painter.fillRect(part.frame, colors.separator);
+            break;
+        }
+    }
+}
+
+} // namespace halvery

@@ -1,0 +1,86 @@
+#include "ui/chat/rows/ReplyActionRow.h"
+
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/Symbols.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace halvery {
+
+bool ReplyActionRow::isShown(ReplyActionSlot slot, bool isHovered, bool isOverrideHovering, bool hasFocus, bool didCopy)
+{
+    switch (slot) {
+    case ReplyActionSlot::reserved:
+    case ReplyActionSlot::absent:
+        return false;
+    case ReplyActionSlot::always:
+        return true;
+    case ReplyActionSlot::onHover:
+        return isHovered || isOverrideHovering || hasFocus || didCopy;
+    }
+    return false;
+}
+
+static int buttonCount(const ReplyActions &actions)
+{
+    if (actions.slot != ReplyActionSlot::always && actions.slot != ReplyActionSlot::onHover)
+        return 0;
+    return 1 + (actions.canFork ? 1 : 0) + (actions.rewindTargetID ? 1 : 0);
+}
+
+double ReplyActionRow::width(const ReplyActions &actions)
+{
+    const int count = buttonCount(actions);
+    return count == 0 ? 0 : count * kButtonSide + (count - 1) * kButtonSpacing;
+}
+
+QList<ReplyActionRow::Button> ReplyActionRow::buttons(
+    const ReplyActions &actions, const QRectF &line, bool isConfirming)
+{
+    QList<Button> out;
+    if (buttonCount(actions) == 0)
+        return out;
+    out << Button { ReplyActionFocus::copy, {}, isConfirming ? QStringLiteral("Copied") : QStringLiteral("Copy Reply"),
+        QStringLiteral("chat.reply-copy"), isConfirming ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+        ButtonHelpText::text(ButtonHelp::copyReply) };
+    if (actions.canFork)
+        out << Button { ReplyActionFocus::fork, {}, QStringLiteral("Branch from Here"),
+            QStringLiteral("chat.reply-fork"), QStringLiteral("arrow.triangle.branch"),
+            ButtonHelpText::text(ButtonHelp::forkFromHere) };
+    if (actions.rewindTargetID)
+        out << Button { ReplyActionFocus::rewind, {}, QStringLiteral("Rewind to Here"),
+            QStringLiteral("chat.reply-rewind"), QStringLiteral("arrow.uturn.backward"),
+            ButtonHelpText::text(ButtonHelp::rewindToHere) };
+    double x = line.right() - width(actions);
+    const double y = line.top() + (line.height() - kButtonSide) / 2;
+    for (Button &button : out) {
+        button.rect = QRectF(x, y, kButtonSide, kButtonSide);
+        x += kButtonSide + kButtonSpacing;
+    }
+    return out;
+}
+
+void ReplyActionRow::paint(QPainter &painter, const QList<Button> &buttons, int hovered, bool isDark)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < buttons.size(); ++i) {
+        const Button &button = buttons[i];
+        const bool isHovered = i == hovered;
+        if (isHovered) {
+            QColor fill = AppPalette::system(SystemColor::label, isDark);
+            fill.setAlphaF(0.07f);
+            QPainterPath path;
+            path.addRoundedRect(button.rect, 5, 5);
+            painter.fillPath(path, fill);
+        }
+        const QColor color
+            = AppPalette::system(isHovered ? SystemColor::secondaryLabel : SystemColor::tertiaryLabel, isDark);
+        Symbols::paint(painter, button.rect.adjusted(4, 4, -4, -4), button.symbol, color);
+    }
+    painter.restore();
+}
+
+} // namespace halvery
