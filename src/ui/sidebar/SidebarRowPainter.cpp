@@ -61,17 +61,6 @@ bool inCardOf(const SidebarListRow &row)
     return row.segment != SidebarCardSegment::none;
 }
 
-QString foldTitle(const SidebarListRow &row)
-{
-    if (const auto *l = row.item.as<SidebarItem::RoutinesLine>())
-        return QStringLiteral("Routines (") + QString::number(l->count) + u')';
-    if (row.item.as<SidebarItem::ArchivedLine>())
-        return QStringLiteral("Archived");
-    if (const auto *r = row.item.as<SidebarItem::Routine>())
-        return r->routine->name;
-    return {};
-}
-
 } // namespace
 
 Metrics Metrics::current()
@@ -317,7 +306,7 @@ void paintSectionHeader(
     const double cy = top + metrics.bodyLine / 2;
     double x = rect.left() + kHeaderLead;
     DisclosureChevron::paint(
-        p, QRectF(x, top, DisclosureChevron::kFrameWidth, metrics.bodyLine), !state.isOpen ? false : true, true, group);
+        p, QRectF(x, top, DisclosureChevron::kFrameWidth, metrics.bodyLine), state.isOpen, true, group);
     x += DisclosureChevron::kFrameWidth + 6;
 
     QString title;
