@@ -1,10 +1,15 @@
 // One streamed update of a 10,000-item chat through the chat list model:
 // regrouping, building the entries, comparing them with the last input,
-// diffing and the coordinator; and estimating every row at a new width.
+// diffing and the coordinator, as the session state and the chat pane run
+// them (the rows regrouped from the first changed item on, the entries built
+// by a builder that shares the unchanged ones); the same update through a
+// whole regrouping and build as the anchor; and estimating every row at a
+// new width.
 
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListDiff.h"
 #include "ui/chat/list/ChatListEntries.h"
+#include "ui/chat/list/ChatListEntryBuilder.h"
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatRowHeightEstimator.h"
 #include "ui/chat/list/ChatRows.h"
@@ -104,15 +109,33 @@ struct Pipeline
     ChatListCoordinator coordinator { QStringLiteral("bench") };
     StillList list;
     QSet<QString> expanded;
+    QList<ChatRowModel> rows;
+    QList<qsizetype> starts;
+    ChatListEntryBuilder builder;
+    const bool isWhole;
 
-    Pipeline() { coordinator.setList(&list); }
-
-    void run(const QList<ChatItem> &chat)
+    explicit Pipeline(bool whole)
+        : isWhole(whole)
     {
-        const QList<ChatRowModel> rows = ChatRows::group(chat, false, false);
-        const auto divider = ChatListEntries::dividerRowID(std::nullopt, chat, rows);
-        QList<ChatListEntry> next = ChatListEntries::build(
-            rows, ChatRows::queuedItems(chat), divider, expanded, {}, true, true, true, false, std::nullopt);
+        coordinator.setList(&list);
+    }
+
+    // `unchanged`: how many leading items the change left alone, as the
+    // session state counts them while it merges items.
+    void run(const QList<ChatItem> &chat, qsizetype unchanged)
+    {
+        QList<ChatListEntry> next;
+        if (isWhole) {
+            rows = ChatRows::group(chat, false, false);
+            const auto divider = ChatListEntries::dividerRowID(std::nullopt, chat, rows);
+            next = ChatListEntries::build(
+                rows, ChatRows::queuedItems(chat), divider, expanded, {}, true, true, true, false, std::nullopt);
+        } else {
+            ChatRows::regroup(chat, unchanged, false, false, rows, starts);
+            const auto divider = ChatListEntries::dividerRowID(std::nullopt, chat, rows);
+            next = builder.build(
+                rows, ChatRows::queuedItems(chat), divider, expanded, {}, true, true, true, false, std::nullopt);
+        }
         if (next == entries)
             return;
         entries = std::move(next);
@@ -121,13 +144,14 @@ struct Pipeline
 };
 
 // Alternates the three kinds of streamed change on the same chat.
-void BM_streamedUpdate(benchmark::State &state)
+void streamedUpdates(benchmark::State &state, bool whole)
 {
     QList<ChatItem> chat = session();
-    Pipeline pipeline;
-    pipeline.run(chat);
+    Pipeline pipeline(whole);
+    pipeline.run(chat, 0);
     int step = 0;
     for (auto _ : state) {
+        qsizetype unchanged = chat.size();
         switch (step++ % 3) {
         case 0: { // an item appended
             ChatItem call = item(100'000 + step, ChatItemKind::tool);
@@ -151,21 +175,36 @@ void BM_streamedUpdate(benchmark::State &state)
                     ToolCall tool = *chat.at(i).tool;
                     tool.result = lines(30, 60, step);
                     chat[i].tool = tool;
+                    unchanged = i;
                     break;
                 }
             }
             break;
         }
         }
-        pipeline.run(chat);
-        // Keep the session at its size.
-        state.PauseTiming();
-        if (chat.size() > kItems + 30)
+        pipeline.run(chat, unchanged);
+        // Keep the session at its size (not a streamed change: not timed).
+        if (chat.size() > kItems + 30) {
+            state.PauseTiming();
             chat.remove(0, 30);
-        state.ResumeTiming();
+            pipeline.run(chat, 0);
+            state.ResumeTiming();
+        }
     }
 }
+
+void BM_streamedUpdate(benchmark::State &state)
+{
+    streamedUpdates(state, false);
+}
 BENCHMARK(BM_streamedUpdate)->Unit(benchmark::kMicrosecond);
+
+// The anchor: the same updates through a whole regrouping and build.
+void BM_streamedUpdateWholeRebuild(benchmark::State &state)
+{
+    streamedUpdates(state, true);
+}
+BENCHMARK(BM_streamedUpdateWholeRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_estimateAllRows(benchmark::State &state)
 {

@@ -1,5 +1,6 @@
 #include "store/session/SessionState.h"
 
+#include "store/session/ChatRowRegrouping.h"
 #include "store/session/CommandRunTracker.h"
 
 #include <QtCore/QCoreApplication>
@@ -22,6 +23,29 @@ QList<ChatRowModel> oneRowPerItem(const QList<ChatItem> &chat, bool, bool)
     for (const ChatItem &item : chat)
         rows.append(ChatRowModel { ChatRowModel::Kind::item, item.id, { item }, {} });
     return rows;
+}
+
+// Beside each state's rows memo: the chat index each row began at and how many
+// leading items are unchanged since the rows were grouped, so a streamed
+// change regroups only the tail. Kept here, by state, with the memo's other
+// fields in the header.
+struct RowStarts
+{
+    QList<qsizetype> starts;
+    qsizetype unchanged = 0;
+};
+
+QHash<const SessionState *, RowStarts> &rowStarts()
+{
+    static QHash<const SessionState *, RowStarts> table;
+    return table;
+}
+
+void noteChatChange(const SessionState *state, qsizetype from)
+{
+    const auto it = rowStarts().find(state);
+    if (it != rowStarts().end())
+        it->unchanged = std::min(it->unchanged, from);
 }
 
 qint64 graphemeCount(const QString &text)
@@ -49,6 +73,12 @@ std::optional<QString> PendingSendPreview::newestPersonID(const QList<ChatItem> 
     return std::nullopt;
 }
 
+ChatRowRegrouping::Regroup &ChatRowRegrouping::hook()
+{
+    static Regroup instance;
+    return instance;
+}
+
 SessionStateHooks &SessionState::extensionHooks()
 {
     static SessionStateHooks instance { oneRowPerItem, [](const QList<ChatItem> &) { return WorkingActivity {}; },
@@ -63,7 +93,10 @@ SessionState::SessionState(std::shared_ptr<AppPreferences> preferences, QObject 
 {
 }
 
-SessionState::~SessionState() = default;
+SessionState::~SessionState()
+{
+    rowStarts().remove(this);
+}
 
 // ---------------------------------------------------------------- chat
 
@@ -71,8 +104,17 @@ void SessionState::setChat(QList<ChatItem> chat)
 {
     assertMainThread();
     const QList<ChatItem> previous = std::move(m_chat);
+    qsizetype same = 0;
+    if (previous.constData() == chat.constData()) {
+        same = std::min(previous.size(), chat.size());
+    } else {
+        const qsizetype common = std::min(previous.size(), chat.size());
+        while (same < common && previous.at(same) == chat.at(same))
+            ++same;
+    }
+    noteChatChange(this, same);
     // A merge whose notification still waits counts as a change.
-    const bool changed = m_chatWriteDeferred || !(previous == chat);
+    const bool changed = m_chatWriteDeferred || same != previous.size() || same != chat.size();
     m_chat = std::move(chat);
     m_chatWriteDeferred = false;
     m_isChatIndexed = false;
@@ -135,6 +177,7 @@ SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bo
         if (found != m_chatIndex.cend()) {
             if (!(m_chat.at(*found) == item)) {
                 willWrite();
+                noteChatChange(this, *found);
                 m_chat[*found] = item;
             }
             continue;
@@ -151,6 +194,7 @@ SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bo
         if (oldest && item.at < *oldest)
             continue;
         willWrite();
+        noteChatChange(this, m_chat.size());
         m_chatIndex.insert(item.id, m_chat.size());
         m_chat.append(item);
     }
@@ -272,17 +316,43 @@ const QList<ChatRowModel> &SessionState::chatRows()
 {
     const bool showsHidden = m_preferences->nerdMode();
     const bool split = m_preferences->splitToolRunsByAPICall();
-    if (chatRowsMemo && chatRowsMemo->revision == chatRevision && chatRowsMemo->showsHidden == showsHidden
-        && chatRowsMemo->splitByAPICall == split)
+    const bool sameFlags
+        = chatRowsMemo && chatRowsMemo->showsHidden == showsHidden && chatRowsMemo->splitByAPICall == split;
+    if (sameFlags && chatRowsMemo->revision == chatRevision)
         return chatRowsMemo->rows;
-    const auto &group = extensionHooks().groupRows ? extensionHooks().groupRows : oneRowPerItem;
-    chatRowsMemo = ChatRowsMemo { chatRevision, showsHidden, split, group(m_chat, showsHidden, split) };
-    QHash<QString, QString> firstItemIDs;
+    const auto &regroup = ChatRowRegrouping::hook();
+    RowStarts &memo = rowStarts()[this];
     // Row id to its first item's id (a tool run without items maps to itself).
+    const auto firstItemID
+        = [](const ChatRowModel &row) { return row.items.isEmpty() ? row.id : row.items.first().id; };
+    if (regroup && sameFlags && memo.starts.size() == chatRowsMemo->rows.size()) {
+        // Only the rows from the first changed item on are built again.
+        QList<ChatRowModel> dropped;
+        const qsizetype kept
+            = regroup(m_chat, memo.unchanged, showsHidden, split, chatRowsMemo->rows, memo.starts, &dropped);
+        chatRowsMemo->revision = chatRevision;
+        for (const ChatRowModel &row : std::as_const(dropped))
+            previousChatRowFirstItemIDs.remove(row.id);
+        const QList<ChatRowModel> &rows = chatRowsMemo->rows;
+        for (qsizetype i = kept; i < rows.size(); ++i)
+            previousChatRowFirstItemIDs.insert(rows.at(i).id, firstItemID(rows.at(i)));
+        memo.unchanged = m_chat.size();
+        return chatRowsMemo->rows;
+    }
+    chatRowsMemo = ChatRowsMemo { chatRevision, showsHidden, split, {} };
+    memo.starts.clear();
+    if (regroup) {
+        regroup(m_chat, 0, showsHidden, split, chatRowsMemo->rows, memo.starts, nullptr);
+    } else {
+        const auto &group = extensionHooks().groupRows ? extensionHooks().groupRows : oneRowPerItem;
+        chatRowsMemo->rows = group(m_chat, showsHidden, split);
+    }
+    memo.unchanged = m_chat.size();
+    QHash<QString, QString> firstItemIDs;
+    firstItemIDs.reserve(chatRowsMemo->rows.size());
     for (const ChatRowModel &row : std::as_const(chatRowsMemo->rows))
-        firstItemIDs.insert(row.id, row.items.isEmpty() ? row.id : row.items.first().id);
-    if (firstItemIDs != previousChatRowFirstItemIDs)
-        previousChatRowFirstItemIDs = std::move(firstItemIDs);
+        firstItemIDs.insert(row.id, firstItemID(row));
+    previousChatRowFirstItemIDs = std::move(firstItemIDs);
     return chatRowsMemo->rows;
 }
 

@@ -262,7 +262,7 @@ ChatListPane::ListInput ChatListPane::makeInput() const
             model.action = ShowEarlierModel::Action::unavailable;
         earlier = model;
     }
-    input.entries = ChatListEntries::build(rows, ChatRows::queuedItems(st.chat()), input.dividerRowID,
+    input.entries = m_entryBuilder.build(rows, ChatRows::queuedItems(st.chat()), input.dividerRowID,
         st.expandedChatItemIDs(), st.fullResultItemIDs(), sessionIsWorking, showsTurnCost, st.turnOpen(),
         m_store.isReadOnly(), earlier);
     input.chatCount = st.chat().size();

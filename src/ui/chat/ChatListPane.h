@@ -7,7 +7,7 @@
 // scrolling, and tells the session state whether the person watches the end of the chat.
 
 #include "net/Clock.h"
-#include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/list/ChatListEntryBuilder.h"
 #include "ui/chat/list/ChatListScrollTarget.h"
 #include "ui/shell/ShellViewFactories.h"
 
@@ -111,6 +111,8 @@ private:
     QPushButton *m_newMessages = nullptr;
     JumpArrowButton *m_jumpToBottom = nullptr;
     std::optional<ListInput> m_input;
+    // Shares the unchanged entries between builds (a cache, hence mutable).
+    mutable ChatListEntryBuilder m_entryBuilder;
     bool m_refreshScheduled = false;
     bool m_isOnScreen = false;
     qint64 m_lastFindSequence = 0;

@@ -292,18 +292,24 @@ void carryOpenRowIDs(SessionState &state)
 {
     if (state.expandedChatItemIDs().isEmpty() || state.previousChatRowFirstItemIDs.isEmpty())
         return;
-    const QHash<QString, QString> old = state.previousChatRowFirstItemIDs;
-    const QList<ChatRowModel> &rows = state.chatRows();
-    // Current row ids, and for each item id the first row holding it.
-    QSet<QString> rowIDs;
-    rowIDs.reserve(rows.size());
-    for (const ChatRowModel &row : rows)
-        rowIDs.insert(row.id);
+    // The open ids that named a row before this change, with that row's first
+    // item: only open rows can carry, and there are few of them.
     const QSet<QString> &expandedNow = state.expandedChatItemIDs();
+    QHash<QString, QString> openRows;
+    for (const QString &id : expandedNow) {
+        const auto found = state.previousChatRowFirstItemIDs.constFind(id);
+        if (found != state.previousChatRowFirstItemIDs.cend())
+            openRows.insert(id, found.value());
+    }
+    const QList<ChatRowModel> &rows = state.chatRows();
+    if (openRows.isEmpty())
+        return;
+    // After grouping, the map names the current rows.
+    const QHash<QString, QString> &current = state.previousChatRowFirstItemIDs;
     QSet<QString> expanded = expandedNow;
     std::optional<QHash<QString, QString>> rowByItem; // built only when needed
-    for (auto it = old.cbegin(); it != old.cend(); ++it) {
-        if (rowIDs.contains(it.key()) || !expandedNow.contains(it.key()))
+    for (auto it = openRows.cbegin(); it != openRows.cend(); ++it) {
+        if (current.contains(it.key()))
             continue;
         if (!rowByItem) {
             rowByItem.emplace();

@@ -130,7 +130,7 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
         m_awaitsEarlierPage = false;
     const QList<ChatListEntry> old = std::exchange(m_entries, entries);
     m_hasEntries = true;
-    rebuildRowIndex();
+    updateRowIndex(old);
     applyEntries(m_entries, diff, !wasPinned);
 
     if (!lacksRows && !m_hasListedRows) {
@@ -262,7 +262,7 @@ void ChatListCoordinator::jumpToBottom()
 std::optional<qsizetype> ChatListCoordinator::dividerIndex() const
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (std::holds_alternative<ChatListEntry::NewDivider>(m_entries.at(i).value))
+        if (std::holds_alternative<ChatListEntry::NewDivider>(m_entries.at(i).value()))
             return i;
     }
     return std::nullopt;
@@ -444,13 +444,24 @@ std::optional<ChatListAnchor> ChatListCoordinator::captureAnchor() const
 
 ChatInnerOffsets ChatListCoordinator::callAnchorOffsets(const QString &rowID) const
 {
-    const auto anchors = m_callAnchorsByRunID.constFind(rowID);
+    const auto index = m_runIndexByID.constFind(rowID);
     const auto *inner = dynamic_cast<const ChatListInnerAnchors *>(m_list);
-    if (anchors == m_callAnchorsByRunID.cend() || !inner)
+    if (index == m_runIndexByID.cend() || !inner)
         return {};
+    const ChatListEntry::Row *run = m_entries.at(index.value()).asRow();
+    if (!run)
+        return {};
+    // Only the anchors of the run's own calls.
+    const auto isCallAnchor = [run](const QString &anchor) {
+        if (!anchor.startsWith(kFindPrefix))
+            return false;
+        const QStringView id = QStringView(anchor).mid(kFindPrefix.size());
+        return std::any_of(
+            run->model.items.cbegin(), run->model.items.cend(), [id](const ChatItem &item) { return item.id == id; });
+    };
     ChatInnerOffsets offsets = inner->anchorOffsets(rowID);
     for (auto it = offsets.begin(); it != offsets.end();) {
-        if (anchors->contains(it.key()))
+        if (isCallAnchor(it.key()))
             ++it;
         else
             it = offsets.erase(it);
@@ -521,26 +532,31 @@ void ChatListCoordinator::restoreHeldRow(
         m_list->scroll(ChatListScrollTarget::offset(y));
 }
 
-void ChatListCoordinator::rebuildRowIndex()
+void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &old)
 {
-    m_firstItemIDByRowID.clear();
-    m_callAnchorsByRunID.clear();
-    m_listedFirstItemIDs.clear();
-    m_firstItemIDByRowID.reserve(m_entries.size());
-    for (const ChatListEntry &entry : std::as_const(m_entries)) {
-        const ChatListEntry::Row *row = entry.asRow();
+    // Entries both arrays start with keep their places: only the rest is
+    // taken out and put back.
+    const qsizetype common = std::min(old.size(), m_entries.size());
+    qsizetype same = 0;
+    while (same < common && old.at(same) == m_entries.at(same))
+        ++same;
+    for (qsizetype i = same; i < old.size(); ++i) {
+        const ChatListEntry::Row *row = old.at(i).asRow();
+        if (!row)
+            continue;
+        m_listedFirstItemIDs.remove(ChatRows::firstItemID(row->model));
+        m_firstItemIDByRowID.remove(row->model.id);
+        m_runIndexByID.remove(row->model.id);
+    }
+    for (qsizetype i = same; i < m_entries.size(); ++i) {
+        const ChatListEntry::Row *row = m_entries.at(i).asRow();
         if (!row)
             continue;
         const QString first = ChatRows::firstItemID(row->model);
         m_firstItemIDByRowID.insert(row->model.id, first);
         m_listedFirstItemIDs.insert(first);
-        if (row->model.kind == ChatRowModel::Kind::toolRun) {
-            QSet<QString> anchors;
-            anchors.reserve(row->model.items.size());
-            for (const ChatItem &item : row->model.items)
-                anchors.insert(kFindPrefix + item.id);
-            m_callAnchorsByRunID.insert(row->model.id, std::move(anchors));
-        }
+        if (row->model.kind == ChatRowModel::Kind::toolRun)
+            m_runIndexByID.insert(row->model.id, i);
     }
 }
 

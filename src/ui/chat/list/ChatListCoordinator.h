@@ -104,7 +104,7 @@ private:
     void pinToEnd();
     void unpin();
     void scrollList(const ChatListScrollTarget &target);
-    void rebuildRowIndex();
+    void updateRowIndex(const QList<ChatListEntry> &old);
     bool restoreFoldRow();
     void endFoldHoldIfExpired();
     [[nodiscard]] QHash<QString, ChatRowFrame> rowFrames() const;
@@ -142,7 +142,7 @@ private:
     std::optional<double> m_foldAnchorExpiry;
     bool m_awaitsEarlierPage = false;
     QHash<QString, QString> m_firstItemIDByRowID;
-    QHash<QString, QSet<QString>> m_callAnchorsByRunID;
+    QHash<QString, qsizetype> m_runIndexByID; // tool runs: their entry index
     QSet<QString> m_listedFirstItemIDs;
     bool m_awaitsDividerTop = false;
     std::optional<ChatListAnchor> m_pendingRestore;

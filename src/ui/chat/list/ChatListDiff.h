@@ -9,6 +9,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <algorithm>
+
 namespace halvery {
 
 struct ChatListDiff
@@ -25,18 +27,30 @@ struct ChatListDiff
         return removed.isEmpty() && inserted.isEmpty() && reloaded.isEmpty() && !reloadsAll;
     }
 
+    // Linear in the changed middle: the equal elements both arrays start and
+    // end with (the whole chat but its streaming tail) are passed over with
+    // one comparison each, and only the rest is matched by id.
     template <class Element>
     [[nodiscard]] static ChatListDiff between(const QList<Element> &old, const QList<Element> &now)
     {
         ChatListDiff diff;
+        const qsizetype common = std::min(old.size(), now.size());
+        qsizetype prefix = 0;
+        while (prefix < common && old.at(prefix) == now.at(prefix))
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < common - prefix && old.at(old.size() - 1 - suffix) == now.at(now.size() - 1 - suffix))
+            ++suffix;
+        const qsizetype oldEnd = old.size() - suffix;
+        const qsizetype nowEnd = now.size() - suffix;
         QHash<QString, qsizetype> oldIndex;
-        oldIndex.reserve(old.size());
-        for (qsizetype i = 0; i < old.size(); ++i)
+        oldIndex.reserve(oldEnd - prefix);
+        for (qsizetype i = prefix; i < oldEnd; ++i)
             oldIndex.insert(old.at(i).id(), i); // a repeated id: the last index wins
-        QList<bool> matched(old.size(), false);
+        QList<bool> matched(oldEnd - prefix, false);
         qsizetype largest = -1;
         bool inOrder = true;
-        for (qsizetype j = 0; j < now.size(); ++j) {
+        for (qsizetype j = prefix; j < nowEnd; ++j) {
             const Element &element = now.at(j);
             const auto found = oldIndex.constFind(element.id());
             if (found == oldIndex.cend()) {
@@ -44,7 +58,7 @@ struct ChatListDiff
                 continue;
             }
             const qsizetype i = found.value();
-            matched[i] = true;
+            matched[i - prefix] = true;
             if (!(old.at(i) == element))
                 diff.reloaded.append(j);
             if (i < largest)
@@ -52,8 +66,8 @@ struct ChatListDiff
             else
                 largest = i;
         }
-        for (qsizetype i = 0; i < old.size(); ++i) {
-            if (!matched.at(i))
+        for (qsizetype i = prefix; i < oldEnd; ++i) {
+            if (!matched.at(i - prefix))
                 diff.removed.append(i);
         }
         diff.reloadsAll = !inOrder || now.size() < 2 * (diff.inserted.size() + diff.reloaded.size());

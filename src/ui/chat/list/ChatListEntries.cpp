@@ -6,6 +6,11 @@ namespace halvery {
 
 namespace {
 
+template <class... Fs> struct Overloaded : Fs...
+{
+    using Fs::operator()...;
+};
+
 bool isSingle(const ChatRowModel &row, ChatItemKind kind)
 {
     return row.kind == ChatRowModel::Kind::item && !row.items.isEmpty() && row.items.first().kind == kind;
@@ -44,23 +49,28 @@ const QString &lastItemID(const ChatRowModel &row)
     return row.id;
 }
 
-// Walks the rows' items as the reply targets list them.
-template <class Visit> void forEachTargetItem(const QList<ChatRowModel> &rows, Visit visit)
+// Walks the items of the rows from `from` on as the reply targets list them.
+// Stops when `visit` returns false.
+template <class Visit> void forEachTargetItem(const QList<ChatRowModel> &rows, qsizetype from, Visit visit)
 {
-    for (const ChatRowModel &row : rows) {
+    for (qsizetype i = from; i < rows.size() && visit(i); ++i) {
+        const ChatRowModel &row = rows.at(i);
         for (const ChatItem &item : row.items)
-            visit(item);
+            visit(i, item);
         for (const ChatItem &child : row.children)
-            visit(child);
+            visit(i, child);
     }
 }
 
-QHash<QString, QString> rewindTargetsByReply(const QList<ChatRowModel> &rows)
+} // namespace
+
+QHash<QString, QString> ChatListEntries::rewindTargets(const QList<ChatRowModel> &rows, qsizetype from, qsizetype to)
 {
     QHash<QString, QString> targets;
     QSet<QString> seen;
     QStringList waiting; // replies seen whose target is not found yet
-    forEachTargetItem(rows, [&](const ChatItem &item) {
+    const auto visitRow = [&](qsizetype i) { return i < to || !waiting.isEmpty(); };
+    const auto visitItem = [&](qsizetype, const ChatItem &item) {
         if (RewindPicker::isListed(item)) {
             for (const QString &reply : std::as_const(waiting))
                 targets.insert(reply, item.id);
@@ -70,11 +80,10 @@ QHash<QString, QString> rewindTargetsByReply(const QList<ChatRowModel> &rows)
             seen.insert(item.id);
             waiting.append(item.id);
         }
-    });
+    };
+    forEachTargetItem(rows, from, Overloaded { visitRow, visitItem });
     return targets;
 }
-
-} // namespace
 
 ChatListEntries::ReplyTargets::ReplyTargets(const QList<ChatRowModel> &rows)
 {
@@ -92,10 +101,16 @@ ChatListEntries::ReplyTargets::ReplyTargets(const QList<ChatRowModel> &rows)
 QList<ChatListEntries::CostPlacement> ChatListEntries::costPlacements(
     const QList<ChatRowModel> &rows, bool showsTurnCost)
 {
-    QList<CostPlacement> placements(rows.size());
+    return costPlacements(rows, showsTurnCost, 0, rows.size());
+}
+
+QList<ChatListEntries::CostPlacement> ChatListEntries::costPlacements(
+    const QList<ChatRowModel> &rows, bool showsTurnCost, qsizetype from, qsizetype to)
+{
+    QList<CostPlacement> placements(to - from);
     if (!showsTurnCost)
         return placements;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const ChatRowModel &row = rows.at(i);
         if (!isSingle(row, ChatItemKind::claude) || !row.items.first().workedMs || row.items.first().cost)
             continue;
@@ -103,13 +118,56 @@ QList<ChatListEntries::CostPlacement> ChatListEntries::costPlacements(
             if (isSingle(rows.at(j), ChatItemKind::person))
                 break;
             if (const auto cost = offeredCost(rows.at(j))) {
-                placements[i].mergedCost = cost;
-                placements[j].suppressCost = true;
+                placements[i - from].mergedCost = cost;
+                if (j < to)
+                    placements[j - from].suppressCost = true;
                 break;
             }
         }
     }
     return placements;
+}
+
+bool ChatListEntries::offersCost(const ChatRowModel &row)
+{
+    return offeredCost(row).has_value();
+}
+
+bool ChatListEntries::isSingleReply(const ChatRowModel &row)
+{
+    return isSingle(row, ChatItemKind::claude);
+}
+
+bool ChatListEntries::isSinglePrompt(const ChatRowModel &row)
+{
+    return isSingle(row, ChatItemKind::person);
+}
+
+ChatListEntry ChatListEntries::rowEntry(const ChatRowModel &row, qsizetype index, const CostPlacement &placement,
+    const RowFlags &flags, const QHash<QString, QString> &rewindTargets)
+{
+    ChatRowContext context = ChatRowContext::make(row, flags.expanded, flags.fullResults, flags.sessionIsWorking);
+    ChatRowCost cost
+        = ChatRowCost::make(row, flags.showsTurnCost, placement.mergedCost, placement.suppressCost, !flags.isReadOnly);
+    cost.reply.reset();
+    if (isSingle(row, ChatItemKind::claude)) {
+        const ChatItem &item = row.items.first();
+        ReplyActions actions;
+        actions.itemID = item.id;
+        actions.text = item.text;
+        const bool isLastReply = flags.lastReplyIndex && *flags.lastReplyIndex == index;
+        if (flags.turnOpen && (!flags.lastPersonIndex || *flags.lastPersonIndex < index))
+            actions.slot = ReplyActionSlot::reserved;
+        else
+            actions.slot = isLastReply ? ReplyActionSlot::always : ReplyActionSlot::onHover;
+        actions.canFork = item.workedMs.has_value() && !flags.isReadOnly;
+        if (actions.canFork) {
+            if (const auto target = rewindTargets.constFind(item.id); target != rewindTargets.cend())
+                actions.rewindTargetID = target.value();
+        }
+        cost.reply = std::move(actions);
+    }
+    return ChatListEntry::row(row, std::move(context), std::move(cost));
 }
 
 QList<ChatListEntry> ChatListEntries::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
@@ -122,50 +180,27 @@ QList<ChatListEntry> ChatListEntries::build(const QList<ChatRowModel> &rows, con
     if (earlier)
         entries.append(ChatListEntry::earlier(*earlier));
     const QList<CostPlacement> placements = costPlacements(rows, showsTurnCost);
-    std::optional<qsizetype> lastReplyIndex;
-    std::optional<qsizetype> lastPersonIndex;
+    RowFlags flags { expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly, {}, {} };
     bool anyForkable = false;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (isSingle(rows.at(i), ChatItemKind::claude)) {
-            lastReplyIndex = i;
+            flags.lastReplyIndex = i;
             anyForkable = anyForkable || rows.at(i).items.first().workedMs.has_value();
         } else if (isSingle(rows.at(i), ChatItemKind::person)) {
-            lastPersonIndex = i;
+            flags.lastPersonIndex = i;
         }
     }
     // Rewind targets of every reply in one pass, as ReplyActions::rewindTarget
     // finds them in the reply targets' items: the first listed prompt after
     // the reply's first occurrence.
-    QHash<QString, QString> rewindTargets;
+    QHash<QString, QString> targets;
     if (anyForkable && !isReadOnly)
-        rewindTargets = rewindTargetsByReply(rows);
+        targets = rewindTargets(rows, 0, rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const ChatRowModel &row = rows.at(i);
         if (dividerRowID && *dividerRowID == row.id)
             entries.append(ChatListEntry::newDivider());
-        ChatRowContext context = ChatRowContext::make(row, expanded, fullResults, sessionIsWorking);
-        const CostPlacement &placement = placements.at(i);
-        ChatRowCost cost
-            = ChatRowCost::make(row, showsTurnCost, placement.mergedCost, placement.suppressCost, !isReadOnly);
-        cost.reply.reset();
-        if (isSingle(row, ChatItemKind::claude)) {
-            const ChatItem &item = row.items.first();
-            ReplyActions actions;
-            actions.itemID = item.id;
-            actions.text = item.text;
-            const bool isLastReply = lastReplyIndex && *lastReplyIndex == i;
-            if (turnOpen && (!lastPersonIndex || *lastPersonIndex < i))
-                actions.slot = ReplyActionSlot::reserved;
-            else
-                actions.slot = isLastReply ? ReplyActionSlot::always : ReplyActionSlot::onHover;
-            actions.canFork = item.workedMs.has_value() && !isReadOnly;
-            if (actions.canFork) {
-                if (const auto target = rewindTargets.constFind(item.id); target != rewindTargets.cend())
-                    actions.rewindTargetID = target.value();
-            }
-            cost.reply = std::move(actions);
-        }
-        entries.append(ChatListEntry::row(row, std::move(context), std::move(cost)));
+        entries.append(rowEntry(row, i, placements.at(i), flags, targets));
     }
     entries.append(ChatListEntry::working(sessionIsWorking));
     for (const ChatItem &item : queued)

@@ -58,6 +58,34 @@ struct ChatListEntries
         const std::optional<QString> &itemID, const QList<ChatItem> &chat, const QList<ChatRowModel> &rows);
 
     [[nodiscard]] static QList<CostPlacement> costPlacements(const QList<ChatRowModel> &rows, bool showsTurnCost);
+
+    // ------------------------------------------------ parts of a build
+    // What one row's entry reads besides the row.
+    struct RowFlags
+    {
+        QSet<QString> expanded;
+        QSet<QString> fullResults;
+        bool sessionIsWorking = false;
+        bool showsTurnCost = false;
+        bool turnOpen = false;
+        bool isReadOnly = false;
+        std::optional<qsizetype> lastReplyIndex;
+        std::optional<qsizetype> lastPersonIndex;
+    };
+    // The placements of the rows [from, to) (index 0 is row `from`); exact when
+    // no reply before `from` reaches past it, as when a prompt row stands at
+    // `from`.
+    [[nodiscard]] static QList<CostPlacement> costPlacements(
+        const QList<ChatRowModel> &rows, bool showsTurnCost, qsizetype from, qsizetype to);
+    // The rewind target of each reply first seen among the rows [from, to).
+    [[nodiscard]] static QHash<QString, QString> rewindTargets(
+        const QList<ChatRowModel> &rows, qsizetype from, qsizetype to);
+    [[nodiscard]] static ChatListEntry rowEntry(const ChatRowModel &row, qsizetype index,
+        const CostPlacement &placement, const RowFlags &flags, const QHash<QString, QString> &rewindTargets);
+    [[nodiscard]] static bool isSingleReply(const ChatRowModel &row);
+    // Whether a row offers a cost to a closing reply before it.
+    [[nodiscard]] static bool offersCost(const ChatRowModel &row);
+    [[nodiscard]] static bool isSinglePrompt(const ChatRowModel &row);
 };
 
 } // namespace halvery

@@ -13,6 +13,18 @@ template <class... Fs> struct Overloaded : Fs...
 
 } // namespace
 
+ChatListEntry::ChatListEntry()
+{
+    // Default entries (of a resized list) share one empty value.
+    static const std::shared_ptr<const Value> empty = std::make_shared<const Value>();
+    m_value = empty;
+}
+
+ChatListEntry::ChatListEntry(Value value)
+    : m_value(std::make_shared<const Value>(std::move(value)))
+{
+}
+
 QString ChatListEntry::id() const
 {
     return std::visit(Overloaded {
@@ -22,7 +34,7 @@ QString ChatListEntry::id() const
                           [](const Queued &queued) -> QString { return QStringLiteral("queued-") + queued.item.id; },
                           [](const NewDivider &) { return QStringLiteral("new-divider"); },
                       },
-        value);
+        *m_value);
 }
 
 QString ChatListEntry::reuseKind() const
@@ -59,7 +71,7 @@ QString ChatListEntry::reuseKind() const
                           [](const Queued &) { return QStringLiteral("person"); },
                           [](const NewDivider &) { return QStringLiteral("divider"); },
                       },
-        value);
+        *m_value);
 }
 
 bool ChatListEntry::isNativeBashRow(const ChatItem &item, const ChatRowContext &context)

@@ -4,7 +4,9 @@
 // with its slice of fold state and cost placement, the working row, a queued
 // prompt or the new-messages divider. `id()` is the table identity (diffed,
 // keyed by cells and cached heights); `reuseKind()` picks the cell kind.
-// Entries are values; their items are shared, never deep-copied.
+// Entries are values sharing one immutable payload: copying an entry copies a
+// pointer, and copies of one entry compare equal without looking inside, so
+// the unchanged rows of a 10,000-row chat cost next to nothing per update.
 
 #include "store/session/SessionStateTypes.h"
 #include "ui/chat/list/ShowEarlierModel.h"
@@ -13,6 +15,7 @@
 
 #include <QtCore/QString>
 
+#include <memory>
 #include <variant>
 
 namespace halvery {
@@ -46,18 +49,25 @@ struct ChatListEntry
         bool operator==(const NewDivider &) const = default;
     };
 
-    std::variant<Earlier, Row, Working, Queued, NewDivider> value;
+    using Value = std::variant<Earlier, Row, Working, Queued, NewDivider>;
 
-    bool operator==(const ChatListEntry &) const = default;
+    ChatListEntry();
+    ChatListEntry(Value value); // NOLINT: an entry is its value
 
-    [[nodiscard]] static ChatListEntry earlier(ShowEarlierModel model) { return { Earlier { model } }; }
+    [[nodiscard]] const Value &value() const { return *m_value; }
+
+    bool operator==(const ChatListEntry &other) const { return m_value == other.m_value || *m_value == *other.m_value; }
+    // Whether both are copies of one entry (equal without comparing).
+    [[nodiscard]] bool isSharedWith(const ChatListEntry &other) const { return m_value == other.m_value; }
+
+    [[nodiscard]] static ChatListEntry earlier(ShowEarlierModel model) { return Value { Earlier { model } }; }
     [[nodiscard]] static ChatListEntry row(ChatRowModel model, ChatRowContext context, ChatRowCost cost)
     {
-        return { Row { std::move(model), std::move(context), std::move(cost) } };
+        return Value { Row { std::move(model), std::move(context), std::move(cost) } };
     }
-    [[nodiscard]] static ChatListEntry working(bool isShown) { return { Working { isShown } }; }
-    [[nodiscard]] static ChatListEntry queued(ChatItem item) { return { Queued { std::move(item) } }; }
-    [[nodiscard]] static ChatListEntry newDivider() { return { NewDivider {} }; }
+    [[nodiscard]] static ChatListEntry working(bool isShown) { return Value { Working { isShown } }; }
+    [[nodiscard]] static ChatListEntry queued(ChatItem item) { return Value { Queued { std::move(item) } }; }
+    [[nodiscard]] static ChatListEntry newDivider() { return Value { NewDivider {} }; }
 
     // "earlier", the row's id, "working", "queued-" + item id, "new-divider".
     [[nodiscard]] QString id() const;
@@ -65,12 +75,17 @@ struct ChatListEntry
     // "reply", "tool.bash.native", "tool" or "notice".
     [[nodiscard]] QString reuseKind() const;
 
-    [[nodiscard]] const Row *asRow() const { return std::get_if<Row>(&value); }
-    [[nodiscard]] bool isRow() const { return std::holds_alternative<Row>(value); }
+    [[nodiscard]] const Row *asRow() const { return std::get_if<Row>(m_value.get()); }
+    [[nodiscard]] bool isRow() const { return std::holds_alternative<Row>(*m_value); }
 
     // An open, finished "Bash" call that runs in the foreground and no script:
     // drawn by the native command-output cell.
     [[nodiscard]] static bool isNativeBashRow(const ChatItem &item, const ChatRowContext &context);
+
+private:
+    std::shared_ptr<const Value> m_value; // never null
 };
 
 } // namespace halvery
+
+Q_DECLARE_TYPEINFO(halvery::ChatListEntry, Q_RELOCATABLE_TYPE);

@@ -136,7 +136,7 @@ void ChatListView::configure(const ChatCellEnvironment &environment, double topI
     {
         Mutation mutation(*this);
         if (typographyChanged && !m_entries.isEmpty()) {
-            resetHeights(nullptr);
+            resetHeights();
             m_geometryReportPending = true;
         }
         reconfigureLiveCells();
@@ -161,28 +161,47 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
 {
     {
         Mutation mutation(*this);
-        // Heights of rows that neither arrived nor changed carry over.
-        QHash<QString, double> reuse;
+        // The entries both lists start with keep their places, heights and cells: only the
+        // rest (a streamed change's tail) is indexed and measured again.
+        qsizetype same = 0;
         if (!diff.reloadsAll) {
-            QSet<qsizetype> fresh(diff.inserted.cbegin(), diff.inserted.cend());
-            for (qsizetype j : diff.reloaded)
-                fresh.insert(j);
-            reuse.reserve(entries.size());
-            for (qsizetype j = 0; j < entries.size(); ++j) {
-                if (fresh.contains(j))
-                    continue;
-                const QString id = entries.at(j).id();
-                const int old = m_indexByID.value(id, -1);
-                if (old >= 0)
-                    reuse.insert(id, m_heights.height(old));
+            const qsizetype common = std::min(m_entries.size(), entries.size());
+            while (same < common && m_entries.at(same) == entries.at(same))
+                ++same;
+        }
+        // Heights of rows that neither arrived nor changed carry over.
+        QList<double> heights;
+        if (!diff.reloadsAll) {
+            QList<bool> fresh(entries.size() - same, false);
+            for (const QList<qsizetype> *indexes : { &diff.inserted, &diff.reloaded }) {
+                for (const qsizetype j : *indexes) {
+                    if (j >= same && j < entries.size())
+                        fresh[j - same] = true;
+                }
+            }
+            heights.reserve(entries.size());
+            for (qsizetype i = 0; i < same; ++i)
+                heights << m_heights.height(int(i));
+            for (qsizetype j = same; j < entries.size(); ++j) {
+                const int old = fresh.at(j - same) ? -1 : m_indexByID.value(entries.at(j).id(), -1);
+                heights << (old >= 0 ? m_heights.height(old) : -1);
             }
         }
+        // A repeated id keeps its first index.
+        for (qsizetype i = same; i < m_entries.size(); ++i) {
+            const QString id = m_entries.at(i).id();
+            if (const auto it = m_indexByID.constFind(id); it != m_indexByID.cend() && it.value() >= same)
+                m_indexByID.erase(it);
+        }
         m_entries = entries;
-        m_indexByID.clear();
+        if (same == 0)
+            m_indexByID.clear();
         m_indexByID.reserve(m_entries.size());
-        // Backwards, so a repeated id keeps its first index.
-        for (int i = int(m_entries.size()) - 1; i >= 0; --i)
-            m_indexByID.insert(m_entries.at(i).id(), i);
+        for (qsizetype i = same; i < m_entries.size(); ++i) {
+            const QString id = m_entries.at(i).id();
+            if (!m_indexByID.contains(id))
+                m_indexByID.insert(id, int(i));
+        }
         m_findAnchors.keepRows([this](const QString &id) { return m_indexByID.contains(id); });
         // Cells of rows that left go back to their pools; the others show their new entries.
         const QStringList liveIDs = liveIDList();
@@ -192,7 +211,15 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         }
         if (!m_selectionRow.isEmpty() && !m_indexByID.contains(m_selectionRow))
             clearSelection();
-        resetHeights(diff.reloadsAll ? nullptr : &reuse);
+        if (diff.reloadsAll) {
+            resetHeights();
+        } else {
+            for (qsizetype j = same; j < heights.size(); ++j) {
+                if (heights.at(j) < 0)
+                    heights[j] = computeHeight(int(j));
+            }
+            m_heights.reset(std::move(heights));
+        }
         reconfigureLiveCells();
         m_geometryReportPending = true;
     }
@@ -213,20 +240,12 @@ double ChatListView::computeHeight(int row) const
     return std::max(1.0, ChatRowHeightEstimator::estimate(entry, width, m_environment->bodySize()));
 }
 
-void ChatListView::resetHeights(const QHash<QString, double> *reuse)
+void ChatListView::resetHeights()
 {
     QList<double> heights;
     heights.reserve(m_entries.size());
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (reuse) {
-            const auto it = reuse->constFind(m_entries.at(i).id());
-            if (it != reuse->cend()) {
-                heights << it.value();
-                continue;
-            }
-        }
+    for (int i = 0; i < m_entries.size(); ++i)
         heights << computeHeight(i);
-    }
     m_heights.reset(std::move(heights));
 }
 
@@ -321,7 +340,8 @@ void ChatListView::settleHeights()
         flushMeasuredHeights();
 }
 
-void ChatListView::storePreparedHeights(const QHash<QString, double> &heights, const QString &sessionID, quint64 generation)
+void ChatListView::storePreparedHeights(
+    const QHash<QString, double> &heights, const QString &sessionID, quint64 generation)
 {
     if (sessionID != m_sessionID || generation != m_preparationGeneration)
         return;
@@ -423,8 +443,8 @@ void ChatListView::setOffset(double offset)
 void ChatListView::scroll(const ChatListScrollTarget &target)
 {
     m_findAnchors.waitingAnchor.reset();
-    const auto resolution = ChatListScrollMath::resolve(target, geometry(), m_entries,
-        [this](const QString &id) { return frame(id); }, m_findAnchors.byRow);
+    const auto resolution = ChatListScrollMath::resolve(
+        target, geometry(), m_entries, [this](const QString &id) { return frame(id); }, m_findAnchors.byRow);
     if (!resolution)
         return;
     m_findAnchors.waitingAnchor = resolution->waitingAnchor;
@@ -488,12 +508,12 @@ void ChatListView::resizeEvent(QResizeEvent *event)
         m_lastWidth = width;
         std::optional<ChatListAnchor> held;
         if (hadWidth && m_coordinator && !m_coordinator->isPinned())
-            held = ChatListAnchor::capture(visibleRows(), m_offset,
-                [this](const QString &id) { return anchorOffsets(id); });
+            held = ChatListAnchor::capture(
+                visibleRows(), m_offset, [this](const QString &id) { return anchorOffsets(id); });
         {
             Mutation mutation(*this);
             if (!m_entries.isEmpty())
-                resetHeights(nullptr);
+                resetHeights();
             m_geometryReportPending = true;
         }
         if (held)
@@ -638,7 +658,8 @@ void ChatListView::cellReportedAnchors(const QString &rowID, const ChatInnerOffs
         const QString waiting = *m_findAnchors.waitingAnchor;
         QPointer<ChatListView> guard(this);
         QMetaObject::invokeMethod(
-            this, [guard, waiting] {
+            this,
+            [guard, waiting] {
                 if (guard)
                     guard->scroll(ChatListScrollTarget::findAnchor(waiting));
             },
@@ -650,7 +671,8 @@ void ChatListView::cellReportedAnchors(const QString &rowID, const ChatInnerOffs
         if (held && held->rowID == rowID && held->innerAnchor) {
             QPointer<ChatListView> guard(this);
             QMetaObject::invokeMethod(
-                this, [guard] {
+                this,
+                [guard] {
                     if (guard && guard->m_coordinator)
                         guard->m_coordinator->restoreHeldRow(std::nullopt, {});
                 },

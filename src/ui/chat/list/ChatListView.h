@@ -129,7 +129,7 @@ private:
 
     // Heights.
     [[nodiscard]] double computeHeight(int row) const;
-    void resetHeights(const QHash<QString, double> *reuse);
+    void resetHeights();
     void storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height);
     void flushMeasuredHeights();
     void scheduleFlush();

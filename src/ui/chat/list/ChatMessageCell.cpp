@@ -36,7 +36,7 @@ const ChatItem *ChatMessageCell::item() const
 {
     if (const auto *row = entry().asRow(); row && !row->model.items.isEmpty())
         return &row->model.items.first();
-    if (const auto *queued = std::get_if<ChatListEntry::Queued>(&entry().value))
+    if (const auto *queued = std::get_if<ChatListEntry::Queued>(&entry().value()))
         return &queued->item;
     return nullptr;
 }
@@ -55,7 +55,7 @@ void ChatMessageCell::entryChanged()
 {
     m_blocks.clear();
     m_hasCaption = false;
-    m_isQueued = std::holds_alternative<ChatListEntry::Queued>(entry().value);
+    m_isQueued = std::holds_alternative<ChatListEntry::Queued>(entry().value());
     const ChatItem *shown = item();
     const ChatCellEnvironment &env = environment();
     if (!shown) {

@@ -169,7 +169,7 @@ double ChatRowHeightEstimator::estimate(const ChatListEntry &entry, double width
                               return modelHeight(row.model, row.context, width, m) + footerAllowance(row.cost);
                           },
                       },
-        entry.value);
+        entry.value());
 }
 
 qint64 ChatRowHeightEstimator::textLines(const QString &text, qint64 charactersPerLine)

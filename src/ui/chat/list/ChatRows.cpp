@@ -1,9 +1,12 @@
 #include "ui/chat/list/ChatRows.h"
 
+#include "store/session/ChatRowRegrouping.h"
 #include "store/session/SessionState.h"
 #include "ui/chat/rows/ChatRowCost.h"
 
 #include <QtCore/QSet>
+
+#include <algorithm>
 
 namespace halvery {
 
@@ -30,51 +33,88 @@ bool carriesCostShare(const ChatItem &item)
 class Grouper
 {
 public:
-    Grouper(const QList<ChatItem> &items, bool showsHidden, bool splitByAPICall)
+    Grouper(const QList<ChatItem> &items, bool showsHidden, bool splitByAPICall, QList<ChatRowModel> &rows,
+        QList<qsizetype> &starts)
         : m_items(items)
         , m_showsHidden(showsHidden)
         , m_split(splitByAPICall)
+        , m_rows(rows)
+        , m_starts(starts)
     {
     }
 
-    QList<ChatRowModel> run()
+    // Groups the items from `from` on after the rows already there; `from` is
+    // where a row begins, so no run is open before it.
+    void run(qsizetype from)
     {
-        m_rows.reserve(m_items.size());
-        bool childrenKnown = false;
-        for (const ChatItem &item : m_items) {
+        m_rows.reserve(m_rows.size() + (m_items.size() - from));
+        m_starts.reserve(m_rows.capacity());
+        for (qsizetype i = from; i < m_items.size(); ++i) {
+            const ChatItem &item = m_items.at(i);
             if (item.parentToolUseId || isSet(item.queued) || isSet(item.removed))
                 continue;
             if (!item.hidden) {
                 if (startsSubagent(item)) {
                     flush();
-                    if (!childrenKnown) {
-                        m_children = ChatRows::subagentItems(m_items);
-                        childrenKnown = true;
-                    }
-                    m_rows.append(ChatRowModel {
-                        ChatRowModel::Kind::subagentRun, item.id, { item }, m_children.value(item.tool->useId) });
+                    append(ChatRowModel { ChatRowModel::Kind::subagentRun, item.id, { item },
+                               children().value(item.tool->useId) },
+                        i);
                 } else if (item.kind == ChatItemKind::tool) {
                     if (closesRunBefore(item))
                         flush();
+                    if (m_run.isEmpty())
+                        m_runStart = i;
                     m_run.append(item);
                 } else {
                     flush();
-                    m_rows.append(ChatRowModel { ChatRowModel::Kind::item, item.id, { item }, {} });
+                    append(ChatRowModel { ChatRowModel::Kind::item, item.id, { item }, {} }, i);
                 }
             } else if (m_showsHidden) {
                 if (!m_run.isEmpty())
                     m_run.append(item);
                 else
-                    m_rows.append(ChatRowModel { ChatRowModel::Kind::item, item.id, { item }, {} });
+                    append(ChatRowModel { ChatRowModel::Kind::item, item.id, { item }, {} }, i);
             } else if (!m_run.isEmpty() && carriesCostShare(item)) {
                 m_run.last() = ChatRows::addingCallShare(m_run.last(), item);
             }
         }
         flush();
-        return std::move(m_rows);
+    }
+
+    // Gives the subagent runs among the first `count` rows the transcripts
+    // the items hold now.
+    void refreshTranscripts(qsizetype count)
+    {
+        for (qsizetype r = 0; r < count; ++r) {
+            const ChatRowModel &row = std::as_const(m_rows).at(r);
+            if (row.kind != ChatRowModel::Kind::subagentRun || row.items.isEmpty() || !row.items.first().tool)
+                continue;
+            const QList<ChatItem> now = children().value(row.items.first().tool->useId);
+            if (!(now == row.children))
+                m_rows[r].children = now;
+        }
     }
 
 private:
+    const QHash<QString, QList<ChatItem>> &children()
+    {
+        if (!m_children) {
+            m_children.emplace();
+            // Without a single transcript item there is nothing to collect.
+            const bool any = std::any_of(m_items.cbegin(), m_items.cend(),
+                [](const ChatItem &item) { return item.parentToolUseId.has_value(); });
+            if (any)
+                *m_children = ChatRows::subagentItems(m_items);
+        }
+        return *m_children;
+    }
+
+    void append(ChatRowModel row, qsizetype start)
+    {
+        m_rows.append(std::move(row));
+        m_starts.append(start);
+    }
+
     bool closesRunBefore(const ChatItem &item) const
     {
         for (auto it = m_run.crbegin(); it != m_run.crend(); ++it) {
@@ -93,10 +133,10 @@ private:
             return;
         if (m_run.size() == 1) {
             const ChatItem &only = m_run.first();
-            m_rows.append(ChatRowModel { ChatRowModel::Kind::item, only.id, m_run, {} });
+            append(ChatRowModel { ChatRowModel::Kind::item, only.id, m_run, {} }, m_runStart);
         } else {
-            m_rows.append(
-                ChatRowModel { ChatRowModel::Kind::toolRun, QStringLiteral("run-") + m_run.first().id, m_run, {} });
+            append(ChatRowModel { ChatRowModel::Kind::toolRun, QStringLiteral("run-") + m_run.first().id, m_run, {} },
+                m_runStart);
         }
         m_run = {};
     }
@@ -104,9 +144,11 @@ private:
     const QList<ChatItem> &m_items;
     const bool m_showsHidden;
     const bool m_split;
-    QList<ChatRowModel> m_rows;
+    QList<ChatRowModel> &m_rows;
+    QList<qsizetype> &m_starts;
     QList<ChatItem> m_run;
-    QHash<QString, QList<ChatItem>> m_children;
+    qsizetype m_runStart = 0;
+    std::optional<QHash<QString, QList<ChatItem>>> m_children;
 };
 
 } // namespace
@@ -118,7 +160,41 @@ QString ToolLine::summary() const
 
 QList<ChatRowModel> ChatRows::group(const QList<ChatItem> &items, bool showsHidden, bool splitByAPICall)
 {
-    return Grouper(items, showsHidden, splitByAPICall).run();
+    QList<ChatRowModel> rows;
+    QList<qsizetype> starts;
+    Grouper(items, showsHidden, splitByAPICall, rows, starts).run(0);
+    return rows;
+}
+
+qsizetype ChatRows::regroup(const QList<ChatItem> &items, qsizetype unchanged, bool showsHidden, bool splitByAPICall,
+    QList<ChatRowModel> &rows, QList<qsizetype> &starts, QList<ChatRowModel> *dropped)
+{
+    if (starts.size() != rows.size())
+        unchanged = 0;
+    unchanged = std::clamp<qsizetype>(unchanged, 0, items.size());
+    // The last row that began before the first changed item may take more
+    // items (a run growing, a hidden item's cost share): it is built again.
+    qsizetype keep = std::lower_bound(starts.cbegin(), starts.cend(), unchanged) - starts.cbegin();
+    if (keep > 0)
+        --keep;
+    const qsizetype from = keep < starts.size() ? starts.at(keep) : 0;
+    if (dropped) {
+        dropped->clear();
+        for (qsizetype r = keep; r < rows.size(); ++r)
+            dropped->append(std::move(rows[r]));
+    }
+    if (keep == 0) {
+        rows.clear();
+        starts.clear();
+    } else {
+        rows.resize(keep);
+        starts.resize(keep);
+    }
+    Grouper grouper(items, showsHidden, splitByAPICall, rows, starts);
+    // Transcript items may arrive after the run that started them.
+    grouper.refreshTranscripts(keep);
+    grouper.run(keep == 0 ? 0 : from);
+    return keep;
 }
 
 QHash<QString, QList<ChatItem>> ChatRows::subagentItems(const QList<ChatItem> &items)
@@ -254,6 +330,7 @@ bool ChatRows::holdsItem(const ChatRowModel &row, const QString &itemID)
 void ChatRows::install()
 {
     SessionState::extensionHooks().groupRows = &ChatRows::group;
+    ChatRowRegrouping::hook() = &ChatRows::regroup;
 }
 
 } // namespace halvery

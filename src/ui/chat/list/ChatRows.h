@@ -34,6 +34,15 @@ struct ChatRows
     // The rows of a chat. `showsHidden`: hidden items get rows; `splitByAPICall`:
     // each API message gets its own tool run.
     [[nodiscard]] static QList<ChatRowModel> group(const QList<ChatItem> &items, bool showsHidden, bool splitByAPICall);
+    // Brings `rows` up to date after a change: they were grouped from a chat
+    // whose first `unchanged` items `items` still holds, and `starts` holds
+    // the chat index each row began at (kept in step; empty for a first
+    // grouping). Only the rows from the last one that began before the
+    // change are built again, and the transcripts of earlier subagent runs
+    // are refreshed. Returns how many leading rows were kept; the rows built
+    // again go to `dropped` when given.
+    static qsizetype regroup(const QList<ChatItem> &items, qsizetype unchanged, bool showsHidden, bool splitByAPICall,
+        QList<ChatRowModel> &rows, QList<qsizetype> &starts, QList<ChatRowModel> *dropped = nullptr);
     // Parent tool-use id to that subagent's transcript, nested transcripts
     // inserted right after the item that started them; cycles end.
     [[nodiscard]] static QHash<QString, QList<ChatItem>> subagentItems(const QList<ChatItem> &items);

@@ -40,7 +40,7 @@ QString ShowEarlierRow::accessibleLabel(const ShowEarlierModel &model)
 
 void ShowEarlierRow::entryChanged()
 {
-    if (const auto *earlier = std::get_if<ChatListEntry::Earlier>(&entry().value))
+    if (const auto *earlier = std::get_if<ChatListEntry::Earlier>(&entry().value()))
         m_model = earlier->model;
 }
 

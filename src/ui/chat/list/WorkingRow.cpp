@@ -36,7 +36,7 @@ QString WorkingRow::accessibleLabel(const QString &text, bool isWorking)
 
 void WorkingRow::entryChanged()
 {
-    if (const auto *working = std::get_if<ChatListEntry::Working>(&entry().value))
+    if (const auto *working = std::get_if<ChatListEntry::Working>(&entry().value()))
         m_isShown = working->isShown;
 }
 

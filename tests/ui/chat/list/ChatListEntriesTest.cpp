@@ -2,6 +2,7 @@
 #include "ChatListSamples.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatListDiff.h"
+#include "ui/chat/list/ChatListEntryBuilder.h"
 #include "ui/chat/list/ChatRows.h"
 
 #include <QtTest/QTest>
@@ -286,6 +287,71 @@ private Q_SLOTS:
             = ChatListEntries::build(rows, {}, std::nullopt, {}, {}, false, false, false, false, std::nullopt);
         // The run's item list is the rows' own list, not a copy.
         QVERIFY(entries.first().asRow()->model.items.constData() == rows.first().items.constData());
+    }
+    // A session streaming in, with earlier items, fold state and flags
+    // changing on the way: the builder's entries always equal a whole build,
+    // and an append after a prompt builds only the rows it reaches.
+    void builderMatchesWholeBuild()
+    {
+        const QStringList tokens = QStringLiteral(
+            "p1 c1 t1 t2 h1% c2 p2 t3$ c3 s1 cx1^s1 t4 c4 p3 c5 t5 t6 t7$ c6 n1 p4 c7 t8 cx2^s1 t9 c8 p5? "
+            "c9 t10$ p6 t11 t12 c10 h2% c11 p7 c12")
+                                       .split(QLatin1Char(' '));
+        QList<ChatItem> chat;
+        ChatListEntryBuilder builder;
+        QSet<QString> expanded;
+        QSet<QString> fullResults;
+        bool working = false;
+        bool turnOpen = false;
+        std::optional<QString> divider;
+        std::optional<ShowEarlierModel> earlier;
+        for (qsizetype step = 0; step < tokens.size(); ++step) {
+            ChatItem item = parseItem(tokens.at(step));
+            if (item.kind == ChatItemKind::claude && step % 4 != 0)
+                item.workedMs = 1000 + step;
+            if (item.tool && step % 3 != 0)
+                item.tool->result = QStringLiteral("done");
+            chat.append(item);
+            if (step % 5 == 1 && chat.size() > 3) // an earlier call's result arrives or changes
+                chat[chat.size() - 3].text += QStringLiteral(" more");
+            if (step % 4 == 2)
+                expanded.insert(chat.at(step / 2).id);
+            if (step % 6 == 3)
+                expanded.insert(QStringLiteral("run-t1"));
+            if (step % 7 == 5)
+                expanded.remove(chat.at(step / 3).id);
+            if (step % 8 == 6)
+                fullResults.insert(chat.at(step / 2).id);
+            if (step % 5 == 3)
+                working = !working;
+            if (step % 3 == 2)
+                turnOpen = !turnOpen;
+            if (step % 9 == 4)
+                divider = chat.at(step / 2).id;
+            if (step % 11 == 7)
+                earlier = ShowEarlierModel { step, ShowEarlierModel::Action::load };
+            const QList<ChatRowModel> rows = ChatRows::group(chat, false, false);
+            const QList<ChatItem> queued = ChatRows::queuedItems(chat);
+            const auto expected = ChatListEntries::build(
+                rows, queued, divider, expanded, fullResults, working, true, turnOpen, false, earlier);
+            const auto built
+                = builder.build(rows, queued, divider, expanded, fullResults, working, true, turnOpen, false, earlier);
+            QCOMPARE(built.size(), expected.size());
+            for (qsizetype i = 0; i < built.size(); ++i)
+                QVERIFY2(built.at(i) == expected.at(i),
+                    qPrintable(QStringLiteral("step %1, entry %2 (%3)").arg(step).arg(i).arg(expected.at(i).id())));
+        }
+        // A long settled chat, then one more call after the last prompt.
+        const QList<ChatRowModel> rows = ChatRows::group(chat, false, false);
+        (void)builder.build(rows, {}, divider, expanded, fullResults, working, true, turnOpen, false, earlier);
+        chat.append(parseItem(QStringLiteral("t99")));
+        const QList<ChatRowModel> more = ChatRows::group(chat, false, false);
+        const auto before
+            = builder.build(rows, {}, divider, expanded, fullResults, working, true, turnOpen, false, earlier);
+        const auto after
+            = builder.build(more, {}, divider, expanded, fullResults, working, true, turnOpen, false, earlier);
+        QVERIFY(builder.lastBuiltRows() <= 3);
+        QVERIFY(after.first().isSharedWith(before.first()));
     }
 };
 

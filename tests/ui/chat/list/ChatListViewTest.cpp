@@ -401,7 +401,7 @@ private Q_SLOTS:
         p.f.drain();
         QVERIFY(p.state().earlierRequest().has_value());
         p.settle();
-        const auto *earlier = std::get_if<ChatListEntry::Earlier>(&p.list().entries().first().value);
+        const auto *earlier = std::get_if<ChatListEntry::Earlier>(&p.list().entries().first().value());
         QVERIFY(earlier);
         QCOMPARE(earlier->model.action, ShowEarlierModel::Action::loading);
     }

@@ -5,6 +5,8 @@
 
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 using namespace halvery;
 using namespace halvery::test;
 
@@ -45,6 +47,45 @@ private Q_SLOTS:
         QFETCH(bool, split);
         QFETCH(QString, rows);
         QCOMPARE(describe(ChatRows::group(parseChat(chat), showsHidden, split)), rows);
+    }
+
+    // Streaming the chat in, or changing it from any item on, and regrouping
+    // only the changed tail gives the rows of grouping it whole.
+    void regroupMatchesGroup_data()
+    {
+        groups_data();
+        QTest::newRow("cost shares") << "t1% h1% t2 c1 h2% t3 h3%" << false << false << "";
+        QTest::newRow("transcript after the run")
+            << "c1 s1 t1 cx1^s1 t2 cx2^s1 s2 cy1^s2 cx3^s1" << false << false << "";
+    }
+    void regroupMatchesGroup()
+    {
+        QFETCH(QString, chat);
+        QFETCH(bool, showsHidden);
+        QFETCH(bool, split);
+        const QList<ChatItem> full = parseChat(chat);
+        const QList<ChatRowModel> expected = ChatRows::group(full, showsHidden, split);
+        for (qsizetype k = 0; k <= full.size(); ++k) {
+            QList<ChatRowModel> rows;
+            QList<qsizetype> starts;
+            ChatRows::regroup(full.mid(0, k), 0, showsHidden, split, rows, starts);
+            ChatRows::regroup(full, k, showsHidden, split, rows, starts);
+            QCOMPARE(describe(rows), describe(expected));
+            QVERIFY(rows == expected);
+            // The tail was different before (reversed, one item dropped).
+            QList<ChatItem> before = full.mid(0, k);
+            QList<ChatItem> tail = full.mid(k);
+            std::reverse(tail.begin(), tail.end());
+            if (!tail.isEmpty())
+                tail.removeLast();
+            before += tail;
+            QList<ChatRowModel> dropped;
+            ChatRows::regroup(before, 0, showsHidden, split, rows, starts);
+            const qsizetype kept = ChatRows::regroup(full, k, showsHidden, split, rows, starts, &dropped);
+            QVERIFY(rows == expected);
+            QCOMPARE(starts.size(), rows.size());
+            QVERIFY(kept <= rows.size());
+        }
     }
 
     void hiddenCostShareGoesToTheCallBefore()

@@ -1,0 +1,223 @@
+#include "ui/chat/list/ChatListEntryBuilder.h"
+
+#include <algorithm>
+
+namespace halvery {
+
+namespace {
+
+// Copies of one row (the grouping keeps the unchanged ones) are the same row
+// without comparing their items.
+bool sameRow(const ChatRowModel &a, const ChatRowModel &b)
+{
+    if (a.kind == b.kind && a.id.constData() == b.id.constData() && a.items.constData() == b.items.constData()
+        && a.items.size() == b.items.size() && a.children.constData() == b.children.constData()
+        && a.children.size() == b.children.size() && a.id.size() == b.id.size())
+        return true;
+    return a == b;
+}
+
+bool holdsListedItem(const ChatRowModel &row)
+{
+    const auto listed = [](const ChatItem &item) { return RewindPicker::isListed(item); };
+    return std::any_of(row.items.cbegin(), row.items.cend(), listed)
+        || std::any_of(row.children.cbegin(), row.children.cend(), listed);
+}
+
+// The ids a row's context reads.
+template <class Visit> void forEachContextID(const ChatRowModel &row, Visit visit)
+{
+    switch (row.kind) {
+    case ChatRowModel::Kind::item:
+        if (!row.items.isEmpty())
+            visit(row.items.first().id);
+        break;
+    case ChatRowModel::Kind::toolRun:
+        visit(row.id);
+        for (const ChatItem &item : row.items)
+            visit(item.id);
+        break;
+    case ChatRowModel::Kind::subagentRun:
+        break;
+    }
+}
+
+QSet<QString> symmetricDifference(const QSet<QString> &a, const QSet<QString> &b)
+{
+    QSet<QString> changed;
+    for (const QString &id : a) {
+        if (!b.contains(id))
+            changed.insert(id);
+    }
+    for (const QString &id : b) {
+        if (!a.contains(id))
+            changed.insert(id);
+    }
+    return changed;
+}
+
+} // namespace
+
+void ChatListEntryBuilder::reset()
+{
+    *this = ChatListEntryBuilder();
+}
+
+qsizetype ChatListEntryBuilder::firstReachedRow(
+    const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags, QList<qsizetype> &rebuilt) const
+{
+    if (!m_hasBuilt || flags.showsTurnCost != m_flags.showsTurnCost || flags.isReadOnly != m_flags.isReadOnly)
+        return 0;
+    // The first row that differs from the last build's.
+    const qsizetype common = std::min(rows.size(), m_rowEntries.size());
+    qsizetype first = 0;
+    while (first < common && sameRow(m_rowEntries.at(first).asRow()->model, rows.at(first)))
+        ++first;
+    if (first == 0)
+        return 0;
+    // Replies before it that the change can reach, back to the last prompt
+    // (cost placements and the reserved slot stop there) and the last listed
+    // item (rewind targets stop there).
+    std::optional<QString> target; // the first listed item from the change on
+    const auto findTarget = [&] {
+        for (qsizetype i = first; i < rows.size() && !target; ++i) {
+            const ChatRowModel &row = rows.at(i);
+            for (const QList<ChatItem> *items : { &row.items, &row.children }) {
+                const auto it = std::find_if(
+                    items->cbegin(), items->cend(), [](const ChatItem &item) { return RewindPicker::isListed(item); });
+                if (it != items->cend()) {
+                    target = it->id;
+                    break;
+                }
+            }
+        }
+    };
+    findTarget();
+    const bool slotsMove = flags.turnOpen != m_flags.turnOpen || flags.lastPersonIndex != m_flags.lastPersonIndex;
+    bool costSettled = false; // a row offering a cost stands between
+    bool promptSeen = false;
+    bool listedSeen = false;
+    for (qsizetype i = first - 1; i >= 0 && !(promptSeen && listedSeen && costSettled); --i) {
+        const ChatRowModel &row = rows.at(i);
+        if (ChatListEntries::isSinglePrompt(row))
+            promptSeen = true;
+        if (holdsListedItem(row))
+            listedSeen = true;
+        if (!ChatListEntries::isSingleReply(row)) {
+            costSettled = costSettled || promptSeen || ChatListEntries::offersCost(row);
+            continue;
+        }
+        const ChatItem &reply = row.items.first();
+        const ReplyActions *actions
+            = m_rowEntries.at(i).asRow()->cost.reply ? &*m_rowEntries.at(i).asRow()->cost.reply : nullptr;
+        const bool takesCost = !promptSeen && !costSettled && reply.workedMs && !reply.cost;
+        const bool retargets = !listedSeen && actions && actions->canFork && actions->rewindTargetID != target;
+        if (takesCost || retargets || (slotsMove && !promptSeen))
+            rebuilt.append(i);
+        costSettled = costSettled || promptSeen || ChatListEntries::offersCost(row);
+    }
+    // The last reply's slot may move.
+    for (const std::optional<qsizetype> &last : { m_flags.lastReplyIndex, flags.lastReplyIndex }) {
+        if (last && *last < first && !rebuilt.contains(*last))
+            rebuilt.append(*last);
+    }
+    // Rows before that whose fold state changed, or that show the session
+    // working when it started or stopped.
+    const bool foldChanged = flags.expanded != m_flags.expanded || flags.fullResults != m_flags.fullResults;
+    const bool workingChanged = flags.sessionIsWorking != m_flags.sessionIsWorking;
+    if (foldChanged || workingChanged) {
+        QSet<QString> ids;
+        if (foldChanged) {
+            ids = symmetricDifference(flags.expanded, m_flags.expanded);
+            ids.unite(symmetricDifference(flags.fullResults, m_flags.fullResults));
+        }
+        for (qsizetype i = 0; i < first; ++i) {
+            const ChatRowModel &row = rows.at(i);
+            bool reached = workingChanged && ChatRowContext::make(row, {}, {}, true).isWorking;
+            if (!reached && !ids.isEmpty())
+                forEachContextID(row, [&](const QString &id) { reached = reached || ids.contains(id); });
+            if (reached && !rebuilt.contains(i))
+                rebuilt.append(i);
+        }
+    }
+    std::sort(rebuilt.begin(), rebuilt.end());
+    return first;
+}
+
+QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
+    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
+    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+    const std::optional<ShowEarlierModel> &earlier)
+{
+    ChatListEntries::RowFlags flags { expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly, {},
+        {} };
+    for (qsizetype i = rows.size() - 1; i >= 0 && !(flags.lastReplyIndex && flags.lastPersonIndex); --i) {
+        if (!flags.lastReplyIndex && ChatListEntries::isSingleReply(rows.at(i)))
+            flags.lastReplyIndex = i;
+        else if (!flags.lastPersonIndex && ChatListEntries::isSinglePrompt(rows.at(i)))
+            flags.lastPersonIndex = i;
+    }
+    QList<qsizetype> rebuilt;
+    const qsizetype first = firstReachedRow(rows, flags, rebuilt);
+
+    QList<ChatListEntry> rowEntries;
+    rowEntries.reserve(rows.size());
+    for (qsizetype i = 0; i < first; ++i)
+        rowEntries.append(m_rowEntries.at(i));
+    if (!rebuilt.isEmpty() || first < rows.size()) {
+        // Placements from a prompt on are exact: no reply before it reaches past it.
+        const qsizetype low = rebuilt.isEmpty() ? first : std::min(first, rebuilt.first());
+        qsizetype from = low;
+        while (from > 0 && !ChatListEntries::isSinglePrompt(rows.at(from)))
+            --from;
+        const auto placements = ChatListEntries::costPlacements(rows, showsTurnCost, from, rows.size());
+        const QHash<QString, QString> targets = ChatListEntries::rewindTargets(rows, low, rows.size());
+        for (const qsizetype i : std::as_const(rebuilt))
+            rowEntries[i] = ChatListEntries::rowEntry(rows.at(i), i, placements.at(i - from), flags, targets);
+        for (qsizetype i = first; i < rows.size(); ++i) {
+            ChatListEntry entry = ChatListEntries::rowEntry(rows.at(i), i, placements.at(i - from), flags, targets);
+            // An entry equal to the last build's stays shared with it.
+            if (i < m_rowEntries.size() && m_rowEntries.at(i) == entry)
+                entry = m_rowEntries.at(i);
+            rowEntries.append(std::move(entry));
+        }
+    }
+    m_lastBuiltRows = rows.size() - first + rebuilt.size();
+
+    QList<ChatListEntry> entries;
+    entries.reserve(rows.size() + queued.size() + 3);
+    if (earlier) {
+        ChatListEntry entry = ChatListEntry::earlier(*earlier);
+        if (!m_earlier || !(*m_earlier == entry))
+            m_earlier = entry;
+        entries.append(*m_earlier);
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (dividerRowID && *dividerRowID == rows.at(i).id) {
+            if (!m_divider)
+                m_divider = ChatListEntry::newDivider();
+            entries.append(*m_divider);
+        }
+        entries.append(rowEntries.at(i));
+    }
+    if (!m_working || !(*m_working == ChatListEntry::working(sessionIsWorking)))
+        m_working = ChatListEntry::working(sessionIsWorking);
+    entries.append(*m_working);
+    QList<ChatListEntry> queuedEntries;
+    queuedEntries.reserve(queued.size());
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        ChatListEntry entry = ChatListEntry::queued(queued.at(i));
+        if (i < m_queued.size() && m_queued.at(i) == entry)
+            entry = m_queued.at(i);
+        queuedEntries.append(entry);
+        entries.append(entry);
+    }
+
+    m_hasBuilt = true;
+    m_rowEntries = std::move(rowEntries);
+    m_flags = std::move(flags);
+    m_queued = std::move(queuedEntries);
+    return entries;
+}
+
+} // namespace halvery

@@ -1,0 +1,46 @@
+#pragma once
+
+// Builds a session's chat table entries again after each change, sharing
+// every entry the change cannot reach with the last build. A streamed change
+// (an item appended, the last reply growing, a tool result arriving) touches
+// the end of the chat; the entries it can reach are those from the last
+// prompt before the first changed row on (cost placements, rewind targets
+// and reply slots look no further back), the last reply's, and those of rows
+// whose fold state changed. Everything else is the same shared entry, so
+// comparing and diffing the result costs one pointer comparison per row.
+// The result always equals ChatListEntries::build of the same input.
+
+#include "ui/chat/list/ChatListEntries.h"
+
+namespace halvery {
+
+class ChatListEntryBuilder
+{
+public:
+    [[nodiscard]] QList<ChatListEntry> build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
+        const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
+        bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+        const std::optional<ShowEarlierModel> &earlier);
+    // Forgets the last build: the next one builds every entry.
+    void reset();
+
+    // Row entries the last build made afresh (the others were shared).
+    [[nodiscard]] qsizetype lastBuiltRows() const { return m_lastBuiltRows; }
+
+private:
+    // The first row whose entry the change can reach, and the earlier rows
+    // it reaches one by one (fold state, the session working).
+    [[nodiscard]] qsizetype firstReachedRow(
+        const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags, QList<qsizetype> &rebuilt) const;
+
+    bool m_hasBuilt = false;
+    QList<ChatListEntry> m_rowEntries; // one per row of the last build
+    ChatListEntries::RowFlags m_flags;
+    std::optional<ChatListEntry> m_earlier;
+    std::optional<ChatListEntry> m_working;
+    std::optional<ChatListEntry> m_divider;
+    QList<ChatListEntry> m_queued;
+    qsizetype m_lastBuiltRows = 0;
+};
+
+} // namespace halvery
