@@ -1,21 +1,17 @@
 #include "app/AppViews.h"
 
-#include "store/app/AppController.h"
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/composer/ComposerPane.h"
-#include "ui/composer/ComposerSlotViews.h"
 #include "ui/composer/ComposerSlots.h"
+#include "ui/session/SessionBarsSlots.h"
+#include "ui/composer/ComposerSlotViews.h"
+#include "ui/kit/Clipboard.h"
 #include "ui/composer/PermissionCardSlot.h"
 #include "ui/quickopen/QuickOpenPalette.h"
-#include "ui/kit/Clipboard.h"
-#include "ui/session/SessionBarsSlots.h"
-#include "ui/session/SessionRenameField.h"
-#include "ui/session/SessionTopBar.h"
 #include "ui/sheets/SessionSheetsPresenter.h"
 #include "ui/shell/ShellViewFactories.h"
-#include "ui/sidebar/SidebarColumn.h"
 
 #include <QtCore/QSettings>
 
@@ -24,10 +20,6 @@ namespace halvery {
 void registerAppViews(ShellViewFactories &factories)
 {
     registerSessionBarsSlots(ComposerSlots::shared());
-    factories.sidebar = [](const ShellSlotContext &context) -> QWidget * {
-        return new SidebarColumn(
-            context.controller.hub(), context.shell, &context.controller, &context.controller.clock(), context.parent);
-    };
     factories.composer = [&factories](const SessionSlotContext &context) -> QWidget * {
         ComposerPane::PicksTrayMaker picksTray;
         if (factories.picksTray) {
@@ -50,9 +42,6 @@ void registerAppViews(ShellViewFactories &factories)
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
-    };
-    factories.topBar = [](const SessionSlotContext &context) -> QWidget * {
-        return new SessionTopBar(context.controller, context.store, context.shell, context.sessionID, context.parent);
     };
     PermissionCardSlot::install(ComposerSlots::shared());
     factories.canCompose = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canCompose(); };

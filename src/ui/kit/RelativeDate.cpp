@@ -1,4 +1,4 @@
-#include "store/app/RelativeDate.h"
+#include "ui/kit/RelativeDate.h"
 
 #include <QtCore/QLocale>
 
