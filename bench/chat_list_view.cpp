@@ -4,7 +4,7 @@
 //   the paint of the frame);
 // - re-measuring at a new width until the rows in view settled (ms);
 // - 100 streamed appends while pinned (worst and mean ms per append, with the paint);
-// - the largest move of the anchored row while rows above re-measure (points).
+// - the largest move of the anchored row while rows above re-measure (points, to 0.001).
 
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
@@ -25,6 +25,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -229,7 +231,9 @@ void anchoredRowMove(benchmark::State &state)
         }
         largest = std::max(largest, std::abs(p.list().rowRect(row).top() - before));
     }
-    state.counters["largest_move_pt"] = largest;
+    // Counters print with SI prefixes ("465.661p" is 4.66e-10 pt): round away the
+    // floating-point noise of the offset arithmetic so a still row reads 0.
+    state.counters["largest_move_pt"] = std::round(largest * 1000) / 1000;
 }
 
 } // namespace

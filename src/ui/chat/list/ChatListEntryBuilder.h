@@ -3,12 +3,13 @@
 // Builds a session's chat table entries again after each change, sharing
 // every entry the change cannot reach with the last build. A streamed change
 // (an item appended, the last reply growing, a tool result arriving) touches
-// the end of the chat; the entries it can reach are those from the last
-// prompt before the first changed row on (cost placements, rewind targets
-// and reply slots look no further back), the last reply's, and those of rows
-// whose fold state changed. Everything else is the same shared entry, so
-// comparing and diffing the result costs one pointer comparison per row.
-// The result always equals ChatListEntries::build of the same input.
+// the end of the chat: the rows from the first changed one on are built
+// again, and of the rows before it only those the change reaches: replies
+// whose turn cost, rewind target or action slot it moves, the last reply,
+// and rows whose fold state or working look changed. Everything else is the
+// same shared entry, so comparing and diffing the result costs one pointer
+// comparison per row. The result always equals ChatListEntries::build of the
+// same input.
 
 #include "ui/chat/list/ChatListEntries.h"
 

@@ -47,8 +47,11 @@ public:
     // where a row begins, so no run is open before it.
     void run(qsizetype from)
     {
-        m_rows.reserve(m_rows.size() + (m_items.size() - from));
-        m_starts.reserve(m_rows.capacity());
+        // Only a whole grouping sizes the lists; regrouping a tail keeps their growth geometric.
+        if (from == 0) {
+            m_rows.reserve(m_items.size());
+            m_starts.reserve(m_items.size());
+        }
         for (qsizetype i = from; i < m_items.size(); ++i) {
             const ChatItem &item = m_items.at(i);
             if (item.parentToolUseId || isSet(item.queued) || isSet(item.removed))
