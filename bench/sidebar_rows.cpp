@@ -59,7 +59,7 @@ void rowsAfterMinute(benchmark::State &state)
     SessionRowTextCache cache;
     double now = kNow;
     for (const SessionInfo &s : sessions)
-        cache.text(s, false, now);
+        (void)cache.text(s, false, now);
     for (auto _ : state) {
         now += kMinute;
         for (const SessionInfo &s : sessions)
@@ -77,7 +77,7 @@ void rowsSameMinute(benchmark::State &state)
     const QList<SessionInfo> sessions = makeSessions(60);
     SessionRowTextCache cache;
     for (const SessionInfo &s : sessions)
-        cache.text(s, false, kNow);
+        (void)cache.text(s, false, kNow);
     for (auto _ : state) {
         for (const SessionInfo &s : sessions)
             benchmark::DoNotOptimize(cache.text(s, false, kNow + 1000));

@@ -128,8 +128,6 @@ SessionRowText::SessionRowText(const SessionInfo &info, bool boardUpdate, double
     , lines(SessionRow::lineTexts(info))
     , isModelText(!isCompacting(info))
     , showsWaitingLine(SessionRow::showsWaitingLine(info))
-    , time(SessionRow::relativeTime(info.updatedAt, nowMs))
-    , cacheText(CacheClock::listSpokenText(info, nowMs))
     , folderName(SidebarLayout::folderName(info.cwd))
     , hasBoardUpdate(boardUpdate)
 {
@@ -137,6 +135,13 @@ SessionRowText::SessionRowText(const SessionInfo &info, bool boardUpdate, double
         routineName = SessionRow::cleanTitle(info.routine->name);
     if (!lines.isEmpty())
         spokenLine = lines.join(QStringLiteral(", "));
+    refreshTime(info, nowMs);
+}
+
+void SessionRowText::refreshTime(const SessionInfo &info, double nowMs)
+{
+    time = SessionRow::relativeTime(info.updatedAt, nowMs);
+    cacheText = CacheClock::listSpokenText(info, nowMs);
     tooltip = folderName + QStringLiteral(" · ") + time;
 }
 

@@ -71,6 +71,10 @@ struct SessionRowText
     SessionRowText() = default;
     SessionRowText(const SessionInfo &info, bool hasBoardUpdate, double nowMs);
 
+    // Only the texts that depend on the time (age, cache state, tooltip),
+    // for the same record at a later moment.
+    void refreshTime(const SessionInfo &info, double nowMs);
+
     // Title, lines, folder, status, time, board, cache, routine, pin; ", "-joined.
     [[nodiscard]] QString accessibilityText(StatusLight light, const SessionInfo &session, bool isPinned) const;
 };

@@ -8,9 +8,16 @@ const SessionRowText &SessionRowTextCache::text(const SessionInfo &info, bool ha
 {
     const auto minute = qint64(std::floor(nowMs / 60'000.0));
     auto it = m_entries.find(info.id);
-    if (it != m_entries.end() && it->minute == minute && it->hasBoardUpdate == hasBoardUpdate && it->info == info)
+    const bool same = it != m_entries.end() && it->hasBoardUpdate == hasBoardUpdate && it->info == info;
+    if (same && it->minute == minute)
         return it->text;
     ++m_recomputeCount;
+    if (same) {
+        // A new minute for the same record: only the time-bound texts change.
+        it->minute = minute;
+        it->text.refreshTime(info, nowMs);
+        return it->text;
+    }
     Entry entry { info, hasBoardUpdate, minute, SessionRowText(info, hasBoardUpdate, nowMs) };
     if (it != m_entries.end()) {
         *it = std::move(entry);

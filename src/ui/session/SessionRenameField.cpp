@@ -1,6 +1,7 @@
 #include "ui/session/SessionRenameField.h"
 
 #include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "ui/theme/AppLook.h"
 
@@ -34,6 +35,10 @@ SessionRenameField::SessionRenameField(AppStore &store, ShellState &shell, const
     });
     connect(&store, &AppStore::changed, this, [this](AppStore::Field field) {
         if (field == AppStore::Field::sessions)
+            onSessionsChanged();
+    });
+    connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
+        if (field == SessionState::Field::info)
             onSessionsChanged();
     });
 }
@@ -101,7 +106,9 @@ void SessionRenameField::onSessionsChanged()
 {
     if (!m_store)
         return;
-    const std::optional<SessionInfo> session = m_store->session(m_sessionID);
+    std::optional<SessionInfo> session = m_store->state(m_sessionID).info();
+    if (!session)
+        session = m_store->session(m_sessionID);
     if (!session || session->status == m_status)
         return;
     m_status = session->status;

@@ -90,15 +90,17 @@ SessionTitleMenu::SessionTitleMenu(AppStore &store, ShellState &shell, QString s
     m_titleRow->setAccessibleDescription(QStringLiteral("Opens the copy menu"));
     hoverHelp(m_titleRow, ButtonHelp::sessionTitleMenu);
     m_titleRow->installEventFilter(this);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The title gives way first; the chevron follows it directly.
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     const QColor secondary = AppPalette::system(SystemColor::secondaryLabel).resolve();
     m_chevron->setPixmap(Symbols::pixmap(QStringLiteral("chevron.down"), QSizeF(9, 9), secondary, devicePixelRatioF()));
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *titleLayout = new QHBoxLayout(m_titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(4);
-    titleLayout->addWidget(m_title, 1);
+    titleLayout->addWidget(m_title);
     titleLayout->addWidget(m_chevron);
+    titleLayout->addStretch(1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_titleRow, 1);

@@ -30,6 +30,7 @@ struct BarFixture
     explicit BarFixture(bool dark = false)
         : shellFixture(dark)
     {
+        shellFixture.look->applyToApplication();
         shellFixture.build(true);
         sf.windows.add(&shell);
         sf.store->start();
@@ -68,35 +69,35 @@ private Q_SLOTS:
             for (const int width : { 700, 1200 }) {
                 const QString w = QString::number(width);
                 auto *plain = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
-                renderView(plain, QStringLiteral("topbar-plain-") + w, QSize(width, 48));
-                QVERIFY(plain->paneControls()->isVisible());
+                // The render owns and releases each bar: check it first.
+                QVERIFY(!plain->paneControls()->isHidden());
                 QVERIFY(plain->lifecycle()->button()->isEnabled());
                 QVERIFY(plain->findChild<QWidget *>(QStringLiteral("topBarBack")));
                 QVERIFY(plain->findChild<QWidget *>(QStringLiteral("topBarForward")));
+                renderView(plain, QStringLiteral("topbar-plain-") + w, QSize(width, 48));
 
                 x.shell.setRenameText(QStringLiteral("Fix the parser"));
                 x.shell.setRenamingSessionID(QStringLiteral("s"));
                 auto *renaming
                     = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
-                renderView(renaming, QStringLiteral("topbar-renaming-") + w, QSize(width, 48));
                 QVERIFY(renaming->titleMenu()->renameField());
-                QVERIFY(renaming->titleMenu()->renameField()->width() <= SessionRenameField::kMaxWidth);
+                QCOMPARE(renaming->titleMenu()->renameField()->maximumWidth(), SessionRenameField::kMaxWidth);
+                renderView(renaming, QStringLiteral("topbar-renaming-") + w, QSize(width, 48));
                 x.shell.cancelRenaming(nullptr);
-                QVERIFY(!renaming->titleMenu()->renameField());
 
                 x.shell.setIsBoardOff(true);
                 auto *boardOff
                     = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+                QVERIFY(boardOff->paneControls()->isHidden());
                 renderView(boardOff, QStringLiteral("topbar-boardoff-") + w, QSize(width, 48));
-                QVERIFY(!boardOff->paneControls()->isVisible());
                 x.shell.setIsBoardOff(false);
 
                 x.sf.goOffline();
                 auto *readOnly
                     = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
-                renderView(readOnly, QStringLiteral("topbar-readonly-") + w, QSize(width, 48));
                 QVERIFY(!readOnly->lifecycle()->button()->isEnabled());
                 QVERIFY(readOnly->lifecycle()->button()->toolTip().startsWith(QStringLiteral("Offline")));
+                renderView(readOnly, QStringLiteral("topbar-readonly-") + w, QSize(width, 48));
                 x.sf.goOnline();
             }
         }

@@ -15,6 +15,7 @@
 #include "ui/sidebar/SessionNumberBadge.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -86,8 +87,12 @@ struct KeyWindow : QWidget
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress)
-            ++keysAtList;
+        // Modifier presses do not count; QTest sends them around a click.
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key < Qt::Key_Shift || key > Qt::Key_Alt)
+                ++keysAtList;
+        }
         return false;
     }
     QWidget *list = new QWidget(this);
