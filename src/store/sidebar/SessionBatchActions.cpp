@@ -14,15 +14,22 @@ namespace A = SessionActions;
 namespace {
 
 // The store's ids in flight, as a child object so it goes with the store.
+// Found by its name: it has no meta-object of its own to cast by.
 class InFlight final : public QObject
 {
 public:
-    using QObject::QObject;
+    static inline const QString kName = QStringLiteral("halvery.sessionBatchInFlight");
+
+    explicit InFlight(QObject *parent)
+        : QObject(parent)
+    {
+        setObjectName(kName);
+    }
     QSet<QString> ids;
 
     static InFlight *of(const AppStore &store)
     {
-        return store.findChild<InFlight *>(QString(), Qt::FindDirectChildrenOnly);
+        return dynamic_cast<InFlight *>(store.findChild<QObject *>(kName, Qt::FindDirectChildrenOnly));
     }
     static InFlight &ensure(AppStore &store)
     {

@@ -6,6 +6,7 @@
 // while the board is off) and the lifecycle button that archives or
 // unarchives the session. Lives in the session screen's top slot.
 
+#include "ui/session/SessionRenameField.h"
 #include "wire/session/SessionInfo.h"
 
 #include <QtCore/QPointer>
@@ -20,7 +21,6 @@ class AppController;
 class AppStore;
 class HeaderIconButton;
 class KitButton;
-class SessionRenameField;
 class SessionTitleLine;
 class ShellState;
 
