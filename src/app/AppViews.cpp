@@ -4,12 +4,13 @@
 #include "store/composer/ComposerModel.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/composer/ComposerPane.h"
-#include "ui/composer/ComposerSlots.h"
-#include "ui/session/SessionBarsSlots.h"
 #include "ui/composer/ComposerSlotViews.h"
-#include "ui/kit/Clipboard.h"
+#include "ui/composer/ComposerSlots.h"
 #include "ui/composer/PermissionCardSlot.h"
+#include "ui/kit/Clipboard.h"
 #include "ui/quickopen/QuickOpenPalette.h"
+#include "ui/session/SessionBarsSlots.h"
+#include "ui/session/SessionTopBar.h"
 #include "ui/sheets/SessionSheetsPresenter.h"
 #include "ui/shell/ShellViewFactories.h"
 
@@ -42,6 +43,9 @@ void registerAppViews(ShellViewFactories &factories)
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
+    };
+    factories.topBar = [](const SessionSlotContext &context) -> QWidget * {
+        return new SessionTopBar(context.controller, context.store, context.shell, context.sessionID, context.parent);
     };
     PermissionCardSlot::install(ComposerSlots::shared());
     factories.canCompose = [](AppStore &store, const QString &id) { return ComposerModel(store, id).canCompose(); };

@@ -5,6 +5,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/sidebar/SessionBatchActions.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
@@ -205,7 +206,7 @@ bool archiveOrDeleteSelectedSession(AppStore &store, ShellState &window)
         QList<SessionInfo> targets = batchTargets(BatchEntry::archive, store, window);
         if (targets.isEmpty())
             return false;
-        archiveSessions(std::move(targets), &store, &window);
+        SessionActions::archiveSessions(std::move(targets), &store, &window);
         return true;
     }
     const QList<SessionInfo> targets = batchTargets(BatchEntry::remove, store, window);
@@ -217,22 +218,13 @@ bool archiveOrDeleteSelectedSession(AppStore &store, ShellState &window)
 
 QCoro::Task<void> archiveSessions(QList<SessionInfo> targets, QPointer<AppStore> store, QPointer<ShellState> window)
 {
-    if (!store || targets.isEmpty())
-        co_return;
-    if (targets.size() == 1 && window) {
-        co_await archiveSessionFromApp(targets.first(), store, window, true);
-        co_return;
-    }
-    QStringList ids;
-    for (const SessionInfo &s : targets)
-        ids.append(s.id);
-    co_await store->archiveSessions(ids);
+    return halvery::archiveSessions(std::move(targets), std::move(store), std::move(window));
 }
 
 QCoro::Task<void> archiveSessionFromApp(
     SessionInfo session, QPointer<AppStore> store, QPointer<ShellState> window, bool movesSelection)
 {
-    if (!store || !window)
+    if (!store || !window || SessionBatchInFlight::contains(*store, session.id))
         co_return;
     QStringList visible = sidebarVisibleSessionIDs(*store, *window);
     visible.removeIf([&](const QString &id) {
@@ -257,8 +249,10 @@ QCoro::Task<void> archiveSessionFromApp(
     }
     QStringList one;
     one.append(session.id);
+    SessionBatchInFlight::claim(*store, { session });
     QCoro::Task<QStringList> archiving = store->archiveSessions(one);
     const QStringList archivedIDs = co_await std::move(archiving);
+    SessionBatchInFlight::release(store, { session });
     if (!store || !window || !moved)
         co_return;
     if (archivedIDs.contains(session.id)) {

@@ -102,7 +102,7 @@ bool generateSelectedSessionName(AppStore &store, ShellState &window);
 // Archives the targets (moving the selection for a single one), or asks to
 // delete archived ones.
 bool archiveOrDeleteSelectedSession(AppStore &store, ShellState &window);
-// Archives the sessions; a single one moves the window's selection.
+// Archives the sessions (see halvery::archiveSessions).
 QCoro::Task<void> archiveSessions(QList<SessionInfo> targets, QPointer<AppStore> store, QPointer<ShellState> window);
 // Archives one session and moves the selection away from it; when the
 // archive fails and nothing else was selected meanwhile, the selection goes

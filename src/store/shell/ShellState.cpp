@@ -30,7 +30,7 @@ ShellState::ShellState(PaneModeMemory *paneModes, qint64 titleSearchDebounceMs, 
     , m_vim(std::make_unique<VimKeysState>())
     , m_sessionSearch(std::make_unique<SessionSearchModel>(kSessionSearchDebounceMs, m_clock))
     , m_sidebarPaging(std::make_unique<SidebarPaging>())
-    , m_sessionBadges(std::make_unique<SessionBadgeHold>(kBadgeDelayMs))
+    , m_sessionBadges(std::make_unique<SessionBadgeHold>(kBadgeDelayMs, m_clock))
     , m_subagents(std::make_unique<SubagentPanelModel>())
     , m_picksTray(std::make_unique<PicksTrayModel>())
     , m_boardKeys(std::make_unique<BoardKeyboardFocus>())

@@ -197,6 +197,15 @@ public:
     [[nodiscard]] const std::optional<QString> &defaultServerID() const { return m_defaultServerID; }
     [[nodiscard]] const std::optional<RoutineKey> &shownRoutine() const { return m_shownRoutine; }
 
+    // ------------------------------------------------------------ inline rename
+    // Sends the typed name through the store (which cleans it and refuses
+    // what it must), ends renaming and focuses the session's composer.
+    // Nothing while the window renames nothing.
+    void commitRenaming(AppStore &store);
+    // Ends renaming without sending; with a store the session's composer
+    // takes the focus. While renaming nothing, only empties the text.
+    void cancelRenaming(AppStore *store);
+
     // ------------------------------------------------------------ panes and history
     [[nodiscard]] PaneChoice paneChoice() const;
     void setPaneChoice(const PaneChoice &choice);

@@ -1,21 +1,5 @@
 #pragma once
 
-// Relative dates in the user's language ("yesterday", "2 hours ago", "in 3
-// days"), through ICU's relative date-time formatter. The unit is the largest
-// calendar unit of the difference (years, months, weeks, days, hours,
-// minutes, seconds); named forms are used where the language has them
-// ("yesterday", "last week", "now"). GUI thread only.
-
-#include <QtCore/QString>
-
-namespace halvery::RelativeDate {
-
-enum class Width {
-    wide, // "2 hours ago"
-    abbreviated, // "2 hr. ago"
-};
-
-// The date `atMs` seen from `nowMs` (both ms since 1970).
-[[nodiscard]] QString named(double atMs, double nowMs, Width width = Width::wide);
-
-} // namespace halvery::RelativeDate
+// Relative dates moved to the store layer, where the session row texts use
+// them; views keep including them from here.
+#include "store/app/RelativeDate.h"

@@ -11,11 +11,12 @@
 #include "store/hub/ServerHub.h"
 #include "store/hub/ServerLights.h"
 #include "store/session/SessionState.h"
-#include "store/shell/KeyboardStops.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/CompactSheetModel.h"
 #include "store/shell/window/PicksTrayModel.h"
+#include "store/sidebar/SidebarFoldStore.h"
+#include "store/sidebar/SidebarStepping.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/menus/AppMenus.h"
 #include "wire/messages/AppToServer.h"
@@ -27,21 +28,6 @@
 namespace halvery {
 
 namespace A = SessionActions;
-
-namespace {
-
-// Every server's visible session rows, server after server.
-QList<SessionKey> sidebarKeys(ServerHub &hub, const ShellState &window)
-{
-    QList<SessionKey> keys;
-    for (ServerConnection *c : hub.connections()) {
-        for (const QString &id : A::sidebarVisibleSessionIDs(c->store(), window))
-            keys.append(SessionKey { c->entry().id, id });
-    }
-    return keys;
-}
-
-} // namespace
 
 void AppMenus::buildSession()
 {
@@ -111,20 +97,12 @@ void AppMenus::buildSession()
                             if (!w || !m_controller.isBuilt())
                                 return;
                             ServerHub &hub = m_controller.hub();
-                            const std::optional<SessionKey> current = w->selectedKey();
-                            QList<SessionKey> stops = sidebarKeys(hub, *w);
-                            stops.removeIf([&](const SessionKey &key) {
-                                if (current && key == *current)
-                                    return false;
-                                return m_controller.windows().shownSessionIDs(key.server, w).contains(key.session);
-                            });
-                            const auto next = KeyboardStops::neighbour(current, stops, step, true);
+                            const std::optional<SessionKey> next = SidebarStepping::stepSidebarSelection(
+                                hub.connections(), *w, step, hub.sidebarFolds().keys(), true);
                             if (!next)
                                 return;
-                            if (ServerConnection *c = m_controller.connection(next->server)) {
-                                c->store().select(next->session, *w);
+                            if (ServerConnection *c = m_controller.connection(next->server))
                                 A::focusComposer(next->session, c->store());
-                            }
                         }),
             int(key));
     };

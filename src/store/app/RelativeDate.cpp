@@ -1,4 +1,4 @@
-#include "ui/kit/RelativeDate.h"
+#include "store/app/RelativeDate.h"
 
 #include <QtCore/QLocale>
 

@@ -1,0 +1,278 @@
+#include "ui/session/SessionTopBar.h"
+
+#include "store/app/AppController.h"
+#include "store/app/AppStore.h"
+#include "store/app/SessionActions.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "ui/keys/Shortcuts.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/KitButton.h"
+#include "ui/kit/Symbols.h"
+#include "ui/session/PaneSwitch.h"
+#include "ui/session/SessionHeader.h"
+#include "ui/session/SessionRenameField.h"
+#include "ui/session/SessionTitleLine.h"
+#include "ui/sidebar/SessionMenuActions.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace halvery {
+
+namespace {
+
+QString navigationHelp(const QString &word, AppShortcut shortcut)
+{
+    const ShortcutInfo &info = ShortcutCatalog::info(shortcut);
+    const QString keys = ShortcutCatalog::display(info.key, info.modifiers);
+    return keys.isEmpty() ? word : word + QStringLiteral(" (") + keys + u')';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- NavigationButtons
+
+NavigationButtons::NavigationButtons(AppController &controller, ShellState &shell, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_shell(&shell)
+    , m_back(new HeaderIconButton(QStringLiteral("chevron.left"),
+          navigationHelp(QStringLiteral("Back"), AppShortcut::back), QStringLiteral("Back"), this))
+    , m_forward(new HeaderIconButton(QStringLiteral("chevron.right"),
+          navigationHelp(QStringLiteral("Forward"), AppShortcut::forward), QStringLiteral("Forward"), this))
+{
+    m_back->setObjectName(QStringLiteral("topBarBack"));
+    m_forward->setObjectName(QStringLiteral("topBarForward"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(m_back);
+    row->addWidget(m_forward);
+    row->addStretch(1);
+    setFixedWidth(52);
+    auto go = [this](NavigationDirection direction) {
+        if (m_shell && m_controller.isBuilt())
+            m_shell->navigate(direction, m_controller.hub());
+    };
+    connect(m_back, &QAbstractButton::clicked, this, [go] { go(NavigationDirection::back); });
+    connect(m_forward, &QAbstractButton::clicked, this, [go] { go(NavigationDirection::forward); });
+    connect(&shell, &ShellState::changed, this, &NavigationButtons::refresh);
+    connect(&shell, &ShellState::selectionChanged, this, &NavigationButtons::refresh);
+    refresh();
+}
+
+void NavigationButtons::refresh()
+{
+    const bool built = m_shell && m_controller.isBuilt();
+    m_back->setEnabled(built && m_shell->canNavigate(NavigationDirection::back, m_controller.hub()));
+    m_forward->setEnabled(built && m_shell->canNavigate(NavigationDirection::forward, m_controller.hub()));
+}
+
+// ---------------------------------------------------------------- SessionTitleMenu
+
+SessionTitleMenu::SessionTitleMenu(AppStore &store, ShellState &shell, QString sessionID, QWidget *parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_shell(&shell)
+    , m_sessionID(std::move(sessionID))
+    , m_titleRow(new QWidget(this))
+    , m_title(new SessionTitleLine(store, m_titleRow))
+    , m_chevron(new QLabel(m_titleRow))
+{
+    setObjectName(QStringLiteral("sessionTitleMenu"));
+    m_titleRow->setObjectName(QStringLiteral("sessionTitleMenu.title"));
+    m_titleRow->setCursor(Qt::PointingHandCursor);
+    m_titleRow->setAccessibleName(QStringLiteral("Session title"));
+    m_titleRow->setAccessibleDescription(QStringLiteral("Opens the copy menu"));
+    hoverHelp(m_titleRow, ButtonHelp::sessionTitleMenu);
+    m_titleRow->installEventFilter(this);
+    // The title gives way first; the chevron follows it directly.
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel).resolve();
+    m_chevron->setPixmap(Symbols::pixmap(QStringLiteral("chevron.down"), QSizeF(9, 9), secondary, devicePixelRatioF()));
+    m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *titleLayout = new QHBoxLayout(m_titleRow);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(4);
+    titleLayout->addWidget(m_title);
+    titleLayout->addWidget(m_chevron);
+    titleLayout->addStretch(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_titleRow, 1);
+    connect(&shell, &ShellState::changed, this, [this](ShellState::Field field) {
+        if (field == ShellState::Field::renamingSessionID)
+            refreshRenaming();
+    });
+}
+
+void SessionTitleMenu::setSession(const SessionInfo &session)
+{
+    m_session = session;
+    m_title->setSession(session);
+    refreshRenaming();
+}
+
+void SessionTitleMenu::refreshRenaming()
+{
+    const bool renaming = m_shell && m_store && m_shell->renamingSessionID() == m_sessionID;
+    if (renaming && !m_renameField) {
+        m_renameField = new SessionRenameField(*m_store, *m_shell, m_session, this);
+        layout()->addWidget(m_renameField);
+        m_titleRow->hide();
+        m_renameField->show();
+    } else if (!renaming && m_renameField) {
+        m_renameField->hide();
+        m_renameField->deleteLater();
+        m_renameField = nullptr;
+        m_titleRow->show();
+    }
+}
+
+void SessionTitleMenu::openCopyMenu()
+{
+    if (!m_store || !m_shell)
+        return;
+    ActionMenu::popUp(SessionMenuActions::titleMenu(m_session, *m_store, *m_shell), std::nullopt,
+        QStringLiteral("sessionTitle.menu"));
+}
+
+bool SessionTitleMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_titleRow && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier
+            && m_titleRow->rect().contains(mouse->position().toPoint())) {
+            openCopyMenu();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- SessionLifecycleButton
+
+SessionLifecycleButton::SessionLifecycleButton(AppStore &store, ShellState &shell, QWidget *parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_shell(&shell)
+    , m_button(new KitButton(KitButton::Look::bordered, this))
+{
+    m_button->setObjectName(QStringLiteral("topBar.lifecycle"));
+    m_button->setMinimumHeight(22);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(m_button);
+    connect(m_button, &QAbstractButton::clicked, this, &SessionLifecycleButton::press);
+    connect(&store, &AppStore::changed, this, [this](AppStore::Field field) {
+        if (field == AppStore::Field::isReadOnly)
+            setSession(m_session);
+    });
+}
+
+void SessionLifecycleButton::setSession(const SessionInfo &session)
+{
+    m_session = session;
+    const bool ended = session.status == SessionStatus::ended;
+    m_button->setVisible(!ended);
+    if (ended || !m_store)
+        return;
+    const bool readOnly = m_store->isReadOnly();
+    const bool archived = session.archivedAt.has_value();
+    m_button->setSymbol(archived ? QStringLiteral("tray.and.arrow.up") : QStringLiteral("archivebox"));
+    m_button->setAccessibleName(archived ? QStringLiteral("Unarchive session") : QStringLiteral("Archive session"));
+    m_button->setEnabled(!readOnly);
+    if (archived)
+        m_button->setToolTip(readOnly ? QStringLiteral("Offline: reconnect to the server to unarchive")
+                                      : QStringLiteral("Unarchive Session"));
+    else
+        m_button->setToolTip(SessionHeader::archiveHelp(readOnly));
+}
+
+void SessionLifecycleButton::press()
+{
+    if (!m_store || !m_shell || m_store->isReadOnly())
+        return;
+    if (m_session.archivedAt) {
+        QStringList one { m_session.id };
+        SessionActions::unarchiveSessions(one, m_store);
+    } else {
+        // A narrow window keeps showing the session while it is archived.
+        SessionActions::archiveSessionFromApp(m_session, m_store, m_shell, !m_shell->isWindowNarrow());
+    }
+}
+
+// ---------------------------------------------------------------- SessionTopBar
+
+SessionTopBar::SessionTopBar(
+    AppController &controller, AppStore &store, ShellState &shell, QString sessionID, QWidget *parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_shell(&shell)
+    , m_sessionID(std::move(sessionID))
+    , m_navigation(new NavigationButtons(controller, shell, this))
+    , m_titleMenu(new SessionTitleMenu(store, shell, m_sessionID, this))
+    , m_paneControls(new QWidget(this))
+    , m_lifecycle(new SessionLifecycleButton(store, shell, this))
+{
+    setObjectName(QStringLiteral("session.topBar"));
+    auto *paneSwitch = new PaneSwitchTrack(new PaneModeSwitch(store, shell, m_sessionID), m_paneControls);
+    paneSwitch->setObjectName(QStringLiteral("paneSwitch"));
+    paneSwitch->setMinimumWidth(kPaneSwitchMin);
+    paneSwitch->setMaximumWidth(kPaneSwitchMax);
+    auto *split = new PaneSwitchTrack(new PaneSplitToggle(shell), m_paneControls);
+    split->setObjectName(QStringLiteral("splitToggle"));
+    auto *paneLayout = new QHBoxLayout(m_paneControls);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(kSpacing);
+    paneLayout->addWidget(paneSwitch, 1);
+    paneLayout->addWidget(split);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, kVerticalPadding, kSpacing, kVerticalPadding);
+    row->setSpacing(kSpacing);
+    row->addWidget(m_navigation);
+    row->addWidget(m_titleMenu, 1);
+    row->addWidget(m_paneControls);
+    row->addWidget(m_lifecycle, 1);
+
+    connect(&store, &AppStore::changed, this, [this](AppStore::Field field) {
+        if (field == AppStore::Field::sessions)
+            refreshSession();
+    });
+    connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
+        if (field == SessionState::Field::info)
+            refreshSession();
+    });
+    connect(&shell, &ShellState::changed, this, [this](ShellState::Field field) {
+        if (field == ShellState::Field::isBoardOff)
+            refreshPanes();
+    });
+    refreshSession();
+    refreshPanes();
+}
+
+void SessionTopBar::refreshSession()
+{
+    if (!m_store)
+        return;
+    std::optional<SessionInfo> session = m_store->session(m_sessionID);
+    if (!session)
+        session = m_store->state(m_sessionID).info();
+    if (!session)
+        return;
+    m_titleMenu->setSession(*session);
+    m_lifecycle->setSession(*session);
+}
+
+void SessionTopBar::refreshPanes()
+{
+    m_paneControls->setVisible(m_shell && !m_shell->isBoardOff());
+}
+
+} // namespace halvery

@@ -1,0 +1,187 @@
+// The session top bar: its layouts (plain, renaming, read-only, board off)
+// rendered at two widths in both appearances, the lifecycle button's states,
+// and the inline rename field's focus rules in virtual time.
+
+#include "SessionViewFixture.h"
+
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+#include "support/TestMain.h"
+#include "ui/kit/KitButton.h"
+#include "ui/session/SessionRenameField.h"
+#include "ui/session/SessionTopBar.h"
+#include "ui/shell/ShellFixture.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+// A listed session "s" titled "Fix the parser", shown in a window.
+struct BarFixture
+{
+    explicit BarFixture(bool dark = false)
+        : shellFixture(dark)
+    {
+        shellFixture.look->applyToApplication();
+        shellFixture.build(true);
+        sf.windows.add(&shell);
+        sf.store->start();
+        sf.goOnline();
+        SessionInfo s = sampleInfo("s");
+        s.title = QStringLiteral("Fix the parser");
+        s.cwd = QStringLiteral("/work/halvery");
+        sf.source.yield(ServerToApp { ServerToApp::Sessions { { s, ended() } } });
+        sf.drain();
+        sf.store->select(QStringLiteral("s"), shell);
+    }
+    static SessionInfo ended()
+    {
+        SessionInfo e = sampleInfo("e");
+        e.status = SessionStatus::ended;
+        return e;
+    }
+
+    ShellFixture shellFixture;
+    StoreFixture sf;
+    PaneModeMemory memory;
+    ShellState shell { &memory, 300 };
+};
+
+} // namespace
+
+class TopBarTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void renders()
+    {
+        for (const bool dark : { false, true }) {
+            BarFixture x(dark);
+            for (const int width : { 700, 1200 }) {
+                const QString w = QString::number(width);
+                auto *plain = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+                // The render owns and releases each bar: check it first.
+                QVERIFY(!plain->paneControls()->isHidden());
+                QVERIFY(plain->lifecycle()->button()->isEnabled());
+                QVERIFY(plain->findChild<QWidget *>(QStringLiteral("topBarBack")));
+                QVERIFY(plain->findChild<QWidget *>(QStringLiteral("topBarForward")));
+                renderView(plain, QStringLiteral("topbar-plain-") + w, QSize(width, 48));
+
+                x.shell.setRenameText(QStringLiteral("Fix the parser"));
+                x.shell.setRenamingSessionID(QStringLiteral("s"));
+                auto *renaming
+                    = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+                QVERIFY(renaming->titleMenu()->renameField());
+                QCOMPARE(renaming->titleMenu()->renameField()->maximumWidth(), SessionRenameField::kMaxWidth);
+                renderView(renaming, QStringLiteral("topbar-renaming-") + w, QSize(width, 48));
+                x.shell.cancelRenaming(nullptr);
+
+                x.shell.setIsBoardOff(true);
+                auto *boardOff
+                    = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+                QVERIFY(boardOff->paneControls()->isHidden());
+                renderView(boardOff, QStringLiteral("topbar-boardoff-") + w, QSize(width, 48));
+                x.shell.setIsBoardOff(false);
+
+                x.sf.goOffline();
+                auto *readOnly
+                    = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+                QVERIFY(!readOnly->lifecycle()->button()->isEnabled());
+                QVERIFY(readOnly->lifecycle()->button()->toolTip().startsWith(QStringLiteral("Offline")));
+                renderView(readOnly, QStringLiteral("topbar-readonly-") + w, QSize(width, 48));
+                x.sf.goOnline();
+            }
+        }
+    }
+
+    void lifecycleButton()
+    {
+        BarFixture x;
+        SessionTopBar ended(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("e"));
+        QVERIFY(ended.lifecycle()->button()->isHidden());
+        SessionInfo archived = *x.sf.store->session(QStringLiteral("s"));
+        archived.archivedAt = 5;
+        ended.lifecycle()->setSession(archived);
+        QCOMPARE(ended.lifecycle()->button()->accessibleName(), QStringLiteral("Unarchive session"));
+        QCOMPARE(ended.lifecycle()->button()->toolTip(), QStringLiteral("Unarchive Session"));
+    }
+
+    void renameFocusRules()
+    {
+        BarFixture x;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(other);
+        x.shell.setRenameText(QStringLiteral("Fix the parser"));
+        x.shell.setRenamingSessionID(QStringLiteral("s"));
+        auto *field = new SessionRenameField(*x.sf.store, x.shell, *x.sf.store->session(QStringLiteral("s")), &window);
+        layout->addWidget(field);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(field->hasFocus());
+
+        // Two losses before settling are undone on the next turn.
+        for (int i = 1; i <= 2; ++i) {
+            other->setFocus();
+            QCoreApplication::processEvents();
+            QVERIFY(field->hasFocus());
+            QCOMPARE(field->refocuses(), i);
+        }
+        QVERIFY(!field->hasSelectedText());
+        x.sf.clock.advance(SessionRenameField::kSettleDelayMs);
+        QVERIFY(field->hasSettled());
+        QCOMPARE(field->selectedText(), QStringLiteral("Fix the parser"));
+        // After settling a loss ends renaming without saving.
+        other->setFocus();
+        QCOMPARE(x.shell.renamingSessionID(), std::nullopt);
+        QVERIFY(x.sf.source.sentOf<AppToServer::SessionRename>().isEmpty());
+    }
+
+    void renameKeys()
+    {
+        BarFixture x;
+        x.shell.setRenameText(QStringLiteral("Fix the parser"));
+        x.shell.setRenamingSessionID(QStringLiteral("s"));
+        SessionRenameField field(*x.sf.store, x.shell, *x.sf.store->session(QStringLiteral("s")));
+        field.show();
+        QTest::keyClicks(&field, QStringLiteral(" now"));
+        QCOMPARE(x.shell.renameText(), QStringLiteral("Fix the parser now"));
+        QTest::keyClick(&field, Qt::Key_Return);
+        QCOMPARE(x.shell.renamingSessionID(), std::nullopt);
+        const QList<AppToServer::SessionRename> sent = x.sf.source.sentOf<AppToServer::SessionRename>();
+        QCOMPARE(sent.size(), 1);
+
+        // Escape drops the text; the session ending closes the field too.
+        x.shell.setRenameText(QStringLiteral("x"));
+        x.shell.setRenamingSessionID(QStringLiteral("s"));
+        SessionRenameField second(*x.sf.store, x.shell, *x.sf.store->session(QStringLiteral("s")));
+        QTest::keyClick(&second, Qt::Key_Escape);
+        QCOMPARE(x.shell.renamingSessionID(), std::nullopt);
+        x.shell.setRenamingSessionID(QStringLiteral("s"));
+        SessionRenameField third(*x.sf.store, x.shell, *x.sf.store->session(QStringLiteral("s")));
+        SessionInfo working = *x.sf.store->session(QStringLiteral("s"));
+        working.status = SessionStatus::working;
+        x.sf.source.yield(ServerToApp { ServerToApp::Session { working } });
+        x.sf.drain();
+        QCOMPARE(x.shell.renamingSessionID(), std::optional<QString>("s"));
+        working.status = SessionStatus::ended;
+        x.sf.source.yield(ServerToApp { ServerToApp::Session { working } });
+        x.sf.drain();
+        QCOMPARE(x.shell.renamingSessionID(), std::nullopt);
+    }
+};
+
+HALVERY_TEST(TopBarTest);
+
+#include "tst_topbar.moc"
