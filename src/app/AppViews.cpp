@@ -1,5 +1,6 @@
 #include "app/AppViews.h"
 
+#include "store/app/AppController.h"
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
 #include "ui/chat/ChatPane.h"
@@ -10,9 +11,11 @@
 #include "ui/kit/Clipboard.h"
 #include "ui/quickopen/QuickOpenPalette.h"
 #include "ui/session/SessionBarsSlots.h"
+#include "ui/session/SessionRenameField.h"
 #include "ui/session/SessionTopBar.h"
 #include "ui/sheets/SessionSheetsPresenter.h"
 #include "ui/shell/ShellViewFactories.h"
+#include "ui/sidebar/SidebarColumn.h"
 
 #include <QtCore/QSettings>
 
@@ -21,6 +24,10 @@ namespace halvery {
 void registerAppViews(ShellViewFactories &factories)
 {
     registerSessionBarsSlots(ComposerSlots::shared());
+    factories.sidebar = [](const ShellSlotContext &context) -> QWidget * {
+        return new SidebarColumn(
+            context.controller.hub(), context.shell, &context.controller, &context.controller.clock(), context.parent);
+    };
     factories.composer = [&factories](const SessionSlotContext &context) -> QWidget * {
         ComposerPane::PicksTrayMaker picksTray;
         if (factories.picksTray) {

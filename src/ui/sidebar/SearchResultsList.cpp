@@ -1,0 +1,352 @@
+#include "ui/sidebar/SearchResultsList.h"
+
+#include "net/Clock.h"
+#include "store/app/AppStore.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SessionSearchModel.h"
+#include "store/sidebar/SessionRowText.h"
+#include "store/sidebar/SidebarLayout.h"
+#include "ui/kit/QuietScrollBar.h"
+#include "ui/kit/Symbols.h"
+#include "ui/sidebar/SidebarRowPainter.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+
+namespace halvery {
+
+using namespace SidebarRowPainter;
+
+namespace {
+
+constexpr double kGroupInset = 10;
+
+QString groupTitle(const SessionSearchGroup &g)
+{
+    if (!g.session)
+        return g.key.session.left(8);
+    const QString title = SessionRow::cleanTitle(g.session->title);
+    return title.isEmpty() ? SidebarLayout::folderName(g.session->cwd) : title;
+}
+
+QString kindSymbol(ConversationSearchHitKind kind)
+{
+    switch (kind) {
+    case ConversationSearchHitKind::prompt:
+        return QStringLiteral("person.crop.square");
+    case ConversationSearchHitKind::reply:
+        return QStringLiteral("text.bubble");
+    default:
+        return QStringLiteral("doc.text");
+    }
+}
+
+} // namespace
+
+SearchResultsList::SearchResultsList(ServerHub &hub, ShellState &shell, Clock *clock, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_hub(hub)
+    , m_shell(shell)
+    , m_clock(clock ? clock : &Clock::system())
+{
+    setObjectName(QStringLiteral("sidebar.searchResults"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    QuietScrollBar::quiet(this);
+    SessionSearchModel &model = m_shell.sessionSearch();
+    connect(&model, &SessionSearchModel::changed, this, [this] {
+        const auto highlighted = m_shell.sessionSearch().highlighted();
+        rebuild();
+        if (!highlighted)
+            return;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].id == *highlighted) {
+                const double top = m_offsets[i];
+                const double bottom = top + heightOf(m_rows[i]);
+                QScrollBar *bar = verticalScrollBar();
+                if (top < bar->value())
+                    bar->setValue(int(top));
+                else if (bottom > bar->value() + viewport()->height())
+                    bar->setValue(int(std::ceil(bottom - viewport()->height())));
+            }
+        }
+    });
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &SearchResultsList::rebuild);
+    rebuild();
+}
+
+double SearchResultsList::heightOf(const Row &row) const
+{
+    const Metrics m = Metrics::current();
+    switch (row.kind) {
+    case Row::Kind::header:
+        return m.headerHeight();
+    case Row::Kind::hit:
+        return 5 + std::max(m.bodyLine, 16.0) + 5;
+    case Row::Kind::failure:
+        return m.captionLine + 4;
+    case Row::Kind::empty:
+        return 80;
+    }
+    return 0;
+}
+
+void SearchResultsList::rebuild()
+{
+    const SessionSearchModel &model = m_shell.sessionSearch();
+    m_rows.clear();
+    const auto &groups = model.groups();
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        m_rows.push_back({ Row::Kind::header, g, -1, {}, {} });
+        for (qsizetype h = 0; h < groups[g].hits.size(); ++h)
+            m_rows.push_back({ Row::Kind::hit, g, h, {}, groups[g].hits[h].id });
+    }
+    if (groups.isEmpty() && !model.isSearching())
+        m_rows.push_back({ Row::Kind::empty, -1, -1, QStringLiteral("No matches in conversations"), {} });
+    for (const QString &name : model.failedServers())
+        m_rows.push_back({ Row::Kind::failure, -1, -1, name + QStringLiteral(" did not answer the search"), {} });
+    m_offsets.resize(m_rows.size());
+    double y = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        m_offsets[i] = y;
+        y += heightOf(m_rows[i]) + kRowSpacing;
+    }
+    m_contentHeight = y + kListInset;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, int(m_contentHeight) - viewport()->height()));
+    m_hovered = -1;
+    viewport()->update();
+}
+
+QRect SearchResultsList::rowRect(qsizetype index) const
+{
+    if (index < 0 || size_t(index) >= m_rows.size())
+        return {};
+    return QRectF(kListInset, m_offsets[size_t(index)] - verticalScrollBar()->value(),
+        viewport()->width() - 2 * kListInset, heightOf(m_rows[size_t(index)]))
+        .toAlignedRect();
+}
+
+qsizetype SearchResultsList::rowAt(int y) const
+{
+    const double at = y + verticalScrollBar()->value();
+    auto it = std::upper_bound(m_offsets.begin(), m_offsets.end(), at);
+    const qsizetype i = qsizetype(it - m_offsets.begin()) - 1;
+    if (i < 0 || at > m_offsets[size_t(i)] + heightOf(m_rows[size_t(i)]))
+        return -1;
+    return i;
+}
+
+void SearchResultsList::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const AppLook &look = AppLook::current();
+    const bool dark = look.isDark();
+    const Metrics m = Metrics::current();
+    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, dark);
+    const QColor label = AppPalette::system(SystemColor::label, dark);
+    const SessionSearchModel &model = m_shell.sessionSearch();
+    const auto &groups = model.groups();
+    const double now = m_clock->nowMs();
+    const bool manyServers = m_hub.connections().size() > 1;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        const QRectF r = rowRect(qsizetype(i));
+        if (r.bottom() < 0)
+            continue;
+        if (r.top() > viewport()->height())
+            break;
+        switch (row.kind) {
+        case Row::Kind::empty:
+            p.setFont(m.body);
+            p.setPen(secondary);
+            p.drawText(r, Qt::AlignCenter, row.text);
+            break;
+        case Row::Kind::failure:
+            p.setFont(m.caption);
+            p.setPen(secondary);
+            p.drawText(r.adjusted(kGroupInset, 0, -kGroupInset, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(m.caption).elidedText(row.text, Qt::ElideRight, r.width() - 2 * kGroupInset));
+            break;
+        case Row::Kind::header: {
+            const SessionSearchGroup &g = groups[row.group];
+            QStringList detail;
+            if (g.session)
+                detail << SidebarLayout::folderName(g.session->cwd);
+            if (manyServers) {
+                for (ServerConnection *c : m_hub.connections()) {
+                    if (c->store().entryID() == g.key.server)
+                        detail << c->displayName();
+                }
+            }
+            if (const qint64 more = g.hitCount - g.hits.size(); more >= 1)
+                detail << QString::number(more) + QStringLiteral(" more");
+            const QString detailText = detail.join(QStringLiteral("  "));
+            const QRectF inner = r.adjusted(kGroupInset, 16, -kGroupInset, -4);
+            const double detailW
+                = std::min(inner.width() / 2, QFontMetricsF(m.caption).horizontalAdvance(detailText) + 1);
+            p.setFont(m.caption);
+            p.setPen(secondary);
+            p.drawText(QRectF(inner.right() - detailW, inner.top(), detailW, inner.height()),
+                Qt::AlignRight | Qt::AlignVCenter,
+                QFontMetricsF(m.caption).elidedText(detailText, Qt::ElideRight, detailW));
+            p.setFont(m.bodySemibold);
+            p.drawText(QRectF(inner.left(), inner.top(), inner.width() - detailW - 6, inner.height()),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(m.bodySemibold).elidedText(groupTitle(g), Qt::ElideRight, inner.width() - detailW - 6));
+            break;
+        }
+        case Row::Kind::hit: {
+            const SessionSearchHitRow &hit = groups[row.group].hits[row.hit];
+            RowState st;
+            st.isDark = dark;
+            st.accent = look.accent();
+            st.isSelected = model.highlighted() == hit.id;
+            st.isHovered = m_hovered == qsizetype(i);
+            const QRectF chrome = r.adjusted(kGroupInset, 0, -kGroupInset, 0);
+            paintBackground(p, chrome, st);
+            double x = chrome.left() + 18;
+            const double right = chrome.right() - 10;
+            Symbols::paint(p, QRectF(x, chrome.center().y() - 6.5, 16, 13), kindSymbol(hit.kind), secondary);
+            x += 16 + 8;
+            const QString time = SessionRow::relativeTime(hit.at * 1000.0, now);
+            const double timeW = QFontMetricsF(m.caption).horizontalAdvance(time) + 1;
+            p.setFont(m.caption);
+            p.setPen(secondary);
+            p.drawText(
+                QRectF(right - timeW, chrome.top(), timeW, chrome.height()), Qt::AlignRight | Qt::AlignVCenter, time);
+            const double end = right - timeW - 8;
+            if (hit.isEarlierBoard()) {
+                const QString earlier = QStringLiteral("Earlier board");
+                const double w = QFontMetricsF(m.caption).horizontalAdvance(earlier) + 1;
+                p.drawText(QRectF(x, chrome.top(), w, chrome.height()), Qt::AlignLeft | Qt::AlignVCenter, earlier);
+                x += w + 4;
+            }
+            // The snippet on one line, the query's matches marked.
+            const QString snippet = QString(hit.snippet).replace(u'\n', u' ');
+            QTextLayout layout(snippet, m.body);
+            QList<QTextLayout::FormatRange> formats;
+            for (const SessionSearchHitRow::Mark &mark : hit.marks) {
+                QTextLayout::FormatRange f;
+                f.start = int(mark.start);
+                f.length = int(mark.length);
+                f.format.setBackground(AppPalette::color(PaletteColor::findMatch, dark));
+                formats.append(f);
+            }
+            layout.setFormats(formats);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid())
+                line.setLineWidth(1e6);
+            layout.endLayout();
+            p.save();
+            p.setClipRect(QRectF(x, chrome.top(), std::max(0.0, end - x), chrome.height()));
+            p.setPen(label);
+            layout.draw(&p, QPointF(x, chrome.center().y() - (line.isValid() ? line.height() / 2 : 0)));
+            p.restore();
+            break;
+        }
+        }
+    }
+}
+
+void SearchResultsList::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, int(m_contentHeight) - viewport()->height()));
+}
+
+void SearchResultsList::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void SearchResultsList::mouseMoveEvent(QMouseEvent *event)
+{
+    const qsizetype i = rowAt(event->position().toPoint().y());
+    if (i != m_hovered) {
+        m_hovered = i;
+        viewport()->update();
+    }
+}
+
+void SearchResultsList::leaveEvent(QEvent *event)
+{
+    m_hovered = -1;
+    viewport()->update();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void SearchResultsList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const qsizetype i = rowAt(event->position().toPoint().y());
+    if (i < 0)
+        return;
+    const Row row = m_rows[size_t(i)];
+    const auto groups = m_shell.sessionSearch().groups();
+    if (row.group < 0 || row.group >= groups.size())
+        return;
+    const SessionSearchGroup &g = groups[row.group];
+    const qsizetype hit = row.kind == Row::Kind::hit ? row.hit : 0;
+    if (hit >= g.hits.size())
+        return;
+    openResult(g, g.hits[hit], m_hub, m_shell, m_shell.sidebarQuery());
+}
+
+void SearchResultsList::openResult(const SessionSearchGroup &group, const SessionSearchHitRow &hit, ServerHub &hub,
+    ShellState &shell, const QString &query)
+{
+    for (ServerConnection *c : hub.connections()) {
+        if (c->store().entryID() != group.key.server)
+            continue;
+        c->store().select(group.key.session, shell);
+        FindBarState &find = shell.find();
+        find.setQuery(query);
+        const bool board = hit.kind == ConversationSearchHitKind::board;
+        find.usePane(board ? FindPane::board : FindPane::chat);
+        find.open();
+        // A prompt or reply hit asks the chat pane for its item.
+        if (!board && hit.itemID) {
+            FindScrollRequest request;
+            request.sequence = find.scrollRequest() ? find.scrollRequest()->sequence + 1 : 1;
+            request.sessionID = group.key.session;
+            request.pane = FindPane::chat;
+            request.anchor = *hit.itemID;
+            find.setScrollRequest(request);
+        }
+        return;
+    }
+}
+
+bool SearchResultsList::openHighlighted(ServerHub &hub, ShellState &shell)
+{
+    const SessionSearchModel &model = shell.sessionSearch();
+    if (shell.sidebarSearchScope() != SidebarSearchScope::conversations || shell.sidebarQuery().trimmed().isEmpty())
+        return false;
+    if (const auto pair = model.highlightedHit()) {
+        openResult(pair->first, pair->second, hub, shell, shell.sidebarQuery());
+        return true;
+    }
+    if (model.groups().isEmpty() || model.groups().first().hits.isEmpty())
+        return false;
+    openResult(model.groups().first(), model.groups().first().hits.first(), hub, shell, shell.sidebarQuery());
+    return true;
+}
+
+} // namespace halvery

@@ -1,0 +1,72 @@
+#pragma once
+
+// The conversation search results of the sidebar, painted in one scroll
+// area like the session list: a header per session (its title, folder,
+// server when there are several, and how many hits are not listed), its hits
+// (a kind symbol, "Earlier board" for an old board version, the snippet as
+// one plain line with the query's matches marked, the age), then one line per
+// server that did not answer. With no groups: "No matches in conversations"
+// (not while searching). A click on a hit, or on a header (its first hit),
+// opens it: the session is selected and the find bar opens on the hit's pane.
+// The highlighted hit is kept in view.
+
+#include <QtCore/QString>
+#include <QtWidgets/QAbstractScrollArea>
+
+#include <vector>
+
+namespace halvery {
+
+class Clock;
+class ServerHub;
+class ShellState;
+struct SessionSearchGroup;
+struct SessionSearchHitRow;
+
+class SearchResultsList final : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    SearchResultsList(ServerHub &hub, ShellState &shell, Clock *clock = nullptr, QWidget *parent = nullptr);
+
+    struct Row
+    {
+        enum class Kind { header, hit, failure, empty };
+        Kind kind = Kind::hit;
+        qsizetype group = -1;
+        qsizetype hit = -1;
+        QString text; // failure and empty texts
+        QString id; // hit id
+    };
+    [[nodiscard]] const std::vector<Row> &rows() const { return m_rows; }
+    [[nodiscard]] QRect rowRect(qsizetype index) const;
+
+    // Opens a hit: selects its session and opens the find bar on its pane.
+    static void openResult(const SessionSearchGroup &group, const SessionSearchHitRow &hit, ServerHub &hub,
+        ShellState &shell, const QString &query);
+    // Opens the highlighted hit, else the first hit of the first group; false without one.
+    static bool openHighlighted(ServerHub &hub, ShellState &shell);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    [[nodiscard]] qsizetype rowAt(int y) const;
+    [[nodiscard]] double heightOf(const Row &row) const;
+
+    ServerHub &m_hub;
+    ShellState &m_shell;
+    Clock *m_clock;
+    std::vector<Row> m_rows;
+    std::vector<double> m_offsets;
+    double m_contentHeight = 0;
+    qsizetype m_hovered = -1;
+};
+
+} // namespace halvery

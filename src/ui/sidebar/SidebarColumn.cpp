@@ -1,0 +1,300 @@
+#include "ui/sidebar/SidebarColumn.h"
+
+#include "net/Clock.h"
+#include "store/app/AppController.h"
+#include "store/app/AppStore.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/SessionSearchModel.h"
+#include "store/sidebar/SidebarFooter.h"
+#include "ui/keys/Shortcuts.h"
+#include "ui/kit/AlertCard.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/DemoBanner.h"
+#include "ui/kit/Symbols.h"
+#include "ui/sidebar/SearchResultsList.h"
+#include "ui/sidebar/SidebarListView.h"
+#include "ui/sidebar/SidebarSearchField.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+#include "ui/usage/UsageLimitsFooter.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+namespace {
+
+class Hairline final : public QWidget
+{
+public:
+    explicit Hairline(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), AppPalette::color(PaletteColor::trayEdge, AppLook::current().isDark()));
+    }
+};
+
+QIcon symbolIcon(const QString &name)
+{
+    const QColor ink = AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
+    return QIcon(Symbols::pixmap(name, QSizeF(16, 16), ink, 2.0));
+}
+
+QString newSessionHint()
+{
+    const ShortcutInfo &info = ShortcutCatalog::info(AppShortcut::newSession);
+    return ShortcutCatalog::display(info.key, info.modifiers);
+}
+
+} // namespace
+
+SidebarColumn::SidebarColumn(
+    ServerHub &hub, ShellState &shell, AppController *controller, Clock *clock, QWidget *parent)
+    : QWidget(parent)
+    , m_hub(hub)
+    , m_shell(shell)
+    , m_controller(controller)
+    , m_clock(clock ? clock : &Clock::system())
+{
+    setObjectName(QStringLiteral("sidebar"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 1, 0);
+    layout->setSpacing(0);
+
+    // Top actions.
+    auto *top = new QWidget(this);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(8, 0, 8, 8);
+    topLayout->setSpacing(6);
+    m_newSession = new QToolButton(top);
+    m_newSession->setObjectName(QStringLiteral("sidebar.newSession"));
+    m_newSession->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_newSession->setAutoRaise(true);
+    m_newSession->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_newSession->setText(QStringLiteral("New Session") + QStringLiteral("    ") + newSessionHint());
+    m_newSession->setAccessibleName(QStringLiteral("New Session"));
+    hoverHelp(m_newSession, ButtonHelp::newSession);
+    connect(m_newSession, &QToolButton::clicked, this, &SidebarColumn::openNewSession);
+    topLayout->addWidget(m_newSession);
+    m_search = new SidebarSearchField(QStringLiteral("Search"), top);
+    m_search->setObjectName(QStringLiteral("sidebar.search"));
+    m_search->setShell(&m_shell);
+    m_search->setScope(m_shell.sidebarSearchScope());
+    m_search->setQuery(m_shell.sidebarQuery());
+    m_search->onMoveHighlight = [this](int step) {
+        if (showsConversationResults())
+            m_shell.sessionSearch().moveHighlight(step);
+    };
+    m_search->onOpenHighlighted = [this] { return SearchResultsList::openHighlighted(m_hub, m_shell); };
+    connect(m_search, &SidebarSearchField::queryChanged, this, [this](const QString &query) {
+        m_shell.setSidebarQuery(query);
+        m_shell.updateSessionSearch(&m_hub);
+        refresh();
+    });
+    connect(m_search, &SidebarSearchField::scopeChanged, this, [this](SidebarSearchScope scope) {
+        m_shell.setSidebarSearchScope(scope);
+        m_shell.updateSessionSearch(&m_hub);
+        refresh();
+    });
+    topLayout->addWidget(m_search);
+    layout->addWidget(top);
+    layout->addWidget(new Hairline(this));
+
+    // The list area.
+    m_stack = new QStackedWidget(this);
+    auto *listPage = new QWidget(m_stack);
+    auto *listLayout = new QGridLayout(listPage);
+    listLayout->setContentsMargins(0, 6, 0, 0);
+    m_list = new SidebarListView(hub, shell, m_clock, listPage);
+    listLayout->addWidget(m_list, 0, 0);
+    m_emptyBox = new QWidget(listPage);
+    m_emptyBox->setObjectName(QStringLiteral("sidebar.empty"));
+    auto *emptyLayout = new QVBoxLayout(m_emptyBox);
+    m_empty = new QLabel(m_emptyBox);
+    m_empty->setObjectName(QStringLiteral("sidebar.emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setForegroundRole(QPalette::PlaceholderText);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(m_empty);
+    m_emptyNewSession = new QToolButton(m_emptyBox);
+    m_emptyNewSession->setObjectName(QStringLiteral("sidebar.emptyNewSession"));
+    m_emptyNewSession->setText(QStringLiteral("New Session"));
+    hoverHelp(m_emptyNewSession, ButtonHelp::newSession);
+    connect(m_emptyNewSession, &QToolButton::clicked, this, &SidebarColumn::openNewSession);
+    emptyLayout->addWidget(m_emptyNewSession, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch();
+    listLayout->addWidget(m_emptyBox, 0, 0);
+    m_stack->addWidget(listPage);
+    m_results = new SearchResultsList(hub, shell, m_clock, m_stack);
+    m_stack->addWidget(m_results);
+    layout->addWidget(m_stack, 1);
+
+    m_usage = new UsageLimitsFooter(this);
+    layout->addWidget(m_usage);
+
+    if (m_controller && m_controller->isDemo()) {
+        QPointer<AppController> c(m_controller);
+        auto *banner = new DemoBanner(DemoBanner::kMessage, [c] {
+            if (c)
+                c->setDemo(false);
+        });
+        auto *box = new QWidget(this);
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(16, 8, 16, 8);
+        banner->setParent(box);
+        boxLayout->addWidget(banner);
+        m_banner = box;
+        layout->addWidget(box);
+    }
+
+    // Footer bar.
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("sidebar.footer"));
+    auto *footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(14, 8, 14, 8);
+    footerLayout->setSpacing(8);
+    m_host = new QLabel(footer);
+    m_host->setObjectName(QStringLiteral("sidebar.host"));
+    m_host->setForegroundRole(QPalette::PlaceholderText);
+    m_host->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    footerLayout->addWidget(m_host, 1);
+    m_settings = new QToolButton(footer);
+    m_settings->setObjectName(QStringLiteral("sidebar.settings"));
+    m_settings->setAutoRaise(true);
+    m_settings->setIcon(symbolIcon(QStringLiteral("gearshape")));
+    m_settings->setAccessibleName(QStringLiteral("Settings"));
+    hoverHelp(m_settings, ButtonHelp::settings);
+    connect(m_settings, &QToolButton::clicked, this, [this] { m_shell.setShowsSettings(true); });
+    footerLayout->addWidget(m_settings);
+    layout->addWidget(footer);
+
+    connect(m_list, &SidebarListView::rowsRebuilt, this, &SidebarColumn::refresh);
+    connect(&m_shell, &ShellState::changed, this, [this](ShellState::Field f) {
+        if (f == ShellState::Field::sidebarSearchScope || f == ShellState::Field::sidebarQuery
+            || f == ShellState::Field::selectedServerID)
+            refresh();
+    });
+    connect(&m_hub, &ServerHub::connectionsChanged, this, &SidebarColumn::refresh);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        m_settings->setIcon(symbolIcon(QStringLiteral("gearshape")));
+        m_newSession->setIcon(symbolIcon(QStringLiteral("plus")));
+        update();
+    });
+    m_newSession->setIcon(symbolIcon(QStringLiteral("plus")));
+    // The limits read relative reset times: refreshed with the list's tick.
+    QPointer<SidebarColumn> self(this);
+    auto tick = std::make_shared<std::function<void()>>();
+    *tick = [self, tick] {
+        if (!self)
+            return;
+        self->refresh();
+        self->m_clock->schedule(30'000, *tick);
+    };
+    m_clock->schedule(30'000, *tick);
+    m_shell.setSidebarQuery(m_search->query());
+    refresh();
+}
+
+SidebarColumn::~SidebarColumn()
+{
+    // The window's query goes with the column.
+    m_shell.setSidebarQuery(QString());
+}
+
+bool SidebarColumn::showsConversationResults() const
+{
+    return m_shell.sidebarSearchScope() == SidebarSearchScope::conversations
+        && !m_shell.sidebarQuery().trimmed().isEmpty();
+}
+
+AppStore *SidebarColumn::selectedStore() const
+{
+    if (m_controller) {
+        if (AppStore *s = m_controller->selectedStore(&m_shell))
+            return s;
+    }
+    const QList<ServerConnection *> all = m_hub.connections();
+    const auto server = m_shell.selectedServerID();
+    for (ServerConnection *c : all) {
+        if (server && c->store().entryID() == *server)
+            return &c->store();
+    }
+    return all.isEmpty() ? nullptr : &all.first()->store();
+}
+
+void SidebarColumn::openNewSession()
+{
+    AppStore *store = selectedStore();
+    if (!store || store->isReadOnly())
+        return;
+    std::optional<FolderEntry> folder;
+    if (const auto key = m_shell.selectedKey(); key && key->server == store->entryID()) {
+        if (const auto info = store->session(key->session)) {
+            FolderEntry entry;
+            entry.path = info->cwd;
+            folder = entry;
+        }
+    }
+    if (m_shell.showsNewSession())
+        return;
+    m_shell.setShowsNewSession(true);
+    m_shell.setNewSessionFolder(folder);
+}
+
+void SidebarColumn::refresh()
+{
+    m_stack->setCurrentIndex(showsConversationResults() ? 1 : 0);
+    m_search->setScope(m_shell.sidebarSearchScope());
+    m_search->setSearching(m_shell.sessionSearch().isSearching());
+    AppStore *store = selectedStore();
+    const bool readOnly = !store || store->isReadOnly();
+    m_newSession->setEnabled(!readOnly);
+    m_emptyNewSession->setEnabled(!readOnly);
+
+    const QString empty = m_list->emptyText();
+    m_empty->setText(empty);
+    m_emptyNewSession->setVisible(empty == QLatin1String("No sessions"));
+    if (empty == QLatin1String("No sessions"))
+        m_empty->setText(QStringLiteral("No sessions\n\nEach session works in a folder on your Mac. Start one with "
+                                        "New Session (")
+            + newSessionHint() + QStringLiteral(")."));
+    m_emptyBox->setVisible(!empty.isEmpty());
+
+    const QList<ServerConnection *> all = m_hub.connections();
+    if (all.size() == 1) {
+        const QString url = all.first()->entry().url.toString();
+        m_host->setText(SidebarFooter::hostName(url));
+        m_host->setToolTip(SidebarFooter::help(url));
+    } else {
+        m_host->clear();
+        m_host->setToolTip(QString());
+    }
+    m_usage->setLimits(store ? store->limits() : std::nullopt, m_clock->nowMs());
+}
+
+void SidebarColumn::paintEvent(QPaintEvent *)
+{
+    // The tray: its background with a 1-point edge on the trailing side.
+    QPainter p(this);
+    const bool dark = AppLook::current().isDark();
+    p.fillRect(rect(), AppPalette::color(PaletteColor::trayBackground, dark));
+    p.fillRect(QRect(width() - 1, 0, 1, height()), AppPalette::color(PaletteColor::trayEdge, dark));
+}
+
+} // namespace halvery

@@ -1,0 +1,440 @@
+// The sidebar column over two in-memory servers: rendered ids, folds,
+// paging, clicks with modifiers, drag reordering, the key table, focus,
+// empty texts, search hits, and renders in both looks.
+
+#include "SidebarListFixture.h"
+#include "store/app/AppStore.h"
+#include "store/shell/WindowRegistry.h"
+#include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SessionBadgeHold.h"
+#include "store/shell/window/SessionSearchModel.h"
+#include "store/shell/window/SidebarPaging.h"
+#include "support/TestMain.h"
+#include "ui/sidebar/SearchResultsList.h"
+#include "ui/sidebar/SidebarColumn.h"
+#include "ui/sidebar/SidebarListView.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+const QString kProj = QStringLiteral("/home/u/proj");
+const QString kOther = QStringLiteral("/home/u/other");
+
+// Two servers: "one" with a, b, c in proj and d in other; "two" with x, y in proj.
+struct ColumnFixture : SidebarListFixture
+{
+    ColumnFixture()
+    {
+        feed(0,
+            { session("a", kProj, 3000), session("b", kProj, 2000), session("c", kProj, 1000),
+                session("d", kOther, 500) });
+        feed(1, { session("x", kProj), session("y", kProj) });
+        column = std::make_unique<SidebarColumn>(*hub, shell, nullptr, &f.clock);
+        column->resize(300, 700);
+        column->show();
+        list()->rebuildNow();
+    }
+    SidebarListView *list() const { return column->list(); }
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const SidebarListRow &r : list()->rows().rows)
+            out.append(r.id);
+        return out;
+    }
+    void click(const QString &rowID, Qt::KeyboardModifiers mods = {}, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QRect r = list()->rowRect(rowID);
+        QVERIFY2(!r.isEmpty(), qPrintable(rowID));
+        QTest::mouseClick(list()->viewport(), button, mods, QPoint(r.left() + 40, r.center().y()));
+        f.drain();
+        list()->rebuildNow();
+    }
+    bool key(int k, Qt::KeyboardModifiers mods = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(list(), &press);
+        f.drain();
+        return press.isAccepted();
+    }
+    template <class T> QList<T> sent(int i) const { return f.made[i].probe->sentOf<T>(); }
+
+    std::unique_ptr<SidebarColumn> column;
+};
+
+} // namespace
+
+class TestSidebarList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsOfLaterServersArePrefixed()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        const QStringList ids = c.ids();
+        QCOMPARE(ids.first(), QStringLiteral("server:one"));
+        QVERIFY(ids.contains(QStringLiteral("header:") + kProj));
+        QVERIFY(ids.contains(QStringLiteral("a")));
+        QVERIFY(ids.contains(QStringLiteral("server:two")));
+        QVERIFY(ids.contains(QStringLiteral("two/header:") + kProj));
+        QVERIFY(ids.contains(QStringLiteral("two/x")));
+        QCOMPARE(c.list()->renderedRowID(SessionKey { QStringLiteral("two"), QStringLiteral("y") }),
+            std::optional<QString>(QStringLiteral("two/y")));
+        QCOMPARE(c.list()->renderedRowID(SessionKey { QStringLiteral("gone"), QStringLiteral("y") }), std::nullopt);
+        QCOMPARE(
+            c.list()->renderedRowID(SessionKey { QStringLiteral("one"), QStringLiteral("routine:r") }), std::nullopt);
+    }
+
+    void foldsToggleScopedKeys()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        SidebarFoldStore &folds = c.hub->sidebarFolds();
+        c.click(QStringLiteral("two/header:") + kProj);
+        QVERIFY(folds.contains(QStringLiteral("two/folder:") + kProj));
+        QVERIFY(!c.ids().contains(QStringLiteral("two/x")));
+        c.click(QStringLiteral("header:") + kProj);
+        QVERIFY(folds.contains(QStringLiteral("folder:") + kProj));
+        QVERIFY(!c.ids().contains(QStringLiteral("a")));
+        // The server fold key is never prefixed, and hides the whole section.
+        c.click(QStringLiteral("server:two"));
+        QVERIFY(folds.contains(QStringLiteral("server:two")));
+        QCOMPARE(c.ids().filter(QStringLiteral("two/")).size(), 0);
+        QVERIFY(c.ids().contains(QStringLiteral("server:two")));
+    }
+
+    void pagingShowsMoreAndHides()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        QList<SessionInfo> sessions { ColumnFixture::session("live", kProj) };
+        for (int i = 0; i < 7; ++i) {
+            SessionInfo s = ColumnFixture::session(QStringLiteral("ar%1").arg(i), kProj, 1'700'000'000'000.0 - i);
+            s.archivedAt = 1'700'000'000'000.0 - i * 1000;
+            sessions.append(s);
+        }
+        c.feed(0, sessions);
+        c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kProj);
+        c.f.drain();
+        auto archivedRows = [&c] { return c.ids().filter(QRegularExpression(QStringLiteral("^ar\\d$"))).size(); };
+        QCOMPARE(archivedRows(), 5);
+        const QString paging = QStringLiteral("paging:archived:") + kProj;
+        QVERIFY(c.ids().contains(paging));
+        // "Show more" lies at the row's start.
+        QRect r = c.list()->rowRect(paging);
+        QTest::mouseClick(c.list()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+        c.f.drain();
+        QCOMPARE(archivedRows(), 7);
+        // Only "Hide" is left; it closes the line and drops the page count.
+        r = c.list()->rowRect(paging);
+        QTest::mouseClick(c.list()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+        c.f.drain();
+        QCOMPARE(archivedRows(), 0);
+        QVERIFY(!c.hub->sidebarFolds().contains(QStringLiteral("open:archived:") + kProj));
+        QCOMPARE(c.shell.sidebarPaging().shown(c.server(0)->entry().id).value(QStringLiteral("archived:") + kProj), 0);
+    }
+
+    void clicksFollowModifiers_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("plain") << 0 << int(Qt::LeftButton) << "select";
+        QTest::newRow("ctrl") << int(Qt::ControlModifier) << int(Qt::LeftButton) << "toggle";
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << int(Qt::LeftButton) << "extend";
+        QTest::newRow("alt") << int(Qt::AltModifier) << int(Qt::LeftButton) << "window";
+        QTest::newRow("ctrl+alt as alt") << int(Qt::ControlModifier | Qt::AltModifier) << int(Qt::LeftButton)
+                                         << "window";
+        QTest::newRow("ctrl+shift as ctrl")
+            << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::LeftButton) << "toggle";
+        QTest::newRow("middle") << 0 << int(Qt::MiddleButton) << "window";
+    }
+    void clicksFollowModifiers()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, button);
+        QFETCH(QString, expect);
+        LookFixture look;
+        ColumnFixture c;
+        std::optional<SessionKey> opened;
+        c.f.windows.openWindowAction = [&](const std::optional<SessionKey> &key) { opened = key; };
+        c.click(QStringLiteral("a"));
+        QCOMPARE(c.shell.selectedID(), std::optional<QString>(QStringLiteral("a")));
+        c.click(QStringLiteral("c"), Qt::KeyboardModifiers(modifiers), Qt::MouseButton(button));
+        const SessionSelection &picked = c.shell.sessionSelection();
+        if (expect == QLatin1String("select")) {
+            QCOMPARE(c.shell.selectedID(), std::optional<QString>(QStringLiteral("c")));
+        } else if (expect == QLatin1String("toggle")) {
+            QCOMPARE(picked.ids, QStringList({ "a", "c" }));
+        } else if (expect == QLatin1String("extend")) {
+            QCOMPARE(picked.ids.size(), 3);
+        } else {
+            QCOMPARE(opened, std::optional<SessionKey>(SessionKey { QStringLiteral("one"), QStringLiteral("c") }));
+            QCOMPARE(c.shell.selectedID(), std::optional<QString>(QStringLiteral("a")));
+        }
+        // A click on another server's row selects there.
+        if (expect == QLatin1String("select")) {
+            c.click(QStringLiteral("two/x"));
+            QCOMPARE(c.shell.selectedKey(),
+                std::optional<SessionKey>(SessionKey { QStringLiteral("two"), QStringLiteral("x") }));
+        }
+    }
+
+    void dragSendsOrderWithinAFolderOnly()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        auto drop = [&c](QMimeData *mime, const QString &onto) {
+            const QPoint at = c.list()->rowRect(onto).center();
+            QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, {});
+            QApplication::sendEvent(c.list()->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, {});
+            QApplication::sendEvent(c.list()->viewport(), &move);
+            QDropEvent dropped(QPointF(at), Qt::MoveAction, mime, Qt::LeftButton, {});
+            QApplication::sendEvent(c.list()->viewport(), &dropped);
+            c.f.drain();
+            return dropped.isAccepted();
+        };
+        std::unique_ptr<QMimeData> mime(c.list()->dragMimeData(QStringLiteral("c")));
+        QVERIFY(mime);
+        QVERIFY(drop(mime.get(), QStringLiteral("a")));
+        const auto sent = c.sent<AppToServer::SidebarOrderSet>(0);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().order.sessions.value(kProj).mid(0, 3), QStringList({ "c", "a", "b" }));
+        QCOMPARE(c.store(0).sidebarOrder().sessions.value(kProj).first(), QStringLiteral("c"));
+
+        // Across folders, onto another server, or from outside the view: refused.
+        std::unique_ptr<QMimeData> again(c.list()->dragMimeData(QStringLiteral("b")));
+        QVERIFY(!drop(again.get(), QStringLiteral("d")));
+        QVERIFY(!drop(again.get(), QStringLiteral("two/x")));
+        QMimeData outside;
+        QByteArray foreign = again->data(SidebarListView::kMimeType);
+        foreign = "0" + foreign.mid(foreign.indexOf('\n'));
+        outside.setData(SidebarListView::kMimeType, foreign);
+        QVERIFY(!drop(&outside, QStringLiteral("a")));
+        QCOMPARE(c.sent<AppToServer::SidebarOrderSet>(0).size(), 1);
+        QCOMPARE(c.sent<AppToServer::SidebarOrderSet>(1).size(), 0);
+
+        // Folder headers drop onto folder headers.
+        std::unique_ptr<QMimeData> folder(c.list()->dragMimeData(QStringLiteral("header:") + kOther));
+        QVERIFY(drop(folder.get(), QStringLiteral("header:") + kProj));
+        QCOMPARE(c.sent<AppToServer::SidebarOrderSet>(0).size(), 2);
+        // Ended sessions and read-only servers cannot be dragged.
+        SessionInfo ended = ColumnFixture::session("e", kProj);
+        ended.status = SessionStatus::ended;
+        c.feed(1, { ended, ColumnFixture::session("x", kProj) });
+        QVERIFY(!c.list()->dragMimeData(QStringLiteral("two/e")));
+        c.f.setOnline(c.server(1), false);
+        QVERIFY(!c.list()->dragMimeData(QStringLiteral("two/x")));
+    }
+
+    void keyTable()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        c.click(QStringLiteral("a"));
+        c.list()->setFocus();
+        // Delete alone and F2 with a modifier are ignored.
+        QVERIFY(!c.key(Qt::Key_Delete));
+        QVERIFY(!c.key(Qt::Key_F2, Qt::ShiftModifier));
+        QVERIFY(!c.key(Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier));
+        QCOMPARE(c.shell.renamingSessionID(), std::nullopt);
+        QVERIFY(c.key(Qt::Key_F2));
+        QCOMPARE(c.shell.renamingSessionID(), std::optional<QString>(QStringLiteral("a")));
+        // Alt+Down moves the selected session in the manual order.
+        QVERIFY(c.key(Qt::Key_Down, Qt::AltModifier));
+        QCOMPARE(c.store(0).sidebarOrder().sessions.value(kProj).mid(0, 2), QStringList({ "b", "a" }));
+        QCOMPARE(c.sent<AppToServer::SidebarOrderSet>(0).size(), 1);
+        // Down shows the next session; a shown session is the current stop itself.
+        c.list()->rebuildNow();
+        QVERIFY(c.key(Qt::Key_Down));
+        QCOMPARE(c.shell.sidebarPaging().focusedStop(), std::nullopt);
+        QCOMPARE(c.shell.selectedID(), std::optional<QString>(QStringLiteral("c")));
+        QVERIFY(c.shell.focusRingsFromKeyboard());
+        QVERIFY(c.key(Qt::Key_Home));
+        QCOMPARE(c.shell.sidebarPaging().focusedStop(),
+            std::optional<SidebarStop>(SidebarStop::serverHeader(c.server(0)->entry().id)));
+        // Return on a header folds it.
+        QVERIFY(c.key(Qt::Key_Return));
+        QVERIFY(c.hub->sidebarFolds().contains(QStringLiteral("server:one")));
+        QVERIFY(c.key(Qt::Key_Right));
+        QVERIFY(!c.hub->sidebarFolds().contains(QStringLiteral("server:one")));
+        // Ctrl+Delete archives the shown session.
+        QVERIFY(c.key(Qt::Key_Delete, Qt::ControlModifier));
+    }
+
+    void focusFollowsRequests()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        QApplication::setActiveWindow(c.column.get());
+        c.shell.requestSessionListFocus();
+        c.shell.requestSessionListBlur();
+        c.f.drain();
+        QVERIFY(!c.shell.isSessionListFocused());
+        c.shell.requestSessionListFocus();
+        c.f.drain();
+        QTRY_VERIFY(c.list()->hasFocus());
+        QVERIFY(c.shell.isSessionListFocused());
+        c.shell.requestSessionListBlur();
+        c.f.drain();
+        QVERIFY(!c.shell.isSessionListFocused());
+    }
+
+    void badgesOnlyInTheSelectedSection()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        c.click(QStringLiteral("two/x"));
+        c.shell.sessionBadges().commandDown();
+        c.f.clock.advance(300);
+        c.f.drain();
+        QVERIFY(c.shell.sessionBadges().isShown());
+        c.list()->rebuildNow();
+        c.column->grab();
+        QVERIFY(c.list()->paintedRowCount() > 0);
+    }
+
+    void emptyTexts()
+    {
+        LookFixture look;
+        SidebarListFixture one(false);
+        SidebarColumn column(*one.hub, one.shell, nullptr, &one.f.clock);
+        column.resize(260, 500);
+        column.show();
+        one.f.drain();
+        QCOMPARE(column.list()->emptyText(), QStringLiteral("No sessions"));
+        QVERIFY(column.emptyLabel()->isVisibleTo(&column));
+        one.feed(0, { SidebarListFixture::session("a", kProj) });
+        QCOMPARE(column.list()->emptyText(), QString());
+        one.shell.setSidebarQuery(QStringLiteral("nothing like it"));
+        one.shell.commitSidebarTitleQuery();
+        one.f.drain();
+        QCOMPARE(column.list()->emptyText(), QStringLiteral("No matching sessions"));
+        // The server folded away: no rows either.
+        one.shell.setSidebarQuery(QString());
+        one.hub->sidebarFolds().toggle(QStringLiteral("server:one"));
+        one.f.drain();
+        QCOMPARE(column.list()->emptyText(), QStringLiteral("No matching sessions"));
+    }
+
+    void aHitOpensTheFindBarOnItsPane()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        SessionSearchGroup group;
+        group.key = SessionKey { QStringLiteral("two"), QStringLiteral("y") };
+        SessionSearchHitRow board;
+        board.id = QStringLiteral("two/y/0");
+        board.kind = ConversationSearchHitKind::board;
+        SessionSearchHitRow reply;
+        reply.id = QStringLiteral("two/y/1");
+        reply.kind = ConversationSearchHitKind::reply;
+        reply.itemID = QStringLiteral("item-7");
+        group.hits = { board, reply };
+        SearchResultsList::openResult(group, board, *c.hub, c.shell, QStringLiteral("needle"));
+        QCOMPARE(c.shell.selectedKey(), std::optional<SessionKey>(group.key));
+        QVERIFY(c.shell.find().isShown());
+        QCOMPARE(c.shell.find().query(), QStringLiteral("needle"));
+        QCOMPARE(c.shell.find().usedPane(), std::optional<FindPane>(FindPane::board));
+        SearchResultsList::openResult(group, reply, *c.hub, c.shell, QStringLiteral("needle"));
+        QCOMPARE(c.shell.find().usedPane(), std::optional<FindPane>(FindPane::chat));
+        QCOMPARE(c.shell.find().scrollRequest()->anchor, QStringLiteral("item-7"));
+        // No open without a conversation query.
+        QVERIFY(!SearchResultsList::openHighlighted(*c.hub, c.shell));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("240-light") << 240 << false;
+        QTest::newRow("240-dark") << 240 << true;
+        QTest::newRow("400-light") << 400 << false;
+        QTest::newRow("400-dark") << 400 << true;
+    }
+    void renders()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        LookFixture look(dark);
+        SidebarListFixture c;
+        const double now = c.f.clock.nowMs();
+        QList<SessionInfo> one;
+        SessionInfo working = SidebarListFixture::session("w", kProj, now - 20'000);
+        working.title = QStringLiteral("Refactor the **sync** engine");
+        working.status = SessionStatus::working;
+        working.progress = QStringLiteral("Reading `SyncEngine.cpp`\nRunning the tests");
+        one.append(working);
+        SessionInfo waiting = SidebarListFixture::session("p", kProj, now - 60'000);
+        waiting.title = QStringLiteral("Fix the login flow");
+        waiting.status = SessionStatus::idle;
+        waiting.waitingReason = QStringLiteral("Which branch should I use?");
+        one.append(waiting);
+        SessionInfo pinned = SidebarListFixture::session("pin", kProj, now - 3'600'000);
+        pinned.title = QStringLiteral("Pinned release notes");
+        one.append(pinned);
+        SessionInfo finished = SidebarListFixture::session("f", kProj, now - 7'200'000);
+        finished.title = QStringLiteral("Finished migration");
+        finished.finishedAt = now - 7'000'000;
+        one.append(finished);
+        SessionInfo ended = SidebarListFixture::session("e", kOther, now - 86'400'000);
+        ended.title = QStringLiteral("Old spike");
+        ended.status = SessionStatus::ended;
+        one.append(ended);
+        for (int i = 0; i < 7; ++i) {
+            SessionInfo a = SidebarListFixture::session(QStringLiteral("ar%1").arg(i), kOther, now - 1e8 - i);
+            a.title = QStringLiteral("Archived %1").arg(i);
+            a.archivedAt = now - 1e8 + i;
+            one.append(a);
+        }
+        c.feed(0, one);
+        SidebarOrder order = c.store(0).sidebarOrder();
+        order.pinned = { QStringLiteral("pin") };
+        c.store(0).setSidebarOrder(order);
+        QList<SessionInfo> two;
+        for (int i = 0; i < 3; ++i) {
+            SessionInfo s = SidebarListFixture::session(
+                QStringLiteral("t%1").arg(i), QStringLiteral("/srv/api"), now - (i + 1) * 300'000.0);
+            s.title = QStringLiteral("Laptop task %1").arg(i);
+            two.append(s);
+        }
+        c.feed(1, two);
+        c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kOther);
+        SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
+        column.resize(width, 900);
+        column.show();
+        c.f.drain();
+        c.store(0).select(QStringLiteral("w"), c.shell);
+        c.shell.setSidebarHoverOverride(SessionKey { QStringLiteral("one"), QStringLiteral("p") });
+        c.f.drain();
+        const QImage image = column.grab().toImage();
+        QCOMPARE(image.width(), width);
+        QVERIFY(inkedPixels(image) > 2000);
+        image.save(renderPath(QStringLiteral("column-%1").arg(width), dark));
+
+        // The empty state of a server without sessions.
+        SidebarListFixture empty(false);
+        SidebarColumn emptyColumn(*empty.hub, empty.shell, nullptr, &empty.f.clock);
+        emptyColumn.resize(width, 400);
+        emptyColumn.show();
+        empty.f.drain();
+        const QImage emptyImage = emptyColumn.grab().toImage();
+        QVERIFY(inkedPixels(emptyImage) > 200);
+        emptyImage.save(renderPath(QStringLiteral("column-empty-%1").arg(width), dark));
+    }
+};
+
+HALVERY_TEST(TestSidebarList);
+
+#include "tst_sidebarlist.moc"
