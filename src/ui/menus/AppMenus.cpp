@@ -31,6 +31,8 @@ struct AppMenus::Item
     std::function<bool()> enabled;
     std::function<bool()> checked;
     std::function<QString()> title;
+    // Set: the item is shown only while this holds (checked when a menu opens).
+    std::function<bool()> visible;
 };
 
 AppMenus::AppMenus(AppController &controller, Services services, QObject *parent)
@@ -115,6 +117,16 @@ void AppMenus::refresh()
         if (item->checked)
             item->action->setChecked(item->checked());
         item->action->setEnabled(!item->enabled || item->enabled());
+        if (item->visible)
+            item->action->setVisible(item->visible());
+    }
+}
+
+void AppMenus::showWhen(QAction *action, std::function<bool()> visible)
+{
+    for (const auto &item : m_items) {
+        if (item->action == action)
+            item->visible = std::move(visible);
     }
 }
 

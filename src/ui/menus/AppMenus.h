@@ -67,6 +67,7 @@ private:
     QAction *add(const QString &name, const QString &title, std::function<void()> run,
         std::function<bool()> enabled = {}, std::function<bool()> checked = {}, std::function<QString()> title2 = {});
     void addShortcut(QAction *action, int shortcut);
+    void showWhen(QAction *action, std::function<bool()> visible);
     void build();
     void buildSession();
     void buildSidebar();

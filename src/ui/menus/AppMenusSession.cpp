@@ -15,6 +15,7 @@
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/CompactSheetModel.h"
 #include "store/shell/window/PicksTrayModel.h"
+#include "store/sidebar/FolderEditor.h"
 #include "store/sidebar/SidebarFoldStore.h"
 #include "store/sidebar/SidebarStepping.h"
 #include "ui/keys/Shortcuts.h"
@@ -266,10 +267,11 @@ void AppMenus::buildSession()
     };
     auto actionItem = [this, ws, actionPhase](const QString &name, const QString &title, BoardActionCommand command,
                           AppShortcut key, std::function<QString()> liveTitle) {
-        QAction *a = add(name, title, ws([command](AppStore &s, ShellState &w) {
-            if (w.selectedID())
-                BoardActionCommands::perform(command, s, *w.selectedID());
-        }),
+        QAction *a = add(
+            name, title, ws([command](AppStore &s, ShellState &w) {
+                if (w.selectedID())
+                    BoardActionCommands::perform(command, s, *w.selectedID());
+            }),
             [actionPhase, command] {
                 const BoardActionPhase phase = actionPhase(command);
                 return phase != BoardActionPhase::unavailable && phase != BoardActionPhase::running;
@@ -286,6 +288,25 @@ void AppMenus::buildSession()
         });
     actionItem(QStringLiteral("session.tidyBoard"), QStringLiteral("Tidy Board"), BoardActionCommand::tidy,
         AppShortcut::tidyBoard, {});
+
+    // The folder openers for the selected session's folder, with their
+    // separator; the whole group is absent without a store or a session.
+    auto hasFolder = [this, selected] { return store() && selected(); };
+    QAction *separator = add(QStringLiteral("session.openFolderSeparator"), QString(), [] {});
+    separator->setSeparator(true);
+    showWhen(separator, hasFolder);
+    for (const FolderEditor editor : FolderEditors::all()) {
+        QAction *a = add(
+            QStringLiteral("session.openIn.") + FolderEditors::rawValue(editor), FolderEditors::title(editor),
+            [this, selected, editor] {
+                AppStore *s = store();
+                const std::optional<SessionInfo> session = selected();
+                if (s && session && !s->isReadOnly())
+                    FolderEditorActions::open(session->cwd, editor, QPointer<AppStore>(s));
+            },
+            writable);
+        showWhen(a, hasFolder);
+    }
 }
 
 void AppMenus::fillServers(QMenu *menu)
@@ -358,7 +379,10 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
             << QStringLiteral("session.boardToggle") << QString() << QStringLiteral("session.boardEarlier")
             << QStringLiteral("session.boardLater") << QStringLiteral("session.boardApply")
             << QStringLiteral("session.boardCurrent") << QString() << QStringLiteral("session.askTldr")
-            << QStringLiteral("session.toggleBtw") << QStringLiteral("session.tidyBoard");
+            << QStringLiteral("session.toggleBtw") << QStringLiteral("session.tidyBoard")
+            << QStringLiteral("session.openFolderSeparator");
+    for (const FolderEditor editor : FolderEditors::all())
+        session << QStringLiteral("session.openIn.") + FolderEditors::rawValue(editor);
     menu(QStringLiteral("&Session"), QStringLiteral("menu.session"), session);
     menu(QStringLiteral("&Help"), QStringLiteral("menu.help"), { QStringLiteral("help.shortcuts") });
     return bar;

@@ -155,6 +155,28 @@ private Q_SLOTS:
         QVERIFY(!f.store().state(id).isBtwInputOpen());
     }
 
+    // The folder openers and their separator show only for a selected session.
+    void folderOpenersFollowTheSelection()
+    {
+        MenusFixture f;
+        const QStringList names { "session.openFolderSeparator", "session.openIn.finder", "session.openIn.terminal",
+            "session.openIn.zed", "session.openIn.vscode" };
+        f.menus->refresh();
+        for (const QString &name : names)
+            QVERIFY2(!f.menus->action(name)->isVisible(), qPrintable(name));
+        f.store().select(f.liveSession(), f.first);
+        f.menus->refresh();
+        for (const QString &name : names)
+            QVERIFY2(f.menus->action(name)->isVisible(), qPrintable(name));
+        QVERIFY(f.action("session.openFolderSeparator")->isSeparator());
+        QCOMPARE(f.action("session.openIn.finder")->text(), QStringLiteral("Open in Finder"));
+        QCOMPARE(f.action("session.openIn.vscode")->text(), QStringLiteral("Open in VS Code"));
+        QVERIFY(f.action("session.openIn.zed")->isEnabled());
+        QWidget window;
+        QMenu *menu = f.menus->makeMenuBar(&window)->findChild<QMenu *>(QStringLiteral("menu.session"));
+        QCOMPARE(menu->actions().last(), f.action("session.openIn.vscode"));
+    }
+
     void fontSizes()
     {
         MenusFixture f;
