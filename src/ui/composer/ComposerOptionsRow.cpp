@@ -7,6 +7,7 @@
 #include "store/prefs/AppPreferences.h"
 #include "store/session/CacheClock.h"
 #include "store/session/ContextBudget.h"
+#include "store/session/ContextBudgetSettings.h"
 #include "store/session/SessionState.h"
 #include "store/session/SessionStats.h"
 #include "store/shell/ShellState.h"
@@ -275,6 +276,7 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
             refresh();
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &ComposerOptionsRow::refresh);
+    connect(&ContextBudgetSettings::notifier(), &ContextBudgetSettings::changed, this, &ComposerOptionsRow::refresh);
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/session/ContextBudget.h"
+#include "store/session/ContextBudgetSettings.h"
 #include "store/session/SessionState.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -42,6 +43,7 @@ ContextRing::ContextRing(AppStore &store, std::optional<QString> sessionID, QWid
         });
     }
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
+    connect(&ContextBudgetSettings::notifier(), &ContextBudgetSettings::changed, this, qOverload<>(&QWidget::update));
     refresh();
 }
 

@@ -3,6 +3,7 @@
 // confirmation cards, the compact sheet, the attachment strips and the
 // pane's paste, offscreen over a real store, with renders in both looks.
 
+#include "ComposerTestLook.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
@@ -12,10 +13,10 @@
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/prefs/Preferences.h"
+#include "store/session/ContextBudgetSettings.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/CompactSheetModel.h"
-#include "ComposerTestLook.h"
 #include "support/TestMain.h"
 #include "ui/composer/CompactButton.h"
 #include "ui/composer/CompactSheet.h"
@@ -41,8 +42,8 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -112,8 +113,7 @@ struct ReadingSlots
 int xIn(const QWidget *row, const QString &name)
 {
     const auto *child = row->findChild<QWidget *>(name);
-    return child ? child->mapTo(row->findChild<QWidget *>(QStringLiteral("composer.optionsRow.content")), QPoint())
-                       .x()
+    return child ? child->mapTo(row->findChild<QWidget *>(QStringLiteral("composer.optionsRow.content")), QPoint()).x()
                  : -1;
 }
 
@@ -323,6 +323,11 @@ private Q_SLOTS:
         r.f.clock.advance(215'000);
         QCOMPARE(clock->text(), replyTime);
         QCOMPARE(clock->accessibleName(), QStringLiteral("Prompt cache expired"));
+
+        // A new budget reaches the numbers at once, without a session update.
+        ContextBudgetSettings::setBudgetTokens(m_appPrefs->defaults(), 300'000);
+        QCOMPARE(context->toolTip(), QStringLiteral("45k of 300k budget, 22% of the 200k window"));
+        QCOMPARE(context->palette().color(QPalette::WindowText), ContextBudget::color(0.15, false));
 
         // A working session shows no clock; the budget is held to its range.
         m_appPrefs->defaults().setValue(QStringLiteral("contextBudgetTokens"), 5000);
