@@ -91,6 +91,8 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
     double longestStallMs = 0;
     for (auto _ : state) {
         Store s;
+        // The composer that takes a paste holds its session's state.
+        (void)s.f.store->state(QStringLiteral("s"));
         AttachmentIntake &intake = AttachmentIntake::of(*s.f.store);
         QElapsedTimer total;
         QElapsedTimer sinceTick;
@@ -112,7 +114,7 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         totalMs += double(total.nsecsElapsed()) / 1e6;
         longestStallMs = std::max(longestStallMs, stall);
         if (s.f.store->state("s").draftImages().size() != 8)
-            state.SkipWithError("the images were not attached");
+            state.SkipWithError(qPrintable(QStringLiteral("%1 of 8 images attached; %2").arg(s.f.store->state("s").draftImages().size()).arg(s.f.store->lastError().value_or(QString()))));
     }
     state.counters["total_ms"] = totalMs / double(state.iterations());
     state.counters["longest_gui_stall_ms"] = longestStallMs;

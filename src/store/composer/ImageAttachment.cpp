@@ -44,6 +44,8 @@ DraftImage makeImage(const QByteArray &bytes, ImageMediaType type, QSize size)
     return image;
 }
 
+constexpr int kDecodeLimitMiB = 512;
+
 // Image 0 decoded upright, scaled down so its long edge is at most `maxEdge`.
 QImage redraw(const QByteArray &data, qint64 maxEdge)
 {
@@ -52,6 +54,10 @@ QImage redraw(const QByteArray &data, qint64 maxEdge)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // Qt refuses images over 64 MiB of pixels by default, which turns away
+    // ordinary camera photos and screenshots (6000 x 4000 is 92 MiB); allow
+    // up to 512 MiB, still well short of a decompression bomb.
+    reader.setAllocationLimit(kDecodeLimitMiB);
     // A JPEG decodes straight at (about) the target size; other formats
     // decode whole and are scaled below.
     const QSize stored = reader.size();
@@ -102,6 +108,7 @@ DraftImage prepare(const QByteArray &data)
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    reader.setAllocationLimit(kDecodeLimitMiB);
     if (!reader.canRead())
         throw E(E::Kind::unreadable);
     const QByteArray format = reader.format().toLower();

@@ -264,6 +264,11 @@ private Q_SLOTS:
         QCOMPARE(redrawn.pixelWidth, 2000);
         QCOMPARE(redrawn.pixelHeight, 1000);
 
+        // A photo-sized PNG holds more pixels than Qt decodes by default.
+        const DraftImage photo = ImageAttachment::prepare(pngBytes(6000, 4000));
+        QCOMPARE(photo.pixelWidth, 2000);
+        QCOMPARE(photo.pixelHeight, 1333);
+
         try {
             (void)ImageAttachment::prepare(QByteArray("not an image"));
             QFAIL("no error");
