@@ -46,6 +46,26 @@ DraftImage makeImage(const QByteArray &bytes, ImageMediaType type, QSize size)
 
 constexpr int kDecodeLimitMiB = 512;
 
+// The UTF-8 length of `text` without converting it (image texts run to
+// megabytes, and the whole list is measured on every add).
+qint64 utf8Size(QStringView text)
+{
+    qint64 size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            size += 1;
+        else if (c < 0x800)
+            size += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            size += 4;
+            ++i;
+        } else
+            size += 3; // a lone surrogate becomes U+FFFD, three bytes
+    }
+    return size;
+}
+
 // Image 0 decoded upright, scaled down so its long edge is at most `maxEdge`.
 QImage redraw(const QByteArray &data, qint64 maxEdge)
 {
@@ -157,14 +177,14 @@ QList<DraftImage> adding(const DraftImage &image, const QList<DraftImage> &list)
         if (listed.id == image.id)
             return list;
     }
-    const qint64 size = image.data.toUtf8().size();
+    const qint64 size = utf8Size(image.data);
     if (size > kMaxImageText)
         throw E(E::Kind::tooLarge);
     if (list.size() >= kMaxImages)
         throw E(E::Kind::tooMany);
     qint64 total = size;
     for (const DraftImage &listed : list)
-        total += listed.data.toUtf8().size();
+        total += utf8Size(listed.data);
     if (total > kMaxTotalText)
         throw E(E::Kind::totalTooLarge);
     QList<DraftImage> out = list;
