@@ -15,6 +15,8 @@
 #include "ui/tools/EditDiff.h"
 
 #include <QtCore/QRectF>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
 
 #include <optional>
 #include <vector>
@@ -62,14 +64,14 @@ public:
     // The caller's show-all flag (the row's full-result state).
     void setShowsAll(bool showsAll);
     [[nodiscard]] bool showsAll() const { return m_showsAll; }
-    // Fonts and fills; a change lays the rows out again.
-    void setAppearance(const AppTypography &typography, bool isDark);
+    // Fonts and fills, and the tint of the footer button (the accent; blue when invalid).
+    void setAppearance(const AppTypography &typography, bool isDark, const QColor &tint = {});
 
     // Lays the rows out at `width` from `origin` (cell coordinates); gives the height. A
     // no-op at the width and inputs it has.
     double layOut(double width);
     [[nodiscard]] double height() const { return m_height; }
-    [[nodiscard]] bool isEmpty() const { return m_rows.empty() && m_notes.empty(); }
+    [[nodiscard]] bool isEmpty() const { return m_pieces.empty(); }
     QPointF origin;
     void moveTo(QPointF origin);
 
@@ -91,27 +93,25 @@ public:
     [[nodiscard]] int shownRowCount() const;
 
 private:
-    struct LineRow
+    // One laid-out piece, top to bottom: notes between and after changes, and inside each
+    // diff box its rows and footer.
+    struct Piece
     {
-        enum class Kind { line, separator } kind = Kind::line;
+        enum class Kind { note, line, separator, footer } kind = Kind::note;
         EditDiff::LineKind lineKind = EditDiff::LineKind::context;
         ChatTextElement text;
+        int box = -1; // the diff box holding it; -1 for a note
         QRectF frame; // relative to origin
     };
-    struct Block // one result: its rows, then the optional footer
+    struct Box
     {
-        int firstRow = 0;
-        int rowCount = 0;
-        QRectF frame;
-    };
-    struct Note // a "⋯" between changes or "all occurrences" after one
-    {
-        ChatTextElement text;
-        QRectF frame;
+        int hiddenLines = 0;
+        QRectF frame; // relative to origin
     };
 
     void rebuild();
-    [[nodiscard]] AttributedTextPtr separatorText(const QString &text) const;
+    void addResult(const EditDiff::Result &result);
+    void addNote(const QString &text);
 
     QList<EditDiff::Change> m_changes;
     std::optional<QList<EditDiff::Result>> m_results;
@@ -119,18 +119,14 @@ private:
     std::optional<int> m_rowLimit;
     bool m_showsAll = false;
     bool m_isDark = false;
-    double m_captionSize = 10;
-    double m_caption2Size = 9;
-    QString m_family;
-    QString m_codeFamily;
+    QColor m_tint;
+    QFont m_lineFont;
+    QFont m_noteFont;
+    QFont m_footerFont;
 
     bool m_needsRebuild = true;
-    std::vector<LineRow> m_rows;
-    std::vector<Block> m_blocks;
-    std::vector<Note> m_notes;
-    std::optional<ChatTextElement> m_footerText;
-    QRectF m_footer;
-    QRectF m_footerButton;
+    std::vector<Piece> m_pieces;
+    std::vector<Box> m_boxes;
     int m_hiddenLines = 0;
     double m_width = -1;
     double m_height = 0;
