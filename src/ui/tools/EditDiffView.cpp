@@ -4,6 +4,7 @@
 #include "ui/theme/AppTypography.h"
 #include "wire/chat/ChatItem.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -104,6 +105,43 @@ void EditDiffView::setAppearance(const AppTypography &typography, bool isDark, c
     m_footerFont = footerFont;
     m_tint = resolvedTint;
     m_needsRebuild = true;
+
+    // Lines of a fixed-pitch font are sized by counting characters; the height is that of
+    // a laid-out line, so a line shaped later keeps its row.
+    const QFontMetricsF metrics(m_lineFont);
+    const double advance = metrics.horizontalAdvance(QLatin1Char('M'));
+    if (QFontInfo(m_lineFont).fixedPitch() && advance > 0
+        && qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char('i')), advance)) {
+        TextAttributes attributes;
+        attributes.font = m_lineFont;
+        ChatTextElement sample(makeShared(AttributedText(QStringLiteral("M"), attributes)));
+        m_lineHeight = sample.layOut(1000);
+        m_lineAdvance = advance;
+    } else {
+        m_lineHeight = 0;
+        m_lineAdvance = 0;
+    }
+}
+
+std::optional<double> EditDiffView::singleLineHeight(const ChatTextElement &text, double width) const
+{
+    if (m_lineHeight <= 0)
+        return std::nullopt;
+    const QString &characters = text.text()->text();
+    // Printable ASCII only: every character takes one advance (no tabs, no wide glyphs).
+    for (const QChar c : characters) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return std::nullopt;
+    }
+    // A little slack, so rounding never lets the shaped line wrap where the count did not.
+    if (double(characters.size()) * m_lineAdvance > width - 1)
+        return std::nullopt;
+    return m_lineHeight;
+}
+
+void EditDiffView::ensureLaidOut(const Piece &piece) const
+{
+    piece.text.layOut(piece.textWidth);
 }
 
 namespace {
@@ -234,13 +272,16 @@ double EditDiffView::layOut(double width)
         isFirst = false;
         switch (piece.kind) {
         case Piece::Kind::line: {
-            const double height = piece.text.layOut(lineTextWidth);
+            piece.textWidth = lineTextWidth;
+            const std::optional<double> single = singleLineHeight(piece.text, lineTextWidth);
+            const double height = single ? *single : piece.text.layOut(lineTextWidth);
             piece.text.origin = QPointF(lineTextX, y);
             piece.frame = QRectF(0, y, width, height);
             break;
         }
         case Piece::Kind::note:
         case Piece::Kind::separator: {
+            piece.textWidth = noteWidth;
             const double height = piece.text.layOut(noteWidth) + 2 * kSeparatorVertical;
             piece.text.origin = QPointF(kHorizontalPadding, y + kSeparatorVertical);
             piece.frame = QRectF(0, y, width, height);
@@ -249,6 +290,7 @@ double EditDiffView::layOut(double width)
         case Piece::Kind::footer: {
             // A hairline divider above the button.
             y += 1;
+            piece.textWidth = noteWidth;
             const double height = piece.text.layOut(noteWidth) + 2 * kFooterVertical;
             piece.text.origin = QPointF(kHorizontalPadding, y + kFooterVertical);
             piece.frame = QRectF(0, y - 1, width, height + 1);
@@ -281,6 +323,7 @@ void EditDiffView::paint(QPainter &painter, const MarkdownColors &colors, bool h
     const QColor green = AppPalette::color(PaletteColor::green, m_isDark);
     const QColor divider = AppPalette::system(SystemColor::separator, m_isDark);
     const QFontMetricsF lineMetrics(m_lineFont);
+    const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -315,7 +358,10 @@ void EditDiffView::paint(QPainter &painter, const MarkdownColors &colors, bool h
                 painter.fillRect(QRectF(title.left(), title.bottom() - 1, title.width(), 1), m_tint);
             }
         }
-        piece.text.paint(painter, colors);
+        if (visible.isNull() || frame.intersects(visible)) {
+            ensureLaidOut(piece);
+            piece.text.paint(painter, colors);
+        }
     }
     if (clippedBox >= 0)
         painter.restore();
@@ -353,8 +399,10 @@ QList<const ChatTextElement *> EditDiffView::texts() const
 {
     QList<const ChatTextElement *> out;
     for (const Piece &piece : m_pieces) {
-        if (piece.kind == Piece::Kind::line)
+        if (piece.kind == Piece::Kind::line) {
+            ensureLaidOut(piece);
             out << &piece.text;
+        }
     }
     return out;
 }

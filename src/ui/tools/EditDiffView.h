@@ -99,7 +99,10 @@ private:
     {
         enum class Kind { note, line, separator, footer } kind = Kind::note;
         EditDiff::LineKind lineKind = EditDiff::LineKind::context;
-        ChatTextElement text;
+        // Laid out when first painted or read, at textWidth: a line that surely fits on
+        // one line of the monospaced font is sized without shaping it.
+        mutable ChatTextElement text;
+        double textWidth = 0;
         int box = -1; // the diff box holding it; -1 for a note
         QRectF frame; // relative to origin
     };
@@ -110,6 +113,9 @@ private:
     };
 
     void rebuild();
+    // The height of a line row that fits on one line, or none when it must be shaped.
+    [[nodiscard]] std::optional<double> singleLineHeight(const ChatTextElement &text, double width) const;
+    void ensureLaidOut(const Piece &piece) const;
     void addResult(const EditDiff::Result &result);
     void addNote(const QString &text);
 
@@ -130,6 +136,8 @@ private:
     int m_hiddenLines = 0;
     double m_width = -1;
     double m_height = 0;
+    double m_lineHeight = 0; // one line of m_lineFont as laid out; 0 when not fixed pitch
+    double m_lineAdvance = 0;
 };
 
 } // namespace halvery

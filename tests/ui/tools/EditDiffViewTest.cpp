@@ -131,7 +131,12 @@ private Q_SLOTS:
         QVERIFY(!view.showAllButton());
         QCOMPARE(view.hiddenLines(), 0);
         QVERIFY(full > capped);
+        // Rows sized without shaping match their shaped texts.
+        double shaped = 0;
+        for (const ChatTextElement *line : view.texts())
+            shaped += line->height();
         QCOMPARE(view.texts().size(), 30);
+        QCOMPARE(full, shaped);
 
         // Whole results (a changed file) are never capped.
         EditDiffView page;
