@@ -4,6 +4,7 @@
 #include "ui/theme/AppPalette.h"
 #include "wire/messages/AppToServer.h"
 
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -187,6 +188,18 @@ bool ChangedFilesWidget::event(QEvent *event)
         return true;
     }
     return QWidget::event(event);
+}
+
+void ChangedFilesWidget::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // Tab enters at the first button, Shift-Tab at the last.
+    const int count = int(m_view.buttons().size());
+    if (event->reason() == Qt::TabFocusReason)
+        m_focused = count > 0 ? 0 : -1;
+    else if (event->reason() == Qt::BacktabFocusReason)
+        m_focused = count - 1;
+    update();
 }
 
 bool ChangedFilesWidget::focusNextPrevChild(bool next)
