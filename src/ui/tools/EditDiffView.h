@@ -68,18 +68,22 @@ public:
     void setAppearance(const AppTypography &typography, bool isDark, const QColor &tint = {});
 
     // Lays the rows out at `width` from `origin` (cell coordinates); gives the height. A
-    // no-op at the width and inputs it has.
+    // no-op at the width and inputs it has. Line rows are sized here and shaped when first
+    // painted or read.
     double layOut(double width);
     [[nodiscard]] double height() const { return m_height; }
+    // Nothing to draw (after layOut()).
     [[nodiscard]] bool isEmpty() const { return m_pieces.empty(); }
+    // Set before the first layout; moveTo() afterwards.
     QPointF origin;
     void moveTo(QPointF origin);
 
-    // `hoversShowAll` draws the footer button hovered.
+    // Paints the rows inside the painter's clip; `hoversShowAll` draws the footer buttons
+    // hovered.
     void paint(QPainter &painter, const MarkdownColors &colors, bool hoversShowAll = false) const;
 
-    // The footer's "Show N more lines" button: its rect (cell coordinates) while lines are
-    // hidden, and the number of lines behind it.
+    // The footer's "Show N more lines" button (one per capped change): the first one's rect
+    // (cell coordinates) while lines are hidden, and the lines hidden over all changes.
     [[nodiscard]] std::optional<QRectF> showAllButton() const;
     [[nodiscard]] int hiddenLines() const { return m_hiddenLines; }
     [[nodiscard]] QString showAllTitle() const;
