@@ -21,11 +21,6 @@ constexpr double kFileSpacing = 2; // a row and its open body
 constexpr double kEarlierGap = 6; // above the earlier section under this turn's files
 constexpr double kModeSpacing = 10;
 
-QString count(qint64 value)
-{
-    return QString::number(value);
-}
-
 } // namespace
 
 ChangedFilesView::ChangedFilesView(ChangedFileDiffs *diffs)
@@ -76,7 +71,7 @@ void ChangedFilesView::addLabel(
     m_labels.append(Label { shown, font, color, QRectF(at, QSizeF(width, metrics.height())) });
 }
 
-ChangedFilesView::FileBody &ChangedFilesView::body(const ChangedFileView &file, const QString &key)
+ChangedFilesView::FileBody &ChangedFilesView::body(const QString &key)
 {
     for (const std::unique_ptr<FileBody> &body : m_bodies) {
         if (body->key == key)
@@ -85,7 +80,6 @@ ChangedFilesView::FileBody &ChangedFilesView::body(const ChangedFileView &file, 
     auto body = std::make_unique<FileBody>();
     body->key = key;
     body->diff.setAppearance(m_typography, m_isDark, m_tint);
-    Q_UNUSED(file);
     m_bodies.push_back(std::move(body));
     return *m_bodies.back();
 }
@@ -113,14 +107,13 @@ void ChangedFilesView::addFile(const ChangedFileView &file, const QString &key, 
         editor.key = key;
         editor.path = file.path;
         m_buttons.append(editor);
-        m_editorSymbols.append(symbol);
     }
 
     // The open button: chevron, "+added" in green, "−removed" in red, the path cut in the middle.
     m_chevrons.append({ QRectF(x, y, DisclosureChevron::kFrameWidth, lineHeight), isOpen });
     double at = x + DisclosureChevron::kFrameWidth + kRowSpacing;
-    const QString added = QStringLiteral("+") + count(file.added);
-    const QString removed = QStringLiteral("\u2212") + count(file.removed);
+    const QString added = QStringLiteral("+") + QString::number(file.added);
+    const QString removed = QStringLiteral("\u2212") + QString::number(file.removed);
     addLabel(added, font, AppPalette::color(PaletteColor::green, m_isDark), QPointF(at, y), labelRight - at);
     at = m_labels.last().rect.right() + kRowSpacing;
     addLabel(removed, font, AppPalette::color(PaletteColor::red, m_isDark), QPointF(at, y), labelRight - at);
@@ -148,7 +141,7 @@ void ChangedFilesView::addFile(const ChangedFileView &file, const QString &key, 
     y += kFileSpacing;
     const double bodyX = x + kIndent;
     const double bodyWidth = std::max(1.0, width - kIndent);
-    FileBody &shown = body(file, key);
+    FileBody &shown = body(key);
     shown.isMarkdown = ChangedFileDiffs::isMarkdown(file.path);
     shown.mode = shown.isMarkdown ? m_diffs->mode(m_sessionID, key) : ChangedFileDiffMode::diff;
     const QList<EditDiff::Result> results = m_diffs->diffResults(file.path, file.diffs);
@@ -206,7 +199,6 @@ double ChangedFilesView::layOut(double width)
     m_buttons.clear();
     m_labels.clear();
     m_chevrons.clear();
-    m_editorSymbols.clear();
     m_shownBodies.clear();
     if (isEmpty()) {
         m_height = 0;

@@ -115,7 +115,7 @@ private:
     void addFile(const ChangedFileView &file, const QString &key, double x, double width, double &y);
     void addLabel(const QString &text, const QFont &font, const QColor &color, QPointF at, double maxWidth,
         Qt::TextElideMode elide = Qt::ElideNone);
-    FileBody &body(const ChangedFileView &file, const QString &key);
+    FileBody &body(const QString &key);
 
     ChangedFileDiffs *m_diffs;
     QString m_sessionID;
@@ -133,7 +133,6 @@ private:
     QList<Button> m_buttons;
     QList<Label> m_labels;
     QList<std::pair<QRectF, bool>> m_chevrons; // rect, expanded
-    QList<QRectF> m_editorSymbols;
     double m_width = -1;
     double m_height = 0;
 };

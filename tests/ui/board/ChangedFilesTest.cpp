@@ -150,7 +150,17 @@ private Q_SLOTS:
         const QStringList texts = f.widget.view().shownTexts();
         QCOMPARE(
             texts.mid(0, 4), (QStringList { u"Files changed this turn"_qs, u"+3"_qs, u"−12"_qs, u"/work/x.cpp"_qs }));
-        QVERIFY(f.widget.height() >= f.widget.heightForWidth(420) || f.widget.sizeHint().height() > 100);
+        QVERIFY(f.widget.sizeHint().height() > 100);
+
+        // Tab enters at the first button (this turn's file); Space presses it.
+        f.widget.show();
+        f.widget.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.widget));
+        f.widget.clearFocus();
+        f.widget.setFocus(Qt::TabFocusReason);
+        QVERIFY(f.widget.hasFocus());
+        QTest::keyClick(&f.widget, Qt::Key_Space);
+        QVERIFY(f.diffs.isOpen(u"s"_qs, u"/work/x.cpp"_qs));
     }
 
     // The same file in both lists opens on its own; a Markdown file reopens in its mode.
