@@ -4,15 +4,15 @@
 // inner box, selection and copying, row reveals and chat focus.
 
 #include "ChatListFixture.h"
-#include "support/TestMain.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "support/TestMain.h"
 #include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
-#include "ui/chat/list/ChatToolCell.h"
 #include "ui/chat/rows/ChatRowReveal.h"
+#include "ui/tools/ToolRowCell.h"
 
 #include <QtGui/QClipboard>
 #include <QtWidgets/QLineEdit>
@@ -222,8 +222,9 @@ private Q_SLOTS:
         p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation - 1);
         QVERIFY(ChatRowHeightCache::shared().height(key, *bash) != 345.0);
         p.list().storePreparedHeights({ { QStringLiteral("m5"), 345 } }, QStringLiteral("s"), generation);
-        QVERIFY(ChatRowHeightCache::shared().height(
-                    { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(6))
+        QVERIFY(
+            ChatRowHeightCache::shared().height(
+                { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(6))
             != 345.0);
         p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation);
         QCOMPARE(ChatRowHeightCache::shared().height(key, *bash), std::optional<double>(345.0));
@@ -235,20 +236,22 @@ private Q_SLOTS:
         request.sessionID = QStringLiteral("s");
         request.width = 600;
         request.codeFamily = QStringLiteral("Iosevka");
-        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[2] }, { QStringLiteral("b1") }, {}, false };
+        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[2] }, { QStringLiteral("b1") }, {},
+            false };
         ChatItem running = bashItem(QStringLiteral("b2"), {});
         running.tool->result.reset();
-        request.rows << ChatRowPreparationRow { QStringLiteral("b2"), { running }, { QStringLiteral("b2") }, {}, false };
+        request.rows << ChatRowPreparationRow { QStringLiteral("b2"), { running }, { QStringLiteral("b2") }, {},
+            false };
         auto cancel = std::make_shared<std::atomic_bool>(true);
         const quint64 before = ChatRowPreparation::preparedRowCount();
         QVERIFY(ChatRowPreparation::prepare(request, cancel).isEmpty());
         QCOMPARE(ChatRowPreparation::preparedRowCount(), before);
         QString family;
-        ChatRowPreparation::setBashHeight([&family](const ChatRowPreparation::BashContent &content, double, double,
-                                              const QString &codeFamily) {
-            family = codeFamily;
-            return 100.0 + content.result.count(u'\n');
-        });
+        ChatRowPreparation::setBashHeight(
+            [&family](const ChatRowPreparation::BashContent &content, double, double, const QString &codeFamily) {
+                family = codeFamily;
+                return 100.0 + content.result.count(u'\n');
+            });
         const ChatRowPreparation::Heights heights = ChatRowPreparation::prepare(request);
         ChatRowPreparation::setBashHeight({});
         QCOMPARE(heights.size(), 1);
@@ -260,14 +263,17 @@ private Q_SLOTS:
     {
         ChatPaneFixture p(false, QSize(600, 700));
         QList<ChatItem> chat = conversation(30);
-        ChatItem tool = bashItem(QStringLiteral("t1"), lines(120));
-        tool.tool->name = QStringLiteral("Grep");
-        tool.text = QStringLiteral("Grep: output");
+        QStringList paths;
+        for (int i = 0; i < 120; ++i)
+            paths << QStringLiteral("src/area/file%1.cpp").arg(i);
+        ChatItem tool = bashItem(QStringLiteral("t1"), paths.join(u'\n'));
+        tool.tool->name = QStringLiteral("Glob");
+        tool.text = QStringLiteral("Glob: **/*.cpp");
         chat << tool << conversation(1, 30);
         p.state().setChatItemExpanded(QStringLiteral("t1"), true);
         p.state().setFullResultItemIDs({ QStringLiteral("t1") });
         p.setChat(chat);
-        auto *cell = dynamic_cast<ChatToolCell *>(p.list().cell(QStringLiteral("t1")));
+        auto *cell = dynamic_cast<ToolRowCell *>(p.list().cell(QStringLiteral("t1")));
         QVERIFY(cell);
         // The box: the result's frame inside the row, wherever the row is now.
         QPointF at;
@@ -296,7 +302,8 @@ private Q_SLOTS:
         p.wheel(-40, Qt::ScrollBegin, at);
         p.wheel(-40, Qt::ScrollUpdate, at);
         QCOMPARE(p.list().offset(), chatOffset);
-        QCOMPARE(cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()))->offset, 80.0);
+        QCOMPARE(
+            cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()))->offset, 80.0);
         // A plain mouse wheel scrolls the box while it can.
         p.wheel(-2000, Qt::NoScrollPhase, at);
         const auto after = cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()));
@@ -323,7 +330,8 @@ private Q_SLOTS:
         const QPoint end = start + QPoint(120, 0);
         QWidget *viewport = p.list().viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(
+            QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
         const QString selected = p.list().selectedText();
