@@ -53,14 +53,12 @@ void CappedResultText::setText(const AttributedText &text, qint64 lineCount)
     else
         parts.append(text);
     m_chunks.resize(size_t(parts.size()));
-    const QFontMetricsF metrics(m_font);
-    const bool monospaced = QFontInfo(m_font).fixedPitch();
     for (qsizetype i = 0; i < parts.size(); ++i) {
         Chunk &chunk = m_chunks[size_t(i)];
         const QString &chars = parts[i].text();
         chunk.lines = 1;
         qsizetype lineStart = 0;
-        bool narrow = monospaced;
+        bool narrow = true;
         for (qsizetype at = 0; at < chars.size(); ++at) {
             const QChar c = chars.at(at);
             if (c == u'\n') {
@@ -83,7 +81,8 @@ double CappedResultText::layOut(double width)
     if (width == m_width)
         return m_height;
     m_width = width;
-    const double advance = QFontMetricsF(m_font).horizontalAdvance(u'M');
+    // No glyph of the font is wider than its widest: a line that fits by that measure never wraps.
+    const double advance = QFontMetricsF(m_font).maxWidth();
     double top = 0;
     for (Chunk &chunk : m_chunks) {
         chunk.top = top;
@@ -109,7 +108,13 @@ void CappedResultText::moveTo(QPointF origin)
 void CappedResultText::paint(
     QPainter &painter, const MarkdownColors &colors, int selectedText, int start, int length) const
 {
-    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    // What can show: the clip, within the device painted on (a row's clip may reach far
+    // beyond the viewport).
+    QRectF clip;
+    if (const QPaintDevice *device = painter.device())
+        clip = painter.worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (painter.hasClipping())
+        clip = clip.isNull() ? painter.clipBoundingRect() : clip.intersected(painter.clipBoundingRect());
     for (size_t i = 0; i < m_chunks.size(); ++i) {
         const Chunk &chunk = m_chunks[i];
         const QRectF frame(m_origin.x(), m_origin.y() + chunk.top, m_width, chunk.height);
