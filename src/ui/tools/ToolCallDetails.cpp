@@ -57,6 +57,7 @@ void ToolCallDetails::set(const ToolRow &row, const ChatItem &call,
     m_itemID = call.id;
     m_board = board;
     m_blocks.clear();
+    m_diff.reset();
     m_prompt.reset();
     m_hasLines = false;
     m_lines = ChatTextElement();
@@ -71,10 +72,16 @@ void ToolCallDetails::set(const ToolRow &row, const ChatItem &call,
     const QFont code = ChatCellStyle::codeFont(env, TextStyle::caption);
     m_cutNote = tool.inputCutAt ? ToolResultView::cutMarkerText(*tool.inputCutAt) : QString();
 
-    // The edit diff view takes the place of the input blocks for an edit it can draw; until
-    // it is part of the row, edits show as blocks.
     const std::optional<QList<ToolResultText::InputLine>> lines = ToolResultText::inputLines(tool.input);
-    if (ToolResultText::codeInputTools().contains(tool.name) || !lines || lines->isEmpty()) {
+    const std::optional<QList<EditDiff::Change>> changes = EditDiff::changes(tool);
+    if (changes && EditDiffView::canDraw(*changes)) {
+        // An edit shows as its diff; its "show all" is the call's full-result state.
+        m_inputKind = InputKind::diff;
+        m_diff = std::make_unique<EditDiffView>();
+        m_diff->setAppearance(env.typography, env.isDark, env.accent);
+        m_diff->setChanges(*changes, ToolDetailText::filePath(tool.input), EditDiffView::kToolRowLimit);
+        m_diff->setShowsAll(row.showsAllLines(call.id));
+    } else if (ToolResultText::codeInputTools().contains(tool.name) || !lines || lines->isEmpty()) {
         m_inputKind = InputKind::blocks;
         const QColor textColor = isError ? ChatCellStyle::color(env, PaletteColor::red) : label;
         for (const ToolDetailText::Block &source : ToolDetailText::inputBlocks(tool)) {
@@ -133,6 +140,11 @@ double ToolCallDetails::layOut(QPointF origin, double width)
         any = true;
     };
     const double titleHeight = std::ceil(QFontMetricsF(m_smallFont).height());
+    if (m_diff) {
+        gap(kInputSpacing);
+        m_diff->moveTo(QPointF(x, y));
+        y += m_diff->layOut(width);
+    }
     for (Block &block : m_blocks) {
         gap(kInputSpacing);
         block.titleRect = QRectF(x, y, width, titleHeight);
@@ -209,6 +221,10 @@ void ToolCallDetails::paint(QPainter &painter, const ChatCellEnvironment &env, c
         Symbols::paint(painter, icon, m_board->symbolName, tone);
         line(m_boardRect.adjusted(ChatCard::kIconWidth + 8, 0, 0, 0), m_board->toolName, m_calloutFont, tone);
     }
+    if (m_diff) {
+        m_diff->paint(painter, colors, state.diffMoreHovered);
+        index += int(m_diff->texts().size());
+    }
     for (const Block &block : m_blocks) {
         line(block.titleRect, block.title, m_smallFont, secondary);
         if (block.markdown) {
@@ -254,6 +270,8 @@ void ToolCallDetails::paint(QPainter &painter, const ChatCellEnvironment &env, c
 QList<const ChatTextElement *> ToolCallDetails::texts() const
 {
     QList<const ChatTextElement *> out;
+    if (m_diff)
+        out += m_diff->texts();
     for (const Block &block : m_blocks)
         out += block.markdown ? block.markdown->texts() : block.text.texts();
     if (m_prompt)

@@ -10,6 +10,7 @@
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/chat/rows/ChatMarkdownElement.h"
 #include "ui/tools/CappedResultText.h"
+#include "ui/tools/EditDiffView.h"
 #include "ui/tools/ToolResultView.h"
 #include "ui/tools/ToolRow.h"
 
@@ -44,6 +45,7 @@ public:
         bool inputCornerHovered = false;
         bool outputCornerHovered = false;
         bool moreHovered = false;
+        bool diffMoreHovered = false;
         bool rowIsError = false;
     };
     void paint(QPainter &painter, const ChatCellEnvironment &environment, const PaintState &state) const;
@@ -61,6 +63,7 @@ public:
 
     [[nodiscard]] QRectF inputPart() const { return m_inputPart; }
     [[nodiscard]] QRectF inputCorner() const;
+    [[nodiscard]] const EditDiffView *diff() const { return m_diff.get(); }
     [[nodiscard]] ToolResultView *result() { return m_result.get(); }
     [[nodiscard]] const ToolResultView *result() const { return m_result.get(); }
 
@@ -84,6 +87,7 @@ private:
     std::optional<ToolRow::BoardCallHeader> m_board;
     QRectF m_boardRect;
     InputKind m_inputKind = InputKind::none;
+    std::unique_ptr<EditDiffView> m_diff;
     std::vector<Block> m_blocks;
     std::optional<Prompt> m_prompt;
     ChatTextElement m_lines;

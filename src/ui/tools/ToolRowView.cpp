@@ -64,6 +64,11 @@ void ToolRowView::set(ToolRow row, const ChatCellEnvironment &env)
         if (m_row.callCount() >= 2)
             m_countText = QString::number(m_row.callCount()) + u'x';
     }
+    m_diffStat.reset();
+    if (m_headerKind == HeaderKind::general) {
+        if (std::optional<DiffStatText> counts = DiffStatText::counts(m_row.calls()); counts && !counts->isBlank())
+            m_diffStat = counts;
+    }
 
     m_images = ChatImagesRow();
     m_imagesItemID.clear();
@@ -171,8 +176,9 @@ void ToolRowView::placeHeader(const QRectF &header)
     right -= kHeaderSpacing - 4; // the spacer's least width
     double left = m_icon.right() + kHeaderSpacing;
     const double countWidth = m_countText.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(m_countText));
-    const double fixed
-        = (countWidth > 0 ? countWidth + kHeaderSpacing : 0) + (m_isRunning ? kSpinnerSide + kHeaderSpacing : 0);
+    const double statWidth = m_diffStat ? std::ceil(m_diffStat->width(m_font)) : 0;
+    const double fixed = (countWidth > 0 ? countWidth + kHeaderSpacing : 0)
+        + (statWidth > 0 ? statWidth + kHeaderSpacing : 0) + (m_isRunning ? kSpinnerSide + kHeaderSpacing : 0);
     const double room = std::max(0.0, right - left - fixed);
     // The board header's text is muted and never cut in the middle.
     const QString shown = m_headerKind == HeaderKind::board
@@ -196,6 +202,11 @@ void ToolRowView::placeHeader(const QRectF &header)
     if (countWidth > 0) {
         m_countRect = QRectF(left, header.top(), countWidth, header.height());
         left = m_countRect.right() + kHeaderSpacing;
+    }
+    m_diffStatRect = QRectF();
+    if (statWidth > 0) {
+        m_diffStatRect = QRectF(left, header.top(), statWidth, header.height());
+        left = m_diffStatRect.right() + kHeaderSpacing;
     }
     m_spinner = m_isRunning ? QRectF(left, cy - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide) : QRectF();
 }
@@ -224,6 +235,11 @@ void ToolRowView::buildTargets()
         if (!details->inputPart().isNull())
             m_targets << Target { { details->inputCorner(), QStringLiteral("Copy input"), {}, true }, Action::copyInput,
                 details->itemID() };
+        if (const EditDiffView *diff = details->diff()) {
+            if (const std::optional<QRectF> button = diff->showAllButton())
+                m_targets << Target { { *button, diff->showAllTitle(), {}, true }, Action::showDiff,
+                    details->itemID() };
+        }
         if (const ToolResultView *result = details->result()) {
             if (!result->showMoreButton().isNull())
                 m_targets << Target { { result->showMoreButton(), ToolResultView::showMoreTitle(result->hiddenCount()),
@@ -330,6 +346,7 @@ bool ToolRowView::run(const Target &target, Transient &transient, double nowMs)
         return false;
     }
     case Action::showMore:
+    case Action::showDiff:
         m_row.setShowsAllLines(target.itemID, true);
         return local;
     }
@@ -399,6 +416,11 @@ void ToolRowView::paint(QPainter &painter, const PaintState &state) const
         painter.setPen(muted);
         painter.drawText(m_countRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_countText);
     }
+    if (m_diffStat) {
+        const QFontMetricsF metrics(m_font);
+        const double baseline = m_diffStatRect.center().y() - metrics.height() / 2 + metrics.ascent();
+        m_diffStat->paint(painter, QPointF(m_diffStatRect.left(), baseline), m_font, env.isDark);
+    }
     if (!m_spinner.isNull()) {
         painter.setPen(QPen(secondary, 1.6, Qt::SolidLine, Qt::RoundCap));
         const int start = int(std::fmod(state.nowMs / 1000.0 * 360.0, 360.0) * 16);
@@ -436,6 +458,7 @@ void ToolRowView::paint(QPainter &painter, const PaintState &state) const
         ds.inputCornerHovered = target(Action::copyInput);
         ds.outputCornerHovered = target(Action::copyOutput);
         ds.moreHovered = target(Action::showMore);
+        ds.diffMoreHovered = target(Action::showDiff);
         if (state.transient) {
             ds.inputCopied
                 = state.transient->copies.value(QStringLiteral("input:") + details->itemID()).isShown(state.nowMs);

@@ -15,6 +15,7 @@
 #include "ui/chat/rows/ChatCardLayout.h"
 #include "ui/chat/rows/ChatImagesRow.h"
 #include "ui/kit/CopyCornerRules.h"
+#include "ui/tools/DiffStatText.h"
 #include "ui/tools/ToolCallDetails.h"
 #include "ui/tools/ToolRow.h"
 
@@ -39,7 +40,7 @@ public:
         }
     };
 
-    enum class Action { toggle, copyMenu, openOutput, image, copyInput, copyOutput, showMore };
+    enum class Action { toggle, copyMenu, openOutput, image, copyInput, copyOutput, showMore, showDiff };
     struct Target
     {
         ChatRowCell::Button button;
@@ -91,6 +92,7 @@ public:
     [[nodiscard]] const QString &title() const { return m_title; }
     [[nodiscard]] QString shownTitle() const;
     [[nodiscard]] const QString &countText() const { return m_countText; }
+    [[nodiscard]] const std::optional<DiffStatText> &diffStat() const { return m_diffStat; }
     [[nodiscard]] bool showsSpinner() const { return m_isRunning; }
     [[nodiscard]] bool showsCopyMenu() const { return !m_menuButton.isNull(); }
     [[nodiscard]] bool showsOpenOutput() const { return !m_outputButton.isNull(); }
@@ -120,6 +122,8 @@ private:
     bool m_isOpen = false;
     QFont m_font;
     ChatTextElement m_titleText;
+    std::optional<DiffStatText> m_diffStat;
+    QRectF m_diffStatRect;
     QRectF m_icon;
     QRectF m_titleRect;
     QRectF m_countRect;

@@ -57,7 +57,8 @@ QList<ChatItem> mixedRun()
         call(QStringLiteral("b1"), QStringLiteral("Bash"), QStringLiteral("Bash: make -j4"),
             QStringLiteral("{\"command\":\"make -j4\",\"description\":\"Build\"}"), numbered(3)),
         call(QStringLiteral("e1"), QStringLiteral("Edit"), QStringLiteral("Edit /home/u/p/src/main.cpp"),
-            QStringLiteral("{\"file_path\":\"/home/u/p/src/main.cpp\",\"old_string\":\"int a = 1;\",\"new_string\":\"int a = 2;\\nint b = 3;\"}"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/src/main.cpp\",\"old_string\":\"int a = "
+                           "1;\",\"new_string\":\"int a = 2;\\nint b = 3;\"}"),
             QStringLiteral("The file was updated.")),
         call(QStringLiteral("w1"), QStringLiteral("Write"), QStringLiteral("Write /home/u/p/notes.py"),
             QStringLiteral("{\"file_path\":\"/home/u/p/notes.py\",\"content\":\"def f():\\n    return 1\\n\"}"),
@@ -185,8 +186,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("shown"); // block titles, or the input lines
-        QTest::newRow("edit as blocks") << "e1" << int(ToolCallDetails::InputKind::blocks) << "Old,New";
-        QTest::newRow("write always blocks") << "w1" << int(ToolCallDetails::InputKind::blocks) << "Content";
+        QTest::newRow("edit diff") << "e1" << int(ToolCallDetails::InputKind::diff) << "";
+        QTest::newRow("write diff") << "w1" << int(ToolCallDetails::InputKind::diff) << "";
+        QTest::newRow("unreadable edit as blocks") << "u1" << int(ToolCallDetails::InputKind::blocks) << "Input";
         QTest::newRow("mcp lines") << "m1" << int(ToolCallDetails::InputKind::lines) << "limit: 3";
         QTest::newRow("glob lines") << "l1" << int(ToolCallDetails::InputKind::lines) << "pattern: **/*.h";
     }
@@ -197,6 +199,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         ChatPaneFixture p(false, QSize(720, 900));
         QList<ChatItem> chat = mixedRun();
+        chat << call(QStringLiteral("u1"), QStringLiteral("Edit"), QStringLiteral("Edit x"),
+            QStringLiteral("{\"file_path\":\"/a.cpp\",\"old_"), QStringLiteral("ok"));
         chat.removeIf([&](const ChatItem &it) { return it.id != id; });
         p.state().setChatItemExpanded(id, true);
         p.setChat(chat);
@@ -205,10 +209,53 @@ private Q_SLOTS:
         const ToolCallDetails *details = cell->rowView().details(id);
         QVERIFY(details);
         QCOMPARE(int(details->inputKind()), kind);
-        if (kind == int(ToolCallDetails::InputKind::blocks))
+        if (kind == int(ToolCallDetails::InputKind::diff))
+            QVERIFY(details->diff() && details->diff()->shownRowCount() > 0);
+        else if (kind == int(ToolCallDetails::InputKind::blocks))
             QCOMPARE(details->blockTitles().join(u','), shown);
         else
             QCOMPARE(details->inputLinesText(), shown);
+    }
+
+    void editLineCountsAndCappedDiff()
+    {
+        ChatPaneFixture p(false, QSize(720, 1400));
+        const QString text = QStringLiteral("Update /home/u/p/a.py");
+        ChatItem write = call(QStringLiteral("d1"), QStringLiteral("Write"), text,
+            QStringLiteral("{\"file_path\":\"/home/u/p/a.py\",\"content\":\"a\\nb\\nc\\nd\"}"), QStringLiteral("ok"));
+        ChatItem edit = call(QStringLiteral("d2"), QStringLiteral("Edit"), text,
+            QStringLiteral("{\"file_path\":\"/home/u/p/a.py\",\"old_string\":\"x = 1\\ny = 2\","
+                           "\"new_string\":\"x = 3\\ny = 4\\nz = 5\"}"),
+            QStringLiteral("ok"));
+        QStringList oldLines;
+        QStringList newLines;
+        for (int i = 1; i <= 15; ++i) {
+            oldLines << QStringLiteral("value_%1 = %1").arg(i);
+            newLines << QStringLiteral("value_%1 = %2").arg(i).arg(i * 7);
+        }
+        ChatItem big = call(QStringLiteral("d3"), QStringLiteral("Edit"), QStringLiteral("Edit /home/u/p/b.py"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/b.py\",\"old_string\":\"%1\",\"new_string\":\"%2\"}")
+                .arg(oldLines.join(QStringLiteral("\\n")), newLines.join(QStringLiteral("\\n"))),
+            QStringLiteral("ok"));
+        for (const QString &id : { "run-d1", "d1", "d3" })
+            p.state().setChatItemExpanded(id, true);
+        p.setChat({ write, edit, big });
+        auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-d1"));
+        QVERIFY(run);
+        const ToolRowView *line = run->view(QStringLiteral("d1"));
+        QCOMPARE(line->countText(), QStringLiteral("2x"));
+        QVERIFY(line->diffStat());
+        QCOMPARE(line->diffStat()->added, 7);
+        QCOMPARE(line->diffStat()->removed, 2);
+        // A 30-row diff shows 20 rows and a button for the lines behind the rest.
+        const EditDiffView *diff = run->view(QStringLiteral("d3"))->details(QStringLiteral("d3"))->diff();
+        QVERIFY(diff);
+        QCOMPARE(diff->shownRowCount(), 20);
+        QCOMPARE(diff->hiddenLines(), 10);
+        QVERIFY(press(p, QStringLiteral("run-d1"), diff->showAllTitle()));
+        QVERIFY(p.state().fullResultItemIDs().contains(QStringLiteral("d3")));
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-d1"));
+        QCOMPARE(run->view(QStringLiteral("d3"))->details(QStringLiteral("d3"))->diff()->shownRowCount(), 30);
     }
 
     void agentPromptShownOnce()
@@ -219,7 +266,8 @@ private Q_SLOTS:
         agent.tool->inputCutAt = 2048;
         p.state().setChatItemExpanded(QStringLiteral("a1"), true);
         p.setChat({ agent });
-        const ToolCallDetails *details = cellOf<ToolRowCell>(p, QStringLiteral("a1"))->rowView().details(QStringLiteral("a1"));
+        const ToolCallDetails *details
+            = cellOf<ToolRowCell>(p, QStringLiteral("a1"))->rowView().details(QStringLiteral("a1"));
         QVERIFY(details->hasPrompt());
         QCOMPARE(details->inputLinesText(), QStringLiteral("description: Review"));
         QCOMPARE(details->cutNote(), QStringLiteral("Cut at 2,048 characters"));
@@ -304,8 +352,8 @@ private Q_SLOTS:
     void cardInsetsAndSpinner()
     {
         ChatPaneFixture p;
-        p.setChat({ call(QStringLiteral("x1"), QStringLiteral("Bash"), QStringLiteral("Bash: sleep"), QStringLiteral("{}"),
-            std::nullopt) });
+        p.setChat({ call(QStringLiteral("x1"), QStringLiteral("Bash"), QStringLiteral("Bash: sleep"),
+            QStringLiteral("{}"), std::nullopt) });
         auto *cell = cellOf<ToolRowCell>(p, QStringLiteral("x1"));
         QVERIFY(cell->rowView().cardLayout().input.isSingleLine);
         QVERIFY(!cell->rowView().showsSpinner());
@@ -366,7 +414,11 @@ private Q_SLOTS:
         // The button shows all lines: through the session state, for this call only.
         QVERIFY(press(p, QStringLiteral("t1"), ToolResultView::showMoreTitle(hidden)));
         QCOMPARE(p.state().fullResultItemIDs(), QSet<QString> { QStringLiteral("t1") });
-        QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("t1"))->rowView().details(QStringLiteral("t1"))->result()->hiddenCount(),
+        QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("t1"))
+                     ->rowView()
+                     .details(QStringLiteral("t1"))
+                     ->result()
+                     ->hiddenCount(),
             0);
     }
 
@@ -380,8 +432,11 @@ private Q_SLOTS:
         p.list().scroll(ChatListScrollTarget::top());
         p.settle();
         p.window.grab();
-        const CappedResultText &text
-            = cellOf<ToolRowCell>(p, QStringLiteral("t1"))->rowView().details(QStringLiteral("t1"))->result()->cappedText();
+        const CappedResultText &text = cellOf<ToolRowCell>(p, QStringLiteral("t1"))
+                                           ->rowView()
+                                           .details(QStringLiteral("t1"))
+                                           ->result()
+                                           ->cappedText();
         QCOMPARE(text.chunkCount(), 50);
         QVERIFY2(text.laidOutChunks() <= 3, qPrintable(QString::number(text.laidOutChunks())));
         QVERIFY(text.height() > 2000 * 10);
@@ -391,8 +446,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("first");
-        QTest::newRow("bash") << "Bash" << "Copy Command and Output";
-        QTest::newRow("other") << "Read" << "Copy Input and Output";
+        QTest::newRow("bash") << "Bash"
+                              << "Copy Command and Output";
+        QTest::newRow("other") << "Read"
+                               << "Copy Input and Output";
     }
     void copyMenuAndCorners()
     {
@@ -416,8 +473,8 @@ private Q_SLOTS:
         run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-t1"));
         const ToolRowView *view = run->view(QStringLiteral("t1"));
         QVERIFY(view->showsCopyMenu());
-        QCOMPARE(CopyMenus::describe(view->copyMenuItems()),
-            (QStringList { first, QStringLiteral("Copy Full Details") }));
+        QCOMPARE(
+            CopyMenus::describe(view->copyMenuItems()), (QStringList { first, QStringLiteral("Copy Full Details") }));
         QVERIFY(press(p, QStringLiteral("run-t1"), QStringLiteral("Copy output")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("out"));
     }
@@ -437,8 +494,9 @@ private Q_SLOTS:
         QList<ChatItem> chat = mixedRun();
         ChatItem single = call(QStringLiteral("s1"), QStringLiteral("Read"), QStringLiteral("Read /home/u/p/src/a.cpp"),
             QStringLiteral("{\"file_path\":\"/home/u/p/src/a.cpp\"}"), numbered(25, QStringLiteral("%1→int x = 0;")));
-        ChatItem closed = call(QStringLiteral("s2"), QStringLiteral("WebFetch"), QStringLiteral("Fetch https://example.org"),
-            QStringLiteral("{\"url\":\"https://example.org\"}"), QStringLiteral("page"));
+        ChatItem closed
+            = call(QStringLiteral("s2"), QStringLiteral("WebFetch"), QStringLiteral("Fetch https://example.org"),
+                QStringLiteral("{\"url\":\"https://example.org\"}"), QStringLiteral("page"));
         ChatItem gap = item(QStringLiteral("c1"));
         gap.text = QStringLiteral("Looked at it.");
         chat.prepend(gap);
@@ -458,7 +516,8 @@ private Q_SLOTS:
         QCOMPARE(pixmap.width(), 760);
         QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
         QVERIFY(p.list().rowRect(QStringLiteral("run-b1")).height() > 600);
-        QCOMPARE(p.list().rowRect(QStringLiteral("s2")).height(), cellOf<ToolRowCell>(p, QStringLiteral("s2"))->height());
+        QCOMPARE(
+            p.list().rowRect(QStringLiteral("s2")).height(), cellOf<ToolRowCell>(p, QStringLiteral("s2"))->height());
     }
 };
 
