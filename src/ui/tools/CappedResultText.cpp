@@ -31,12 +31,22 @@ double unwrappedHeight(const QFont &font, int lines)
     return std::ceil(it.value() * lines);
 }
 
-// Whether a line of plain characters can be measured by count: no tabs, no wide or
-// combining characters.
-bool isNarrow(QChar c)
+// Whether a character can be measured by the font's widest glyph: no tabs, no combining
+// or wide characters; punctuation, arrows and box drawing only when the font has them (a
+// fallback font's glyph may be wider).
+bool isNarrow(QChar c, QHash<char16_t, bool> &known, const QFont &font)
 {
     const char16_t u = c.unicode();
-    return u != u'\t' && (u < 0x0300 || (u >= 0x0370 && u < 0x1100));
+    if (u < 0x0300)
+        return u != u'\t';
+    if (u >= 0x0370 && u < 0x1100)
+        return true;
+    if (u < 0x2000 || u >= 0x2600)
+        return false;
+    const auto it = known.constFind(u);
+    if (it != known.cend())
+        return it.value();
+    return *known.insert(u, QFontMetricsF(font).inFont(c));
 }
 
 } // namespace
@@ -53,6 +63,8 @@ void CappedResultText::setText(const AttributedText &text, qint64 lineCount)
     else
         parts.append(text);
     m_chunks.resize(size_t(parts.size()));
+    static QHash<QString, QHash<char16_t, bool>> narrowByFont;
+    QHash<char16_t, bool> &known = narrowByFont[m_font.key()];
     for (qsizetype i = 0; i < parts.size(); ++i) {
         Chunk &chunk = m_chunks[size_t(i)];
         const QString &chars = parts[i].text();
@@ -65,13 +77,12 @@ void CappedResultText::setText(const AttributedText &text, qint64 lineCount)
                 ++chunk.lines;
                 chunk.longestLine = std::max(chunk.longestLine, at - lineStart);
                 lineStart = at + 1;
-            } else if (narrow && !isNarrow(c)) {
+            } else if (narrow && !isNarrow(c, known, m_font)) {
                 narrow = false;
             }
         }
         chunk.longestLine = std::max(chunk.longestLine, chars.size() - lineStart);
-        // Short texts are laid out at once; only chunks of a long text wait.
-        chunk.mayWrap = !narrow || parts.size() == 1;
+        chunk.mayWrap = !narrow;
         chunk.text = ChatTextElement(makeShared(std::move(parts[i])));
     }
 }

@@ -3,7 +3,8 @@
 // A long tool result painted as one text, or, over 40 lines, as 40-line chunks stacked
 // without a gap. A chunk is laid out only once it is painted (it comes on screen) or a
 // line of it may wrap; the others take their height from the font's line height, so a
-// fully shown 10,000-line result costs a few chunks per frame, not the whole text.
+// fully shown 10,000-line result costs a few chunks per frame, not the whole text, and an
+// opened run of many calls is measured without shaping their results.
 
 #include "ui/chat/list/ChatTextElement.h"
 
