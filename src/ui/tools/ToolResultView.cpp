@@ -175,7 +175,17 @@ void ToolResultView::set(const ToolCall &tool, bool isError, bool showsAllLines,
     const qint64 lines = showsAllLines ? ToolResultText::lineCount(result) : 0;
     if (std::holds_alternative<Layout::Listing>(layout.value)) {
         const std::optional<QString> path = ToolDetailText::filePath(tool.input);
-        m_capped.setText(withFont(ToolResultText::listing(shown, path), m_contentFont, label), lines);
+        AttributedText listing = withFont(ToolResultText::listing(shown, path), m_contentFont, label);
+        if (env.isDark) {
+            // The listing's line numbers carry the light look's colour; give them the dark one.
+            const QColor light = AppPalette::color(PaletteColor::syntaxLineNumber, false);
+            const QColor dark = AppPalette::color(PaletteColor::syntaxLineNumber, true);
+            listing.modify(0, listing.length(), [&](TextAttributes &a) {
+                if (a.foreground == light)
+                    a.foreground = dark;
+            });
+        }
+        m_capped.setText(listing, lines);
     } else {
         const QColor color = isError ? ChatCellStyle::color(env, PaletteColor::red) : label;
         m_capped.setText(AttributedText(shown, attributes(m_contentFont, color)), lines);

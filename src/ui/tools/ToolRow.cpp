@@ -22,7 +22,10 @@ bool ToolRow::isExpanded() const
 
 void ToolRow::setExpanded(bool expanded)
 {
-    ChatRowExpansion::setExpanded(item.id, sessionID, store, localIsExpanded, expanded);
+    // Copies: observers of the session state may replace this row while it changes.
+    const QString id = item.id;
+    const QString session = sessionID;
+    ChatRowExpansion::setExpanded(id, session, store, localIsExpanded, expanded);
 }
 
 void ToolRow::toggle()
@@ -58,8 +61,10 @@ void ToolRow::setShowsAllLines(const QString &itemID, bool shown)
         localShowsAllLines = shown;
         return;
     }
-    if (store)
-        store->state(sessionID).setFullResultShown(itemID, shown);
+    if (store) {
+        const QString id = itemID;
+        store->state(sessionID).setFullResultShown(id, shown);
+    }
 }
 
 const ChatItem *ToolRow::imagesCall() const

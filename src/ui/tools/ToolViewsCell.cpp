@@ -91,7 +91,8 @@ void ToolViewsCell::activate(int button)
             index -= int(targets.size());
             continue;
         }
-        const ToolRowView::Target &target = targets[index];
+        // A copy: the action may rebuild this cell's views.
+        const ToolRowView::Target target = targets[index];
         if (target.action == ToolRowView::Action::copyMenu) {
             if (!m_menu)
                 m_menu = std::make_unique<ToolCopyMenu>();
