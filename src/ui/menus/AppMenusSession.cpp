@@ -305,11 +305,10 @@ void AppMenus::buildSession()
     };
     auto actionItem = [this, ws, actionPhase](const QString &name, const QString &title, BoardActionCommand command,
                           AppShortcut key, std::function<QString()> liveTitle) {
-        QAction *a = add(
-            name, title, ws([command](AppStore &s, ShellState &w) {
-                if (w.selectedID())
-                    BoardActionCommands::perform(command, s, *w.selectedID());
-            }),
+        QAction *a = add(name, title, ws([command](AppStore &s, ShellState &w) {
+            if (w.selectedID())
+                BoardActionCommands::perform(command, s, *w.selectedID());
+        }),
             [actionPhase, command] {
                 const BoardActionPhase phase = actionPhase(command);
                 return phase != BoardActionPhase::unavailable && phase != BoardActionPhase::running;

@@ -4,8 +4,8 @@
 // inner box, selection and copying, row reveals and chat focus.
 
 #include "ChatListFixture.h"
-#include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/TestMain.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
@@ -222,9 +222,8 @@ private Q_SLOTS:
         p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation - 1);
         QVERIFY(ChatRowHeightCache::shared().height(key, *bash) != 345.0);
         p.list().storePreparedHeights({ { QStringLiteral("m5"), 345 } }, QStringLiteral("s"), generation);
-        QVERIFY(
-            ChatRowHeightCache::shared().height(
-                { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(6))
+        QVERIFY(ChatRowHeightCache::shared().height(
+                    { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(6))
             != 345.0);
         p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation);
         QCOMPARE(ChatRowHeightCache::shared().height(key, *bash), std::optional<double>(345.0));
@@ -236,22 +235,20 @@ private Q_SLOTS:
         request.sessionID = QStringLiteral("s");
         request.width = 600;
         request.codeFamily = QStringLiteral("Iosevka");
-        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[2] }, { QStringLiteral("b1") }, {},
-            false };
+        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[2] }, { QStringLiteral("b1") }, {}, false };
         ChatItem running = bashItem(QStringLiteral("b2"), {});
         running.tool->result.reset();
-        request.rows << ChatRowPreparationRow { QStringLiteral("b2"), { running }, { QStringLiteral("b2") }, {},
-            false };
+        request.rows << ChatRowPreparationRow { QStringLiteral("b2"), { running }, { QStringLiteral("b2") }, {}, false };
         auto cancel = std::make_shared<std::atomic_bool>(true);
         const quint64 before = ChatRowPreparation::preparedRowCount();
         QVERIFY(ChatRowPreparation::prepare(request, cancel).isEmpty());
         QCOMPARE(ChatRowPreparation::preparedRowCount(), before);
         QString family;
-        ChatRowPreparation::setBashHeight(
-            [&family](const ChatRowPreparation::BashContent &content, double, double, const QString &codeFamily) {
-                family = codeFamily;
-                return 100.0 + content.result.count(u'\n');
-            });
+        ChatRowPreparation::setBashHeight([&family](const ChatRowPreparation::BashContent &content, double, double,
+                                              const QString &codeFamily) {
+            family = codeFamily;
+            return 100.0 + content.result.count(u'\n');
+        });
         const ChatRowPreparation::Heights heights = ChatRowPreparation::prepare(request);
         ChatRowPreparation::setBashHeight({});
         QCOMPARE(heights.size(), 1);
@@ -302,8 +299,7 @@ private Q_SLOTS:
         p.wheel(-40, Qt::ScrollBegin, at);
         p.wheel(-40, Qt::ScrollUpdate, at);
         QCOMPARE(p.list().offset(), chatOffset);
-        QCOMPARE(
-            cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()))->offset, 80.0);
+        QCOMPARE(cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()))->offset, 80.0);
         // A plain mouse wheel scrolls the box while it can.
         p.wheel(-2000, Qt::NoScrollPhase, at);
         const auto after = cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()));
@@ -330,8 +326,7 @@ private Q_SLOTS:
         const QPoint end = start + QPoint(120, 0);
         QWidget *viewport = p.list().viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-        QMouseEvent move(
-            QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
         const QString selected = p.list().selectedText();
