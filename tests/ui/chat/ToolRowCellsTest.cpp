@@ -4,6 +4,7 @@
 // and chunking, the copy menu, and renders of every kind.
 
 #include "list/ChatListFixture.h"
+#include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/tools/ToolResultView.h"
 #include "ui/tools/ToolRowCell.h"
@@ -31,6 +32,13 @@ ChatItem call(const QString &id, const QString &name, const QString &text, const
     if (isError)
         tool.isError = true;
     it.tool = tool;
+    return it;
+}
+
+ChatItem reply(const QString &id)
+{
+    ChatItem it = item(id);
+    it.text = QStringLiteral("Looked at it.");
     return it;
 }
 
@@ -347,6 +355,62 @@ private Q_SLOTS:
         for (const auto &details : board->details())
             QVERIFY(details->boardHeader() && details->boardHeader()->toolName == QStringLiteral("Write"));
         QCOMPARE(board->details()[1]->boardHeader()->symbolName, QStringLiteral("exclamationmark.triangle.fill"));
+    }
+
+    void imagesAndRowsWithoutCall()
+    {
+        ChatPaneFixture p;
+        ChatItem withImages = call(QStringLiteral("i1"), QStringLiteral("Screenshot"), QStringLiteral("Screenshot"),
+            QStringLiteral("{}"), QStringLiteral("taken"));
+        withImages.images = QList<ChatImage> { ChatImage { QStringLiteral("img-1"), ImageMediaType::png } };
+        ChatItem bare = item(QStringLiteral("n1"), ChatItemKind::tool);
+        bare.text = QStringLiteral("Tool without a call");
+        bare.images = withImages.images;
+        p.setChat({ withImages, reply(QStringLiteral("c1")), bare });
+        // Images show on a closed card; a row without a call has no toggle but its images.
+        const ToolRowView &closed = cellOf<ToolRowCell>(p, QStringLiteral("i1"))->rowView();
+        QVERIFY(closed.showsImages());
+        QVERIFY(closed.details().empty());
+        const ToolRowView &bareView = cellOf<ToolRowCell>(p, QStringLiteral("n1"))->rowView();
+        QVERIFY(bareView.showsImages());
+        QVERIFY(!bareView.cardLayout().showsChevron());
+        for (const ToolRowView::Target &target : bareView.targets())
+            QCOMPARE(int(target.action), int(ToolRowView::Action::image));
+        p.state().setChatItemExpanded(QStringLiteral("n1"), true);
+        p.settle();
+        QVERIFY(!cellOf<ToolRowCell>(p, QStringLiteral("n1"))->rowView().showsCopyMenu());
+        QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("i1"))->findAnchors().keys(),
+            QList<QString> { QStringLiteral("find-c:i1") });
+    }
+
+    void openOutputButton_data()
+    {
+        QTest::addColumn<std::optional<QString>>("result");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("running") << std::optional<QString>() << "{}" << true;
+        QTest::newRow("finished") << std::optional<QString>(QStringLiteral("done")) << "{}" << false;
+        QTest::newRow("background") << std::optional<QString>(QStringLiteral("started"))
+                                    << "{\"run_in_background\":true}" << true;
+    }
+    void openOutputButton()
+    {
+        QFETCH(std::optional<QString>, result);
+        QFETCH(QString, input);
+        QFETCH(bool, shown);
+        ChatPaneFixture p;
+        ChatItem script
+            = call(QStringLiteral("s1"), QStringLiteral("Monitor"), QStringLiteral("Monitor logs"), input, result);
+        ScriptRun run;
+        run.taskId = QStringLiteral("task-7");
+        script.script = run;
+        p.setChat({ script });
+        QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("s1"))->rowView().showsOpenOutput(), shown);
+        if (!shown)
+            return;
+        QVERIFY(press(p, QStringLiteral("s1"), QStringLiteral("Open output")));
+        QCOMPARE(p.shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("script:task-7")));
+        QCOMPARE(p.shell.subagents().sessionID(), std::optional<QString>(QStringLiteral("s")));
     }
 
     void cardInsetsAndSpinner()
