@@ -193,8 +193,22 @@ bool ToolViewsCell::scrollSideways(QPointF point, double dx)
 
 bool ToolViewsCell::setPointer(std::optional<QPointF> point)
 {
-    // Copy corners show while the pointer is over their block: repaint when it moves.
-    const bool changed = point != m_pointer && (point || m_pointer);
+    // Copy corners show while the pointer is over their block: repaint when it enters or
+    // leaves one.
+    const auto blockAt = [this](const std::optional<QPointF> &at) -> QString {
+        if (!at)
+            return {};
+        for (const auto &view : m_views) {
+            for (const auto &details : view->details()) {
+                if (details->inputPart().contains(*at))
+                    return QStringLiteral("input:") + details->itemID();
+                if (details->result() && details->result()->box().contains(*at))
+                    return QStringLiteral("output:") + details->itemID();
+            }
+        }
+        return {};
+    };
+    const bool changed = blockAt(point) != blockAt(m_pointer);
     m_pointer = point;
     return changed;
 }
