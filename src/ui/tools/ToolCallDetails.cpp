@@ -162,8 +162,18 @@ double ToolCallDetails::layOut(QPointF origin, double width)
         const QRectF inner = QRectF(x, y, width, 0) - ToolDetailBox::insets();
         m_prompt->labelRect = QRectF(inner.left(), y + ToolDetailBox::kVerticalInset, inner.width(), titleHeight);
         m_prompt->text.origin = QPointF(inner.left(), m_prompt->labelRect.bottom() + kTitleSpacing);
-        const double h = std::min(m_prompt->text.layOut(inner.width()), m_promptFold);
-        m_prompt->box = QRectF(x, y, width, m_prompt->text.origin.y() + h + ToolDetailBox::kVerticalInset - y);
+        const double full = m_prompt->text.layOut(inner.width());
+        const double h = m_promptUnfolded ? full : std::min(full, m_promptFold);
+        double bottom = m_prompt->text.origin.y() + h;
+        m_prompt->toggle = QRectF();
+        if (full > m_promptFold) {
+            const QFontMetricsF metrics(m_smallFont);
+            bottom += kInputSpacing;
+            m_prompt->toggle = QRectF(inner.left(), bottom,
+                std::ceil(metrics.horizontalAdvance(promptToggleTitle())) + 2, std::ceil(metrics.height()));
+            bottom = m_prompt->toggle.bottom();
+        }
+        m_prompt->box = QRectF(x, y, width, bottom + ToolDetailBox::kVerticalInset - y);
         y = m_prompt->box.bottom();
     }
     if (m_hasLines) {
@@ -244,8 +254,15 @@ void ToolCallDetails::paint(QPainter &painter, const ChatCellEnvironment &env, c
         painter.save();
         ToolDetailBox::paint(painter, m_prompt->box, env.isDark, true);
         line(m_prompt->labelRect, QStringLiteral("Prompt"), m_smallFont, secondary);
+        if (!m_prompt->toggle.isNull() && !m_promptUnfolded)
+            painter.setClipRect(QRectF(m_prompt->box.left(), m_prompt->box.top(), m_prompt->box.width(),
+                                    m_prompt->text.origin.y() + m_promptFold - m_prompt->box.top()),
+                Qt::IntersectClip);
         m_prompt->text.paint(painter, colors, selection(index++));
         painter.restore();
+        if (!m_prompt->toggle.isNull())
+            line(m_prompt->toggle, promptToggleTitle(), m_smallFont,
+                env.accent.isValid() ? env.accent : ChatCellStyle::color(env, PaletteColor::accentBlue));
     }
     if (m_hasLines) {
         ToolDetailBox::paint(painter, m_linesBox, env.isDark);
@@ -281,6 +298,11 @@ QList<const ChatTextElement *> ToolCallDetails::texts() const
     if (m_result)
         out += m_result->texts();
     return out;
+}
+
+QString ToolCallDetails::promptToggleTitle() const
+{
+    return m_promptUnfolded ? QStringLiteral("Show less") : QStringLiteral("Show more");
 }
 
 QStringList ToolCallDetails::blockTitles() const

@@ -55,6 +55,11 @@ public:
     [[nodiscard]] const QString &itemID() const { return m_itemID; }
     [[nodiscard]] InputKind inputKind() const { return m_inputKind; }
     [[nodiscard]] bool hasPrompt() const { return m_prompt.has_value(); }
+    // A prompt taller than its folded height shows that much until unfolded; the toggle
+    // under it reads "Show more" or "Show less" (empty rect: no toggle).
+    void setPromptUnfolded(bool unfolded) { m_promptUnfolded = unfolded; }
+    [[nodiscard]] QRectF promptToggle() const { return m_prompt ? m_prompt->toggle : QRectF(); }
+    [[nodiscard]] QString promptToggleTitle() const;
     [[nodiscard]] const std::optional<ToolRow::BoardCallHeader> &boardHeader() const { return m_board; }
     [[nodiscard]] QStringList blockTitles() const;
     // The input lines as shown, one "key: value" a line.
@@ -81,6 +86,7 @@ private:
         ChatTextElement text;
         QRectF box;
         QRectF labelRect;
+        QRectF toggle;
     };
 
     QString m_itemID;
@@ -100,6 +106,7 @@ private:
     QFont m_calloutFont;
     QFont m_smallFont;
     double m_promptFold = kPromptFoldedHeight;
+    bool m_promptUnfolded = false;
     double m_height = 0;
 };
 

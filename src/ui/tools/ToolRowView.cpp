@@ -136,6 +136,7 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
         if (any)
             y += kDetailsSpacing;
         any = true;
+        details->setPromptUnfolded(transient.unfoldedPrompts.contains(details->itemID()));
         y += details->layOut(QPointF(contentTop.x(), y), contentWidth);
         if (ToolResultView *result = details->result(); result && result->scroller()) {
             result->scroller()->setOffset(transient.offsets.value(details->itemID()));
@@ -232,6 +233,9 @@ void ToolRowView::buildTargets()
                                   true },
             Action::image, m_imagesItemID, i };
     for (const auto &details : m_details) {
+        if (!details->promptToggle().isNull())
+            m_targets << Target { { details->promptToggle(), details->promptToggleTitle(), {}, true }, Action::prompt,
+                details->itemID() };
         if (!details->inputPart().isNull())
             m_targets << Target { { details->inputCorner(), QStringLiteral("Copy input"), {}, true }, Action::copyInput,
                 details->itemID() };
@@ -345,6 +349,10 @@ bool ToolRowView::run(const Target &target, Transient &transient, double nowMs)
         }
         return false;
     }
+    case Action::prompt:
+        if (!transient.unfoldedPrompts.remove(target.itemID))
+            transient.unfoldedPrompts.insert(target.itemID);
+        return true;
     case Action::showMore:
     case Action::showDiff:
         m_row.setShowsAllLines(target.itemID, true);

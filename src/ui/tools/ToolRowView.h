@@ -20,6 +20,7 @@
 #include "ui/tools/ToolRow.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 #include <memory>
 #include <vector>
@@ -33,14 +34,16 @@ public:
     {
         QHash<QString, CopyConfirmation> copies; // "input:" or "output:" + item id
         QHash<QString, double> offsets; // scrolling result box per item id
+        QSet<QString> unfoldedPrompts; // item ids
         void reset()
         {
             copies.clear();
             offsets.clear();
+            unfoldedPrompts.clear();
         }
     };
 
-    enum class Action { toggle, copyMenu, openOutput, image, copyInput, copyOutput, showMore, showDiff };
+    enum class Action { toggle, copyMenu, openOutput, image, copyInput, copyOutput, showMore, showDiff, prompt };
     struct Target
     {
         ChatRowCell::Button button;

@@ -269,16 +269,25 @@ private Q_SLOTS:
     void agentPromptShownOnce()
     {
         ChatPaneFixture p;
+        QString prompt = QStringLiteral("Review the parser");
+        for (int i = 0; i < 20; ++i)
+            prompt += QStringLiteral("\\nCheck case %1 of the grammar.").arg(i);
         ChatItem agent = call(QStringLiteral("a1"), QStringLiteral("Task"), QStringLiteral("Task: review"),
-            QStringLiteral("{\"prompt\":\"Review the parser\",\"description\":\"Review\"}"), QStringLiteral("Done."));
+            QStringLiteral("{\"prompt\":\"%1\",\"description\":\"Review\"}").arg(prompt), QStringLiteral("Done."));
         agent.tool->inputCutAt = 2048;
         p.state().setChatItemExpanded(QStringLiteral("a1"), true);
         p.setChat({ agent });
-        const ToolCallDetails *details
-            = cellOf<ToolRowCell>(p, QStringLiteral("a1"))->rowView().details(QStringLiteral("a1"));
-        QVERIFY(details->hasPrompt());
-        QCOMPARE(details->inputLinesText(), QStringLiteral("description: Review"));
-        QCOMPARE(details->cutNote(), QStringLiteral("Cut at 2,048 characters"));
+        const auto details
+            = [&] { return cellOf<ToolRowCell>(p, QStringLiteral("a1"))->rowView().details(QStringLiteral("a1")); };
+        QVERIFY(details()->hasPrompt());
+        QCOMPARE(details()->inputLinesText(), QStringLiteral("description: Review"));
+        QCOMPARE(details()->cutNote(), QStringLiteral("Cut at 2,048 characters"));
+        // The long prompt is folded until "Show more".
+        const double folded = details()->inputPart().height();
+        QCOMPARE(details()->promptToggleTitle(), QStringLiteral("Show more"));
+        QVERIFY(press(p, QStringLiteral("a1"), QStringLiteral("Show more")));
+        QCOMPARE(details()->promptToggleTitle(), QStringLiteral("Show less"));
+        QVERIFY(details()->inputPart().height() > folded + 100);
     }
 
     void localStateWithoutSession()
