@@ -10,6 +10,7 @@
 #include "ui/tools/ToolDetailText.h"
 #include "ui/tools/ToolInputLines.h"
 #include "ui/tools/ToolResultText.h"
+#include "ui/tools/ToolText.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -30,16 +31,6 @@ TextAttributes attributes(const QFont &font, const QColor &color)
     a.font = font;
     a.foreground = color;
     return a;
-}
-
-AttributedText withFont(AttributedText text, const QFont &font, const QColor &color)
-{
-    text.modify(0, text.length(), [&](TextAttributes &a) {
-        a.font = font;
-        if (!a.foreground)
-            a.foreground = color;
-    });
-    return text;
 }
 
 // Whether a result is worth a result view: some text that is not only white space, or a
@@ -98,7 +89,7 @@ void ToolCallDetails::set(const ToolRow &row, const ChatItem &call,
                     theme.colors, theme.baseSize());
             } else {
                 block.text.setText(
-                    withFont(source.text, code, textColor), ToolResultText::lineCount(source.text.text()));
+                    ToolText::withFont(source.text, code, textColor), ToolResultText::lineCount(source.text.text()));
             }
             m_blocks.push_back(std::move(block));
         }

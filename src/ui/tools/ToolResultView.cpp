@@ -36,17 +36,6 @@ TextAttributes attributes(const QFont &font, const QColor &color)
     return a;
 }
 
-// The text with `font` everywhere and `color` where it sets no colour of its own.
-AttributedText withFont(AttributedText text, const QFont &font, const QColor &color)
-{
-    text.modify(0, text.length(), [&](TextAttributes &a) {
-        a.font = font;
-        if (!a.foreground)
-            a.foreground = color;
-    });
-    return text;
-}
-
 // The grouped lines (or paths) as one text: file headings in semibold, rows as a line
 // number right-aligned in a 40-point column, then the row's text.
 AttributedText groupedText(
@@ -175,7 +164,7 @@ void ToolResultView::set(const ToolCall &tool, bool isError, bool showsAllLines,
     const qint64 lines = showsAllLines ? ToolResultText::lineCount(result) : 0;
     if (std::holds_alternative<Layout::Listing>(layout.value)) {
         const std::optional<QString> path = ToolDetailText::filePath(tool.input);
-        AttributedText listing = withFont(ToolResultText::listing(shown, path), m_contentFont, label);
+        AttributedText listing = ToolText::withFont(ToolResultText::listing(shown, path), m_contentFont, label);
         if (env.isDark) {
             // The listing's line numbers carry the light look's colour; give them the dark one.
             const QColor light = AppPalette::color(PaletteColor::syntaxLineNumber, false);
