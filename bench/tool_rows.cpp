@@ -1,11 +1,18 @@
 // Tool rows of the chat, with warm diff and text caches:
+// - an opened tool run of 50 calls, each with a 20-line result shown, configured and laid
+//   out at 700 pt in a fresh cell as the list does when the row comes into view (ms; bound 8);
+// - scroll frames over a fully shown 10,000-line result: one 600-pt viewport painted per
+//   frame, 40 points further down each time (ms per frame; bound 4);
 // - edit diffs: a 200-row diff (100 edited lines, paired word by word, syntax coloured)
 //   built and laid out at 700 pt as a cell does when it shows the row (ms; bound 4), and
 //   its first paint into a 600-pt viewport, which shapes the lines shown (ms).
 
+#include "ui/chat/list/ChatListEntry.h"
 #include "ui/markdown/MarkdownColors.h"
 #include "ui/theme/AppTypography.h"
 #include "ui/tools/EditDiffView.h"
+#include "ui/tools/ToolRowCell.h"
+#include "ui/tools/ToolRunRowCell.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -92,5 +99,90 @@ void editDiffFirstPaint(benchmark::State &state)
     }
 }
 BENCHMARK(editDiffFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- tool runs and long results
+
+ChatCellEnvironment environment()
+{
+    ChatCellEnvironment env;
+    env.typography = typography();
+    return env;
+}
+
+ChatItem toolCall(const QString &id, int resultLines)
+{
+    ChatItem item;
+    item.id = id;
+    item.kind = ChatItemKind::tool;
+    item.text = QStringLiteral("Read /src/app/module_%1.cpp").arg(id);
+    ToolCall call;
+    call.useId = QStringLiteral("use-") + id;
+    call.name = QStringLiteral("Read");
+    call.input = QStringLiteral("{\"file_path\":\"/src/app/module_%1.cpp\"}").arg(id);
+    QStringList lines;
+    for (int i = 1; i <= resultLines; ++i)
+        lines << QStringLiteral("%1\u2192    const int value_%1 = compute(items[%1]); // step").arg(i, 6);
+    call.result = lines.join(u'\n');
+    item.tool = call;
+    return item;
+}
+
+void openedRunLayout50Calls(benchmark::State &state)
+{
+    application();
+    const ChatCellEnvironment env = environment();
+    ChatRowModel model;
+    model.kind = ChatRowModel::Kind::toolRun;
+    model.id = QStringLiteral("run-0");
+    ChatRowContext context;
+    context.expandedIDs.insert(model.id);
+    for (int i = 0; i < 50; ++i) {
+        // Distinct summaries: 50 lines, each opened.
+        model.items << toolCall(QString::number(i), 40);
+        context.expandedIDs.insert(QString::number(i));
+    }
+    const ChatListEntry entry = ChatListEntry::row(model, context, ChatRowCost {});
+    {
+        ToolRunRowCell warm;
+        warm.configure(entry, QStringLiteral("s"), env);
+        warm.layOut(700);
+        if (warm.views().size() != 50)
+            state.SkipWithError("the run does not show 50 calls");
+    }
+    for (auto _ : state) {
+        ToolRunRowCell cell;
+        cell.configure(entry, QStringLiteral("s"), env);
+        benchmark::DoNotOptimize(cell.layOut(700));
+    }
+}
+BENCHMARK(openedRunLayout50Calls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void scrollFramesOverLongResult(benchmark::State &state)
+{
+    application();
+    const ChatCellEnvironment env = environment();
+    ChatItem item = toolCall(QStringLiteral("long"), 10'000);
+    ChatRowModel model;
+    model.id = item.id;
+    model.items = { item };
+    ChatRowContext context;
+    context.expandedIDs.insert(item.id);
+    context.fullResultIDs.insert(item.id);
+    ToolRowCell cell;
+    cell.configure(ChatListEntry::row(model, context, ChatRowCost {}), QStringLiteral("s"), env);
+    const double height = cell.layOut(700);
+    QImage canvas(700, 600, QImage::Format_ARGB32_Premultiplied);
+    double offset = 0;
+    for (auto _ : state) {
+        offset = offset + 40 > height - 600 ? 0 : offset + 40;
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.setClipRect(QRectF(0, 0, 700, 600));
+        painter.translate(0, -offset);
+        cell.paint(painter, 0, {});
+    }
+    state.counters["row_height"] = height;
+}
+BENCHMARK(scrollFramesOverLongResult)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -15,11 +15,13 @@
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/CompactSheetModel.h"
 #include "store/shell/window/PicksTrayModel.h"
+#include "store/shell/window/SubagentPanelModel.h"
 #include "store/sidebar/FolderEditor.h"
 #include "store/sidebar/SidebarFoldStore.h"
 #include "store/sidebar/SidebarStepping.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/menus/AppMenus.h"
+#include "ui/tools/ExpandAllCommand.h"
 #include "wire/messages/AppToServer.h"
 
 #include <QtGui/QAction>
@@ -196,6 +198,43 @@ void AppMenus::buildSession()
                         return session && store()->canSendQueuedNow(session->id);
                     }),
         int(AppShortcut::sendQueuedNow));
+    // Expand or collapse all tool calls (and all chat details) of the selected session,
+    // with the window's run panel when it shows a run of that session.
+    struct ExpandTarget
+    {
+        SessionState *state = nullptr;
+        std::optional<QString> panelID;
+    };
+    auto expandTarget = [this, selected]() -> ExpandTarget {
+        AppStore *s = store();
+        ShellState *w = window();
+        const std::optional<SessionInfo> session = selected();
+        if (!s || !w || !session)
+            return {};
+        return { &s->state(session->id), ExpandAll::panelID(w->subagents(), session->id) };
+    };
+    for (const auto &[command, name, key] :
+        { std::tuple { ExpandAllCommand::toolRuns, "session.toggleToolCalls", AppShortcut::toggleToolCalls },
+            std::tuple {
+                ExpandAllCommand::chatDetails, "session.toggleAllChatDetails", AppShortcut::toggleAllChatDetails } }) {
+        addShortcut(add(
+                        QString::fromLatin1(name), ExpandAll::macTitle(command, false),
+                        [expandTarget, command] {
+                            const ExpandTarget t = expandTarget();
+                            ExpandAll::perform(command, t.state, t.panelID);
+                        },
+                        [expandTarget, command] {
+                            const ExpandTarget t = expandTarget();
+                            return ExpandAll::state(command, t.state, t.panelID).isEnabled;
+                        },
+                        {},
+                        [expandTarget, command] {
+                            const ExpandTarget t = expandTarget();
+                            return ExpandAll::macTitle(
+                                command, ExpandAll::state(command, t.state, t.panelID).collapses);
+                        }),
+            int(key));
+    }
     addShortcut(add(QStringLiteral("session.focusComposer"), QStringLiteral("Put the caret in the composer"),
                     ws([](AppStore &s, ShellState &w) {
                         if (w.selectedID())
@@ -378,7 +417,8 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
             << QStringLiteral("session.nextApproval") << QString() << QStringLiteral("session.nextPermissionMode")
             << QStringLiteral("session.boardToggle") << QString() << QStringLiteral("session.boardEarlier")
             << QStringLiteral("session.boardLater") << QStringLiteral("session.boardApply")
-            << QStringLiteral("session.boardCurrent") << QString() << QStringLiteral("session.askTldr")
+            << QStringLiteral("session.boardCurrent") << QString() << QStringLiteral("session.toggleToolCalls")
+            << QStringLiteral("session.toggleAllChatDetails") << QString() << QStringLiteral("session.askTldr")
             << QStringLiteral("session.toggleBtw") << QStringLiteral("session.tidyBoard")
             << QStringLiteral("session.openFolderSeparator");
     for (const FolderEditor editor : FolderEditors::all())

@@ -175,4 +175,14 @@ AttributedText CompactHighlight::attributed() const
     return out;
 }
 
+AttributedText withFont(AttributedText text, const QFont &font, const QColor &color)
+{
+    text.modify(0, text.length(), [&](TextAttributes &a) {
+        a.font = font;
+        if (!a.foreground)
+            a.foreground = color;
+    });
+    return text;
+}
+
 } // namespace halvery::ToolText

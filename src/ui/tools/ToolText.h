@@ -8,6 +8,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class QColor;
+class QFont;
+
 namespace halvery {
 
 class AttributedText;
@@ -41,6 +44,10 @@ enum class EmptyLines { keep, drop };
 // Highlighter colours as attributed text: foreground and background only, no font, so
 // the text takes the font of the view that draws it.
 [[nodiscard]] AttributedText attributed(const SyntaxHighlighter::Highlighted &highlighted);
+
+// The text in `font` throughout, in `color` where it sets no colour of its own: how a
+// highlighted text is drawn in a row.
+[[nodiscard]] AttributedText withFont(AttributedText text, const QFont &font, const QColor &color);
 
 // Highlighted text as the caches keep it: 24 bytes a coloured span, where an attributed
 // text takes about 400 (a run for the span and one for the plain text after it), so

@@ -4,8 +4,10 @@
 // over the one shared set of actions.
 
 #include "store/app/SessionActions.h"
+#include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
+#include "ui/chat/ChatListPane.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/shell/ShellFixture.h"
@@ -109,6 +111,56 @@ private Q_SLOTS:
         f.menus->releaseStates();
         f.press("session.number1");
         QCOMPARE(f.first.selectedID(), live.last());
+    }
+
+    // The two expand-all items: titles and enabled states follow the selected session's
+    // chat, and choosing one flips what it will do next.
+    void expandAllItemsFollowTheSession()
+    {
+        // The chat's grouping, as a chat pane installs it.
+        ChatListPane::installHooks();
+        MenusFixture f;
+        f.menus->refresh();
+        QVERIFY(!f.action("session.toggleToolCalls")->isEnabled());
+        QCOMPARE(f.action("session.toggleToolCalls")->text(), QStringLiteral("Expand All Tool Calls"));
+        QCOMPARE(f.action("session.toggleAllChatDetails")->text(), QStringLiteral("Expand All Tool Calls and Results"));
+        QCOMPARE(
+            f.action("session.toggleToolCalls")->shortcut(), ShortcutCatalog::sequence(AppShortcut::toggleToolCalls));
+
+        const QString id = f.liveSession();
+        f.store().select(id, f.first);
+        SessionState &state = f.store().state(id);
+        QList<ChatItem> chat;
+        for (int i = 0; i < 2; ++i) {
+            ChatItem call;
+            call.id = QStringLiteral("t%1").arg(i);
+            call.kind = ChatItemKind::tool;
+            call.text = QStringLiteral("Read a%1").arg(i);
+            ToolCall tool;
+            tool.name = QStringLiteral("Read");
+            tool.input = QStringLiteral("{}");
+            tool.result = QStringLiteral("x");
+            call.tool = tool;
+            chat << call;
+        }
+        state.setChat(chat);
+        f.menus->refresh();
+        QVERIFY(f.action("session.toggleToolCalls")->isEnabled());
+        QVERIFY(f.action("session.toggleAllChatDetails")->isEnabled());
+        QCOMPARE(f.action("session.toggleToolCalls")->text(), QStringLiteral("Expand All Tool Calls"));
+        f.menus->releaseStates();
+        f.press("session.toggleToolCalls");
+        QVERIFY(state.expandedChatItemIDs().contains(QStringLiteral("run-t0")));
+        f.menus->refresh();
+        QCOMPARE(f.action("session.toggleToolCalls")->text(), QStringLiteral("Collapse All Tool Calls"));
+        // The results are still closed: the second item expands them.
+        QCOMPARE(f.action("session.toggleAllChatDetails")->text(), QStringLiteral("Expand All Tool Calls and Results"));
+        f.menus->releaseStates();
+        f.press("session.toggleAllChatDetails");
+        f.menus->refresh();
+        QCOMPARE(
+            f.action("session.toggleAllChatDetails")->text(), QStringLiteral("Collapse All Tool Calls and Results"));
+        QVERIFY(state.expandsNewChatDetails());
     }
 
     // The session items' enabled states follow the selected session.

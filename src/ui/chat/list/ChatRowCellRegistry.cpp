@@ -8,6 +8,8 @@
 #include "ui/chat/rows/NoticeRowCell.h"
 #include "ui/chat/rows/PersonBubbleCell.h"
 #include "ui/chat/rows/ReplyRowCell.h"
+#include "ui/tools/ToolRowCell.h"
+#include "ui/tools/ToolRunRowCell.h"
 
 namespace halvery {
 
@@ -21,8 +23,9 @@ ChatRowCellRegistry &ChatRowCellRegistry::shared()
         r.add(QStringLiteral("person"), [](const QString &k) { return std::make_unique<PersonBubbleCell>(k); });
         r.add(QStringLiteral("reply"), [](const QString &k) { return std::make_unique<ReplyRowCell>(k); });
         r.add(QStringLiteral("notice"), [](const QString &k) { return std::make_unique<NoticeRowCell>(k); });
-        for (const char *kind : { "tool", "toolRun", "subagentRun" })
-            r.add(QString::fromLatin1(kind), [](const QString &k) { return std::make_unique<ChatToolCell>(k); });
+        r.add(QStringLiteral("tool"), [](const QString &k) { return std::make_unique<ToolRowCell>(k); });
+        r.add(QStringLiteral("toolRun"), [](const QString &k) { return std::make_unique<ToolRunRowCell>(k); });
+        r.add(QStringLiteral("subagentRun"), [](const QString &k) { return std::make_unique<ChatToolCell>(k); });
         return r;
     }();
     return registry;

@@ -11,8 +11,8 @@
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
-#include "ui/chat/list/ChatToolCell.h"
 #include "ui/chat/rows/ChatRowReveal.h"
+#include "ui/tools/ToolRowCell.h"
 
 #include <QtGui/QClipboard>
 #include <QtWidgets/QLineEdit>
@@ -260,14 +260,17 @@ private Q_SLOTS:
     {
         ChatPaneFixture p(false, QSize(600, 700));
         QList<ChatItem> chat = conversation(30);
-        ChatItem tool = bashItem(QStringLiteral("t1"), lines(120));
-        tool.tool->name = QStringLiteral("Grep");
-        tool.text = QStringLiteral("Grep: output");
+        QStringList paths;
+        for (int i = 0; i < 120; ++i)
+            paths << QStringLiteral("src/area/file%1.cpp").arg(i);
+        ChatItem tool = bashItem(QStringLiteral("t1"), paths.join(u'\n'));
+        tool.tool->name = QStringLiteral("Glob");
+        tool.text = QStringLiteral("Glob: **/*.cpp");
         chat << tool << conversation(1, 30);
         p.state().setChatItemExpanded(QStringLiteral("t1"), true);
         p.state().setFullResultItemIDs({ QStringLiteral("t1") });
         p.setChat(chat);
-        auto *cell = dynamic_cast<ChatToolCell *>(p.list().cell(QStringLiteral("t1")));
+        auto *cell = dynamic_cast<ToolRowCell *>(p.list().cell(QStringLiteral("t1")));
         QVERIFY(cell);
         // The box: the result's frame inside the row, wherever the row is now.
         QPointF at;

@@ -1,0 +1,164 @@
+#include "ui/tools/CappedResultText.h"
+
+#include "ui/tools/ToolResultText.h"
+
+#include <QtCore/QHash>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+
+// The height of `lines` unwrapped lines of a font as the text layout places them,
+// measured once per font.
+double unwrappedHeight(const QFont &font, int lines)
+{
+    static QHash<QString, double> perLine;
+    const QString key = font.key();
+    auto it = perLine.find(key);
+    if (it == perLine.end()) {
+        TextAttributes attributes;
+        attributes.font = font;
+        QString sample = QStringLiteral("Xg");
+        for (int i = 1; i < 100; ++i)
+            sample += QStringLiteral("\nXg");
+        ChatTextElement element(makeShared(AttributedText(sample, attributes)), false);
+        it = perLine.insert(key, element.layOut(1000) / 100.0);
+    }
+    return std::ceil(it.value() * lines);
+}
+
+// Whether a character can be measured by the font's widest glyph: no tabs, no combining
+// or wide characters; punctuation, arrows and box drawing only when the font has them (a
+// fallback font's glyph may be wider).
+bool isNarrow(QChar c, QHash<char16_t, bool> &known, const QFont &font)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x0300)
+        return u != u'\t';
+    if (u >= 0x0370 && u < 0x1100)
+        return true;
+    if (u < 0x2000 || u >= 0x2600)
+        return false;
+    const auto it = known.constFind(u);
+    if (it != known.cend())
+        return it.value();
+    return *known.insert(u, QFontMetricsF(font).inFont(c));
+}
+
+} // namespace
+
+void CappedResultText::setText(const AttributedText &text, qint64 lineCount)
+{
+    m_chunks.clear();
+    m_width = -1;
+    m_height = 0;
+    m_font = text.runs().isEmpty() ? QFont() : text.runs().first().attributes.font.value_or(QFont());
+    QList<AttributedText> parts;
+    if (lineCount > kLinesPerChunk)
+        parts = ToolResultText::lineChunks(text, kLinesPerChunk);
+    else
+        parts.append(text);
+    m_chunks.resize(size_t(parts.size()));
+    static QHash<QString, QHash<char16_t, bool>> narrowByFont;
+    QHash<char16_t, bool> &known = narrowByFont[m_font.key()];
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        Chunk &chunk = m_chunks[size_t(i)];
+        const QString &chars = parts[i].text();
+        chunk.lines = 1;
+        qsizetype lineStart = 0;
+        bool narrow = true;
+        for (qsizetype at = 0; at < chars.size(); ++at) {
+            const QChar c = chars.at(at);
+            if (c == u'\n') {
+                ++chunk.lines;
+                chunk.longestLine = std::max(chunk.longestLine, at - lineStart);
+                lineStart = at + 1;
+            } else if (narrow && !isNarrow(c, known, m_font)) {
+                narrow = false;
+            }
+        }
+        chunk.longestLine = std::max(chunk.longestLine, chars.size() - lineStart);
+        chunk.mayWrap = !narrow;
+        chunk.text = ChatTextElement(makeShared(std::move(parts[i])));
+    }
+}
+
+double CappedResultText::layOut(double width)
+{
+    if (width == m_width)
+        return m_height;
+    m_width = width;
+    // No glyph of the font is wider than its widest: a line that fits by that measure never wraps.
+    const double advance = QFontMetricsF(m_font).maxWidth();
+    double top = 0;
+    for (Chunk &chunk : m_chunks) {
+        chunk.top = top;
+        const bool fits = !chunk.mayWrap && double(chunk.longestLine) * advance < std::floor(width) - 1;
+        if (fits)
+            chunk.height = unwrappedHeight(m_font, chunk.lines);
+        else
+            chunk.height = chunk.text.layOut(width);
+        top += chunk.height;
+    }
+    m_height = top;
+    moveTo(m_origin);
+    return m_height;
+}
+
+void CappedResultText::moveTo(QPointF origin)
+{
+    m_origin = origin;
+    for (Chunk &chunk : m_chunks)
+        chunk.text.origin = QPointF(origin.x(), origin.y() + chunk.top);
+}
+
+void CappedResultText::paint(
+    QPainter &painter, const MarkdownColors &colors, int selectedText, int start, int length) const
+{
+    // What can show: the clip, within the device painted on (a row's clip may reach far
+    // beyond the viewport).
+    QRectF clip;
+    if (const QPaintDevice *device = painter.device())
+        clip = painter.worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (painter.hasClipping())
+        clip = clip.isNull() ? painter.clipBoundingRect() : clip.intersected(painter.clipBoundingRect());
+    for (size_t i = 0; i < m_chunks.size(); ++i) {
+        const Chunk &chunk = m_chunks[i];
+        const QRectF frame(m_origin.x(), m_origin.y() + chunk.top, m_width, chunk.height);
+        if (!clip.isNull() && !clip.intersects(frame))
+            continue;
+        chunk.text.layOut(m_width);
+        chunk.text.paint(painter, colors, int(i) == selectedText ? std::pair { start, length } : std::pair { 0, 0 });
+    }
+}
+
+QList<const ChatTextElement *> CappedResultText::texts() const
+{
+    QList<const ChatTextElement *> out;
+    out.reserve(qsizetype(m_chunks.size()));
+    for (const Chunk &chunk : m_chunks)
+        out.append(&chunk.text);
+    return out;
+}
+
+QList<int> CappedResultText::chunkLines() const
+{
+    QList<int> out;
+    for (const Chunk &chunk : m_chunks)
+        out.append(chunk.lines);
+    return out;
+}
+
+int CappedResultText::laidOutChunks() const
+{
+    int count = 0;
+    for (const Chunk &chunk : m_chunks)
+        count += chunk.text.width() >= 0 && chunk.text.width() == std::max(1.0, std::floor(m_width)) ? 1 : 0;
+    return count;
+}
+
+} // namespace halvery

@@ -1,0 +1,483 @@
+#include "ui/tools/ToolRowView.h"
+
+#include "net/Clock.h"
+#include "store/app/AppStore.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/SubagentPanelModel.h"
+#include "ui/chat/list/ChatCellStyle.h"
+#include "ui/chat/list/ChatRows.h"
+#include "ui/chat/rows/ChatImageSheet.h"
+#include "ui/chat/rows/ChatRowParts.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/Clipboard.h"
+#include "ui/kit/Symbols.h"
+#include "ui/tools/BashToolText.h"
+#include "ui/tools/ToolCopyMenu.h"
+#include "ui/tools/ToolText.h"
+
+#include <QtCore/QDateTime>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+
+constexpr double kHeaderSpacing = 8;
+constexpr double kButtonSide = 18;
+constexpr double kSpinnerSide = 12;
+constexpr double kImageSide = 96;
+constexpr double kDetailsSpacing = 8;
+
+QString findKey(const QString &itemID)
+{
+    return QStringLiteral("c:") + itemID + QStringLiteral(":line");
+}
+
+} // namespace
+
+void ToolRowView::set(ToolRow row, const ChatCellEnvironment &env)
+{
+    m_row = std::move(row);
+    m_env = env;
+    m_isOpen = m_row.isExpanded();
+    m_isError = m_row.isError();
+    m_isRunning = m_row.isRunning();
+    m_font = ChatCellStyle::font(env, TextStyle::callout);
+    const ChatItem &item = m_row.item;
+    m_countText.clear();
+    if (ToolRow::isBoardWrite(item.text)) {
+        m_headerKind = HeaderKind::board;
+        m_symbol = QStringLiteral("square.and.pencil");
+        m_title = ChatRows::countedText(QStringLiteral("Updated the board"), m_row.callCount());
+    } else {
+        m_headerKind = HeaderKind::general;
+        m_symbol = ToolRow::symbolName(item.tool ? std::optional(item.tool->name) : std::nullopt, m_isError);
+        m_title = item.text;
+        if (m_title.contains(QLatin1String("/Users/")) || m_title.contains(QLatin1String("/home/")))
+            m_title = ToolText::abbreviatingHome(m_title);
+        if (m_row.callCount() >= 2)
+            m_countText = QString::number(m_row.callCount()) + u'x';
+    }
+    m_diffStat.reset();
+    if (m_headerKind == HeaderKind::general) {
+        if (std::optional<DiffStatText> counts = DiffStatText::counts(m_row.calls()); counts && !counts->isBlank())
+            m_diffStat = counts;
+    }
+
+    m_images = ChatImagesRow();
+    m_imagesItemID.clear();
+    if (const ChatItem *call = m_row.imagesCall()) {
+        m_images.images = *call->images;
+        m_images.maximumSide = kImageSide;
+        m_imagesItemID = call->id;
+    }
+
+    m_details.clear();
+    if (m_row.showsDetails()) {
+        QHash<QString, ToolRow::BoardCallHeader> boards;
+        const QList<ChatItem> calls = m_row.calls();
+        for (const ToolRow::BoardCallHeader &header : ToolRow::boardCallHeaders(calls))
+            boards.insert(header.itemID, header);
+        for (const ChatItem &call : calls) {
+            if (!call.tool)
+                continue;
+            auto details = std::make_unique<ToolCallDetails>();
+            const auto board = boards.constFind(call.id);
+            details->set(m_row, call, board == boards.cend() ? std::nullopt : std::optional(*board), env);
+            m_details.push_back(std::move(details));
+        }
+    }
+    m_footer = m_row.isInFold ? std::nullopt : m_row.footer;
+}
+
+ChatImageCache *ToolRowView::imageCache() const
+{
+    return m_env.store ? &m_env.store->imageCache() : nullptr;
+}
+
+double ToolRowView::layOut(QPointF origin, double width, const Transient &transient)
+{
+    m_origin = origin;
+    ChatCardLayout::Input input;
+    input.style = m_row.isInFold ? ChatCardLayout::Style::foldLine : ChatCardLayout::Style::card;
+    input.width = width;
+    input.isExpanded = m_row.isInFold ? m_isOpen : m_row.showsDetails();
+    input.isSingleLine = !m_row.isInFold && m_row.isSingleLine();
+    input.showsChevron = m_row.hasToggle();
+    input.hasTap = m_row.hasToggle();
+    input.headerHeight = std::max(ChatCard::kIconWidth, std::ceil(QFontMetricsF(m_font).height()));
+    if (m_footer) {
+        m_footerLines = ChatCardFooterText::lines(*m_footer,
+            AppPreferences::shared()->defaults().boolValue(QStringLiteral("showTurnTokens"), true),
+            (m_env.clock ? m_env.clock->nowMs() : double(QDateTime::currentMSecsSinceEpoch())) / 1000.0);
+        input.footerHeight = ChatCardFooterText::height(m_footerLines);
+    }
+    // Where the content starts does not depend on its height.
+    input.contentHeight = 1;
+    const ChatCardLayout probe = ChatCardLayout::make(input);
+    const QPointF contentTop = probe.content.topLeft() + origin;
+    const double contentWidth = ChatCardLayout::contentWidth(input.style, width);
+
+    double y = contentTop.y();
+    bool any = false;
+    if (!m_images.images.isEmpty()) {
+        const QSizeF size = m_images.layOut(contentWidth, imageCache());
+        m_images.place(QRectF(contentTop.x(), y, contentWidth, size.height()));
+        y += size.height();
+        any = true;
+    }
+    for (const auto &details : m_details) {
+        if (any)
+            y += kDetailsSpacing;
+        any = true;
+        details->setPromptUnfolded(transient.unfoldedPrompts.contains(details->itemID()));
+        y += details->layOut(QPointF(contentTop.x(), y), contentWidth);
+        if (ToolResultView *result = details->result(); result && result->scroller()) {
+            result->scroller()->setOffset(transient.offsets.value(details->itemID()));
+            result->placeScrolledContent();
+        }
+    }
+    input.contentHeight = any ? y - contentTop.y() : 0;
+    m_layout = ChatCardLayout::make(input);
+    m_layout.chrome.translate(origin);
+    m_layout.headerRow.translate(origin);
+    m_layout.chevronFrame.translate(origin);
+    m_layout.header.translate(origin);
+    m_layout.content.translate(origin);
+    m_layout.footer.translate(origin);
+    placeHeader(m_layout.header);
+    buildTargets();
+    return m_layout.height;
+}
+
+void ToolRowView::placeHeader(const QRectF &header)
+{
+    const QFontMetricsF metrics(m_font);
+    const double cy = header.center().y();
+    m_icon = QRectF(header.left(), cy - ChatCard::kIconWidth / 2, ChatCard::kIconWidth, ChatCard::kIconWidth);
+    double right = header.right();
+    const auto trailing = [&](bool shown) {
+        if (!shown)
+            return QRectF();
+        const QRectF rect(right - kButtonSide, cy - kButtonSide / 2, kButtonSide, kButtonSide);
+        right = rect.left() - 4;
+        return rect;
+    };
+    const ChatItem &item = m_row.item;
+    const bool offersOutput = m_headerKind == HeaderKind::general && item.script && !m_row.sessionID.isEmpty()
+        && (!item.tool || !item.tool->result || BashToolText::asksForBackground(item.tool->input));
+    m_outputButton = trailing(offersOutput);
+    m_menuButton = trailing(m_row.hasCopyMenu());
+    right -= kHeaderSpacing - 4; // the spacer's least width
+    double left = m_icon.right() + kHeaderSpacing;
+    const double countWidth = m_countText.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(m_countText));
+    const double statWidth = m_diffStat ? std::ceil(m_diffStat->width(m_font)) : 0;
+    const double fixed = (countWidth > 0 ? countWidth + kHeaderSpacing : 0)
+        + (statWidth > 0 ? statWidth + kHeaderSpacing : 0) + (m_isRunning ? kSpinnerSide + kHeaderSpacing : 0);
+    const double room = std::max(0.0, right - left - fixed);
+    // The board header's text is muted and never cut in the middle.
+    const QString shown = m_headerKind == HeaderKind::board
+        ? metrics.elidedText(m_title, Qt::ElideRight, room)
+        : metrics.elidedText(m_title.section(u'\n', 0, 0), Qt::ElideMiddle, room);
+    const QColor tone = m_headerKind == HeaderKind::board ? ChatCellStyle::color(m_env, PaletteColor::cardMutedText)
+        : m_isError                                       ? ChatCellStyle::color(m_env, PaletteColor::errorText)
+                                                          : ChatCellStyle::color(m_env, SystemColor::secondaryLabel);
+    if (!m_titleText.text() || m_titleText.text()->text() != shown
+        || m_titleText.text()->attributesAt(0).foreground != tone
+        || m_titleText.text()->attributesAt(0).font != m_font) {
+        m_titleText = ChatTextElement(ChatCellStyle::plain(shown, m_font, tone), false);
+    }
+    m_titleText.setMatches(m_env.findHighlight.textMatches(shown, findKey(item.id)));
+    const double titleWidth = std::min(room, std::ceil(metrics.horizontalAdvance(shown)) + 1);
+    const double th = m_titleText.layOut(std::max(1.0, titleWidth));
+    m_titleText.origin = QPointF(left, cy - th / 2);
+    m_titleRect = QRectF(left, cy - th / 2, titleWidth, th);
+    left = m_titleRect.right() + (shown.isEmpty() ? 0 : kHeaderSpacing);
+    m_countRect = QRectF();
+    if (countWidth > 0) {
+        m_countRect = QRectF(left, header.top(), countWidth, header.height());
+        left = m_countRect.right() + kHeaderSpacing;
+    }
+    m_diffStatRect = QRectF();
+    if (statWidth > 0) {
+        m_diffStatRect = QRectF(left, header.top(), statWidth, header.height());
+        left = m_diffStatRect.right() + kHeaderSpacing;
+    }
+    m_spinner = m_isRunning ? QRectF(left, cy - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide) : QRectF();
+}
+
+void ToolRowView::buildTargets()
+{
+    m_targets.clear();
+    if (!m_menuButton.isNull())
+        m_targets << Target { { m_menuButton, QStringLiteral("More"), ButtonHelpText::text(ButtonHelp::toolMore),
+                                  true },
+            Action::copyMenu, m_row.item.id };
+    if (!m_outputButton.isNull())
+        m_targets << Target { { m_outputButton, QStringLiteral("Open output"),
+                                  ButtonHelpText::text(ButtonHelp::toolOutputOpen), true },
+            Action::openOutput, m_row.item.id };
+    if (m_row.hasToggle())
+        m_targets << Target { { m_layout.headerRow, shownTitle() + QStringLiteral(", ") + accessibilityValue(),
+                                  ButtonHelpText::text(ButtonHelp::toolCallHeader), true },
+            Action::toggle, m_row.item.id };
+    const QList<QRectF> &frames = m_images.frames();
+    for (int i = 0; i < frames.size(); ++i)
+        m_targets << Target { { frames[i], ChatImagesRow::accessibleID(i), ButtonHelpText::text(ButtonHelp::showImage),
+                                  true },
+            Action::image, m_imagesItemID, i };
+    for (const auto &details : m_details) {
+        if (!details->promptToggle().isNull())
+            m_targets << Target { { details->promptToggle(), details->promptToggleTitle(), {}, true }, Action::prompt,
+                details->itemID() };
+        if (!details->inputPart().isNull())
+            m_targets << Target { { details->inputCorner(), QStringLiteral("Copy input"), {}, true }, Action::copyInput,
+                details->itemID() };
+        if (const EditDiffView *diff = details->diff()) {
+            if (const std::optional<QRectF> button = diff->showAllButton())
+                m_targets << Target { { *button, diff->showAllTitle(), {}, true }, Action::showDiff,
+                    details->itemID() };
+        }
+        if (const ToolResultView *result = details->result()) {
+            if (!result->showMoreButton().isNull())
+                m_targets << Target { { result->showMoreButton(), ToolResultView::showMoreTitle(result->hiddenCount()),
+                                          {}, true },
+                    Action::showMore, details->itemID() };
+            m_targets << Target { { result->copyCorner(), QStringLiteral("Copy output"), {}, true }, Action::copyOutput,
+                details->itemID() };
+        }
+    }
+}
+
+QString ToolRowView::shownTitle() const
+{
+    return m_titleText.text() ? m_titleText.text()->text() : m_title;
+}
+
+QString ToolRowView::accessibilityValue() const
+{
+    return (m_isError ? QStringLiteral("failed, ") : QString())
+        + (m_isOpen ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+}
+
+QString ToolRowView::accessibilityHint() const
+{
+    return m_isOpen ? QStringLiteral("Hides the details") : QStringLiteral("Shows the details");
+}
+
+QString ToolRowView::accessibleText() const
+{
+    QString text = m_title;
+    if (!m_countText.isEmpty())
+        text += u' ' + m_countText;
+    return text + QStringLiteral(", ") + accessibilityValue();
+}
+
+QString ToolRowView::findAnchor() const
+{
+    return QStringLiteral("find-c:") + m_row.item.id;
+}
+
+ToolCallDetails *ToolRowView::details(const QString &itemID) const
+{
+    for (const auto &details : m_details) {
+        if (details->itemID() == itemID)
+            return details.get();
+    }
+    return nullptr;
+}
+
+QList<CopyMenuItem> ToolRowView::copyMenuItems() const
+{
+    if (!m_row.hasCopyMenu())
+        return {};
+    const QList<ChatItem> calls = m_row.calls();
+    QStringList ids;
+    for (const ChatItem &call : calls)
+        ids << call.id;
+    QList<CopyMenuItem> items;
+    const ToolRow row = m_row;
+    for (const ToolCopyMenu::Entry &entry : ToolCopyMenu::entries(ids, m_row.isBash())) {
+        const ChatItem call = calls.at(ids.indexOf(entry.itemID));
+        items << CopyMenuItem { CopyMenuItem::Kind::action, entry.title, entry.symbol, true, false,
+            [row, call, kind = entry.kind] { Clipboard::copyText(row.copyText(kind, call)); } };
+    }
+    return items;
+}
+
+bool ToolRowView::run(const Target &target, Transient &transient, double nowMs)
+{
+    const bool local = m_row.sessionID.isEmpty() || !m_row.store;
+    switch (target.action) {
+    case Action::toggle:
+        m_row.toggle();
+        return local;
+    case Action::copyMenu:
+        return false; // the cell opens the menu
+    case Action::openOutput:
+        if (m_env.shell && m_row.item.script) {
+            SubagentPanelModel &panel = m_env.shell->subagents();
+            panel.setSessionID(m_row.sessionID);
+            panel.setOpenRunID(QStringLiteral("script:") + m_row.item.script->taskId);
+        }
+        return false;
+    case Action::image: {
+        if (target.index < 0 || target.index >= m_images.images.size())
+            return false;
+        const ChatImage &image = m_images.images[target.index];
+        if (!local)
+            m_row.store->state(m_row.sessionID).setOpenedChatImage(OpenedChatImage { target.itemID, image });
+        else
+            ChatImageSheet::present(image, imageCache(), nullptr, {});
+        return false;
+    }
+    case Action::copyInput:
+    case Action::copyOutput: {
+        const bool input = target.action == Action::copyInput;
+        for (const ChatItem &call : m_row.calls()) {
+            if (call.id != target.itemID)
+                continue;
+            Clipboard::copyText(m_row.copyText(input ? ToolCallCopy::Kind::command : ToolCallCopy::Kind::output, call));
+            transient.copies[(input ? QStringLiteral("input:") : QStringLiteral("output:")) + call.id].copied(nowMs);
+            return false;
+        }
+        return false;
+    }
+    case Action::prompt:
+        if (!transient.unfoldedPrompts.remove(target.itemID))
+            transient.unfoldedPrompts.insert(target.itemID);
+        return true;
+    case Action::showMore:
+    case Action::showDiff:
+        m_row.setShowsAllLines(target.itemID, true);
+        return local;
+    }
+    return false;
+}
+
+QList<const ChatTextElement *> ToolRowView::texts() const
+{
+    QList<const ChatTextElement *> out { &m_titleText };
+    for (const auto &details : m_details)
+        out += details->texts();
+    return out;
+}
+
+QString ToolRowView::scrollerAt(QPointF point) const
+{
+    for (const auto &details : m_details) {
+        const ToolResultView *result = details->result();
+        if (result && result->scroller() && result->scroller()->frame.contains(point))
+            return details->itemID();
+    }
+    return {};
+}
+
+CappedResultScroller *ToolRowView::scroller(const QString &itemID)
+{
+    ToolCallDetails *d = details(itemID);
+    return d && d->result() ? d->result()->scroller() : nullptr;
+}
+
+void ToolRowView::placeScrolled(const QString &itemID)
+{
+    if (ToolCallDetails *d = details(itemID); d && d->result())
+        d->result()->placeScrolledContent();
+}
+
+bool ToolRowView::scrollSideways(QPointF point, double dx)
+{
+    for (const auto &details : m_details) {
+        if (ToolResultView *result = details->result(); result && result->box().contains(point))
+            return result->scrollSideways(point, dx);
+    }
+    return false;
+}
+
+void ToolRowView::paint(QPainter &painter, const PaintState &state) const
+{
+    const ChatCellEnvironment &env = m_env;
+    const MarkdownColors colors = ChatCellStyle::markdownColors(env);
+    m_layout.paint(painter, env.isDark);
+    const QColor secondary = ChatCellStyle::color(env, SystemColor::secondaryLabel);
+    const QColor tone = m_isError ? ChatCellStyle::color(env, PaletteColor::errorText) : secondary;
+    const QColor muted = ChatCellStyle::color(env, PaletteColor::cardMutedText);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (state.hoveredTarget >= 0 && state.hoveredTarget < m_targets.size()
+        && m_targets[state.hoveredTarget].action == Action::toggle) {
+        QPainterPath path;
+        path.addRoundedRect(m_layout.headerRow.adjusted(-4, 0, 4, 0), 6, 6);
+        painter.fillPath(path, ChatCellStyle::color(env, PaletteColor::rowHover));
+    }
+    Symbols::paint(painter, m_icon, m_symbol, tone);
+    m_titleText.paint(painter, colors,
+        state.selectedText == 0 ? std::pair { state.selectionStart, state.selectionLength } : std::pair { 0, 0 });
+    if (!m_countRect.isNull()) {
+        painter.setFont(m_font);
+        painter.setPen(muted);
+        painter.drawText(m_countRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_countText);
+    }
+    if (m_diffStat) {
+        const QFontMetricsF metrics(m_font);
+        const double baseline = m_diffStatRect.center().y() - metrics.height() / 2 + metrics.ascent();
+        m_diffStat->paint(painter, QPointF(m_diffStatRect.left(), baseline), m_font, env.isDark);
+    }
+    if (!m_spinner.isNull()) {
+        painter.setPen(QPen(secondary, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const int start = int(std::fmod(state.nowMs / 1000.0 * 360.0, 360.0) * 16);
+        painter.drawArc(m_spinner.adjusted(1, 1, -1, -1), -start, 270 * 16);
+    }
+    const auto hovered = [&](Action action) {
+        return state.hoveredTarget >= 0 && state.hoveredTarget < m_targets.size()
+            && m_targets[state.hoveredTarget].action == action;
+    };
+    if (!m_menuButton.isNull())
+        Symbols::paint(painter, m_menuButton.adjusted(2, 2, -2, -2), QStringLiteral("ellipsis.circle"),
+            hovered(Action::copyMenu) ? colors.label : muted);
+    if (!m_outputButton.isNull())
+        Symbols::paint(painter, m_outputButton.adjusted(2, 2, -2, -2), QStringLiteral("text.alignleft"),
+            hovered(Action::openOutput) ? colors.label : secondary);
+    painter.restore();
+
+    if (!m_images.images.isEmpty()) {
+        int hoveredImage = -1;
+        if (hovered(Action::image))
+            hoveredImage = m_targets[state.hoveredTarget].index;
+        m_images.paint(painter, imageCache(), env.isDark, hoveredImage);
+    }
+    int base = 1;
+    for (const auto &details : m_details) {
+        ToolCallDetails::PaintState ds;
+        ds.selectedText = state.selectedText - base;
+        ds.selectionStart = state.selectionStart;
+        ds.selectionLength = state.selectionLength;
+        ds.pointer = state.pointer;
+        ds.rowIsError = m_isError;
+        const auto target = [&](Action action) {
+            return hovered(action) && m_targets[state.hoveredTarget].itemID == details->itemID();
+        };
+        ds.inputCornerHovered = target(Action::copyInput);
+        ds.outputCornerHovered = target(Action::copyOutput);
+        ds.moreHovered = target(Action::showMore);
+        ds.diffMoreHovered = target(Action::showDiff);
+        if (state.transient) {
+            ds.inputCopied
+                = state.transient->copies.value(QStringLiteral("input:") + details->itemID()).isShown(state.nowMs);
+            ds.outputCopied
+                = state.transient->copies.value(QStringLiteral("output:") + details->itemID()).isShown(state.nowMs);
+        }
+        details->paint(painter, env, ds);
+        base += int(details->texts().size());
+    }
+    if (m_footer)
+        ChatCardFooterText::paint(painter, m_layout.footer, m_footerLines, env.isDark);
+}
+
+} // namespace halvery

@@ -1,0 +1,598 @@
+// The painted tool rows inside an offscreen chat list over a real store: single calls as
+// cards, runs with their fold lines and hidden items, open and full-result state with and
+// without a session, headers of board writes, failed and running calls, result collapsing
+// and chunking, the copy menu, and renders of every kind.
+
+#include "list/ChatListFixture.h"
+#include "store/shell/window/SubagentPanelModel.h"
+#include "support/TestMain.h"
+#include "ui/tools/ToolResultView.h"
+#include "ui/tools/ToolRowCell.h"
+#include "ui/tools/ToolRunRowCell.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+ChatItem call(const QString &id, const QString &name, const QString &text, const QString &input,
+    std::optional<QString> result, bool isError = false)
+{
+    ChatItem it = item(id, ChatItemKind::tool);
+    it.text = text;
+    ToolCall tool;
+    tool.useId = QStringLiteral("use-") + id;
+    tool.name = name;
+    tool.input = input;
+    tool.result = std::move(result);
+    if (isError)
+        tool.isError = true;
+    it.tool = tool;
+    return it;
+}
+
+ChatItem reply(const QString &id)
+{
+    ChatItem it = item(id);
+    it.text = QStringLiteral("Looked at it.");
+    return it;
+}
+
+QString numbered(int count, const QString &pattern = QStringLiteral("line %1 of the output"))
+{
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << pattern.arg(i);
+    return out.join(u'\n');
+}
+
+QString boardText()
+{
+    return QStringLiteral("Write /home/u/p/.claude/state/board/tasks.md");
+}
+
+// A run mixing every kind the chat shows.
+QList<ChatItem> mixedRun()
+{
+    ChatItem reminder = item(QStringLiteral("h1"), ChatItemKind::notice);
+    reminder.text = QStringLiteral("Remember to run the tests.");
+    reminder.hidden = ChatHiddenKind::reminder;
+    return {
+        call(QStringLiteral("b1"), QStringLiteral("Bash"), QStringLiteral("Bash: make -j4"),
+            QStringLiteral("{\"command\":\"make -j4\",\"description\":\"Build\"}"), numbered(3)),
+        call(QStringLiteral("e1"), QStringLiteral("Edit"), QStringLiteral("Edit /home/u/p/src/main.cpp"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/src/main.cpp\",\"old_string\":\"int a = "
+                           "1;\",\"new_string\":\"int a = 2;\\nint b = 3;\"}"),
+            QStringLiteral("The file was updated.")),
+        call(QStringLiteral("w1"), QStringLiteral("Write"), QStringLiteral("Write /home/u/p/notes.py"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/notes.py\",\"content\":\"def f():\\n    return 1\\n\"}"),
+            QStringLiteral("File created.")),
+        reminder,
+        call(QStringLiteral("g1"), QStringLiteral("Grep"), QStringLiteral("Grep parse"),
+            QStringLiteral("{\"pattern\":\"parse\",\"output_mode\":\"content\"}"),
+            QStringLiteral("src/a.cpp:12:parse(x);\nsrc/a.cpp-13-next();\nsrc/b.cpp:4:parse(y);")),
+        call(QStringLiteral("l1"), QStringLiteral("Glob"), QStringLiteral("Glob **/*.h"),
+            QStringLiteral("{\"pattern\":\"**/*.h\"}"), QStringLiteral("src/a.h\n/home/u/p/src/b.h")),
+        call(QStringLiteral("r1"), QStringLiteral("Read"), QStringLiteral("Read /home/u/p/src/a.cpp"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/src/a.cpp\"}"),
+            QStringLiteral("     1→int main()\n     2→{\n     3→    return 0;\n     4→}")),
+        call(QStringLiteral("r2"), QStringLiteral("Read"), QStringLiteral("Read /home/u/p/README.md"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/README.md\"}"),
+            QStringLiteral("     1→# Title\n     2→\n     3→Some **bold** text and [a link](https://example.org).")),
+        call(QStringLiteral("m1"), QStringLiteral("mcp__srv__list_items"), QStringLiteral("mcp__srv__list_items"),
+            QStringLiteral("{\"limit\":3}"), QStringLiteral("three items")),
+        call(QStringLiteral("f1"), QStringLiteral("Bash"), QStringLiteral("Bash: false"),
+            QStringLiteral("{\"command\":\"false\"}"), QStringLiteral("Exit code 1"), true),
+        call(QStringLiteral("x1"), QStringLiteral("Bash"), QStringLiteral("Bash: sleep 10"),
+            QStringLiteral("{\"command\":\"sleep 10\"}"), std::nullopt),
+    };
+}
+
+bool hasContent(const QImage &image)
+{
+    const QColor background = image.pixelColor(image.width() - 2, image.height() - 2);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ++differing;
+        }
+    return differing > 200;
+}
+
+QString outputDir()
+{
+    const QString dir
+        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+        + QStringLiteral("/chat");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void setWorking(ChatPaneFixture &p, bool working)
+{
+    SessionInfo info = sampleInfo("s");
+    info.status = working ? SessionStatus::working : SessionStatus::idle;
+    p.state().setInfo(info);
+    p.settle();
+}
+
+template <class Cell> Cell *cellOf(ChatPaneFixture &p, const QString &rowID)
+{
+    return dynamic_cast<Cell *>(p.list().cell(rowID));
+}
+
+// Presses the cell's button named `name` (the first one) through the list's mouse path.
+bool press(ChatPaneFixture &p, const QString &rowID, const QString &name)
+{
+    ChatRowCell *cell = p.list().cell(rowID);
+    if (!cell)
+        return false;
+    const QList<ChatRowCell::Button> buttons = cell->buttons();
+    for (const ChatRowCell::Button &button : buttons) {
+        if (button.name != name && !button.name.startsWith(name))
+            continue;
+        const QPointF at = button.rect.center() + QPointF(0, p.list().rowRect(rowID).top());
+        QTest::mouseClick(p.list().viewport(), Qt::LeftButton, {}, at.toPoint());
+        p.settle();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class ToolRowCellsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runHeaderAndOpenedLines()
+    {
+        ChatPaneFixture p(false, QSize(720, 900));
+        AppPreferences::shared()->setNerdMode(true);
+        p.setChat(mixedRun());
+        auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(run);
+        QCOMPARE(run->countText(), QStringLiteral("10 tool calls"));
+        QCOMPARE(run->namesText(), QStringLiteral("Bash, Edit +5"));
+        QCOMPARE(run->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        QVERIFY(run->isSingleLine());
+        QVERIFY(run->views().empty());
+
+        QVERIFY(press(p, QStringLiteral("run-b1"), QStringLiteral("10 tool calls")));
+        QVERIFY(p.state().expandedChatItemIDs().contains(QStringLiteral("run-b1")));
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(run->isOpen());
+        // Ten fold-line tool rows and the reminder as a notice line.
+        QCOMPARE(int(run->views().size()), 10);
+        QCOMPARE(run->noticeIDs(), QStringList { QStringLiteral("h1") });
+        for (const auto &view : run->views())
+            QVERIFY(view->row().isInFold);
+        // Each child's context holds only its own ids: opening one leaves the others equal.
+        const ToolRow before = run->view(QStringLiteral("g1"))->row();
+        QVERIFY(press(p, QStringLiteral("run-b1"), QStringLiteral("Grep parse")));
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(run->view(QStringLiteral("e1"))->row().context->expandedIDs.isEmpty());
+        QVERIFY(!(run->view(QStringLiteral("g1"))->row() == before));
+        const ToolCallDetails *grep = run->view(QStringLiteral("g1"))->details(QStringLiteral("g1"));
+        QVERIFY(grep && grep->result());
+        QVERIFY(grep->result()->shownText().contains(QStringLiteral("src/a.cpp")));
+        // The home folder shows as "~" in a title.
+        QCOMPARE(run->view(QStringLiteral("e1"))->shownTitle(), QStringLiteral("Edit ~/p/src/main.cpp"));
+    }
+
+    void inputPartsByKind_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown"); // block titles, or the input lines
+        QTest::newRow("edit diff") << "e1" << int(ToolCallDetails::InputKind::diff) << "";
+        QTest::newRow("write diff") << "w1" << int(ToolCallDetails::InputKind::diff) << "";
+        QTest::newRow("unreadable edit as blocks") << "u1" << int(ToolCallDetails::InputKind::blocks) << "Input";
+        QTest::newRow("mcp lines") << "m1" << int(ToolCallDetails::InputKind::lines) << "limit: 3";
+        QTest::newRow("glob lines") << "l1" << int(ToolCallDetails::InputKind::lines) << "pattern: **/*.h";
+    }
+    void inputPartsByKind()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        ChatPaneFixture p(false, QSize(720, 900));
+        QList<ChatItem> chat = mixedRun();
+        chat << call(QStringLiteral("u1"), QStringLiteral("Edit"), QStringLiteral("Edit x"),
+            QStringLiteral("{\"file_path\":\"/a.cpp\",\"old_"), QStringLiteral("ok"));
+        chat.removeIf([&](const ChatItem &it) { return it.id != id; });
+        p.state().setChatItemExpanded(id, true);
+        p.setChat(chat);
+        auto *cell = cellOf<ToolRowCell>(p, id);
+        QVERIFY(cell);
+        const ToolCallDetails *details = cell->rowView().details(id);
+        QVERIFY(details);
+        QCOMPARE(int(details->inputKind()), kind);
+        if (kind == int(ToolCallDetails::InputKind::diff))
+            QVERIFY(details->diff() && details->diff()->shownRowCount() > 0);
+        else if (kind == int(ToolCallDetails::InputKind::blocks))
+            QCOMPARE(details->blockTitles().join(u','), shown);
+        else
+            QCOMPARE(details->inputLinesText(), shown);
+    }
+
+    void editLineCountsAndCappedDiff()
+    {
+        ChatPaneFixture p(false, QSize(720, 1400));
+        const QString text = QStringLiteral("Update /home/u/p/a.py");
+        ChatItem write = call(QStringLiteral("d1"), QStringLiteral("Write"), text,
+            QStringLiteral("{\"file_path\":\"/home/u/p/a.py\",\"content\":\"a\\nb\\nc\\nd\"}"), QStringLiteral("ok"));
+        ChatItem edit = call(QStringLiteral("d2"), QStringLiteral("Edit"), text,
+            QStringLiteral("{\"file_path\":\"/home/u/p/a.py\",\"old_string\":\"x = 1\\ny = 2\","
+                           "\"new_string\":\"x = 3\\ny = 4\\nz = 5\"}"),
+            QStringLiteral("ok"));
+        QStringList oldLines;
+        QStringList newLines;
+        for (int i = 1; i <= 15; ++i) {
+            oldLines << QStringLiteral("value_%1 = %1").arg(i);
+            newLines << QStringLiteral("value_%1 = %2").arg(i).arg(i * 7);
+        }
+        ChatItem big = call(QStringLiteral("d3"), QStringLiteral("Edit"), QStringLiteral("Edit /home/u/p/b.py"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/b.py\",\"old_string\":\"%1\",\"new_string\":\"%2\"}")
+                .arg(oldLines.join(QStringLiteral("\\n")), newLines.join(QStringLiteral("\\n"))),
+            QStringLiteral("ok"));
+        for (const QString &id : { "run-d1", "d1", "d3" })
+            p.state().setChatItemExpanded(id, true);
+        p.setChat({ write, edit, big });
+        auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-d1"));
+        QVERIFY(run);
+        const ToolRowView *line = run->view(QStringLiteral("d1"));
+        QCOMPARE(line->countText(), QStringLiteral("2x"));
+        QVERIFY(line->diffStat());
+        QCOMPARE(line->diffStat()->added, 7);
+        QCOMPARE(line->diffStat()->removed, 2);
+        // A 30-row diff shows 20 rows and a button for the lines behind the rest.
+        const EditDiffView *diff = run->view(QStringLiteral("d3"))->details(QStringLiteral("d3"))->diff();
+        QVERIFY(diff);
+        QCOMPARE(diff->shownRowCount(), 20);
+        QCOMPARE(diff->hiddenLines(), 10);
+        QVERIFY(press(p, QStringLiteral("run-d1"), diff->showAllTitle()));
+        QVERIFY(p.state().fullResultItemIDs().contains(QStringLiteral("d3")));
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-d1"));
+        QCOMPARE(run->view(QStringLiteral("d3"))->details(QStringLiteral("d3"))->diff()->shownRowCount(), 30);
+    }
+
+    void agentPromptShownOnce()
+    {
+        ChatPaneFixture p;
+        QString prompt = QStringLiteral("Review the parser");
+        for (int i = 0; i < 20; ++i)
+            prompt += QStringLiteral("\\nCheck case %1 of the grammar.").arg(i);
+        ChatItem agent = call(QStringLiteral("a1"), QStringLiteral("Task"), QStringLiteral("Task: review"),
+            QStringLiteral("{\"prompt\":\"%1\",\"description\":\"Review\"}").arg(prompt), QStringLiteral("Done."));
+        agent.tool->inputCutAt = 2048;
+        p.state().setChatItemExpanded(QStringLiteral("a1"), true);
+        p.setChat({ agent });
+        const auto details
+            = [&] { return cellOf<ToolRowCell>(p, QStringLiteral("a1"))->rowView().details(QStringLiteral("a1")); };
+        QVERIFY(details()->hasPrompt());
+        QCOMPARE(details()->inputLinesText(), QStringLiteral("description: Review"));
+        QCOMPARE(details()->cutNote(), QStringLiteral("Cut at 2,048 characters"));
+        // The long prompt is folded until "Show more".
+        const double folded = details()->inputPart().height();
+        QCOMPARE(details()->promptToggleTitle(), QStringLiteral("Show more"));
+        QVERIFY(press(p, QStringLiteral("a1"), QStringLiteral("Show more")));
+        QCOMPARE(details()->promptToggleTitle(), QStringLiteral("Show less"));
+        QVERIFY(details()->inputPart().height() > folded + 100);
+    }
+
+    void localStateWithoutSession()
+    {
+        ChatPaneFixture p;
+        p.setChat({ call(QStringLiteral("t1"), QStringLiteral("Glob"), QStringLiteral("Glob *"), QStringLiteral("{}"),
+            numbered(25, QStringLiteral("src/f%1.h"))) });
+        const ChatListEntry entry = *std::find_if(p.list().entries().cbegin(), p.list().entries().cend(),
+            [](const ChatListEntry &e) { return e.id() == QStringLiteral("t1"); });
+        ToolRowCell cell;
+        cell.configure(entry, QString(), *p.list().environment());
+        cell.layOut(600);
+        QVERIFY(!cell.rowView().row().isExpanded());
+        const auto activate = [&](const QString &name) {
+            const QList<ChatRowCell::Button> buttons = cell.buttons();
+            for (int i = 0; i < buttons.size(); ++i) {
+                if (buttons[i].name.startsWith(name)) {
+                    cell.activate(i);
+                    cell.layOut(600);
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(activate(QStringLiteral("Glob *")));
+        QVERIFY(cell.rowView().row().isExpanded());
+        QVERIFY(activate(QStringLiteral("Show 5 more lines")));
+        QCOMPARE(cell.rowView().details(QStringLiteral("t1"))->result()->hiddenCount(), 0);
+        // The session state was never touched.
+        QVERIFY(p.state().expandedChatItemIDs().isEmpty());
+        QVERIFY(p.state().fullResultItemIDs().isEmpty());
+    }
+
+    void contextReadWritesReachSession()
+    {
+        ChatPaneFixture p;
+        p.setChat({ call(QStringLiteral("t1"), QStringLiteral("Read"), QStringLiteral("Read a"), QStringLiteral("{}"),
+            QStringLiteral("x")) });
+        auto *cell = cellOf<ToolRowCell>(p, QStringLiteral("t1"));
+        ToolRow row = cell->rowView().row();
+        // The context says closed while the session state already says open: the context wins.
+        p.state().setChatItemExpanded(QStringLiteral("t1"), true);
+        QVERIFY(row.context && !row.isExpanded());
+        row.toggle();
+        QVERIFY(p.state().expandedChatItemIDs().contains(QStringLiteral("t1")));
+        row.setShowsAllLines(QStringLiteral("t1"), true);
+        QVERIFY(p.state().fullResultItemIDs().contains(QStringLiteral("t1")));
+        QVERIFY(!row.showsAllLines(QStringLiteral("t1")));
+    }
+
+    void repeatsOpenWithTheirFirstCall()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat;
+        for (int i = 0; i < 4; ++i)
+            chat << call(QStringLiteral("w%1").arg(i), QStringLiteral("Write"), boardText(), QStringLiteral("{}"),
+                QStringLiteral("ok"), i == 1);
+        chat << call(QStringLiteral("z1"), QStringLiteral("Grep"), QStringLiteral("Grep a"), QStringLiteral("{}"),
+            QStringLiteral("a"));
+        p.state().setChatItemExpanded(QStringLiteral("run-w0"), true);
+        p.setChat(chat);
+        auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-w0"));
+        QCOMPARE(int(run->views().size()), 2);
+        const ToolRowView *board = run->view(QStringLiteral("w0"));
+        QCOMPARE(board->headerKind(), ToolRowView::HeaderKind::board);
+        QCOMPARE(board->title(), QStringLiteral("Updated the board 4x"));
+        QCOMPARE(board->symbol(), QStringLiteral("square.and.pencil"));
+        QVERIFY(press(p, QStringLiteral("run-w0"), QStringLiteral("Updated the board 4x")));
+        QCOMPARE(p.state().expandedChatItemIDs(), (QSet<QString> { QStringLiteral("run-w0"), QStringLiteral("w0") }));
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-w0"));
+        board = run->view(QStringLiteral("w0"));
+        QCOMPARE(board->accessibilityValue(), QStringLiteral("failed, expanded"));
+        QCOMPARE(int(board->details().size()), 4);
+        for (const auto &details : board->details())
+            QVERIFY(details->boardHeader() && details->boardHeader()->toolName == QStringLiteral("Write"));
+        QCOMPARE(board->details()[1]->boardHeader()->symbolName, QStringLiteral("exclamationmark.triangle.fill"));
+    }
+
+    void imagesAndRowsWithoutCall()
+    {
+        ChatPaneFixture p;
+        ChatItem withImages = call(QStringLiteral("i1"), QStringLiteral("Screenshot"), QStringLiteral("Screenshot"),
+            QStringLiteral("{}"), QStringLiteral("taken"));
+        withImages.images = QList<ChatImage> { ChatImage { QStringLiteral("img-1"), ImageMediaType::png } };
+        ChatItem bare = item(QStringLiteral("n1"), ChatItemKind::tool);
+        bare.text = QStringLiteral("Tool without a call");
+        bare.images = withImages.images;
+        p.setChat({ withImages, reply(QStringLiteral("c1")), bare });
+        // Images show on a closed card; a row without a call has no toggle but its images.
+        const ToolRowView &closed = cellOf<ToolRowCell>(p, QStringLiteral("i1"))->rowView();
+        QVERIFY(closed.showsImages());
+        QVERIFY(closed.details().empty());
+        const ToolRowView &bareView = cellOf<ToolRowCell>(p, QStringLiteral("n1"))->rowView();
+        QVERIFY(bareView.showsImages());
+        QVERIFY(!bareView.cardLayout().showsChevron());
+        for (const ToolRowView::Target &target : bareView.targets())
+            QCOMPARE(int(target.action), int(ToolRowView::Action::image));
+        p.state().setChatItemExpanded(QStringLiteral("n1"), true);
+        p.settle();
+        QVERIFY(!cellOf<ToolRowCell>(p, QStringLiteral("n1"))->rowView().showsCopyMenu());
+        QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("i1"))->findAnchors().keys(),
+            QList<QString> { QStringLiteral("find-c:i1") });
+    }
+
+    void openOutputButton_data()
+    {
+        QTest::addColumn<std::optional<QString>>("result");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("running") << std::optional<QString>() << "{}" << true;
+        QTest::newRow("finished") << std::optional<QString>(QStringLiteral("done")) << "{}" << false;
+        QTest::newRow("background") << std::optional<QString>(QStringLiteral("started"))
+                                    << "{\"run_in_background\":true}" << true;
+    }
+    void openOutputButton()
+    {
+        QFETCH(std::optional<QString>, result);
+        QFETCH(QString, input);
+        QFETCH(bool, shown);
+        ChatPaneFixture p;
+        ChatItem script
+            = call(QStringLiteral("s1"), QStringLiteral("Monitor"), QStringLiteral("Monitor logs"), input, result);
+        ScriptRun run;
+        run.taskId = QStringLiteral("task-7");
+        script.script = run;
+        p.setChat({ script });
+        QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("s1"))->rowView().showsOpenOutput(), shown);
+        if (!shown)
+            return;
+        QVERIFY(press(p, QStringLiteral("s1"), QStringLiteral("Open output")));
+        QCOMPARE(p.shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("script:task-7")));
+        QCOMPARE(p.shell.subagents().sessionID(), std::optional<QString>(QStringLiteral("s")));
+    }
+
+    void cardInsetsAndSpinner()
+    {
+        ChatPaneFixture p;
+        p.setChat({ call(QStringLiteral("x1"), QStringLiteral("Bash"), QStringLiteral("Bash: sleep"),
+            QStringLiteral("{}"), std::nullopt) });
+        auto *cell = cellOf<ToolRowCell>(p, QStringLiteral("x1"));
+        QVERIFY(cell->rowView().cardLayout().input.isSingleLine);
+        QVERIFY(!cell->rowView().showsSpinner());
+        const double closed = cell->height();
+        setWorking(p, true);
+        cell = cellOf<ToolRowCell>(p, QStringLiteral("x1"));
+        QVERIFY(cell->rowView().showsSpinner());
+        QVERIFY(cell->animates());
+        p.state().setChatItemExpanded(QStringLiteral("x1"), true);
+        p.settle();
+        cell = cellOf<ToolRowCell>(p, QStringLiteral("x1"));
+        QVERIFY(!cell->rowView().cardLayout().input.isSingleLine);
+        // Open, with nothing to show but its input box: bottom inset 8 instead of 2.
+        QVERIFY(cell->height() > closed + 6);
+    }
+
+    void resultCollapsingAndChunks_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<qsizetype>("hidden");
+        QTest::addColumn<QList<int>>("chunks");
+        QTest::addColumn<QString>("countLine");
+        QTest::newRow("25 lines") << "Bash" << numbered(25) << false << qsizetype(5) << QList<int> { 20 } << "";
+        QTest::newRow("25 lines full") << "Bash" << numbered(25) << true << qsizetype(0) << QList<int> { 25 } << "";
+        QTest::newRow("100 lines full") << "Bash" << numbered(100) << true << qsizetype(0) << QList<int> { 40, 40, 20 }
+                                        << "";
+        QTest::newRow("25 paths") << "Glob" << numbered(25, QStringLiteral("src/f%1.h")) << false << qsizetype(5)
+                                  << QList<int> {} << "25 files";
+        QTest::newRow("1 path") << "Glob" << QStringLiteral("src/a.h") << false << qsizetype(0) << QList<int> {}
+                                << "1 file";
+    }
+    void resultCollapsingAndChunks()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, result);
+        QFETCH(bool, full);
+        QFETCH(qsizetype, hidden);
+        QFETCH(QList<int>, chunks);
+        QFETCH(QString, countLine);
+        ChatPaneFixture p;
+        // Not "Bash": the Bash row has a view of its own.
+        p.state().setChatItemExpanded(QStringLiteral("t1"), true);
+        if (full)
+            p.state().setFullResultItemIDs({ QStringLiteral("t1") });
+        p.setChat({ call(QStringLiteral("t1"), tool == QStringLiteral("Bash") ? QStringLiteral("Run") : tool,
+            QStringLiteral("call"), QStringLiteral("{}"), result) });
+        const ToolResultView *view
+            = cellOf<ToolRowCell>(p, QStringLiteral("t1"))->rowView().details(QStringLiteral("t1"))->result();
+        QVERIFY(view);
+        QCOMPARE(view->hiddenCount(), hidden);
+        QCOMPARE(view->countLine(), countLine);
+        if (!chunks.isEmpty())
+            QCOMPARE(view->cappedText().chunkLines(), chunks);
+        if (hidden == 0)
+            return;
+        // The button shows all lines: through the session state, for this call only.
+        QVERIFY(press(p, QStringLiteral("t1"), ToolResultView::showMoreTitle(hidden)));
+        QCOMPARE(p.state().fullResultItemIDs(), QSet<QString> { QStringLiteral("t1") });
+        QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("t1"))
+                     ->rowView()
+                     .details(QStringLiteral("t1"))
+                     ->result()
+                     ->hiddenCount(),
+            0);
+    }
+
+    void longChunkedResultLaysOutOnlyWhatShows()
+    {
+        ChatPaneFixture p(false, QSize(600, 500));
+        p.state().setChatItemExpanded(QStringLiteral("t1"), true);
+        p.state().setFullResultItemIDs({ QStringLiteral("t1") });
+        p.setChat({ call(QStringLiteral("t1"), QStringLiteral("Run"), QStringLiteral("call"), QStringLiteral("{}"),
+            numbered(2000)) });
+        p.list().scroll(ChatListScrollTarget::top());
+        p.settle();
+        p.window.grab();
+        const CappedResultText &text = cellOf<ToolRowCell>(p, QStringLiteral("t1"))
+                                           ->rowView()
+                                           .details(QStringLiteral("t1"))
+                                           ->result()
+                                           ->cappedText();
+        QCOMPARE(text.chunkCount(), 50);
+        QVERIFY2(text.laidOutChunks() <= 3, qPrintable(QString::number(text.laidOutChunks())));
+        QVERIFY(text.height() > 2000 * 10);
+    }
+
+    void copyMenuAndCorners_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("bash") << "Bash"
+                              << "Copy Command and Output";
+        QTest::newRow("other") << "Read"
+                               << "Copy Input and Output";
+    }
+    void copyMenuAndCorners()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, first);
+        ChatPaneFixture p;
+        QList<ChatItem> chat { call(QStringLiteral("t1"), tool, QStringLiteral("call"),
+                                   QStringLiteral("{\"command\":\"ls\"}"), QStringLiteral("out")),
+            call(QStringLiteral("t2"), QStringLiteral("Glob"), QStringLiteral("other"), QStringLiteral("{}"),
+                QStringLiteral("x")) };
+        // A closed row has no copy menu.
+        p.setChat(chat);
+        auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-t1"));
+        QVERIFY(run);
+        p.state().setChatItemExpanded(QStringLiteral("run-t1"), true);
+        p.settle();
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-t1"));
+        QVERIFY(!run->view(QStringLiteral("t1"))->showsCopyMenu());
+        p.state().setChatItemExpanded(QStringLiteral("t1"), true);
+        p.settle();
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-t1"));
+        const ToolRowView *view = run->view(QStringLiteral("t1"));
+        QVERIFY(view->showsCopyMenu());
+        QCOMPARE(
+            CopyMenus::describe(view->copyMenuItems()), (QStringList { first, QStringLiteral("Copy Full Details") }));
+        QVERIFY(press(p, QStringLiteral("run-t1"), QStringLiteral("Copy output")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("out"));
+    }
+
+    void rendersToolRows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void rendersToolRows()
+    {
+        QFETCH(bool, dark);
+        ChatPaneFixture p(dark, QSize(760, 2600));
+        AppPreferences::shared()->setNerdMode(true);
+        AppLook::current().applyToApplication();
+        QList<ChatItem> chat = mixedRun();
+        ChatItem single = call(QStringLiteral("s1"), QStringLiteral("Read"), QStringLiteral("Read /home/u/p/src/a.cpp"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/src/a.cpp\"}"), numbered(25, QStringLiteral("%1→int x = 0;")));
+        ChatItem closed
+            = call(QStringLiteral("s2"), QStringLiteral("WebFetch"), QStringLiteral("Fetch https://example.org"),
+                QStringLiteral("{\"url\":\"https://example.org\"}"), QStringLiteral("page"));
+        ChatItem gap = item(QStringLiteral("c1"));
+        gap.text = QStringLiteral("Looked at it.");
+        chat.prepend(gap);
+        chat.prepend(closed);
+        chat.prepend(item(QStringLiteral("c0")));
+        chat.prepend(single);
+        for (const QString &id : { "s1", "run-b1", "b1", "e1", "w1", "h1", "g1", "l1", "r1", "r2", "m1", "f1", "x1" })
+            p.state().setChatItemExpanded(id, true);
+        setWorking(p, true);
+        p.setChat(chat);
+        p.list().scroll(ChatListScrollTarget::top());
+        p.settle();
+        QVERIFY(p.list().frame(QStringLiteral("run-b1")));
+        const QPixmap pixmap = p.window.grab();
+        const QString name = QStringLiteral("tool-rows-%1.png").arg(dark ? u"dark" : u"light");
+        QVERIFY(pixmap.save(outputDir() + u'/' + name));
+        QCOMPARE(pixmap.width(), 760);
+        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+        QVERIFY(p.list().rowRect(QStringLiteral("run-b1")).height() > 600);
+        QCOMPARE(
+            p.list().rowRect(QStringLiteral("s2")).height(), cellOf<ToolRowCell>(p, QStringLiteral("s2"))->height());
+    }
+};
+
+HALVERY_TEST(ToolRowCellsTest);
+#include "ToolRowCellsTest.moc"
