@@ -47,8 +47,8 @@ QApplication &application()
 
 QString textOf(int i)
 {
-    static const QString words = QStringLiteral(
-        "the chat keeps its place while long replies stream in and rows above are measured again ");
+    static const QString words
+        = QStringLiteral("the chat keeps its place while long replies stream in and rows above are measured again ");
     QString text;
     const int sentences = i % 2 == 0 ? 1 : 1 + (i * 7) % 6;
     for (int s = 0; s < sentences; ++s)
@@ -109,10 +109,11 @@ struct Pane
         pane->listPane()->refresh();
         list().layoutCells();
     }
+    // Paints the list into a canvas kept across frames, as a window's backing store is.
     void paint()
     {
         QWidget *viewport = list().viewport();
-        if (image.size() != viewport->size())
+        if (image.width() < viewport->width() || image.height() < viewport->height())
             image = QImage(viewport->size(), QImage::Format_ARGB32_Premultiplied);
         viewport->render(&image);
     }
@@ -174,7 +175,7 @@ void newWidth(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         p.window.resize(width, 800);
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         p.list().layoutCells();
         p.paint();
         worst = std::max(worst, msSince(timer));
@@ -213,10 +214,13 @@ void anchoredRowMove(benchmark::State &state)
     for (auto _ : state) {
         p.list().scroll(ChatListScrollTarget::bottom());
         p.list().layoutCells();
+        // The reader scrolls up, as the wheel does: the list leaves the end.
+        p.list().coordinator()->userScrolling(true);
         for (int step = 0; step < 17; ++step) {
             p.list().setOffset(p.list().offset() - 120);
             p.list().layoutCells();
         }
+        p.list().coordinator()->userScrolling(false);
         QCoreApplication::processEvents();
         const QString row = p.firstVisibleRow();
         const double before = p.list().rowRect(row).top();
