@@ -2,7 +2,8 @@
 // road (session state, grouping, entries, coordinator, list, cells, paint):
 // - scroll frames of 120 points through 4,000 points (worst and mean ms per frame, with
 //   the paint of the frame);
-// - re-measuring at a new width until the rows in view settled (ms);
+// - re-measuring at a new width until every row settled: the worst frame, the resize's own
+//   or one of the idle passes that re-estimate the rows away from the view (ms);
 // - 100 streamed appends while pinned (worst and mean ms per append, with the paint);
 // - the largest move of the anchored row while rows above re-measure (points, to 0.001).
 
@@ -101,6 +102,9 @@ struct Pane
         QCoreApplication::processEvents();
         chat = chatOf(10'000);
         setChat();
+        // The pane shows its chat before the reader scrolls or resizes: the first paint's
+        // one-time costs (font engines, glyph caches) are paid here, as in the app.
+        paint();
     }
     ChatListView &list() { return *pane->listPane()->list(); }
     void setChat()
@@ -169,6 +173,7 @@ void newWidth(benchmark::State &state)
 {
     Pane p;
     double worst = 0;
+    int passes = 0;
     int width = 1000;
     for (auto _ : state) {
         width = width == 1000 ? 820 : 1000;
@@ -179,8 +184,21 @@ void newWidth(benchmark::State &state)
         p.list().layoutCells();
         p.paint();
         worst = std::max(worst, msSince(timer));
+        // The window's own repaint after the resize (a new backing store, every widget) is
+        // the platform's: the list's paint above stands for it.
+        QCoreApplication::sendPostedEvents();
+        // Rows away from the view settle in idle passes, one turn of the event loop each,
+        // every one a frame of its own.
+        while (p.list().staleHeightCount() > 0) {
+            timer.start();
+            QCoreApplication::processEvents();
+            p.paint();
+            worst = std::max(worst, msSince(timer));
+            ++passes;
+        }
     }
     state.counters["worst_ms"] = worst;
+    state.counters["idle_passes"] = double(passes) / double(state.iterations());
 }
 
 void streamedAppends(benchmark::State &state)

@@ -29,6 +29,8 @@ namespace {
 constexpr double kSlack = 0.5;
 constexpr int kAnimationIntervalMs = 50;
 constexpr int kSettlePasses = 16;
+// Rows re-estimated per idle pass after a width change (about a millisecond's work).
+constexpr int kRestimateChunk = 2000;
 } // namespace
 
 // Every change to the rows or their heights runs inside one: geometry changes during it
@@ -71,6 +73,10 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     });
     // An overlay thumb over the list's edge, taking no width from the rows.
     QuietScrollBar::quiet(this);
+    // A zero timer fires once per turn of the event loop, so input and paints run between
+    // the passes.
+    m_restimate.setInterval(0);
+    connect(&m_restimate, &QTimer::timeout, this, &ChatListView::restimatePass);
     m_animation.setInterval(kAnimationIntervalMs);
     connect(&m_animation, &QTimer::timeout, this, [this] {
         const auto [first, last] = visibleRange(0);
@@ -96,6 +102,7 @@ void ChatListView::detach()
         m_preparationCancel->store(true);
     ++m_preparationGeneration;
     m_animation.stop();
+    m_restimate.stop();
     if (m_coordinator && m_coordinator->list() == this)
         m_coordinator->setList(nullptr);
 }
@@ -171,6 +178,7 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         }
         // Heights of rows that neither arrived nor changed carry over.
         QList<double> heights;
+        QList<bool> stale;
         if (!diff.reloadsAll) {
             QList<bool> fresh(entries.size() - same, false);
             for (const QList<qsizetype> *indexes : { &diff.inserted, &diff.reloaded }) {
@@ -180,11 +188,16 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
                 }
             }
             heights.reserve(entries.size());
-            for (qsizetype i = 0; i < same; ++i)
-                heights << m_heights.height(int(i));
+            heights.append(m_heights.heights().first(same));
+            if (m_staleCount > 0) {
+                stale.reserve(entries.size());
+                stale.append(m_stale.first(same));
+            }
             for (qsizetype j = same; j < entries.size(); ++j) {
                 const int old = fresh.at(j - same) ? -1 : m_indexByID.value(entries.at(j).id(), -1);
                 heights << (old >= 0 ? m_heights.height(old) : -1);
+                if (m_staleCount > 0)
+                    stale << (old >= 0 && m_stale.at(old));
             }
         }
         // A repeated id keeps its first index.
@@ -219,6 +232,8 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
                     heights[j] = computeHeight(int(j));
             }
             m_heights.reset(std::move(heights));
+            m_stale = std::move(stale);
+            m_staleCount = int(std::count(m_stale.cbegin(), m_stale.cend(), true));
         }
         reconfigureLiveCells();
         m_geometryReportPending = true;
@@ -247,9 +262,63 @@ void ChatListView::resetHeights()
     for (int i = 0; i < m_entries.size(); ++i)
         heights << computeHeight(i);
     m_heights.reset(std::move(heights));
+    m_stale.clear();
+    m_staleCount = 0;
+    m_restimate.stop();
+}
+
+void ChatListView::restimateAfterWidthChange()
+{
+    // Only the rows around the view get their heights at the new width now; the rest keep
+    // their old ones and are re-estimated in idle passes that hold the reading place.
+    if (m_heights.count() != m_entries.size()) {
+        resetHeights();
+        return;
+    }
+    const auto [first, last] = visibleRange(2 * containerHeight());
+    m_stale = QList<bool>(m_entries.size(), true);
+    m_staleCount = int(m_entries.size());
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        m_heights.set(row, computeHeight(row));
+        m_stale[row] = false;
+        --m_staleCount;
+    }
+    if (m_staleCount > 0)
+        m_restimate.start();
+}
+
+void ChatListView::restimatePass()
+{
+    if (m_staleCount == 0 || m_stale.size() != m_entries.size()) {
+        m_stale.clear();
+        m_staleCount = 0;
+        m_restimate.stop();
+        return;
+    }
+    QList<int> rows;
+    rows.reserve(kRestimateChunk);
+    for (int row = 0; row < m_stale.size() && rows.size() < kRestimateChunk; ++row) {
+        if (m_stale.at(row))
+            rows << row;
+    }
+    restimateRows(rows);
+    if (m_staleCount == 0)
+        m_restimate.stop();
 }
 
 void ChatListView::heightsChanged(const QStringList &rowIDs)
+{
+    QList<int> rows;
+    rows.reserve(rowIDs.size());
+    for (const QString &id : rowIDs) {
+        if (const int row = m_indexByID.value(id, -1); row >= 0)
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    restimateRows(rows);
+}
+
+void ChatListView::restimateRows(const QList<int> &rows)
 {
     {
         Mutation mutation(*this);
@@ -259,14 +328,11 @@ void ChatListView::heightsChanged(const QStringList &rowIDs)
         const bool anchorsAbove = firstVisible >= 0 && m_offset > 0 && !(m_coordinator && m_coordinator->isPinned());
         double shift = 0;
         bool changed = false;
-        QList<int> rows;
-        rows.reserve(rowIDs.size());
-        for (const QString &id : rowIDs) {
-            if (const int row = m_indexByID.value(id, -1); row >= 0)
-                rows << row;
-        }
-        std::sort(rows.begin(), rows.end());
-        for (const int row : std::as_const(rows)) {
+        for (const int row : rows) {
+            if (row < m_stale.size() && m_stale.at(row)) {
+                m_stale[row] = false;
+                --m_staleCount;
+            }
             const double height = computeHeight(row);
             const double old = m_heights.height(row);
             if (height == old)
@@ -512,8 +578,12 @@ void ChatListView::resizeEvent(QResizeEvent *event)
                 visibleRows(), m_offset, [this](const QString &id) { return anchorOffsets(id); });
         {
             Mutation mutation(*this);
-            if (!m_entries.isEmpty())
-                resetHeights();
+            if (!m_entries.isEmpty()) {
+                if (hadWidth)
+                    restimateAfterWidthChange();
+                else
+                    resetHeights();
+            }
             m_geometryReportPending = true;
         }
         if (held)

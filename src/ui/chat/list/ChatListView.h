@@ -14,8 +14,8 @@
 
 #include "net/Clock.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
-#include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatFindAnchorOffsets.h"
+#include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatScrollChain.h"
 #include "ui/chat/list/RowHeightTree.h"
@@ -26,8 +26,8 @@
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <atomic>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace halvery {
@@ -46,8 +46,8 @@ public:
     // Wheel scrolling ends this long after the last wheel event.
     static constexpr qint64 kWheelEndMs = 200;
 
-    ChatListView(QString sessionID, ChatListCoordinator *coordinator, QWidget *parent = nullptr,
-        Clock &clock = Clock::system());
+    ChatListView(
+        QString sessionID, ChatListCoordinator *coordinator, QWidget *parent = nullptr, Clock &clock = Clock::system());
     ~ChatListView() override;
 
     [[nodiscard]] ChatListCoordinator *coordinator() const { return m_coordinator.data(); }
@@ -76,6 +76,9 @@ public:
     // Clamps to [0, content height - container height] (0 for a short content).
     void setOffset(double offset);
     [[nodiscard]] double rowHeight(int row) const { return m_heights.height(row); }
+    // Rows still holding a height from before the last width change (re-estimated in idle
+    // passes).
+    [[nodiscard]] int staleHeightCount() const { return m_staleCount; }
     [[nodiscard]] bool isUserScrolling() const { return m_isUserScrolling; }
 
     // The cell showing a row, when it has one (visible or in the overscan).
@@ -130,6 +133,10 @@ private:
     // Heights.
     [[nodiscard]] double computeHeight(int row) const;
     void resetHeights();
+    void restimateAfterWidthChange();
+    void restimatePass();
+    // Computes the heights of `rows` (ascending) again, holding the rows in view.
+    void restimateRows(const QList<int> &rows);
     void storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height);
     void flushMeasuredHeights();
     void scheduleFlush();
@@ -173,6 +180,9 @@ private:
     QList<ChatListEntry> m_entries;
     QHash<QString, int> m_indexByID;
     RowHeightTree m_heights;
+    QList<bool> m_stale; // empty, or one flag per row
+    int m_staleCount = 0;
+    QTimer m_restimate;
     std::optional<ChatCellEnvironment> m_environment;
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;

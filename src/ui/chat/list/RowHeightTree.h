@@ -16,6 +16,7 @@ public:
     [[nodiscard]] int count() const { return int(m_heights.size()); }
     [[nodiscard]] double height(int row) const { return m_heights.at(row); }
     [[nodiscard]] double total() const { return m_total; }
+    [[nodiscard]] const QList<double> &heights() const { return m_heights; }
 
     // Replaces every height.
     void reset(QList<double> heights)
