@@ -208,17 +208,23 @@ void streamedAppends(benchmark::State &state)
     double total = 0;
     int appends = 0;
     int next = 10'000;
+    p.chat.clear(); // the session's chat is the only copy, as in the app
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            p.chat << chatOf(1, next++);
+            const QList<ChatItem> streamed = chatOf(1, next++);
             QElapsedTimer timer;
             timer.start();
-            p.setChat();
+            // As the store applies a streamed item: merged into the session's chat in
+            // place, then the pane's scheduled refresh.
+            p.f.store->state(QStringLiteral("s")).mergeChat(streamed);
+            p.pane->listPane()->refresh();
+            p.list().layoutCells();
             p.paint();
             const double ms = msSince(timer);
             worst = std::max(worst, ms);
             total += ms;
             ++appends;
+            QCoreApplication::sendPostedEvents();
         }
     }
     state.counters["worst_ms"] = worst;
