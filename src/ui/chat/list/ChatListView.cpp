@@ -301,7 +301,8 @@ void ChatListView::restimatePass()
         if (m_stale.at(row))
             rows << row;
     }
-    restimateRows(rows);
+    if (restimateRows(rows))
+        viewport()->update();
     if (m_staleCount == 0)
         m_restimate.stop();
 }
@@ -316,12 +317,15 @@ void ChatListView::heightsChanged(const QStringList &rowIDs)
     }
     std::sort(rows.begin(), rows.end());
     restimateRows(rows);
+    viewport()->update();
 }
 
-void ChatListView::restimateRows(const QList<int> &rows)
+bool ChatListView::restimateRows(const QList<int> &rows)
 {
+    bool showsChange = false;
     {
         Mutation mutation(*this);
+        const double visibleBottom = m_offset + containerHeight() + insetTop() + kContentInset;
         // Rows wholly above the visible top that change keep the rows in view where they
         // are: the offset moves with them, as the reader's eye would.
         const int firstVisible = m_entries.isEmpty() ? -1 : m_heights.rowAt(m_offset);
@@ -337,17 +341,23 @@ void ChatListView::restimateRows(const QList<int> &rows)
             const double old = m_heights.height(row);
             if (height == old)
                 continue;
-            if (anchorsAbove && m_heights.top(row) - shift + old <= m_offset)
+            const double top = m_heights.top(row) - shift;
+            if (anchorsAbove && top + old <= m_offset)
                 shift += height - old;
+            else if (top < visibleBottom)
+                showsChange = true; // a row in view, or rows above that move the view
             m_heights.set(row, height);
             changed = true;
         }
-        if (shift != 0)
-            m_offset = std::clamp(m_offset + shift, 0.0, maxOffset());
+        if (shift != 0) {
+            const double offset = m_offset + shift;
+            m_offset = std::clamp(offset, 0.0, maxOffset());
+            showsChange = showsChange || m_offset != offset;
+        }
         if (changed)
             m_geometryReportPending = true;
     }
-    viewport()->update();
+    return showsChange;
 }
 
 void ChatListView::storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height)

@@ -135,8 +135,9 @@ private:
     void resetHeights();
     void restimateAfterWidthChange();
     void restimatePass();
-    // Computes the heights of `rows` (ascending) again, holding the rows in view.
-    void restimateRows(const QList<int> &rows);
+    // Computes the heights of `rows` (ascending) again, holding the rows in view; answers
+    // whether what the view shows changed.
+    bool restimateRows(const QList<int> &rows);
     void storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height);
     void flushMeasuredHeights();
     void scheduleFlush();
