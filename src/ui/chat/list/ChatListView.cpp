@@ -176,9 +176,10 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
             while (same < common && m_entries.at(same) == entries.at(same))
                 ++same;
         }
-        // Heights of rows that neither arrived nor changed carry over.
-        QList<double> heights;
-        QList<bool> stale;
+        // Heights of rows that neither arrived nor changed carry over; only the tail's heights
+        // are written again.
+        QList<double> tail;
+        QList<bool> staleTail;
         if (!diff.reloadsAll) {
             QList<bool> fresh(entries.size() - same, false);
             for (const QList<qsizetype> *indexes : { &diff.inserted, &diff.reloaded }) {
@@ -187,17 +188,12 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
                         fresh[j - same] = true;
                 }
             }
-            heights.reserve(entries.size());
-            heights.append(m_heights.heights().first(same));
-            if (m_staleCount > 0) {
-                stale.reserve(entries.size());
-                stale.append(m_stale.first(same));
-            }
+            tail.reserve(entries.size() - same);
             for (qsizetype j = same; j < entries.size(); ++j) {
                 const int old = fresh.at(j - same) ? -1 : m_indexByID.value(entries.at(j).id(), -1);
-                heights << (old >= 0 ? m_heights.height(old) : -1);
+                tail << (old >= 0 ? m_heights.height(old) : -1);
                 if (m_staleCount > 0)
-                    stale << (old >= 0 && m_stale.at(old));
+                    staleTail << (old >= 0 && m_stale.at(old));
             }
         }
         // A repeated id keeps its first index.
@@ -227,13 +223,16 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         if (diff.reloadsAll) {
             resetHeights();
         } else {
-            for (qsizetype j = same; j < heights.size(); ++j) {
-                if (heights.at(j) < 0)
-                    heights[j] = computeHeight(int(j));
+            for (qsizetype j = 0; j < tail.size(); ++j) {
+                if (tail.at(j) < 0)
+                    tail[j] = computeHeight(int(same + j));
             }
-            m_heights.reset(std::move(heights));
-            m_stale = std::move(stale);
-            m_staleCount = int(std::count(m_stale.cbegin(), m_stale.cend(), true));
+            m_heights.replaceFrom(same, tail);
+            if (m_staleCount > 0) {
+                m_stale.resize(same);
+                m_stale.append(staleTail);
+                m_staleCount = int(std::count(m_stale.cbegin(), m_stale.cend(), true));
+            }
         }
         reconfigureLiveCells();
         m_geometryReportPending = true;
