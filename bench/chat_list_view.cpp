@@ -4,7 +4,8 @@
 //   the paint of the frame);
 // - re-measuring at a new width until every row settled: the worst frame, the resize's own
 //   or one of the idle passes that re-estimate the rows away from the view (ms);
-// - 100 streamed appends while pinned (worst and mean ms per append, with the paint);
+// - 100 streamed appends while pinned (ms per append, with the paint: the first after the
+//   load, the worst of the others and the mean of all);
 // - the largest move of the anchored row while rows above re-measure (points, to 0.001).
 
 #include "store/ScriptedSource.h"
@@ -204,6 +205,7 @@ void newWidth(benchmark::State &state)
 void streamedAppends(benchmark::State &state)
 {
     Pane p;
+    double first = 0;
     double worst = 0;
     double total = 0;
     int appends = 0;
@@ -221,12 +223,19 @@ void streamedAppends(benchmark::State &state)
             p.list().layoutCells();
             p.paint();
             const double ms = msSince(timer);
-            worst = std::max(worst, ms);
+            // The first item after the session loaded also pays the session's one-time
+            // work (its id index, the first regrouping after the whole grouping): shown
+            // on its own beside the worst of the others.
+            if (appends == 0)
+                first = ms;
+            else
+                worst = std::max(worst, ms);
             total += ms;
             ++appends;
             QCoreApplication::sendPostedEvents();
         }
     }
+    state.counters["first_ms"] = first;
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = total / std::max(1, appends);
 }

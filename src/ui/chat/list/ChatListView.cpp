@@ -211,7 +211,9 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
             if (!m_indexByID.contains(id))
                 m_indexByID.insert(id, int(i));
         }
-        m_findAnchors.keepRows([this](const QString &id) { return m_indexByID.contains(id); });
+        // Only rows that left drop their find anchors.
+        if (diff.reloadsAll || !diff.removed.isEmpty())
+            m_findAnchors.keepRows([this](const QString &id) { return m_indexByID.contains(id); });
         // Cells of rows that left go back to their pools; the others show their new entries.
         const QStringList liveIDs = liveIDList();
         for (const QString &id : liveIDs) {

@@ -219,7 +219,8 @@ private Q_SLOTS:
     {
         ChatPaneFixture p;
         QList<ChatItem> chat = conversation(80);
-        chat.insert(2, bashItem(QStringLiteral("b1"), lines(30)));
+        // An expanded Bash row away from both ends, never shown: it is prepared off screen.
+        chat.insert(40, bashItem(QStringLiteral("b1"), lines(30)));
         p.state().setChatItemExpanded(QStringLiteral("b1"), true);
         p.setChat(chat);
         QVERIFY(p.list().preparationCount() > 0);
@@ -239,10 +240,14 @@ private Q_SLOTS:
         p.list().storePreparedHeights({ { QStringLiteral("m5"), 345 } }, QStringLiteral("s"), generation);
         QVERIFY(
             ChatRowHeightCache::shared().height(
-                { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(6))
+                { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(5))
             != 345.0);
         p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation);
         QCOMPARE(ChatRowHeightCache::shared().height(key, *bash), std::optional<double>(345.0));
+        // A streamed row does not prepare again the rows whose heights are known.
+        const int runs = p.list().preparationCount();
+        p.setChat(chat + conversation(1, 80));
+        QCOMPARE(p.list().preparationCount(), runs);
 
         // The preparation itself: a cancelled one stops before its first row; with a Bash
         // measure installed only the single finished foreground Bash row gets a height,
@@ -251,7 +256,7 @@ private Q_SLOTS:
         request.sessionID = QStringLiteral("s");
         request.width = 600;
         request.codeFamily = QStringLiteral("Iosevka");
-        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[2] }, { QStringLiteral("b1") }, {},
+        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[40] }, { QStringLiteral("b1") }, {},
             false };
         ChatItem running = bashItem(QStringLiteral("b2"), {});
         running.tool->result.reset();
