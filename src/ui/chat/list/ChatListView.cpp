@@ -29,7 +29,7 @@ namespace {
 constexpr double kSlack = 0.5;
 constexpr int kAnimationIntervalMs = 50;
 constexpr int kSettlePasses = 16;
-// Rows re-estimated per idle pass after a width change (about a millisecond's work).
+// Rows re-estimated per idle pass after a width change (a millisecond or two of work).
 constexpr int kRestimateChunk = 2000;
 } // namespace
 

@@ -3,9 +3,11 @@
 // The chat list of one session: one scroll area that paints its rows from cached cell
 // layouts, with no widget per row. Row heights (a measured height from the shared cache,
 // else an estimate) sit in a Fenwick tree, so the first visible row is a binary descent and
-// a height change costs O(log n). Only the visible rows and one screen of overscan have
-// cells; cells are pooled by reuse kind. The offset is a double that the scroll bar
-// mirrors. Measured heights that differ from the tree reach the coordinator in batches,
+// a height change costs O(log n). At a new width only the rows around the view are
+// estimated at once; the others keep their old heights until idle passes re-estimate them,
+// moving the offset with the rows above so the reading place holds. Only the visible rows
+// and one screen of overscan have cells; cells are pooled by reuse kind. The offset is a
+// double that the scroll bar mirrors. Measured heights that differ from the tree reach the coordinator in batches,
 // never re-entrantly, so it can hold the reading place while rows re-tile.
 //
 // The list is the coordinator's platform list: it applies entry diffs, answers geometry,
