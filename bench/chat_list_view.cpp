@@ -2,8 +2,10 @@
 // road (session state, grouping, entries, coordinator, list, cells, paint):
 // - scroll frames of 120 points through 4,000 points (worst and mean ms per frame, with
 //   the paint of the frame);
-// - re-measuring at a new width until the rows in view settled (ms);
-// - 100 streamed appends while pinned (worst and mean ms per append, with the paint);
+// - re-measuring at a new width until every row settled: the worst frame, the resize's own
+//   or one of the idle passes that re-estimate the rows away from the view (ms);
+// - 100 streamed appends while pinned (ms per append, with the paint: the first after the
+//   load, the worst of the others and the mean of all);
 // - the largest move of the anchored row while rows above re-measure (points, to 0.001).
 
 #include "store/ScriptedSource.h"
@@ -47,8 +49,8 @@ QApplication &application()
 
 QString textOf(int i)
 {
-    static const QString words = QStringLiteral(
-        "the chat keeps its place while long replies stream in and rows above are measured again ");
+    static const QString words
+        = QStringLiteral("the chat keeps its place while long replies stream in and rows above are measured again ");
     QString text;
     const int sentences = i % 2 == 0 ? 1 : 1 + (i * 7) % 6;
     for (int s = 0; s < sentences; ++s)
@@ -101,6 +103,9 @@ struct Pane
         QCoreApplication::processEvents();
         chat = chatOf(10'000);
         setChat();
+        // The pane shows its chat before the reader scrolls or resizes: the first paint's
+        // one-time costs (font engines, glyph caches) are paid here, as in the app.
+        paint();
     }
     ChatListView &list() { return *pane->listPane()->list(); }
     void setChat()
@@ -109,10 +114,11 @@ struct Pane
         pane->listPane()->refresh();
         list().layoutCells();
     }
+    // Paints the list into a canvas kept across frames, as a window's backing store is.
     void paint()
     {
         QWidget *viewport = list().viewport();
-        if (image.size() != viewport->size())
+        if (image.width() < viewport->width() || image.height() < viewport->height())
             image = QImage(viewport->size(), QImage::Format_ARGB32_Premultiplied);
         viewport->render(&image);
     }
@@ -168,40 +174,68 @@ void newWidth(benchmark::State &state)
 {
     Pane p;
     double worst = 0;
+    int passes = 0;
     int width = 1000;
     for (auto _ : state) {
         width = width == 1000 ? 820 : 1000;
         QElapsedTimer timer;
         timer.start();
         p.window.resize(width, 800);
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         p.list().layoutCells();
         p.paint();
         worst = std::max(worst, msSince(timer));
+        // The window's own repaint after the resize (a new backing store, every widget) is
+        // the platform's: the list's paint above stands for it.
+        QCoreApplication::sendPostedEvents();
+        // Rows away from the view settle in idle passes, one turn of the event loop each,
+        // every one a frame of its own.
+        while (p.list().staleHeightCount() > 0) {
+            timer.start();
+            QCoreApplication::processEvents();
+            p.paint();
+            worst = std::max(worst, msSince(timer));
+            ++passes;
+        }
     }
     state.counters["worst_ms"] = worst;
+    state.counters["idle_passes"] = double(passes) / double(state.iterations());
 }
 
 void streamedAppends(benchmark::State &state)
 {
     Pane p;
+    double first = 0;
     double worst = 0;
     double total = 0;
     int appends = 0;
     int next = 10'000;
+    p.chat.clear(); // the session's chat is the only copy, as in the app
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            p.chat << chatOf(1, next++);
+            const QList<ChatItem> streamed = chatOf(1, next++);
             QElapsedTimer timer;
             timer.start();
-            p.setChat();
+            // As the store applies a streamed item: merged into the session's chat in
+            // place, then the pane's scheduled refresh.
+            p.f.store->state(QStringLiteral("s")).mergeChat(streamed);
+            p.pane->listPane()->refresh();
+            p.list().layoutCells();
             p.paint();
             const double ms = msSince(timer);
-            worst = std::max(worst, ms);
+            // The first item after the session loaded also pays the session's one-time
+            // work (its id index, the first regrouping after the whole grouping): shown
+            // on its own beside the worst of the others.
+            if (appends == 0)
+                first = ms;
+            else
+                worst = std::max(worst, ms);
             total += ms;
             ++appends;
+            QCoreApplication::sendPostedEvents();
         }
     }
+    state.counters["first_ms"] = first;
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = total / std::max(1, appends);
 }
@@ -213,10 +247,13 @@ void anchoredRowMove(benchmark::State &state)
     for (auto _ : state) {
         p.list().scroll(ChatListScrollTarget::bottom());
         p.list().layoutCells();
+        // The reader scrolls up, as the wheel does: the list leaves the end.
+        p.list().coordinator()->userScrolling(true);
         for (int step = 0; step < 17; ++step) {
             p.list().setOffset(p.list().offset() - 120);
             p.list().layoutCells();
         }
+        p.list().coordinator()->userScrolling(false);
         QCoreApplication::processEvents();
         const QString row = p.firstVisibleRow();
         const double before = p.list().rowRect(row).top();

@@ -45,6 +45,26 @@ private Q_SLOTS:
         QCOMPARE(frames[1].top(), 10.0);
     }
 
+    void thumbnailsAreScaledAndRoundedOnce()
+    {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        photo.fill(QColor(40, 90, 160));
+        const quint64 before = ChatImageThumbnail::scaleCount();
+        const QPixmap first = ChatImageThumbnail::pixmap(QStringLiteral("rounded"), photo, QSizeF(200, 150), 2);
+        QCOMPARE(first.size(), QSize(400, 300));
+        QCOMPARE(first.devicePixelRatio(), 2.0);
+        const QImage pixels = first.toImage();
+        QCOMPARE(pixels.pixelColor(0, 0).alpha(), 0); // the corner is cut
+        QCOMPARE(pixels.pixelColor(200, 150), QColor(40, 90, 160));
+        QCOMPARE(pixels.pixelColor(200, 0), QColor(40, 90, 160)); // edges stay straight
+        // Repaints take the kept pixmap; another size or pixel ratio scales again.
+        QCOMPARE(ChatImageThumbnail::pixmap(QStringLiteral("rounded"), photo, QSizeF(200, 150), 2).cacheKey(),
+            first.cacheKey());
+        QCOMPARE(ChatImageThumbnail::scaleCount(), before + 1);
+        (void)ChatImageThumbnail::pixmap(QStringLiteral("rounded"), photo, QSizeF(200, 150), 1);
+        QCOMPARE(ChatImageThumbnail::scaleCount(), before + 2);
+    }
+
     void thumbnailSizes()
     {
         QCOMPARE(ChatImageThumbnail::fittedSize(QSizeF(4000, 1000), 220), QSizeF(220, 55));

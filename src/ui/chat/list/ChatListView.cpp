@@ -29,6 +29,8 @@ namespace {
 constexpr double kSlack = 0.5;
 constexpr int kAnimationIntervalMs = 50;
 constexpr int kSettlePasses = 16;
+// Rows re-estimated per idle pass after a width change (a millisecond or two of work).
+constexpr int kRestimateChunk = 2000;
 } // namespace
 
 // Every change to the rows or their heights runs inside one: geometry changes during it
@@ -71,6 +73,10 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     });
     // An overlay thumb over the list's edge, taking no width from the rows.
     QuietScrollBar::quiet(this);
+    // A zero timer fires once per turn of the event loop, so input and paints run between
+    // the passes.
+    m_restimate.setInterval(0);
+    connect(&m_restimate, &QTimer::timeout, this, &ChatListView::restimatePass);
     m_animation.setInterval(kAnimationIntervalMs);
     connect(&m_animation, &QTimer::timeout, this, [this] {
         const auto [first, last] = visibleRange(0);
@@ -96,6 +102,7 @@ void ChatListView::detach()
         m_preparationCancel->store(true);
     ++m_preparationGeneration;
     m_animation.stop();
+    m_restimate.stop();
     if (m_coordinator && m_coordinator->list() == this)
         m_coordinator->setList(nullptr);
 }
@@ -169,8 +176,10 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
             while (same < common && m_entries.at(same) == entries.at(same))
                 ++same;
         }
-        // Heights of rows that neither arrived nor changed carry over.
-        QList<double> heights;
+        // Heights of rows that neither arrived nor changed carry over; only the tail's heights
+        // are written again.
+        QList<double> tail;
+        QList<bool> staleTail;
         if (!diff.reloadsAll) {
             QList<bool> fresh(entries.size() - same, false);
             for (const QList<qsizetype> *indexes : { &diff.inserted, &diff.reloaded }) {
@@ -179,12 +188,12 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
                         fresh[j - same] = true;
                 }
             }
-            heights.reserve(entries.size());
-            for (qsizetype i = 0; i < same; ++i)
-                heights << m_heights.height(int(i));
+            tail.reserve(entries.size() - same);
             for (qsizetype j = same; j < entries.size(); ++j) {
                 const int old = fresh.at(j - same) ? -1 : m_indexByID.value(entries.at(j).id(), -1);
-                heights << (old >= 0 ? m_heights.height(old) : -1);
+                tail << (old >= 0 ? m_heights.height(old) : -1);
+                if (m_staleCount > 0)
+                    staleTail << (old >= 0 && m_stale.at(old));
             }
         }
         // A repeated id keeps its first index.
@@ -202,7 +211,9 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
             if (!m_indexByID.contains(id))
                 m_indexByID.insert(id, int(i));
         }
-        m_findAnchors.keepRows([this](const QString &id) { return m_indexByID.contains(id); });
+        // Only rows that left drop their find anchors.
+        if (diff.reloadsAll || !diff.removed.isEmpty())
+            m_findAnchors.keepRows([this](const QString &id) { return m_indexByID.contains(id); });
         // Cells of rows that left go back to their pools; the others show their new entries.
         const QStringList liveIDs = liveIDList();
         for (const QString &id : liveIDs) {
@@ -214,11 +225,16 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         if (diff.reloadsAll) {
             resetHeights();
         } else {
-            for (qsizetype j = same; j < heights.size(); ++j) {
-                if (heights.at(j) < 0)
-                    heights[j] = computeHeight(int(j));
+            for (qsizetype j = 0; j < tail.size(); ++j) {
+                if (tail.at(j) < 0)
+                    tail[j] = computeHeight(int(same + j));
             }
-            m_heights.reset(std::move(heights));
+            m_heights.replaceFrom(same, tail);
+            if (m_staleCount > 0) {
+                m_stale.resize(same);
+                m_stale.append(staleTail);
+                m_staleCount = int(std::count(m_stale.cbegin(), m_stale.cend(), true));
+            }
         }
         reconfigureLiveCells();
         m_geometryReportPending = true;
@@ -247,41 +263,102 @@ void ChatListView::resetHeights()
     for (int i = 0; i < m_entries.size(); ++i)
         heights << computeHeight(i);
     m_heights.reset(std::move(heights));
+    m_stale.clear();
+    m_staleCount = 0;
+    m_restimate.stop();
+}
+
+void ChatListView::restimateAfterWidthChange()
+{
+    // Only the rows around the view get their heights at the new width now; the rest keep
+    // their old ones and are re-estimated in idle passes that hold the reading place.
+    if (m_heights.count() != m_entries.size()) {
+        resetHeights();
+        return;
+    }
+    const auto [first, last] = visibleRange(2 * containerHeight());
+    m_stale = QList<bool>(m_entries.size(), true);
+    m_staleCount = int(m_entries.size());
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        m_heights.set(row, computeHeight(row));
+        m_stale[row] = false;
+        --m_staleCount;
+    }
+    if (m_staleCount > 0)
+        m_restimate.start();
+}
+
+void ChatListView::restimatePass()
+{
+    if (m_staleCount == 0 || m_stale.size() != m_entries.size()) {
+        m_stale.clear();
+        m_staleCount = 0;
+        m_restimate.stop();
+        return;
+    }
+    QList<int> rows;
+    rows.reserve(kRestimateChunk);
+    for (int row = 0; row < m_stale.size() && rows.size() < kRestimateChunk; ++row) {
+        if (m_stale.at(row))
+            rows << row;
+    }
+    if (restimateRows(rows))
+        viewport()->update();
+    if (m_staleCount == 0)
+        m_restimate.stop();
 }
 
 void ChatListView::heightsChanged(const QStringList &rowIDs)
 {
+    QList<int> rows;
+    rows.reserve(rowIDs.size());
+    for (const QString &id : rowIDs) {
+        if (const int row = m_indexByID.value(id, -1); row >= 0)
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    restimateRows(rows);
+    viewport()->update();
+}
+
+bool ChatListView::restimateRows(const QList<int> &rows)
+{
+    bool showsChange = false;
     {
         Mutation mutation(*this);
+        const double visibleBottom = m_offset + containerHeight() + insetTop() + kContentInset;
         // Rows wholly above the visible top that change keep the rows in view where they
         // are: the offset moves with them, as the reader's eye would.
         const int firstVisible = m_entries.isEmpty() ? -1 : m_heights.rowAt(m_offset);
         const bool anchorsAbove = firstVisible >= 0 && m_offset > 0 && !(m_coordinator && m_coordinator->isPinned());
         double shift = 0;
         bool changed = false;
-        QList<int> rows;
-        rows.reserve(rowIDs.size());
-        for (const QString &id : rowIDs) {
-            if (const int row = m_indexByID.value(id, -1); row >= 0)
-                rows << row;
-        }
-        std::sort(rows.begin(), rows.end());
-        for (const int row : std::as_const(rows)) {
+        for (const int row : rows) {
+            if (row < m_stale.size() && m_stale.at(row)) {
+                m_stale[row] = false;
+                --m_staleCount;
+            }
             const double height = computeHeight(row);
             const double old = m_heights.height(row);
             if (height == old)
                 continue;
-            if (anchorsAbove && m_heights.top(row) - shift + old <= m_offset)
+            const double top = m_heights.top(row) - shift;
+            if (anchorsAbove && top + old <= m_offset)
                 shift += height - old;
+            else if (top < visibleBottom)
+                showsChange = true; // a row in view, or rows above that move the view
             m_heights.set(row, height);
             changed = true;
         }
-        if (shift != 0)
-            m_offset = std::clamp(m_offset + shift, 0.0, maxOffset());
+        if (shift != 0) {
+            const double offset = m_offset + shift;
+            m_offset = std::clamp(offset, 0.0, maxOffset());
+            showsChange = showsChange || m_offset != offset;
+        }
         if (changed)
             m_geometryReportPending = true;
     }
-    viewport()->update();
+    return showsChange;
 }
 
 void ChatListView::storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height)
@@ -512,8 +589,12 @@ void ChatListView::resizeEvent(QResizeEvent *event)
                 visibleRows(), m_offset, [this](const QString &id) { return anchorOffsets(id); });
         {
             Mutation mutation(*this);
-            if (!m_entries.isEmpty())
-                resetHeights();
+            if (!m_entries.isEmpty()) {
+                if (hadWidth)
+                    restimateAfterWidthChange();
+                else
+                    resetHeights();
+            }
             m_geometryReportPending = true;
         }
         if (held)

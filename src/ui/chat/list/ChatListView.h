@@ -3,9 +3,11 @@
 // The chat list of one session: one scroll area that paints its rows from cached cell
 // layouts, with no widget per row. Row heights (a measured height from the shared cache,
 // else an estimate) sit in a Fenwick tree, so the first visible row is a binary descent and
-// a height change costs O(log n). Only the visible rows and one screen of overscan have
-// cells; cells are pooled by reuse kind. The offset is a double that the scroll bar
-// mirrors. Measured heights that differ from the tree reach the coordinator in batches,
+// a height change costs O(log n). At a new width only the rows around the view are
+// estimated at once; the others keep their old heights until idle passes re-estimate them,
+// moving the offset with the rows above so the reading place holds. Only the visible rows
+// and one screen of overscan have cells; cells are pooled by reuse kind. The offset is a
+// double that the scroll bar mirrors. Measured heights that differ from the tree reach the coordinator in batches,
 // never re-entrantly, so it can hold the reading place while rows re-tile.
 //
 // The list is the coordinator's platform list: it applies entry diffs, answers geometry,
@@ -14,8 +16,8 @@
 
 #include "net/Clock.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
-#include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatFindAnchorOffsets.h"
+#include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatScrollChain.h"
 #include "ui/chat/list/RowHeightTree.h"
@@ -26,8 +28,8 @@
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <atomic>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace halvery {
@@ -46,8 +48,8 @@ public:
     // Wheel scrolling ends this long after the last wheel event.
     static constexpr qint64 kWheelEndMs = 200;
 
-    ChatListView(QString sessionID, ChatListCoordinator *coordinator, QWidget *parent = nullptr,
-        Clock &clock = Clock::system());
+    ChatListView(
+        QString sessionID, ChatListCoordinator *coordinator, QWidget *parent = nullptr, Clock &clock = Clock::system());
     ~ChatListView() override;
 
     [[nodiscard]] ChatListCoordinator *coordinator() const { return m_coordinator.data(); }
@@ -76,6 +78,9 @@ public:
     // Clamps to [0, content height - container height] (0 for a short content).
     void setOffset(double offset);
     [[nodiscard]] double rowHeight(int row) const { return m_heights.height(row); }
+    // Rows still holding a height from before the last width change (re-estimated in idle
+    // passes).
+    [[nodiscard]] int staleHeightCount() const { return m_staleCount; }
     [[nodiscard]] bool isUserScrolling() const { return m_isUserScrolling; }
 
     // The cell showing a row, when it has one (visible or in the overscan).
@@ -130,6 +135,11 @@ private:
     // Heights.
     [[nodiscard]] double computeHeight(int row) const;
     void resetHeights();
+    void restimateAfterWidthChange();
+    void restimatePass();
+    // Computes the heights of `rows` (ascending) again, holding the rows in view; answers
+    // whether what the view shows changed.
+    bool restimateRows(const QList<int> &rows);
     void storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height);
     void flushMeasuredHeights();
     void scheduleFlush();
@@ -173,6 +183,9 @@ private:
     QList<ChatListEntry> m_entries;
     QHash<QString, int> m_indexByID;
     RowHeightTree m_heights;
+    QList<bool> m_stale; // empty, or one flag per row
+    int m_staleCount = 0;
+    QTimer m_restimate;
     std::optional<ChatCellEnvironment> m_environment;
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;

@@ -6,6 +6,7 @@
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/chat/list/ChatTextElement.h"
@@ -507,13 +508,20 @@ void ChatListView::schedulePreparation()
     if (!m_environment)
         return;
     ChatRowPreparationRequest request;
+    const qint64 width = ChatRowHeightKey::keyWidth(contentWidth());
+    ChatRowHeightCache &heights = ChatRowHeightCache::shared();
     for (const ChatListEntry &entry : std::as_const(m_entries)) {
         const auto *row = entry.asRow();
         if (!row || row->context.expandedIDs.isEmpty())
             continue;
+        // A row measured or prepared as it is now needs nothing more.
+        const QString rowID = entry.id();
+        if (heights.height({ m_sessionID, rowID, width, m_typographyKey }, entry))
+            continue;
         ChatRowPreparationRow prepared;
-        prepared.rowID = entry.id();
-        prepared.items = row->model.kind == ChatRowModel::Kind::subagentRun ? row->model.items.mid(0, 1) : row->model.items;
+        prepared.rowID = rowID;
+        prepared.items
+            = row->model.kind == ChatRowModel::Kind::subagentRun ? row->model.items.mid(0, 1) : row->model.items;
         prepared.expandedIDs = row->context.expandedIDs;
         prepared.fullResultIDs = row->context.fullResultIDs;
         prepared.hasFooter = row->cost.footer.has_value();
@@ -522,7 +530,7 @@ void ChatListView::schedulePreparation()
     if (request.rows.isEmpty())
         return;
     request.sessionID = m_sessionID;
-    request.width = ChatRowHeightKey::keyWidth(contentWidth());
+    request.width = width;
     request.typographyKey = m_typographyKey;
     request.bodySize = m_environment->bodySize();
     request.codeFamily = m_environment->typography.codeFamily;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace halvery {
 
@@ -73,16 +74,16 @@ double noticeHeight(const ChatItem &item, const ChatRowContext &context, double 
 
 double itemHeight(const ChatItem &item, const ChatRowContext &context, double width, const Metrics &m)
 {
-    const bool expanded = context.expandedIDs.contains(item.id);
+    const auto expanded = [&] { return context.expandedIDs.contains(item.id); };
     switch (item.kind) {
     case ChatItemKind::person: {
         const double b = bubble(item.text, width, m);
-        return b > kBubbleCap && !expanded ? kBubbleCap : b;
+        return b > kBubbleCap && !expanded() ? kBubbleCap : b;
     }
     case ChatItemKind::claude:
         return m.line * double(ChatRowHeightEstimator::textLines(item.text, m.charactersPerLine(width))) + 12;
     case ChatItemKind::tool: {
-        if (!expanded)
+        if (!expanded())
             return m.line + 12;
         double height = m.line + 12 + resultHeight(item, context, m.line);
         if (!ToolRow::boardCallHeaders({ item }).isEmpty())
@@ -172,29 +173,74 @@ double ChatRowHeightEstimator::estimate(const ChatListEntry &entry, double width
         entry.value());
 }
 
+namespace {
+
+// Four UTF-16 units at a time: whether any is a line feed or a surrogate. Most text has
+// neither in most blocks, so a block usually counts as four scalars in one step.
+constexpr quint64 kLanes = 0x0001000100010001ULL;
+constexpr quint64 kHighBits = 0x8000800080008000ULL;
+
+constexpr bool anyZeroLane(quint64 v)
+{
+    return ((v - kLanes) & ~v & kHighBits) != 0;
+}
+
+inline bool blockNeedsCare(quint64 v)
+{
+    return anyZeroLane(v ^ (kLanes * u'\n')) || anyZeroLane((v & (kLanes * 0xF800)) ^ (kLanes * 0xD800));
+}
+
+} // namespace
+
 qint64 ChatRowHeightEstimator::textLines(const QString &text, qint64 charactersPerLine)
 {
     const qint64 n = std::max<qint64>(1, charactersPerLine);
     qint64 lines = 0;
     qint64 count = 0; // scalars of the current piece
-    const QChar *it = text.constData();
-    const QChar *end = it + text.size();
-    for (; it != end; ++it) {
-        const char16_t c = it->unicode();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    const auto unit = [&](qsizetype i) {
+        const char16_t c = units[i];
         if (c == u'\n') {
             lines += std::max<qint64>(1, (count + n - 1) / n);
             count = 0;
-        } else if (!QChar::isLowSurrogate(c) || it == text.constData()
-            || !QChar::isHighSurrogate((it - 1)->unicode())) {
+        } else if (!QChar::isLowSurrogate(c) || i == 0 || !QChar::isHighSurrogate(units[i - 1])) {
             ++count; // a surrogate pair is one scalar
         }
+    };
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 block;
+        std::memcpy(&block, units + i, sizeof block);
+        if (!blockNeedsCare(block)) {
+            count += 4;
+            continue;
+        }
+        for (qsizetype j = i; j < i + 4; ++j)
+            unit(j);
     }
+    for (; i < size; ++i)
+        unit(i);
     return lines + std::max<qint64>(1, (count + n - 1) / n);
 }
 
 qint64 ChatRowHeightEstimator::newlineCount(const QString &text)
 {
-    return text.count(QLatin1Char('\n'));
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    qint64 count = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 block;
+        std::memcpy(&block, units + i, sizeof block);
+        if (!anyZeroLane(block ^ (kLanes * u'\n')))
+            continue;
+        for (qsizetype j = i; j < i + 4; ++j)
+            count += units[j] == u'\n';
+    }
+    for (; i < size; ++i)
+        count += units[i] == u'\n';
+    return count;
 }
 
 double ChatRowHeightEstimator::bubbleHeight(const QString &text, double width, double bodySize)

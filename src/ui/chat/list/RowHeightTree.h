@@ -36,6 +36,29 @@ public:
             m_mask *= 2;
     }
 
+    // Replaces the heights from `from` on with `tail` (a streamed change's rows): the tree
+    // nodes that cover only earlier rows stay, so this is O(tail · log n).
+    void replaceFrom(qsizetype from, const QList<double> &tail)
+    {
+        from = std::clamp<qsizetype>(from, 0, m_heights.size());
+        m_heights.resize(from);
+        m_tree.resize(from + 1);
+        m_heights.reserve(from + tail.size());
+        m_tree.reserve(from + tail.size() + 1);
+        for (const double height : tail) {
+            m_heights.append(height);
+            const qsizetype node = m_heights.size();
+            double sum = height;
+            for (qsizetype child = node - 1; child > node - (node & -node); child -= child & -child)
+                sum += m_tree[child];
+            m_tree.append(sum);
+        }
+        m_total = top(count());
+        m_mask = 1;
+        while (m_mask * 2 <= m_heights.size())
+            m_mask *= 2;
+    }
+
     void set(int row, double height)
     {
         const double delta = height - m_heights[row];

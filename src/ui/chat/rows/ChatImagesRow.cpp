@@ -53,11 +53,22 @@ QPixmap pixmap(const QString &id, const QImage &image, const QSizeF &size, doubl
     if (QPixmap *cached = thumbnails().object(key))
         return *cached;
     ++g_scales;
-    QPixmap scaled = QPixmap::fromImage(image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    scaled.setDevicePixelRatio(dpr);
+    // The rounded corners are cut once here, so a repaint is one plain blit with no clip path.
+    const QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage rounded(pixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    {
+        QPainter painter(&rounded);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(scaled));
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), kRadius * dpr, kRadius * dpr);
+    }
+    QPixmap thumbnail = QPixmap::fromImage(std::move(rounded));
+    thumbnail.setDevicePixelRatio(dpr);
     const qsizetype cost = qsizetype(pixels.width()) * pixels.height() * 4;
-    thumbnails().insert(key, new QPixmap(scaled), cost);
-    return scaled;
+    thumbnails().insert(key, new QPixmap(thumbnail), cost);
+    return thumbnail;
 }
 
 quint64 scaleCount()
@@ -123,24 +134,22 @@ void ChatImagesRow::paint(QPainter &painter, ChatImageCache *cache, bool isDark,
         const QRectF frame = m_frames[i];
         const QString &id = images[i].id;
         QImage decoded = cache ? cache->image(id) : QImage();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(frame, ChatImageThumbnail::kRadius, ChatImageThumbnail::kRadius);
         if (decoded.isNull()) {
             ChatImagePlaceholder::paint(
                 painter, frame, cache && cache->failedIDs().contains(id), isDark, ChatImageThumbnail::kRadius);
         } else {
-            painter.setClipPath(clip, Qt::IntersectClip);
             painter.drawPixmap(frame.topLeft(), ChatImageThumbnail::pixmap(id, decoded, frame.size(), dpr));
         }
         if (i == hovered) {
-            painter.setClipping(false);
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(frame, ChatImageThumbnail::kRadius, ChatImageThumbnail::kRadius);
             QColor shade = AppPalette::system(SystemColor::label, isDark);
             shade.setAlphaF(0.08f);
             painter.fillPath(clip, shade);
+            painter.restore();
         }
-        painter.restore();
     }
 }
 

@@ -341,9 +341,15 @@ void PersonBubbleCell::paint(QPainter &painter, double nowMs, const Selection &s
         painter.setOpacity(kOpacityQueued);
     QPainterPath bubble;
     bubble.addRoundedRect(m_bubble, kRadius, kRadius);
-    QColor tint = ChatRowParts::accent(env);
-    tint.setAlphaF(0.2f);
-    painter.fillPath(bubble, tint);
+    // The accent at 20% over the list's background, composed into one opaque colour: it
+    // looks the same (with the queued opacity too) and an opaque fill paints several times
+    // faster than a translucent one.
+    const QColor accent = ChatRowParts::accent(env);
+    const QColor background = ChatCellStyle::color(env, SystemColor::windowBackground);
+    const auto over = [](float top, float bottom) { return 0.2f * top + 0.8f * bottom; };
+    painter.fillPath(bubble,
+        QColor::fromRgbF(over(accent.redF(), background.redF()), over(accent.greenF(), background.greenF()),
+            over(accent.blueF(), background.blueF())));
     if (m_isQueued) {
         QPen dashed(ChatCellStyle::color(env, SystemColor::tertiaryLabel), 1);
         dashed.setDashPattern({ 4, 3 });

@@ -105,8 +105,7 @@ private Q_SLOTS:
         QCOMPARE(TurnCostCaption::boxedParts(cost, true),
             QStringList({ QStringLiteral("$0.12"), QStringLiteral("in: 1k"), QStringLiteral("cache read: 2.3M") }));
         QCOMPARE(TurnCostCaption::boxedParts(cost, false), QStringList({ QStringLiteral("$0.12") }));
-        QCOMPARE(TurnCostCaption::turnCostText(cost),
-            QStringLiteral("in 1k \u00B7 c_read 2.3M \u00B7 $0.12"));
+        QCOMPARE(TurnCostCaption::turnCostText(cost), QStringLiteral("in 1k \u00B7 c_read 2.3M \u00B7 $0.12"));
         QCOMPARE(TurnCostCaption::boxedHelp(cost, false).split(u'\n'),
             QStringList({ QStringLiteral("Cost of these calls"), QStringLiteral("in + cache read: $0.05"),
                 QStringLiteral("cache write: <$0.01"), QStringLiteral("out: $0.07") }));
@@ -174,6 +173,17 @@ private Q_SLOTS:
             const int row = random.bounded(1000);
             heights[row] = 1 + random.bounded(300);
             tree.set(row, heights[row]);
+        }
+        // Streamed tails: the rows from a point on are replaced by a shorter or longer tail
+        // (nothing, everything, past the end).
+        for (const auto &[from, length] : { std::pair { 990, 7 }, std::pair { 997, 40 }, std::pair { 0, 900 },
+                 std::pair { 513, 487 }, std::pair { 1000, 0 }, std::pair { 2000, 0 } }) {
+            QList<double> tail;
+            for (int i = 0; i < length; ++i)
+                tail << 10 + random.bounded(200);
+            heights = heights.first(std::min<qsizetype>(from, heights.size())) + tail;
+            tree.replaceFrom(from, tail);
+            QCOMPARE(tree.count(), heights.size());
         }
         double top = 0;
         for (int i = 0; i < heights.size(); ++i) {

@@ -4,11 +4,12 @@
 // inner box, selection and copying, row reveals and chat focus.
 
 #include "ChatListFixture.h"
-#include "support/TestMain.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "support/TestMain.h"
 #include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
+#include "ui/chat/list/ChatRowHeightEstimator.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/chat/rows/ChatRowReveal.h"
@@ -120,15 +121,29 @@ private Q_SLOTS:
         }
         // The reading place: the first row ending below the visible top, and how far into it.
         const QString row = p.list().visibleRows().first().id;
-        const double gap = p.list().frame(row)->minY - p.list().geometry().visibleMinY;
+        const auto gapNow = [&] { return p.list().frame(row)->minY - p.list().geometry().visibleMinY; };
+        const double gap = gapNow();
+        // Rows around the view take the new width at once, the others in idle passes that
+        // move the offset with them: the place holds at every step.
         p.window.resize(430, 500);
+        QVERIFY(p.list().staleHeightCount() > 100);
+        QVERIFY2(std::abs(gapNow() - gap) <= 0.5, qPrintable(QString::number(gapNow() - gap)));
         p.settle();
-        const std::optional<ChatVisibleRow> frame = p.list().frame(row);
-        QVERIFY(frame);
-        QVERIFY2(std::abs(frame->minY - p.list().geometry().visibleMinY - gap) <= 0.5,
-            qPrintable(QString::number(frame->minY - p.list().geometry().visibleMinY - gap)));
+        QCOMPARE(p.list().staleHeightCount(), 0);
+        QVERIFY2(std::abs(gapNow() - gap) <= 0.5, qPrintable(QString::number(gapNow() - gap)));
+        // The first row, far above, has its height at the new width.
+        const double bodySize = p.list().environment()->bodySize();
+        QCOMPARE(p.list().rowHeight(0),
+            std::max(1.0, ChatRowHeightEstimator::estimate(p.list().entries().first(), 430, bodySize)));
         // Cells were laid out again at the new width.
         QCOMPARE(p.list().cell(row)->laidOutWidth(), double(p.list().viewport()->width()));
+        // At the end, the list stays at the end while the rows above settle.
+        p.coordinator().jumpToBottom();
+        p.settle();
+        p.window.resize(560, 500);
+        p.settle();
+        QCOMPARE(p.list().staleHeightCount(), 0);
+        QVERIFY(lastRowVisible(p));
     }
 
     void newMessagesGoesToTheDividerThenTheBottom()
@@ -204,7 +219,8 @@ private Q_SLOTS:
     {
         ChatPaneFixture p;
         QList<ChatItem> chat = conversation(80);
-        chat.insert(2, bashItem(QStringLiteral("b1"), lines(30)));
+        // An expanded Bash row away from both ends, never shown: it is prepared off screen.
+        chat.insert(40, bashItem(QStringLiteral("b1"), lines(30)));
         p.state().setChatItemExpanded(QStringLiteral("b1"), true);
         p.setChat(chat);
         QVERIFY(p.list().preparationCount() > 0);
@@ -222,11 +238,16 @@ private Q_SLOTS:
         p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation - 1);
         QVERIFY(ChatRowHeightCache::shared().height(key, *bash) != 345.0);
         p.list().storePreparedHeights({ { QStringLiteral("m5"), 345 } }, QStringLiteral("s"), generation);
-        QVERIFY(ChatRowHeightCache::shared().height(
-                    { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(6))
+        QVERIFY(
+            ChatRowHeightCache::shared().height(
+                { QStringLiteral("s"), QStringLiteral("m5"), key.width, key.typographyKey }, p.list().entries().at(5))
             != 345.0);
         p.list().storePreparedHeights({ { QStringLiteral("b1"), 345 } }, QStringLiteral("s"), generation);
         QCOMPARE(ChatRowHeightCache::shared().height(key, *bash), std::optional<double>(345.0));
+        // A streamed row does not prepare again the rows whose heights are known.
+        const int runs = p.list().preparationCount();
+        p.setChat(chat + conversation(1, 80));
+        QCOMPARE(p.list().preparationCount(), runs);
 
         // The preparation itself: a cancelled one stops before its first row; with a Bash
         // measure installed only the single finished foreground Bash row gets a height,
@@ -235,20 +256,22 @@ private Q_SLOTS:
         request.sessionID = QStringLiteral("s");
         request.width = 600;
         request.codeFamily = QStringLiteral("Iosevka");
-        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[2] }, { QStringLiteral("b1") }, {}, false };
+        request.rows << ChatRowPreparationRow { QStringLiteral("b1"), { chat[40] }, { QStringLiteral("b1") }, {},
+            false };
         ChatItem running = bashItem(QStringLiteral("b2"), {});
         running.tool->result.reset();
-        request.rows << ChatRowPreparationRow { QStringLiteral("b2"), { running }, { QStringLiteral("b2") }, {}, false };
+        request.rows << ChatRowPreparationRow { QStringLiteral("b2"), { running }, { QStringLiteral("b2") }, {},
+            false };
         auto cancel = std::make_shared<std::atomic_bool>(true);
         const quint64 before = ChatRowPreparation::preparedRowCount();
         QVERIFY(ChatRowPreparation::prepare(request, cancel).isEmpty());
         QCOMPARE(ChatRowPreparation::preparedRowCount(), before);
         QString family;
-        ChatRowPreparation::setBashHeight([&family](const ChatRowPreparation::BashContent &content, double, double,
-                                              const QString &codeFamily) {
-            family = codeFamily;
-            return 100.0 + content.result.count(u'\n');
-        });
+        ChatRowPreparation::setBashHeight(
+            [&family](const ChatRowPreparation::BashContent &content, double, double, const QString &codeFamily) {
+                family = codeFamily;
+                return 100.0 + content.result.count(u'\n');
+            });
         const ChatRowPreparation::Heights heights = ChatRowPreparation::prepare(request);
         ChatRowPreparation::setBashHeight({});
         QCOMPARE(heights.size(), 1);
@@ -299,7 +322,8 @@ private Q_SLOTS:
         p.wheel(-40, Qt::ScrollBegin, at);
         p.wheel(-40, Qt::ScrollUpdate, at);
         QCOMPARE(p.list().offset(), chatOffset);
-        QCOMPARE(cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()))->offset, 80.0);
+        QCOMPARE(
+            cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()))->offset, 80.0);
         // A plain mouse wheel scrolls the box while it can.
         p.wheel(-2000, Qt::NoScrollPhase, at);
         const auto after = cell->innerBoxAt(QPointF(at.x(), at.y() - p.list().rowRect(QStringLiteral("t1")).top()));
@@ -326,7 +350,8 @@ private Q_SLOTS:
         const QPoint end = start + QPoint(120, 0);
         QWidget *viewport = p.list().viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(
+            QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
         const QString selected = p.list().selectedText();
