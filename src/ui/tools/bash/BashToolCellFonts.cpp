@@ -48,7 +48,13 @@ double BashToolCellFonts::lineHeight(const QFont &font)
 
 QString BashToolCellFonts::key(const QFont &font)
 {
-    return font.family() + u'|' + QString::number(font.pointSizeF()) + u'|' + QString::number(font.weight());
+    return font.family() + u'|' + QString::number(size(font)) + u'|' + QString::number(font.weight());
+}
+
+double BashToolCellFonts::size(const QFont &font)
+{
+    // Layout points are pixels: the app's fonts are sized in pixels.
+    return font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF();
 }
 
 } // namespace halvery

@@ -24,6 +24,8 @@ struct BashToolCellFonts
 
     // The line height of a font: ceil(ascent + descent + leading + 1).
     [[nodiscard]] static double lineHeight(const QFont &font);
+    // The size in layout points.
+    [[nodiscard]] static double size(const QFont &font);
     // Font name and point size, "Family|10": what a laid-out text depends on.
     [[nodiscard]] static QString key(const QFont &font);
 };
