@@ -8,6 +8,7 @@
 #include "ui/chat/rows/NoticeRowCell.h"
 #include "ui/chat/rows/PersonBubbleCell.h"
 #include "ui/chat/rows/ReplyRowCell.h"
+#include "ui/tools/bash/BashToolCell.h"
 
 namespace halvery {
 
@@ -21,6 +22,8 @@ ChatRowCellRegistry &ChatRowCellRegistry::shared()
         r.add(QStringLiteral("person"), [](const QString &k) { return std::make_unique<PersonBubbleCell>(k); });
         r.add(QStringLiteral("reply"), [](const QString &k) { return std::make_unique<ReplyRowCell>(k); });
         r.add(QStringLiteral("notice"), [](const QString &k) { return std::make_unique<NoticeRowCell>(k); });
+        r.add(QString::fromLatin1(BashToolCell::kReuseKind),
+            [](const QString &k) { return std::make_unique<BashToolCell>(k); });
         for (const char *kind : { "tool", "toolRun", "subagentRun" })
             r.add(QString::fromLatin1(kind), [](const QString &k) { return std::make_unique<ChatToolCell>(k); });
         return r;
