@@ -122,18 +122,22 @@ AttributedText header(const BashHeaderLine &line, bool isError, const QFont &fon
 }
 
 AttributedText commandBlock(const QStringList &subCommands, const QFont &font, const QColor &prompt, double indent,
-    const BashTextColors &colors)
+    const BashTextColors &colors, double spacing)
 {
     AttributedText out;
     ParagraphStyle style;
     style.headIndent = indent;
+    ParagraphStyle spaced = style;
+    spaced.spacingAfter = spacing;
     for (qsizetype i = 0; i < subCommands.size(); ++i) {
-        if (i > 0)
-            out.append(QStringLiteral("\n"), attributes(font, colors.label));
+        const int start = out.length();
         out.append(QStringLiteral("$ "), attributes(font, prompt));
         out.append(commandLine(subCommands.at(i), font, colors));
+        const bool last = i + 1 == subCommands.size();
+        if (!last)
+            out.append(QStringLiteral("\n"), attributes(font, colors.label));
+        out.setParagraphStyle(start, out.length() - start, last || spacing <= 0 ? style : spaced);
     }
-    out.setParagraphStyle(style);
     return out;
 }
 

@@ -42,9 +42,9 @@ namespace BashCommandText {
     const BashHeaderLine &line, bool isError, const QFont &font, const BashTextColors &colors);
 
 // The subcommands one per line, each after a "$ " prompt in `prompt`; wrapped lines of a
-// subcommand start at `indent`.
+// subcommand start at `indent`; `spacing` points between subcommands.
 [[nodiscard]] AttributedText commandBlock(const QStringList &subCommands, const QFont &font, const QColor &prompt,
-    double indent, const BashTextColors &colors);
+    double indent, const BashTextColors &colors, double spacing = 0);
 
 // How many subcommand lines were highlighted rather than found in the cache (for tests).
 [[nodiscard]] quint64 highlightCount();
