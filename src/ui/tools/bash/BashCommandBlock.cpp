@@ -55,8 +55,8 @@ void BashCommandBlock::paint(QPainter &painter, QPointF origin, double nowMs) co
     m_text.origin = local;
     if (onCopy && (isHovered || focusedButton == 0)) {
         paintButtonState(painter, origin, 0, BashDetailBox::copyFrame(m_box));
-        BashDetailBox::paintCopy(painter, BashDetailBox::copyFrame(m_box).translated(origin), m_style.isDark,
-            hoveredButton == 0);
+        BashDetailBox::paintCopy(
+            painter, BashDetailBox::copyFrame(m_box).translated(origin), m_style.isDark, hoveredButton == 0);
     }
 }
 

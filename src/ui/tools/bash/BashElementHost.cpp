@@ -102,7 +102,8 @@ void BashElementHost::mouseReleaseEvent(QMouseEvent *event)
 void BashElementHost::keyPressEvent(QKeyEvent *event)
 {
     const int focused = m_element->focusedButton;
-    if (focused >= 0 && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (focused >= 0
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         const QPointer<BashElementHost> guard(this);
         m_element->activate(focused);
         if (guard)
@@ -145,7 +146,8 @@ void BashElementHost::focusOutEvent(QFocusEvent *event)
 void BashElementHost::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::FontChange)
         relayout();
 }
 

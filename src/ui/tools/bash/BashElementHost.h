@@ -19,8 +19,8 @@ class BashElementHost final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BashElementHost(std::unique_ptr<BashElement> element, QWidget *parent = nullptr,
-        Clock &clock = Clock::system());
+    explicit BashElementHost(
+        std::unique_ptr<BashElement> element, QWidget *parent = nullptr, Clock &clock = Clock::system());
     ~BashElementHost() override;
 
     [[nodiscard]] BashElement &element() const { return *m_element; }

@@ -81,8 +81,8 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
         y += 1 + kSpacing;
         const QFont caption = style.font(TextStyle::caption);
         const QFontMetricsF metrics(caption);
-        m_showMore = QRectF(BashDetailBox::kSideInset, y, std::ceil(metrics.horizontalAdvance(showMoreTitle(m_hidden))) + 2,
-            std::ceil(metrics.height()));
+        m_showMore = QRectF(BashDetailBox::kSideInset, y,
+            std::ceil(metrics.horizontalAdvance(showMoreTitle(m_hidden))) + 2, std::ceil(metrics.height()));
         y += m_showMore.height();
     }
     if (first) { // nothing to show: no box

@@ -5,8 +5,8 @@
 // the tail) and an optional count suffix ("3x", tertiary, cut last); under it the running
 // line while the call runs, or the moved line once it went to the background.
 
-#include "ui/tools/bash/RunningCallLine.h"
 #include "ui/chat/list/ChatTextElement.h"
+#include "ui/tools/bash/RunningCallLine.h"
 
 namespace halvery {
 

@@ -13,9 +13,9 @@ namespace halvery {
 
 namespace {
 constexpr double kSpacing = 8;
-// The time's room: wide enough for the longest time text, so the buttons never move as
+// The time's room: wide enough for the usual time texts, so the buttons do not move as
 // the seconds tick (the app's fonts have equal-width digits).
-const QString kWidestTime = QStringLiteral("background 00h 00m");
+const QString kTimeRoom = QStringLiteral(" 00m 00s");
 } // namespace
 
 QString RunningCallLine::elapsedText(double startedAt, double nowMs)
@@ -39,7 +39,8 @@ double RunningCallLine::layOut(double width, const BashViewStyle &style)
     m_width = width;
     const QFont font = style.font(TextStyle::caption2);
     const QFontMetricsF metrics(font);
-    m_textWidth = std::ceil(metrics.horizontalAdvance(ticks() ? kWidestTime : text(0)));
+    const QString prefix = isMoved ? QStringLiteral("background") : QStringLiteral("running");
+    m_textWidth = std::ceil(metrics.horizontalAdvance(ticks() ? prefix + kTimeRoom : prefix));
     m_buttons.clear();
     const auto add = [&](const QString &title, const QString &help, bool working, std::function<void()> action) {
         m_buttons.append(Placed { title, {}, working, help, std::move(action) });
@@ -78,7 +79,7 @@ void RunningCallLine::paint(QPainter &painter, QPointF origin, double nowMs) con
     painter.save();
     painter.setFont(font);
     painter.setPen(colors.tertiary);
-    painter.drawText(QRectF(origin, QSizeF(m_textWidth + 20, m_height)), Qt::AlignLeft | Qt::AlignVCenter, text(nowMs));
+    painter.drawText(QRectF(origin, QSizeF(m_width, m_height)), Qt::AlignLeft | Qt::AlignVCenter, text(nowMs));
     for (int i = 0; i < m_buttons.size(); ++i) {
         const Placed &b = m_buttons[i];
         RunningLineLook::State state;
