@@ -16,18 +16,54 @@ namespace {
 
 std::atomic<quint64> g_measured { 0 };
 
+// Outputs run to thousands of lines, so a text is hashed once, when its derived output is
+// made, and keys carry that hash; equal keys then cost one comparison of shared strings.
+size_t textHash(const QString &text)
+{
+    static const size_t seed = QHashSeed::globalSeed();
+    return qHash(text, seed);
+}
+
 struct MeasureKey
 {
     QString text;
+    size_t hash = 0;
     QString font;
     double width = 0;
-    bool operator==(const MeasureKey &) const = default;
+    bool operator==(const MeasureKey &other) const
+    {
+        return hash == other.hash && width == other.width && font == other.font && text == other.text;
+    }
 };
 
 size_t qHash(const MeasureKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.text, key.font, key.width);
+    return key.hash ^ qHashMulti(seed, key.font, key.width);
 }
+
+// What a result shows: the exit code split off, the visible lines, the cap.
+struct DerivedKey
+{
+    QString result;
+    size_t hash = 0;
+    bool showsAllLines = false;
+    bool operator==(const DerivedKey &other) const
+    {
+        return hash == other.hash && showsAllLines == other.showsAllLines && result == other.result;
+    }
+};
+
+size_t qHash(const DerivedKey &key, size_t seed = 0)
+{
+    return key.hash ^ (key.showsAllLines ? seed + 1 : seed);
+}
+
+struct Derived
+{
+    std::optional<qint64> code;
+    BashToolCellLayout::Output output;
+    size_t visibleHash = 0;
+};
 
 double measureUncached(const QString &visibleText, const QFont &font, double width)
 {
@@ -77,23 +113,70 @@ const QString &fortySpaceLines()
     return text;
 }
 
-qsizetype lineCount(const QString &text)
+// Whether the text has more than `limit` lines, looking no further than needed.
+bool hasMoreLines(const QString &text, qsizetype limit)
 {
-    return text.count(u'\n') + 1;
+    qsizetype at = -1;
+    for (qsizetype line = 1; line <= limit; ++line) {
+        at = text.indexOf(u'\n', at + 1);
+        if (at < 0)
+            return false;
+    }
+    return true;
+}
+
+double measureHashed(const QString &visibleText, size_t hash, const QFont &font, double width)
+{
+    if (width <= 1 || visibleText.isEmpty())
+        return 0;
+    static ContentCache<MeasureKey, double> cache;
+    const MeasureKey key { visibleText, hash, BashToolCellFonts::key(font), width };
+    return cache.value(key, [&] {
+        ++g_measured;
+        return measureUncached(visibleText, font, width);
+    });
+}
+
+Derived derive(const std::optional<QString> &result, bool showsAllLines)
+{
+    Derived d;
+    QString text;
+    if (result) {
+        const BashToolText::ExitCode exit = BashToolText::exitCode(*result);
+        d.code = exit.code;
+        text = exit.output;
+    }
+    BashToolCellLayout::Output &output = d.output;
+    if (showsAllLines) {
+        // A CR LF pair is one line break; most outputs have no CR at all.
+        output.visibleText = text.contains(u'\r') ? ToolText::withoutCarriageReturns(text) : text;
+        output.hidden = 0;
+        output.isCapped = hasMoreLines(output.visibleText, BashToolCellLayout::kCapLines);
+    } else {
+        const BashToolText::VisibleLines visible = BashToolText::visibleLines(text, BashToolCellLayout::kPreviewLines);
+        output.visibleText = visible.text;
+        output.hidden = visible.hidden;
+        output.isCapped = false;
+    }
+    output.exitText = result && d.code ? QStringLiteral("exit code %1").arg(*d.code) : QStringLiteral("failed");
+    d.visibleHash = textHash(output.visibleText);
+    return d;
+}
+
+Derived derived(const std::optional<QString> &result, bool showsAllLines)
+{
+    if (!result)
+        return derive(result, showsAllLines);
+    static ContentCache<DerivedKey, Derived> cache;
+    const DerivedKey key { *result, textHash(*result), showsAllLines };
+    return cache.value(key, [&] { return derive(result, showsAllLines); });
 }
 
 } // namespace
 
 double BashToolCellLayout::measureOutput(const QString &visibleText, const QFont &font, double width)
 {
-    if (width <= 1 || visibleText.isEmpty())
-        return 0;
-    static ContentCache<MeasureKey, double> cache;
-    MeasureKey key { visibleText, BashToolCellFonts::key(font), width };
-    return cache.value(key, [&] {
-        ++g_measured;
-        return measureUncached(visibleText, font, width);
-    });
+    return measureHashed(visibleText, textHash(visibleText), font, width);
 }
 
 quint64 BashToolCellLayout::measureCount()
@@ -118,24 +201,8 @@ BashToolCellLayout::BashToolCellLayout(
     // Texts.
     headerLine = BashToolText::headerLine(content.command, content.sessionFolder);
     subCommands = BashToolText::splitCommands(content.command);
-    std::optional<qint64> code;
-    QString text;
-    if (content.result) {
-        const BashToolText::ExitCode exit = BashToolText::exitCode(*content.result);
-        code = exit.code;
-        text = exit.output;
-    }
-    if (content.showsAllLines) {
-        output.visibleText = ToolText::withoutCarriageReturns(text);
-        output.hidden = 0;
-        output.isCapped = lineCount(output.visibleText) > kCapLines;
-    } else {
-        const BashToolText::VisibleLines visible = BashToolText::visibleLines(text, kPreviewLines);
-        output.visibleText = visible.text;
-        output.hidden = visible.hidden;
-        output.isCapped = false;
-    }
-    output.exitText = content.result && code ? QStringLiteral("exit code %1").arg(*code) : QStringLiteral("failed");
+    const Derived d = derived(content.result, content.showsAllLines);
+    output = d.output;
 
     // Columns: the card is at most 390/7 body sizes wide (780 at 14 pt), centred with at
     // least 16 on either side.
@@ -187,7 +254,7 @@ BashToolCellLayout::BashToolCellLayout(
             b += lhCaption2 + 4;
         }
         if (!output.visibleText.isEmpty()) {
-            const double measured = measureOutput(output.visibleText, fonts.code, textWidth);
+            const double measured = measureHashed(output.visibleText, d.visibleHash, fonts.code, textWidth);
             outputTextContentHeight = std::max(measured, lhCode);
             const double shown
                 = output.isCapped ? measureOutput(fortySpaceLines(), fonts.code, textWidth) : outputTextContentHeight;
