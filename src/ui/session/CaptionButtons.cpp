@@ -14,7 +14,6 @@ RunningLineButton::RunningLineButton(const QString &title, const QString &help, 
     , m_style(font)
 {
     setText(title);
-    setAccessibleName(title);
     setToolTip(help);
     setTextStyle(font);
     setCursor(Qt::PointingHandCursor);

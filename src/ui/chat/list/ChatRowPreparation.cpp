@@ -28,16 +28,12 @@ ChatRowPreparation::BashHeight &bashHeightSlot()
     return slot;
 }
 
-double bashCellHeight(
-    const ChatRowPreparation::BashContent &content, double rowWidth, double bodySize, const QString &codeFamily);
-
 void prepareBash(const ChatItem &item, bool full)
 {
     const ToolCall &call = *item.tool;
-    (void)BashToolText::command(call.input, item.text);
+    (void)BashToolText::splitCommands(BashToolText::command(call.input, item.text));
     if (!call.result)
         return;
-    (void)BashToolText::splitCommands(BashToolText::command(call.input, item.text));
     QString output = BashToolText::exitCode(*call.result).output;
     if (!full)
         output = BashToolText::visibleLines(output, kPreviewLimit).text;
@@ -103,8 +99,7 @@ quint64 ChatRowPreparation::preparedRowCount()
     return g_preparedRows.load();
 }
 
-ChatRowPreparation::Heights ChatRowPreparation::prepare(
-    const ChatRowPreparationRequest &request, const CancelFlag &cancel)
+ChatRowPreparation::Heights ChatRowPreparation::prepare(const ChatRowPreparationRequest &request, const CancelFlag &cancel)
 {
     BashHeight measure;
     {
