@@ -4,6 +4,8 @@
 #include "ui/tools/ContentCache.h"
 #include "ui/tools/ToolText.h"
 
+#include <QtGui/QFontMetricsF>
+
 #include <atomic>
 
 namespace halvery {
@@ -138,6 +140,17 @@ AttributedText commandBlock(const QStringList &subCommands, const QFont &font, c
             out.append(QStringLiteral("\n"), attributes(font, colors.label));
         out.setParagraphStyle(start, out.length() - start, last || spacing <= 0 ? style : spaced);
     }
+    return out;
+}
+
+AttributedText elided(const AttributedText &text, const QFont &font, double width)
+{
+    const QString shown = QFontMetricsF(font).elidedText(text.text(), Qt::ElideRight, width);
+    if (shown == text.text())
+        return text;
+    const int keep = std::max(0, int(shown.size()) - 1);
+    AttributedText out = text.mid(0, keep);
+    out.append(QStringLiteral("…"), text.attributesAt(std::max(0, keep - 1)));
     return out;
 }
 

@@ -46,6 +46,9 @@ namespace BashCommandText {
 [[nodiscard]] AttributedText commandBlock(const QStringList &subCommands, const QFont &font, const QColor &prompt,
     double indent, const BashTextColors &colors, double spacing = 0);
 
+// The text cut at the tail with "…" to fit `width` in `font` (its look kept), or the text.
+[[nodiscard]] AttributedText elided(const AttributedText &text, const QFont &font, double width);
+
 // How many subcommand lines were highlighted rather than found in the cache (for tests).
 [[nodiscard]] quint64 highlightCount();
 

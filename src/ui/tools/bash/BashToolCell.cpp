@@ -78,18 +78,6 @@ void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const 
         QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
-// The text cut to fit `width` with "…", keeping the attributes of what stays.
-AttributedTextPtr elided(const AttributedText &text, const QFont &font, double width)
-{
-    const QString shown = QFontMetricsF(font).elidedText(text.text(), Qt::ElideRight, width);
-    if (shown == text.text())
-        return makeShared(text);
-    const int keep = std::max(0, int(shown.size()) - 1);
-    AttributedText out = text.mid(0, keep);
-    out.append(QStringLiteral("…"), text.attributesAt(std::max(0, keep - 1)));
-    return makeShared(std::move(out));
-}
-
 } // namespace
 
 BashToolCell::BashToolCell(QString reuseKind)
@@ -227,8 +215,8 @@ double BashToolCell::layOutContent(double width)
     const BashTextColors colors = BashTextColors::make(env.isDark, env.accent);
 
     // Header: one line, cut at the tail to the title's width.
-    m_header.setText(elided(
-        BashCommandText::header(l.headerLine, m_isError, fonts.header, colors), fonts.header, l.titleFrame.width()));
+    m_header.setText(makeShared(BashCommandText::elided(
+        BashCommandText::header(l.headerLine, m_isError, fonts.header, colors), fonts.header, l.titleFrame.width())));
     m_header.layOut(std::max(1.0, l.titleFrame.width()));
     m_header.origin
         = QPointF(l.titleFrame.left(), l.titleFrame.top() + (l.titleFrame.height() - m_header.height()) / 2);
@@ -464,7 +452,10 @@ void BashToolCell::paint(QPainter &painter, double nowMs, const Selection &selec
     DisclosureChevron::paint(painter, l.chevronFrame, true, true, text.tertiary);
     Symbols::paint(painter, l.iconFrame, ToolRow::symbolName(QStringLiteral("Bash"), m_isError),
         m_isError ? text.errorText : text.secondary);
+    painter.save();
+    painter.setClipRect(l.titleFrame.adjusted(0, -2, 0, 2), Qt::IntersectClip);
     m_header.paint(painter, colors);
+    painter.restore();
     if (m_actions.copy)
         Symbols::paint(painter, l.menuFrame.adjusted(2, 2, -2, -2), QStringLiteral("ellipsis.circle"),
             AppPalette::color(PaletteColor::cardMutedText, dark));

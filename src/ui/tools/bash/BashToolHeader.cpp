@@ -12,17 +12,6 @@ namespace halvery {
 namespace {
 constexpr double kSpacing = 8;
 constexpr double kLineSpacing = 2;
-
-AttributedText elided(const AttributedText &text, const QFont &font, double width)
-{
-    const QString shown = QFontMetricsF(font).elidedText(text.text(), Qt::ElideRight, width);
-    if (shown == text.text())
-        return text;
-    const int keep = std::max(0, int(shown.size()) - 1);
-    AttributedText out = text.mid(0, keep);
-    out.append(QStringLiteral("…"), text.attributesAt(std::max(0, keep - 1)));
-    return out;
-}
 } // namespace
 
 BashToolHeader::BashToolHeader()
@@ -56,7 +45,7 @@ double BashToolHeader::layOut(double width, const BashViewStyle &style)
         = std::max(1.0, right - promptWidth - kSpacing - (countSuffix ? m_suffixRect.width() + kSpacing : 0));
     const BashHeaderLine line = BashToolText::headerLine(command, sessionFolder);
     const AttributedText full = BashCommandText::attributed(line, isError, m_font, colors);
-    m_text.setText(makeShared(elided(full, m_font, available)));
+    m_text.setText(makeShared(BashCommandText::elided(full, m_font, available)));
     m_text.setMatches(style.findHighlight.textMatches(m_text.text()->text(), findKey));
     m_text.layOut(available);
     m_text.origin = QPointF(promptWidth + kSpacing, (lineHeight - m_text.height()) / 2);
