@@ -1,11 +1,14 @@
 #include "ui/tools/BashToolText.h"
 
+#include "ui/markdown/AttributedText.h"
+#include "ui/theme/AppPalette.h"
 #include "ui/tools/ContentCache.h"
 #include "ui/tools/ToolText.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 
 namespace halvery::BashToolText {
 
@@ -62,7 +65,299 @@ ExitCode exitCodeValue(const QString &text)
     return ExitCode { code, feed < 0 ? QString() : text.mid(feed + 1) };
 }
 
+const QRegularExpression &leadingCd()
+{
+    // The bare folder is a run of escaped characters (a backslash and the character after
+    // it, a line break excepted) and plain ones; the backslash is not plain, so each run
+    // has exactly one reading and a long run of backslashes never backtracks.
+    static const QRegularExpression pattern = [] {
+        QRegularExpression re(
+            QStringLiteral(
+                R"re(\Acd\s+(?:'([^']*)'|"([^"]*)"|((?:\\[^\n\r]|[^\s'";&\\])++))\s*(?:&&|;)\s+(\S[\s\S]*)\z)re"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        if (!re.isValid())
+            qFatal("leading cd pattern: %s", qPrintable(re.errorString()));
+        re.optimize();
+        return re;
+    }();
+    return pattern;
+}
+
+QString withoutTrailingSlash(const QString &path)
+{
+    return path.size() > 1 && path.endsWith(u'/') ? path.chopped(1) : path;
+}
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+QStringList splitCommandsUncached(const QString &command)
+{
+    QStringList parts;
+    QString current;
+    bool single = false;
+    bool dbl = false;
+    bool tick = false;
+    int depth = 0;
+    const qsizetype n = command.size();
+    const auto flush = [&](QLatin1StringView separator) {
+        QString part = current.trimmed();
+        part += separator;
+        parts.append(part.trimmed());
+        current.clear();
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = command.at(i);
+        const bool hasNext = i + 1 < n;
+        const QChar next = hasNext ? command.at(i + 1) : QChar();
+        if (c == u'\'' && !dbl && !tick) {
+            single = !single;
+        } else if (c == u'"' && !single && !tick) {
+            dbl = !dbl;
+        } else if (c == u'`' && !single && !dbl) {
+            tick = !tick;
+        } else if (c == u'\\' && !single && hasNext) {
+            // A line continuation (LF or CR LF) becomes one space.
+            qsizetype feed = -1;
+            if (next == u'\n')
+                feed = i + 1;
+            else if (next == u'\r' && i + 2 < n && command.at(i + 2) == u'\n')
+                feed = i + 2;
+            if (feed >= 0) {
+                while (!current.isEmpty() && (current.back() == u' ' || current.back() == u'\t'))
+                    current.chop(1);
+                current += u' ';
+                i = feed + 1;
+                while (i < n && (command.at(i) == u' ' || command.at(i) == u'\t'))
+                    ++i;
+                continue;
+            }
+            current += c;
+            current += next;
+            i += 2;
+            continue;
+        } else if (!single && !dbl && !tick) {
+            const QChar previous = i > 0 ? command.at(i - 1) : QChar();
+            const bool hasPrevious = i > 0;
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u'{') {
+                const bool before = !hasPrevious || isSpace(previous) || previous == u';' || previous == u'&'
+                    || previous == u'|' || previous == u'(';
+                if (before && hasNext && isSpace(next))
+                    ++depth;
+            } else if (c == u')') {
+                depth = std::max(0, depth - 1);
+            } else if (c == u'}') {
+                if (hasPrevious && (isSpace(previous) || previous == u';' || previous == u'}'))
+                    depth = std::max(0, depth - 1);
+            } else if (depth == 0 && ((c == u'&' && next == u'&') || (c == u';' && next == u' '))) {
+                flush(c == u'&' ? QLatin1StringView(" &&") : QLatin1StringView(" ;"));
+                i += 2;
+                while (i < n && command.at(i) == u' ')
+                    ++i;
+                continue;
+            }
+        }
+        current += c;
+        ++i;
+    }
+    const QString last = current.trimmed();
+    if (!last.isEmpty())
+        parts.append(last);
+    return parts;
+}
+
+// The SGR sequence starting at or after `from`: an optional ESC, "[", numbers separated
+// by ";", "m". Gives its start, its end and its numbers' text.
+struct Sequence
+{
+    qsizetype start = -1;
+    qsizetype end = -1;
+    qsizetype numbersStart = 0;
+};
+
+Sequence nextSequence(const QString &text, qsizetype from)
+{
+    const qsizetype n = text.size();
+    for (qsizetype p = text.indexOf(u'[', from); p >= 0; p = text.indexOf(u'[', p + 1)) {
+        qsizetype k = p + 1;
+        bool ok = false;
+        while (true) {
+            const qsizetype digits = k;
+            while (k < n && text.at(k) >= u'0' && text.at(k) <= u'9')
+                ++k;
+            if (k == digits)
+                break;
+            if (k < n && text.at(k) == u';') {
+                ++k;
+                continue;
+            }
+            ok = k < n && text.at(k) == u'm';
+            break;
+        }
+        if (!ok)
+            continue;
+        const qsizetype start = p > from && text.at(p - 1) == QChar(0x1B) ? p - 1 : p;
+        return Sequence { start, k + 1, p + 1 };
+    }
+    return {};
+}
+
+AnsiText ansiRunsUncached(const QString &output)
+{
+    AnsiText out;
+    int color = 0;
+    bool bold = false;
+    bool dim = false;
+    const auto emit = [&](qsizetype from, qsizetype to) {
+        if (to <= from)
+            return;
+        const int start = int(out.text.size());
+        out.text += QStringView(output).mid(from, to - from);
+        AnsiRun run { start, int(to - from), color, bold, dim };
+        if (!out.runs.isEmpty()) {
+            AnsiRun &last = out.runs.last();
+            if (last.colorCode == run.colorCode && last.bold == run.bold && last.dim == run.dim) {
+                last.length += run.length;
+                return;
+            }
+        }
+        out.runs.append(run);
+    };
+    qsizetype cursor = 0;
+    while (true) {
+        const Sequence sequence = nextSequence(output, cursor);
+        if (sequence.start < 0)
+            break;
+        emit(cursor, sequence.start);
+        const QStringView numbers
+            = QStringView(output).mid(sequence.numbersStart, sequence.end - 1 - sequence.numbersStart);
+        for (QStringView piece : numbers.split(u';')) {
+            bool ok = false;
+            const int code = piece.toInt(&ok);
+            if (!ok)
+                continue;
+            switch (code) {
+            case 0:
+                color = 0;
+                bold = false;
+                dim = false;
+                break;
+            case 1:
+                bold = true;
+                break;
+            case 2:
+                dim = true;
+                break;
+            case 22:
+                bold = false;
+                dim = false;
+                break;
+            case 39:
+                color = 0;
+                break;
+            default:
+                if (AppPalette::ansiColor(code))
+                    color = code;
+                break;
+            }
+        }
+        cursor = sequence.end;
+    }
+    emit(cursor, output.size());
+    return out;
+}
+
 } // namespace
+
+QString headerCommand(const QString &command)
+{
+    QString line = command;
+    for (const QString &candidate : ToolText::lines(command, ToolText::EmptyLines::drop)) {
+        line = candidate;
+        break;
+    }
+    qsizetype from = 0;
+    qsizetype to = line.size();
+    while (from < to && (line.at(from) == u' ' || line.at(from) == u'\t'))
+        ++from;
+    while (to > from && (line.at(to - 1) == u' ' || line.at(to - 1) == u'\t'))
+        --to;
+    line = line.mid(from, to - from);
+    if (line.size() <= 60)
+        return line;
+    const QList<int> bounds = ToolText::characterBounds(line);
+    if (bounds.size() - 1 <= 60)
+        return line;
+    return line.left(bounds.at(57)) + QStringLiteral("...");
+}
+
+BashHeaderLine headerLine(const QString &command, const std::optional<QString> &sessionFolder)
+{
+    const QString display = ToolText::abbreviatingHome(command);
+    const BashHeaderLine fallback { headerCommand(display), std::nullopt };
+    const QRegularExpressionMatch match = leadingCd().match(display.trimmed());
+    if (!match.hasMatch())
+        return fallback;
+    QString folder;
+    if (match.capturedStart(1) >= 0)
+        folder = match.captured(1);
+    else if (match.capturedStart(2) >= 0)
+        folder = match.captured(2);
+    else
+        folder = match.captured(3);
+    if (folder.isEmpty() || folder == u"-")
+        return fallback;
+    folder = withoutTrailingSlash(folder);
+    std::optional<QString> shown = folder;
+    if (sessionFolder) {
+        const QString base = withoutTrailingSlash(ToolText::abbreviatingHome(*sessionFolder));
+        if (folder == base)
+            shown.reset();
+        else if (folder.startsWith(base + u'/'))
+            shown = folder.mid(base.size() + 1);
+    }
+    return BashHeaderLine { headerCommand(match.captured(4)), shown };
+}
+
+QStringList splitCommands(const QString &command)
+{
+    static ContentCache<QString, QStringList> cache;
+    return cache.value(command, [&] { return splitCommandsUncached(command); });
+}
+
+AnsiText ansiRuns(const QString &output)
+{
+    static ContentCache<QString, AnsiText> cache;
+    return cache.value(output, [&] { return ansiRunsUncached(output); });
+}
+
+AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
+{
+    const AnsiText styled = ansiRuns(output);
+    AttributedText out;
+    QFont bold = paint.font;
+    bold.setBold(true);
+    for (const AnsiRun &run : styled.runs) {
+        if (run.length <= 0)
+            continue;
+        TextAttributes attributes;
+        attributes.font = run.bold ? bold : paint.font;
+        QColor color
+            = run.colorCode ? AppPalette::ansiColor(run.colorCode).value_or(paint.defaultColor) : paint.defaultColor;
+        if (run.dim) {
+            color = run.colorCode ? color : paint.primary;
+            color.setAlphaF(float(color.alphaF() * 0.6));
+        }
+        attributes.foreground = color;
+        out.append(styled.text.mid(run.start, run.length), attributes);
+    }
+    return out;
+}
 
 QString command(const QString &input, const QString &summary)
 {

@@ -10,6 +10,7 @@
 #include "ui/chat/rows/ReplyRowCell.h"
 #include "ui/tools/ToolRowCell.h"
 #include "ui/tools/ToolRunRowCell.h"
+#include "ui/tools/bash/BashToolCell.h"
 
 namespace halvery {
 
@@ -26,6 +27,8 @@ ChatRowCellRegistry &ChatRowCellRegistry::shared()
         r.add(QStringLiteral("tool"), [](const QString &k) { return std::make_unique<ToolRowCell>(k); });
         r.add(QStringLiteral("toolRun"), [](const QString &k) { return std::make_unique<ToolRunRowCell>(k); });
         r.add(QStringLiteral("subagentRun"), [](const QString &k) { return std::make_unique<ChatToolCell>(k); });
+        r.add(QString::fromLatin1(BashToolCell::kReuseKind),
+            [](const QString &k) { return std::make_unique<BashToolCell>(k); });
         return r;
     }();
     return registry;

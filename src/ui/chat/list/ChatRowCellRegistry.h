@@ -20,7 +20,7 @@ public:
     using Factory = std::function<std::unique_ptr<ChatRowCell>(const QString &reuseKind)>;
 
     // The app's cells: earlier, working, divider, person, reply, notice, tool, toolRun,
-    // subagentRun.
+    // subagentRun, and the native Bash cell (tool.bash.native).
     [[nodiscard]] static ChatRowCellRegistry &shared();
 
     void add(const QString &reuseKind, Factory factory);

@@ -5,6 +5,7 @@
 #include "ui/tools/EditDiff.h"
 #include "ui/tools/ToolDetailText.h"
 #include "ui/tools/ToolResultText.h"
+#include "ui/tools/bash/BashToolCellLayout.h"
 
 #include <QtCore/QMutex>
 
@@ -30,13 +31,29 @@ ChatRowPreparation::BashHeight &bashHeightSlot()
 void prepareBash(const ChatItem &item, bool full)
 {
     const ToolCall &call = *item.tool;
-    (void)BashToolText::command(call.input, item.text);
+    (void)BashToolText::splitCommands(BashToolText::command(call.input, item.text));
     if (!call.result)
         return;
     QString output = BashToolText::exitCode(*call.result).output;
     if (!full)
         output = BashToolText::visibleLines(output, kPreviewLimit).text;
-    Q_UNUSED(output);
+    (void)BashToolText::ansiRuns(output);
+}
+
+// The native Bash cell's own layout, as the cell builds it without its footer, session
+// folder and open button.
+double bashCellHeight(
+    const ChatRowPreparation::BashContent &content, double rowWidth, double bodySize, const QString &codeFamily)
+{
+    BashToolCellLayout::Content c;
+    c.command = content.command;
+    c.result = content.result;
+    c.isError = content.isError;
+    c.showsAllLines = content.showsAllLines;
+    c.inputCutAt = content.inputCutAt;
+    c.resultCutAt = content.resultCutAt;
+    c.hasFooter = content.hasFooter;
+    return BashToolCellLayout(c, rowWidth, bodySize, BashToolCellFonts::make(bodySize, codeFamily)).rowHeight;
 }
 
 void prepareOther(const ChatItem &item, bool full, bool isDark)
@@ -89,6 +106,8 @@ ChatRowPreparation::Heights ChatRowPreparation::prepare(const ChatRowPreparation
         QMutexLocker lock(&bashMutex());
         measure = bashHeightSlot();
     }
+    if (!measure)
+        measure = bashCellHeight;
     Heights heights;
     for (const ChatRowPreparationRow &row : request.rows) {
         if (cancel && cancel->load())

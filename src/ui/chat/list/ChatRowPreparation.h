@@ -61,8 +61,8 @@ struct ChatRowPreparation
         std::optional<qint64> resultCutAt;
         bool hasFooter = false;
     };
-    // The height of a native Bash row at a width, body size and code family; installed
-    // by the Bash cell. Without it no heights are prepared (caches are still filled).
+    // The height of a native Bash row at a width, body size and code family: the Bash
+    // cell's layout unless a test installs another measure.
     using BashHeight = std::function<double(const BashContent &, double rowWidth, double bodySize, const QString &codeFamily)>;
     static void setBashHeight(BashHeight measure);
 

@@ -1,0 +1,72 @@
+#include "ui/tools/bash/BashCommandBlock.h"
+
+#include "ui/kit/Clipboard.h"
+#include "ui/markdown/MarkdownColors.h"
+#include "ui/tools/bash/BashDetailBox.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace halvery {
+
+BashCommandBlock::BashCommandBlock() = default;
+BashCommandBlock::~BashCommandBlock() = default;
+
+bool BashCommandBlock::isEmpty() const
+{
+    return BashToolText::splitCommands(command).isEmpty();
+}
+
+double BashCommandBlock::layOut(double width, const BashViewStyle &style)
+{
+    m_style = style;
+    m_width = width;
+    const QStringList parts = BashToolText::splitCommands(command);
+    if (parts.isEmpty()) {
+        m_box = QRectF();
+        m_height = 0;
+        return 0;
+    }
+    const BashTextColors colors = style.colors();
+    const QFont font = style.codeFont(TextStyle::caption);
+    QColor prompt = colors.accent;
+    prompt.setAlphaF(prompt.alphaF() * 0.7f);
+    const double indent = std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("$ ")));
+    m_text.setText(makeShared(BashCommandText::commandBlock(parts, font, prompt, indent, colors, 4)));
+    const double textWidth = std::max(1.0, width - 2 * BashDetailBox::kSideInset);
+    m_text.layOut(textWidth);
+    m_text.origin = QPointF(BashDetailBox::kSideInset, BashDetailBox::kTopInset);
+    m_box = QRectF(0, 0, width, std::ceil(m_text.height() + 2 * BashDetailBox::kTopInset));
+    m_height = m_box.height();
+    return m_height;
+}
+
+void BashCommandBlock::paint(QPainter &painter, QPointF origin, double nowMs) const
+{
+    Q_UNUSED(nowMs);
+    if (m_box.isEmpty())
+        return;
+    BashDetailBox::paint(painter, m_box.translated(origin), m_style.isDark);
+    const QPointF local = m_text.origin;
+    m_text.origin = local + origin;
+    m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light());
+    m_text.origin = local;
+    if (onCopy && (isHovered || focusedButton == 0)) {
+        paintButtonState(painter, origin, 0, BashDetailBox::copyFrame(m_box));
+        BashDetailBox::paintCopy(
+            painter, BashDetailBox::copyFrame(m_box).translated(origin), m_style.isDark, hoveredButton == 0);
+    }
+}
+
+QList<BashElement::Button> BashCommandBlock::buttons() const
+{
+    if (!onCopy || m_box.isEmpty())
+        return {};
+    const auto copy = onCopy;
+    return { Button { BashDetailBox::copyFrame(m_box), QStringLiteral("Copy command"), QStringLiteral("Copy"),
+        [copy] { Clipboard::copyText(copy()); } } };
+}
+
+} // namespace halvery

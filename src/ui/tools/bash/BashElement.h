@@ -1,0 +1,83 @@
+#pragma once
+
+// The painted Bash views (header, running line, command and output blocks, details) share
+// this small interface, so a tool row cell hosts them like any painted part and a plain
+// widget (BashElementHost) can host one on its own:
+//   double h = element.layOut(width, style);          // lays out, gives the height
+//   element.paint(painter, origin, nowMs);            // draws at origin
+//   int b = element.buttonAt(point);                  // point in element coordinates
+//   element.activate(b);                              // runs that button's action
+// buttons() lists the clickable areas in Tab order; hovered/focused index into it; ticks()
+// says whether paint() shows a clock (repaint once a second, on the host's one timer).
+
+#include "ui/kit/FindHighlight.h"
+#include "ui/theme/AppTypography.h"
+#include "ui/tools/bash/BashCommandText.h"
+
+#include <QtCore/QList>
+#include <QtCore/QRectF>
+#include <QtGui/QColor>
+
+#include <functional>
+
+class QPainter;
+
+namespace halvery {
+
+// What the painted Bash views are drawn with: appearance, accent, the user's fonts and the
+// window's find highlight.
+struct BashViewStyle
+{
+    bool isDark = false;
+    QColor accent;
+    AppTypography typography;
+    FindHighlight findHighlight;
+
+    [[nodiscard]] QFont font(TextStyle style, std::optional<FontWeight> weight = std::nullopt) const;
+    [[nodiscard]] QFont codeFont(TextStyle style) const;
+    [[nodiscard]] BashTextColors colors() const;
+    // The current look's appearance, accent and fonts.
+    [[nodiscard]] static BashViewStyle current();
+};
+
+class BashElement
+{
+public:
+    struct Button
+    {
+        QRectF rect;
+        QString name; // accessible name
+        QString help;
+        std::function<void()> action; // none: shown but inert (a pending move)
+    };
+
+    virtual ~BashElement() = default;
+
+    // Lays out at `width` and gives the height.
+    virtual double layOut(double width, const BashViewStyle &style) = 0;
+    [[nodiscard]] double height() const { return m_height; }
+    [[nodiscard]] double width() const { return m_width; }
+    virtual void paint(QPainter &painter, QPointF origin, double nowMs) const = 0;
+    [[nodiscard]] virtual QList<Button> buttons() const { return {}; }
+    [[nodiscard]] virtual bool ticks() const { return false; }
+    // Whether paint() shows something that moves (a spinner): repaint every frame.
+    [[nodiscard]] virtual bool animates() const { return false; }
+
+    [[nodiscard]] int buttonAt(QPointF point) const;
+    // Runs a button's action; answers whether it had one.
+    bool activate(int index) const;
+
+    int hoveredButton = -1;
+    int focusedButton = -1;
+    bool isHovered = false; // the pointer is over the element (copy buttons show)
+
+protected:
+    // Hover fill and focus ring of the button at `index` (drawn under its label).
+    void paintButtonState(QPainter &painter, QPointF origin, int index, const QRectF &rect) const;
+
+    BashViewStyle m_style;
+    double m_width = 0;
+    double m_height = 0;
+};
+
+} // namespace halvery

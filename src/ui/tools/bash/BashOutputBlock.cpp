@@ -1,0 +1,149 @@
+#include "ui/tools/bash/BashOutputBlock.h"
+
+#include "ui/kit/Clipboard.h"
+#include "ui/markdown/MarkdownColors.h"
+#include "ui/theme/AppPalette.h"
+#include "ui/tools/ToolText.h"
+#include "ui/tools/bash/BashDetailBox.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+constexpr double kSpacing = 4;
+
+QString showMoreTitle(qsizetype hidden)
+{
+    return QStringLiteral("Show ") + QString::number(hidden) + QStringLiteral(" more lines");
+}
+} // namespace
+
+BashOutputBlock::BashOutputBlock() = default;
+BashOutputBlock::~BashOutputBlock() = default;
+
+QString BashOutputBlock::exitText() const
+{
+    return exitCode ? QStringLiteral("exit code %1").arg(*exitCode) : QStringLiteral("failed");
+}
+
+double BashOutputBlock::layOut(double width, const BashViewStyle &style)
+{
+    m_style = style;
+    m_width = width;
+    QString visible;
+    if (showsAllLines) {
+        visible = ToolText::withoutCarriageReturns(output);
+        m_hidden = 0;
+    } else {
+        const BashToolText::VisibleLines lines = BashToolText::visibleLines(output, kPreviewLines);
+        visible = lines.text;
+        m_hidden = lines.hidden;
+    }
+    const double inner = std::max(1.0, width - 2 * BashDetailBox::kSideInset);
+    double y = BashDetailBox::kTopInset;
+    bool first = true;
+    const auto gap = [&] {
+        if (!first)
+            y += kSpacing;
+        first = false;
+    };
+    m_label = QRectF();
+    if (isError) {
+        gap();
+        const double h = std::ceil(QFontMetricsF(style.font(TextStyle::caption2)).height());
+        m_label = QRectF(BashDetailBox::kSideInset, y, inner, h);
+        y += h;
+    }
+    m_showsText = !visible.isEmpty();
+    if (m_showsText) {
+        gap();
+        const BashTextColors colors = style.colors();
+        const QFont font = style.codeFont(TextStyle::caption);
+        const QString key = font.key() + (style.isDark ? u'D' : u'L');
+        if (visible != m_shownText || key != m_textKey || !m_text.text()) {
+            m_shownText = visible;
+            m_textKey = key;
+            m_text.setText(makeShared(BashToolText::ansiAttributed(visible, { font, colors.secondary, colors.label })));
+        }
+        m_text.layOut(inner);
+        m_text.origin = QPointF(BashDetailBox::kSideInset, y);
+        y += m_text.height();
+    }
+    m_divider = QRectF();
+    m_showMore = QRectF();
+    if (m_hidden >= 1) {
+        gap();
+        m_divider = QRectF(BashDetailBox::kSideInset, y, inner, 1);
+        y += 1 + kSpacing;
+        const QFont caption = style.font(TextStyle::caption);
+        const QFontMetricsF metrics(caption);
+        m_showMore = QRectF(BashDetailBox::kSideInset, y,
+            std::ceil(metrics.horizontalAdvance(showMoreTitle(m_hidden))) + 2, std::ceil(metrics.height()));
+        y += m_showMore.height();
+    }
+    if (first) { // nothing to show: no box
+        m_box = QRectF();
+        m_height = 0;
+        return 0;
+    }
+    m_box = QRectF(0, 0, width, std::ceil(y + BashDetailBox::kTopInset));
+    m_height = m_box.height();
+    return m_height;
+}
+
+void BashOutputBlock::paint(QPainter &painter, QPointF origin, double nowMs) const
+{
+    Q_UNUSED(nowMs);
+    if (m_box.isEmpty())
+        return;
+    const BashTextColors colors = m_style.colors();
+    BashDetailBox::paint(painter, m_box.translated(origin), m_style.isDark);
+    painter.save();
+    if (!m_label.isEmpty()) {
+        painter.setFont(m_style.font(TextStyle::caption2));
+        painter.setPen(colors.red);
+        painter.drawText(m_label.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, exitText());
+    }
+    if (m_showsText) {
+        const QPointF local = m_text.origin;
+        m_text.origin = local + origin;
+        m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light());
+        m_text.origin = local;
+    }
+    if (!m_divider.isEmpty())
+        painter.fillRect(m_divider.translated(origin), AppPalette::system(SystemColor::separator, m_style.isDark));
+    const QList<Button> all = buttons();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i].rect == m_showMore) {
+            paintButtonState(painter, origin, i, m_showMore);
+            painter.setFont(m_style.font(TextStyle::caption));
+            painter.setPen(colors.accent);
+            painter.drawText(m_showMore.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, showMoreTitle(m_hidden));
+        } else if (isHovered || focusedButton == i) {
+            paintButtonState(painter, origin, i, all[i].rect);
+            BashDetailBox::paintCopy(painter, all[i].rect.translated(origin), m_style.isDark, hoveredButton == i);
+        }
+    }
+    painter.restore();
+}
+
+QList<BashElement::Button> BashOutputBlock::buttons() const
+{
+    QList<Button> out;
+    if (m_box.isEmpty())
+        return out;
+    if (onCopy) {
+        const auto copy = onCopy;
+        out.append(Button { BashDetailBox::copyFrame(m_box), QStringLiteral("Copy output"), QStringLiteral("Copy"),
+            [copy] { Clipboard::copyText(copy()); } });
+    }
+    if (!m_showMore.isEmpty())
+        out.append(Button { m_showMore, showMoreTitle(m_hidden), {}, onShowAllLines });
+    return out;
+}
+
+} // namespace halvery

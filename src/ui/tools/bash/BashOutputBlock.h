@@ -1,0 +1,54 @@
+#pragma once
+
+// The output of a Bash call in its shaded box: on error "failed" or "exit code N" (caption
+// 2, red); the output with its terminal colours, the first 20 lines until the user asks
+// for all; then a rule and "Show N more lines". A copy button sits in the box's corner
+// when a copy text source is given.
+
+#include "ui/chat/list/ChatTextElement.h"
+#include "ui/tools/bash/BashElement.h"
+
+#include <optional>
+
+namespace halvery {
+
+class BashOutputBlock final : public BashElement
+{
+public:
+    static constexpr qsizetype kPreviewLines = 20;
+
+    QString output;
+    std::optional<qint64> exitCode;
+    bool isError = false;
+    std::function<QString()> onCopy;
+    // The owner's "show all lines" flag, and how to set it (the show-more button only
+    // ever sets it).
+    bool showsAllLines = false;
+    std::function<void()> onShowAllLines;
+
+    BashOutputBlock();
+    ~BashOutputBlock() override;
+
+    [[nodiscard]] QString exitText() const;
+
+    double layOut(double width, const BashViewStyle &style) override;
+    void paint(QPainter &painter, QPointF origin, double nowMs) const override;
+    [[nodiscard]] QList<Button> buttons() const override;
+
+    [[nodiscard]] qsizetype hidden() const { return m_hidden; }
+    [[nodiscard]] const ChatTextElement &text() const { return m_text; }
+    [[nodiscard]] bool showsText() const { return m_showsText; }
+
+private:
+    mutable ChatTextElement m_text;
+    bool m_showsText = false;
+    qsizetype m_hidden = 0;
+    QRectF m_box;
+    QRectF m_label;
+    QRectF m_divider;
+    QRectF m_showMore;
+    QString m_shownText;
+    QString m_textKey;
+};
+
+} // namespace halvery

@@ -1,0 +1,109 @@
+#include "ui/tools/bash/BashToolDetails.h"
+
+#include "ui/tools/ToolResultText.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+constexpr double kSpacing = 4;
+} // namespace
+
+QString BashToolDetails::cutText(qint64 at)
+{
+    return QStringLiteral("Cut at ") + ToolResultText::groupedDigits(at) + QStringLiteral(" characters");
+}
+
+double BashToolDetails::layOut(double width, const BashViewStyle &style)
+{
+    m_style = style;
+    m_width = width;
+    m_parts.clear();
+    const double noteHeight = std::ceil(QFontMetricsF(style.font(TextStyle::caption2)).height());
+    double y = 0;
+    const auto place = [&](BashElement *element, const QString &note) {
+        if (!m_parts.isEmpty())
+            y += kSpacing;
+        const double h = element ? element->layOut(width, style) : noteHeight;
+        m_parts.append(Part { element, note, QRectF(0, y, width, h) });
+        y += h;
+    };
+
+    m_command.command = command;
+    m_command.onCopy = onCopyCommand;
+    m_hasCommand = !m_command.isEmpty();
+    if (m_hasCommand)
+        place(&m_command, {});
+    if (inputCutAt)
+        place(nullptr, cutText(*inputCutAt));
+    m_hasOutput = false;
+    if (result) {
+        const BashToolText::ExitCode exit = BashToolText::exitCode(*result);
+        if (!exit.output.isEmpty() || isError) {
+            m_output.output = exit.output;
+            m_output.exitCode = exit.code;
+            m_output.isError = isError;
+            m_output.onCopy = onCopyOutput;
+            m_output.showsAllLines = showsAllLines;
+            m_output.onShowAllLines = onShowAllLines;
+            m_hasOutput = true;
+            place(&m_output, {});
+        }
+    }
+    if (resultCutAt)
+        place(nullptr, cutText(*resultCutAt));
+    m_height = y;
+    return m_height;
+}
+
+void BashToolDetails::syncHover() const
+{
+    // Hover and focus are the details' button indexes; hand each part its own.
+    int base = 0;
+    for (const Part &part : m_parts) {
+        if (!part.element)
+            continue;
+        const int count = int(part.element->buttons().size());
+        part.element->hoveredButton = hoveredButton >= base && hoveredButton < base + count ? hoveredButton - base : -1;
+        part.element->focusedButton = focusedButton >= base && focusedButton < base + count ? focusedButton - base : -1;
+        part.element->isHovered = isHovered;
+        base += count;
+    }
+}
+
+void BashToolDetails::paint(QPainter &painter, QPointF origin, double nowMs) const
+{
+    syncHover();
+    const BashTextColors colors = m_style.colors();
+    for (const Part &part : m_parts) {
+        if (part.element) {
+            part.element->paint(painter, origin + part.rect.topLeft(), nowMs);
+            continue;
+        }
+        painter.save();
+        painter.setFont(m_style.font(TextStyle::caption2));
+        painter.setPen(colors.tertiary);
+        painter.drawText(part.rect.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, part.note);
+        painter.restore();
+    }
+}
+
+QList<BashElement::Button> BashToolDetails::buttons() const
+{
+    QList<Button> out;
+    for (const Part &part : m_parts) {
+        if (!part.element)
+            continue;
+        for (Button b : part.element->buttons()) {
+            b.rect.translate(part.rect.topLeft());
+            out.append(b);
+        }
+    }
+    return out;
+}
+
+} // namespace halvery
