@@ -4,6 +4,7 @@
 #include "store/app/AppStore.h"
 
 #include "net/socket/MessageSource.h"
+#include "wire/messages/DecodeMessage.h"
 
 namespace halvery {
 
@@ -51,7 +52,9 @@ void AppStore::applyChatPage(const ChatPage &page)
     for (const ChatItem &item : st->chat())
         loaded.insert(item.id);
     QList<ChatItem> chat;
-    chat.reserve(page.items.size() + st->chat().size());
+    // Room for the rows that stream in next (as decoded chats get).
+    const qsizetype rows = page.items.size() + st->chat().size();
+    chat.reserve(rows >= kChatRoomFrom ? rows + rows / 4 : rows);
     QSet<QString> pageIDs;
     qsizetype prompts = 0;
     for (const ChatItem &item : page.items) {

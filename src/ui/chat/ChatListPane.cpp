@@ -283,7 +283,7 @@ void ChatListPane::scheduleRefresh()
         this,
         [guard] {
             if (guard && guard->m_refreshScheduled)
-                guard->refresh();
+                guard->refreshInSteps();
         },
         Qt::QueuedConnection);
 }
@@ -294,11 +294,46 @@ void ChatListPane::refresh()
     ListInput input = makeInput();
     if (m_input != input) {
         m_input = std::move(input);
+        m_handOnPending = true;
+    }
+    handOn();
+}
+
+void ChatListPane::refreshInSteps()
+{
+    m_refreshScheduled = false;
+    ListInput input = makeInput();
+    if (m_input != input) {
+        m_input = std::move(input);
+        m_handOnPending = true;
+    }
+    // A page of earlier rows or a whole new chat: building its rows and laying
+    // them out would not fit in one frame together. The list keeps showing the
+    // last input it took until then.
+    if (m_handOnPending && m_entryBuilder.lastBuiltRows() >= kRowsPerStep) {
+        QPointer<ChatListPane> guard(this);
+        QMetaObject::invokeMethod(
+            this,
+            [guard] {
+                if (guard)
+                    guard->handOn();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    handOn();
+}
+
+void ChatListPane::handOn()
+{
+    if (std::exchange(m_handOnPending, false)) {
         m_coordinator->update(m_input->entries, m_input->chatCount, m_input->foldRevision, m_input->sentPromptCount,
             m_input->earlierRows, m_input->isTopPending);
     }
     watch();
     updateOverlays();
+    if (std::exchange(m_topAfterRefresh, false))
+        resolvePendingTop();
 }
 
 void ChatListPane::watch()
@@ -411,6 +446,12 @@ void ChatListPane::resolvePendingTop()
     SessionState &st = state();
     if (!st.isTopPending() || st.earlierRows() != 0)
         return;
+    // The rows just loaded reach the list with the refresh in flight (the
+    // store may still be applying them): the top is the top after it.
+    if (m_refreshScheduled || m_handOnPending) {
+        m_topAfterRefresh = true;
+        return;
+    }
     refresh();
     m_coordinator->perform(ChatListScrollTarget::top());
     st.resolvePendingTop();
