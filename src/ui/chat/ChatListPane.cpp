@@ -302,26 +302,41 @@ void ChatListPane::refresh()
 void ChatListPane::refreshInSteps()
 {
     m_refreshScheduled = false;
+    // A page of earlier rows or a whole new chat: grouping its rows, building
+    // their entries and laying them out would not fit in one frame together,
+    // so each takes a turn of the event loop. The list keeps showing the last
+    // input it took until then.
+    if (!std::exchange(m_rowsGrouped, false)) {
+        const qsizetype shown = m_input ? m_input->chatCount : 0;
+        if (qAbs(state().chat().size() - shown) >= kRowsPerStep) {
+            (void)state().chatRows();
+            m_rowsGrouped = true;
+            nextTurn(&ChatListPane::refreshInSteps);
+            return;
+        }
+    }
     ListInput input = makeInput();
     if (m_input != input) {
         m_input = std::move(input);
         m_handOnPending = true;
     }
-    // A page of earlier rows or a whole new chat: building its rows and laying
-    // them out would not fit in one frame together. The list keeps showing the
-    // last input it took until then.
     if (m_handOnPending && m_entryBuilder.lastBuiltRows() >= kRowsPerStep) {
-        QPointer<ChatListPane> guard(this);
-        QMetaObject::invokeMethod(
-            this,
-            [guard] {
-                if (guard)
-                    guard->handOn();
-            },
-            Qt::QueuedConnection);
+        nextTurn(&ChatListPane::handOn);
         return;
     }
     handOn();
+}
+
+void ChatListPane::nextTurn(void (ChatListPane::*step)())
+{
+    QPointer<ChatListPane> guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard, step] {
+            if (guard)
+                (guard->*step)();
+        },
+        Qt::QueuedConnection);
 }
 
 void ChatListPane::handOn()
@@ -448,7 +463,7 @@ void ChatListPane::resolvePendingTop()
         return;
     // The rows just loaded reach the list with the refresh in flight (the
     // store may still be applying them): the top is the top after it.
-    if (m_refreshScheduled || m_handOnPending) {
+    if (m_refreshScheduled || m_rowsGrouped || m_handOnPending) {
         m_topAfterRefresh = true;
         return;
     }

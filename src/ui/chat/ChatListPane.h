@@ -78,7 +78,7 @@ public:
     // The "New messages" button's press.
     void pressNewMessages();
 
-    // Rows built afresh from which a scheduled refresh takes two turns.
+    // Rows changed or built afresh from which a scheduled refresh takes more than one turn.
     static constexpr qsizetype kRowsPerStep = 2000;
     // Reveal follow-up: how many checks run, this far apart.
     static constexpr int kRevealChecks = 40;
@@ -92,9 +92,10 @@ protected:
 
 private:
     void scheduleRefresh();
-    // The scheduled refresh: like refresh(), but a change that built many rows
-    // afresh reaches the list on the next turn of the event loop.
+    // The scheduled refresh: like refresh(), but a change of thousands of rows
+    // is grouped, built and handed on in turns of the event loop of their own.
     void refreshInSteps();
+    void nextTurn(void (ChatListPane::*step)());
     // Hands the input on to the coordinator when it has not seen it yet.
     void handOn();
     void applyEnvironment();
@@ -121,6 +122,7 @@ private:
     // Shares the unchanged entries between builds (a cache, hence mutable).
     mutable ChatListEntryBuilder m_entryBuilder;
     bool m_refreshScheduled = false;
+    bool m_rowsGrouped = false; // a large refresh grouped its rows; the next turn builds
     bool m_handOnPending = false;
     bool m_topAfterRefresh = false; // the pending top waits for the refresh in flight
     bool m_isOnScreen = false;
