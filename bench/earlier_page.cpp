@@ -16,6 +16,8 @@
 #include "ui/chat/ChatListPane.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/chat/list/ChatListView.h"
+#include "wire/coding/WireCoding.h"
+#include "wire/messages/DecodeMessage.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
@@ -118,10 +120,12 @@ struct Pane
     ChatPane *pane = nullptr;
 };
 
+// The page as the socket hands it on: decoded from its frame.
 ServerToApp pageMessage()
 {
-    return ServerToApp { ServerToApp::ChatPage {
-        ChatPage { QStringLiteral("s"), QStringLiteral("m%1").arg(kPage), rows(0, kPage), 0 } } };
+    static const QByteArray frame = wire::encodeJson(ServerToApp { ServerToApp::ChatPage {
+        ChatPage { QStringLiteral("s"), QStringLiteral("m%1").arg(kPage), rows(0, kPage), 0 } } });
+    return *decodeMessage(frame);
 }
 
 void longestStall(benchmark::State &state)

@@ -28,6 +28,8 @@ std::optional<ServerToApp> decodeMessage(const QByteArray &frame)
             makeRoomToGrow(chat->items);
         else if (auto *tail = std::get_if<ServerToApp::ChatTail>(&message.value))
             makeRoomToGrow(tail->tail.items);
+        else if (auto *page = std::get_if<ServerToApp::ChatPage>(&message.value))
+            makeRoomToGrow(page->page.items); // the rows already loaded join it too
         return message;
     } catch (const wire::DecodeError &e) {
         qCCritical(lcWireMessages, "Skipped undecodable message (%ld bytes): %s", long(frame.size()),
