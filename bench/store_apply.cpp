@@ -12,6 +12,8 @@
 
 #include "BenchStore.h"
 #include "store/session/SessionState.h"
+#include "wire/coding/WireCoding.h"
+#include "wire/messages/DecodeMessage.h"
 
 #include <QtCore/QElapsedTimer>
 
@@ -19,9 +21,18 @@
 
 #include <ctime>
 
+#include <sys/resource.h>
+
 using namespace halvery;
 
 namespace {
+
+long threadPageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
 
 double threadCpuMs()
 {
@@ -78,14 +89,21 @@ struct Stream : bench::BenchStore
 {
     Stream() { ensureApp(); }
 
+    // Each session's whole chat, as it arrives: a frame decoded by the socket.
     void reset(int items, const QStringList &sessions)
     {
-        QList<ChatItem> chat;
-        chat.reserve(items);
-        for (int i = 0; i < items; ++i)
-            chat.append(chatItem(i));
-        for (const QString &id : sessions)
-            store->apply(ServerToApp { ServerToApp::Chat { id, chat, true } });
+        if (m_frameRows != items) {
+            QList<ChatItem> chat;
+            chat.reserve(items);
+            for (int i = 0; i < items; ++i)
+                chat.append(chatItem(i));
+            m_frames.clear();
+            for (const QString &id : sessions)
+                m_frames.append(wire::encodeJson(ServerToApp { ServerToApp::Chat { id, chat, true } }));
+            m_frameRows = items;
+        }
+        for (const QByteArray &frame : std::as_const(m_frames))
+            store->apply(*decodeMessage(frame));
     }
 
     // 1,000 chat updates: half change one of the 50 newest rows, half add a
@@ -106,6 +124,10 @@ struct Stream : bench::BenchStore
         }
         return messages;
     }
+
+private:
+    int m_frameRows = -1;
+    QList<QByteArray> m_frames;
 };
 
 void runBursts(benchmark::State &state, bool asDrain)
@@ -116,6 +138,7 @@ void runBursts(benchmark::State &state, bool asDrain)
     Stream stream;
     double longestMs = 0;
     double longestCpuMs = 0;
+    long mostFaults = 0;
     qint64 updates = 0;
     int round = 0;
     for (auto _ : state) {
@@ -129,6 +152,7 @@ void runBursts(benchmark::State &state, bool asDrain)
         QElapsedTimer timer;
         timer.start();
         const double cpuBefore = threadCpuMs();
+        const long faultsBefore = threadPageFaults();
         if (asDrain) {
             stream.store->applyBatch(std::move(messages));
         } else {
@@ -137,12 +161,15 @@ void runBursts(benchmark::State &state, bool asDrain)
         }
         longestMs = std::max(longestMs, double(timer.nsecsElapsed()) / 1e6);
         longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuBefore);
+        mostFaults = std::max(mostFaults, threadPageFaults() - faultsBefore);
         updates += 1000;
     }
     state.counters["updates/s"] = benchmark::Counter(double(updates), benchmark::Counter::kIsRate);
     state.counters["longest drain ms"] = longestMs;
     // The same without the time the thread waited for a core (a shared machine).
     state.counters["longest drain cpu ms"] = longestCpuMs;
+    // Page faults of the drain that took most (first touches of memory).
+    state.counters["most faults"] = double(mostFaults);
 }
 
 void BM_Drain(benchmark::State &state)

@@ -160,13 +160,17 @@ void AppStore::applyBatch(QList<ServerToApp> &&messages)
                 store.finishDeferredChatWrites();
         }
     } scope(*this);
-    for (const ServerToApp &message : std::as_const(messages)) {
+    for (ServerToApp &message : messages) {
         const auto *chat = std::get_if<ServerToApp::Chat>(&message.value);
         const bool keepsWritesWaiting
             = (chat && !chat->reset) || std::holds_alternative<ServerToApp::Session>(message.value);
         if (!keepsWritesWaiting)
             finishDeferredChatWrites();
-        apply(message);
+        // A page of earlier rows hands its rows over instead of copying them.
+        if (auto *page = std::get_if<ServerToApp::ChatPage>(&message.value))
+            applyChatPage(std::move(page->page));
+        else
+            apply(message);
     }
 }
 

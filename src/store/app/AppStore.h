@@ -613,7 +613,7 @@ private:
     void applyChat(const QString &id, const QList<ChatItem> &items, bool reset);
     void resetChat(SessionState &st, const QString &id, const QList<ChatItem> &items, qint64 earlierRows,
         const QStringList &earlierPrompts, const QList<ChatItem> &earlierRuns);
-    void applyChatPage(const ChatPage &page);
+    void applyChatPage(ChatPage page);
     void confirmUnconfirmedSend(const QString &id);
     void markChatLive(SessionState &st, const QString &id);
     void clearEarlierRequest(SessionState &st, const QString &id);

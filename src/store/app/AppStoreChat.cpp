@@ -4,6 +4,7 @@
 #include "store/app/AppStore.h"
 
 #include "net/socket/MessageSource.h"
+#include "wire/messages/DecodeMessage.h"
 
 namespace halvery {
 
@@ -42,7 +43,7 @@ void AppStore::resetChat(SessionState &st, const QString &id, const QList<ChatIt
     clearEarlierRequest(st, id);
 }
 
-void AppStore::applyChatPage(const ChatPage &page)
+void AppStore::applyChatPage(ChatPage page)
 {
     SessionState *st = m_states.value(page.id);
     if (!st || st->chat().isEmpty() || st->chat().first().id != page.before)
@@ -50,17 +51,21 @@ void AppStore::applyChatPage(const ChatPage &page)
     QSet<QString> loaded;
     for (const ChatItem &item : st->chat())
         loaded.insert(item.id);
-    QList<ChatItem> chat;
-    chat.reserve(page.items.size() + st->chat().size());
     QSet<QString> pageIDs;
     qsizetype prompts = 0;
-    for (const ChatItem &item : page.items) {
+    for (const ChatItem &item : std::as_const(page.items)) {
         pageIDs.insert(item.id);
         if (item.kind == ChatItemKind::person)
             ++prompts;
-        if (!loaded.contains(item.id))
-            chat.append(item);
     }
+    // The page's own list becomes the chat: a page decoded off this thread
+    // comes with room for the loaded rows and the rows that stream in next,
+    // so its rows are neither copied nor moved here.
+    QList<ChatItem> chat = std::move(page.items);
+    chat.removeIf([&loaded](const ChatItem &item) { return loaded.contains(item.id); });
+    const qsizetype rows = chat.size() + st->chat().size();
+    if (chat.capacity() < rows)
+        chat.reserve(rows >= kChatRoomFrom ? rows + rows / 4 : rows);
     chat.append(st->chat());
     st->setChat(std::move(chat));
     st->setEarlierRows(std::max<qint64>(page.earlierRows, 0));

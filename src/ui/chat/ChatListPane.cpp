@@ -283,7 +283,7 @@ void ChatListPane::scheduleRefresh()
         this,
         [guard] {
             if (guard && guard->m_refreshScheduled)
-                guard->refresh();
+                guard->refreshInSteps();
         },
         Qt::QueuedConnection);
 }
@@ -294,11 +294,61 @@ void ChatListPane::refresh()
     ListInput input = makeInput();
     if (m_input != input) {
         m_input = std::move(input);
+        m_handOnPending = true;
+    }
+    handOn();
+}
+
+void ChatListPane::refreshInSteps()
+{
+    m_refreshScheduled = false;
+    // A page of earlier rows or a whole new chat: grouping its rows, building
+    // their entries and laying them out would not fit in one frame together,
+    // so each takes a turn of the event loop. The list keeps showing the last
+    // input it took until then.
+    if (!std::exchange(m_rowsGrouped, false)) {
+        const qsizetype shown = m_input ? m_input->chatCount : 0;
+        if (qAbs(state().chat().size() - shown) >= kRowsPerStep) {
+            (void)state().chatRows();
+            m_rowsGrouped = true;
+            nextTurn(&ChatListPane::refreshInSteps);
+            return;
+        }
+    }
+    ListInput input = makeInput();
+    if (m_input != input) {
+        m_input = std::move(input);
+        m_handOnPending = true;
+    }
+    if (m_handOnPending && m_entryBuilder.lastBuiltRows() >= kRowsPerStep) {
+        nextTurn(&ChatListPane::handOn);
+        return;
+    }
+    handOn();
+}
+
+void ChatListPane::nextTurn(void (ChatListPane::*step)())
+{
+    QPointer<ChatListPane> guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard, step] {
+            if (guard)
+                (guard->*step)();
+        },
+        Qt::QueuedConnection);
+}
+
+void ChatListPane::handOn()
+{
+    if (std::exchange(m_handOnPending, false)) {
         m_coordinator->update(m_input->entries, m_input->chatCount, m_input->foldRevision, m_input->sentPromptCount,
             m_input->earlierRows, m_input->isTopPending);
     }
     watch();
     updateOverlays();
+    if (std::exchange(m_topAfterRefresh, false))
+        resolvePendingTop();
 }
 
 void ChatListPane::watch()
@@ -411,6 +461,12 @@ void ChatListPane::resolvePendingTop()
     SessionState &st = state();
     if (!st.isTopPending() || st.earlierRows() != 0)
         return;
+    // The rows just loaded reach the list with the refresh in flight (the
+    // store may still be applying them): the top is the top after it.
+    if (m_refreshScheduled || m_rowsGrouped || m_handOnPending) {
+        m_topAfterRefresh = true;
+        return;
+    }
     refresh();
     m_coordinator->perform(ChatListScrollTarget::top());
     st.resolvePendingTop();

@@ -78,6 +78,8 @@ public:
     // The "New messages" button's press.
     void pressNewMessages();
 
+    // Rows changed or built afresh from which a scheduled refresh takes more than one turn.
+    static constexpr qsizetype kRowsPerStep = 2000;
     // Reveal follow-up: how many checks run, this far apart.
     static constexpr int kRevealChecks = 40;
     static constexpr qint64 kRevealIntervalMs = 25;
@@ -90,6 +92,12 @@ protected:
 
 private:
     void scheduleRefresh();
+    // The scheduled refresh: like refresh(), but a change of thousands of rows
+    // is grouped, built and handed on in turns of the event loop of their own.
+    void refreshInSteps();
+    void nextTurn(void (ChatListPane::*step)());
+    // Hands the input on to the coordinator when it has not seen it yet.
+    void handOn();
     void applyEnvironment();
     void updateOverlays();
     void placeOverlays();
@@ -114,6 +122,9 @@ private:
     // Shares the unchanged entries between builds (a cache, hence mutable).
     mutable ChatListEntryBuilder m_entryBuilder;
     bool m_refreshScheduled = false;
+    bool m_rowsGrouped = false; // a large refresh grouped its rows; the next turn builds
+    bool m_handOnPending = false;
+    bool m_topAfterRefresh = false; // the pending top waits for the refresh in flight
     bool m_isOnScreen = false;
     qint64 m_lastFindSequence = 0;
     qint64 m_imageRevision = 0;

@@ -3,6 +3,8 @@
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "support/TestMain.h"
+#include "wire/coding/WireCoding.h"
+#include "wire/messages/DecodeMessage.h"
 
 using namespace halvery;
 using namespace halvery::test;
@@ -269,6 +271,22 @@ private Q_SLOTS:
         QVERIFY(!f.st().earlierRequest());
         QVERIFY(f.st().earlierPrompts().isEmpty());
         QVERIFY(!f.store->isLoadingAllEarlier("s"));
+    }
+
+    // A long chat decoded from its frame takes the rows streamed next
+    // without moving (copying every row it holds).
+    void longChatTakesStreamedRowsInPlace()
+    {
+        QList<ChatItem> rows;
+        for (int i = 0; i < kChatRoomFrom; ++i)
+            rows.append(at(QStringLiteral("i%1").arg(i), i));
+        ChatFixture f;
+        f.source.yield(*decodeMessage(wire::encodeJson(M { M::Chat { "s", rows, true } })));
+        f.drain();
+        const ChatItem *held = f.st().chat().constData();
+        f.chat({ at("new", kChatRoomFrom) });
+        QCOMPARE(f.st().chat().size(), kChatRoomFrom + 1);
+        QCOMPARE(f.st().chat().constData(), held);
     }
 
     void jumpToTopAsksForEverything()

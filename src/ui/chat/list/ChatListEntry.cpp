@@ -31,7 +31,7 @@ QString ChatListEntry::id() const
                           [](const Earlier &) { return QStringLiteral("earlier"); },
                           [](const Row &row) -> QString { return row.model.id; },
                           [](const Working &) { return QStringLiteral("working"); },
-                          [](const Queued &queued) -> QString { return QStringLiteral("queued-") + queued.item.id; },
+                          [](const Queued &queued) -> QString { return QStringLiteral("queued-") + queued.item->id; },
                           [](const NewDivider &) { return QStringLiteral("new-divider"); },
                       },
         *m_value);

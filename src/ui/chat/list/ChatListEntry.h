@@ -41,7 +41,7 @@ struct ChatListEntry
     };
     struct Queued
     {
-        ChatItem item;
+        SharedOptional<ChatItem> item; // always present; out of line to keep every entry small
         bool operator==(const Queued &) const = default;
     };
     struct NewDivider

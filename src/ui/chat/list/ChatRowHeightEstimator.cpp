@@ -164,7 +164,7 @@ double ChatRowHeightEstimator::estimate(const ChatListEntry &entry, double width
     return std::visit(Overloaded {
                           [&](const ChatListEntry::Earlier &) { return m.line + 24; },
                           [&](const ChatListEntry::Working &) { return m.line + 16; },
-                          [&](const ChatListEntry::Queued &queued) { return bubble(queued.item.text, width, m); },
+                          [&](const ChatListEntry::Queued &queued) { return bubble(queued.item->text, width, m); },
                           [&](const ChatListEntry::NewDivider &) { return 22.0; },
                           [&](const ChatListEntry::Row &row) {
                               return modelHeight(row.model, row.context, width, m) + footerAllowance(row.cost);

@@ -7,6 +7,7 @@
 
 #include "ui/chat/rows/ReplyActions.h"
 #include "wire/chat/ChatItem.h"
+#include "wire/coding/SharedOptional.h"
 #include "wire/session/TurnCost.h"
 
 #include <optional>
@@ -40,12 +41,14 @@ struct ChatTurnFooter
     bool operator==(const ChatTurnFooter &) const = default;
 };
 
+// Each part is held out of line: a row has one or two of them, and the chat
+// list keeps one of these per row of a session that may hold 10,000 rows.
 struct ChatRowCost
 {
-    std::optional<ChatCardFooter> footer;
-    std::optional<TurnCost> caption;
-    std::optional<ChatTurnFooter> turn;
-    std::optional<ReplyActions> reply;
+    SharedOptional<ChatCardFooter> footer;
+    SharedOptional<TurnCost> caption;
+    SharedOptional<ChatTurnFooter> turn;
+    SharedOptional<ReplyActions> reply;
 
     bool operator==(const ChatRowCost &) const = default;
 

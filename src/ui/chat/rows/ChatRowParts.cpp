@@ -12,7 +12,7 @@ const ChatItem *item(const ChatListEntry &entry)
     if (const auto *row = entry.asRow(); row && !row->model.items.isEmpty())
         return &row->model.items.first();
     if (const auto *queued = std::get_if<ChatListEntry::Queued>(&entry.value()))
-        return &queued->item;
+        return &*queued->item;
     return nullptr;
 }
 

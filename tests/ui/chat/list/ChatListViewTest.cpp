@@ -433,6 +433,50 @@ private Q_SLOTS:
         QVERIFY(earlier);
         QCOMPARE(earlier->model.action, ShowEarlierModel::Action::loading);
     }
+
+    // A page too large for one frame reaches the list a turn after the store
+    // took it: until then the list shows what it showed, then the whole page
+    // with whatever streamed in between, and the jump to the top ends at the top.
+    void largePageReachesTheListWhole()
+    {
+        ChatPaneFixture p;
+        const int earlier = int(ChatListPane::kRowsPerStep);
+        QList<ChatItem> page = conversation(earlier);
+        p.f.source.yield(ServerToApp {
+            ServerToApp::ChatTail { ChatTail { QStringLiteral("s"), conversation(20, earlier), earlier, {}, {} } } });
+        p.settle();
+        QVERIFY(!p.listPane().jumpToTop());
+        p.f.drain();
+        const QList<ChatListEntry> before = p.list().entries();
+        p.f.source.yield(ServerToApp {
+            ServerToApp::ChatPage { ChatPage { QStringLiteral("s"), QStringLiteral("m%1").arg(earlier), page, 0 } } });
+        bool sawListBehind = false;
+        for (int turn = 0; turn < 20 && !sawListBehind; ++turn) {
+            QCoreApplication::processEvents();
+            if (p.state().chat().size() == earlier + 20 && p.list().entries() == before)
+                sawListBehind = true;
+        }
+        QVERIFY(sawListBehind);
+        // A row of the page changes and one is added before the list takes the page.
+        ChatItem changed = page.at(3);
+        changed.text = QStringLiteral("changed while the page was on its way");
+        p.f.source.yield(ServerToApp {
+            ServerToApp::Chat { QStringLiteral("s"), { changed, conversation(1, earlier + 20).first() }, false } });
+        p.f.drain();
+        p.settle();
+        QStringList expected;
+        for (int i = 0; i <= earlier + 20; ++i)
+            expected << QStringLiteral("m%1").arg(i);
+        QStringList shown;
+        for (const ChatListEntry &entry : p.list().entries()) {
+            if (entry.isRow())
+                shown << entry.id();
+        }
+        QCOMPARE(shown, expected);
+        QCOMPARE(p.list().entries().at(3).asRow()->model.items.first().text, changed.text);
+        QVERIFY(!p.state().isTopPending());
+        QCOMPARE(p.list().geometry().visibleMinY, 0.0);
+    }
 };
 
 HALVERY_TEST(ChatListViewTest);
