@@ -16,6 +16,7 @@
 #include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SidebarListView.h"
 #include "ui/sidebar/SidebarSearchField.h"
+#include "ui/shell/SidebarToggleButton.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/usage/UsageLimitsFooter.h"
@@ -30,6 +31,9 @@
 namespace halvery {
 
 namespace {
+
+// Room the top row leaves at its leading end, past the column's 8-point inset.
+constexpr int kToggleRoom = SidebarToggleButton::kLeadingPadding + SidebarToggleButton::kWidth;
 
 class Hairline final : public QWidget
 {
@@ -73,7 +77,7 @@ SidebarColumn::SidebarColumn(
 {
     setObjectName(QStringLiteral("sidebar"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 1, 0);
+    layout->setContentsMargins(0, SidebarToggleButton::kTopPadding, 1, 0);
     layout->setSpacing(0);
 
     // Top actions.
@@ -81,6 +85,12 @@ SidebarColumn::SidebarColumn(
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(8, 0, 8, 8);
     topLayout->setSpacing(6);
+    // The window's sidebar toggle lies over the column's top-leading corner:
+    // the New Session button starts past it, on the toggle's line.
+    auto *actionRow = new QHBoxLayout;
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(0);
+    actionRow->addSpacing(kToggleRoom);
     m_newSession = new QToolButton(top);
     m_newSession->setObjectName(QStringLiteral("sidebar.newSession"));
     m_newSession->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -90,7 +100,9 @@ SidebarColumn::SidebarColumn(
     m_newSession->setAccessibleName(QStringLiteral("New Session"));
     hoverHelp(m_newSession, ButtonHelp::newSession);
     connect(m_newSession, &QToolButton::clicked, this, &SidebarColumn::openNewSession);
-    topLayout->addWidget(m_newSession);
+    m_newSession->setFixedHeight(SidebarToggleButton::kHeight);
+    actionRow->addWidget(m_newSession);
+    topLayout->addLayout(actionRow);
     m_search = new SidebarSearchField(QStringLiteral("Search"), top);
     m_search->setObjectName(QStringLiteral("sidebar.search"));
     m_search->setShell(&m_shell);
