@@ -1,6 +1,7 @@
 // The sidebar column over two in-memory servers: rendered ids, folds,
 // paging, clicks with modifiers, drag reordering, the key table, focus,
-// empty texts, search hits, and renders in both looks.
+// empty texts, search hits, accessible rows, redraw dates, sliding rows and
+// renders in both looks.
 
 #include "SidebarListFixture.h"
 #include "store/app/AppStore.h"
@@ -8,6 +9,7 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SessionBadgeHold.h"
 #include "store/shell/window/SessionSearchModel.h"
+#include "store/session/CacheClock.h"
 #include "store/shell/window/SidebarPaging.h"
 #include "support/TestMain.h"
 #include "ui/sidebar/SearchResultsList.h"
@@ -15,6 +17,7 @@
 #include "ui/sidebar/SidebarListView.h"
 
 #include <QtCore/QMimeData>
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -69,6 +72,18 @@ struct ColumnFixture : SidebarListFixture
 
     std::unique_ptr<SidebarColumn> column;
 };
+
+// The list's accessible child whose identifier (or, without one, name) is `key`.
+QAccessibleInterface *element(QAccessibleInterface *list, const QString &key, const QString &name = QString())
+{
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *c = list->child(i);
+        if ((key.isEmpty() || c->text(QAccessible::UserText) == key)
+            && (name.isEmpty() || c->text(QAccessible::Name).contains(name)))
+            return c;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -352,6 +367,120 @@ private Q_SLOTS:
         QCOMPARE(c.shell.find().scrollRequest()->anchor, QStringLiteral("item-7"));
         // No open without a conversation query.
         QVERIFY(!SearchResultsList::openHighlighted(*c.hub, c.shell));
+    }
+
+    void rowsAreAccessibleElements()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        QList<SessionInfo> one { SidebarListFixture::session("a", kProj, 3000) };
+        for (int i = 0; i < 7; ++i) {
+            SessionInfo s = SidebarListFixture::session(QStringLiteral("ar%1").arg(i), kProj, 100 - i);
+            s.archivedAt = 1'700'000'000'000.0 - i * 1000;
+            one.append(s);
+        }
+        c.feed(0, one);
+        c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kProj);
+        c.f.drain();
+        c.store(0).select(QStringLiteral("a"), c.shell);
+        c.f.drain();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(c.list());
+        QCOMPARE(list->role(), QAccessible::List);
+
+        // A session row reads as one element with its composed label.
+        QAccessibleInterface *a = element(list, QStringLiteral("sidebar.session"), QStringLiteral("Session a"));
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::ListItem);
+        QVERIFY(a->state().selected);
+        QVERIFY(list->childAt(a->rect().center().x(), a->rect().center().y()) == a);
+        // Its archive button is there, hidden until the row is hovered.
+        QAccessibleInterface *archive = element(list, QStringLiteral("sidebar.rowArchive"));
+        QVERIFY(archive);
+        QVERIFY(archive->state().invisible);
+        c.shell.setSidebarHoverOverride(SessionKey { QStringLiteral("one"), QStringLiteral("a") });
+        QVERIFY(!archive->state().invisible);
+        QCOMPARE(archive->text(QAccessible::Name), QStringLiteral("Archive session"));
+
+        // Headers carry their fold state or light; paging rows are two buttons.
+        QAccessibleInterface *server = element(list, QString(), QStringLiteral("Laptop"));
+        QCOMPARE(server->text(QAccessible::Value), QStringLiteral("Online"));
+        QAccessibleInterface *showMore = element(list, QStringLiteral("sidebar.showMore"));
+        QVERIFY(showMore && element(list, QStringLiteral("sidebar.hide")));
+        QCOMPARE(showMore->text(QAccessible::Help), QStringLiteral("Lists more archived sessions"));
+
+        // Pressing an element does what a click does: the second server's folder folds.
+        QAccessibleInterface *folder = nullptr;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *e = list->child(i);
+            if (e->text(QAccessible::Name) == QLatin1String("proj") && e->state().expandable)
+                folder = e; // the last one: server two's
+        }
+        QVERIFY(folder);
+        QCOMPARE(folder->text(QAccessible::Value), QStringLiteral("expanded"));
+        folder->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        c.f.drain();
+        QVERIFY(c.hub->sidebarFolds().keys().contains(QStringLiteral("two/folder:") + kProj));
+        QCOMPARE(folder->text(QAccessible::Value), QStringLiteral("collapsed"));
+        // Elements of rows that went away turn invalid.
+        QVERIFY(showMore->isValid());
+        c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kProj);
+        c.f.drain();
+        QVERIFY(!element(list, QStringLiteral("sidebar.showMore")));
+    }
+
+    void visibleRowsRedrawAtTheirNextDate()
+    {
+        LookFixture look;
+        SidebarListFixture c(false);
+        const double now = c.f.clock.nowMs();
+        SessionInfo idle = SidebarListFixture::session("i", kProj, now - 1000);
+        idle.lastReplyAt = now - 30'000;
+        idle.cacheTtlSeconds = 300;
+        c.feed(0, { idle });
+        SidebarListView list(*c.hub, c.shell, &c.f.clock);
+        list.resize(300, 400);
+        list.show();
+        c.f.drain();
+        list.viewport()->repaint();
+        // The earlier of the cache clock's next step and the next minute.
+        const double minute = (std::floor(now / 60'000) + 1) * 60'000;
+        const double first = std::min(CacheClock::shown(idle)->nextRedraw(now), minute);
+        QCOMPARE(list.nextRedrawDate(), first);
+        c.f.clock.advance(qint64(std::ceil(first - now)));
+        QCoreApplication::processEvents();
+        QVERIFY(list.nextRedrawDate() > first);
+        // Without a visible session nothing is due.
+        c.feed(0, {});
+        c.f.drain();
+        list.viewport()->repaint();
+        QCOMPARE(list.nextRedrawDate(), 0.0);
+    }
+
+    void rowsSlideWhenSessionsMove()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        const QRect before = c.list()->rowRect(QStringLiteral("c"));
+        // c moves to the other folder: it starts from where it was.
+        c.feed(0,
+            { SidebarListFixture::session("a", kProj, 3000), SidebarListFixture::session("b", kProj, 2000),
+                SidebarListFixture::session("c", kOther, 1000), SidebarListFixture::session("d", kOther, 500) });
+        c.f.drain();
+        c.list()->rebuildNow();
+        QVERIFY(c.list()->isSliding());
+        const int moved = c.list()->rowRect(QStringLiteral("c")).top() - before.top();
+        QVERIFY(moved != 0);
+        // Drawn on the way back from its new place towards the old one.
+        const double offset = c.list()->slideOffset(QStringLiteral("c"));
+        QVERIFY(offset * moved < 0 && std::abs(offset) <= std::abs(moved));
+        QTRY_VERIFY(!c.list()->isSliding());
+        // No slide while animations are off.
+        look.prefs.setAnimationsEnabled(false);
+        look.look.refresh();
+        c.feed(0, { SidebarListFixture::session("a", kOther, 3000) });
+        c.f.drain();
+        c.list()->rebuildNow();
+        QVERIFY(!c.list()->isSliding());
     }
 
     void renders_data()
