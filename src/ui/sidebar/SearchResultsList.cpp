@@ -235,11 +235,12 @@ void SearchResultsList::paintEvent(QPaintEvent *)
                 p.drawText(QRectF(x, chrome.top(), w, chrome.height()), Qt::AlignLeft | Qt::AlignVCenter, earlier);
                 x += w + 4;
             }
-            // The snippet on one line, the query's matches marked.
-            const QString snippet = QString(hit.snippet).replace(u'\n', u' ');
+            // The snippet's Markdown reduced to one plain line (it never
+            // opens links or loads images), the query's matches marked in it.
+            const QString snippet = SessionRow::cleanTitle(QString(hit.snippet).replace(u'\n', u' '));
             QTextLayout layout(snippet, m.body);
             QList<QTextLayout::FormatRange> formats;
-            for (const SessionSearchHitRow::Mark &mark : hit.marks) {
+            for (const SessionSearchHitRow::Mark &mark : SessionSearchModel::marks(m_shell.sidebarQuery(), snippet)) {
                 QTextLayout::FormatRange f;
                 f.start = int(mark.start);
                 f.length = int(mark.length);

@@ -13,6 +13,7 @@
 #include "store/sidebar/SidebarFoldStore.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "ui/kit/QuietScrollBar.h"
+#include "ui/sidebar/SidebarFolderChrome.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QTimer>
@@ -339,7 +340,11 @@ QRectF SidebarListView::contentRect(qsizetype index) const
     const double top = m_offsets[size_t(index)];
     const double bottom = size_t(index + 1) < m_offsets.size() ? m_offsets[size_t(index + 1)] - kRowSpacing
                                                                : m_contentHeight - kListInset;
-    return QRectF(kListInset, top, viewport()->width() - 2 * kListInset, bottom - top);
+    QRectF r(kListInset, top, viewport()->width() - 2 * kListInset, bottom - top);
+    // Rows of a card sit inside it.
+    if (m_rows.rows[index].segment != SidebarCardSegment::none)
+        r.adjust(SidebarCardBackground::kRowPaddingX, 0, -SidebarCardBackground::kRowPaddingX, 0);
+    return r;
 }
 
 QRectF SidebarListView::viewRect(qsizetype index) const
@@ -547,6 +552,9 @@ void SidebarListView::paintEvent(QPaintEvent *event)
         if (!m_slideFrom.isEmpty())
             r.translate(0, slideOffset(row.id));
         const RowState st = stateOf(i);
+        if (row.segment != SidebarCardSegment::none)
+            SidebarCardBackground { row.segment }.paint(
+                p, r.adjusted(-SidebarCardBackground::kRowPaddingX, 0, SidebarCardBackground::kRowPaddingX, 0), st.isDark);
         using K = SidebarListRow::Kind;
         switch (row.kind) {
         case K::serverHeader:

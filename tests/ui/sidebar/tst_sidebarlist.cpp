@@ -11,11 +11,15 @@
 #include "store/shell/window/SessionSearchModel.h"
 #include "store/session/CacheClock.h"
 #include "store/shell/window/SidebarPaging.h"
+#include "net/api/ServerClient.h"
 #include "support/TestMain.h"
+#include "support/TestSessionServer.h"
 #include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SidebarColumn.h"
 #include "ui/sidebar/SidebarListView.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
 #include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
@@ -538,19 +542,81 @@ private Q_SLOTS:
             s.title = QStringLiteral("Laptop task %1").arg(i);
             two.append(s);
         }
+        // A routine of the second server with two runs: a card.
+        RoutineInfo routine;
+        routine.id = QStringLiteral("nightly");
+        routine.name = QStringLiteral("Nightly triage");
+        routine.folder = QStringLiteral("/srv/api");
+        routine.enabled = true;
+        for (int i = 0; i < 2; ++i) {
+            SessionInfo run = SidebarListFixture::session(
+                QStringLiteral("run%1").arg(i), QStringLiteral("/srv/api"), now - (i + 1) * 3'600'000.0);
+            run.title = QStringLiteral("Triage run %1").arg(i + 1);
+            run.routine = RoutineSession { routine.id, routine.name };
+            two.append(run);
+        }
         c.feed(1, two);
+        c.f.feed(c.server(1), wire::encodeJson(ServerToApp { ServerToApp::Routines { { routine } } }));
         c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kOther);
+        c.hub->sidebarFolds().toggle(QStringLiteral("two/open:routines:/srv/api"));
+        c.hub->sidebarFolds().toggle(QStringLiteral("two/open:routine:nightly"));
         SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
         column.resize(width, 900);
         column.show();
         c.f.drain();
         c.store(0).select(QStringLiteral("w"), c.shell);
         c.shell.setSidebarHoverOverride(SessionKey { QStringLiteral("one"), QStringLiteral("p") });
+        // The keyboard ring on the second server's first task, number badges
+        // on the first server's live rows.
+        column.list()->setFocus();
+        c.shell.setIsSessionListFocused(true);
+        c.shell.setFocusRingsFromKeyboard(true);
+        c.shell.sidebarPaging().setFocusedStop(
+            SidebarStop::session(SessionKey { QStringLiteral("two"), QStringLiteral("t0") }));
+        c.shell.sessionBadges().commandDown();
+        c.f.clock.advance(300);
         c.f.drain();
         const QImage image = column.grab().toImage();
         QCOMPARE(image.width(), width);
         QVERIFY(inkedPixels(image) > 2000);
         image.save(renderPath(QStringLiteral("column-%1").arg(width), dark));
+        c.shell.sessionBadges().reset();
+
+        // Conversation results from a server on loopback, and a server that
+        // did not answer.
+        TestSessionServer answering;
+        QVERIFY(answering.listen());
+        answering.setHandler([now](const TestSessionServer::Request &) -> std::optional<TestSessionServer::Reply> {
+            auto hit = [](double at, const QString &kind, const QString &snippet, const QString &version) {
+                return QJsonObject { { "kind", kind }, { "at", at }, { "snippet", snippet }, { "itemId", "i1" },
+                    { "boardVersion", version } };
+            };
+            const QJsonArray sessions { QJsonObject { { "sessionId", "w" }, { "hitCount", 5 },
+                                            { "hits",
+                                                QJsonArray { hit(now - 120'000, "reply", "the **sync** engine", ""),
+                                                    hit(now - 3'600'000, "prompt", "why is sync slow", ""),
+                                                    hit(now - 86'400'000, "board", "sync plan", "v1") } } },
+                QJsonObject { { "sessionId", "p" }, { "hitCount", 1 },
+                    { "hits", QJsonArray { hit(now - 7 * 86'400'000.0, "reply", "sync the login tokens", "") } } } };
+            return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
+        });
+        const auto clientA = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
+        const auto clientB = ServerClient::createDirect(QUrl(QStringLiteral("http://127.0.0.1:1")), 15'000, 300'000, {}, Clock::system());
+        c.shell.setSidebarSearchScope(SidebarSearchScope::conversations);
+        c.shell.setSidebarQuery(QStringLiteral("sync"));
+        AppStore *store = &c.store(0);
+        c.shell.sessionSearch().update(QStringLiteral("sync"),
+            { { QStringLiteral("one"), QStringLiteral("Studio"), clientA },
+                { QStringLiteral("two"), QStringLiteral("Laptop"), clientB } },
+            [store](const SessionKey &key) { return store->session(key.session); });
+        c.f.clock.advance(1000);
+        QVERIFY(TestSessionServer::waitFor([&] { return !c.shell.sessionSearch().isSearching(); }));
+        c.shell.sessionSearch().moveHighlight(1);
+        c.f.drain();
+        QVERIFY(column.showsConversationResults());
+        const QImage results = column.grab().toImage();
+        QVERIFY(inkedPixels(results) > 1000);
+        results.save(renderPath(QStringLiteral("column-search-%1").arg(width), dark));
 
         // The empty state of a server without sessions.
         SidebarListFixture empty(false);
