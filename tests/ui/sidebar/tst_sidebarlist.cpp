@@ -22,10 +22,12 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
 #include <QtGui/QAccessible>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolTip>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -430,6 +432,53 @@ private Q_SLOTS:
         c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kProj);
         c.f.drain();
         QVERIFY(!element(list, QStringLiteral("sidebar.showMore")));
+    }
+
+    void folderChromeRingAndHelps()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(c.list());
+        // Server one's new-session buttons (the first of each folder name).
+        auto chromeShown = [&](const QString &folder) {
+            QAccessibleInterface *button = element(list, QString(), QStringLiteral("New Session in ") + folder);
+            return button && !button->state().invisible;
+        };
+        QVERIFY(!chromeShown(QStringLiteral("proj")) && !chromeShown(QStringLiteral("other")));
+        // The pointed folder and the selected session's folder show chrome...
+        c.shell.setSidebarPointerFolder(SidebarFolderKey { QStringLiteral("one"), kProj });
+        c.store(0).select(QStringLiteral("d"), c.shell);
+        c.f.drain();
+        QVERIFY(chromeShown(QStringLiteral("proj")) && chromeShown(QStringLiteral("other")));
+        // ...but a keyboard stop without a folder hides the selection's.
+        c.shell.sidebarPaging().setFocusedStop(SidebarStop::serverHeader(QStringLiteral("one")));
+        c.f.drain();
+        QVERIFY(chromeShown(QStringLiteral("proj")) && !chromeShown(QStringLiteral("other")));
+        c.shell.sidebarPaging().setFocusedStop(std::nullopt);
+
+        // The shown row's ring needs list focus driven by the keyboard.
+        QAccessibleInterface *d = element(list, QStringLiteral("sidebar.session"), QStringLiteral("Session d"));
+        c.shell.setIsSessionListFocused(true);
+        c.f.drain();
+        QVERIFY(!d->state().focused);
+        c.shell.setFocusRingsFromKeyboard(true);
+        c.f.drain();
+        QVERIFY(d->state().focused);
+
+        // Helps from hit tests: the archive button, writable and read-only.
+        auto helpAt = [&](QAccessibleInterface *e) {
+            const QPoint at = c.list()->viewport()->mapFromGlobal(e->rect().center());
+            QHelpEvent help(QEvent::ToolTip, at, c.list()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(c.list()->viewport(), &help);
+            return QToolTip::text();
+        };
+        c.shell.setSidebarHoverOverride(SessionKey { QStringLiteral("one"), QStringLiteral("d") });
+        QAccessibleInterface *archive = element(list, QStringLiteral("sidebar.rowArchive"));
+        QCOMPARE(helpAt(archive), QStringLiteral("Archive this session"));
+        c.f.setOnline(c.server(0), false);
+        c.list()->rebuildNow();
+        QVERIFY(archive->state().disabled);
+        QCOMPARE(helpAt(archive), QStringLiteral("Offline: reconnect to the server to archive"));
     }
 
     void visibleRowsRedrawAtTheirNextDate()
