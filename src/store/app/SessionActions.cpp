@@ -122,8 +122,12 @@ MenuState menuState(bool writable, const std::optional<SessionInfo> &selected)
 QList<SessionInfo> menuTargets(BatchEntry entry, const AppStore &store, const ShellState &window)
 {
     using K = SessionMenuEntry::Kind;
-    const SessionMenuEntry menuEntry = SessionMenuEntry::of(
-        entry == BatchEntry::archive ? K::archive : entry == BatchEntry::unarchive ? K::unarchive : K::remove);
+    K kind = K::remove;
+    if (entry == BatchEntry::archive)
+        kind = K::archive;
+    else if (entry == BatchEntry::unarchive)
+        kind = K::unarchive;
+    const SessionMenuEntry menuEntry = SessionMenuEntry::of(kind);
     QList<SessionInfo> targets = halvery::batchTargets(menuEntry, store, window, selectedSession(store, window));
     targets.removeIf([entry](const SessionInfo &s) {
         switch (entry) {

@@ -4,8 +4,8 @@
 #include "store/app/AppStore.h"
 #include "store/app/SessionActions.h"
 #include "store/hub/ServerConnection.h"
-#include "store/session/CacheClock.h"
 #include "store/hub/ServerHub.h"
+#include "store/session/CacheClock.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SessionBadgeHold.h"
 #include "store/shell/window/SidebarPaging.h"
@@ -211,7 +211,9 @@ void SidebarListView::rebuild()
     if (mayAnimate) {
         const int scroll = verticalScrollBar()->value();
         const int page = viewport()->height();
-        for (qsizetype i = std::max<qsizetype>(0, rowAt(scroll)); i < m_rows.rows.size(); ++i) {
+        const auto first = std::upper_bound(m_offsets.begin(), m_offsets.end(), double(scroll));
+        for (qsizetype i = std::max<qsizetype>(0, qsizetype(first - m_offsets.begin()) - 1); i < m_rows.rows.size();
+             ++i) {
             const double top = m_offsets[size_t(i)];
             if (top > scroll + page)
                 break;
@@ -553,8 +555,8 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             r.translate(0, slideOffset(row.id));
         const RowState st = stateOf(i);
         if (row.segment != SidebarCardSegment::none)
-            SidebarCardBackground { row.segment }.paint(
-                p, r.adjusted(-SidebarCardBackground::kRowPaddingX, 0, SidebarCardBackground::kRowPaddingX, 0), st.isDark);
+            SidebarCardBackground { row.segment }.paint(p,
+                r.adjusted(-SidebarCardBackground::kRowPaddingX, 0, SidebarCardBackground::kRowPaddingX, 0), st.isDark);
         using K = SidebarListRow::Kind;
         switch (row.kind) {
         case K::serverHeader:
@@ -605,7 +607,7 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             const auto stop = m_shell.sidebarPaging().focusedStop();
             if (st.isFocused && stop)
                 focused = stop->lineKind == SidebarLineRef::Kind::hide || pg->remaining < 1 ? Control::hide
-                                                                                             : Control::showMore;
+                                                                                            : Control::showMore;
             paintPaging(p, r, pg->remaining, row.segment != SidebarCardSegment::none, focused, st, m_metrics);
             break;
         }

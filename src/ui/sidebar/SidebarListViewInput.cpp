@@ -15,11 +15,11 @@
 #include "store/sidebar/SidebarKeys.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
-#include "ui/theme/AppLook.h"
 #include "ui/kit/ButtonHelp.h"
-#include "ui/sidebar/FolderMenuItems.h"
 #include "ui/shell/ShellViewFactories.h"
+#include "ui/sidebar/FolderMenuItems.h"
 #include "ui/sidebar/SessionMenuActions.h"
+#include "ui/theme/AppLook.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>

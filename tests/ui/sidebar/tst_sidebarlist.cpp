@@ -4,14 +4,14 @@
 // renders in both looks.
 
 #include "SidebarListFixture.h"
+#include "net/api/ServerClient.h"
 #include "store/app/AppStore.h"
+#include "store/session/CacheClock.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SessionBadgeHold.h"
 #include "store/shell/window/SessionSearchModel.h"
-#include "store/session/CacheClock.h"
 #include "store/shell/window/SidebarPaging.h"
-#include "net/api/ServerClient.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 #include "ui/sidebar/SearchResultsList.h"
@@ -650,7 +650,8 @@ private Q_SLOTS:
             return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
         });
         const auto clientA = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
-        const auto clientB = ServerClient::createDirect(QUrl(QStringLiteral("http://127.0.0.1:1")), 15'000, 300'000, {}, Clock::system());
+        const auto clientB = ServerClient::createDirect(
+            QUrl(QStringLiteral("http://127.0.0.1:1")), 15'000, 300'000, {}, Clock::system());
         c.shell.setSidebarSearchScope(SidebarSearchScope::conversations);
         c.shell.setSidebarQuery(QStringLiteral("sync"));
         AppStore *store = &c.store(0);
