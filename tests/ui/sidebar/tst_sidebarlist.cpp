@@ -562,6 +562,8 @@ private Q_SLOTS:
         waiting.title = QStringLiteral("Fix the login flow");
         waiting.status = SessionStatus::idle;
         waiting.waitingReason = QStringLiteral("Which branch should I use?");
+        waiting.preview
+            = QStringLiteral("Which **branch**: `main` or `release/2.0`? See [the notes](https://example.com)");
         one.append(waiting);
         SessionInfo pinned = SidebarListFixture::session("pin", kProj, now - 3'600'000);
         pinned.title = QStringLiteral("Pinned release notes");
