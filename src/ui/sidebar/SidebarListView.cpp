@@ -617,9 +617,12 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             p.fillRect(QRectF(r.left(), m_dropBelow ? r.bottom() : r.top() - 2, r.width(), 2), st.accent);
         }
     }
-    if (anySession)
-        nextDate = std::min(nextDate, (std::floor(now / 60'000.0) + 1) * 60'000.0);
-    scheduleRedraw(nextDate);
+    // Only a paint of the whole viewport knows every visible row's date.
+    if (clip.contains(viewport()->rect())) {
+        if (anySession)
+            nextDate = std::min(nextDate, (std::floor(now / 60'000.0) + 1) * 60'000.0);
+        scheduleRedraw(nextDate);
+    }
     // Pulsing lights repaint at the next frame while animations are on.
     if (pulses && AppLook::current().animationsEnabled() && !m_pulseTimer->isActive())
         m_pulseTimer->start(1000 / 30);
