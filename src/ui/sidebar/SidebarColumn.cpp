@@ -15,6 +15,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/shell/SidebarToggleButton.h"
 #include "ui/sidebar/SearchResultsList.h"
+#include "ui/sidebar/SidebarActionButton.h"
 #include "ui/sidebar/SidebarListView.h"
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/theme/AppLook.h"
@@ -91,17 +92,16 @@ SidebarColumn::SidebarColumn(
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(0);
     actionRow->addSpacing(kToggleRoom);
-    m_newSession = new QToolButton(top);
+    m_newSession
+        = new SidebarActionButton(QStringLiteral("New Session"), QStringLiteral("plus"), newSessionHint(), top);
     m_newSession->setObjectName(QStringLiteral("sidebar.newSession"));
-    m_newSession->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_newSession->setAutoRaise(true);
-    m_newSession->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_newSession->setText(QStringLiteral("New Session") + QStringLiteral("    ") + newSessionHint());
-    m_newSession->setAccessibleName(QStringLiteral("New Session"));
     hoverHelp(m_newSession, ButtonHelp::newSession);
-    connect(m_newSession, &QToolButton::clicked, this, &SidebarColumn::openNewSession);
-    m_newSession->setFixedHeight(SidebarToggleButton::kHeight);
+    connect(m_newSession, &QAbstractButton::clicked, this, &SidebarColumn::openNewSession);
     actionRow->addWidget(m_newSession);
+    // Centred on the toggle's line.
+    const int buttonHeight = m_newSession->sizeHint().height();
+    layout->setContentsMargins(
+        0, std::max(0, SidebarToggleButton::kTopPadding + (SidebarToggleButton::kHeight - buttonHeight) / 2), 1, 0);
     topLayout->addLayout(actionRow);
     m_search = new SidebarSearchField(QStringLiteral("Search"), top);
     m_search->setObjectName(QStringLiteral("sidebar.search"));
@@ -205,10 +205,8 @@ SidebarColumn::SidebarColumn(
     connect(&m_hub, &ServerHub::connectionsChanged, this, &SidebarColumn::refresh);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         m_settings->setIcon(symbolIcon(QStringLiteral("gearshape")));
-        m_newSession->setIcon(symbolIcon(QStringLiteral("plus")));
         update();
     });
-    m_newSession->setIcon(symbolIcon(QStringLiteral("plus")));
     // The limits read relative reset times: refreshed with the list's tick.
     QPointer<SidebarColumn> self(this);
     auto tick = std::make_shared<std::function<void()>>();
