@@ -6,6 +6,7 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtGui/QFocusEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -55,6 +56,21 @@ QSize SidebarActionButton::minimumSizeHint() const
     return { int(kPadX + kSymbolFrame + kPadX), sizeHint().height() };
 }
 
+void SidebarActionButton::focusInEvent(QFocusEvent *event)
+{
+    // The ring shows for focus the keyboard moved here, not for the
+    // window's first focus.
+    const Qt::FocusReason reason = event->reason();
+    m_ringFromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SidebarActionButton::focusOutEvent(QFocusEvent *event)
+{
+    m_ringFromKeyboard = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void SidebarActionButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -66,7 +82,7 @@ void SidebarActionButton::paintEvent(QPaintEvent *)
         shape.addRoundedRect(r, SidebarRowPainter::kRadius, SidebarRowPainter::kRadius);
         p.fillPath(shape, AppPalette::color(PaletteColor::rowHover, dark));
     }
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    if (hasFocus() && m_ringFromKeyboard) {
         p.setPen(QPen(AppLook::current().accent(), 2));
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), SidebarRowPainter::kRadius - 1, SidebarRowPainter::kRadius - 1);
     }
