@@ -15,6 +15,7 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -83,7 +84,13 @@ SearchResultsList::SearchResultsList(ServerHub &hub, ShellState &shell, Clock *c
             }
         }
     });
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &SearchResultsList::rebuild);
+    // The window's state can go before this view (a closed window's widgets
+    // are deleted later): a look change then has nothing to rebuild.
+    QPointer<ShellState> alive(&m_shell);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this, alive] {
+        if (alive)
+            rebuild();
+    });
     rebuild();
 }
 

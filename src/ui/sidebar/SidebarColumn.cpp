@@ -209,9 +209,10 @@ SidebarColumn::SidebarColumn(
     });
     // The limits read relative reset times: refreshed with the list's tick.
     QPointer<SidebarColumn> self(this);
+    QPointer<ShellState> shellAlive(&m_shell);
     auto tick = std::make_shared<std::function<void()>>();
-    *tick = [self, tick] {
-        if (!self)
+    *tick = [self, shellAlive, tick] {
+        if (!self || !shellAlive)
             return;
         self->refresh();
         self->m_clock->schedule(30'000, *tick);

@@ -39,6 +39,7 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     : QAbstractScrollArea(parent)
     , m_hub(hub)
     , m_shell(shell)
+    , m_shellAlive(&shell)
     , m_clock(clock ? clock : &Clock::system())
     , m_metrics(Metrics::current())
     , m_pulseTimer(new QTimer(this))
@@ -202,6 +203,8 @@ void SidebarListView::rebuildNow()
 
 void SidebarListView::rebuild()
 {
+    if (!m_shellAlive)
+        return;
     m_dirty = false;
     m_elementsDirty = true;
     const double now = m_clock->nowMs();
@@ -526,6 +529,8 @@ SidebarRowPainter::RowState SidebarListView::stateOf(qsizetype index) const
 
 void SidebarListView::paintEvent(QPaintEvent *event)
 {
+    if (!m_shellAlive)
+        return;
     if (m_dirty)
         rebuild();
     QPainter p(viewport());

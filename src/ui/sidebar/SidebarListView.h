@@ -147,6 +147,7 @@ private:
 
     ServerHub &m_hub;
     ShellState &m_shell;
+    QPointer<ShellState> m_shellAlive; // the window's state may go first
     Clock *m_clock;
     SidebarListRows m_rows;
     bool m_dirty = true;
