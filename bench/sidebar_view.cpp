@@ -134,7 +134,7 @@ void BM_OneSessionUpdate(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         QCoreApplication::processEvents(); // the queued rebuild
-        s.list()->rebuildNow();
+        (void)s.list()->rows(); // (already rebuilt: nothing more)
         s.paint();
         worst = std::max(worst, t.nsecsElapsed() / 1e6);
     }

@@ -119,20 +119,17 @@ MenuState menuState(bool writable, const std::optional<SessionInfo> &selected)
     return state;
 }
 
-QList<SessionInfo> batchTargets(BatchEntry entry, const AppStore &store, const ShellState &window)
+QList<SessionInfo> menuTargets(BatchEntry entry, const AppStore &store, const ShellState &window)
 {
-    QList<SessionInfo> candidates;
-    for (const SessionKey &key : window.pickedKeys()) {
-        if (key.server != store.entryID())
-            continue;
-        if (std::optional<SessionInfo> s = store.session(key.session))
-            candidates.append(*s);
-    }
-    if (candidates.isEmpty()) {
-        if (std::optional<SessionInfo> s = selectedSession(store, window))
-            candidates.append(*s);
-    }
-    candidates.removeIf([entry](const SessionInfo &s) {
+    using K = SessionMenuEntry::Kind;
+    K kind = K::remove;
+    if (entry == BatchEntry::archive)
+        kind = K::archive;
+    else if (entry == BatchEntry::unarchive)
+        kind = K::unarchive;
+    const SessionMenuEntry menuEntry = SessionMenuEntry::of(kind);
+    QList<SessionInfo> targets = halvery::batchTargets(menuEntry, store, window, selectedSession(store, window));
+    targets.removeIf([entry](const SessionInfo &s) {
         switch (entry) {
         case BatchEntry::archive:
             return isArchived(s) || isEnded(s);
@@ -143,7 +140,7 @@ QList<SessionInfo> batchTargets(BatchEntry entry, const AppStore &store, const S
         }
         return true;
     });
-    return candidates;
+    return targets;
 }
 
 void focusComposer(const QString &sessionID, AppStore &store)
@@ -203,13 +200,13 @@ bool archiveOrDeleteSelectedSession(AppStore &store, ShellState &window)
     if (!isArchived(*s)) {
         if (isEnded(*s))
             return false;
-        QList<SessionInfo> targets = batchTargets(BatchEntry::archive, store, window);
+        QList<SessionInfo> targets = menuTargets(BatchEntry::archive, store, window);
         if (targets.isEmpty())
             return false;
         SessionActions::archiveSessions(std::move(targets), &store, &window);
         return true;
     }
-    const QList<SessionInfo> targets = batchTargets(BatchEntry::remove, store, window);
+    const QList<SessionInfo> targets = menuTargets(BatchEntry::remove, store, window);
     if (targets.isEmpty())
         return false;
     window.setRemoveCandidates(targets);

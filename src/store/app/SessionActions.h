@@ -82,10 +82,13 @@ struct MenuState
 };
 [[nodiscard]] MenuState menuState(bool writable, const std::optional<SessionInfo> &selected);
 
-// The window's picked sessions of this store's server, else the selected
-// one, kept where the entry applies.
+// What a menu-bar command acts on: the batch targets of the selected session
+// (the picked sessions of this store's server when it is among them), kept
+// where the command applies: archive skips archived and ended sessions,
+// unarchive takes archived ones that have not ended, delete takes archived
+// or ended ones.
 enum class BatchEntry { archive, unarchive, remove };
-[[nodiscard]] QList<SessionInfo> batchTargets(BatchEntry entry, const AppStore &store, const ShellState &window);
+[[nodiscard]] QList<SessionInfo> menuTargets(BatchEntry entry, const AppStore &store, const ShellState &window);
 
 // Requests the composer focus for the session after the current event.
 void focusComposer(const QString &sessionID, AppStore &store);

@@ -6,8 +6,8 @@
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/composer/LastSentCaption.h"
 #include "ui/keys/Shortcuts.h"
-#include "ui/kit/KitButton.h"
 #include "ui/kit/Symbols.h"
+#include "ui/session/SessionCaptionLine.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -79,47 +79,21 @@ LastSentLabel::LastSentLabel(AppStore &store, SessionState &state, QString id, Q
     , m_store(&store)
     , m_state(&state)
     , m_id(std::move(id))
-    , m_captionLabel(new QLabel(this))
-    , m_sendNow(new KitButton(KitButton::Look::line, this))
-    , m_sendNowHint(hintLabel(this, QStringLiteral("composer.lastSent.sendNowHint")))
-    , m_background(new KitButton(KitButton::Look::line, this))
-    , m_backgroundHint(hintLabel(this, QStringLiteral("composer.lastSent.backgroundHint")))
+    , m_line(new SessionCaptionLine(this))
     , m_interruptHint(hintLabel(this, QStringLiteral("composer.lastSent.interruptHint")))
     , m_chevron(new FoldChevron(this))
 {
     setObjectName(QStringLiteral("composer.lastSent"));
-    m_captionLabel->setObjectName(QStringLiteral("composer.lastSent.caption"));
-    m_captionLabel->setFont(AppLook::current().font(TextStyle::caption));
-    m_captionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_captionLabel->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
-    m_sendNow->setObjectName(QStringLiteral("composer.lastSent.sendNow"));
-    m_sendNow->setText(QStringLiteral("Send now"));
-    m_sendNow->setTextStyle(TextStyle::caption);
-    m_background->setObjectName(QStringLiteral("composer.lastSent.background"));
-    m_background->setTextStyle(TextStyle::caption);
+    m_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(m_captionLabel, 1);
-    row->addSpacing(4);
-    row->addWidget(m_sendNow);
-    row->addWidget(m_sendNowHint);
-    row->addWidget(m_background);
-    row->addWidget(m_backgroundHint);
+    row->addWidget(m_line, 1);
     row->addWidget(m_interruptHint);
     row->addWidget(m_chevron);
 
-    m_captionLabel->installEventFilter(this);
     connect(m_chevron, &QAbstractButton::clicked, this, &LastSentLabel::toggle);
-    connect(m_sendNow, &QAbstractButton::clicked, this, [this] {
-        if (m_store && m_store->canSendQueuedNow(m_id) && !m_store->isReadOnly())
-            m_store->send(AppToServer { AppToServer::SendQueuedNow { m_id } });
-    });
-    connect(m_background, &QAbstractButton::clicked, this, [this] {
-        if (m_store)
-            m_store->backgroundTask(m_id, std::nullopt);
-    });
 }
 
 LastSentLabel::~LastSentLabel()
@@ -174,21 +148,27 @@ void LastSentLabel::refresh()
         sendNow ? std::optional<QString>(QStringLiteral("Send now ") + sendNowKey) : std::nullopt);
     m_caption = parts.line();
     setAccessibleDescription(parts.spoken().value_or(QString()));
-    elideCaption();
 
-    m_sendNow->setVisible(sendNow);
-    m_sendNowHint->setVisible(sendNow);
-    m_sendNowHint->setText(sendNowKey);
-    const BackgroundButtonState background = m_store->backgroundButtonState(m_id, std::nullopt);
-    const bool offersBackground = m_preview.isQueued() && background != BackgroundButtonState::hidden;
-    m_background->setVisible(offersBackground);
-    m_backgroundHint->setVisible(offersBackground);
-    if (offersBackground) {
-        m_background->setText(backgroundTitle());
-        m_background->setEnabled(background != BackgroundButtonState::working);
-        const ShortcutInfo &toBackground = ShortcutCatalog::info(AppShortcut::sendToBackground);
-        m_backgroundHint->setText(ShortcutCatalog::display(toBackground.key, toBackground.modifiers));
+    QPointer<AppStore> store = m_store;
+    const QString id = m_id;
+    std::optional<SendNowControl> sendNowControl;
+    if (sendNow) {
+        sendNowControl = SendNowControl { QStringLiteral("Send now"), [store, id] {
+                                             if (store && store->canSendQueuedNow(id) && !store->isReadOnly())
+                                                 store->send(AppToServer { AppToServer::SendQueuedNow { id } });
+                                         } };
     }
+    std::optional<BackgroundControl> backgroundControl;
+    const BackgroundButtonState background = m_store->backgroundButtonState(m_id, std::nullopt);
+    if (m_preview.isQueued() && background != BackgroundButtonState::hidden) {
+        backgroundControl = BackgroundControl { backgroundTitle(), background, [store, id] {
+                                                   if (store)
+                                                       store->backgroundTask(id, std::nullopt);
+                                               } };
+    }
+    m_line->setContent(SessionFooterCaption::Parts { parts.activity, parts.tail, parts.sendNow }, parts.isWorking,
+        parts.isQueued, QStringLiteral("composer.lastSent.caption"), backgroundControl, sendNowControl);
+
     const bool interrupts = working && !m_store->isReadOnly();
     m_interruptHint->setVisible(interrupts);
     m_interruptHint->setText(interruptHint());
@@ -207,25 +187,6 @@ void LastSentLabel::scheduleRedraw(qint64 delayMs)
         if (self)
             self->refresh();
     });
-}
-
-void LastSentLabel::elideCaption()
-{
-    const QFontMetrics metrics(m_captionLabel->font());
-    m_captionLabel->setText(metrics.elidedText(m_caption, Qt::ElideRight, std::max(0, m_captionLabel->width())));
-}
-
-void LastSentLabel::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    elideCaption();
-}
-
-bool LastSentLabel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_captionLabel && event->type() == QEvent::Resize)
-        elideCaption();
-    return QWidget::eventFilter(watched, event);
 }
 
 void LastSentLabel::mousePressEvent(QMouseEvent *event)

@@ -3,10 +3,10 @@
 // The last-sent line above the composer's editor, and the dimmed prompt
 // shown in the editor's place while the draft is empty.
 //
-// The line holds the caption (sending, queued or sent some time ago, and
-// while the session works what it does and for how long) and the controls
-// that matter now: "Send now" for a queued prompt, "Background" for running
-// tool calls, the interrupt key hint and the fold chevron. It redraws by one
+// The line is the session's caption line (sending, queued or sent some time
+// ago, and while the session works what it does and for how long, with
+// "Send now" for a queued prompt and "Background" for running tool calls),
+// then the interrupt key hint and the fold chevron. It redraws by one
 // single-shot timer of the store's clock, due when its look next changes.
 
 #include "net/Clock.h"
@@ -21,7 +21,7 @@ class QLabel;
 namespace halvery {
 
 class AppStore;
-class KitButton;
+class SessionCaptionLine;
 class SessionState;
 
 class LastSentLabel final : public QWidget
@@ -39,6 +39,7 @@ public:
     [[nodiscard]] QString interruptHint() const;
     [[nodiscard]] bool offersSendNow() const;
     [[nodiscard]] QString backgroundTitle() const;
+    [[nodiscard]] SessionCaptionLine *captionLine() const { return m_line; }
 
 Q_SIGNALS:
     void toggle();
@@ -46,12 +47,9 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void scheduleRedraw(qint64 delayMs);
-    void elideCaption();
 
     QPointer<AppStore> m_store;
     QPointer<SessionState> m_state;
@@ -60,11 +58,7 @@ private:
     bool m_isExpanded = false;
     bool m_showsChevron = false;
     QString m_caption;
-    QLabel *m_captionLabel;
-    KitButton *m_sendNow;
-    QLabel *m_sendNowHint;
-    KitButton *m_background;
-    QLabel *m_backgroundHint;
+    SessionCaptionLine *m_line;
     QLabel *m_interruptHint;
     QAbstractButton *m_chevron;
     TimerHandle m_redraw;

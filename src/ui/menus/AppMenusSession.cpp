@@ -134,7 +134,7 @@ void AppMenus::buildSession()
                         ShellState *w = window();
                         if (!s || !w)
                             return;
-                        const QList<SessionInfo> targets = A::batchTargets(A::BatchEntry::remove, *s, *w);
+                        const QList<SessionInfo> targets = A::menuTargets(A::BatchEntry::remove, *s, *w);
                         if (!targets.isEmpty())
                             w->setRemoveCandidates(targets);
                     },
@@ -142,7 +142,7 @@ void AppMenus::buildSession()
         int(AppShortcut::deleteSession));
     addShortcut(
         add(QStringLiteral("session.archive"), QStringLiteral("Archive Session"), ws([](AppStore &s, ShellState &w) {
-            QList<SessionInfo> targets = A::batchTargets(A::BatchEntry::archive, s, w);
+            QList<SessionInfo> targets = A::menuTargets(A::BatchEntry::archive, s, w);
             if (!targets.isEmpty())
                 A::archiveSessions(std::move(targets), &s, &w);
         }),
@@ -156,7 +156,7 @@ void AppMenus::buildSession()
             if (!s || !w)
                 return;
             QStringList ids;
-            for (const SessionInfo &t : A::batchTargets(A::BatchEntry::unarchive, *s, *w))
+            for (const SessionInfo &t : A::menuTargets(A::BatchEntry::unarchive, *s, *w))
                 ids.append(t.id);
             if (!ids.isEmpty())
                 A::unarchiveSessions(ids, s);

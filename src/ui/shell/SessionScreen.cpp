@@ -46,7 +46,7 @@ protected:
 
 // Room for the sidebar toggle that lies over the top-leading corner while
 // the sidebar column is hidden.
-constexpr int kToggleClearance = SidebarToggleButton::kLeadingPadding * 2 + 28;
+constexpr int kToggleClearance = SidebarToggleButton::kLeadingPadding * 2 + SidebarToggleButton::kWidth;
 
 QList<FindPane> panesOf(PaneMode mode)
 {

@@ -10,7 +10,7 @@ SidebarToggleButton::SidebarToggleButton(QWidget *parent)
     setObjectName(QStringLiteral("sidebarToggle"));
     setAccessibleName(QStringLiteral("Show or hide the sidebar"));
     setSymbol(QStringLiteral("sidebar.leading"), 16);
-    setFrameSize(QSize(28, 22));
+    setFrameSize(QSize(kWidth, kHeight));
     setFocusPolicy(Qt::TabFocus);
     hoverHelp(this, ButtonHelp::sidebarToggle);
 }

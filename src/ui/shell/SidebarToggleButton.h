@@ -22,6 +22,8 @@ public:
     // anything else.
     [[nodiscard]] static ColumnVisibility target(ColumnVisibility current);
 
+    static constexpr int kWidth = 28;
+    static constexpr int kHeight = 22;
     static constexpr int kLeadingPadding = 8;
     static constexpr int kTopPadding = 6;
 };

@@ -15,6 +15,7 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -83,7 +84,13 @@ SearchResultsList::SearchResultsList(ServerHub &hub, ShellState &shell, Clock *c
             }
         }
     });
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &SearchResultsList::rebuild);
+    // The window's state can go before this view (a closed window's widgets
+    // are deleted later): a look change then has nothing to rebuild.
+    QPointer<ShellState> alive(&m_shell);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this, alive] {
+        if (alive)
+            rebuild();
+    });
     rebuild();
 }
 
@@ -235,11 +242,12 @@ void SearchResultsList::paintEvent(QPaintEvent *)
                 p.drawText(QRectF(x, chrome.top(), w, chrome.height()), Qt::AlignLeft | Qt::AlignVCenter, earlier);
                 x += w + 4;
             }
-            // The snippet on one line, the query's matches marked.
-            const QString snippet = QString(hit.snippet).replace(u'\n', u' ');
+            // The snippet's Markdown reduced to one plain line (it never
+            // opens links or loads images), the query's matches marked in it.
+            const QString snippet = SessionRow::cleanTitle(QString(hit.snippet).replace(u'\n', u' '));
             QTextLayout layout(snippet, m.body);
             QList<QTextLayout::FormatRange> formats;
-            for (const SessionSearchHitRow::Mark &mark : hit.marks) {
+            for (const SessionSearchHitRow::Mark &mark : SessionSearchModel::marks(m_shell.sidebarQuery(), snippet)) {
                 QTextLayout::FormatRange f;
                 f.start = int(mark.start);
                 f.length = int(mark.length);

@@ -54,9 +54,20 @@ void setClipboardWriter(ClipboardWriter writerFn)
 void perform(const SessionMenuEntry &entry, const SessionInfo &session, AppStore &store, ShellState &shell)
 {
     switch (entry.kind) {
-    case Kind::copy:
-        copyText(entry.item.copyText());
+    case Kind::copy: {
+        // A session's copy entry copies what the store holds when it is
+        // chosen (the menu was built ahead of time); nothing when the store
+        // no longer has that fact. A subagent's entries carry their own text.
+        using C = SessionCopyItem::Kind;
+        if (entry.item.kind == C::agentID || entry.item.kind == C::agentTranscript) {
+            copyText(entry.item.copyText());
+            return;
+        }
+        const SessionInfo current = store.session(session.id).value_or(session);
+        if (const auto text = SessionCopyItem::copyText(SessionCopyItem::items(store, current), entry.item.key()))
+            copyText(*text);
         return;
+    }
     case Kind::compact:
         shell.openCompactSheet(session.id, entry.action, QString());
         return;

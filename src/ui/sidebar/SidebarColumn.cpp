@@ -13,7 +13,9 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DemoBanner.h"
 #include "ui/kit/Symbols.h"
+#include "ui/shell/SidebarToggleButton.h"
 #include "ui/sidebar/SearchResultsList.h"
+#include "ui/sidebar/SidebarActionButton.h"
 #include "ui/sidebar/SidebarListView.h"
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/theme/AppLook.h"
@@ -30,6 +32,9 @@
 namespace halvery {
 
 namespace {
+
+// Room the top row leaves at its leading end, past the column's 8-point inset.
+constexpr int kToggleRoom = SidebarToggleButton::kLeadingPadding + SidebarToggleButton::kWidth;
 
 class Hairline final : public QWidget
 {
@@ -73,7 +78,7 @@ SidebarColumn::SidebarColumn(
 {
     setObjectName(QStringLiteral("sidebar"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 1, 0);
+    layout->setContentsMargins(0, SidebarToggleButton::kTopPadding, 1, 0);
     layout->setSpacing(0);
 
     // Top actions.
@@ -81,16 +86,23 @@ SidebarColumn::SidebarColumn(
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(8, 0, 8, 8);
     topLayout->setSpacing(6);
-    m_newSession = new QToolButton(top);
+    // The window's sidebar toggle lies over the column's top-leading corner:
+    // the New Session button starts past it, on the toggle's line.
+    auto *actionRow = new QHBoxLayout;
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(0);
+    actionRow->addSpacing(kToggleRoom);
+    m_newSession
+        = new SidebarActionButton(QStringLiteral("New Session"), QStringLiteral("plus"), newSessionHint(), top);
     m_newSession->setObjectName(QStringLiteral("sidebar.newSession"));
-    m_newSession->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_newSession->setAutoRaise(true);
-    m_newSession->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_newSession->setText(QStringLiteral("New Session") + QStringLiteral("    ") + newSessionHint());
-    m_newSession->setAccessibleName(QStringLiteral("New Session"));
     hoverHelp(m_newSession, ButtonHelp::newSession);
-    connect(m_newSession, &QToolButton::clicked, this, &SidebarColumn::openNewSession);
-    topLayout->addWidget(m_newSession);
+    connect(m_newSession, &QAbstractButton::clicked, this, &SidebarColumn::openNewSession);
+    actionRow->addWidget(m_newSession);
+    // Centred on the toggle's line.
+    const int buttonHeight = m_newSession->sizeHint().height();
+    layout->setContentsMargins(
+        0, std::max(0, SidebarToggleButton::kTopPadding + (SidebarToggleButton::kHeight - buttonHeight) / 2), 1, 0);
+    topLayout->addLayout(actionRow);
     m_search = new SidebarSearchField(QStringLiteral("Search"), top);
     m_search->setObjectName(QStringLiteral("sidebar.search"));
     m_search->setShell(&m_shell);
@@ -193,15 +205,14 @@ SidebarColumn::SidebarColumn(
     connect(&m_hub, &ServerHub::connectionsChanged, this, &SidebarColumn::refresh);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         m_settings->setIcon(symbolIcon(QStringLiteral("gearshape")));
-        m_newSession->setIcon(symbolIcon(QStringLiteral("plus")));
         update();
     });
-    m_newSession->setIcon(symbolIcon(QStringLiteral("plus")));
     // The limits read relative reset times: refreshed with the list's tick.
     QPointer<SidebarColumn> self(this);
+    QPointer<ShellState> shellAlive(&m_shell);
     auto tick = std::make_shared<std::function<void()>>();
-    *tick = [self, tick] {
-        if (!self)
+    *tick = [self, shellAlive, tick] {
+        if (!self || !shellAlive)
             return;
         self->refresh();
         self->m_clock->schedule(30'000, *tick);

@@ -20,6 +20,7 @@ class AppController;
 class AppStore;
 class Clock;
 class SearchResultsList;
+class SidebarActionButton;
 class ServerHub;
 class ShellState;
 class SidebarListView;
@@ -38,7 +39,7 @@ public:
     [[nodiscard]] SidebarListView *list() const { return m_list; }
     [[nodiscard]] SearchResultsList *results() const { return m_results; }
     [[nodiscard]] SidebarSearchField *searchField() const { return m_search; }
-    [[nodiscard]] QToolButton *newSessionButton() const { return m_newSession; }
+    [[nodiscard]] SidebarActionButton *newSessionButton() const { return m_newSession; }
     [[nodiscard]] QLabel *emptyLabel() const { return m_empty; }
     [[nodiscard]] bool showsConversationResults() const;
     // The open-new-session step shared by the top button and the empty state.
@@ -55,7 +56,7 @@ private:
     ShellState &m_shell;
     AppController *m_controller;
     Clock *m_clock;
-    QToolButton *m_newSession;
+    SidebarActionButton *m_newSession;
     SidebarSearchField *m_search;
     QStackedWidget *m_stack;
     SidebarListView *m_list;

@@ -264,4 +264,21 @@ SidebarListRows SidebarListRows::build(
     return out;
 }
 
+QStringList SidebarListRows::animatedLayoutIDs() const
+{
+    QStringList ids;
+    for (const SidebarListSection &section : sections) {
+        if (!section.layout)
+            continue;
+        for (const SidebarGroup &g : section.layout->groups) {
+            ids.append(g.cwd);
+            for (const QList<SessionInfo> *zone : { &g.pinned, &g.sessions, &g.finished, &g.ended, &g.archived }) {
+                for (const SessionInfo &s : *zone)
+                    ids.append(s.id);
+            }
+        }
+    }
+    return ids;
+}
+
 } // namespace halvery

@@ -92,6 +92,10 @@ struct SidebarListRows
         const SidebarFoldStore &folds, double nowMs);
 
     [[nodiscard]] const SidebarListSection *section(const QString &entryID) const;
+    // Per server in order, per folder: its path, then the ids of its pinned,
+    // live, finished, ended and archived sessions (unprefixed; no routines).
+    // A change means sessions moved between folders or zones.
+    [[nodiscard]] QStringList animatedLayoutIDs() const;
     [[nodiscard]] qsizetype indexOf(const QString &rowID) const;
     // The row a keyboard stop stands on, or -1.
     [[nodiscard]] qsizetype indexOf(const SidebarStop &stop) const;

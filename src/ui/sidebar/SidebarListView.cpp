@@ -5,6 +5,7 @@
 #include "store/app/SessionActions.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/session/CacheClock.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SessionBadgeHold.h"
 #include "store/shell/window/SidebarPaging.h"
@@ -12,27 +13,38 @@
 #include "store/sidebar/SidebarFoldStore.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "ui/kit/QuietScrollBar.h"
+#include "ui/sidebar/SidebarFolderChrome.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QAccessible>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvery {
 
 using namespace SidebarRowPainter;
 
+namespace {
+// How long rows take to slide to new places.
+constexpr int kSlideMs = 350;
+} // namespace
+
 SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_hub(hub)
     , m_shell(shell)
+    , m_shellAlive(&shell)
     , m_clock(clock ? clock : &Clock::system())
     , m_metrics(Metrics::current())
     , m_pulseTimer(new QTimer(this))
 {
+    SidebarListAccessible::install();
     setObjectName(QStringLiteral("sidebar.list"));
     setAccessibleName(QStringLiteral("Sessions"));
     setFrameShape(QFrame::NoFrame);
@@ -124,10 +136,14 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
         viewport()->update();
     });
     watchHub();
-    scheduleTick();
 }
 
-SidebarListView::~SidebarListView() = default;
+SidebarListView::~SidebarListView()
+{
+    m_redraw.cancel();
+    for (const unsigned id : std::as_const(m_accessibleIDs))
+        QAccessible::deleteAccessibleInterface(id);
+}
 
 void SidebarListView::watchHub()
 {
@@ -187,9 +203,30 @@ void SidebarListView::rebuildNow()
 
 void SidebarListView::rebuild()
 {
+    if (!m_shellAlive)
+        return;
     m_dirty = false;
+    m_elementsDirty = true;
     const double now = m_clock->nowMs();
+    // The old tops of the rows on screen, kept for a slide.
+    QHash<QString, double> oldTops;
+    const bool mayAnimate = isVisible() && AppLook::current().animationsEnabled() && !m_rows.rows.isEmpty();
+    if (mayAnimate) {
+        const int scroll = verticalScrollBar()->value();
+        const int page = viewport()->height();
+        const auto first = std::upper_bound(m_offsets.begin(), m_offsets.end(), double(scroll));
+        for (qsizetype i = std::max<qsizetype>(0, qsizetype(first - m_offsets.begin()) - 1); i < m_rows.rows.size();
+             ++i) {
+            const double top = m_offsets[size_t(i)];
+            if (top > scroll + page)
+                break;
+            oldTops.insert(m_rows.rows[i].id, top + slideOffset(m_rows.rows[i].id));
+        }
+    }
     m_rows = SidebarListRows::build(m_hub.connections(), m_shell, m_hub.sidebarFolds(), now);
+    QStringList layoutIDs = m_rows.animatedLayoutIDs();
+    const bool moved = layoutIDs != m_layoutIDs && !m_layoutIDs.isEmpty();
+    m_layoutIDs = std::move(layoutIDs);
     // Drop the texts of sessions the stores no longer list.
     QSet<QString> entries;
     for (const SidebarListSection &s : std::as_const(m_rows.sections)) {
@@ -208,10 +245,52 @@ void SidebarListView::rebuild()
     }
     updateBadges();
     relayout();
+    if (moved && mayAnimate)
+        startSlide(oldTops);
     if (m_hovered && m_rows.indexOf(*m_hovered) < 0)
         m_hovered.reset();
     viewport()->update();
     Q_EMIT rowsRebuilt();
+}
+
+void SidebarListView::startSlide(const QHash<QString, double> &oldTops)
+{
+    m_slideFrom.clear();
+    for (auto it = oldTops.cbegin(); it != oldTops.cend(); ++it) {
+        const qsizetype i = m_rows.indexOf(it.key());
+        if (i >= 0 && std::abs(it.value() - m_offsets[size_t(i)]) >= 0.5)
+            m_slideFrom.insert(it.key(), it.value() - m_offsets[size_t(i)]);
+    }
+    if (m_slide)
+        m_slide->stop();
+    if (m_slideFrom.isEmpty())
+        return;
+    if (!m_slide) {
+        m_slide = new QVariantAnimation(this);
+        m_slide->setStartValue(0.0);
+        m_slide->setEndValue(1.0);
+        m_slide->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(m_slide, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(m_slide, &QVariantAnimation::finished, this, [this] {
+            m_slideFrom.clear();
+            viewport()->update();
+        });
+    }
+    m_slide->setDuration(kSlideMs);
+    m_slide->start();
+}
+
+bool SidebarListView::isSliding() const
+{
+    return !m_slideFrom.isEmpty();
+}
+
+double SidebarListView::slideOffset(const QString &rowID) const
+{
+    const auto it = m_slideFrom.constFind(rowID);
+    if (it == m_slideFrom.cend() || !m_slide)
+        return 0;
+    return *it * (1.0 - m_slide->currentValue().toDouble());
 }
 
 const SessionRowText &SidebarListView::textOf(const SidebarListRow &row)
@@ -266,7 +345,11 @@ QRectF SidebarListView::contentRect(qsizetype index) const
     const double top = m_offsets[size_t(index)];
     const double bottom = size_t(index + 1) < m_offsets.size() ? m_offsets[size_t(index + 1)] - kRowSpacing
                                                                : m_contentHeight - kListInset;
-    return QRectF(kListInset, top, viewport()->width() - 2 * kListInset, bottom - top);
+    QRectF r(kListInset, top, viewport()->width() - 2 * kListInset, bottom - top);
+    // Rows of a card sit inside it.
+    if (m_rows.rows[index].segment != SidebarCardSegment::none)
+        r.adjust(SidebarCardBackground::kRowPaddingX, 0, -SidebarCardBackground::kRowPaddingX, 0);
+    return r;
 }
 
 QRectF SidebarListView::viewRect(qsizetype index) const
@@ -446,6 +529,8 @@ SidebarRowPainter::RowState SidebarListView::stateOf(qsizetype index) const
 
 void SidebarListView::paintEvent(QPaintEvent *event)
 {
+    if (!m_shellAlive)
+        return;
     if (m_dirty)
         rebuild();
     QPainter p(viewport());
@@ -459,15 +544,24 @@ void SidebarListView::paintEvent(QPaintEvent *event)
     }
     bool pulses = false;
     m_paintedRows = 0;
+    // Row texts (relative times) change at most once a minute.
+    const double now = m_clock->nowMs();
+    double nextDate = CacheClock::kDistantFuture;
+    bool anySession = false;
     for (qsizetype i = first; i < m_rows.rows.size(); ++i) {
-        const QRectF r = viewRect(i);
+        QRectF r = viewRect(i);
         if (r.top() > clip.bottom())
             break;
         if (r.bottom() < clip.top())
             continue;
         ++m_paintedRows;
         const SidebarListRow &row = m_rows.rows[i];
+        if (!m_slideFrom.isEmpty())
+            r.translate(0, slideOffset(row.id));
         const RowState st = stateOf(i);
+        if (row.segment != SidebarCardSegment::none)
+            SidebarCardBackground { row.segment }.paint(p,
+                r.adjusted(-SidebarCardBackground::kRowPaddingX, 0, SidebarCardBackground::kRowPaddingX, 0), st.isDark);
         using K = SidebarListRow::Kind;
         switch (row.kind) {
         case K::serverHeader:
@@ -476,11 +570,14 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             paintFocusRing(p, r, st);
             break;
         case K::session: {
+            anySession = true;
             paintBackground(p, r, st);
             const StatusLight light = lightOf(row);
             paintSession(p, r, row, textOf(row), light, st, m_metrics);
             paintFocusRing(p, r, st);
             pulses = pulses || light == StatusLight::working || light == StatusLight::background;
+            if (const auto clock = CacheClock::shown(*row.session()))
+                nextDate = std::min(nextDate, clock->nextRedraw(now));
             break;
         }
         case K::routine: {
@@ -515,7 +612,7 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             const auto stop = m_shell.sidebarPaging().focusedStop();
             if (st.isFocused && stop)
                 focused = stop->lineKind == SidebarLineRef::Kind::hide || pg->remaining < 1 ? Control::hide
-                                                                                             : Control::showMore;
+                                                                                            : Control::showMore;
             paintPaging(p, r, pg->remaining, row.segment != SidebarCardSegment::none, focused, st, m_metrics);
             break;
         }
@@ -524,6 +621,12 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             // The drop mark: 2 points at the edge the row moves past.
             p.fillRect(QRectF(r.left(), m_dropBelow ? r.bottom() : r.top() - 2, r.width(), 2), st.accent);
         }
+    }
+    // Only a paint of the whole viewport knows every visible row's date.
+    if (clip.contains(viewport()->rect())) {
+        if (anySession)
+            nextDate = std::min(nextDate, (std::floor(now / 60'000.0) + 1) * 60'000.0);
+        scheduleRedraw(nextDate);
     }
     // Pulsing lights repaint at the next frame while animations are on.
     if (pulses && AppLook::current().animationsEnabled() && !m_pulseTimer->isActive())
@@ -546,15 +649,20 @@ QSize SidebarListView::sizeHint() const
     return { 240, 400 };
 }
 
-void SidebarListView::scheduleTick()
+void SidebarListView::scheduleRedraw(double dateMs)
 {
-    // Relative times: one repaint every 30 seconds on the injectable clock.
+    if (!std::isfinite(dateMs)) {
+        m_redraw.cancel();
+        return;
+    }
+    if (m_redraw.isActive() && m_redrawAt == dateMs)
+        return;
+    m_redraw.cancel();
+    m_redrawAt = dateMs;
     QPointer<SidebarListView> self(this);
-    m_clock->schedule(30'000, [self] {
-        if (!self)
-            return;
-        self->viewport()->update();
-        self->scheduleTick();
+    m_redraw = m_clock->schedule(qint64(std::ceil(dateMs - m_clock->nowMs())), [self] {
+        if (self)
+            self->viewport()->update();
     });
 }
 

@@ -19,8 +19,10 @@
 // session's composer), Alt+Up/Down move the selected session in the manual
 // order, F2 renames, Ctrl+Delete archives, Escape leaves the list.
 
+#include "net/Clock.h"
 #include "store/shell/ShellTypes.h"
 #include "store/sidebar/SessionRowTextCache.h"
+#include "ui/sidebar/SidebarListAccessible.h"
 #include "ui/sidebar/SidebarListRow.h"
 #include "ui/sidebar/SidebarRowPainter.h"
 
@@ -35,12 +37,12 @@
 
 class QMimeData;
 class QTimer;
+class QVariantAnimation;
 
 namespace halvery {
 
 class AppController;
 class AppStore;
-class Clock;
 class ServerHub;
 class ShellState;
 class SidebarFoldStore;
@@ -69,10 +71,16 @@ public:
     [[nodiscard]] std::optional<QString> hoveredRowID() const { return m_hovered; }
     // How many rows the last paint drew.
     [[nodiscard]] int paintedRowCount() const { return m_paintedRows; }
+    // When the visible rows next repaint by themselves (0: never).
+    [[nodiscard]] double nextRedrawDate() const { return m_redraw.isActive() ? m_redrawAt : 0; }
     // What a drag of the row carries (none when the row cannot be dragged).
     [[nodiscard]] QMimeData *dragMimeData(const QString &rowID);
     // Rebuilds now (tests and benchmarks).
     void rebuildNow();
+    // Whether rows are sliding to new places, and by how much a row is
+    // still drawn away from its place (0 once it has arrived).
+    [[nodiscard]] bool isSliding() const;
+    [[nodiscard]] double slideOffset(const QString &rowID) const;
 
     QSize sizeHint() const override;
 
@@ -99,11 +107,16 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    friend class SidebarElementAccessible;
+    friend class SidebarListViewAccessible;
+    friend QList<SidebarListAccessible::Element> SidebarListAccessible::elements(SidebarListView &);
+
     void watchHub();
     void watchStore(AppStore *store);
     void scheduleRebuild();
     void rebuild();
     void relayout();
+    void startSlide(const QHash<QString, double> &oldTops);
     void updateScrollBar();
     [[nodiscard]] qsizetype rowAt(double contentY) const;
     [[nodiscard]] QRectF contentRect(qsizetype index) const;
@@ -127,11 +140,14 @@ private:
     [[nodiscard]] AppStore *selectedStore() const;
     void startDrag(qsizetype index);
     [[nodiscard]] std::optional<qsizetype> dropTarget(const QPoint &pos, const QMimeData *mime) const;
-    void scheduleTick();
+    // One single-shot at the earliest date a visible row reads differently
+    // (its relative time or its cache clock).
+    void scheduleRedraw(double dateMs);
     void updateBadges();
 
     ServerHub &m_hub;
     ShellState &m_shell;
+    QPointer<ShellState> m_shellAlive; // the window's state may go first
     Clock *m_clock;
     SidebarListRows m_rows;
     bool m_dirty = true;
@@ -154,6 +170,18 @@ private:
     QElapsedTimer m_pulse;
     QTimer *m_pulseTimer;
     int m_paintedRows = 0;
+    TimerHandle m_redraw;
+    // Accessibility: the elements of the rows as last built, and the
+    // interfaces handed out for them (element key -> registered id).
+    QList<SidebarListAccessible::Element> m_elements;
+    bool m_elementsDirty = true;
+    QHash<QString, unsigned> m_accessibleIDs;
+    // Rows slide to their new places when sessions move between folders or
+    // zones: each moved row starts at its old top (row id -> old - new).
+    QStringList m_layoutIDs;
+    QHash<QString, double> m_slideFrom;
+    QVariantAnimation *m_slide = nullptr;
+    double m_redrawAt = 0;
     qint64 m_focusGeneration = 0;
 };
 

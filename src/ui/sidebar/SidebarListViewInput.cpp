@@ -15,10 +15,11 @@
 #include "store/sidebar/SidebarKeys.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
-#include "ui/theme/AppLook.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/FolderMenuItems.h"
 #include "ui/sidebar/SessionMenuActions.h"
+#include "ui/theme/AppLook.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
@@ -328,6 +329,18 @@ void SidebarListView::contextMenuEvent(QContextMenuEvent *event)
                     self->newSessionIn(row);
             },
             *row.store, m_shell);
+    } else if (row.kind == SidebarListRow::Kind::serverHeader) {
+        // The server's page (address, pairing, relay) where the app mounts one.
+        if (const auto &serverPage = ShellViewFactories::shared().serverPage) {
+            QAction *open = menu.addAction(QStringLiteral("Open Server Page"));
+            open->setObjectName(QStringLiteral("sidebar.serverPage"));
+            QPointer<QWidget> window(this->window());
+            const QString entryID = row.entryID;
+            connect(open, &QAction::triggered, this, [serverPage, window, entryID] {
+                if (window)
+                    serverPage(window, entryID);
+            });
+        }
     } else if (const auto *a = row.item.as<SidebarItem::ArchivedLine>()) {
         QAction *remove = menu.addAction(QStringLiteral("Delete Archived…"));
         remove->setEnabled(!row.store->isReadOnly());

@@ -6,6 +6,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/sidebar/SessionNumberBadge.h"
 #include "ui/sidebar/SidebarListRow.h"
+#include "ui/sidebar/SidebarMarkdownLine.h"
 #include "ui/status/StatusBadge.h"
 #include "ui/status/StatusDot.h"
 #include "ui/theme/AppLook.h"
@@ -106,11 +107,6 @@ QString lightText(ServerLight light)
         return QStringLiteral("Not paired");
     }
     return {};
-}
-
-QString plainLine(const QString &line, bool isModelText)
-{
-    return isModelText ? SessionRow::cleanTitle(line) : line;
 }
 
 void paintBackground(QPainter &p, const QRectF &rect, const RowState &state)
@@ -292,8 +288,12 @@ void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, co
         ? AppPalette::color(PaletteColor::amber, state.isDark)
         : secondary(state.isDark);
     for (const QString &line : text.lines) {
-        drawText(p, QRectF(left + kLineIndent, y, right - left - kLineIndent, metrics.captionLine),
-            plainLine(line, text.isModelText), metrics.caption, lineInk);
+        const QRectF lineRect(left + kLineIndent, y, right - left - kLineIndent, metrics.captionLine);
+        // Model text is Markdown; the compaction status texts are plain.
+        if (text.isModelText)
+            SidebarMarkdownLine::paint(p, lineRect, line, metrics.caption, lineInk, state.isDark);
+        else
+            drawText(p, lineRect, line, metrics.caption, lineInk);
         y += metrics.captionLine + 2;
     }
 }

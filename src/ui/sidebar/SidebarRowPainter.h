@@ -102,8 +102,6 @@ void paintPaging(QPainter &painter, const QRectF &rect, qint64 remaining, bool i
 // The texts of the server light.
 [[nodiscard]] QString lightText(ServerLight light);
 
-// The session's status lines, Markdown reduced to one plain line.
-[[nodiscard]] QString plainLine(const QString &line, bool isModelText);
 
 } // namespace SidebarRowPainter
 

@@ -20,8 +20,8 @@ UsageLimitsFooter::UsageLimitsFooter(QWidget *parent)
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(6);
     m_grid->setColumnStretch(1, 1);
-    rebuild();
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &UsageLimitsFooter::rebuild);
+    rebuild(true);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] { rebuild(true); });
 }
 
 void UsageLimitsFooter::setLimits(const std::optional<UsageLimits> &limits, double nowMs)
@@ -31,13 +31,22 @@ void UsageLimitsFooter::setLimits(const std::optional<UsageLimits> &limits, doub
     rebuild();
 }
 
-void UsageLimitsFooter::rebuild()
+void UsageLimitsFooter::rebuild(bool force)
 {
+    const QList<SessionStats::LimitWindow> windows = SessionStats::visibleWindows(m_limits, m_nowMs);
+    // The owner refreshes often: rows are rebuilt only when a text changes.
+    QStringList shown;
+    for (const SessionStats::LimitWindow &window : windows)
+        shown << window.label << QString::number(window.window.percent)
+              << SessionStats::resetText(window.window.resetsAt, m_nowMs)
+              << UsageLimitsFormat::footerHelpText(window.label, window.window, m_nowMs);
+    if (!force && shown == m_shown && m_rows == windows.size())
+        return;
+    m_shown = shown;
     while (QLayoutItem *item = m_grid->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const QList<SessionStats::LimitWindow> windows = SessionStats::visibleWindows(m_limits, m_nowMs);
     m_rows = int(windows.size());
     if (windows.isEmpty()) {
         m_grid->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +77,12 @@ void UsageLimitsFooter::rebuild()
         m_grid->addWidget(bar, row, 1, Qt::AlignVCenter);
         m_grid->addWidget(percent, row, 2, Qt::AlignVCenter | Qt::AlignRight);
         m_grid->addWidget(reset, row, 3, Qt::AlignVCenter | Qt::AlignRight);
+        // Shown at once, not on the next turn of the event loop.
+        if (isVisible()) {
+            for (QWidget *cell : { static_cast<QWidget *>(title), static_cast<QWidget *>(bar),
+                     static_cast<QWidget *>(percent), static_cast<QWidget *>(reset) })
+                cell->show();
+        }
         ++row;
     }
     setFixedHeight(m_grid->sizeHint().height());

@@ -7,6 +7,7 @@
 
 #include "wire/session/UsageLimits.h"
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -25,9 +26,10 @@ public:
     [[nodiscard]] int rowCount() const { return m_rows; }
 
 private:
-    void rebuild();
+    void rebuild(bool force = false);
 
     std::optional<UsageLimits> m_limits;
+    QStringList m_shown; // the texts of the rows as built
     double m_nowMs = 0;
     QGridLayout *m_grid;
     int m_rows = 0;

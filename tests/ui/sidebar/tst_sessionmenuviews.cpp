@@ -162,11 +162,18 @@ private Q_SLOTS:
             SessionMenuEntry::of(SessionMenuEntry::Kind::remove), x.info("a"), *x.f.store, x.window);
         QCOMPARE(x.window.removeCandidates().size(), 1);
 
-        // Copying a session reference copies its mention form.
+        // A copy entry copies the store's reference when chosen, in its
+        // mention form; a board path entry without a board copies nothing.
+        const SessionMenuEntry copyRef
+            = SessionMenuEntry::copy({ SessionCopyItem::Kind::sessionRef, QStringLiteral("fix-it") });
+        SessionInfo renamed = x.info("a");
+        renamed.sessionRef = QStringLiteral("fix-it-later");
+        x.f.source.yield(ServerToApp { ServerToApp::Session { renamed } });
+        x.f.drain();
+        SessionMenuActions::perform(copyRef, x.info("a"), *x.f.store, x.window);
         SessionMenuActions::perform(
-            SessionMenuEntry::copy({ SessionCopyItem::Kind::sessionRef, QStringLiteral("fix-it") }), x.info("a"),
-            *x.f.store, x.window);
-        QCOMPARE(x.copied, QStringList { QStringLiteral("@\"fix-it\"") });
+            SessionMenuEntry::copy({ SessionCopyItem::Kind::boardPath, QString() }), x.info("a"), *x.f.store, x.window);
+        QCOMPARE(x.copied, QStringList { QStringLiteral("@\"fix-it-later\"") });
 
         // Pin flips the state the menu was built with.
         SessionMenuActions::perform(SessionMenuEntry::pin(false), x.info("a"), *x.f.store, x.window);

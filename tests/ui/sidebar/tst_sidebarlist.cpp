@@ -1,24 +1,33 @@
 // The sidebar column over two in-memory servers: rendered ids, folds,
 // paging, clicks with modifiers, drag reordering, the key table, focus,
-// empty texts, search hits, and renders in both looks.
+// empty texts, search hits, accessible rows, redraw dates, sliding rows and
+// renders in both looks.
 
 #include "SidebarListFixture.h"
+#include "net/api/ServerClient.h"
 #include "store/app/AppStore.h"
+#include "store/session/CacheClock.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SessionBadgeHold.h"
 #include "store/shell/window/SessionSearchModel.h"
 #include "store/shell/window/SidebarPaging.h"
 #include "support/TestMain.h"
+#include "support/TestSessionServer.h"
 #include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SidebarColumn.h"
 #include "ui/sidebar/SidebarListView.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
+#include <QtGui/QAccessible>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolTip>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -69,6 +78,18 @@ struct ColumnFixture : SidebarListFixture
 
     std::unique_ptr<SidebarColumn> column;
 };
+
+// The list's accessible child whose identifier (or, without one, name) is `key`.
+QAccessibleInterface *element(QAccessibleInterface *list, const QString &key, const QString &name = QString())
+{
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *c = list->child(i);
+        if ((key.isEmpty() || c->text(QAccessible::UserText) == key)
+            && (name.isEmpty() || c->text(QAccessible::Name).contains(name)))
+            return c;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -354,6 +375,167 @@ private Q_SLOTS:
         QVERIFY(!SearchResultsList::openHighlighted(*c.hub, c.shell));
     }
 
+    void rowsAreAccessibleElements()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        QList<SessionInfo> one { SidebarListFixture::session("a", kProj, 3000) };
+        for (int i = 0; i < 7; ++i) {
+            SessionInfo s = SidebarListFixture::session(QStringLiteral("ar%1").arg(i), kProj, 100 - i);
+            s.archivedAt = 1'700'000'000'000.0 - i * 1000;
+            one.append(s);
+        }
+        c.feed(0, one);
+        c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kProj);
+        c.f.drain();
+        c.store(0).select(QStringLiteral("a"), c.shell);
+        c.f.drain();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(c.list());
+        QCOMPARE(list->role(), QAccessible::List);
+
+        // A session row reads as one element with its composed label.
+        QAccessibleInterface *a = element(list, QStringLiteral("sidebar.session"), QStringLiteral("Session a"));
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::ListItem);
+        QVERIFY(a->state().selected);
+        QVERIFY(list->childAt(a->rect().center().x(), a->rect().center().y()) == a);
+        // Its archive button is there, hidden until the row is hovered.
+        QAccessibleInterface *archive = element(list, QStringLiteral("sidebar.rowArchive"));
+        QVERIFY(archive);
+        QVERIFY(archive->state().invisible);
+        c.shell.setSidebarHoverOverride(SessionKey { QStringLiteral("one"), QStringLiteral("a") });
+        QVERIFY(!archive->state().invisible);
+        QCOMPARE(archive->text(QAccessible::Name), QStringLiteral("Archive session"));
+
+        // Headers carry their fold state or light; paging rows are two buttons.
+        QAccessibleInterface *server = element(list, QString(), QStringLiteral("Laptop"));
+        QCOMPARE(server->text(QAccessible::Value), QStringLiteral("Online"));
+        QAccessibleInterface *showMore = element(list, QStringLiteral("sidebar.showMore"));
+        QVERIFY(showMore && element(list, QStringLiteral("sidebar.hide")));
+        QCOMPARE(showMore->text(QAccessible::Help), QStringLiteral("Lists more archived sessions"));
+
+        // Pressing an element does what a click does: the second server's folder folds.
+        QAccessibleInterface *folder = nullptr;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *e = list->child(i);
+            if (e->text(QAccessible::Name) == QLatin1String("proj") && e->state().expandable)
+                folder = e; // the last one: server two's
+        }
+        QVERIFY(folder);
+        QCOMPARE(folder->text(QAccessible::Value), QStringLiteral("expanded"));
+        folder->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        c.f.drain();
+        QVERIFY(c.hub->sidebarFolds().keys().contains(QStringLiteral("two/folder:") + kProj));
+        QCOMPARE(folder->text(QAccessible::Value), QStringLiteral("collapsed"));
+        // Elements of rows that went away turn invalid.
+        QVERIFY(showMore->isValid());
+        c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kProj);
+        c.f.drain();
+        QVERIFY(!element(list, QStringLiteral("sidebar.showMore")));
+    }
+
+    void folderChromeRingAndHelps()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(c.list());
+        // Server one's new-session buttons (the first of each folder name).
+        auto chromeShown = [&](const QString &folder) {
+            QAccessibleInterface *button = element(list, QString(), QStringLiteral("New Session in ") + folder);
+            return button && !button->state().invisible;
+        };
+        QVERIFY(!chromeShown(QStringLiteral("proj")) && !chromeShown(QStringLiteral("other")));
+        // The pointed folder and the selected session's folder show chrome...
+        c.shell.setSidebarPointerFolder(SidebarFolderKey { QStringLiteral("one"), kProj });
+        c.store(0).select(QStringLiteral("d"), c.shell);
+        c.f.drain();
+        QVERIFY(chromeShown(QStringLiteral("proj")) && chromeShown(QStringLiteral("other")));
+        // ...but a keyboard stop without a folder hides the selection's.
+        c.shell.sidebarPaging().setFocusedStop(SidebarStop::serverHeader(QStringLiteral("one")));
+        c.f.drain();
+        QVERIFY(chromeShown(QStringLiteral("proj")) && !chromeShown(QStringLiteral("other")));
+        c.shell.sidebarPaging().setFocusedStop(std::nullopt);
+
+        // The shown row's ring needs list focus driven by the keyboard.
+        QAccessibleInterface *d = element(list, QStringLiteral("sidebar.session"), QStringLiteral("Session d"));
+        c.shell.setIsSessionListFocused(true);
+        c.f.drain();
+        QVERIFY(!d->state().focused);
+        c.shell.setFocusRingsFromKeyboard(true);
+        c.f.drain();
+        QVERIFY(d->state().focused);
+
+        // Helps from hit tests: the archive button, writable and read-only.
+        auto helpAt = [&](QAccessibleInterface *e) {
+            const QPoint at = c.list()->viewport()->mapFromGlobal(e->rect().center());
+            QHelpEvent help(QEvent::ToolTip, at, c.list()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(c.list()->viewport(), &help);
+            return QToolTip::text();
+        };
+        c.shell.setSidebarHoverOverride(SessionKey { QStringLiteral("one"), QStringLiteral("d") });
+        QAccessibleInterface *archive = element(list, QStringLiteral("sidebar.rowArchive"));
+        QCOMPARE(helpAt(archive), QStringLiteral("Archive this session"));
+        c.f.setOnline(c.server(0), false);
+        c.list()->rebuildNow();
+        QVERIFY(archive->state().disabled);
+        QCOMPARE(helpAt(archive), QStringLiteral("Offline: reconnect to the server to archive"));
+    }
+
+    void visibleRowsRedrawAtTheirNextDate()
+    {
+        LookFixture look;
+        SidebarListFixture c(false);
+        const double now = c.f.clock.nowMs();
+        SessionInfo idle = SidebarListFixture::session("i", kProj, now - 1000);
+        idle.lastReplyAt = now - 30'000;
+        idle.cacheTtlSeconds = 300;
+        c.feed(0, { idle });
+        SidebarListView list(*c.hub, c.shell, &c.f.clock);
+        list.resize(300, 400);
+        list.show();
+        c.f.drain();
+        list.viewport()->repaint();
+        // The earlier of the cache clock's next step and the next minute.
+        const double minute = (std::floor(now / 60'000) + 1) * 60'000;
+        const double first = std::min(CacheClock::shown(idle)->nextRedraw(now), minute);
+        QCOMPARE(list.nextRedrawDate(), first);
+        c.f.clock.advance(qint64(std::ceil(first - now)));
+        QCoreApplication::processEvents();
+        QVERIFY(list.nextRedrawDate() > first);
+        // Without a visible session nothing is due.
+        c.feed(0, {});
+        c.f.drain();
+        list.viewport()->repaint();
+        QCOMPARE(list.nextRedrawDate(), 0.0);
+    }
+
+    void rowsSlideWhenSessionsMove()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        const QRect before = c.list()->rowRect(QStringLiteral("c"));
+        // c moves to the other folder: it starts from where it was.
+        c.feed(0,
+            { SidebarListFixture::session("a", kProj, 3000), SidebarListFixture::session("b", kProj, 2000),
+                SidebarListFixture::session("c", kOther, 1000), SidebarListFixture::session("d", kOther, 500) });
+        c.f.drain();
+        c.list()->rebuildNow();
+        QVERIFY(c.list()->isSliding());
+        const int moved = c.list()->rowRect(QStringLiteral("c")).top() - before.top();
+        QVERIFY(moved != 0);
+        // Drawn on the way back from its new place towards the old one.
+        const double offset = c.list()->slideOffset(QStringLiteral("c"));
+        QVERIFY(offset * moved < 0 && std::abs(offset) <= std::abs(moved));
+        QTRY_VERIFY(!c.list()->isSliding());
+        // No slide while animations are off.
+        look.prefs.setAnimationsEnabled(false);
+        look.look.refresh();
+        c.feed(0, { SidebarListFixture::session("a", kOther, 3000) });
+        c.f.drain();
+        c.list()->rebuildNow();
+        QVERIFY(!c.list()->isSliding());
+    }
+
     void renders_data()
     {
         QTest::addColumn<int>("width");
@@ -380,6 +562,8 @@ private Q_SLOTS:
         waiting.title = QStringLiteral("Fix the login flow");
         waiting.status = SessionStatus::idle;
         waiting.waitingReason = QStringLiteral("Which branch should I use?");
+        waiting.preview
+            = QStringLiteral("Which **branch**: `main` or `release/2.0`? See [the notes](https://example.com)");
         one.append(waiting);
         SessionInfo pinned = SidebarListFixture::session("pin", kProj, now - 3'600'000);
         pinned.title = QStringLiteral("Pinned release notes");
@@ -409,19 +593,82 @@ private Q_SLOTS:
             s.title = QStringLiteral("Laptop task %1").arg(i);
             two.append(s);
         }
+        // A routine of the second server with two runs: a card.
+        RoutineInfo routine;
+        routine.id = QStringLiteral("nightly");
+        routine.name = QStringLiteral("Nightly triage");
+        routine.folder = QStringLiteral("/srv/api");
+        routine.enabled = true;
+        for (int i = 0; i < 2; ++i) {
+            SessionInfo run = SidebarListFixture::session(
+                QStringLiteral("run%1").arg(i), QStringLiteral("/srv/api"), now - (i + 1) * 3'600'000.0);
+            run.title = QStringLiteral("Triage run %1").arg(i + 1);
+            run.routine = RoutineSession { routine.id, routine.name };
+            two.append(run);
+        }
         c.feed(1, two);
+        c.f.feed(c.server(1), wire::encodeJson(ServerToApp { ServerToApp::Routines { { routine } } }));
         c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kOther);
+        c.hub->sidebarFolds().toggle(QStringLiteral("two/open:routines:/srv/api"));
+        c.hub->sidebarFolds().toggle(QStringLiteral("two/open:routine:nightly"));
         SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
         column.resize(width, 900);
         column.show();
         c.f.drain();
         c.store(0).select(QStringLiteral("w"), c.shell);
         c.shell.setSidebarHoverOverride(SessionKey { QStringLiteral("one"), QStringLiteral("p") });
+        // The keyboard ring on the second server's first task, number badges
+        // on the first server's live rows.
+        column.list()->setFocus();
+        c.shell.setIsSessionListFocused(true);
+        c.shell.setFocusRingsFromKeyboard(true);
+        c.shell.sidebarPaging().setFocusedStop(
+            SidebarStop::session(SessionKey { QStringLiteral("two"), QStringLiteral("t0") }));
+        c.shell.sessionBadges().commandDown();
+        c.f.clock.advance(300);
         c.f.drain();
         const QImage image = column.grab().toImage();
         QCOMPARE(image.width(), width);
         QVERIFY(inkedPixels(image) > 2000);
         image.save(renderPath(QStringLiteral("column-%1").arg(width), dark));
+        c.shell.sessionBadges().reset();
+
+        // Conversation results from a server on loopback, and a server that
+        // did not answer.
+        TestSessionServer answering;
+        QVERIFY(answering.listen());
+        answering.setHandler([now](const TestSessionServer::Request &) -> std::optional<TestSessionServer::Reply> {
+            auto hit = [](double at, const QString &kind, const QString &snippet, const QString &version) {
+                return QJsonObject { { "kind", kind }, { "at", at }, { "snippet", snippet }, { "itemId", "i1" },
+                    { "boardVersion", version } };
+            };
+            const QJsonArray sessions { QJsonObject { { "sessionId", "w" }, { "hitCount", 5 },
+                                            { "hits",
+                                                QJsonArray { hit(now - 120'000, "reply", "the **sync** engine", ""),
+                                                    hit(now - 3'600'000, "prompt", "why is sync slow", ""),
+                                                    hit(now - 86'400'000, "board", "sync plan", "v1") } } },
+                QJsonObject { { "sessionId", "p" }, { "hitCount", 1 },
+                    { "hits", QJsonArray { hit(now - 7 * 86'400'000.0, "reply", "sync the login tokens", "") } } } };
+            return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
+        });
+        const auto clientA = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
+        const auto clientB = ServerClient::createDirect(
+            QUrl(QStringLiteral("http://127.0.0.1:1")), 15'000, 300'000, {}, Clock::system());
+        c.shell.setSidebarSearchScope(SidebarSearchScope::conversations);
+        c.shell.setSidebarQuery(QStringLiteral("sync"));
+        AppStore *store = &c.store(0);
+        c.shell.sessionSearch().update(QStringLiteral("sync"),
+            { { QStringLiteral("one"), QStringLiteral("Studio"), clientA },
+                { QStringLiteral("two"), QStringLiteral("Laptop"), clientB } },
+            [store](const SessionKey &key) { return store->session(key.session); });
+        c.f.clock.advance(1000);
+        QVERIFY(TestSessionServer::waitFor([&] { return !c.shell.sessionSearch().isSearching(); }));
+        c.shell.sessionSearch().moveHighlight(1);
+        c.f.drain();
+        QVERIFY(column.showsConversationResults());
+        const QImage results = column.grab().toImage();
+        QVERIFY(inkedPixels(results) > 1000);
+        results.save(renderPath(QStringLiteral("column-search-%1").arg(width), dark));
 
         // The empty state of a server without sessions.
         SidebarListFixture empty(false);
