@@ -18,6 +18,7 @@
 #include "ui/chat/list/ChatListView.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/WorkingStatus.h"
+#include "wire/messages/DecodeMessage.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
@@ -63,7 +64,8 @@ QString textOf(int i)
 QList<ChatItem> chatOf(int count, int from = 0)
 {
     QList<ChatItem> chat;
-    chat.reserve(count);
+    // A long chat comes from the decoder with room to grow, as a frame's does.
+    chat.reserve(count >= kChatRoomFrom ? count + count / 4 : count);
     for (int i = from; i < from + count; ++i) {
         ChatItem it = item(QStringLiteral("m%1").arg(i), i % 2 == 0 ? ChatItemKind::person : ChatItemKind::claude,
             1'700'000'000'000.0 + i * 1000.0);

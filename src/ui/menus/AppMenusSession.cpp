@@ -19,6 +19,7 @@
 #include "store/sidebar/FolderEditor.h"
 #include "store/sidebar/SidebarFoldStore.h"
 #include "store/sidebar/SidebarStepping.h"
+#include "ui/chat/rows/ChatRowReveal.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/tools/ExpandAllCommand.h"
@@ -235,6 +236,13 @@ void AppMenus::buildSession()
                         }),
             int(key));
     }
+    // Opens or closes the most recent tool row of the shown session.
+    addShortcut(add(QStringLiteral("session.openLastToolCall"), QStringLiteral("Open or close the last tool call"),
+                    ws([](AppStore &s, ShellState &w) {
+                        if (w.selectedID())
+                            (void)ChatLastToolRow::toggle(s.state(*w.selectedID()));
+                    })),
+        int(AppShortcut::openLastToolCall));
     addShortcut(add(QStringLiteral("session.focusComposer"), QStringLiteral("Put the caret in the composer"),
                     ws([](AppStore &s, ShellState &w) {
                         if (w.selectedID())
@@ -398,9 +406,10 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
         { QStringLiteral("view.chat"), QStringLiteral("view.board"), QStringLiteral("view.split"),
             QStringLiteral("view.togglePane"), {}, QStringLiteral("view.goToSidebar"), QStringLiteral("view.goToChat"),
             QStringLiteral("view.goToBoard"), QStringLiteral("view.goToComposer"), QStringLiteral("view.nextArea"),
-            QStringLiteral("view.previousArea"), {}, QStringLiteral("view.back"), QStringLiteral("view.forward"), {},
-            QStringLiteral("view.increaseFont"), QStringLiteral("view.decreaseFont"),
-            QStringLiteral("view.defaultFont") });
+            QStringLiteral("view.previousArea"), {}, QStringLiteral("view.back"), QStringLiteral("view.forward"),
+            QStringLiteral("session.toggleToolCalls"), QStringLiteral("session.openLastToolCall"),
+            QStringLiteral("session.toggleAllChatDetails"), {}, QStringLiteral("view.increaseFont"),
+            QStringLiteral("view.decreaseFont"), QStringLiteral("view.defaultFont") });
     QStringList session { QStringLiteral("session.quickOpen"), QStringLiteral("session.rename"),
         QStringLiteral("session.generateName"), QStringLiteral("session.copyRef"), {},
         QStringLiteral("session.copyCompactSummary"), QStringLiteral("session.continueInNewSession"), {},
@@ -417,8 +426,7 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
             << QStringLiteral("session.nextApproval") << QString() << QStringLiteral("session.nextPermissionMode")
             << QStringLiteral("session.boardToggle") << QString() << QStringLiteral("session.boardEarlier")
             << QStringLiteral("session.boardLater") << QStringLiteral("session.boardApply")
-            << QStringLiteral("session.boardCurrent") << QString() << QStringLiteral("session.toggleToolCalls")
-            << QStringLiteral("session.toggleAllChatDetails") << QString() << QStringLiteral("session.askTldr")
+            << QStringLiteral("session.boardCurrent") << QString() << QStringLiteral("session.askTldr")
             << QStringLiteral("session.toggleBtw") << QStringLiteral("session.tidyBoard")
             << QStringLiteral("session.openFolderSeparator");
     for (const FolderEditor editor : FolderEditors::all())

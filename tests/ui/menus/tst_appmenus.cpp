@@ -8,6 +8,7 @@
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
 #include "ui/chat/ChatListPane.h"
+#include "ui/chat/rows/ChatRowReveal.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/shell/ShellFixture.h"
@@ -161,6 +162,19 @@ private Q_SLOTS:
         QCOMPARE(
             f.action("session.toggleAllChatDetails")->text(), QStringLiteral("Collapse All Tool Calls and Results"));
         QVERIFY(state.expandsNewChatDetails());
+
+        // The last tool call opens and closes on its own.
+        state.setExpandedChatItemIDs({});
+        const std::optional<QString> last = ChatLastToolRow::rowID(state);
+        QVERIFY(last);
+        f.menus->releaseStates();
+        f.press("session.openLastToolCall");
+        QCOMPARE(state.expandedChatItemIDs(), QSet<QString> { *last });
+        f.press("session.openLastToolCall");
+        QVERIFY(state.expandedChatItemIDs().isEmpty());
+        QWidget window;
+        QMenu *view = f.menus->makeMenuBar(&window)->findChild<QMenu *>(QStringLiteral("menu.view"));
+        QVERIFY(view->actions().contains(f.action("session.openLastToolCall")));
     }
 
     // The session items' enabled states follow the selected session.
