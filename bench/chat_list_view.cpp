@@ -8,6 +8,7 @@
 //   load, the worst of the others and the mean of all);
 // - the largest move of the anchored row while rows above re-measure (points, to 0.001).
 
+#include "ChatPaneBench.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/prefs/AppPreferences.h"
@@ -36,18 +37,6 @@ using namespace halvery::test;
 
 namespace {
 
-QApplication &application()
-{
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_chat_list_view";
-        static char *argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 QString textOf(int i)
 {
     static const QString words
@@ -75,41 +64,16 @@ QList<ChatItem> chatOf(int count, int from = 0)
     return chat;
 }
 
-// The application and the app's preferences exist before the pane's members.
-struct Setup
-{
-    Setup()
-    {
-        application();
-        AppPreferences::setShared(
-            std::make_shared<AppPreferences>(std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")))));
-        ChatListPane::installHooks();
-    }
-    QTemporaryDir dir;
-};
-
-struct Pane
+struct Pane : bench::ChatPaneHost
 {
     Pane()
     {
-        f.store->start();
-        f.goOnline();
-        f.source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
-        f.drain();
-        window.resize(1000, 800);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        pane = new ChatPane(*f.store, shell, QStringLiteral("s"), {}, &window, f.clock);
-        layout->addWidget(pane);
-        window.show();
-        QCoreApplication::processEvents();
         chat = chatOf(10'000);
         setChat();
         // The pane shows its chat before the reader scrolls or resizes: the first paint's
         // one-time costs (font engines, glyph caches) are paid here, as in the app.
         paint();
     }
-    ChatListView &list() { return *pane->listPane()->list(); }
     void setChat()
     {
         f.store->state(QStringLiteral("s")).setChat(chat);
@@ -134,11 +98,6 @@ struct Pane
         return {};
     }
 
-    Setup setup;
-    StoreFixture f;
-    ShellState shell;
-    QWidget window;
-    ChatPane *pane = nullptr;
     QList<ChatItem> chat;
     QImage image;
 };

@@ -5,6 +5,7 @@
 // - painting 10,000 mixed rows (prompts, replies, notices) already laid out (rows per second);
 // - painting a prompt with four 12-MP thumbnails after its first paint (ms; bound 1).
 
+#include "BenchApplication.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/images/ChatImageCache.h"
@@ -30,18 +31,6 @@ using namespace halvery;
 using namespace halvery::test;
 
 namespace {
-
-QApplication &application()
-{
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_chat_rows";
-        static char *argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 QString replyText(int i)
 {
@@ -82,7 +71,7 @@ struct Fixture
 {
     Fixture()
     {
-        application();
+        bench::offscreenApplication();
         AppStore::Config config;
         config.imageCache = std::make_shared<ChatImageCache>(nullptr, qint64(512) * 1024 * 1024);
         store = std::make_unique<StoreFixture>(config);

@@ -7,6 +7,7 @@
 // the time is per keystroke (half an iteration). The draft holds commands
 // and mentions to colour on every line.
 
+#include "BenchApplication.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/shell/ShellState.h"
@@ -24,18 +25,6 @@ using namespace halvery::test;
 
 namespace {
 
-QApplication &application()
-{
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_composer_keystroke";
-        static char *argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 QString draftOf(qsizetype bytes)
 {
     const QString line = QStringLiteral(
@@ -49,7 +38,7 @@ QString draftOf(qsizetype bytes)
 
 void keystroke(benchmark::State &state)
 {
-    application();
+    bench::offscreenApplication();
     StoreFixture f;
     f.store->start();
     f.goOnline();

@@ -8,6 +8,7 @@
 // Anchor in the same run: the same page applied to the store in one call with
 // the pane refreshed at once (what a single step costs).
 
+#include "ChatPaneBench.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/prefs/AppPreferences.h"
@@ -46,18 +47,6 @@ double threadCpuMs()
 constexpr int kPage = 10'000;
 constexpr int kNewest = 200;
 
-QApplication &application()
-{
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_earlier_page";
-        static char *argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 QList<ChatItem> rows(int from, int count)
 {
     QList<ChatItem> chat;
@@ -72,34 +61,8 @@ QList<ChatItem> rows(int from, int count)
     return chat;
 }
 
-struct Setup
+struct Pane : bench::ChatPaneHost
 {
-    Setup()
-    {
-        application();
-        AppPreferences::setShared(
-            std::make_shared<AppPreferences>(std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")))));
-        ChatListPane::installHooks();
-    }
-    QTemporaryDir dir;
-};
-
-struct Pane
-{
-    Pane()
-    {
-        f.store->start();
-        f.goOnline();
-        f.source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
-        f.drain();
-        window.resize(1000, 800);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        pane = new ChatPane(*f.store, shell, QStringLiteral("s"), {}, &window, f.clock);
-        layout->addWidget(pane);
-        window.show();
-        QCoreApplication::processEvents();
-    }
     // The newest rows with every earlier one held back, and the jump to the
     // top that asks for all of them.
     void showNewest()
@@ -111,13 +74,6 @@ struct Pane
         f.drain();
     }
     [[nodiscard]] bool settled() { return !f.store->state(QStringLiteral("s")).isTopPending(); }
-    ChatListView &list() { return *pane->listPane()->list(); }
-
-    Setup setup;
-    StoreFixture f;
-    ShellState shell;
-    QWidget window;
-    ChatPane *pane = nullptr;
 };
 
 // The page as the socket hands it on: decoded from its frame.

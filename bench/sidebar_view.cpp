@@ -3,6 +3,7 @@
 // update to the repainted list, and one 120-point scroll frame. Each case
 // reports its mean time per iteration and the worst one ("worst_ms").
 
+#include "BenchApplication.h"
 #include "store/StoreSamples.h"
 #include "store/hub/HubFixture.h"
 #include "store/shell/ShellState.h"
@@ -23,23 +24,11 @@ using namespace halvery::test;
 
 namespace {
 
-QApplication &application()
-{
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_sidebar_view";
-        static char *argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 struct Sidebar
 {
     Sidebar()
     {
-        application();
+        bench::offscreenApplication();
         QList<ServerEntry> entries;
         for (int s = 0; s < 3; ++s)
             entries.append(

@@ -7,6 +7,7 @@
 //   built and laid out at 700 pt as a cell does when it shows the row (ms; bound 4), and
 //   its first paint into a 600-pt viewport, which shapes the lines shown (ms).
 
+#include "BenchApplication.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/markdown/MarkdownColors.h"
 #include "ui/theme/AppTypography.h"
@@ -23,18 +24,6 @@
 using namespace halvery;
 
 namespace {
-
-QApplication &application()
-{
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_tool_rows";
-        static char *argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 AppTypography typography()
 {
@@ -58,7 +47,7 @@ EditDiff::Change editedLines(int count)
 
 void editDiffLayout200Rows(benchmark::State &state)
 {
-    application();
+    bench::offscreenApplication();
     const QList<EditDiff::Change> changes { editedLines(100) };
     const QString path = QStringLiteral("/src/app/model.py");
     // Warm the caches as the chat list's row preparation does before a row shows.
@@ -81,7 +70,7 @@ BENCHMARK(editDiffLayout200Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void editDiffFirstPaint(benchmark::State &state)
 {
-    application();
+    bench::offscreenApplication();
     const QList<EditDiff::Change> changes { editedLines(100) };
     const QString path = QStringLiteral("/src/app/model.py");
     QImage canvas(700, 600, QImage::Format_ARGB32_Premultiplied);
@@ -129,7 +118,7 @@ ChatItem toolCall(const QString &id, int resultLines)
 
 void openedRunLayout50Calls(benchmark::State &state)
 {
-    application();
+    bench::offscreenApplication();
     const ChatCellEnvironment env = environment();
     ChatRowModel model;
     model.kind = ChatRowModel::Kind::toolRun;
@@ -159,7 +148,7 @@ BENCHMARK(openedRunLayout50Calls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void scrollFramesOverLongResult(benchmark::State &state)
 {
-    application();
+    bench::offscreenApplication();
     const ChatCellEnvironment env = environment();
     ChatItem item = toolCall(QStringLiteral("long"), 10'000);
     ChatRowModel model;
