@@ -3,6 +3,7 @@
 // and retry, images and their menus, reply action buttons, and renders of every kind.
 
 #include "list/ChatListFixture.h"
+#include "list/ChatRenderCheck.h"
 #include "store/images/ChatImageCache.h"
 #include "support/TestMain.h"
 #include "ui/chat/rows/ChatImageSheet.h"
@@ -65,30 +66,6 @@ QString pngData(QSize size, QColor color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return QString::fromLatin1(bytes.toBase64());
-}
-
-bool hasContent(const QImage &image)
-{
-    const QColor background = image.pixelColor(image.width() - 2, image.height() - 2);
-    int differing = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60)
-                ++differing;
-        }
-    return differing > 200;
-}
-
-QString outputDir()
-{
-    const QString dir
-        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
-        + QStringLiteral("/chat");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace
@@ -442,7 +419,7 @@ private Q_SLOTS:
         QVERIFY(p.list().frame(QStringLiteral("queued-q1")));
         const QPixmap pixmap = p.window.grab();
         const QString name = QStringLiteral("chat-rows-%1.png").arg(dark ? u"dark" : u"light");
-        QVERIFY(pixmap.save(outputDir() + u'/' + name));
+        QVERIFY(pixmap.save(renderOutputDir(QStringLiteral("chat")) + u'/' + name));
         QCOMPARE(pixmap.width(), 720);
         QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
 
@@ -453,8 +430,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(sheet.showsImage());
         const QPixmap sheetPixmap = sheet.grab();
-        QVERIFY(
-            sheetPixmap.save(outputDir() + QStringLiteral("/chat-image-sheet-%1.png").arg(dark ? u"dark" : u"light")));
+        QVERIFY(sheetPixmap.save(renderOutputDir(QStringLiteral("chat"))
+            + QStringLiteral("/chat-image-sheet-%1.png").arg(dark ? u"dark" : u"light")));
         QVERIFY(hasContent(sheetPixmap.toImage()));
         sheet.reject();
     }

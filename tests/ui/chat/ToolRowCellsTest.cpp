@@ -4,6 +4,7 @@
 // and chunking, the copy menu, and renders of every kind.
 
 #include "list/ChatListFixture.h"
+#include "list/ChatRenderCheck.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/tools/ToolResultView.h"
@@ -90,30 +91,6 @@ QList<ChatItem> mixedRun()
         call(QStringLiteral("x1"), QStringLiteral("Bash"), QStringLiteral("Bash: sleep 10"),
             QStringLiteral("{\"command\":\"sleep 10\"}"), std::nullopt),
     };
-}
-
-bool hasContent(const QImage &image)
-{
-    const QColor background = image.pixelColor(image.width() - 2, image.height() - 2);
-    int differing = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60)
-                ++differing;
-        }
-    return differing > 200;
-}
-
-QString outputDir()
-{
-    const QString dir
-        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
-        + QStringLiteral("/chat");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 void setWorking(ChatPaneFixture &p, bool working)
@@ -585,7 +562,7 @@ private Q_SLOTS:
         QVERIFY(p.list().frame(QStringLiteral("run-b1")));
         const QPixmap pixmap = p.window.grab();
         const QString name = QStringLiteral("tool-rows-%1.png").arg(dark ? u"dark" : u"light");
-        QVERIFY(pixmap.save(outputDir() + u'/' + name));
+        QVERIFY(pixmap.save(renderOutputDir(QStringLiteral("chat")) + u'/' + name));
         QCOMPARE(pixmap.width(), 760);
         QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
         QVERIFY(p.list().rowRect(QStringLiteral("run-b1")).height() > 600);

@@ -4,6 +4,7 @@
 
 #include "ui/tools/bash/BashToolCell.h"
 #include "ChatListFixture.h"
+#include "ChatRenderCheck.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowPreparation.h"
@@ -58,18 +59,6 @@ struct Clicker
         p.settle();
     }
 };
-
-bool hasContent(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            if (image.pixel(x, y) != first)
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -148,10 +137,7 @@ private Q_SLOTS:
         QCOMPARE(BashToolCell::outputTextBuilds(), builds);
 
         // In the list the header shows its "More" button.
-        const QString dir
-            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
-            + QStringLiteral("/bash");
-        QVERIFY(QDir().mkpath(dir));
+        const QString dir = renderOutputDir(QStringLiteral("bash"));
         const QImage shot = p.list().viewport()->grab().toImage();
         QVERIFY(hasContent(shot));
         QVERIFY(shot.save(dir + QStringLiteral("/cell-in-list-light.png")));
@@ -218,10 +204,7 @@ private Q_SLOTS:
 
     void renders()
     {
-        const QString dir
-            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
-            + QStringLiteral("/bash");
-        QVERIFY(QDir().mkpath(dir));
+        const QString dir = renderOutputDir(QStringLiteral("bash"));
         struct Form
         {
             const char *name;

@@ -3,8 +3,9 @@
 // PNG under $HALVERY_TEST_OUTPUT/chat, light and dark, 420 and 1000 points wide.
 
 #include "ChatListFixture.h"
-#include "support/TestMain.h"
+#include "ChatRenderCheck.h"
 #include "store/prefs/AppPreferences.h"
+#include "support/TestMain.h"
 
 #include <QtCore/QDir>
 
@@ -12,22 +13,6 @@ using namespace halvery;
 using namespace halvery::test;
 
 namespace {
-
-bool hasContent(const QImage &image)
-{
-    const QColor background = image.pixelColor(image.width() - 3, image.height() / 2);
-    int differing = 0;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60)
-                ++differing;
-        }
-    }
-    return differing > 200;
-}
 
 QList<ChatItem> realisticChat()
 {
@@ -122,15 +107,15 @@ private Q_SLOTS:
         QVERIFY(p.list().frame(QStringLiteral("working")));
         QVERIFY(p.list().frame(QStringLiteral("queued-q1")));
 
-        const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
-            + QStringLiteral("/chat");
-        QVERIFY(QDir().mkpath(dir));
+        const QString dir = renderOutputDir(QStringLiteral("chat"));
         const QPixmap pixmap = p.window.grab();
         const QString name = QStringLiteral("chat-list-%1-%2.png").arg(width).arg(dark ? u"dark" : u"light");
         QVERIFY(pixmap.save(dir + u'/' + name));
         QCOMPARE(pixmap.width(), width);
         QVERIFY(pixmap.height() >= 1000);
-        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+        const QImage shot = pixmap.toImage();
+        QVERIFY2(hasContent(shot, QPoint(shot.width() - 3, shot.height() / 2)),
+            qPrintable(name + QStringLiteral(" renders empty")));
     }
 };
 
