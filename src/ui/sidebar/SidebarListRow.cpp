@@ -19,26 +19,6 @@ QString serverFoldKey(const QString &entryID)
     return QStringLiteral("server:") + entryID;
 }
 
-SidebarRows::PagingCounts pagingCounts(
-    const SidebarLayout &layout, const SidebarPaging &paging, const QString &entryID, bool isFirst)
-{
-    SidebarRows::PagingCounts shown;
-    Q_UNUSED(isFirst);
-    const SidebarPaging::Counts counts = paging.shown(entryID);
-    auto add = [&](const SidebarFoldScope &scope) {
-        if (const auto it = counts.constFind(scope.key()); it != counts.cend())
-            shown.insert(scope.key(), *it);
-    };
-    for (const SidebarGroup &g : layout.groups) {
-        add(SidebarFoldScope::archived(g.cwd));
-        for (const RoutineInfo &r : g.routines)
-            add(SidebarFoldScope::routine(r.id));
-    }
-    for (const RoutineInfo &r : layout.endRoutines)
-        add(SidebarFoldScope::routine(r.id));
-    return shown;
-}
-
 SidebarListRow::Kind kindOf(const SidebarItem &item)
 {
     using K = SidebarListRow::Kind;
@@ -243,7 +223,8 @@ SidebarListRows SidebarListRows::build(
         std::optional<QString> keeping;
         if (const auto key = shell.selectedKey(); key && key->server == entryID)
             keeping = key->session;
-        const auto shown = pagingCounts(*layout, shell.sidebarPaging(), entryID, isFirst);
+        // The same counts the keyboard stops are worked out with.
+        const SidebarRows::PagingCounts shown = shell.sidebarPaging().shown(entryID);
         const QList<SidebarItem> items = SidebarRows::allItems(*layout, section.collapsed, keeping, shown, true);
         const QList<SidebarCardSegment> segments = SidebarRows::cardSegments(items);
         out.rows.reserve(out.rows.size() + items.size());
