@@ -70,7 +70,8 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
             m_text.setText(makeShared(BashToolText::ansiAttributed(visible, { font, colors.secondary, colors.label })));
         }
         m_text.layOut(inner);
-        m_text.origin = QPointF(BashDetailBox::kSideInset, y);
+        m_textAt = QPointF(BashDetailBox::kSideInset, y);
+        m_text.origin = m_textAt;
         y += m_text.height();
     }
     m_divider = QRectF();
@@ -109,10 +110,8 @@ void BashOutputBlock::paint(QPainter &painter, QPointF origin, double nowMs) con
         painter.drawText(m_label.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, exitText());
     }
     if (m_showsText) {
-        const QPointF local = m_text.origin;
-        m_text.origin = local + origin;
-        m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light());
-        m_text.origin = local;
+        m_text.origin = m_textAt + origin;
+        m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light(), selectionOf(0));
     }
     if (!m_divider.isEmpty())
         painter.fillRect(m_divider.translated(origin), AppPalette::system(SystemColor::separator, m_style.isDark));
@@ -129,6 +128,18 @@ void BashOutputBlock::paint(QPainter &painter, QPointF origin, double nowMs) con
         }
     }
     painter.restore();
+}
+
+QList<const ChatTextElement *> BashOutputBlock::texts() const
+{
+    if (!m_showsText)
+        return {};
+    return { &m_text };
+}
+
+void BashOutputBlock::place(QPointF origin)
+{
+    m_text.origin = m_textAt + origin;
 }
 
 QList<BashElement::Button> BashOutputBlock::buttons() const

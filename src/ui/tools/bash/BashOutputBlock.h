@@ -34,6 +34,8 @@ public:
     double layOut(double width, const BashViewStyle &style) override;
     void paint(QPainter &painter, QPointF origin, double nowMs) const override;
     [[nodiscard]] QList<Button> buttons() const override;
+    [[nodiscard]] QList<const ChatTextElement *> texts() const override;
+    void place(QPointF origin) override;
 
     [[nodiscard]] qsizetype hidden() const { return m_hidden; }
     [[nodiscard]] const ChatTextElement &text() const { return m_text; }
@@ -44,6 +46,7 @@ private:
     bool m_showsText = false;
     qsizetype m_hidden = 0;
     QRectF m_box;
+    QPointF m_textAt;
     QRectF m_label;
     QRectF m_divider;
     QRectF m_showMore;
