@@ -67,7 +67,7 @@ void ToolRowView::set(ToolRow row, const ChatCellEnvironment &env)
             m_countText = QString::number(m_row.callCount()) + u'x';
     }
     m_bash.reset();
-    if (m_headerKind == HeaderKind::general && m_row.isInFold && ToolBashLine::applies(m_row)) {
+    if (m_headerKind == HeaderKind::general && ToolBashLine::applies(m_row)) {
         m_headerKind = HeaderKind::bash;
         std::optional<QString> folder;
         if (env.store && !m_row.sessionID.isEmpty())

@@ -470,18 +470,30 @@ private Q_SLOTS:
         QCOMPARE(p.shell.subagents().sessionID(), std::optional<QString>(QStringLiteral("s")));
     }
 
+    void cardInsetsAndSpinner_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("bash") << "Bash";
+        QTest::newRow("other") << "Run";
+    }
     void cardInsetsAndSpinner()
     {
+        QFETCH(QString, tool);
+        const bool bash = tool == QStringLiteral("Bash");
         ChatPaneFixture p;
-        p.setChat({ call(QStringLiteral("x1"), QStringLiteral("Bash"), QStringLiteral("Bash: sleep"),
-            QStringLiteral("{}"), std::nullopt) });
+        p.setChat(
+            { call(QStringLiteral("x1"), tool, QStringLiteral("Bash: sleep"), QStringLiteral("{}"), std::nullopt) });
         auto *cell = cellOf<ToolRowCell>(p, QStringLiteral("x1"));
         QVERIFY(cell->rowView().cardLayout().input.isSingleLine);
         QVERIFY(!cell->rowView().showsSpinner());
+        QCOMPARE(cell->rowView().headerKind(), bash ? ToolRowView::HeaderKind::bash : ToolRowView::HeaderKind::general);
         const double closed = cell->height();
         setWorking(p, true);
         cell = cellOf<ToolRowCell>(p, QStringLiteral("x1"));
-        QVERIFY(cell->rowView().showsSpinner());
+        // A running Bash call shows its running line where another tool spins.
+        QCOMPARE(cell->rowView().showsSpinner(), !bash);
+        if (bash)
+            QVERIFY(cell->rowView().bashLine()->header.runningLine()->text(0).startsWith(QStringLiteral("running")));
         QVERIFY(cell->animates());
         p.state().setChatItemExpanded(QStringLiteral("x1"), true);
         p.settle();
