@@ -9,6 +9,7 @@
 #include "list/ChatRenderCheck.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
+#include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/tools/ToolResultView.h"
@@ -734,6 +735,39 @@ private Q_SLOTS:
         QVERIFY(prepared);
         QCOMPARE(*prepared, run->height());
         QCOMPARE(p.list().rowRect(QStringLiteral("run-b1")).height(), run->height());
+    }
+
+    void bashRunShowsAtItsPreparedHeight()
+    {
+        // The run lies far from both ends of the chat: its height comes from the off-thread
+        // preparation before any cell shows it, and showing it moves nothing.
+        ChatPaneFixture p(false, QSize(700, 500));
+        QList<ChatItem> chat = conversation(80);
+        const QList<ChatItem> run = bashRun();
+        for (qsizetype i = 0; i < run.size(); ++i)
+            chat.insert(40 + i, run[i]);
+        for (const char *id : { "run-b1", "b1", "f1" })
+            p.state().setChatItemExpanded(QString::fromLatin1(id), true);
+        p.setChat(chat);
+        QVERIFY(!p.list().cell(QStringLiteral("run-b1")));
+        QVERIFY(p.list().preparationCount() > 0);
+        std::optional<ChatListEntry> entry;
+        for (const ChatListEntry &e : p.list().entries()) {
+            if (e.id() == u"run-b1")
+                entry = e;
+        }
+        QVERIFY(entry);
+        const ChatRowHeightKey key { QStringLiteral("s"), QStringLiteral("run-b1"),
+            ChatRowHeightKey::keyWidth(p.list().viewport()->width()), p.list().environment()->typographyKey() };
+        QTRY_VERIFY(ChatRowHeightCache::shared().height(key, *entry).has_value());
+        QVERIFY(!p.list().cell(QStringLiteral("run-b1")));
+        const double prepared = p.list().rowRect(QStringLiteral("run-b1")).height();
+        p.list().scroll(ChatListScrollTarget::row(QStringLiteral("run-b1")));
+        p.settle();
+        const auto *cell = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(cell);
+        QCOMPARE(cell->height(), prepared);
+        QCOMPARE(p.list().rowRect(QStringLiteral("run-b1")).height(), prepared);
     }
 
     void renderBashRun_data()
