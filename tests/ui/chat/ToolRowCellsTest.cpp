@@ -642,8 +642,10 @@ private Q_SLOTS:
         QCOMPARE(output->hidden(), qsizetype(5));
         // The output is selectable where it is painted.
         const QList<const ChatTextElement *> texts = run->texts();
-        QVERIFY(texts.contains(&output->text()));
-        QVERIFY(output->text().contains(output->text().origin + QPointF(4, 4)));
+        QCOMPARE(output->texts().size(), 1);
+        const ChatTextElement *shown = output->texts().first();
+        QVERIFY(texts.contains(shown));
+        QVERIFY(shown->contains(shown->origin + QPointF(4, 4)));
         QVERIFY(run->findAnchors().contains(QStringLiteral("find-c:b1")));
 
         // "Show 5 more lines" shows all lines, through the session state.
