@@ -186,6 +186,21 @@ QList<ChatItem> bashRun()
     };
 }
 
+// A Bash call moved to the background (its run still listed) and three identical calls.
+QList<ChatItem> bashExtras()
+{
+    ChatItem moved = call(QStringLiteral("v1"), QStringLiteral("Bash"), QStringLiteral("Bash: npm run watch"),
+        QStringLiteral("{\"command\":\"npm run watch\"}"), QStringLiteral("Moved to the background."));
+    ScriptRun script;
+    script.taskId = QStringLiteral("task-3");
+    moved.script = script;
+    QList<ChatItem> out { moved };
+    for (int i = 0; i < 3; ++i)
+        out << call(QStringLiteral("t%1").arg(i), QStringLiteral("Bash"), QStringLiteral("Bash: npm test"),
+            QStringLiteral("{\"command\":\"npm test\"}"), QStringLiteral("ok"));
+    return out;
+}
+
 } // namespace
 
 class ToolRowCellsTest : public QObject
@@ -713,7 +728,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("full");
         QTest::addColumn<bool>("working");
         QTest::newRow("bash lines closed") << QStringList {} << QStringList {} << false;
-        QTest::newRow("bash lines open") << QStringList { "b1", "f1", "x1" } << QStringList {} << false;
+        QTest::newRow("bash lines open") << QStringList { "b1", "f1", "x1", "v1", "t0" } << QStringList {} << false;
         QTest::newRow("all lines shown") << QStringList { "b1" } << QStringList { "b1" } << false;
         QTest::newRow("running, closed") << QStringList {} << QStringList {} << true;
         QTest::newRow("running, open") << QStringList { "b1", "x1" } << QStringList {} << true;
@@ -729,9 +744,12 @@ private Q_SLOTS:
             p.state().setChatItemExpanded(id, true);
         p.state().setFullResultItemIDs(QSet<QString>(full.cbegin(), full.cend()));
         setWorking(p, working);
-        p.setChat(bashRun());
+        p.setChat(bashRun() + bashExtras());
         const auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
         QVERIFY(run && run->isOpen());
+        QVERIFY(run->view(QStringLiteral("v1"))->bashLine()->header.runningLine()->isMoved);
+        QCOMPARE(run->view(QStringLiteral("t0"))->bashLine()->header.countSuffix,
+            std::optional<QString>(QStringLiteral("3x")));
         QCOMPARE(bool(run->view(QStringLiteral("x1"))->bashLine()->header.runningLine()), working);
         const std::optional<double> prepared = preparedHeight(p, QStringLiteral("run-b1"));
         QVERIFY(prepared);
@@ -781,13 +799,13 @@ private Q_SLOTS:
     void renderBashRun()
     {
         QFETCH(bool, dark);
-        ChatPaneFixture p(dark, QSize(700, 760));
+        ChatPaneFixture p(dark, QSize(700, 860));
         AppLook::current().applyToApplication();
         // Collapsed, expanded (with "Show 5 more lines"), failed and running, at the run's indent.
         for (const char *id : { "run-b1", "b1", "f1", "x1" })
             p.state().setChatItemExpanded(QString::fromLatin1(id), true);
         setWorking(p, true);
-        QList<ChatItem> chat = bashRun();
+        QList<ChatItem> chat = bashRun() + bashExtras();
         chat.insert(1,
             call(QStringLiteral("c1"), QStringLiteral("Bash"), QStringLiteral("Bash: git status"),
                 QStringLiteral("{\"command\":\"git status --short\"}"), QStringLiteral(" M src/a.cpp")));
