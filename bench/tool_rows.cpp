@@ -9,6 +9,7 @@
 
 #include "BenchApplication.h"
 #include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/markdown/MarkdownColors.h"
 #include "ui/theme/AppTypography.h"
 #include "ui/tools/EditDiffView.h"
@@ -145,6 +146,80 @@ void openedRunLayout50Calls(benchmark::State &state)
     }
 }
 BENCHMARK(openedRunLayout50Calls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+ChatItem bashCall(const QString &id, int outputLines)
+{
+    ChatItem item;
+    item.id = id;
+    item.kind = ChatItemKind::tool;
+    item.text = QStringLiteral("Bash: make -j8 target_%1").arg(id);
+    ToolCall call;
+    call.useId = QStringLiteral("use-") + id;
+    call.name = QStringLiteral("Bash");
+    call.input = QStringLiteral("{\"command\":\"cd /src/app && make -j8 target_%1 && ./run --all\"}").arg(id);
+    QStringList lines;
+    for (int i = 1; i <= outputLines; ++i)
+        lines << QStringLiteral("[%1/%2] \u001b[32mBuilding\u001b[0m module_%1.o from module_%1.cpp").arg(i).arg(id);
+    call.result = lines.join(u'\n');
+    item.tool = call;
+    return item;
+}
+
+ChatListEntry openedBashRun()
+{
+    ChatRowModel model;
+    model.kind = ChatRowModel::Kind::toolRun;
+    model.id = QStringLiteral("run-0");
+    ChatRowContext context;
+    context.expandedIDs.insert(model.id);
+    for (int i = 0; i < 50; ++i) {
+        model.items << bashCall(QString::number(i), 40);
+        context.expandedIDs.insert(QString::number(i));
+    }
+    return ChatListEntry::row(model, context, ChatRowCost {});
+}
+
+void openedBashRunLayout50Calls(benchmark::State &state)
+{
+    bench::offscreenApplication();
+    const ChatCellEnvironment env = environment();
+    const ChatListEntry entry = openedBashRun();
+    {
+        ToolRunRowCell warm;
+        warm.configure(entry, QStringLiteral("s"), env);
+        warm.layOut(700);
+        if (warm.views().size() != 50 || !warm.views().front()->bashLine())
+            state.SkipWithError("the run does not show 50 Bash calls");
+    }
+    for (auto _ : state) {
+        ToolRunRowCell cell;
+        cell.configure(entry, QStringLiteral("s"), env);
+        benchmark::DoNotOptimize(cell.layOut(700));
+    }
+}
+BENCHMARK(openedBashRunLayout50Calls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void openedBashRunPrepared50Calls(benchmark::State &state)
+{
+    bench::offscreenApplication();
+    const ChatListEntry entry = openedBashRun();
+    const auto *row = entry.asRow();
+    ChatRowPreparationRequest request;
+    request.sessionID = QStringLiteral("s");
+    request.width = 700;
+    request.typography = typography();
+    ChatRowPreparationRow prepared;
+    prepared.rowID = row->model.id;
+    prepared.items = row->model.items;
+    prepared.expandedIDs = row->context.expandedIDs;
+    prepared.isRun = true;
+    request.rows << prepared;
+    if (!ChatRowPreparation::prepare(request).contains(prepared.rowID))
+        state.SkipWithError("the run gets no prepared height");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChatRowPreparation::prepare(request));
+}
+BENCHMARK(openedBashRunPrepared50Calls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void scrollFramesOverLongResult(benchmark::State &state)
 {

@@ -3,6 +3,7 @@
 #include "ui/tools/ToolResultText.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
@@ -12,12 +13,21 @@ namespace halvery {
 
 namespace {
 
+// Guards the per-font measurements below: texts are also measured off the GUI thread
+// (the chat list's height preparation).
+QMutex &measureMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 // The height of `lines` unwrapped lines of a font as the text layout places them,
 // measured once per font.
 double unwrappedHeight(const QFont &font, int lines)
 {
     static QHash<QString, double> perLine;
     const QString key = font.key();
+    const QMutexLocker lock(&measureMutex());
     auto it = perLine.find(key);
     if (it == perLine.end()) {
         TextAttributes attributes;
@@ -64,6 +74,7 @@ void CappedResultText::setText(const AttributedText &text, qint64 lineCount)
         parts.append(text);
     m_chunks.resize(size_t(parts.size()));
     static QHash<QString, QHash<char16_t, bool>> narrowByFont;
+    const QMutexLocker lock(&measureMutex());
     QHash<char16_t, bool> &known = narrowByFont[m_font.key()];
     for (qsizetype i = 0; i < parts.size(); ++i) {
         Chunk &chunk = m_chunks[size_t(i)];

@@ -16,8 +16,10 @@
 #include "ui/tools/BashToolText.h"
 #include "ui/tools/ToolCopyMenu.h"
 #include "ui/tools/ToolText.h"
+#include "wire/messages/AppToServer.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -64,6 +66,16 @@ void ToolRowView::set(ToolRow row, const ChatCellEnvironment &env)
         if (m_row.callCount() >= 2)
             m_countText = QString::number(m_row.callCount()) + u'x';
     }
+    m_bash.reset();
+    if (m_headerKind == HeaderKind::general && ToolBashLine::applies(m_row)) {
+        m_headerKind = HeaderKind::bash;
+        std::optional<QString> folder;
+        if (env.store && !m_row.sessionID.isEmpty())
+            folder = env.store->sessionSync(m_row.sessionID).folder;
+        m_bash = std::make_unique<ToolBashLine>();
+        m_bash->set(m_row, m_font, folder);
+        setBashActions();
+    }
     m_diffStat.reset();
     if (m_headerKind == HeaderKind::general) {
         if (std::optional<DiffStatText> counts = DiffStatText::counts(m_row.calls()); counts && !counts->isBlank())
@@ -79,7 +91,7 @@ void ToolRowView::set(ToolRow row, const ChatCellEnvironment &env)
     }
 
     m_details.clear();
-    if (m_row.showsDetails()) {
+    if (m_row.showsDetails() && !m_bash) {
         QHash<QString, ToolRow::BoardCallHeader> boards;
         const QList<ChatItem> calls = m_row.calls();
         for (const ToolRow::BoardCallHeader &header : ToolRow::boardCallHeaders(calls))
@@ -94,6 +106,84 @@ void ToolRowView::set(ToolRow row, const ChatCellEnvironment &env)
         }
     }
     m_footer = m_row.isInFold ? std::nullopt : m_row.footer;
+}
+
+void ToolRowView::setBashActions()
+{
+    BashToolHeader &header = m_bash->header;
+    const ChatItem &item = m_row.item;
+    const QString session = m_row.sessionID;
+    AppStore *store = m_env.store;
+    const bool canAct = store && !session.isEmpty() && !store->isReadOnly();
+    header.onStopTurn = {};
+    header.onBackground = {};
+    header.backgroundState = BackgroundButtonState::hidden;
+    header.movedTaskIsListed = false;
+    header.onShowMoved = {};
+    if (canAct) {
+        const QPointer<AppStore> guard(store);
+        header.onStopTurn = [guard, session] {
+            if (guard && !guard->isReadOnly())
+                guard->send(AppToServer { AppToServer::Interrupt { session } });
+        };
+        // A call made inside a subagent is not the session's to move.
+        if (!item.parentToolUseId && item.tool) {
+            const std::optional<QString> useID = item.tool->useId;
+            header.onBackground = [guard, session, useID] {
+                if (guard)
+                    guard->backgroundTask(session, useID);
+            };
+            header.backgroundState = store->backgroundButtonState(session, useID);
+        }
+    }
+    if (item.script && store && !session.isEmpty()) {
+        if (const std::optional<SessionInfo> &info = store->state(session).info(); info && info->background) {
+            const QString &task = item.script->taskId;
+            header.movedTaskIsListed = std::any_of(info->background->cbegin(), info->background->cend(),
+                [&task](const BackgroundTask &t) { return t.taskId == task; });
+        }
+    }
+    if (!session.isEmpty() && header.isMoved) {
+        const QPointer<ShellState> shell(m_env.shell);
+        const std::optional<QString> task = item.script ? std::optional(item.script->taskId) : std::nullopt;
+        header.onShowMoved = [shell, session, task] {
+            if (!shell || !task)
+                return;
+            shell->subagents().setSessionID(session);
+            shell->subagents().setOpenRunID(QStringLiteral("script:") + *task);
+        };
+    }
+
+    const QList<ChatItem> calls = m_row.calls();
+    for (const auto &part : m_bash->calls) {
+        const auto call
+            = std::find_if(calls.cbegin(), calls.cend(), [&part](const ChatItem &c) { return c.id == part->itemID; });
+        if (call == calls.cend())
+            continue;
+        const ToolRow row = m_row;
+        const ChatItem copy = *call;
+        part->details.onCopyCommand = [row, copy] { return row.copyText(ToolCallCopy::Kind::command, copy); };
+        part->details.onCopyOutput = [row, copy] { return row.copyText(ToolCallCopy::Kind::output, copy); };
+        // Run by run() on this view, which owns the details.
+        part->details.onShowAllLines = [this, id = copy.id] { m_row.setShowsAllLines(id, true); };
+    }
+}
+
+BashViewStyle ToolRowView::bashStyle() const
+{
+    BashViewStyle style;
+    style.isDark = m_env.isDark;
+    style.accent = m_env.accent;
+    style.typography = m_env.typography;
+    style.findHighlight = m_env.findHighlight;
+    return style;
+}
+
+bool ToolRowView::animates() const
+{
+    if (m_bash)
+        return m_bash->header.ticks() || m_bash->header.animates();
+    return m_isRunning;
 }
 
 ChatImageCache *ToolRowView::imageCache() const
@@ -112,6 +202,13 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
     input.showsChevron = m_row.hasToggle();
     input.hasTap = m_row.hasToggle();
     input.headerHeight = std::max(ChatCard::kIconWidth, std::ceil(QFontMetricsF(m_font).height()));
+    if (m_bash) {
+        // The Bash header takes the title's room: the header less the icon and the
+        // trailing buttons.
+        const double room
+            = ChatCardLayout::headerWidth(input.style, width) - ChatCard::kIconWidth - kHeaderSpacing - trailingRoom();
+        input.headerHeight = m_bash->layOutHeader(room, bashStyle());
+    }
     if (m_footer) {
         m_footerLines = ChatCardFooterText::lines(*m_footer,
             AppPreferences::shared()->defaults().boolValue(QStringLiteral("showTurnTokens"), true),
@@ -143,6 +240,12 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
             result->placeScrolledContent();
         }
     }
+    if (m_bash && !m_bash->calls.empty()) {
+        if (any)
+            y += kDetailsSpacing;
+        any = true;
+        y += m_bash->layOutDetails(QPointF(contentTop.x(), y), contentWidth, bashStyle());
+    }
     input.contentHeight = any ? y - contentTop.y() : 0;
     m_layout = ChatCardLayout::make(input);
     m_layout.chrome.translate(origin);
@@ -152,6 +255,11 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
     m_layout.content.translate(origin);
     m_layout.footer.translate(origin);
     placeHeader(m_layout.header);
+    if (m_bash) {
+        // The chevron sits by the header's first line, as the icon does.
+        QRectF &chevron = m_layout.chevronFrame;
+        chevron.moveCenter(QPointF(chevron.center().x(), m_icon.center().y()));
+    }
     buildTargets();
     return m_layout.height;
 }
@@ -159,7 +267,10 @@ double ToolRowView::layOut(QPointF origin, double width, const Transient &transi
 void ToolRowView::placeHeader(const QRectF &header)
 {
     const QFontMetricsF metrics(m_font);
-    const double cy = header.center().y();
+    // A Bash header may have a second line (the running line): icon and buttons sit by
+    // the first.
+    const double firstLine = std::max(ChatCard::kIconWidth, std::ceil(metrics.height()));
+    const double cy = m_bash ? header.top() + firstLine / 2 : header.center().y();
     m_icon = QRectF(header.left(), cy - ChatCard::kIconWidth / 2, ChatCard::kIconWidth, ChatCard::kIconWidth);
     double right = header.right();
     const auto trailing = [&](bool shown) {
@@ -169,13 +280,20 @@ void ToolRowView::placeHeader(const QRectF &header)
         right = rect.left() - 4;
         return rect;
     };
-    const ChatItem &item = m_row.item;
-    const bool offersOutput = m_headerKind == HeaderKind::general && item.script && !m_row.sessionID.isEmpty()
-        && (!item.tool || !item.tool->result || BashToolText::asksForBackground(item.tool->input));
-    m_outputButton = trailing(offersOutput);
+    m_outputButton = trailing(offersOutput());
     m_menuButton = trailing(m_row.hasCopyMenu());
     right -= kHeaderSpacing - 4; // the spacer's least width
     double left = m_icon.right() + kHeaderSpacing;
+    if (m_bash) {
+        m_bashHeaderOrigin = QPointF(left, cy - std::ceil(metrics.height()) / 2);
+        m_bash->header.place(m_bashHeaderOrigin);
+        m_titleRect = QRectF(m_bashHeaderOrigin, QSizeF(m_bash->header.width(), m_bash->header.height()));
+        m_countRect = QRectF();
+        m_diffStatRect = QRectF();
+        m_spinner = QRectF();
+        return;
+    }
+    const ChatItem &item = m_row.item;
     const double countWidth = m_countText.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(m_countText));
     const double statWidth = m_diffStat ? std::ceil(m_diffStat->width(m_font)) : 0;
     const double fixed = (countWidth > 0 ? countWidth + kHeaderSpacing : 0)
@@ -212,6 +330,19 @@ void ToolRowView::placeHeader(const QRectF &header)
     m_spinner = m_isRunning ? QRectF(left, cy - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide) : QRectF();
 }
 
+bool ToolRowView::offersOutput() const
+{
+    const ChatItem &item = m_row.item;
+    return m_headerKind != HeaderKind::board && item.script && !m_row.sessionID.isEmpty()
+        && (!item.tool || !item.tool->result || BashToolText::asksForBackground(item.tool->input));
+}
+
+double ToolRowView::trailingRoom() const
+{
+    const int buttons = int(offersOutput()) + int(m_row.hasCopyMenu());
+    return buttons * (kButtonSide + 4) + kHeaderSpacing - 4;
+}
+
 void ToolRowView::buildTargets()
 {
     m_targets.clear();
@@ -223,6 +354,14 @@ void ToolRowView::buildTargets()
         m_targets << Target { { m_outputButton, QStringLiteral("Open output"),
                                   ButtonHelpText::text(ButtonHelp::toolOutputOpen), true },
             Action::openOutput, m_row.item.id };
+    // The running line's buttons lie inside the header row: they answer before it.
+    if (m_bash) {
+        const QList<BashElement::Button> buttons = m_bash->header.buttons();
+        for (int i = 0; i < buttons.size(); ++i)
+            m_targets << Target { { buttons[i].rect.translated(m_bashHeaderOrigin), buttons[i].name, buttons[i].help,
+                                      bool(buttons[i].action) },
+                Action::bashHeader, m_row.item.id, i };
+    }
     if (m_row.hasToggle())
         m_targets << Target { { m_layout.headerRow, shownTitle() + QStringLiteral(", ") + accessibilityValue(),
                                   ButtonHelpText::text(ButtonHelp::toolCallHeader), true },
@@ -232,6 +371,15 @@ void ToolRowView::buildTargets()
         m_targets << Target { { frames[i], ChatImagesRow::accessibleID(i), ButtonHelpText::text(ButtonHelp::showImage),
                                   true },
             Action::image, m_imagesItemID, i };
+    if (m_bash) {
+        for (const auto &call : m_bash->calls) {
+            const QList<BashElement::Button> buttons = call->details.buttons();
+            for (int i = 0; i < buttons.size(); ++i)
+                m_targets << Target { { buttons[i].rect.translated(call->origin), buttons[i].name, buttons[i].help,
+                                          bool(buttons[i].action) },
+                    Action::bashDetails, call->itemID, i };
+        }
+    }
     for (const auto &details : m_details) {
         if (!details->promptToggle().isNull())
             m_targets << Target { { details->promptToggle(), details->promptToggleTitle(), {}, true }, Action::prompt,
@@ -257,6 +405,8 @@ void ToolRowView::buildTargets()
 
 QString ToolRowView::shownTitle() const
 {
+    if (m_bash && m_bash->header.commandText().text())
+        return m_bash->header.commandText().text()->text();
     return m_titleText.text() ? m_titleText.text()->text() : m_title;
 }
 
@@ -357,12 +507,42 @@ bool ToolRowView::run(const Target &target, Transient &transient, double nowMs)
     case Action::showDiff:
         m_row.setShowsAllLines(target.itemID, true);
         return local;
+    case Action::bashHeader: {
+        if (!m_bash)
+            return false;
+        // A press of Background changes no entry of the list (only the store's pending
+        // moves): the row reads the button's state again itself.
+        const QList<BashElement::Button> buttons = m_bash->header.buttons();
+        const bool moves = target.index >= 0 && target.index < buttons.size()
+            && buttons[target.index].name == QLatin1String("Background");
+        m_bash->header.activate(target.index);
+        return moves;
+    }
+    case Action::bashDetails: {
+        ToolBashLine::Call *call = m_bash ? m_bash->call(target.itemID) : nullptr;
+        if (!call)
+            return false;
+        if (!local) {
+            // The session state changes and the list rebuilds the row.
+            call->details.activate(target.index);
+            return false;
+        }
+        const bool before = m_row.localShowsAllLines;
+        call->details.activate(target.index);
+        return m_row.localShowsAllLines != before;
+    }
     }
     return false;
 }
 
 QList<const ChatTextElement *> ToolRowView::texts() const
 {
+    if (m_bash) {
+        QList<const ChatTextElement *> out = m_bash->header.texts();
+        for (const auto &call : m_bash->calls)
+            out += call->details.texts();
+        return out;
+    }
     QList<const ChatTextElement *> out { &m_titleText };
     for (const auto &details : m_details)
         out += details->texts();
@@ -417,8 +597,25 @@ void ToolRowView::paint(QPainter &painter, const PaintState &state) const
         painter.fillPath(path, ChatCellStyle::color(env, PaletteColor::rowHover));
     }
     Symbols::paint(painter, m_icon, m_symbol, tone);
-    m_titleText.paint(painter, colors,
-        state.selectedText == 0 ? std::pair { state.selectionStart, state.selectionLength } : std::pair { 0, 0 });
+    // The index of a Bash part's button under the pointer or with the focus.
+    const auto bashButton = [&](int target, Action action, const QString &itemID) {
+        if (target < 0 || target >= m_targets.size() || m_targets[target].action != action
+            || m_targets[target].itemID != itemID)
+            return -1;
+        return m_targets[target].index;
+    };
+    if (m_bash) {
+        BashToolHeader &header = m_bash->header;
+        header.hoveredButton = bashButton(state.pointerTarget, Action::bashHeader, m_row.item.id);
+        header.focusedButton = bashButton(state.focusedTarget, Action::bashHeader, m_row.item.id);
+        header.selectedText = state.selectedText;
+        header.selectionStart = state.selectionStart;
+        header.selectionLength = state.selectionLength;
+        header.paint(painter, m_bashHeaderOrigin, state.nowMs);
+    } else {
+        m_titleText.paint(painter, colors,
+            state.selectedText == 0 ? std::pair { state.selectionStart, state.selectionLength } : std::pair { 0, 0 });
+    }
     if (!m_countRect.isNull()) {
         painter.setFont(m_font);
         painter.setPen(muted);
@@ -453,6 +650,20 @@ void ToolRowView::paint(QPainter &painter, const PaintState &state) const
         m_images.paint(painter, imageCache(), env.isDark, hoveredImage);
     }
     int base = 1;
+    if (m_bash) {
+        base = int(m_bash->header.texts().size());
+        for (const auto &call : m_bash->calls) {
+            BashToolDetails &d = call->details;
+            d.hoveredButton = bashButton(state.pointerTarget, Action::bashDetails, call->itemID);
+            d.focusedButton = bashButton(state.focusedTarget, Action::bashDetails, call->itemID);
+            d.isHovered = state.pointer && call->frame().contains(*state.pointer);
+            d.selectedText = state.selectedText - base;
+            d.selectionStart = state.selectionStart;
+            d.selectionLength = state.selectionLength;
+            d.paint(painter, call->origin, state.nowMs);
+            base += int(d.texts().size());
+        }
+    }
     for (const auto &details : m_details) {
         ToolCallDetails::PaintState ds;
         ds.selectedText = state.selectedText - base;

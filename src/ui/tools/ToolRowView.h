@@ -4,8 +4,10 @@
 // (a line of a tool run). The header line names the call: its symbol, the title cut in the
 // middle with home folders as "~", the repeat count, a spinner while it runs, the copy
 // menu once open and the button that opens a script's output; a line of board writes
-// reads "Updated the board" instead. Under it the images of the first call that has any,
-// whether open or not, and once open the details of every call (ToolCallDetails).
+// reads "Updated the board" instead. A Bash call shows the Bash header and, open, the Bash
+// details of its calls (ToolBashLine) in place of the general title and details. Under
+// the header the images of the first call that has any, whether open or not, and once
+// open the details of every call (ToolCallDetails).
 //
 // The view is rebuilt from its row value; what must outlive a rebuild (copy check marks,
 // offsets of scrolling boxes) lives in a Transient the cell keeps until it is reused.
@@ -16,6 +18,7 @@
 #include "ui/chat/rows/ChatImagesRow.h"
 #include "ui/kit/CopyCornerRules.h"
 #include "ui/tools/DiffStatText.h"
+#include "ui/tools/ToolBashLine.h"
 #include "ui/tools/ToolCallDetails.h"
 #include "ui/tools/ToolRow.h"
 
@@ -43,13 +46,25 @@ public:
         }
     };
 
-    enum class Action { toggle, copyMenu, openOutput, image, copyInput, copyOutput, showMore, showDiff, prompt };
+    enum class Action {
+        toggle,
+        copyMenu,
+        openOutput,
+        image,
+        copyInput,
+        copyOutput,
+        showMore,
+        showDiff,
+        prompt,
+        bashHeader, // a button of the Bash header's running line
+        bashDetails, // a button of a call's Bash details
+    };
     struct Target
     {
         ChatRowCell::Button button;
         Action action = Action::toggle;
         QString itemID;
-        int index = 0; // the image
+        int index = 0; // the image; the Bash part's button
     };
 
     void set(ToolRow row, const ChatCellEnvironment &environment);
@@ -67,7 +82,9 @@ public:
         int selectedText = -1; // among texts()
         int selectionStart = 0;
         int selectionLength = 0;
-        int hoveredTarget = -1; // among targets()
+        int hoveredTarget = -1; // among targets(): under the pointer or, without one, focused
+        int pointerTarget = -1; // among targets(): under the pointer
+        int focusedTarget = -1; // among targets(): with the keyboard focus
         std::optional<QPointF> pointer;
         const Transient *transient = nullptr;
     };
@@ -89,14 +106,19 @@ public:
     bool scrollSideways(QPointF point, double dx);
 
     // What the header shows.
-    enum class HeaderKind { general, board };
+    enum class HeaderKind { general, board, bash };
     [[nodiscard]] HeaderKind headerKind() const { return m_headerKind; }
     [[nodiscard]] const QString &symbol() const { return m_symbol; }
     [[nodiscard]] const QString &title() const { return m_title; }
     [[nodiscard]] QString shownTitle() const;
     [[nodiscard]] const QString &countText() const { return m_countText; }
     [[nodiscard]] const std::optional<DiffStatText> &diffStat() const { return m_diffStat; }
-    [[nodiscard]] bool showsSpinner() const { return m_isRunning; }
+    // The general header's spinner (a Bash header shows its running line instead).
+    [[nodiscard]] bool showsSpinner() const { return m_isRunning && !m_bash; }
+    // Whether paint() shows something that moves: the spinner, the running line's clock.
+    [[nodiscard]] bool animates() const;
+    // The Bash parts, for a Bash call.
+    [[nodiscard]] const ToolBashLine *bashLine() const { return m_bash.get(); }
     [[nodiscard]] bool showsCopyMenu() const { return !m_menuButton.isNull(); }
     [[nodiscard]] bool showsOpenOutput() const { return !m_outputButton.isNull(); }
     [[nodiscard]] bool showsImages() const { return !m_images.images.isEmpty(); }
@@ -111,6 +133,11 @@ public:
 
 private:
     void placeHeader(const QRectF &header);
+    void setBashActions();
+    // The open-output button shows; the room the trailing buttons and the spacer take.
+    [[nodiscard]] bool offersOutput() const;
+    [[nodiscard]] double trailingRoom() const;
+    [[nodiscard]] BashViewStyle bashStyle() const;
     [[nodiscard]] ChatImageCache *imageCache() const;
     void buildTargets();
 
@@ -136,6 +163,8 @@ private:
     ChatImagesRow m_images;
     QString m_imagesItemID;
     std::vector<std::unique_ptr<ToolCallDetails>> m_details;
+    std::unique_ptr<ToolBashLine> m_bash;
+    QPointF m_bashHeaderOrigin;
     std::optional<ChatCardFooter> m_footer;
     QStringList m_footerLines;
     ChatCardLayout m_layout;

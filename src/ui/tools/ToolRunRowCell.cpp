@@ -18,11 +18,38 @@
 namespace halvery {
 
 namespace {
-constexpr double kPadding = 3;
 constexpr double kHeaderSpacing = 8;
 constexpr double kSpinnerSide = 12;
-constexpr double kChildSpacing = 4;
 } // namespace
+
+ChatCardLayout::Input ToolRunRowCell::cardInput(double width, double lineHeight, bool isOpen,
+    std::optional<double> summaryHeight, std::optional<double> footerHeight)
+{
+    ChatCardLayout::Input input;
+    input.style = ChatCardLayout::Style::card;
+    input.width = width;
+    input.isExpanded = isOpen;
+    input.isSingleLine = !isOpen && !footerHeight;
+    input.headerHeight = lineHeight;
+    input.contentHeight = summaryHeight.value_or(0);
+    input.footerHeight = footerHeight;
+    if (isOpen)
+        input.childrenHeight = 0;
+    return input;
+}
+
+double ToolRunRowCell::childrenHeight(const QList<double> &heights)
+{
+    double total = 0;
+    for (const double h : heights)
+        total += h;
+    return total + kChildSpacing * double(std::max<qsizetype>(0, heights.size() - 1));
+}
+
+double ToolRunRowCell::rowHeight(const ChatCardLayout::Input &input)
+{
+    return ChatCardLayout::make(input).chrome.bottom() + 2 * kPadding;
+}
 
 ToolRunRowCell::ToolRunRowCell(QString reuseKind)
     : ToolViewsCell(std::move(reuseKind))
@@ -111,23 +138,18 @@ double ToolRunRowCell::layOutContent(double width)
     const QFontMetricsF metrics(m_font);
     const double lineHeight = std::max(ChatCard::kIconWidth, std::ceil(metrics.height()));
 
-    ChatCardLayout::Input input;
-    input.style = ChatCardLayout::Style::card;
-    input.width = band.width();
-    input.isExpanded = m_isOpen;
-    input.isSingleLine = !m_isOpen && !m_footer;
-    input.headerHeight = lineHeight;
-    const double contentWidth = ChatCardLayout::contentWidth(input.style, band.width());
+    const double contentWidth = ChatCardLayout::contentWidth(ChatCardLayout::Style::card, band.width());
+    std::optional<double> summaryHeight;
     if (m_summary)
-        input.contentHeight = m_summaryText.layOut(contentWidth);
+        summaryHeight = m_summaryText.layOut(contentWidth);
+    std::optional<double> footerHeight;
     if (m_footer) {
         const double now = env.clock ? env.clock->nowMs() : double(QDateTime::currentMSecsSinceEpoch());
         m_footerLines = ChatCardFooterText::lines(*m_footer,
             AppPreferences::shared()->defaults().boolValue(QStringLiteral("showTurnTokens"), true), now / 1000.0);
-        input.footerHeight = ChatCardFooterText::height(m_footerLines);
+        footerHeight = ChatCardFooterText::height(m_footerLines);
     }
-    if (m_isOpen)
-        input.childrenHeight = 0;
+    ChatCardLayout::Input input = cardInput(band.width(), lineHeight, m_isOpen, summaryHeight, footerHeight);
     const ChatCardLayout probe = ChatCardLayout::make(input);
     double y = probe.children.top() + origin.y();
     const double left = probe.children.left() + origin.x();

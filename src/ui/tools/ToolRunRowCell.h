@@ -15,7 +15,19 @@ namespace halvery {
 class ToolRunRowCell final : public ToolViewsCell
 {
 public:
+    static constexpr double kPadding = 3;
+    static constexpr double kChildSpacing = 4;
+
     explicit ToolRunRowCell(QString reuseKind = QStringLiteral("toolRun"));
+
+    // The run's card `width` wide (its column band) under a header line `lineHeight`
+    // tall, with the server's summary and the footer when given.
+    [[nodiscard]] static ChatCardLayout::Input cardInput(double width, double lineHeight, bool isOpen,
+        std::optional<double> summaryHeight, std::optional<double> footerHeight);
+    // The opened run's children of these heights, one under the other.
+    [[nodiscard]] static double childrenHeight(const QList<double> &heights);
+    // The row's height around a card laid out from `input`.
+    [[nodiscard]] static double rowHeight(const ChatCardLayout::Input &input);
 
     void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
     [[nodiscard]] ChatInnerOffsets findAnchors() const override;

@@ -133,6 +133,8 @@ void ToolViewsCell::paintViews(QPainter &painter, double nowMs, const Selection 
         state.hoveredTarget = std::max(hoveredButton, focusedButton) - targetBase;
         if (hoveredButton < 0 && focusedButton < 0)
             state.hoveredTarget = -1;
+        state.pointerTarget = hoveredButton >= 0 ? hoveredButton - targetBase : -1;
+        state.focusedTarget = focusedButton >= 0 ? focusedButton - targetBase : -1;
         state.pointer = m_pointer;
         state.transient = &m_transient;
         view->paint(painter, state);
@@ -199,6 +201,12 @@ bool ToolViewsCell::setPointer(std::optional<QPointF> point)
         if (!at)
             return {};
         for (const auto &view : m_views) {
+            if (const ToolBashLine *bash = view->bashLine()) {
+                for (const auto &call : bash->calls) {
+                    if (call->frame().contains(*at))
+                        return QStringLiteral("bash:") + call->itemID;
+                }
+            }
             for (const auto &details : view->details()) {
                 if (details->inputPart().contains(*at))
                     return QStringLiteral("input:") + details->itemID();
@@ -230,7 +238,7 @@ bool ToolViewsCell::animates() const
     if (ownAnimates())
         return true;
     for (const auto &view : m_views) {
-        if (view->showsSpinner())
+        if (view->animates())
             return true;
     }
     const double now = nowMs();

@@ -1,12 +1,17 @@
 // The painted tool rows inside an offscreen chat list over a real store: single calls as
 // cards, runs with their fold lines and hidden items, open and full-result state with and
 // without a session, headers of board writes, failed and running calls, result collapsing
-// and chunking, the copy menu, and renders of every kind.
+// and chunking, the copy menu, Bash calls inside runs (the Bash header and details, their
+// buttons by pointer and keyboard, heights prepared off the GUI thread), and renders of
+// every kind.
 
 #include "list/ChatListFixture.h"
 #include "list/ChatRenderCheck.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
+#include "ui/chat/list/ChatRowHeightCache.h"
+#include "ui/chat/list/ChatRowHeightKey.h"
+#include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/tools/ToolResultView.h"
 #include "ui/tools/ToolRowCell.h"
 #include "ui/tools/ToolRunRowCell.h"
@@ -124,6 +129,78 @@ bool press(ChatPaneFixture &p, const QString &rowID, const QString &name)
     return false;
 }
 
+// The button of a row whose name starts with `name`, if any.
+std::optional<ChatRowCell::Button> buttonNamed(ChatPaneFixture &p, const QString &rowID, const QString &name)
+{
+    if (ChatRowCell *cell = p.list().cell(rowID)) {
+        for (const ChatRowCell::Button &button : cell->buttons()) {
+            if (button.name.startsWith(name))
+                return button;
+        }
+    }
+    return std::nullopt;
+}
+
+// The height the list's off-thread preparation gives a row, asked as the list asks.
+std::optional<double> preparedHeight(ChatPaneFixture &p, const QString &rowID)
+{
+    const ChatRowCell *cell = p.list().cell(rowID);
+    const auto *row = cell ? cell->entry().asRow() : nullptr;
+    if (!row)
+        return std::nullopt;
+    ChatRowPreparationRequest request;
+    request.sessionID = cell->sessionID();
+    request.width = ChatRowHeightKey::keyWidth(cell->laidOutWidth());
+    request.bodySize = cell->environment().bodySize();
+    request.codeFamily = cell->environment().typography.codeFamily;
+    request.typography = cell->environment().typography;
+    request.isDark = cell->environment().isDark;
+    ChatRowPreparationRow prepared;
+    prepared.rowID = rowID;
+    prepared.items = row->model.items;
+    prepared.expandedIDs = row->context.expandedIDs;
+    prepared.fullResultIDs = row->context.fullResultIDs;
+    prepared.isRun = row->model.kind == ChatRowModel::Kind::toolRun;
+    prepared.isWorking = row->context.isWorking;
+    if (row->cost.footer)
+        prepared.footerHeight = ChatCardFooterText::height(ChatCardFooterText::lines(*row->cost.footer, true, 0));
+    request.rows << prepared;
+    const ChatRowPreparation::Heights heights = ChatRowPreparation::prepare(request);
+    return heights.contains(rowID) ? std::optional(heights.value(rowID)) : std::nullopt;
+}
+
+// A run of Bash calls: a long output, a failed call, a running one, then a closed Read.
+QList<ChatItem> bashRun()
+{
+    ChatItem running = call(QStringLiteral("x1"), QStringLiteral("Bash"), QStringLiteral("Bash: sleep 10"),
+        QStringLiteral("{\"command\":\"sleep 10\"}"), std::nullopt);
+    running.at = 1'700'000'000'000.0;
+    return {
+        call(QStringLiteral("b1"), QStringLiteral("Bash"), QStringLiteral("Bash: make -j4"),
+            QStringLiteral("{\"command\":\"cd /home/u/p && make -j4\"}"), numbered(25)),
+        call(QStringLiteral("f1"), QStringLiteral("Bash"), QStringLiteral("Bash: false"),
+            QStringLiteral("{\"command\":\"false\"}"), QStringLiteral("Exit code 2"), true),
+        running,
+        call(QStringLiteral("r1"), QStringLiteral("Read"), QStringLiteral("Read /home/u/p/src/a.cpp"),
+            QStringLiteral("{\"file_path\":\"/home/u/p/src/a.cpp\"}"), QStringLiteral("int main();")),
+    };
+}
+
+// A Bash call moved to the background (its run still listed) and three identical calls.
+QList<ChatItem> bashExtras()
+{
+    ChatItem moved = call(QStringLiteral("v1"), QStringLiteral("Bash"), QStringLiteral("Bash: npm run watch"),
+        QStringLiteral("{\"command\":\"npm run watch\"}"), QStringLiteral("Moved to the background."));
+    ScriptRun script;
+    script.taskId = QStringLiteral("task-3");
+    moved.script = script;
+    QList<ChatItem> out { moved };
+    for (int i = 0; i < 3; ++i)
+        out << call(QStringLiteral("t%1").arg(i), QStringLiteral("Bash"), QStringLiteral("Bash: npm test"),
+            QStringLiteral("{\"command\":\"npm test\"}"), QStringLiteral("ok"));
+    return out;
+}
+
 } // namespace
 
 class ToolRowCellsTest : public QObject
@@ -164,6 +241,16 @@ private Q_SLOTS:
         QVERIFY(grep->result()->shownText().contains(QStringLiteral("src/a.cpp")));
         // The home folder shows as "~" in a title.
         QCOMPARE(run->view(QStringLiteral("e1"))->shownTitle(), QStringLiteral("Edit ~/p/src/main.cpp"));
+        // Bash calls show the Bash header ("$", the command), the others the general one.
+        const ToolRowView *make = run->view(QStringLiteral("b1"));
+        QCOMPARE(make->headerKind(), ToolRowView::HeaderKind::bash);
+        QVERIFY(make->bashLine());
+        QCOMPARE(make->shownTitle(), QStringLiteral("make -j4"));
+        QCOMPARE(make->symbol(), QStringLiteral("terminal"));
+        QCOMPARE(run->view(QStringLiteral("f1"))->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        QVERIFY(run->view(QStringLiteral("f1"))->bashLine()->header.isError);
+        QCOMPARE(run->view(QStringLiteral("e1"))->headerKind(), ToolRowView::HeaderKind::general);
+        QVERIFY(!run->view(QStringLiteral("e1"))->bashLine());
     }
 
     void inputPartsByKind_data()
@@ -399,18 +486,30 @@ private Q_SLOTS:
         QCOMPARE(p.shell.subagents().sessionID(), std::optional<QString>(QStringLiteral("s")));
     }
 
+    void cardInsetsAndSpinner_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("bash") << "Bash";
+        QTest::newRow("other") << "Run";
+    }
     void cardInsetsAndSpinner()
     {
+        QFETCH(QString, tool);
+        const bool bash = tool == QStringLiteral("Bash");
         ChatPaneFixture p;
-        p.setChat({ call(QStringLiteral("x1"), QStringLiteral("Bash"), QStringLiteral("Bash: sleep"),
-            QStringLiteral("{}"), std::nullopt) });
+        p.setChat(
+            { call(QStringLiteral("x1"), tool, QStringLiteral("Bash: sleep"), QStringLiteral("{}"), std::nullopt) });
         auto *cell = cellOf<ToolRowCell>(p, QStringLiteral("x1"));
         QVERIFY(cell->rowView().cardLayout().input.isSingleLine);
         QVERIFY(!cell->rowView().showsSpinner());
+        QCOMPARE(cell->rowView().headerKind(), bash ? ToolRowView::HeaderKind::bash : ToolRowView::HeaderKind::general);
         const double closed = cell->height();
         setWorking(p, true);
         cell = cellOf<ToolRowCell>(p, QStringLiteral("x1"));
-        QVERIFY(cell->rowView().showsSpinner());
+        // A running Bash call shows its running line where another tool spins.
+        QCOMPARE(cell->rowView().showsSpinner(), !bash);
+        if (bash)
+            QVERIFY(cell->rowView().bashLine()->header.runningLine()->text(0).startsWith(QStringLiteral("running")));
         QVERIFY(cell->animates());
         p.state().setChatItemExpanded(QStringLiteral("x1"), true);
         p.settle();
@@ -525,8 +624,202 @@ private Q_SLOTS:
         QVERIFY(view->showsCopyMenu());
         QCOMPARE(
             CopyMenus::describe(view->copyMenuItems()), (QStringList { first, QStringLiteral("Copy Full Details") }));
+        // A Bash call's details are the Bash ones (command and output blocks), with their copy buttons.
+        if (tool == QStringLiteral("Bash")) {
+            QVERIFY(view->details().empty());
+            QCOMPARE(int(view->bashLine()->calls.size()), 1);
+            QVERIFY(view->bashLine()->calls.front()->details.commandBlock());
+            QVERIFY(press(p, QStringLiteral("run-t1"), QStringLiteral("Copy command")));
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ls"));
+        }
         QVERIFY(press(p, QStringLiteral("run-t1"), QStringLiteral("Copy output")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("out"));
+    }
+
+    void bashCallInRunByPointerAndKeyboard()
+    {
+        ChatPaneFixture p(false, QSize(720, 900));
+        p.state().setChatItemExpanded(QStringLiteral("run-b1"), true);
+        setWorking(p, true);
+        p.setChat(bashRun());
+        auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(run && run->isOpen());
+        QVERIFY(run->view(QStringLiteral("b1"))->bashLine()->calls.empty());
+
+        // A click on the line's header opens the call: the Bash details, 20 of 25 lines.
+        QVERIFY(press(p, QStringLiteral("run-b1"), QStringLiteral("make -j4")));
+        QVERIFY(p.state().expandedChatItemIDs().contains(QStringLiteral("b1")));
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        const ToolBashLine *make = run->view(QStringLiteral("b1"))->bashLine();
+        QCOMPARE(int(make->calls.size()), 1);
+        const BashOutputBlock *output = make->calls.front()->details.outputBlock();
+        QVERIFY(output);
+        QCOMPARE(output->hidden(), qsizetype(5));
+        // The output is selectable where it is painted.
+        const QList<const ChatTextElement *> texts = run->texts();
+        QCOMPARE(output->texts().size(), 1);
+        const ChatTextElement *shown = output->texts().first();
+        QVERIFY(texts.contains(shown));
+        QVERIFY(shown->contains(shown->origin + QPointF(4, 4)));
+        QVERIFY(run->findAnchors().contains(QStringLiteral("find-c:b1")));
+
+        // "Show 5 more lines" shows all lines, through the session state.
+        QVERIFY(press(p, QStringLiteral("run-b1"), QStringLiteral("Show 5 more lines")));
+        QCOMPARE(p.state().fullResultItemIDs(), QSet<QString> { QStringLiteral("b1") });
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QCOMPARE(run->view(QStringLiteral("b1"))->bashLine()->calls.front()->details.outputBlock()->hidden(), 0);
+
+        // The failed call's exit line.
+        p.state().setChatItemExpanded(QStringLiteral("f1"), true);
+        p.settle();
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        const BashOutputBlock *failed
+            = run->view(QStringLiteral("f1"))->bashLine()->calls.front()->details.outputBlock();
+        QVERIFY(failed);
+        QCOMPARE(failed->exitText(), QStringLiteral("exit code 2"));
+
+        // The running call's line: its clock ticks on the list's timer, its buttons act.
+        const ToolRowView *sleep = run->view(QStringLiteral("x1"));
+        QVERIFY(sleep->bashLine()->header.runningLine());
+        QVERIFY(!sleep->showsSpinner());
+        QVERIFY(sleep->animates());
+        QVERIFY(run->animates());
+        QVERIFY(press(p, QStringLiteral("run-b1"), QStringLiteral("Stop turn")));
+        QCOMPARE(p.f.source.sentOf<AppToServer::Interrupt>().size(), 1);
+        QVERIFY(press(p, QStringLiteral("run-b1"), QStringLiteral("Background")));
+        const QList<AppToServer::BackgroundTask> moves = p.f.source.sentOf<AppToServer::BackgroundTask>();
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.first().toolUseId, std::optional<QString>(QStringLiteral("use-x1")));
+        // Pending, the button turns to a spinner that cannot be pressed.
+        QVERIFY(buttonNamed(p, QStringLiteral("run-b1"), QStringLiteral("Working")));
+        QVERIFY(!buttonNamed(p, QStringLiteral("run-b1"), QStringLiteral("Working"))->isEnabled);
+
+        // Tab reaches the running line's buttons; Space presses the focused one.
+        p.list().setFocus();
+        QTest::qWait(0);
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            QTest::keyClick(&p.list(), Qt::Key_Tab);
+            ChatRowCell *cell = p.list().cell(QStringLiteral("run-b1"));
+            reached = cell && cell->focusedButton >= 0
+                && cell->buttons().value(cell->focusedButton).name == QStringLiteral("Stop turn");
+        }
+        QVERIFY(reached);
+        QTest::keyClick(&p.list(), Qt::Key_Space);
+        p.settle();
+        QCOMPARE(p.f.source.sentOf<AppToServer::Interrupt>().size(), 2);
+
+        // Hovering the show-more of another call highlights it (the cell repaints the hover).
+        p.state().setFullResultItemIDs({});
+        p.settle();
+        const std::optional<ChatRowCell::Button> more
+            = buttonNamed(p, QStringLiteral("run-b1"), QStringLiteral("Show 5 more lines"));
+        QVERIFY(more);
+        const QPoint at = (more->rect.center() + QPointF(0, p.rowTop(QStringLiteral("run-b1")))).toPoint();
+        QTest::mouseMove(p.list().viewport(), at);
+        p.settle();
+        ChatRowCell *cell = p.list().cell(QStringLiteral("run-b1"));
+        QCOMPARE(cell->buttons().value(cell->hoveredButton).name, QStringLiteral("Show 5 more lines"));
+    }
+
+    void bashRunPreparedHeightIsLaidOut_data()
+    {
+        QTest::addColumn<QStringList>("expanded");
+        QTest::addColumn<QStringList>("full");
+        QTest::addColumn<bool>("working");
+        QTest::newRow("bash lines closed") << QStringList {} << QStringList {} << false;
+        QTest::newRow("bash lines open") << QStringList { "b1", "f1", "x1", "v1", "t0" } << QStringList {} << false;
+        QTest::newRow("all lines shown") << QStringList { "b1" } << QStringList { "b1" } << false;
+        QTest::newRow("running, closed") << QStringList {} << QStringList {} << true;
+        QTest::newRow("running, open") << QStringList { "b1", "x1" } << QStringList {} << true;
+    }
+    void bashRunPreparedHeightIsLaidOut()
+    {
+        QFETCH(QStringList, expanded);
+        QFETCH(QStringList, full);
+        QFETCH(bool, working);
+        ChatPaneFixture p(false, QSize(700, 1200));
+        p.state().setChatItemExpanded(QStringLiteral("run-b1"), true);
+        for (const QString &id : expanded)
+            p.state().setChatItemExpanded(id, true);
+        p.state().setFullResultItemIDs(QSet<QString>(full.cbegin(), full.cend()));
+        setWorking(p, working);
+        p.setChat(bashRun() + bashExtras());
+        const auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(run && run->isOpen());
+        QVERIFY(run->view(QStringLiteral("v1"))->bashLine()->header.runningLine()->isMoved);
+        QCOMPARE(run->view(QStringLiteral("t0"))->bashLine()->header.countSuffix,
+            std::optional<QString>(QStringLiteral("3x")));
+        QCOMPARE(bool(run->view(QStringLiteral("x1"))->bashLine()->header.runningLine()), working);
+        const std::optional<double> prepared = preparedHeight(p, QStringLiteral("run-b1"));
+        QVERIFY(prepared);
+        QCOMPARE(*prepared, run->height());
+        QCOMPARE(p.list().rowRect(QStringLiteral("run-b1")).height(), run->height());
+    }
+
+    void bashRunShowsAtItsPreparedHeight()
+    {
+        // The run lies far from both ends of the chat: its height comes from the off-thread
+        // preparation before any cell shows it, and showing it moves nothing.
+        ChatPaneFixture p(false, QSize(700, 500));
+        QList<ChatItem> chat = conversation(80);
+        const QList<ChatItem> run = bashRun();
+        for (qsizetype i = 0; i < run.size(); ++i)
+            chat.insert(40 + i, run[i]);
+        for (const char *id : { "run-b1", "b1", "f1" })
+            p.state().setChatItemExpanded(QString::fromLatin1(id), true);
+        p.setChat(chat);
+        QVERIFY(!p.list().cell(QStringLiteral("run-b1")));
+        QVERIFY(p.list().preparationCount() > 0);
+        std::optional<ChatListEntry> entry;
+        for (const ChatListEntry &e : p.list().entries()) {
+            if (e.id() == u"run-b1")
+                entry = e;
+        }
+        QVERIFY(entry);
+        const ChatRowHeightKey key { QStringLiteral("s"), QStringLiteral("run-b1"),
+            ChatRowHeightKey::keyWidth(p.list().viewport()->width()), p.list().environment()->typographyKey() };
+        QTRY_VERIFY(ChatRowHeightCache::shared().height(key, *entry).has_value());
+        QVERIFY(!p.list().cell(QStringLiteral("run-b1")));
+        const double prepared = p.list().rowRect(QStringLiteral("run-b1")).height();
+        p.list().scroll(ChatListScrollTarget::row(QStringLiteral("run-b1")));
+        p.settle();
+        const auto *cell = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(cell);
+        QCOMPARE(cell->height(), prepared);
+        QCOMPARE(p.list().rowRect(QStringLiteral("run-b1")).height(), prepared);
+    }
+
+    void renderBashRun_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void renderBashRun()
+    {
+        QFETCH(bool, dark);
+        ChatPaneFixture p(dark, QSize(700, 860));
+        AppLook::current().applyToApplication();
+        // Collapsed, expanded (with "Show 5 more lines"), failed and running, at the run's indent.
+        for (const char *id : { "run-b1", "b1", "f1", "x1" })
+            p.state().setChatItemExpanded(QString::fromLatin1(id), true);
+        setWorking(p, true);
+        QList<ChatItem> chat = bashRun() + bashExtras();
+        chat.insert(1,
+            call(QStringLiteral("c1"), QStringLiteral("Bash"), QStringLiteral("Bash: git status"),
+                QStringLiteral("{\"command\":\"git status --short\"}"), QStringLiteral(" M src/a.cpp")));
+        p.setChat(chat);
+        p.list().scroll(ChatListScrollTarget::top());
+        p.settle();
+        const QPixmap pixmap = p.window.grab();
+        const QString name = QStringLiteral("tool-run-bash-%1.png").arg(dark ? u"dark" : u"light");
+        QVERIFY(pixmap.save(renderOutputDir(QStringLiteral("chat")) + u'/' + name));
+        QCOMPARE(pixmap.width(), 700);
+        QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+        const auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(run->view(QStringLiteral("c1"))->bashLine()->calls.empty());
+        QVERIFY(run->height() > 400);
     }
 
     void rendersToolRows_data()

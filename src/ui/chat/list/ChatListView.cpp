@@ -427,7 +427,7 @@ void ChatListView::storePreparedHeights(
         if (row < 0)
             continue;
         const ChatListEntry entry = m_entries.at(row);
-        if (entry.reuseKind() != u"tool.bash.native")
+        if (entry.reuseKind() != u"tool.bash.native" && entry.reuseKind() != u"toolRun")
             continue;
         storeMeasuredHeight(it.key(), entry, contentWidth(), it.value());
     }

@@ -10,6 +10,7 @@
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/chat/list/ChatTextElement.h"
+#include "ui/chat/rows/ChatCardLayout.h"
 #include "ui/kit/Clipboard.h"
 
 #include <QtCore/QThreadPool>
@@ -525,6 +526,14 @@ void ChatListView::schedulePreparation()
         prepared.expandedIDs = row->context.expandedIDs;
         prepared.fullResultIDs = row->context.fullResultIDs;
         prepared.hasFooter = row->cost.footer.has_value();
+        if (row->model.kind == ChatRowModel::Kind::toolRun) {
+            prepared.isRun = true;
+            prepared.isWorking = row->context.isWorking;
+            // The footer's line count is known here; its font is read on this thread.
+            if (row->cost.footer)
+                prepared.footerHeight
+                    = ChatCardFooterText::height(ChatCardFooterText::lines(*row->cost.footer, true, 0));
+        }
         request.rows << std::move(prepared);
     }
     if (request.rows.isEmpty())
@@ -535,6 +544,7 @@ void ChatListView::schedulePreparation()
     request.bodySize = m_environment->bodySize();
     request.codeFamily = m_environment->typography.codeFamily;
     request.isDark = m_environment->isDark;
+    request.typography = m_environment->typography;
     auto cancel = std::make_shared<std::atomic_bool>(false);
     m_preparationCancel = cancel;
     const quint64 generation = ++m_preparationGeneration;

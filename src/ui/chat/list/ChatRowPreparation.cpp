@@ -1,13 +1,23 @@
 #include "ui/chat/list/ChatRowPreparation.h"
 
+#include "ui/chat/ChatColumn.h"
+#include "ui/chat/list/ChatCellStyle.h"
+#include "ui/chat/list/ChatRows.h"
+#include "ui/chat/list/ChatTextElement.h"
 #include "ui/markdown/SyntaxHighlighter.h"
 #include "ui/tools/BashToolText.h"
 #include "ui/tools/EditDiff.h"
+#include "ui/tools/ToolBashLine.h"
 #include "ui/tools/ToolDetailText.h"
 #include "ui/tools/ToolResultText.h"
+#include "ui/tools/ToolRunRow.h"
+#include "ui/tools/ToolRunRowCell.h"
 #include "ui/tools/bash/BashToolCellLayout.h"
 
 #include <QtCore/QMutex>
+#include <QtGui/QFontMetricsF>
+
+#include <cmath>
 
 namespace halvery {
 
@@ -86,6 +96,63 @@ void prepareOther(const ChatItem &item, bool full, bool isDark)
     }
 }
 
+// The height of an opened tool run as its cell lays it out, when every line is measured
+// here: Bash lines, closed lines of other tools without images, closed notices. None
+// otherwise (the list's estimate stands until the cell measures the row).
+std::optional<double> runHeight(const ChatRowPreparationRow &row, const ChatRowPreparationRequest &request)
+{
+    if (!row.isRun || request.sessionID.isEmpty() || !row.expandedIDs.contains(row.rowID))
+        return std::nullopt;
+    const AppTypography &typography = request.typography;
+    const QRectF band = ChatColumn::contentBand(std::max<double>(double(request.width), 1.0), typography);
+    const QFont font = typography.font(TextStyle::callout);
+    const double lineHeight = std::max(ChatCard::kIconWidth, std::ceil(QFontMetricsF(font).height()));
+    const double contentWidth = ChatCardLayout::contentWidth(ChatCardLayout::Style::card, band.width());
+    BashViewStyle style;
+    style.isDark = request.isDark;
+    style.typography = typography;
+
+    ChatRowContext context;
+    context.expandedIDs = row.expandedIDs;
+    context.fullResultIDs = row.fullResultIDs;
+    context.isWorking = row.isWorking;
+    QList<double> heights;
+    for (const ToolLine &line : ChatRows::mergeIdentical(row.items)) {
+        const ChatItem &first = line.items.first();
+        if (first.hidden) {
+            if (row.expandedIDs.contains(first.id))
+                return std::nullopt;
+            ChatCardLayout::Input notice;
+            notice.style = ChatCardLayout::Style::foldLine;
+            notice.width = contentWidth;
+            notice.headerHeight = lineHeight;
+            heights << ChatCardLayout::make(notice).height;
+            continue;
+        }
+        ToolRow toolRow;
+        toolRow.item = first;
+        toolRow.repeats = line.items.mid(1);
+        toolRow.sessionIsWorking = row.isWorking;
+        toolRow.sessionID = request.sessionID;
+        toolRow.isInFold = true;
+        toolRow.context = context;
+        const std::optional<double> height = ToolBashLine::foldLineHeight(toolRow, contentWidth, font, style);
+        if (!height)
+            return std::nullopt;
+        heights << *height;
+    }
+    std::optional<double> summaryHeight;
+    if (const std::optional<QString> summary = ToolRunRow::summary(row.items)) {
+        ChatTextElement text;
+        text.setText(ChatCellStyle::plain(*summary, font, QColor()));
+        summaryHeight = text.layOut(contentWidth);
+    }
+    ChatCardLayout::Input input
+        = ToolRunRowCell::cardInput(band.width(), lineHeight, true, summaryHeight, row.footerHeight);
+    input.childrenHeight = ToolRunRowCell::childrenHeight(heights);
+    return ToolRunRowCell::rowHeight(input);
+}
+
 } // namespace
 
 void ChatRowPreparation::setBashHeight(BashHeight measure)
@@ -99,7 +166,8 @@ quint64 ChatRowPreparation::preparedRowCount()
     return g_preparedRows.load();
 }
 
-ChatRowPreparation::Heights ChatRowPreparation::prepare(const ChatRowPreparationRequest &request, const CancelFlag &cancel)
+ChatRowPreparation::Heights ChatRowPreparation::prepare(
+    const ChatRowPreparationRequest &request, const CancelFlag &cancel)
 {
     BashHeight measure;
     {
@@ -124,7 +192,11 @@ ChatRowPreparation::Heights ChatRowPreparation::prepare(const ChatRowPreparation
             else
                 prepareOther(item, full, request.isDark);
         }
-        if (row.items.size() != 1 || !measure)
+        if (const std::optional<double> height = runHeight(row, request)) {
+            heights.insert(row.rowID, *height);
+            continue;
+        }
+        if (row.isRun || row.items.size() != 1 || !measure)
             continue;
         const ChatItem &item = row.items.first();
         if (!row.expandedIDs.contains(item.id) || !item.tool || item.tool->name != u"Bash" || !item.tool->result

@@ -3,12 +3,14 @@
 // Off-screen preparation of the costly rows: for every expanded tool call of the rows
 // that have something expanded, fill the shared, lock-guarded text caches of the tool
 // views (command lines, output, edit diffs and their styled lines, input lines, result
-// layouts, listings) away from the GUI thread, and give native Bash rows their exact
-// height before their cells exist. The list starts one preparation per update on a
+// layouts, listings) away from the GUI thread, and give native Bash rows and opened tool
+// runs whose lines are Bash calls, closed calls or closed notices their exact height
+// before their cells exist. The list starts one preparation per update on a
 // low-priority pool thread and cancels the previous one; the result comes back by a
 // queued call and is checked again there.
 
 #include "store/session/SessionStateTypes.h"
+#include "ui/theme/AppTypography.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -27,6 +29,10 @@ struct ChatRowPreparationRow
     QSet<QString> expandedIDs;
     QSet<QString> fullResultIDs;
     bool hasFooter = false;
+    // A tool run: whether the session works on it, and its footer's height.
+    bool isRun = false;
+    bool isWorking = false;
+    std::optional<double> footerHeight;
 };
 
 // A snapshot taken on the GUI thread: it holds copies, never live state.
@@ -40,6 +46,8 @@ struct ChatRowPreparationRequest
     // prepared height must too.
     QString codeFamily;
     bool isDark = false;
+    // The typography tool runs are laid out with.
+    AppTypography typography;
     QList<ChatRowPreparationRow> rows;
 };
 
@@ -63,10 +71,11 @@ struct ChatRowPreparation
     };
     // The height of a native Bash row at a width, body size and code family: the Bash
     // cell's layout unless a test installs another measure.
-    using BashHeight = std::function<double(const BashContent &, double rowWidth, double bodySize, const QString &codeFamily)>;
+    using BashHeight
+        = std::function<double(const BashContent &, double rowWidth, double bodySize, const QString &codeFamily)>;
     static void setBashHeight(BashHeight measure);
 
-    // Fills the caches and gives the native Bash heights; checks `cancel` before every
+    // Fills the caches and gives the native Bash and tool run heights; checks `cancel` before every
     // row and then gives what it has. Callable from any thread.
     [[nodiscard]] static Heights prepare(const ChatRowPreparationRequest &request, const CancelFlag &cancel = {});
 

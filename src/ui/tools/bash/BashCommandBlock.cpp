@@ -37,7 +37,8 @@ double BashCommandBlock::layOut(double width, const BashViewStyle &style)
     m_text.setText(makeShared(BashCommandText::commandBlock(parts, font, prompt, indent, colors, 4)));
     const double textWidth = std::max(1.0, width - 2 * BashDetailBox::kSideInset);
     m_text.layOut(textWidth);
-    m_text.origin = QPointF(BashDetailBox::kSideInset, BashDetailBox::kTopInset);
+    m_textAt = QPointF(BashDetailBox::kSideInset, BashDetailBox::kTopInset);
+    m_text.origin = m_textAt;
     m_box = QRectF(0, 0, width, std::ceil(m_text.height() + 2 * BashDetailBox::kTopInset));
     m_height = m_box.height();
     return m_height;
@@ -49,15 +50,25 @@ void BashCommandBlock::paint(QPainter &painter, QPointF origin, double nowMs) co
     if (m_box.isEmpty())
         return;
     BashDetailBox::paint(painter, m_box.translated(origin), m_style.isDark);
-    const QPointF local = m_text.origin;
-    m_text.origin = local + origin;
-    m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light());
-    m_text.origin = local;
+    m_text.origin = m_textAt + origin;
+    m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light(), selectionOf(0));
     if (onCopy && (isHovered || focusedButton == 0)) {
         paintButtonState(painter, origin, 0, BashDetailBox::copyFrame(m_box));
         BashDetailBox::paintCopy(
             painter, BashDetailBox::copyFrame(m_box).translated(origin), m_style.isDark, hoveredButton == 0);
     }
+}
+
+QList<const ChatTextElement *> BashCommandBlock::texts() const
+{
+    if (m_box.isEmpty())
+        return {};
+    return { &m_text };
+}
+
+void BashCommandBlock::place(QPointF origin)
+{
+    m_text.origin = m_textAt + origin;
 }
 
 QList<BashElement::Button> BashCommandBlock::buttons() const

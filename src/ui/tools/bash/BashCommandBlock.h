@@ -25,12 +25,15 @@ public:
     double layOut(double width, const BashViewStyle &style) override;
     void paint(QPainter &painter, QPointF origin, double nowMs) const override;
     [[nodiscard]] QList<Button> buttons() const override;
+    [[nodiscard]] QList<const ChatTextElement *> texts() const override;
+    void place(QPointF origin) override;
 
     [[nodiscard]] const ChatTextElement &text() const { return m_text; }
 
 private:
     mutable ChatTextElement m_text;
     QRectF m_box;
+    QPointF m_textAt;
 };
 
 } // namespace halvery

@@ -9,6 +9,9 @@
 //   element.activate(b);                              // runs that button's action
 // buttons() lists the clickable areas in Tab order; hovered/focused index into it; ticks()
 // says whether paint() shows a clock (repaint once a second, on the host's one timer).
+// A host that lets the user select text places the element (place(origin), where it will
+// paint it) and reads texts() in its own coordinates; selectedText and the range say what
+// paint() shows selected.
 
 #include "ui/kit/FindHighlight.h"
 #include "ui/theme/AppTypography.h"
@@ -19,8 +22,13 @@
 #include <QtGui/QColor>
 
 #include <functional>
+#include <utility>
 
 class QPainter;
+
+namespace halvery {
+class ChatTextElement;
+}
 
 namespace halvery {
 
@@ -67,13 +75,26 @@ public:
     // Runs a button's action; answers whether it had one.
     bool activate(int index) const;
 
+    // The selectable texts, in order, with their origins where place() put the element.
+    [[nodiscard]] virtual QList<const ChatTextElement *> texts() const { return {}; }
+    // Moves the texts to a host's coordinates: the element drawn with its top-left at `origin`.
+    virtual void place(QPointF origin) { Q_UNUSED(origin); }
+
     int hoveredButton = -1;
     int focusedButton = -1;
     bool isHovered = false; // the pointer is over the element (copy buttons show)
+    int selectedText = -1; // among texts()
+    int selectionStart = 0;
+    int selectionLength = 0;
 
 protected:
     // Hover fill and focus ring of the button at `index` (drawn under its label).
     void paintButtonState(QPainter &painter, QPointF origin, int index, const QRectF &rect) const;
+    // The selection range of texts()[index] (none when another text is selected).
+    [[nodiscard]] std::pair<int, int> selectionOf(int index) const
+    {
+        return index == selectedText ? std::pair { selectionStart, selectionLength } : std::pair { 0, 0 };
+    }
 
     BashViewStyle m_style;
     double m_width = 0;

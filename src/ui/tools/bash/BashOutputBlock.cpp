@@ -3,6 +3,7 @@
 #include "ui/kit/Clipboard.h"
 #include "ui/markdown/MarkdownColors.h"
 #include "ui/theme/AppPalette.h"
+#include "ui/tools/ToolResultText.h"
 #include "ui/tools/ToolText.h"
 #include "ui/tools/bash/BashDetailBox.h"
 
@@ -64,13 +65,15 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
         const BashTextColors colors = style.colors();
         const QFont font = style.codeFont(TextStyle::caption);
         const QString key = font.key() + (style.isDark ? u'D' : u'L');
-        if (visible != m_shownText || key != m_textKey || !m_text.text()) {
+        if (visible != m_shownText || key != m_textKey || m_text.chunkCount() == 0) {
             m_shownText = visible;
             m_textKey = key;
-            m_text.setText(makeShared(BashToolText::ansiAttributed(visible, { font, colors.secondary, colors.label })));
+            m_text.setText(BashToolText::ansiAttributed(visible, { font, colors.secondary, colors.label }),
+                showsAllLines ? ToolResultText::lineCount(visible) : 0);
         }
         m_text.layOut(inner);
-        m_text.origin = QPointF(BashDetailBox::kSideInset, y);
+        m_textAt = QPointF(BashDetailBox::kSideInset, y);
+        m_text.moveTo(m_textAt);
         y += m_text.height();
     }
     m_divider = QRectF();
@@ -109,10 +112,9 @@ void BashOutputBlock::paint(QPainter &painter, QPointF origin, double nowMs) con
         painter.drawText(m_label.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, exitText());
     }
     if (m_showsText) {
-        const QPointF local = m_text.origin;
-        m_text.origin = local + origin;
-        m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light());
-        m_text.origin = local;
+        m_text.moveTo(m_textAt + origin);
+        m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light(), selectedText,
+            selectionStart, selectionLength);
     }
     if (!m_divider.isEmpty())
         painter.fillRect(m_divider.translated(origin), AppPalette::system(SystemColor::separator, m_style.isDark));
@@ -129,6 +131,18 @@ void BashOutputBlock::paint(QPainter &painter, QPointF origin, double nowMs) con
         }
     }
     painter.restore();
+}
+
+QList<const ChatTextElement *> BashOutputBlock::texts() const
+{
+    if (!m_showsText)
+        return {};
+    return m_text.texts();
+}
+
+void BashOutputBlock::place(QPointF origin)
+{
+    m_text.moveTo(m_textAt + origin);
 }
 
 QList<BashElement::Button> BashOutputBlock::buttons() const

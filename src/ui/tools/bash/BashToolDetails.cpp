@@ -62,8 +62,10 @@ double BashToolDetails::layOut(double width, const BashViewStyle &style)
 
 void BashToolDetails::syncHover() const
 {
-    // Hover and focus are the details' button indexes; hand each part its own.
+    // Hover, focus and selection are the details' button and text indexes; hand each part
+    // its own.
     int base = 0;
+    int textBase = 0;
     for (const Part &part : m_parts) {
         if (!part.element)
             continue;
@@ -72,6 +74,28 @@ void BashToolDetails::syncHover() const
         part.element->focusedButton = focusedButton >= base && focusedButton < base + count ? focusedButton - base : -1;
         part.element->isHovered = isHovered;
         base += count;
+        part.element->selectedText = selectedText - textBase;
+        part.element->selectionStart = selectionStart;
+        part.element->selectionLength = selectionLength;
+        textBase += int(part.element->texts().size());
+    }
+}
+
+QList<const ChatTextElement *> BashToolDetails::texts() const
+{
+    QList<const ChatTextElement *> out;
+    for (const Part &part : m_parts) {
+        if (part.element)
+            out += part.element->texts();
+    }
+    return out;
+}
+
+void BashToolDetails::place(QPointF origin)
+{
+    for (const Part &part : m_parts) {
+        if (part.element)
+            part.element->place(origin + part.rect.topLeft());
     }
 }
 

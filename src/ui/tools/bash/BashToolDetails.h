@@ -26,6 +26,8 @@ public:
     double layOut(double width, const BashViewStyle &style) override;
     void paint(QPainter &painter, QPointF origin, double nowMs) const override;
     [[nodiscard]] QList<Button> buttons() const override;
+    [[nodiscard]] QList<const ChatTextElement *> texts() const override;
+    void place(QPointF origin) override;
 
     [[nodiscard]] const BashCommandBlock *commandBlock() const { return m_hasCommand ? &m_command : nullptr; }
     [[nodiscard]] const BashOutputBlock *outputBlock() const { return m_hasOutput ? &m_output : nullptr; }

@@ -48,9 +48,10 @@ double BashToolHeader::layOut(double width, const BashViewStyle &style)
     m_text.setText(makeShared(BashCommandText::elided(full, m_font, available)));
     m_text.setMatches(style.findHighlight.textMatches(m_text.text()->text(), findKey));
     m_text.layOut(available);
-    m_text.origin = QPointF(promptWidth + kSpacing, (lineHeight - m_text.height()) / 2);
+    m_textAt = QPointF(promptWidth + kSpacing, (lineHeight - m_text.height()) / 2);
+    m_text.origin = m_textAt;
     if (countSuffix)
-        m_suffixRect.moveLeft(m_text.origin.x() + m_text.usedWidth() + kSpacing);
+        m_suffixRect.moveLeft(m_textAt.x() + m_text.usedWidth() + kSpacing);
     double height = std::max(lineHeight, m_text.height());
 
     m_hasLine = isRunning || isMoved;
@@ -79,10 +80,8 @@ void BashToolHeader::paint(QPainter &painter, QPointF origin, double nowMs) cons
     painter.setFont(prompt);
     painter.setPen(isError ? colors.red : colors.label);
     painter.drawText(m_promptRect.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("$"));
-    const QPointF local = m_text.origin;
-    m_text.origin = local + origin;
-    m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light());
-    m_text.origin = local;
+    m_text.origin = m_textAt + origin;
+    m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light(), selectionOf(0));
     if (countSuffix) {
         painter.setFont(m_font);
         painter.setPen(colors.tertiary);

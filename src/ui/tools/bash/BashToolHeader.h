@@ -35,6 +35,8 @@ public:
     double layOut(double width, const BashViewStyle &style) override;
     void paint(QPainter &painter, QPointF origin, double nowMs) const override;
     [[nodiscard]] QList<Button> buttons() const override;
+    [[nodiscard]] QList<const ChatTextElement *> texts() const override { return { &m_text }; }
+    void place(QPointF origin) override { m_text.origin = m_textAt + origin; }
     [[nodiscard]] bool ticks() const override { return m_hasLine && m_line.ticks(); }
     [[nodiscard]] bool animates() const override { return m_hasLine && m_line.animates(); }
 
@@ -50,6 +52,7 @@ private:
     QFont m_font;
     QRectF m_promptRect;
     QRectF m_suffixRect;
+    QPointF m_textAt;
     double m_lineTop = 0;
 };
 

@@ -58,7 +58,10 @@ double RunningCallLine::layOut(double width, const BashViewStyle &style)
         add(QStringLiteral("Show"), QStringLiteral("Opens the run's output"), false, onShowMoved);
     }
     double x = m_textWidth;
-    double height = std::ceil(metrics.height());
+    // As tall as its buttons whether or not any shows, so the line (and the row holding it)
+    // keeps its height as buttons come and go, and a height measured without the store's
+    // state is the painted one.
+    double height = std::max(std::ceil(metrics.height()), RunningLineLook::size(QString(), font, false).height());
     for (Placed &b : m_buttons) {
         const QSizeF size = RunningLineLook::size(b.title, font, b.isWorking);
         x += kSpacing;

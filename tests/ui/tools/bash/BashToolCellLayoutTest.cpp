@@ -1,8 +1,10 @@
 // The geometry of the native Bash cell: fonts, bands, output boxes, caps, the card's
-// width and the footer, and layouts built off the GUI thread at the same time.
+// width and the footer, and layouts built off the GUI thread at the same time (the cell's,
+// and the heights of opened tool runs of Bash calls the chat list prepares).
 
 #include "support/TestMain.h"
 
+#include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/tools/bash/BashToolCellLayout.h"
 
 #include <QtCore/QThreadPool>
@@ -238,6 +240,47 @@ private Q_SLOTS:
         const QList<double> here = heights();
         pool.waitForDone();
         for (const QList<double> &result : results)
+            QCOMPARE(result, here);
+    }
+
+    void runHeightsOffThread()
+    {
+        ChatRowPreparationRequest request;
+        request.sessionID = QStringLiteral("s");
+        request.width = 640;
+        for (int r = 0; r < 12; ++r) {
+            ChatRowPreparationRow row;
+            row.rowID = QStringLiteral("run-%1").arg(r);
+            row.isRun = true;
+            row.isWorking = r % 3 == 0;
+            row.expandedIDs.insert(row.rowID);
+            for (int i = 0; i < 6; ++i) {
+                ChatItem item;
+                item.id = QStringLiteral("%1-%2").arg(r).arg(i);
+                item.kind = ChatItemKind::tool;
+                ToolCall call;
+                call.name = QStringLiteral("Bash");
+                call.input = QStringLiteral("{\"command\":\"cd app && make -j%1; ls\"}").arg(i);
+                if (i != 5 || !row.isWorking)
+                    call.result = QStringLiteral("\x1b[1;3%1mline\x1b[0m\n").arg(i % 8).repeated(5 + 4 * i);
+                item.tool = call;
+                row.items << item;
+                if ((r + i) % 2 == 0)
+                    row.expandedIDs.insert(item.id);
+                if (i % 3 == 0)
+                    row.fullResultIDs.insert(item.id);
+            }
+            request.rows << row;
+        }
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        ChatRowPreparation::Heights results[4];
+        for (ChatRowPreparation::Heights &result : results)
+            pool.start([&result, &request] { result = ChatRowPreparation::prepare(request); });
+        const ChatRowPreparation::Heights here = ChatRowPreparation::prepare(request);
+        pool.waitForDone();
+        QCOMPARE(here.size(), 12);
+        for (const ChatRowPreparation::Heights &result : results)
             QCOMPARE(result, here);
     }
 };

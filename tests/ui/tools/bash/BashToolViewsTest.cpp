@@ -154,14 +154,14 @@ private Q_SLOTS:
         block.onShowAllLines = [&] { all = true; };
         block.layOut(500, style());
         QCOMPARE(block.hidden(), qsizetype(1));
-        QCOMPARE(block.text().text()->text().count(u'\n'), 19);
+        QCOMPARE(block.shownText().count(u'\n'), 19);
         QCOMPARE(names(block), QStringList({ "Show 1 more lines" }));
         QVERIFY(block.activate(0));
         QVERIFY(all);
         block.showsAllLines = true;
         block.layOut(500, style());
         QCOMPARE(block.hidden(), qsizetype(0));
-        QCOMPARE(block.text().text()->text().count(u'\n'), 20);
+        QCOMPARE(block.shownText().count(u'\n'), 20);
         QVERIFY(names(block).isEmpty());
 
         block.onCopy = [] { return QStringLiteral("copied"); };
