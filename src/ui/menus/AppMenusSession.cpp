@@ -249,6 +249,10 @@ void AppMenus::buildSession()
                             A::focusComposer(*w.selectedID(), s);
                     })),
         int(AppShortcut::focusComposer));
+    addShortcut(add(QStringLiteral("session.focusSubagents"), QStringLiteral("Show Subagents"),
+                    ws([](AppStore &s, ShellState &w) { A::toggleSubagentStripFocus(s, w); }),
+                    [selected] { return selected().has_value(); }),
+        int(AppShortcut::focusSubagents));
     addShortcut(
         add(QStringLiteral("session.focusPicks"), QStringLiteral("Focus Picks"), ws([](AppStore &s, ShellState &w) {
             if (w.selectedID())

@@ -165,8 +165,16 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     connect(&shell.paneModes(), &PaneModeMemory::lastChosenChanged, this, &SessionScreen::refresh);
     connect(&shell.subagents(), &SubagentPanelModel::changed, this, &SessionScreen::refresh);
     auto lastScroll = std::make_shared<std::optional<FindScrollRequest>>(shell.find().scrollRequest());
-    connect(&shell.find(), &FindBarState::changed, this, [this, lastScroll] {
+    auto lastReveal = std::make_shared<std::optional<FindSubagentReveal>>(shell.find().subagentReveal());
+    connect(&shell.find(), &FindBarState::changed, this, [this, lastScroll, lastReveal] {
         updateFindBar();
+        // A match inside a subagent run opens that run's panel.
+        const std::optional<FindSubagentReveal> &reveal = m_shell.find().subagentReveal();
+        if (reveal != *lastReveal) {
+            *lastReveal = reveal;
+            if (reveal && reveal->sessionID == m_id)
+                m_shell.subagents().open(reveal->useID, m_id);
+        }
         const std::optional<FindScrollRequest> &request = m_shell.find().scrollRequest();
         if (request == *lastScroll)
             return;

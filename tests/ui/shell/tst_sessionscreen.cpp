@@ -134,9 +134,9 @@ private Q_SLOTS:
 
         // Find on this session's board shows the board alone; for another
         // session nothing changes.
-        shell.find().setScrollRequest(FindScrollRequest { 1, QStringLiteral("other"), FindPane::board, {}, 0 });
+        shell.find().setScrollRequest(FindScrollRequest { 1, QStringLiteral("other"), FindPane::board, {}, {} });
         QCOMPARE(screen.shownMode(), PaneMode::chat);
-        shell.find().setScrollRequest(FindScrollRequest { 2, s.id, FindPane::board, {}, 0 });
+        shell.find().setScrollRequest(FindScrollRequest { 2, s.id, FindPane::board, {}, {} });
         QCOMPARE(shell.paneChoice(), (PaneChoice { PaneMode::board, false }));
         QVERIFY(screen.boardPane()->isVisible());
         shell.vim().requestPane(FindPane::chat);
