@@ -5,6 +5,7 @@
 #include "store/find/FindMatcher.h"
 #include "store/session/SessionState.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 
 namespace halvery {
@@ -84,11 +85,25 @@ QList<FindHit> FindSearch::hits(AppStore &store, const QString &sessionID, const
         st.info() ? std::optional<QString>(st.info()->cwd) : std::nullopt };
     if (!(m.unitsInput && m.unitsState && *m.unitsInput == input)) {
         ++m.builds;
-        m.units = m.builder ? m.builder(rows, input.board, input.sessionFolder) : QList<FindUnit> {};
-        m.prepared.clear();
-        m.prepared.reserve(m.units.size());
-        for (const FindUnit &unit : std::as_const(m.units))
-            m.prepared.append(FindMatcher::prepare(unit.text));
+        QList<FindUnit> units = m.builder ? m.builder(rows, input.board, input.sessionFolder) : QList<FindUnit> {};
+        // Texts that did not change keep their folded form.
+        QHash<QString, qsizetype> previous;
+        if (m.unitsInput && m.unitsInput->sessionID == input.sessionID) {
+            previous.reserve(m.units.size());
+            for (qsizetype i = 0; i < m.units.size(); ++i)
+                previous.insert(m.units.at(i).key, i);
+        }
+        QList<FindMatcher::PreparedText> prepared;
+        prepared.reserve(units.size());
+        for (const FindUnit &unit : std::as_const(units)) {
+            const auto it = previous.constFind(unit.key);
+            if (it != previous.cend() && m.units.at(*it).text == unit.text)
+                prepared.append(m.prepared.at(*it));
+            else
+                prepared.append(FindMatcher::prepare(unit.text));
+        }
+        m.units = std::move(units);
+        m.prepared = std::move(prepared);
         m.unitsInput = std::move(input);
         m.unitsState = &st;
         m.hitsKey.reset();

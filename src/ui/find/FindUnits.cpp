@@ -11,7 +11,10 @@
 #include "wire/board/BoardView.h"
 #include "wire/chat/ChatItem.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
+
+#include <memory>
 
 namespace halvery {
 
@@ -223,12 +226,33 @@ void FindUnits::install()
 {
     if (FindSearch::hasUnitsBuilder())
         return;
-    FindSearch::installUnitsBuilder([](const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+    // Plain texts of the replies of the last build, kept so that a chat change renders
+    // only new or changed texts. Find walks every reply of a session, which would cycle
+    // the shared rendering cache and evict what the visible rows need, so it keeps its own.
+    struct PlainTexts
+    {
+        QHash<QString, QString> current;
+        QHash<QString, QString> previous;
+    };
+    auto texts = std::make_shared<PlainTexts>();
+    FindSearch::installUnitsBuilder([texts](const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
                                         const std::optional<QString> &folder) {
-        const FindUnits::MarkdownText markdown = [](const QString &text) {
-            return ChatMarkdownCache::shared().rendering(text, halvery::MarkdownText::findTextTheme()).plainText;
+        texts->previous = std::move(texts->current);
+        texts->current.clear();
+        const FindUnits::MarkdownText markdown = [&texts](const QString &text) -> QString {
+            if (const auto it = texts->current.constFind(text); it != texts->current.cend())
+                return it.value();
+            QString plain;
+            if (const auto it = texts->previous.constFind(text); it != texts->previous.cend())
+                plain = it.value();
+            else
+                plain = ChatMarkdownCache::render(text, halvery::MarkdownText::findTextTheme()).plainText;
+            texts->current.insert(text, plain);
+            return plain;
         };
-        return build(rows, board, folder, markdown);
+        QList<FindUnit> units = build(rows, board, folder, markdown);
+        texts->previous.clear();
+        return units;
     });
 }
 
