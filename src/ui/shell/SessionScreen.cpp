@@ -5,6 +5,7 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/VimKeysState.h"
+#include "ui/find/FindPaneProbe.h"
 #include "ui/kit/DetailAlerts.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/BoardPaneWithTray.h"
@@ -120,6 +121,9 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
         QStringLiteral("chat.pane"), m_paneHost);
     m_chat->setAccessibleName(QStringLiteral("chat.pane"));
     m_board = new BoardPaneWithTray(controller, store, shell, sessionID, m_paneHost);
+    // Find searches the pane the user last clicked or scrolled in.
+    new FindPaneProbe(m_chat, FindPane::chat, shell);
+    new FindPaneProbe(m_board, FindPane::board, shell);
     columnLayout->addWidget(m_paneHost, 1);
     columnLayout->addWidget(new ShellDivider(Qt::Horizontal, m_column));
 

@@ -149,6 +149,33 @@ private Q_SLOTS:
         QCOMPARE(screen.shownMode(), PaneMode::board);
     }
 
+    // With both panes shown, find searches the pane last clicked (either button) or
+    // scrolled in; key presses and clicks elsewhere change nothing.
+    void findFollowsThePaneInUse()
+    {
+        ShellFixture f;
+        f.build();
+        Screen s(f);
+        s.show();
+        ShellState &shell = s.shell;
+        SessionScreen &screen = *s.screen;
+        QCOMPARE(screen.shownMode(), PaneMode::both);
+        QCOMPARE(shell.find().paneInUse(), FindPane::chat);
+        QWidget *board = screen.boardPane()->boardPane();
+        QTest::mouseClick(board, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(shell.find().paneInUse(), FindPane::board);
+        QTest::keyClick(screen.chatPane(), Qt::Key_A);
+        QCOMPARE(shell.find().paneInUse(), FindPane::board);
+        QTest::mouseClick(screen.chatPane(), Qt::RightButton, {}, QPoint(20, 20));
+        QCOMPARE(shell.find().paneInUse(), FindPane::chat);
+        QWheelEvent wheel(QPointF(20, 20), board->mapToGlobal(QPointF(20, 20)), QPoint(0, 4), QPoint(0, 30),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(board, &wheel);
+        QCOMPARE(shell.find().paneInUse(), FindPane::board);
+        QTest::mouseClick(screen.topBar(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(shell.find().paneInUse(), FindPane::board);
+    }
+
     void runPanelColumnOrOverlay()
     {
         ShellFixture f;
