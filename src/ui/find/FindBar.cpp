@@ -285,6 +285,18 @@ void FindBar::focusField()
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
+    // Return and Escape belong to the field while it has focus, whatever window
+    // shortcuts use them.
+    if (watched == m_field && event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool returnKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (mods == Qt::NoModifier || mods == Qt::ShiftModifier);
+        if (returnKey || (key->key() == Qt::Key_Escape && mods == Qt::NoModifier)) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;

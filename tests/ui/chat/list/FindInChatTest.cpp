@@ -11,6 +11,7 @@
 #include "ui/find/FindUnits.h"
 #include "wire/board/BoardView.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
@@ -208,7 +209,17 @@ private Q_SLOTS:
         QCOMPARE(find.current(), std::nullopt);
         QTest::keyClicks(bar.field(), QStringLiteral("zzz"));
         QCOMPARE(bar.countLabelText(), QStringLiteral("No match"));
+        // Escape reaches the field even when the window has a shortcut on it.
+        QAction escape;
+        escape.setShortcut(QKeySequence(Qt::Key_Escape));
+        escape.setShortcutContext(Qt::WindowShortcut);
+        bar.addAction(&escape);
+        bool stolen = false;
+        connect(&escape, &QAction::triggered, this, [&stolen] { stolen = true; });
+        bar.activateWindow();
+        bar.field()->setFocus();
         QTest::keyClick(bar.field(), Qt::Key_Escape);
+        QVERIFY(!stolen);
         QVERIFY(!find.isShown());
         QCOMPARE(find.query(), QStringLiteral("zzz"));
     }
