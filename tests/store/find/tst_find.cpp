@@ -305,6 +305,31 @@ private Q_SLOTS:
         QCOMPARE(find.current()->key, QStringLiteral("c:1"));
     }
 
+    // A chat search asks for every earlier page while the session has some; when rows
+    // arrive and nothing is current, it searches and lands again.
+    void earlierPagesLoadAndLand()
+    {
+        FindFixture f;
+        f.store.store->start();
+        f.store.goOnline();
+        f.chat({ said(QStringLiteral("5"), QStringLiteral("late")) });
+        SessionState &st = f.store.store->state(QStringLiteral("S"));
+        st.setEarlierRows(3);
+        FindBarState &find = f.find();
+        find.open();
+        find.setQuery(QStringLiteral("early"));
+        find.queryChanged(f.s());
+        QVERIFY(f.store.source.sentTypes().contains(QStringLiteral("chat.page")));
+        QVERIFY(find.isLoadingEarlier(f.s()));
+        QCOMPARE(find.current(), std::nullopt);
+        f.chat(
+            { said(QStringLiteral("1"), QStringLiteral("early")), said(QStringLiteral("5"), QStringLiteral("late")) });
+        st.setEarlierRows(0);
+        find.earlierRowsArrived(f.s());
+        QVERIFY(!find.isLoadingEarlier(f.s()));
+        QCOMPARE(find.current()->key, QStringLiteral("c:1"));
+    }
+
     void paneInUseAndItsChanges()
     {
         FindFixture f;
