@@ -2,17 +2,22 @@
 // - a keystroke: the hits of a new query over the memoised find units (ms; the bar asks
 //   on every keystroke, so this must stay far below a frame);
 // - the anchor: a plain case-insensitive QString::indexOf over the same texts;
+// - a keystroke in the find bar over a shown chat pane of that session: the query, the
+//   landing, the bar's count and the pane's recoloured rows (ms; bound 16);
 // - a chat change: the units built again over the grouped rows, reusing the plain texts
 //   and folded forms of unchanged texts (ms; runs once per chat change while the bar is
 //   open), and its two parts: walking the rows with plain texts, folding every text.
 
 #include "BenchApplication.h"
+#include "ChatPaneBench.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/find/FindMatcher.h"
 #include "store/find/FindSearch.h"
 #include "store/session/SessionState.h"
+#include "store/shell/window/FindBarState.h"
 #include "ui/chat/ChatListPane.h"
+#include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
 
 #include <benchmark/benchmark.h>
@@ -94,6 +99,31 @@ void findKeystroke(benchmark::State &state)
     state.counters["hits"] = double(hits);
 }
 BENCHMARK(findKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void findKeystrokeInPane(benchmark::State &state)
+{
+    static bench::ChatPaneHost host;
+    static FindBar *bar = [] {
+        FindUnits::install();
+        host.f.store->state(QStringLiteral("s")).setChat(chat());
+        host.shell.select(QStringLiteral("s"), host.f.store->entryID());
+        host.shell.find().open();
+        auto *b = new FindBar(*host.f.store, host.shell, QStringLiteral("s"), &host.window);
+        b->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return b;
+    }();
+    const QStringList queries { QStringLiteral("pa"), QStringLiteral("par"), QStringLiteral("pars"),
+        QStringLiteral("parse"), QStringLiteral("parser"), QStringLiteral("CAFE") };
+    qsizetype i = 0;
+    for (auto _ : state) {
+        host.shell.find().setQuery(queries[i++ % queries.size()]);
+        QCoreApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(bar->countLabelText());
+}
+BENCHMARK(findKeystrokeInPane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void plainIndexOfAnchor(benchmark::State &state)
 {
