@@ -257,6 +257,9 @@ void FindBar::refresh()
 void FindBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window coming back from the dock is no new appearance of the bar.
+    if (event->spontaneous())
+        return;
     // Every appearance searches afresh and lands as typing does.
     FindBarState &find = m_shell.find();
     m_seenQuery = find.query();

@@ -7,6 +7,7 @@
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/VimKeysState.h"
 #include "support/TestMain.h"
+#include "ui/find/FindBar.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/PaneLayout.h"
@@ -14,6 +15,7 @@
 #include "ui/shell/ShellFixture.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -174,6 +176,35 @@ private Q_SLOTS:
         QCOMPARE(shell.find().paneInUse(), FindPane::board);
         QTest::mouseClick(screen.topBar(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(shell.find().paneInUse(), FindPane::board);
+    }
+
+    // The find bar sits in its slot over the panes while find is shown; its field takes
+    // focus on every opening and Escape closes it.
+    void findBarInItsSlot()
+    {
+        ShellFixture f;
+        f.build();
+        ShellViewFactories::shared().findBar = [](const SessionSlotContext &context) -> QWidget * {
+            return new FindBar(context.store, context.shell, context.sessionID, context.parent);
+        };
+        Screen s(f);
+        s.show();
+        QVERIFY(!s.screen->findChild<FindBar *>());
+        s.shell.find().open();
+        auto *bar = s.screen->findChild<FindBar *>();
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(bar->field()->hasFocus());
+        QTest::keyClicks(bar->field(), QStringLiteral("zz"));
+        QCOMPARE(s.shell.find().query(), QStringLiteral("zz"));
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QVERIFY(!s.shell.find().isShown());
+        QVERIFY(!bar->isVisible());
+        s.shell.find().open();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->field()->text(), QStringLiteral("zz"));
+        QTRY_VERIFY(bar->field()->hasFocus());
+        QCOMPARE(bar->field()->selectedText(), QStringLiteral("zz"));
     }
 
     void runPanelColumnOrOverlay()
