@@ -249,6 +249,9 @@ private Q_SLOTS:
             p.settle();
         QVERIFY(shows(QStringLiteral("m101")));
         QCOMPARE(find.handledScrollSequence(), find.scrollRequest()->sequence);
+        const QImage shot = p.window.grab().toImage();
+        shot.save(renderOutputDir(QStringLiteral("chat")) + QStringLiteral("/find-landing.png"));
+        QVERIFY(hasContent(shot));
 
         // Scrolled away, later changes of the find state do not scroll back.
         p.listPane().perform(ChatListScrollTarget::bottom());
