@@ -8,6 +8,8 @@
 #include "ui/composer/ComposerSlotViews.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/composer/PermissionCardSlot.h"
+#include "ui/find/FindBar.h"
+#include "ui/find/FindUnits.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/quickopen/QuickOpenPalette.h"
 #include "ui/session/SessionBarsSlots.h"
@@ -50,6 +52,10 @@ void registerAppViews(ShellViewFactories &factories)
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
+    };
+    FindUnits::install();
+    factories.findBar = [](const SessionSlotContext &context) -> QWidget * {
+        return new FindBar(context.store, context.shell, context.sessionID, context.parent);
     };
     factories.topBar = [](const SessionSlotContext &context) -> QWidget * {
         return new SessionTopBar(context.controller, context.store, context.shell, context.sessionID, context.parent);

@@ -1,10 +1,12 @@
 #include "store/app/SessionActions.h"
 
+#include "net/Clock.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/shell/window/SubagentPanelModel.h"
 #include "store/sidebar/SessionBatchActions.h"
 
 #include <QtCore/QHash>
@@ -151,6 +153,16 @@ void focusComposer(const QString &sessionID, AppStore &store)
         if (guard)
             guard->state(sessionID).incrementEditorFocusRequest();
     });
+}
+
+void toggleSubagentStripFocus(AppStore &store, ShellState &window)
+{
+    const std::optional<QString> id = window.selectedID();
+    if (!id)
+        return;
+    const SubagentStripContent content = SubagentStrip::content(store, *id, store.clock().nowMs());
+    if (window.subagents().pressShortcut(*id, content.rows))
+        focusComposer(*id, store);
 }
 
 bool selectNumbered(int number, AppStore &store, ShellState &window)

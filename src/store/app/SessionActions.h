@@ -92,6 +92,9 @@ enum class BatchEntry { archive, unarchive, remove };
 
 // Requests the composer focus for the session after the current event.
 void focusComposer(const QString &sessionID, AppStore &store);
+// The subagent strip shortcut on the window's selected session: unfolds and focuses the
+// strip, or folds it when it is open and focused, and then puts focus in the composer.
+void toggleSubagentStripFocus(AppStore &store, ShellState &window);
 // Selects the numbered session (unless already selected) and focuses its composer.
 bool selectNumbered(int number, AppStore &store, ShellState &window);
 

@@ -170,17 +170,26 @@ ChatListPane::ChatListPane(
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &ChatListPane::applyEnvironment);
     connect(&m_shell.find(), &FindBarState::changed, this, [this] {
         applyEnvironment();
-        const std::optional<FindScrollRequest> &request = m_shell.find().scrollRequest();
-        if (request && request->sessionID == m_id && request->pane == FindPane::chat
-            && request->sequence != m_lastFindSequence) {
-            m_lastFindSequence = request->sequence;
-            scrollToFind(request->anchor, std::nullopt);
-        }
+        performFindScroll();
     });
 
     applyEnvironment();
     refresh();
     resolvePendingTop();
+    // A landing made while this pane was hidden is performed now.
+    performFindScroll();
+}
+
+void ChatListPane::performFindScroll()
+{
+    FindBarState &find = m_shell.find();
+    const std::optional<FindScrollRequest> &request = find.scrollRequest();
+    if (!request || request->pane != FindPane::chat || request->sessionID != m_id
+        || request->sequence <= find.handledScrollSequence() || !request->anchor)
+        return;
+    const FindScrollRequest taken = *request;
+    find.setHandledScrollSequence(taken.sequence);
+    QTimer::singleShot(0, this, [this, taken] { scrollToFind(*taken.anchor, taken.row); });
 }
 
 void ChatListPane::installHooks()
@@ -218,10 +227,10 @@ void ChatListPane::applyEnvironment()
     env.singlePaneLayout = m_shell.shownPaneMode() != PaneMode::both;
     env.imageRevision = m_imageRevision;
     const FindBarState &find = m_shell.find();
-    const QList<FindPane> &shown = find.shownPanes();
-    const std::optional<FindPane> inUse = shown.size() == 1 ? std::optional<FindPane>(shown.first()) : find.usedPane();
-    if (find.isShown() && inUse.value_or(FindPane::chat) == FindPane::chat)
+    if (find.isShown() && find.paneInUse() == FindPane::chat) {
         env.findHighlight.query = find.query();
+        env.findHighlight.current = find.current();
+    }
     QPointer<ChatListPane> guard(this);
     AppStore *storePtr = &m_store;
     env.onShowEarlier = [guard, storePtr] {

@@ -65,6 +65,8 @@ public:
     static void installHooks();
     // The find bar's scroll to a match, with the chat item it lies in when known.
     void scrollToFind(const QString &anchor, const std::optional<QString> &firstItemID);
+    // Performs the window's find scroll request once when it is this pane's.
+    void performFindScroll();
     // The Vim keys' reading: offset, viewport height, content height.
     struct Reading
     {
@@ -126,7 +128,6 @@ private:
     bool m_handOnPending = false;
     bool m_topAfterRefresh = false; // the pending top waits for the refresh in flight
     bool m_isOnScreen = false;
-    qint64 m_lastFindSequence = 0;
     qint64 m_imageRevision = 0;
     bool m_imagesChangePending = false;
     std::optional<ChatColumnSpan> m_span;

@@ -1,5 +1,7 @@
 #include "ui/kit/FindHighlight.h"
 
+#include "store/find/FindMatcher.h"
+
 namespace halvery {
 
 QList<FindTextMatch> FindHighlight::textMatches(const QString &text, const std::optional<QString> &key) const
@@ -7,16 +9,11 @@ QList<FindTextMatch> FindHighlight::textMatches(const QString &text, const std::
     QList<FindTextMatch> out;
     if (!key || query.isEmpty())
         return out;
-    qsizetype from = 0;
-    int k = 0;
-    while (true) {
-        const qsizetype at = text.indexOf(query, from, Qt::CaseInsensitive);
-        if (at < 0)
-            break;
+    const QList<FindMatcher::Range> ranges = FindMatcher::ranges(query, text);
+    out.reserve(ranges.size());
+    for (qsizetype k = 0; k < ranges.size(); ++k) {
         const bool isCurrent = current && current->key == *key && current->occurrence == k;
-        out << FindTextMatch { int(at), int(query.size()), isCurrent };
-        from = at + query.size();
-        ++k;
+        out << FindTextMatch { int(ranges.at(k).start), int(ranges.at(k).end - ranges.at(k).start), isCurrent };
     }
     return out;
 }

@@ -3,6 +3,8 @@
 // What find hands to views: the query and the current match, and the matches
 // of that query inside one displayed text as UTF-16 ranges.
 
+#include "store/find/FindTypes.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -18,20 +20,14 @@ struct FindTextMatch
     bool operator==(const FindTextMatch &) const = default;
 };
 
-struct FindMatchID
-{
-    QString key;
-    int occurrence = 0;
-    bool operator==(const FindMatchID &) const = default;
-};
-
 struct FindHighlight
 {
     QString query;
     std::optional<FindMatchID> current;
 
-    // Every case-insensitive occurrence of the query, in text order; the k-th is current when
-    // `current` names this key and occurrence k. Empty without a key or a query.
+    // Every occurrence of the query as find matches it (case- and accent-insensitive, across
+    // zero-width spaces), in text order; the k-th is current when `current` names this key
+    // and occurrence k. Empty without a key or a query.
     [[nodiscard]] QList<FindTextMatch> textMatches(const QString &text, const std::optional<QString> &key) const;
     bool operator==(const FindHighlight &) const = default;
 };

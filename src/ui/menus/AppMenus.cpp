@@ -190,6 +190,24 @@ void AppMenus::build()
                             w->find().open();
                     }),
         int(AppShortcut::find));
+    // Find Next and Previous step through the selected session's matches; they need a
+    // window (its find state holds the query) and a store.
+    const auto canStep = [this] {
+        ShellState *w = window();
+        return w && w->selectedID() && store() && !w->find().query().isEmpty();
+    };
+    for (const int delta : { 1, -1 }) {
+        addShortcut(add(
+                        delta > 0 ? QStringLiteral("edit.findNext") : QStringLiteral("edit.findPrevious"),
+                        delta > 0 ? QStringLiteral("Find Next") : QStringLiteral("Find Previous"),
+                        [this, delta] {
+                            ShellState *w = window();
+                            if (AppStore *s = w ? store() : nullptr)
+                                w->find().step(delta, s);
+                        },
+                        canStep),
+            int(delta > 0 ? AppShortcut::findNext : AppShortcut::findPrevious));
+    }
 
     buildView();
     buildSession();

@@ -249,6 +249,10 @@ void AppMenus::buildSession()
                             A::focusComposer(*w.selectedID(), s);
                     })),
         int(AppShortcut::focusComposer));
+    addShortcut(add(QStringLiteral("session.focusSubagents"), QStringLiteral("Show Subagents"),
+                    ws([](AppStore &s, ShellState &w) { A::toggleSubagentStripFocus(s, w); }),
+                    [selected] { return selected().has_value(); }),
+        int(AppShortcut::focusSubagents));
     addShortcut(
         add(QStringLiteral("session.focusPicks"), QStringLiteral("Focus Picks"), ws([](AppStore &s, ShellState &w) {
             if (w.selectedID())
@@ -401,7 +405,8 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
     file->addAction(action(QStringLiteral("file.settings")));
     file->addSeparator();
     file->addAction(action(QStringLiteral("file.quit")));
-    menu(QStringLiteral("&Edit"), QStringLiteral("menu.edit"), { QStringLiteral("edit.find") });
+    menu(QStringLiteral("&Edit"), QStringLiteral("menu.edit"),
+        { QStringLiteral("edit.find"), QStringLiteral("edit.findNext"), QStringLiteral("edit.findPrevious") });
     menu(QStringLiteral("&View"), QStringLiteral("menu.view"),
         { QStringLiteral("view.chat"), QStringLiteral("view.board"), QStringLiteral("view.split"),
             QStringLiteral("view.togglePane"), {}, QStringLiteral("view.goToSidebar"), QStringLiteral("view.goToChat"),
@@ -422,13 +427,13 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
             << QStringLiteral("session.archive") << QStringLiteral("session.unarchive")
             << QStringLiteral("session.interrupt") << QStringLiteral("session.sendToBackground")
             << QStringLiteral("session.sendQueuedNow") << QStringLiteral("session.focusComposer")
-            << QStringLiteral("session.focusPicks") << QStringLiteral("session.focusBoard")
-            << QStringLiteral("session.nextApproval") << QString() << QStringLiteral("session.nextPermissionMode")
-            << QStringLiteral("session.boardToggle") << QString() << QStringLiteral("session.boardEarlier")
-            << QStringLiteral("session.boardLater") << QStringLiteral("session.boardApply")
-            << QStringLiteral("session.boardCurrent") << QString() << QStringLiteral("session.askTldr")
-            << QStringLiteral("session.toggleBtw") << QStringLiteral("session.tidyBoard")
-            << QStringLiteral("session.openFolderSeparator");
+            << QStringLiteral("session.focusSubagents") << QStringLiteral("session.focusPicks")
+            << QStringLiteral("session.focusBoard") << QStringLiteral("session.nextApproval") << QString()
+            << QStringLiteral("session.nextPermissionMode") << QStringLiteral("session.boardToggle") << QString()
+            << QStringLiteral("session.boardEarlier") << QStringLiteral("session.boardLater")
+            << QStringLiteral("session.boardApply") << QStringLiteral("session.boardCurrent") << QString()
+            << QStringLiteral("session.askTldr") << QStringLiteral("session.toggleBtw")
+            << QStringLiteral("session.tidyBoard") << QStringLiteral("session.openFolderSeparator");
     for (const FolderEditor editor : FolderEditors::all())
         session << QStringLiteral("session.openIn.") + FolderEditors::rawValue(editor);
     menu(QStringLiteral("&Session"), QStringLiteral("menu.session"), session);

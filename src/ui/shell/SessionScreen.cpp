@@ -5,6 +5,7 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/VimKeysState.h"
+#include "ui/find/FindPaneProbe.h"
 #include "ui/kit/DetailAlerts.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/BoardPaneWithTray.h"
@@ -120,6 +121,9 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
         QStringLiteral("chat.pane"), m_paneHost);
     m_chat->setAccessibleName(QStringLiteral("chat.pane"));
     m_board = new BoardPaneWithTray(controller, store, shell, sessionID, m_paneHost);
+    // Find searches the pane the user last clicked or scrolled in.
+    new FindPaneProbe(m_chat, FindPane::chat, shell);
+    new FindPaneProbe(m_board, FindPane::board, shell);
     columnLayout->addWidget(m_paneHost, 1);
     columnLayout->addWidget(new ShellDivider(Qt::Horizontal, m_column));
 
@@ -165,8 +169,16 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     connect(&shell.paneModes(), &PaneModeMemory::lastChosenChanged, this, &SessionScreen::refresh);
     connect(&shell.subagents(), &SubagentPanelModel::changed, this, &SessionScreen::refresh);
     auto lastScroll = std::make_shared<std::optional<FindScrollRequest>>(shell.find().scrollRequest());
-    connect(&shell.find(), &FindBarState::changed, this, [this, lastScroll] {
+    auto lastReveal = std::make_shared<std::optional<FindSubagentReveal>>(shell.find().subagentReveal());
+    connect(&shell.find(), &FindBarState::changed, this, [this, lastScroll, lastReveal] {
         updateFindBar();
+        // A match inside a subagent run opens that run's panel.
+        const std::optional<FindSubagentReveal> &reveal = m_shell.find().subagentReveal();
+        if (reveal != *lastReveal) {
+            *lastReveal = reveal;
+            if (reveal && reveal->sessionID == m_id)
+                m_shell.subagents().open(reveal->useID, m_id);
+        }
         const std::optional<FindScrollRequest> &request = m_shell.find().scrollRequest();
         if (request == *lastScroll)
             return;

@@ -324,20 +324,9 @@ void SearchResultsList::openResult(const SessionSearchGroup &group, const Sessio
         if (c->store().entryID() != group.key.server)
             continue;
         c->store().select(group.key.session, shell);
-        FindBarState &find = shell.find();
-        find.setQuery(query);
+        // A prompt or reply hit promises a landing in its chat item.
         const bool board = hit.kind == ConversationSearchHitKind::board;
-        find.usePane(board ? FindPane::board : FindPane::chat);
-        find.open();
-        // A prompt or reply hit asks the chat pane for its item.
-        if (!board && hit.itemID) {
-            FindScrollRequest request;
-            request.sequence = find.scrollRequest() ? find.scrollRequest()->sequence + 1 : 1;
-            request.sessionID = group.key.session;
-            request.pane = FindPane::chat;
-            request.anchor = *hit.itemID;
-            find.setScrollRequest(request);
-        }
+        shell.find().open(query, board ? FindPane::board : FindPane::chat, board ? std::nullopt : hit.itemID);
         return;
     }
 }

@@ -28,4 +28,24 @@ std::optional<QString> prompt(const QString &input)
     return value.toString();
 }
 
+std::optional<QString> report(const ChatItem &item)
+{
+    if (!item.tool || !item.tool->result)
+        return std::nullopt;
+    QString text = item.tool->result->trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QList<ChatItem> shownChildren(const QList<ChatItem> &steps, const std::optional<QString> &report)
+{
+    if (!report || steps.isEmpty() || steps.last().kind != ChatItemKind::claude)
+        return steps;
+    const QString last = steps.last().text.trimmed();
+    if (last.isEmpty() || !report->contains(last))
+        return steps;
+    return steps.first(steps.size() - 1);
+}
+
 } // namespace halvery::SubagentRunText

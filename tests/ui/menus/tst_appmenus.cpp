@@ -6,6 +6,8 @@
 #include "store/app/SessionActions.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/chat/ChatListPane.h"
 #include "ui/chat/rows/ChatRowReveal.h"
@@ -193,6 +195,51 @@ private Q_SLOTS:
         // Closing the menu makes every shortcut live again.
         f.menus->releaseStates();
         QVERIFY(f.action("session.unarchive")->isEnabled());
+    }
+
+    // Find Next and Find Previous need a window, a selected session and a query; Show
+    // Subagents a selected session. All three sit where the menus list them.
+    void findAndSubagentItems()
+    {
+        MenusFixture f;
+        QWidget host;
+        QMenuBar *bar = f.menus->makeMenuBar(&host);
+        const auto names = [bar](const char *menu) {
+            QStringList out;
+            for (QAction *a : bar->findChild<QMenu *>(QString::fromLatin1(menu))->actions())
+                out.append(a->objectName());
+            return out;
+        };
+        QCOMPARE(names("menu.edit"), (QStringList { "edit.find", "edit.findNext", "edit.findPrevious" }));
+        const QStringList session = names("menu.session");
+        const qsizetype composer = session.indexOf(QStringLiteral("session.focusComposer"));
+        QCOMPARE(session.mid(composer, 3),
+            (QStringList { "session.focusComposer", "session.focusSubagents", "session.focusPicks" }));
+        QCOMPARE(f.action("edit.findNext")->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+        QCOMPARE(f.action("edit.findPrevious")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+G")));
+
+        f.menus->refresh();
+        QVERIFY(!f.action("edit.findNext")->isEnabled());
+        QVERIFY(!f.action("session.focusSubagents")->isEnabled());
+        f.store().select(f.liveSession(), f.first);
+        f.menus->refresh();
+        QVERIFY(!f.action("edit.findNext")->isEnabled());
+        QVERIFY(f.action("session.focusSubagents")->isEnabled());
+        f.first.find().setQuery(QStringLiteral("zzz-nowhere"));
+        f.menus->refresh();
+        QVERIFY(f.action("edit.findNext")->isEnabled());
+        QVERIFY(f.action("edit.findPrevious")->isEnabled());
+        // Find Next shows the bar even when nothing matches.
+        f.press("edit.findNext");
+        QVERIFY(f.first.find().isShown());
+        QVERIFY(!f.second.find().isShown());
+        // A session without subagent runs leaves the strip alone.
+        f.press("session.focusSubagents");
+        QVERIFY(!f.first.subagents().isStripFocused());
+
+        f.controller->windows().setCurrent(nullptr);
+        f.menus->refresh();
+        QVERIFY(!f.action("edit.findNext")->isEnabled());
     }
 
     // The board action items follow the phase of the selected session's board;

@@ -7,6 +7,7 @@
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/VimKeysState.h"
 #include "support/TestMain.h"
+#include "ui/find/FindBar.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/PaneLayout.h"
@@ -14,6 +15,7 @@
 #include "ui/shell/ShellFixture.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -134,9 +136,9 @@ private Q_SLOTS:
 
         // Find on this session's board shows the board alone; for another
         // session nothing changes.
-        shell.find().setScrollRequest(FindScrollRequest { 1, QStringLiteral("other"), FindPane::board, {}, 0 });
+        shell.find().setScrollRequest(FindScrollRequest { 1, QStringLiteral("other"), FindPane::board, {}, {} });
         QCOMPARE(screen.shownMode(), PaneMode::chat);
-        shell.find().setScrollRequest(FindScrollRequest { 2, s.id, FindPane::board, {}, 0 });
+        shell.find().setScrollRequest(FindScrollRequest { 2, s.id, FindPane::board, {}, {} });
         QCOMPARE(shell.paneChoice(), (PaneChoice { PaneMode::board, false }));
         QVERIFY(screen.boardPane()->isVisible());
         shell.vim().requestPane(FindPane::chat);
@@ -147,6 +149,62 @@ private Q_SLOTS:
         QCOMPARE(screen.shownMode(), PaneMode::both);
         shell.setIsWindowNarrow(true);
         QCOMPARE(screen.shownMode(), PaneMode::board);
+    }
+
+    // With both panes shown, find searches the pane last clicked (either button) or
+    // scrolled in; key presses and clicks elsewhere change nothing.
+    void findFollowsThePaneInUse()
+    {
+        ShellFixture f;
+        f.build();
+        Screen s(f);
+        s.show();
+        ShellState &shell = s.shell;
+        SessionScreen &screen = *s.screen;
+        QCOMPARE(screen.shownMode(), PaneMode::both);
+        QCOMPARE(shell.find().paneInUse(), FindPane::chat);
+        QWidget *board = screen.boardPane()->boardPane();
+        QTest::mouseClick(board, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(shell.find().paneInUse(), FindPane::board);
+        QTest::keyClick(screen.chatPane(), Qt::Key_A);
+        QCOMPARE(shell.find().paneInUse(), FindPane::board);
+        QTest::mouseClick(screen.chatPane(), Qt::RightButton, {}, QPoint(20, 20));
+        QCOMPARE(shell.find().paneInUse(), FindPane::chat);
+        QWheelEvent wheel(QPointF(20, 20), board->mapToGlobal(QPointF(20, 20)), QPoint(0, 4), QPoint(0, 30),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(board, &wheel);
+        QCOMPARE(shell.find().paneInUse(), FindPane::board);
+        QTest::mouseClick(screen.topBar(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(shell.find().paneInUse(), FindPane::board);
+    }
+
+    // The find bar sits in its slot over the panes while find is shown; its field takes
+    // focus on every opening and Escape closes it.
+    void findBarInItsSlot()
+    {
+        ShellFixture f;
+        f.build();
+        ShellViewFactories::shared().findBar = [](const SessionSlotContext &context) -> QWidget * {
+            return new FindBar(context.store, context.shell, context.sessionID, context.parent);
+        };
+        Screen s(f);
+        s.show();
+        QVERIFY(!s.screen->findChild<FindBar *>());
+        s.shell.find().open();
+        auto *bar = s.screen->findChild<FindBar *>();
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(bar->field()->hasFocus());
+        QTest::keyClicks(bar->field(), QStringLiteral("zz"));
+        QCOMPARE(s.shell.find().query(), QStringLiteral("zz"));
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QVERIFY(!s.shell.find().isShown());
+        QVERIFY(!bar->isVisible());
+        s.shell.find().open();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->field()->text(), QStringLiteral("zz"));
+        QTRY_VERIFY(bar->field()->hasFocus());
+        QCOMPARE(bar->field()->selectedText(), QStringLiteral("zz"));
     }
 
     void runPanelColumnOrOverlay()

@@ -367,10 +367,11 @@ private Q_SLOTS:
         QCOMPARE(c.shell.selectedKey(), std::optional<SessionKey>(group.key));
         QVERIFY(c.shell.find().isShown());
         QCOMPARE(c.shell.find().query(), QStringLiteral("needle"));
-        QCOMPARE(c.shell.find().usedPane(), std::optional<FindPane>(FindPane::board));
+        QCOMPARE(c.shell.find().lastUsedPane(), FindPane::board);
         SearchResultsList::openResult(group, reply, *c.hub, c.shell, QStringLiteral("needle"));
-        QCOMPARE(c.shell.find().usedPane(), std::optional<FindPane>(FindPane::chat));
-        QCOMPARE(c.shell.find().scrollRequest()->anchor, QStringLiteral("item-7"));
+        QCOMPARE(c.shell.find().lastUsedPane(), FindPane::chat);
+        // The reply's landing waits for its chat item's hit.
+        QCOMPARE(c.shell.find().landRequest(), 2);
         // No open without a conversation query.
         QVERIFY(!SearchResultsList::openHighlighted(*c.hub, c.shell));
     }

@@ -1,8 +1,11 @@
 #pragma once
 
 // A window's subagent strip and run panel as the window root reads it: the
-// session the panel serves, the run open in it, and the strip's keyboard
-// focus. The panel itself is the subagents feature's.
+// session the panel serves, the run open in it, whether the strip's list is
+// unfolded and whether it has keyboard focus (with the row it selects). The
+// strip and the panel views are the subagents feature's.
+
+#include "store/shell/window/SubagentStrip.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -26,6 +29,20 @@ public:
     void setStripFocused(bool focused) { assign(m_isStripFocused, focused); }
     [[nodiscard]] const std::optional<QString> &focusedRowID() const { return m_focusedRowID; }
     void setFocusedRowID(const std::optional<QString> &id) { assign(m_focusedRowID, id); }
+    // Whether the strip's list of runs is unfolded.
+    [[nodiscard]] bool isStripOpen() const { return m_isStripOpen; }
+    void setStripOpen(bool open) { assign(m_isStripOpen, open); }
+
+    // Unfolds the strip for the session and gives it keyboard focus with a row
+    // selected (the focused row when it is still listed, else the first); false and
+    // nothing changed when there are no rows.
+    bool focusStrip(const QString &sessionID, const QList<SubagentStripRow> &rows);
+    // The strip shortcut: folds the list when it is unfolded and focused for this
+    // session and has rows, and then returns true; otherwise unfolds and focuses it
+    // (when it has rows) and returns false.
+    bool pressShortcut(const QString &sessionID, const QList<SubagentStripRow> &rows);
+    // Opens the run panel of the session on one run.
+    void open(const QString &runID, const QString &sessionID);
 
 Q_SIGNALS:
     void changed();
@@ -43,6 +60,7 @@ private:
     std::optional<QString> m_openRunID;
     bool m_isStripFocused = false;
     std::optional<QString> m_focusedRowID;
+    bool m_isStripOpen = false;
 };
 
 } // namespace halvery

@@ -1,0 +1,158 @@
+#include "store/find/FindMatcher.h"
+
+namespace halvery::FindMatcher {
+
+namespace {
+
+constexpr char16_t kBreak = u'\u200B';
+
+// Appends the base characters of one code point's canonical decomposition, lower-cased,
+// with its non-spacing marks left out.
+void foldCodePoint(char32_t cp, QString &out)
+{
+    if (QChar::category(cp) == QChar::Mark_NonSpacing)
+        return;
+    if (QChar::decompositionTag(cp) == QChar::Canonical) {
+        const QString parts = QChar::decomposition(cp);
+        for (qsizetype i = 0; i < parts.size();) {
+            char32_t part = parts.at(i).unicode();
+            qsizetype width = 1;
+            if (QChar::isHighSurrogate(part) && i + 1 < parts.size()) {
+                part = QChar::surrogateToUcs4(parts.at(i), parts.at(i + 1));
+                width = 2;
+            }
+            foldCodePoint(part, out);
+            i += width;
+        }
+        return;
+    }
+    const char32_t folded = QChar::toCaseFolded(cp);
+    if (QChar::requiresSurrogates(folded)) {
+        out.append(QChar(QChar::highSurrogate(folded)));
+        out.append(QChar(QChar::lowSurrogate(folded)));
+    } else {
+        out.append(QChar(char16_t(folded)));
+    }
+}
+
+QString foldQuery(const QString &query, bool dropBreaks)
+{
+    QString out;
+    out.reserve(query.size());
+    for (qsizetype i = 0; i < query.size();) {
+        char32_t cp = query.at(i).unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < query.size()) {
+            cp = QChar::surrogateToUcs4(query.at(i), query.at(i + 1));
+            width = 2;
+        }
+        i += width;
+        if (dropBreaks && cp == kBreak)
+            continue;
+        if (cp < 0x80)
+            out.append(QChar(char16_t(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp)));
+        else
+            foldCodePoint(cp, out);
+    }
+    return out;
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PreparedText prepare(const QString &text)
+{
+    PreparedText out;
+    if (isAscii(text)) {
+        out.folded = text.toLower();
+        return out;
+    }
+    out.hasBreaks = text.contains(QChar(kBreak));
+    out.folded.reserve(text.size());
+    out.origins.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t cp = text.at(i).unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            width = 2;
+        }
+        if (!(out.hasBreaks && cp == kBreak)) {
+            const qsizetype before = out.folded.size();
+            if (cp < 0x80)
+                out.folded.append(QChar(char16_t(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp)));
+            else
+                foldCodePoint(cp, out.folded);
+            for (qsizetype k = before; k < out.folded.size(); ++k)
+                out.origins.append(i);
+        }
+        i += width;
+    }
+    return out;
+}
+
+PreparedQuery prepareQuery(const QString &query)
+{
+    return { foldQuery(query, false), foldQuery(query, true) };
+}
+
+namespace {
+
+template <class F> void scan(const PreparedQuery &query, const PreparedText &prepared, F &&onMatch)
+{
+    const QString &needle = prepared.hasBreaks ? query.foldedWithoutBreaks : query.folded;
+    if (needle.isEmpty() || prepared.folded.isEmpty())
+        return;
+    qsizetype from = 0;
+    while (from < prepared.folded.size()) {
+        const qsizetype at = prepared.folded.indexOf(needle, from, Qt::CaseSensitive);
+        if (at < 0)
+            return;
+        const qsizetype end = at + needle.size();
+        onMatch(at, end);
+        from = end;
+    }
+}
+
+} // namespace
+
+QList<Range> ranges(const PreparedQuery &query, const PreparedText &prepared, const QString &text)
+{
+    QList<Range> out;
+    scan(query, prepared, [&](qsizetype at, qsizetype end) {
+        if (prepared.origins.isEmpty()) {
+            out.append({ at, end });
+            return;
+        }
+        const qsizetype start = prepared.origins.at(at);
+        // The match ends after the whole character its last folded unit came from,
+        // with the marks that were folded away after it.
+        qsizetype stop = prepared.origins.at(end - 1);
+        stop += (text.at(stop).isHighSurrogate() && stop + 1 < text.size()) ? 2 : 1;
+        const qsizetype next = end < prepared.origins.size() ? prepared.origins.at(end) : text.size();
+        while (stop < next && stop < text.size() && text.at(stop) != QChar(kBreak))
+            ++stop;
+        // A later match never starts inside the character this one ended in.
+        if (!out.isEmpty() && start < out.last().end)
+            return;
+        out.append({ start, stop });
+    });
+    return out;
+}
+
+QList<Range> ranges(const QString &query, const QString &text)
+{
+    if (query.isEmpty() || text.isEmpty())
+        return {};
+    return ranges(prepareQuery(query), prepare(text), text);
+}
+
+} // namespace halvery::FindMatcher

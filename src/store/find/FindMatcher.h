@@ -1,0 +1,51 @@
+#pragma once
+
+// Where a find query occurs in a displayed text: case- and diacritic-insensitive (a
+// letter matches its other case and its accented forms, composed and decomposed forms
+// match, full- and half-width forms stay apart), never overlapping, and across the
+// zero-width spaces the board puts into long paths.
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace halvery {
+
+namespace FindMatcher {
+
+// A half-open range of UTF-16 offsets into the searched text.
+struct Range
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool operator==(const Range &) const = default;
+};
+
+// A text folded once for many queries: lower-cased, accents removed and, when the text
+// holds zero-width spaces, without them; `origins` maps each folded unit back to where
+// its character starts in the text (empty when the two line up one to one).
+struct PreparedText
+{
+    QString folded;
+    QList<qsizetype> origins;
+    bool hasBreaks = false;
+};
+
+// A query folded the same way, as typed and without zero-width spaces.
+struct PreparedQuery
+{
+    QString folded;
+    QString foldedWithoutBreaks;
+    [[nodiscard]] bool isEmpty() const { return folded.isEmpty(); }
+};
+
+[[nodiscard]] PreparedText prepare(const QString &text);
+[[nodiscard]] PreparedQuery prepareQuery(const QString &query);
+
+// The matches of the query in the text, ascending; none for an empty query or text, or
+// for a query of zero-width spaces alone searched in a text that holds some.
+[[nodiscard]] QList<Range> ranges(const QString &query, const QString &text);
+[[nodiscard]] QList<Range> ranges(const PreparedQuery &query, const PreparedText &prepared, const QString &text);
+
+} // namespace FindMatcher
+
+} // namespace halvery

@@ -1,0 +1,259 @@
+#include "ui/find/FindUnits.h"
+
+#include "store/find/FindSearch.h"
+#include "store/session/SessionStateTypes.h"
+#include "ui/chat/list/ChatRows.h"
+#include "ui/chat/rows/NoticeHeading.h"
+#include "ui/markdown/ChatMarkdownCache.h"
+#include "ui/markdown/MarkdownText.h"
+#include "ui/subagents/SubagentRunText.h"
+#include "ui/tools/BashToolText.h"
+#include "wire/board/BoardView.h"
+#include "wire/chat/ChatItem.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <memory>
+
+namespace halvery {
+
+namespace {
+
+const QString kBoardFileMarker = QStringLiteral("/.claude/state/board/");
+
+QString chatKey(const QString &id)
+{
+    return QStringLiteral("c:") + id;
+}
+
+QString chatAnchor(const QString &id)
+{
+    return QStringLiteral("find-c:") + id;
+}
+
+FindUnit chatUnit(const QString &key, const QString &itemID, QString text, QList<FindRevealStep> reveal)
+{
+    FindUnit unit;
+    unit.key = key;
+    unit.pane = FindPane::chat;
+    unit.text = std::move(text);
+    unit.anchor = chatAnchor(itemID);
+    unit.reveal = std::move(reveal);
+    unit.itemID = itemID;
+    return unit;
+}
+
+class Builder
+{
+public:
+    Builder(const std::optional<QString> &folder, const FindUnits::MarkdownText &markdown)
+        : m_folder(folder)
+        , m_markdown(markdown)
+    {
+    }
+
+    QList<FindUnit> units;
+
+    void toolUnits(const ChatItem &item, const QList<FindRevealStep> &reveal)
+    {
+        if (item.text.contains(kBoardFileMarker))
+            return;
+        QString text = FindUnits::toolLineText(item, m_folder);
+        if (text.isEmpty())
+            return;
+        units.append(chatUnit(chatKey(item.id) + QStringLiteral(":line"), item.id, std::move(text), reveal));
+    }
+
+    void itemUnits(const ChatItem &item, const QList<FindRevealStep> &reveal)
+    {
+        switch (item.kind) {
+        case ChatItemKind::person: {
+            QList<FindRevealStep> steps = reveal;
+            steps << FindRevealStep::chatItem(item.id);
+            units.append(chatUnit(chatKey(item.id), item.id, item.text, std::move(steps)));
+            return;
+        }
+        case ChatItemKind::claude:
+            units.append(chatUnit(chatKey(item.id), item.id, m_markdown(item.text), reveal));
+            return;
+        case ChatItemKind::tool:
+            toolUnits(item, reveal);
+            return;
+        case ChatItemKind::notice:
+        case ChatItemKind::unknown:
+            break;
+        }
+        NoticeHeading heading;
+        if (item.kind == ChatItemKind::notice && item.showsFullText.value_or(false)) {
+            heading.body = NoticeHeading::trimmedEnd(item.text);
+            heading.forcesOpen = true;
+        } else if (item.kind == ChatItemKind::notice) {
+            heading = NoticeHeading::of(item.text, item.isErrorNotice(), HiddenItemLabel::text(item));
+        } else {
+            heading = NoticeHeading::of(item.text, false, std::nullopt);
+        }
+        FindUnit unit = chatUnit(chatKey(item.id), item.id, item.text, reveal);
+        if (!heading.body.isEmpty()) {
+            unit.text = heading.body;
+            const qsizetype summary = heading.summary().size();
+            if (summary < heading.body.size()) {
+                unit.partialRevealOffset = summary;
+                unit.partialReveal = { FindRevealStep::chatItem(item.id) };
+            }
+        }
+        units.append(std::move(unit));
+    }
+
+    void subagentUnits(const ChatItem &item, const QList<ChatItem> &children, const std::optional<QString> &panelRunID,
+        QSet<QString> &visited)
+    {
+        if (visited.contains(item.id))
+            return;
+        visited.insert(item.id);
+        const QString runID = item.tool ? item.tool->useId : item.id;
+        const FindRevealStep panel = FindRevealStep::subagentPanel(panelRunID.value_or(runID));
+        const QString title
+            = item.subagent && !item.subagent->description.isEmpty() ? item.subagent->description : item.text;
+        units.append(chatUnit(chatKey(item.id) + QStringLiteral(":title"), item.id, title,
+            panelRunID ? QList<FindRevealStep> { panel } : QList<FindRevealStep> {}));
+        const std::optional<QString> report = SubagentRunText::report(item);
+        QList<ChatItem> direct;
+        for (const ChatItem &child : children) {
+            if (child.parentToolUseId == runID)
+                direct.append(child);
+        }
+        for (const ChatItem &step : SubagentRunText::shownChildren(direct, report)) {
+            if (step.subagent)
+                subagentUnits(step, children, panelRunID.value_or(runID), visited);
+            else if (step.kind == ChatItemKind::tool)
+                toolUnits(step, { panel });
+            else
+                units.append(chatUnit(chatKey(step.id), step.id, m_markdown(step.text), { panel }));
+        }
+        if (report)
+            units.append(
+                chatUnit(chatKey(item.id) + QStringLiteral(":report"), item.id, m_markdown(*report), { panel }));
+    }
+
+    void rowUnits(const ChatRowModel &row)
+    {
+        const qsizetype from = units.size();
+        switch (row.kind) {
+        case ChatRowModel::Kind::item:
+            if (!row.items.isEmpty())
+                itemUnits(row.item(), {});
+            break;
+        case ChatRowModel::Kind::toolRun: {
+            const QList<FindRevealStep> run { FindRevealStep::chatItem(row.id) };
+            for (const ToolLine &line : ChatRows::mergeIdentical(row.items)) {
+                const ChatItem &item = line.items.first();
+                if (item.hidden)
+                    itemUnits(item, run);
+                else
+                    toolUnits(item, run);
+            }
+            break;
+        }
+        case ChatRowModel::Kind::subagentRun:
+            if (!row.items.isEmpty()) {
+                QSet<QString> visited;
+                subagentUnits(row.item(), row.children, std::nullopt, visited);
+            }
+            break;
+        }
+        const QString first = row.items.isEmpty() ? row.id : row.items.first().id;
+        for (qsizetype i = from; i < units.size(); ++i)
+            units[i].row = first;
+    }
+
+    void boardUnits(const BoardView &board)
+    {
+        const auto add = [this](const QString &key, const QString &text, QList<FindRevealStep> reveal = {}) {
+            FindUnit unit;
+            unit.key = key;
+            unit.pane = FindPane::board;
+            unit.text = text;
+            unit.anchor = QStringLiteral("find-") + key;
+            unit.reveal = std::move(reveal);
+            units.append(std::move(unit));
+        };
+        if (board.progress && !board.progress->isEmpty())
+            add(QStringLiteral("b:progress"), *board.progress);
+        for (const TodoItem &todo : board.todos)
+            add(QStringLiteral("b:todo:") + QString::number(todo.line), todo.text);
+        for (qsizetype b = 0; b < board.blocks.size(); ++b) {
+            const QList<SegmentView> &segments = board.blocks.at(b).segments;
+            for (qsizetype s = 0; s < segments.size(); ++s) {
+                if (const auto *section = std::get_if<SegmentSection>(&segments.at(s).value))
+                    add(QStringLiteral("b:s:%1:%2").arg(b).arg(s), section->title);
+                else if (const auto *copy = std::get_if<SegmentCopy>(&segments.at(s).value))
+                    add(QStringLiteral("b:copy:") + QString::number(copy->line), copy->text);
+            }
+        }
+    }
+
+private:
+    const std::optional<QString> &m_folder;
+    const FindUnits::MarkdownText &m_markdown;
+};
+
+} // namespace
+
+QString FindUnits::toolLineText(const ChatItem &item, const std::optional<QString> &sessionFolder)
+{
+    if (item.tool && item.tool->name == QLatin1String("Bash")) {
+        const BashHeaderLine header
+            = BashToolText::headerLine(BashToolText::command(item.tool->input, item.text), sessionFolder);
+        return header.folder ? header.command + QStringLiteral(" · ") + *header.folder : header.command;
+    }
+    return item.text;
+}
+
+QList<FindUnit> FindUnits::build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText)
+{
+    Builder builder(sessionFolder, markdownText);
+    builder.units.reserve(rows.size());
+    for (const ChatRowModel &row : rows)
+        builder.rowUnits(row);
+    if (board && board->problems.isEmpty())
+        builder.boardUnits(*board);
+    return std::move(builder.units);
+}
+
+void FindUnits::install()
+{
+    if (FindSearch::hasUnitsBuilder())
+        return;
+    // Plain texts of the replies of the last build, kept so that a chat change renders
+    // only new or changed texts. Find walks every reply of a session, which would cycle
+    // the shared rendering cache and evict what the visible rows need, so it keeps its own.
+    struct PlainTexts
+    {
+        QHash<QString, QString> current;
+        QHash<QString, QString> previous;
+    };
+    auto texts = std::make_shared<PlainTexts>();
+    FindSearch::installUnitsBuilder([texts](const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+                                        const std::optional<QString> &folder) {
+        texts->previous = std::move(texts->current);
+        texts->current.clear();
+        const FindUnits::MarkdownText markdown = [&texts](const QString &text) -> QString {
+            if (const auto it = texts->current.constFind(text); it != texts->current.cend())
+                return it.value();
+            QString plain;
+            if (const auto it = texts->previous.constFind(text); it != texts->previous.cend())
+                plain = it.value();
+            else
+                plain = ChatMarkdownCache::render(text, halvery::MarkdownText::findTextTheme()).plainText;
+            texts->current.insert(text, plain);
+            return plain;
+        };
+        QList<FindUnit> units = build(rows, board, folder, markdown);
+        texts->previous.clear();
+        return units;
+    });
+}
+
+} // namespace halvery

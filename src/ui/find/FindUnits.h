@@ -1,0 +1,33 @@
+#pragma once
+
+// Turns a session's grouped chat rows and its board into the ordered texts find
+// searches, each exactly as its view shows it, with the key the view colours matches
+// under, the anchor its list scrolls to and what must open to show it.
+
+#include "store/find/FindTypes.h"
+
+#include <functional>
+
+namespace halvery {
+
+struct BoardView;
+struct ChatItem;
+struct ChatRowModel;
+
+namespace FindUnits {
+
+using MarkdownText = std::function<QString(const QString &markdown)>;
+
+[[nodiscard]] QList<FindUnit> build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText);
+
+// The one-line text of a tool call's row: a Bash call's command with the folder a
+// leading `cd` moves to, else the server's summary line.
+[[nodiscard]] QString toolLineText(const ChatItem &item, const std::optional<QString> &sessionFolder);
+
+// Installs the builder the find search uses, with the chat's Markdown plain text.
+void install();
+
+} // namespace FindUnits
+
+} // namespace halvery

@@ -1,0 +1,269 @@
+// Find over a real chat: the units the chat's rows give (keys, anchors, reveal steps,
+// rows), the find bar's keys, count label and looks, and a landing in a long chat
+// pane that scrolls to the match once.
+
+#include "store/find/FindSearch.h"
+#include "store/shell/window/FindBarState.h"
+#include "support/TestMain.h"
+#include "ui/chat/list/ChatListFixture.h"
+#include "ui/chat/list/ChatRenderCheck.h"
+#include "ui/find/FindBar.h"
+#include "ui/find/FindUnits.h"
+#include "wire/board/BoardView.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+ChatItem tool(const QString &id, const QString &text, const QString &name = QStringLiteral("Read"))
+{
+    ChatItem i = item(id, ChatItemKind::tool);
+    i.text = text;
+    ToolCall call;
+    call.useId = QStringLiteral("use-") + id;
+    call.name = name;
+    call.result = QStringLiteral("ok");
+    i.tool = call;
+    return i;
+}
+
+ChatItem agent(const QString &id, const QString &description, std::optional<QString> parent = std::nullopt)
+{
+    ChatItem i = tool(id, QStringLiteral("Agent call"), QStringLiteral("Task"));
+    SubagentRun run;
+    run.description = description;
+    i.subagent = run;
+    i.parentToolUseId = std::move(parent);
+    return i;
+}
+
+ChatItem said(const QString &id, ChatItemKind kind, const QString &text, std::optional<QString> parent = std::nullopt)
+{
+    ChatItem i = item(id, kind);
+    i.text = text;
+    i.parentToolUseId = std::move(parent);
+    return i;
+}
+
+QString plain(const QString &markdown)
+{
+    return markdown;
+}
+
+const FindUnit *unit(const QList<FindUnit> &units, const QString &key)
+{
+    for (const FindUnit &u : units) {
+        if (u.key == key)
+            return &u;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class FindInChatTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unitsOfChatRowsAndBoard()
+    {
+        ChatItem notice
+            = said(QStringLiteral("n"), ChatItemKind::notice, QStringLiteral("Heads up:\nline two\nline three"));
+        ChatItem outer = agent(QStringLiteral("a"), QStringLiteral("Survey the code"));
+        outer.tool->result = QStringLiteral("  Final words here.  ");
+        const QList<ChatItem> items { said(QStringLiteral("p"), ChatItemKind::person, QStringLiteral("hello")),
+            tool(QStringLiteral("t1"), QStringLiteral("Read a.txt")),
+            tool(QStringLiteral("t2"), QStringLiteral("Read a.txt")),
+            tool(QStringLiteral("t3"), QStringLiteral("Edit x/.claude/state/board/b.md")), notice, outer,
+            said(QStringLiteral("a1"), ChatItemKind::claude, QStringLiteral("step one"), QStringLiteral("use-a")),
+            agent(QStringLiteral("b"), QStringLiteral("Nested"), QStringLiteral("use-a")),
+            said(QStringLiteral("b1"), ChatItemKind::claude, QStringLiteral("deep step"), QStringLiteral("use-b")),
+            said(QStringLiteral("a2"), ChatItemKind::claude, QStringLiteral("Final words here."),
+                QStringLiteral("use-a")),
+            tool(QStringLiteral("sh"), QStringLiteral("cd /w/sub && make"), QStringLiteral("Bash")) };
+        const QList<ChatRowModel> rows = ChatRows::group(items, false, false);
+        BoardView board;
+        board.progress = QStringLiteral("Half way");
+        board.todos = { TodoItem { QStringLiteral("Write tests"), TodoState::pending, 4 } };
+        const QList<FindUnit> units = FindUnits::build(rows, board, QStringLiteral("/w"), plain);
+
+        const FindUnit *prompt = unit(units, QStringLiteral("c:p"));
+        QVERIFY(prompt);
+        QCOMPARE(prompt->reveal, QList<FindRevealStep> { FindRevealStep::chatItem(QStringLiteral("p")) });
+        QCOMPARE(prompt->anchor, std::optional<QString>(QStringLiteral("find-c:p")));
+        // Two calls with one summary make one line, for the first call, behind the run.
+        const FindUnit *line = unit(units, QStringLiteral("c:t1:line"));
+        QVERIFY(line);
+        QVERIFY(!unit(units, QStringLiteral("c:t2:line")));
+        QVERIFY(!unit(units, QStringLiteral("c:t3:line")));
+        QCOMPARE(line->reveal, QList<FindRevealStep> { FindRevealStep::chatItem(rows[1].id) });
+        QCOMPARE(line->row, std::optional<QString>(QStringLiteral("t1")));
+        // A notice's first line shows folded; the rest needs the notice open.
+        const FindUnit *n = unit(units, QStringLiteral("c:n"));
+        QVERIFY(n);
+        QCOMPARE(n->partialRevealOffset, std::optional<qsizetype>(QStringLiteral("line two").size()));
+        // The run: title, steps depth first behind the outer panel, the report; the
+        // reply the report quotes is left out.
+        QCOMPARE(unit(units, QStringLiteral("c:a:title"))->reveal, QList<FindRevealStep> {});
+        const QList<FindRevealStep> panel { FindRevealStep::subagentPanel(QStringLiteral("use-a")) };
+        QCOMPARE(unit(units, QStringLiteral("c:a1"))->reveal, panel);
+        QCOMPARE(unit(units, QStringLiteral("c:b:title"))->reveal, panel);
+        QCOMPARE(unit(units, QStringLiteral("c:b1"))->reveal, panel);
+        QVERIFY(!unit(units, QStringLiteral("c:a2")));
+        QCOMPARE(unit(units, QStringLiteral("c:a:report"))->text, QStringLiteral("Final words here."));
+        QCOMPARE(unit(units, QStringLiteral("c:b1"))->row, std::optional<QString>(QStringLiteral("a")));
+        // A Bash call shows its command and the folder it moves to.
+        QCOMPARE(unit(units, QStringLiteral("c:sh:line"))->text, QStringLiteral("make · sub"));
+        // The board comes last.
+        QCOMPARE(units.at(units.size() - 2).key, QStringLiteral("b:progress"));
+        QCOMPARE(units.last().anchor, std::optional<QString>(QStringLiteral("find-b:todo:4")));
+        board.problems = { QStringLiteral("bad") };
+        QCOMPARE(FindUnits::build({}, board, std::nullopt, plain).size(), 0);
+    }
+
+    void countTexts_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << false << 3 << 0 << QString();
+        QTest::newRow("loading") << QStringLiteral("x") << true << 3 << 0 << QStringLiteral("Loading earlier messages");
+        QTest::newRow("position") << QStringLiteral("x") << false << 7 << 1 << QStringLiteral("2 of 7");
+        QTest::newRow("one landed") << QStringLiteral("x") << false << 1 << 0 << QStringLiteral("1 of 1");
+        QTest::newRow("one") << QStringLiteral("x") << false << 1 << -1 << QStringLiteral("1 match");
+        QTest::newRow("many") << QStringLiteral("x") << false << 4 << -1 << QStringLiteral("4 matches");
+        QTest::newRow("none") << QStringLiteral("x") << false << 0 << -1 << QStringLiteral("No match");
+    }
+    void countTexts()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, loading);
+        QFETCH(int, hits);
+        QFETCH(int, current);
+        QFETCH(QString, expected);
+        QCOMPARE(
+            FindBar::countText(query, loading, hits, current < 0 ? std::nullopt : std::optional<qsizetype>(current)),
+            expected);
+    }
+
+    void barKeysAndLooks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void barKeysAndLooks()
+    {
+        QFETCH(bool, dark);
+        ChatPaneFixture p(dark);
+        FindUnits::install();
+        FindSearch::reset();
+        p.setChat({ said(QStringLiteral("1"), ChatItemKind::claude, QStringLiteral("a needle")),
+            said(QStringLiteral("2"), ChatItemKind::claude, QStringLiteral("needle two")),
+            said(QStringLiteral("3"), ChatItemKind::claude, QStringLiteral("Needle three")) });
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        FindBarState &find = p.shell.find();
+        find.open();
+        FindBar bar(*p.f.store, p.shell, QStringLiteral("s"));
+        bar.resize(560, bar.sizeHint().height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar.field()->placeholderText(), QStringLiteral("Find in chat"));
+        QVERIFY(bar.findChild<QToolButton *>(QStringLiteral("findClear"))->isHidden());
+        QVERIFY(!bar.findChild<QToolButton *>(QStringLiteral("findNext"))->isEnabled());
+
+        // Typing lands on the first match.
+        QTest::keyClicks(bar.field(), QStringLiteral("NEEDLE"));
+        QCOMPARE(find.query(), QStringLiteral("NEEDLE"));
+        QCOMPARE(bar.countLabelText(), QStringLiteral("1 of 3"));
+        QVERIFY(!bar.findChild<QToolButton *>(QStringLiteral("findClear"))->isHidden());
+        QTest::keyClick(bar.field(), Qt::Key_Return);
+        QCOMPARE(bar.countLabelText(), QStringLiteral("2 of 3"));
+        QTest::keyClick(bar.field(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(bar.field(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(bar.countLabelText(), QStringLiteral("3 of 3"));
+        QTest::mouseClick(bar.findChild<QToolButton *>(QStringLiteral("findNext")), Qt::LeftButton);
+        QCOMPARE(bar.countLabelText(), QStringLiteral("1 of 3"));
+
+        QCoreApplication::processEvents();
+        const QImage shot = bar.grab().toImage();
+        QVERIFY(shot.width() >= 500);
+        shot.save(
+            renderOutputDir(QStringLiteral("chat")) + QStringLiteral("/find-bar-%1.png").arg(dark ? "dark" : "light"));
+        // The bar is one thin line: judged at twice its size.
+        QVERIFY(hasContent(shot.scaled(shot.size() * 2), QPoint(2, 2)));
+
+        // Clear empties the query and the count; Escape closes and keeps the query.
+        QTest::mouseClick(bar.findChild<QToolButton *>(QStringLiteral("findClear")), Qt::LeftButton);
+        QCOMPARE(find.query(), QString());
+        QCOMPARE(bar.countLabelText(), QString());
+        QCOMPARE(find.current(), std::nullopt);
+        QTest::keyClicks(bar.field(), QStringLiteral("zzz"));
+        QCOMPARE(bar.countLabelText(), QStringLiteral("No match"));
+        // Escape reaches the field even when the window has a shortcut on it.
+        QAction escape;
+        escape.setShortcut(QKeySequence(Qt::Key_Escape));
+        escape.setShortcutContext(Qt::WindowShortcut);
+        bar.addAction(&escape);
+        bool stolen = false;
+        connect(&escape, &QAction::triggered, this, [&stolen] { stolen = true; });
+        bar.activateWindow();
+        bar.field()->setFocus();
+        QTest::keyClick(bar.field(), Qt::Key_Escape);
+        QVERIFY(!stolen);
+        QVERIFY(!find.isShown());
+        QCOMPARE(find.query(), QStringLiteral("zzz"));
+    }
+
+    void landingScrollsALongChatOnce()
+    {
+        ChatPaneFixture p;
+        FindUnits::install();
+        FindSearch::reset();
+        QList<ChatItem> chat = conversation(1200);
+        chat[101].text += QStringLiteral(" zebra");
+        p.setChat(chat);
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        const auto shows = [&](const QString &row) {
+            const QRectF rect = p.list().rowRect(row);
+            const ChatScroll::Geometry g = p.list().geometry();
+            return !rect.isEmpty() && rect.bottom() > 0 && rect.top() < g.containerHeight;
+        };
+        QVERIFY(!shows(QStringLiteral("m101")));
+
+        FindBarState &find = p.shell.find();
+        find.open();
+        find.setQuery(QStringLiteral("Zebra"));
+        find.queryChanged(p.f.store.get());
+        QCOMPARE(find.current(), std::optional<FindMatchID>(FindMatchID { QStringLiteral("c:m101"), 0 }));
+        for (int i = 0; i < 3; ++i)
+            p.settle();
+        QVERIFY(shows(QStringLiteral("m101")));
+        QCOMPARE(find.handledScrollSequence(), find.scrollRequest()->sequence);
+        const QImage shot = p.window.grab().toImage();
+        shot.save(renderOutputDir(QStringLiteral("chat")) + QStringLiteral("/find-landing.png"));
+        QVERIFY(hasContent(shot));
+
+        // Scrolled away, later changes of the find state do not scroll back.
+        p.listPane().perform(ChatListScrollTarget::bottom());
+        p.settle();
+        QVERIFY(!shows(QStringLiteral("m101")));
+        find.open();
+        find.setShownPanes({ FindPane::chat });
+        p.settle();
+        QVERIFY(!shows(QStringLiteral("m101")));
+    }
+};
+
+HALVERY_TEST(FindInChatTest);
+
+#include "FindInChatTest.moc"
