@@ -187,7 +187,19 @@ void download(benchmark::State &state)
 {
     Room room;
     test::await(room.channel->open());
+    // The first transfer maps the memory its body is assembled in (on a
+    // virtual machine the system's first touch of a page costs more than
+    // the rest of the transfer); its cost is reported on its own and later
+    // bodies reuse that memory once their reader let go.
+    const ClientUsage coldBefore = ClientUsage::now();
     QElapsedTimer timer;
+    timer.start();
+    if (awaitIdle(room.channel->request({ "GET", "/big", {} }, {}, {}, kTransfer)).second.size() != kTransfer)
+        state.SkipWithError("short transfer");
+    const ClientUsage cold = ClientUsage::now() - coldBefore;
+    state.counters["first_MB/s"] = double(kTransfer) / 1e6 / (double(timer.nsecsElapsed()) / 1e9);
+    state.counters["first_client_MB/s"] = double(kTransfer) / 1e6 / cold.cpuSeconds;
+    state.counters["first_faults/MB"] = double(cold.pageFaults) / (double(kTransfer) / 1e6);
     double seconds = 0;
     const ClientUsage before = ClientUsage::now();
     for (auto _ : state) {
