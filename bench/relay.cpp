@@ -99,12 +99,13 @@ private:
 
 struct Room
 {
+    // Before the peers' thread starts its event loop.
+    QCoreApplication &application = app();
     Peers peers;
     std::shared_ptr<RelayChannel> channel;
 
     Room()
     {
-        app();
         channel = RelayChannel::create(peers.route(), { NoiseIK::PrivateKey::generate(), std::nullopt },
             QtRelaySocket::factory(Clock::system()), Clock::system());
     }
