@@ -3,7 +3,9 @@
 // channel on a thread of their own, so the client's thread is what is
 // measured. Every transfer also reports the raw AES-256-GCM speed of this
 // machine, measured in the same run, and the share of it the channel
-// reaches. Plus the time of one Noise IK handshake.
+// reaches. The client thread's own CPU rate and page faults are reported
+// beside it; a download's first transfer (memory mapped for the first time)
+// is reported on its own as first_*. Plus the time of one Noise IK handshake.
 
 #include "net/relay/NoiseIK.h"
 #include "net/relay/RelayChannel.h"
