@@ -3,7 +3,9 @@
 // channel on a thread of their own, so the client's thread is what is
 // measured. Every transfer also reports the raw AES-256-GCM speed of this
 // machine, measured in the same run, and the share of it the channel
-// reaches. Plus the time of one Noise IK handshake.
+// reaches. The client thread's own CPU rate and page faults are reported
+// beside it; a download's first transfer (memory mapped for the first time)
+// is reported on its own as first_*. Plus the time of one Noise IK handshake.
 
 #include "net/relay/NoiseIK.h"
 #include "net/relay/RelayChannel.h"
@@ -99,12 +101,13 @@ private:
 
 struct Room
 {
+    // Before the peers' thread starts its event loop.
+    QCoreApplication &application = app();
     Peers peers;
     std::shared_ptr<RelayChannel> channel;
 
     Room()
     {
-        app();
         channel = RelayChannel::create(peers.route(), { NoiseIK::PrivateKey::generate(), std::nullopt },
             QtRelaySocket::factory(Clock::system()), Clock::system());
     }
@@ -187,7 +190,19 @@ void download(benchmark::State &state)
 {
     Room room;
     test::await(room.channel->open());
+    // The first transfer maps the memory its body is assembled in (on a
+    // virtual machine the system's first touch of a page costs more than
+    // the rest of the transfer); its cost is reported on its own and later
+    // bodies reuse that memory once their reader let go.
+    const ClientUsage coldBefore = ClientUsage::now();
     QElapsedTimer timer;
+    timer.start();
+    if (awaitIdle(room.channel->request({ "GET", "/big", {} }, {}, {}, kTransfer)).second.size() != kTransfer)
+        state.SkipWithError("short transfer");
+    const ClientUsage cold = ClientUsage::now() - coldBefore;
+    state.counters["first_MB/s"] = double(kTransfer) / 1e6 / (double(timer.nsecsElapsed()) / 1e9);
+    state.counters["first_client_MB/s"] = double(kTransfer) / 1e6 / cold.cpuSeconds;
+    state.counters["first_faults/MB"] = double(cold.pageFaults) / (double(kTransfer) / 1e6);
     double seconds = 0;
     const ClientUsage before = ClientUsage::now();
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "support/TestRelay.h"
 
+#include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
@@ -30,9 +31,19 @@ TestRelay::TestRelay(QObject *parent)
 
 TestRelay::~TestRelay() = default;
 
+void TestRelay::useTls(const QSslConfiguration &configuration, const QString &host)
+{
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    // A connection is handed on once its TLS handshake is done.
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, &TestRelay::onTcpConnection);
+    delete std::exchange(m_tcp, server);
+    m_tlsHost = host;
+}
+
 bool TestRelay::listen()
 {
-    return m_tcp->listen(QHostAddress::LocalHost);
+    return m_tcp->listen(m_tlsHost ? QHostAddress::Any : QHostAddress::LocalHost);
 }
 
 quint16 TestRelay::port() const
@@ -42,12 +53,13 @@ quint16 TestRelay::port() const
 
 QString TestRelay::host() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1:%2").arg(m_tlsHost.value_or(QStringLiteral("127.0.0.1"))).arg(port());
 }
 
 QUrl TestRelay::serverURL(const QString &roomId) const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/rooms/%2/server").arg(port()).arg(roomId));
+    return QUrl(
+        QStringLiteral("%1://127.0.0.1:%2/v1/rooms/%3/server").arg(m_tlsHost ? "wss" : "ws").arg(port()).arg(roomId));
 }
 
 bool TestRelay::hasServer(const QString &roomId) const

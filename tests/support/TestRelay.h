@@ -19,6 +19,7 @@
 
 #include <optional>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 class QWebSocket;
@@ -33,9 +34,14 @@ public:
     explicit TestRelay(QObject *parent = nullptr);
     ~TestRelay() override;
 
+    // Serves wss instead, presenting the configuration's certificate, on
+    // every address of this machine; routes name `host` (an address or name
+    // the certificate holds, not loopback, so clients dial wss). The server
+    // end still connects to 127.0.0.1. Call before listen().
+    void useTls(const QSslConfiguration &configuration, const QString &host);
     bool listen();
     [[nodiscard]] quint16 port() const;
-    // "127.0.0.1:<port>", as a relay route's host.
+    // "127.0.0.1:<port>" (or the TLS host), as a relay route's host.
     [[nodiscard]] QString host() const;
     [[nodiscard]] QUrl serverURL(const QString &roomId) const;
     // Whether a server end has joined the room.
@@ -73,6 +79,7 @@ private:
     void refuse(QTcpSocket *socket, int status);
 
     QTcpServer *m_tcp;
+    std::optional<QString> m_tlsHost;
     QWebSocketServer *m_ws;
     QHash<QString, Room> m_rooms;
     int m_phoneConnections = 0;

@@ -9,6 +9,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QThread>
+#include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpSocket>
 
 namespace halvery::test {
@@ -69,8 +70,19 @@ TestSessionServer::Reply TestSessionServer::Reply::hold()
 
 TestSessionServer::TestSessionServer(QObject *parent)
     : QObject(parent)
+    , m_server(new QTcpServer(this))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &TestSessionServer::onNewConnection);
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &TestSessionServer::onNewConnection);
+}
+
+void TestSessionServer::useTls(const QSslConfiguration &configuration)
+{
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    // A connection is handed on once its TLS handshake is done.
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, &TestSessionServer::onNewConnection);
+    delete std::exchange(m_server, server);
+    m_tls = true;
 }
 
 TestSessionServer::~TestSessionServer()
@@ -87,17 +99,22 @@ TestSessionServer::~TestSessionServer()
 
 bool TestSessionServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+bool TestSessionServer::listenOnAllAddresses()
+{
+    return m_server->listen(QHostAddress::Any);
 }
 
 quint16 TestSessionServer::port() const
 {
-    return m_server.serverPort();
+    return m_server->serverPort();
 }
 
 QUrl TestSessionServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? "https" : "http").arg(port()));
 }
 
 void TestSessionServer::setReply(const QByteArray &method, const QByteArray &path, Reply reply)
@@ -128,7 +145,7 @@ bool TestSessionServer::waitFor(const std::function<bool()> &done, int timeoutMs
 
 void TestSessionServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         auto *connection = new Connection;
         connection->socket = socket;
         m_connections.append(connection);

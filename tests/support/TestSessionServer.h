@@ -25,6 +25,8 @@
 //   - setAnswerPings(false) stops answering pings (they are still counted).
 //   - Text and binary messages from the client are recorded: frames().
 //
+// TLS: useTls() before listen() serves https and wss on the same port.
+//
 // Waiting: waitFor(predicate) spins the event loop (real time, for I/O only)
 // until the predicate holds or a few seconds pass.
 
@@ -41,6 +43,7 @@
 #include <optional>
 
 class QTcpSocket;
+class QSslConfiguration;
 
 namespace halvery::test {
 
@@ -93,10 +96,16 @@ public:
     explicit TestSessionServer(QObject *parent = nullptr);
     ~TestSessionServer() override;
 
+    // Serves https and wss instead, presenting the configuration's
+    // certificate (see TestCertificate). Call before listen().
+    void useTls(const QSslConfiguration &configuration);
     // Listens on 127.0.0.1 at a free port (or the one given); false on failure.
     bool listen(quint16 port = 0);
+    // The same on every address of this machine, for a client that reaches
+    // it by a name or address other than loopback.
+    bool listenOnAllAddresses();
     [[nodiscard]] quint16 port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" with TLS)
     [[nodiscard]] QUrl baseUrl() const;
 
     void setToken(std::optional<QByteArray> token) { m_token = std::move(token); }
@@ -140,7 +149,8 @@ private:
     void sendFrame(Connection *connection, int opcode, const QByteArray &payload);
     [[nodiscard]] bool authorized(const Request &request) const;
 
-    QTcpServer m_server;
+    QTcpServer *m_server;
+    bool m_tls = false;
     std::optional<QByteArray> m_token;
     QHash<QByteArray, Reply> m_replies; // "METHOD /path"
     Handler m_handler;

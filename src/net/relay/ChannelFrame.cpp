@@ -304,6 +304,17 @@ std::optional<std::pair<QByteArray, QByteArrayView>> ChannelFrame::encodedParts(
     return std::nullopt;
 }
 
+QByteArray ChannelFrame::takeBody()
+{
+    return std::visit(
+        Overloaded { [](frame::Data &f) { return std::exchange(f.body, {}); },
+            [](frame::WsText &f) { return std::exchange(f.body, {}); },
+            [](frame::WsBinary &f) { return std::exchange(f.body, {}); },
+            [](frame::WsPing &f) { return std::exchange(f.body, {}); },
+            [](frame::WsPong &f) { return std::exchange(f.body, {}); }, [](auto &) { return QByteArray(); } },
+        value);
+}
+
 ChannelFrame ChannelFrame::decode(QByteArray bytes)
 {
     try {

@@ -153,6 +153,9 @@ struct ChannelFrame
     // WebSocket frames): the six-byte header and the body, so a sender can
     // seal both without joining them. Nothing for other frames.
     [[nodiscard]] std::optional<std::pair<QByteArray, QByteArrayView>> encodedParts() const;
+    // Moves the raw body out of a data, WebSocket, ping or pong frame (the
+    // buffer the frame was read in); nothing for other frames.
+    [[nodiscard]] QByteArray takeBody();
     // Reads one frame; throws ChannelFrameError on anything malformed.
     [[nodiscard]] static ChannelFrame decode(QByteArray bytes);
 

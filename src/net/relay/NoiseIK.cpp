@@ -1,5 +1,7 @@
 #include "net/relay/NoiseIK.h"
 
+#include "net/BufferPool.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -292,8 +294,8 @@ QByteArray CipherState::encrypt(std::initializer_list<QByteArrayView> parts, qsi
     qsizetype plainSize = 0;
     for (QByteArrayView part : parts)
         plainSize += part.size();
-    QByteArray out(frontSpace + plainSize + kTagSize, Qt::Uninitialized);
-    out.remove(0, frontSpace); // leaves the space free in front of the data
+    // Free space is left in front of the data.
+    QByteArray out = BufferPool::take(plainSize + kTagSize, frontSpace);
     const QByteArray iv = nonceBytes(m_nonce);
     bool ok = EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
     uchar *cursor = bytes(out);

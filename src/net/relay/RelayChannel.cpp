@@ -72,6 +72,7 @@ QCoro::Task<void> RelayChannel::connect()
     m_sendCipher.reset();
     m_receiveCipher.reset();
     m_streams.reset();
+    m_refusing = false;
     clearOutgoing();
     m_handshake = relay::AsyncResult<>::make();
     auto handshake = m_handshake;
@@ -130,6 +131,12 @@ QCoro::Task<void> RelayChannel::readLoop(std::weak_ptr<RelayChannel> weak, std::
 {
     if (weak.expired())
         co_return;
+    // Messages are handled as they arrive (receiveFrame); this loop holds
+    // the socket and learns of its end.
+    socket->setReceiver([weak, raw = socket.get(), initiator, generation](QByteArray &message) {
+        if (auto self = weak.lock(); self && self->m_generation == generation)
+            self->receiveFrame(message, *raw, initiator);
+    });
     while (true) {
         QByteArray message;
         std::exception_ptr failure;
@@ -149,20 +156,19 @@ QCoro::Task<void> RelayChannel::readLoop(std::weak_ptr<RelayChannel> weak, std::
         if (self->m_generation != generation)
             co_return;
         try {
-            auto handling = self->handleFrame(std::move(message), initiator);
-            co_await handling;
+            self->receiveFrame(message, *socket, initiator);
         } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            self->closeAfterFailure(failure, socket.get(), generation);
+            self->closeAfterFailure(std::current_exception(), socket.get(), generation);
             co_return;
         }
     }
 }
 
-QCoro::Task<void> RelayChannel::handleFrame(QByteArray message, std::shared_ptr<NoiseIK::Initiator> initiator)
+void RelayChannel::receiveFrame(
+    QByteArray &message, RelaySocket &socket, const std::shared_ptr<NoiseIK::Initiator> &initiator)
 {
+    if (m_refusing)
+        return;
     if (!m_sendCipher) {
         auto [payload, transport] = initiator->readMessage2(message);
         validateMessage2(payload);
@@ -170,20 +176,30 @@ QCoro::Task<void> RelayChannel::handleFrame(QByteArray message, std::shared_ptr<
         m_receiveCipher = transport.receive;
         m_streams = std::make_shared<RelayStreams>();
         m_handshake->resolve({});
-        co_return;
+        return;
     }
     if (!m_receiveCipher || !m_streams)
         throw kBadHandshake;
     // Opened in its own buffer, and the frame's body keeps that buffer.
     m_receiveCipher->decryptInPlace(message);
-    const ChannelFrame frame = ChannelFrame::decode(std::move(message));
+    ChannelFrame frame = ChannelFrame::decode(std::move(message));
     auto streams = m_streams;
     if (const auto violation = streams->receive(frame, sender())) {
+        // The peer learns why before the connection ends; nothing after
+        // this frame is read.
         auto written = relay::AsyncResult<>::make();
         queue(frame::Error { *violation, std::nullopt }, written);
-        co_await written->wait();
-        throw kBadHandshake;
+        m_refusing = true;
+        [](std::shared_ptr<relay::AsyncResult<>> written, std::weak_ptr<RelayChannel> weak, RelaySocket *socket,
+            qint64 generation) -> QCoro::Task<void> {
+            co_await written->wait();
+            if (auto self = weak.lock(); self && self->m_generation == generation && self->m_socket.get() == socket)
+                socket->failReceiving(std::make_exception_ptr(kBadHandshake));
+        }(std::move(written), weak_from_this(), &socket, m_generation);
+        return;
     }
+    // What the stream did not keep of the buffer goes back to the socket.
+    message = frame.takeBody();
 }
 
 void RelayChannel::validateMessage2(const QByteArray &payload)
@@ -272,7 +288,7 @@ QCoro::Task<void> RelayChannel::drainOutgoing(std::weak_ptr<RelayChannel> weak, 
         self.reset();
         std::exception_ptr failure;
         try {
-            auto sending = socket->send(item.bytes);
+            auto sending = socket->send(std::move(item.bytes));
             co_await sending;
         } catch (...) {
             failure = std::current_exception();
@@ -363,6 +379,8 @@ void RelayChannel::suspend()
     m_pumpRunning = false;
     ++m_pumpToken;
     m_deadline.cancel();
+    m_keptBody = QByteArray();
+    m_keptBodyRelease.cancel();
     if (m_handshake)
         m_handshake->fail(closed);
 }

@@ -93,6 +93,9 @@ public:
     // The largest response body and WebSocket message read unless the
     // caller says otherwise (the live socket's frame limit).
     static constexpr qint64 kDefaultMaximumSize = 16 * 1024 * 1024;
+    // How long the buffer of the last large response body is kept for the
+    // next one after its reader let go of it.
+    static constexpr qint64 kKeepBodyMs = 30'000;
 
     static std::shared_ptr<RelayChannel> create(
         RelayRoute route, Mode mode, RelaySocketFactory socketFactory, Clock &clock);
@@ -138,7 +141,9 @@ private:
     QCoro::Task<void> connect();
     static QCoro::Task<void> readLoop(std::weak_ptr<RelayChannel> weak, std::shared_ptr<RelaySocket> socket,
         std::shared_ptr<NoiseIK::Initiator> initiator, qint64 generation);
-    QCoro::Task<void> handleFrame(QByteArray message, std::shared_ptr<NoiseIK::Initiator> initiator);
+    // Opens and routes one channel message; throws on a broken one. Leaves
+    // in `message` what is left of its buffer.
+    void receiveFrame(QByteArray &message, RelaySocket &socket, const std::shared_ptr<NoiseIK::Initiator> &initiator);
     static void validateMessage2(const QByteArray &payload);
     void startDeadline(qint64 generation);
     void queue(const ChannelFrame &frame, std::shared_ptr<relay::AsyncResult<>> written);
@@ -148,6 +153,9 @@ private:
     void closeAfterFailure(std::exception_ptr error, RelaySocket *socket, qint64 generation);
     [[nodiscard]] static RelayChannelError mapError(std::exception_ptr error, const RelaySocket *socket);
     [[nodiscard]] RelayStreams::Send sender();
+    // The kept body buffer when nobody else holds it any more.
+    [[nodiscard]] QByteArray takeKeptBody();
+    void keepBody(const QByteArray &body);
 
     QCoro::Task<void> sendWebSocketText(std::weak_ptr<RelayStreams> table, quint32 streamID, QByteArray utf8);
     void closeWebSocket(std::weak_ptr<RelayStreams> table, quint32 streamID, quint16 code, QString reason);
@@ -176,11 +184,19 @@ private:
     std::shared_ptr<RelayStreams> m_streams;
     std::shared_ptr<relay::AsyncResult<>> m_opening;
     std::shared_ptr<relay::AsyncResult<>> m_handshake;
+    // The peer broke the protocol: its error frame is on the way out and
+    // nothing more is read on this connection.
+    bool m_refusing = false;
     bool m_pumpRunning = false;
     quint64 m_pumpToken = 0;
     std::deque<Outgoing> m_outgoing;
     TimerHandle m_deadline;
     qint64 m_generation = 0;
+    // The last large response body, shared with whoever reads it: the next
+    // one is assembled in it (memory already mapped, where fresh memory
+    // costs a page fault per 4 KiB) once its reader has let go.
+    QByteArray m_keptBody;
+    TimerHandle m_keptBodyRelease;
 };
 
 } // namespace halvery

@@ -7,44 +7,13 @@
 
 #include <QtCore/QStringConverter>
 
-#include <sys/mman.h>
+#include <atomic>
 
 namespace halvery {
 
 using namespace frame;
 
 namespace {
-
-// The body length a response head announces, if it does.
-std::optional<qint64> announcedLength(const HeaderList &headers)
-{
-    for (const QStringList &entry : headers) {
-        if (entry.size() == 2 && entry[0].compare(QLatin1String("content-length"), Qt::CaseInsensitive) == 0) {
-            bool ok = false;
-            const qint64 length = entry[1].trimmed().toLongLong(&ok);
-            if (ok && length >= 0)
-                return length;
-        }
-    }
-    return std::nullopt;
-}
-
-// Makes room for a body of `length` bytes. A large one asks for huge pages:
-// filling it then takes a few hundred page faults rather than one per 4 KiB.
-void reserveBody(QByteArray &body, qint64 length)
-{
-    constexpr quintptr kHugePage = 2 * 1024 * 1024;
-    // A body in one frame keeps that frame's buffer instead.
-    if (length <= RelayStreams::kChunk)
-        return;
-    body.reserve(length);
-    if (length < qint64(2 * kHugePage))
-        return;
-    const quintptr from = (quintptr(body.data()) + kHugePage - 1) & ~(kHugePage - 1);
-    const quintptr to = (quintptr(body.data()) + quintptr(length)) & ~(kHugePage - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-}
 
 // Text as it is handed on: valid UTF-8 as it came, anything else with
 // replacement characters.
@@ -69,6 +38,9 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
         throw RelayChannelError::closed(1006);
     auto streams = m_streams;
     auto stream = streams->openRequest(head.method, head.path, head.headers, body.isEmpty(), sender());
+    const auto collector = std::make_shared<ResponseCollector>(maximumReplySize);
+    collector->offerBuffer(takeKeptBody());
+    stream->collector = collector;
     if (body.isEmpty())
         streams->finishOutgoing(*stream);
     if (onStreamOpened)
@@ -82,65 +54,50 @@ QCoro::Task<std::pair<RelayResponseHead, QByteArray>> RelayChannel::request(
         resetStream(stream->id, ChannelResetCode::tooLarge);
         return NetworkError(NetworkError::DataLengthExceedsMaximum);
     };
-    std::optional<RelayResponseHead> response;
-    // With an announced length the body is made that size up front and each
-    // frame's body is copied in as it arrives, its buffer let go at once (the
-    // socket's next buffer reuses that memory). Without one, the frames'
-    // bodies are kept as they came and joined once at the end. A body in one
-    // frame is never copied.
-    QByteArray collected;
-    QList<QByteArray> chunks;
-    qint64 received = 0;
+    // The head and body are taken in as they arrive (ResponseCollector);
+    // this reader wakes for the end, a reset, or a frame over the limit.
     auto frames = stream->frames;
     while (true) {
         auto next = co_await frames->next();
+        if (collector->overLimit())
+            throw tooLarge();
         if (!next)
             break;
-        if (const auto *r = next->as<Response>()) {
-            response = RelayResponseHead { r->status, r->headers };
-            if (const auto length = announcedLength(r->headers)) {
-                if (*length > maximumReplySize)
-                    throw tooLarge();
-                reserveBody(collected, *length);
-            }
-        } else if (auto *d = next->as<Data>()) {
-            const qint64 size = d->body.size();
-            if (received + size > maximumReplySize)
-                throw tooLarge();
-            received += size;
-            if (size > 0) {
-                if (chunks.isEmpty() && collected.size() + size <= collected.capacity())
-                    collected.append(std::exchange(d->body, {}));
-                else
-                    chunks.append(std::move(d->body));
-            }
-            // Taken in: the server may send as much again.
-            streams->consumed(*stream, size, d->fin, sender());
-        } else if (const auto *reset = next->as<Reset>()) {
+        if (const auto *reset = next->as<Reset>())
             throw RelayStreamError::reset(reset->code);
-        } else if (const auto *close = next->as<WsClose>()) {
+        if (const auto *close = next->as<WsClose>())
             throw RelayStreamError::websocketClosed(close->code, close->reason);
-        }
     }
+    const auto &response = collector->head();
     if (!response)
         throw RelayChannelError::closed(1006);
-    if (chunks.size() == 1 && collected.isEmpty()) {
-        collected = std::move(chunks.front());
-    } else if (!chunks.isEmpty()) {
-        // The announced length was wrong or missing: one buffer, one copy.
-        QByteArray joined(received, Qt::Uninitialized);
-        char *cursor = joined.data();
-        if (!collected.isEmpty()) {
-            memcpy(cursor, collected.constData(), size_t(collected.size()));
-            cursor += collected.size();
-        }
-        for (const QByteArray &chunk : std::as_const(chunks)) {
-            memcpy(cursor, chunk.constData(), size_t(chunk.size()));
-            cursor += chunk.size();
-        }
-        collected = std::move(joined);
-    }
-    co_return std::make_pair(std::move(*response), std::move(collected));
+    QByteArray replyBody = collector->takeBody();
+    keepBody(replyBody);
+    co_return std::make_pair(RelayResponseHead { response->status, response->headers }, std::move(replyBody));
+}
+
+QByteArray RelayChannel::takeKeptBody()
+{
+    QByteArray kept = std::exchange(m_keptBody, {});
+    if (kept.isNull() || !kept.isDetached())
+        return {};
+    // The reader may have let go on another thread: its reads come first.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return kept;
+}
+
+void RelayChannel::keepBody(const QByteArray &body)
+{
+    // Small bodies come from memory the allocator keeps anyway.
+    if (body.capacity() < 4 * RelayStreams::kChunk
+        || (!m_keptBody.isNull() && m_keptBody.capacity() >= body.capacity()))
+        return;
+    m_keptBody = body;
+    m_keptBodyRelease.cancel();
+    m_keptBodyRelease = m_clock.schedule(kKeepBodyMs, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->m_keptBody = QByteArray();
+    });
 }
 
 void RelayChannel::resetStream(quint32 id, ChannelResetCode code)

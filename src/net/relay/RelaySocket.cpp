@@ -2,6 +2,8 @@
 
 #include "net/relay/RelayChannelError.h"
 
+#include "net/BufferPool.h"
+
 #include "net/socket/TcpWebSocket.h"
 
 #include <QtCore/QPointer>
@@ -66,7 +68,7 @@ QtRelaySocket::QtRelaySocket(const QUrl &url, Clock &clock)
     : m_socket(new TcpWebSocket(clock,
         { [this] { m_opened->resolve({}); },
             [this](TcpWebSocket::Kind kind, QByteArray data) {
-                m_inbox->push(Incoming { kind == TcpWebSocket::Kind::text, std::move(data) });
+                onMessage(kind == TcpWebSocket::Kind::text, std::move(data));
             },
             {}, [this] { onEnded(); } },
         this))
@@ -107,6 +109,47 @@ std::exception_ptr QtRelaySocket::endError()
     if (status == 503)
         return std::make_exception_ptr(RelayChannelError(RelayChannelError::Kind::macOffline));
     return std::make_exception_ptr(RelayChannelError::closed(m_closedCode.value_or(1006)));
+}
+
+void QtRelaySocket::onMessage(bool text, QByteArray data)
+{
+    if (!m_receiver || m_ended) {
+        m_inbox->push(Incoming { text, std::move(data) });
+        return;
+    }
+    if (text) {
+        if (data == "pong") {
+            m_watch.notePong();
+            return;
+        }
+        close(4000, QStringLiteral("unexpected text"));
+        return;
+    }
+    if (data.isEmpty() || data.front() != PhoneRelayFrame::kData) {
+        close(4000, QStringLiteral("bad frame"));
+        return;
+    }
+    data.remove(0, 1); // moves the start of our own buffer: no copy
+    // The receiver never deletes this socket: the channel's reader holds it
+    // until receive() ends.
+    try {
+        m_receiver(data);
+    } catch (...) {
+        failReceiving(std::current_exception());
+        return;
+    }
+    BufferPool::give(std::move(data));
+}
+
+void QtRelaySocket::failReceiving(std::exception_ptr error)
+{
+    m_receiver = {};
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_watch.stop();
+    m_opened->fail(error);
+    m_inbox->finish(std::move(error));
 }
 
 void QtRelaySocket::onEnded()

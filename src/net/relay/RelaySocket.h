@@ -34,6 +34,16 @@ public:
     // The next channel message (envelope removed). Throws once the socket
     // fails or is closed.
     virtual QCoro::Task<QByteArray> receive() = 0;
+    // Hands every later channel message to `receiver` as it arrives, on the
+    // socket's own turn of the event loop (so a burst of messages costs no
+    // trip through the loop each), instead of to receive(), which then only
+    // reports the end. The receiver may leave in the message a buffer it is
+    // done with (any part of it), for the socket to read a later message
+    // into; when it throws, receive() throws that.
+    using Receiver = std::function<void(QByteArray &message)>;
+    virtual void setReceiver(Receiver receiver) = 0;
+    // Ends the channel's reading with this error: receive() throws it.
+    virtual void failReceiving(std::exception_ptr error) = 0;
     // Records the code (the first one wins) and closes. Any number of times.
     virtual void close(int code, QString reason) = 0;
     [[nodiscard]] virtual std::optional<int> closedCode() const = 0;
@@ -91,6 +101,8 @@ public:
 
     QCoro::Task<void> send(QByteArray message) override;
     QCoro::Task<QByteArray> receive() override;
+    void setReceiver(Receiver receiver) override { m_receiver = std::move(receiver); }
+    void failReceiving(std::exception_ptr error) override;
     void close(int code, QString reason) override;
     std::optional<int> closedCode() const override { return m_closedCode; }
 
@@ -112,6 +124,7 @@ private:
     std::optional<int> m_closedCode;
     std::shared_ptr<relay::AsyncQueue<Incoming>> m_inbox;
     std::shared_ptr<relay::AsyncResult<>> m_opened;
+    Receiver m_receiver;
     bool m_ended = false;
 };
 

@@ -1,8 +1,124 @@
 #include "net/relay/RelayStreams.h"
 
+#include <sys/mman.h>
+
 namespace halvery {
 
 using namespace frame;
+
+namespace {
+
+// The body length a response head announces, if it does.
+std::optional<qint64> announcedLength(const HeaderList &headers)
+{
+    for (const QStringList &entry : headers) {
+        if (entry.size() == 2 && entry[0].compare(QLatin1String("content-length"), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 length = entry[1].trimmed().toLongLong(&ok);
+            if (ok && length >= 0)
+                return length;
+        }
+    }
+    return std::nullopt;
+}
+
+// Fresh memory for a body of `length` bytes, handed out by the system in one
+// call rather than one page fault per 4 KiB as the frames fill it (each a
+// trip into the kernel, which on a virtual machine costs more than the copy).
+// A large body asks for huge pages too.
+void reserveFresh(QByteArray &body, qint64 length)
+{
+    constexpr quintptr kPage = 4096;
+    constexpr quintptr kHugePage = 2 * 1024 * 1024;
+    body.reserve(length);
+    const quintptr start = quintptr(body.data());
+    if (length >= qint64(2 * kHugePage)) {
+        const quintptr from = (start + kHugePage - 1) & ~(kHugePage - 1);
+        const quintptr to = (start + quintptr(length)) & ~(kHugePage - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    }
+    // Pages the allocator already holds stay as they are (populating
+    // touches none of their bytes); failure (an older kernel) only costs the
+    // faults.
+    const quintptr from = start & ~(kPage - 1);
+    const quintptr to = (start + quintptr(length) + kPage - 1) & ~(kPage - 1);
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+}
+
+} // namespace
+
+void ResponseCollector::reserveBody(qint64 length)
+{
+    // A body in one frame keeps that frame's buffer instead.
+    if (length <= RelayStreams::kChunk)
+        return;
+    QByteArray spare = std::exchange(m_spare, {});
+    if (spare.capacity() >= length && spare.isDetached()) {
+        spare.truncate(0);
+        auto &data = spare.data_ptr();
+        data.setBegin(data.data() - data.freeSpaceAtBegin());
+        m_body = std::move(spare);
+        return;
+    }
+    reserveFresh(m_body, length);
+}
+
+bool ResponseCollector::take(const ChannelFrame &f)
+{
+    if (m_overLimit)
+        return false;
+    if (const auto *r = f.as<Response>()) {
+        if (const auto length = announcedLength(r->headers)) {
+            if (*length > m_maximum) {
+                m_overLimit = true;
+                return false;
+            }
+            if (m_received == 0)
+                reserveBody(*length);
+        }
+        m_head = *r;
+        return true;
+    }
+    const auto *d = f.as<Data>();
+    if (!d)
+        return false;
+    const qint64 size = d->body.size();
+    if (m_received + size > m_maximum) {
+        m_overLimit = true;
+        return false;
+    }
+    m_received += size;
+    if (size > 0) {
+        if (m_chunks.isEmpty() && m_body.size() + size <= m_body.capacity())
+            m_body.append(QByteArrayView(d->body));
+        else
+            m_chunks.append(d->body);
+    }
+    return true;
+}
+
+QByteArray ResponseCollector::takeBody()
+{
+    if (m_chunks.size() == 1 && m_body.isEmpty())
+        return std::exchange(m_chunks, {}).front();
+    if (m_chunks.isEmpty())
+        return std::exchange(m_body, {});
+    // The announced length was wrong or missing: one buffer, one copy.
+    QByteArray joined(m_received, Qt::Uninitialized);
+    char *cursor = joined.data();
+    if (!m_body.isEmpty()) {
+        memcpy(cursor, m_body.constData(), size_t(m_body.size()));
+        cursor += m_body.size();
+    }
+    for (const QByteArray &chunk : std::as_const(m_chunks)) {
+        memcpy(cursor, chunk.constData(), size_t(chunk.size()));
+        cursor += chunk.size();
+    }
+    m_body = {};
+    m_chunks = {};
+    return joined;
+}
 
 std::shared_ptr<RelayStream> RelayStreams::open(const std::function<ChannelFrame(quint32)> &prepare, const Send &send)
 {
@@ -75,7 +191,8 @@ std::optional<QString> RelayStreams::receive(const ChannelFrame &f, const Send &
     if (const auto *r = f.as<Response>()) {
         if (auto s = live(r->streamID)) {
             const bool wasEnded = s->incomingEnded;
-            deliver(*s, f);
+            if (wasEnded || !s->collector || !s->collector->take(f))
+                deliver(*s, f);
             if (r->fin && !wasEnded)
                 finishIncoming(*s);
         }
@@ -104,8 +221,13 @@ std::optional<QString> RelayStreams::receive(const ChannelFrame &f, const Send &
             grant(n, fin, send); // nobody reads these
             return std::nullopt;
         }
-        s->unconsumed += n;
-        deliver(*s, f);
+        if (s->collector && s->collector->take(f)) {
+            // Taken in at once: the server may send as much again.
+            grant(n, fin, send);
+        } else {
+            s->unconsumed += n;
+            deliver(*s, f);
+        }
         if (f.as<Data>() && fin)
             finishIncoming(*s);
         return std::nullopt;

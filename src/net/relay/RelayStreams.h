@@ -18,6 +18,43 @@
 
 namespace halvery {
 
+// Takes a response's head and body as their frames arrive, so a body of many
+// frames is assembled without waking its reader for each one: the reader
+// wakes when the stream ends, or when a frame goes past `maximum` (that frame
+// is queued for it instead, and `overLimit` is set). With an announced length
+// the body is made that size up front and each frame's body is copied in,
+// its buffer free again at once; without one, the frames' bodies are kept as
+// they came and joined once at the end. A body in one frame is not copied.
+class ResponseCollector
+{
+public:
+    explicit ResponseCollector(qint64 maximum)
+        : m_maximum(maximum)
+    {
+    }
+
+    // A buffer to assemble the body in when it is large enough (its memory
+    // already mapped), rather than a fresh one. Nobody else may hold it.
+    void offerBuffer(QByteArray buffer) { m_spare = std::move(buffer); }
+    // Whether the frame was taken (a response head or data).
+    bool take(const ChannelFrame &frame);
+    [[nodiscard]] bool overLimit() const { return m_overLimit; }
+    [[nodiscard]] const std::optional<frame::Response> &head() const { return m_head; }
+    // The whole body, once.
+    [[nodiscard]] QByteArray takeBody();
+
+private:
+    const qint64 m_maximum;
+    bool m_overLimit = false;
+    std::optional<frame::Response> m_head;
+    void reserveBody(qint64 length);
+
+    QByteArray m_body;
+    QByteArray m_spare;
+    QList<QByteArray> m_chunks;
+    qint64 m_received = 0;
+};
+
 class RelayStream
 {
 public:
@@ -37,6 +74,9 @@ public:
     // Body bytes waiting in `frames`: the server gets credit for them only
     // once the reader takes them (RelayStreams::consumed).
     qint64 unconsumed = 0;
+    // Set by a request's reader: its response goes here rather than into
+    // `frames` (which then carry only the end, a reset or a refused frame).
+    std::shared_ptr<ResponseCollector> collector;
 
     // Called once when the stream ends (set by a reader that waits for
     // something else meanwhile).

@@ -1,5 +1,7 @@
 #include "net/socket/TcpWebSocket.h"
 
+#include "net/BufferPool.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
@@ -262,7 +264,7 @@ bool TcpWebSocket::readFrameHeader()
             m_inMessage = true;
             m_messageOpcode = opcode;
             // The message's own buffer: the payload is read into it.
-            m_message = QByteArray(qsizetype(length), Qt::Uninitialized);
+            m_message = BufferPool::take(qsizetype(length));
         } else if (length > 0) {
             m_message.resize(held + qsizetype(length));
         }
@@ -394,6 +396,8 @@ bool TcpWebSocket::writeFrame(quint8 opcode, QByteArray payload)
     if (m_socket->write(payload) != payload.size())
         return false;
     m_socket->flush();
+    // Unless the socket still holds it to write later.
+    BufferPool::give(std::move(payload));
     return true;
 }
 

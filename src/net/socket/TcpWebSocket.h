@@ -4,7 +4,8 @@
 // large messages. A message is read straight from the socket into the one
 // buffer it is handed on in (no joining of fragments into a second buffer, no
 // text conversion); a message sent with room in front of it is masked where
-// it lies and handed to the socket without a copy.
+// it lies and handed to the socket without a copy. Message buffers come from
+// the thread's BufferPool, and a frame the system took whole goes back to it.
 //
 // Lives on one thread. The handlers may delete the socket.
 

@@ -51,6 +51,40 @@ private Q_SLOTS:
         QCOMPARE(f.relay.phoneConnections(), 1);
     }
 
+    // Large bodies are assembled in memory kept from the previous one once
+    // its reader let go: a body still held is never written over, whether
+    // the length was announced or not, and the frames of a burst all land.
+    void largeBodiesKeepTheirBytes()
+    {
+        RelayFixture f;
+        const auto pattern = [](char seed) {
+            QByteArray bytes(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char(seed + i % 251);
+            return bytes;
+        };
+        f.endpoint.handler = [&](const TestServerEndpoint::Request &r) {
+            const QByteArray body = pattern(r.path.at(1).toLatin1());
+            TestServerEndpoint::Reply reply { 200, {}, body, false };
+            if (!r.path.endsWith(QLatin1String("unannounced")))
+                reply.headers.append(QStringList { "content-length", QString::number(body.size()) });
+            return reply;
+        };
+        const QByteArray first = f.get(QStringLiteral("/a")).second;
+        QCOMPARE(first, pattern('a'));
+        QByteArray second = f.get(QStringLiteral("/b")).second;
+        QCOMPARE(first, pattern('a'));
+        QCOMPARE(second, pattern('b'));
+        const char *secondMemory = second.constData();
+        second = QByteArray();
+        const QByteArray third = f.get(QStringLiteral("/c")).second;
+        QCOMPARE(third, pattern('c'));
+        QCOMPARE(third.constData(), secondMemory); // reused, not fresh
+        QCOMPARE(f.get(QStringLiteral("/dunannounced")).second, pattern('d'));
+        QCOMPARE(first, pattern('a'));
+        QCOMPARE(third, pattern('c'));
+    }
+
     void pairingPayload()
     {
         RelayFixture f;
