@@ -134,6 +134,14 @@ QImage ChatImageCache::image(const QString &id)
     return image;
 }
 
+QImage ChatImageCache::decodedImage(const QString &id)
+{
+    if (const Entry *decoded = m_images.object(id))
+        return decoded->image;
+    (void)seedHeld(id);
+    return {};
+}
+
 void ChatImageCache::load(const QString &id)
 {
     if (m_images.contains(id) || m_loading.contains(id) || m_decoding.contains(id) || m_draftOnlyIDs.contains(id))
@@ -190,11 +198,28 @@ void ChatImageCache::seed(const DraftImage &image)
         = QByteArray::fromBase64Encoding(image.data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return;
-    if (m_images.contains(image.id))
+    seedBytes(image.id, *decoded);
+}
+
+void ChatImageCache::seedBytes(const QString &id, const QByteArray &data)
+{
+    if (m_images.contains(id))
         return;
-    retainSeeded(image.id, *decoded);
-    if (!m_decoding.contains(image.id))
-        decodeSeeded(image.id, *decoded);
+    retainSeeded(id, data);
+    if (!m_decoding.contains(id))
+        decodeSeeded(id, data);
+}
+
+bool ChatImageCache::seedHeld(const QString &id)
+{
+    if (m_images.contains(id))
+        return true;
+    const auto seeded = m_seededBytes.constFind(id);
+    if (seeded == m_seededBytes.cend())
+        return false;
+    if (!m_decoding.contains(id))
+        decodeSeeded(id, *seeded);
+    return true;
 }
 
 void ChatImageCache::decodeSeeded(const QString &id, const QByteArray &data)
@@ -211,13 +236,22 @@ void ChatImageCache::decodeSeeded(const QString &id, const QByteArray &data)
 void ChatImageCache::seedDraft(const DraftImage &image)
 {
     m_draftOnlyIDs.insert(image.id);
-    seed(image);
+    if (!seedHeld(image.id))
+        seed(image);
+}
+
+void ChatImageCache::seedDraft(const DraftImage &image, const QByteArray &bytes)
+{
+    m_draftOnlyIDs.insert(image.id);
+    seedBytes(image.id, bytes);
 }
 
 void ChatImageCache::seedSent(const QList<DraftImage> &images)
 {
-    for (const DraftImage &image : images)
-        seed(image);
+    for (const DraftImage &image : images) {
+        if (!seedHeld(image.id))
+            seed(image);
+    }
     for (const DraftImage &image : images)
         m_draftOnlyIDs.remove(image.id);
 }

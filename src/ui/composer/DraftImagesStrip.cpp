@@ -180,7 +180,9 @@ void DraftImagesStrip::requestThumbnail(const QString &imageID)
 {
     if (!m_store || m_thumbnails.contains(imageID) || m_scaling.contains(imageID))
         return;
-    const QImage decoded = m_store->imageCache().image(imageID);
+    // Never decodes here: an evicted image is decoded again on a worker, and
+    // its revision brings it back to this.
+    const QImage decoded = m_store->imageCache().decodedImage(imageID);
     if (decoded.isNull())
         return;
     m_scaling.insert(imageID);
