@@ -1,6 +1,7 @@
 #include "store/images/ChatImageCache.h"
 
 #include "net/api/SessionsAPI.h"
+#include "store/images/ImageWorkers.h"
 
 #include <QCoroFuture>
 #include <QtCore/QBuffer>
@@ -23,14 +24,14 @@ qint64 decodedSize(const QImage &image)
     return qint64(image.width()) * image.height() * 4;
 }
 
-// Decodes on a pool thread; the future finishes there and its awaiter resumes on its own
+// Decodes on an image worker; the future finishes there and its awaiter resumes on its own
 // thread.
 QFuture<QImage> decodeOffThread(QByteArray data, qint64 limitBytes)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, data = std::move(data), limitBytes] {
+    imageWorkers().start([promise, data = std::move(data), limitBytes] {
         promise->addResult(ChatImageCache::decode(data, limitBytes));
         promise->finish();
     });
@@ -89,7 +90,7 @@ ChatImageCache::Entry::~Entry()
 {
     if (image.sizeInBytes() < kReleaseOffThreadBytes || !image.isDetached())
         return;
-    QThreadPool::globalInstance()->start([pixels = std::move(image)]() mutable { pixels = QImage(); });
+    imageWorkers().start([pixels = std::move(image)]() mutable { pixels = QImage(); });
 }
 
 QImage ChatImageCache::decode(const QByteArray &data, qint64 limitBytes)

@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/composer/ComposerModel.h"
 #include "store/images/ChatImageCache.h"
+#include "store/images/ImageWorkers.h"
 #include "store/session/SessionState.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
@@ -189,7 +190,7 @@ void DraftImagesStrip::requestThumbnail(const QString &imageID)
     const qreal dpr = devicePixelRatioF();
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
-    QThreadPool::globalInstance()->start([promise, decoded, dpr] {
+    imageWorkers().start([promise, decoded, dpr] {
         promise->start();
         promise->addResult(squareCrop(decoded, int(std::ceil(kSize * dpr))));
         promise->finish();
