@@ -5,7 +5,9 @@
 // strip is shown. Reports the total time until every thumbnail is in the
 // strip and the longest stall of the GUI thread (a 1-ms timer's longest gap
 // while the batch runs; bound: 16 ms), then the draft's save after its delay
-// with the JSON a live connection encodes for it (draft_send_ms).
+// with the JSON a live connection encodes for it (draft_send_ms). On a shared
+// machine a gap also holds time the thread waited for a core: longest_gui_busy_ms
+// is the most CPU time the GUI thread itself spent within one gap.
 // BM_AttachOnGuiThread is the anchor: the same eight JPEGs prepared
 // synchronously, which stalls for the whole batch.
 
@@ -26,6 +28,8 @@
 #include <QtGui/QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -101,6 +105,14 @@ const QList<QByteArray> &batch(Kind kind)
     return kind == Kind::png ? pngs : kind == Kind::photo ? photos : jpegs;
 }
 
+// CPU time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct Store
 {
     Store()
@@ -120,6 +132,7 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
     double totalMs = 0;
     double longestStallMs = 0;
     double longestSendMs = 0;
+    double longestBusyMs = 0;
     qint64 textBytes = 0;
     for (auto _ : state) {
         Store s;
@@ -137,10 +150,15 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         QElapsedTimer total;
         QElapsedTimer sinceTick;
         double stall = 0;
+        double busy = 0;
+        double cpuAtTick = threadCpuMs();
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+            const double cpu = threadCpuMs();
+            busy = std::max(busy, cpu - cpuAtTick);
+            cpuAtTick = cpu;
             sinceTick.restart();
         });
         total.start();
@@ -156,6 +174,7 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         ticker.stop();
         totalMs += double(total.nsecsElapsed()) / 1e6;
         longestStallMs = std::max(longestStallMs, stall);
+        longestBusyMs = std::max(longestBusyMs, busy);
         if (!thumbnailsShown())
             state.SkipWithError("thumbnails missing");
 
@@ -174,6 +193,7 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
     }
     state.counters["total_ms"] = totalMs / double(state.iterations());
     state.counters["longest_gui_stall_ms"] = longestStallMs;
+    state.counters["longest_gui_busy_ms"] = longestBusyMs;
     state.counters["draft_send_ms"] = longestSendMs;
     state.counters["draft_json_MB"] = double(textBytes) / 1e6;
 }
