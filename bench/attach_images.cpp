@@ -166,7 +166,9 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         ticker.start();
         intake.add(QStringLiteral("s"), [images] { return PastedAttachments { images, {}, {} }; });
         while (!intake.isIdle() || !thumbnailsShown()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // Sleeps until an event comes (the ticker's at the latest), so
+            // the thread's CPU time is the work it does.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (total.elapsed() > 60'000)
                 break;
         }
