@@ -1,44 +1,56 @@
 // Attaching large images to a draft the way a paste or drop does: eight
-// 4000 x 3000 JPEGs, or eight 6000 x 4000 PNGs, read and prepared on the
-// worker road and applied on the GUI thread. Reports the total time and the
-// longest stall of the GUI thread (a 1-ms timer's longest gap while the
-// batch runs; bound: 16 ms). BM_AttachOnGuiThread is the anchor: the same
-// eight JPEGs prepared synchronously, which stalls for the whole batch.
+// 4000 x 3000 JPEGs, eight 6000 x 4000 PNGs, or eight 4000 x 3000 JPEGs with
+// a photo's grain (whose prepared texts run to megabytes), read and prepared
+// on the worker road and applied on the GUI thread while the composer's image
+// strip is shown. Reports the total time until every thumbnail is in the
+// strip and the longest stall of the GUI thread (a 1-ms timer's longest gap
+// while the batch runs; bound: 16 ms), then the draft's save after its delay
+// with the JSON a live connection encodes for it (draft_send_ms). On a shared
+// machine a gap also holds time the thread waited for a core: longest_gui_busy_ms
+// is the most CPU time the GUI thread itself spent within one gap.
+// BM_AttachOnGuiThread is the anchor: the same eight JPEGs prepared
+// synchronously, which stalls for the whole batch.
 
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/composer/AttachmentIntake.h"
 #include "store/composer/ComposerModel.h"
 #include "store/session/SessionState.h"
+#include "ui/composer/DraftImagesStrip.h"
+#include "wire/coding/WireCoding.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
-#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 using namespace halvery;
 using namespace halvery::test;
 
 namespace {
 
-QGuiApplication &application()
+QApplication &application()
 {
-    static QGuiApplication *app = [] {
+    static QApplication *app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "bench_attach_images";
         static char *argv[] = { name, nullptr };
-        return new QGuiApplication(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }
 
-QByteArray picture(int width, int height, int seed, const char *format)
+enum class Kind { jpeg, png, photo };
+
+QByteArray picture(int width, int height, int seed, const char *format, bool grain = false)
 {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -47,6 +59,22 @@ QByteArray picture(int width, int height, int seed, const char *format)
     gradient.setColorAt(1, Qt::yellow);
     painter.fillRect(image.rect(), gradient);
     painter.end();
+    if (grain) {
+        // A camera's grain, so the prepared JPEG stays near a megabyte.
+        quint32 state = 2463534242u + quint32(seed);
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                const int d = int(state % 33) - 16;
+                const QRgb c = line[x];
+                line[x] = qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
+                    std::clamp(qBlue(c) + d, 0, 255));
+            }
+        }
+    }
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
@@ -54,7 +82,7 @@ QByteArray picture(int width, int height, int seed, const char *format)
     return encoded;
 }
 
-const QList<QByteArray> &batch(bool png)
+const QList<QByteArray> &batch(Kind kind)
 {
     static const QList<QByteArray> jpegs = [] {
         QList<QByteArray> out;
@@ -68,7 +96,21 @@ const QList<QByteArray> &batch(bool png)
             out.append(picture(6000, 4000, i, "PNG"));
         return out;
     }();
-    return png ? pngs : jpegs;
+    static const QList<QByteArray> photos = [] {
+        QList<QByteArray> out;
+        for (int i = 0; i < 8; ++i)
+            out.append(picture(4000, 3000, i, "JPEG", true));
+        return out;
+    }();
+    return kind == Kind::png ? pngs : kind == Kind::photo ? photos : jpegs;
+}
+
+// CPU time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 struct Store
@@ -86,45 +128,84 @@ struct Store
 void BM_AttachOnWorkerRoad(benchmark::State &state)
 {
     application();
-    const QList<QByteArray> &images = batch(state.range(0) != 0);
+    const QList<QByteArray> &images = batch(Kind(state.range(0)));
     double totalMs = 0;
     double longestStallMs = 0;
+    double longestSendMs = 0;
+    double longestBusyMs = 0;
+    qint64 textBytes = 0;
     for (auto _ : state) {
         Store s;
-        // The composer that takes a paste holds its session's state.
-        (void)s.f.store->state(QStringLiteral("s"));
+        // The composer that takes a paste holds its session's state and
+        // shows the draft's images.
+        DraftImagesStrip strip(*s.f.store, QStringLiteral("s"));
+        strip.resize(600, 80);
+        strip.show();
         AttachmentIntake &intake = AttachmentIntake::of(*s.f.store);
+        const auto thumbnailsShown = [&] {
+            const QList<DraftImage> &draft = s.f.store->state("s").draftImages();
+            return std::all_of(
+                draft.cbegin(), draft.cend(), [&](const DraftImage &image) { return !strip.thumbnail(image.id).isNull(); });
+        };
         QElapsedTimer total;
         QElapsedTimer sinceTick;
         double stall = 0;
+        double busy = 0;
+        double cpuAtTick = threadCpuMs();
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+            const double cpu = threadCpuMs();
+            busy = std::max(busy, cpu - cpuAtTick);
+            cpuAtTick = cpu;
             sinceTick.restart();
         });
         total.start();
         sinceTick.start();
         ticker.start();
         intake.add(QStringLiteral("s"), [images] { return PastedAttachments { images, {}, {} }; });
-        while (!intake.isIdle())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (!intake.isIdle() || !thumbnailsShown()) {
+            // Sleeps until an event comes (the ticker's at the latest), so
+            // the thread's CPU time is the work it does.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (total.elapsed() > 60'000)
+                break;
+        }
         stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
         ticker.stop();
         totalMs += double(total.nsecsElapsed()) / 1e6;
         longestStallMs = std::max(longestStallMs, stall);
+        longestBusyMs = std::max(longestBusyMs, busy);
+        if (!thumbnailsShown())
+            state.SkipWithError("thumbnails missing");
+
+        // The draft's save after its delay, and the message a live
+        // connection encodes for it on this thread.
+        QElapsedTimer send;
+        send.start();
+        s.f.clock.advance(600);
+        QByteArray message;
+        if (!s.f.source.sent.isEmpty())
+            message = wire::encodeJson(s.f.source.sent.last());
+        longestSendMs = std::max(longestSendMs, double(send.nsecsElapsed()) / 1e6);
+        textBytes = message.size();
         if (s.f.store->state("s").draftImages().size() != 8)
             state.SkipWithError(qPrintable(QStringLiteral("%1 of 8 images attached; %2").arg(s.f.store->state("s").draftImages().size()).arg(s.f.store->lastError().value_or(QString()))));
     }
     state.counters["total_ms"] = totalMs / double(state.iterations());
     state.counters["longest_gui_stall_ms"] = longestStallMs;
+    state.counters["longest_gui_busy_ms"] = longestBusyMs;
+    state.counters["draft_send_ms"] = longestSendMs;
+    state.counters["draft_json_MB"] = double(textBytes) / 1e6;
 }
-BENCHMARK(BM_AttachOnWorkerRoad)->ArgName("png")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+// 0: JPEGs, 1: PNGs, 2: grainy JPEGs.
+BENCHMARK(BM_AttachOnWorkerRoad)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_AttachOnGuiThread(benchmark::State &state)
 {
     application();
-    const QList<QByteArray> &images = batch(false);
+    const QList<QByteArray> &images = batch(Kind::jpeg);
     for (auto _ : state) {
         Store s;
         (void)ComposerModel(*s.f.store, QStringLiteral("s")).attach(images);

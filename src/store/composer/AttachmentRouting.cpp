@@ -83,9 +83,9 @@ QList<PreparedImage> prepareImages(const QList<QByteArray> &images)
     out.reserve(images.size());
     for (const QByteArray &data : images) {
         try {
-            out.append(PreparedImage { ImageAttachment::prepare(data), std::nullopt });
+            out.append(PreparedImage::of(ImageAttachment::prepareWithBytes(data)));
         } catch (const ImageAttachmentError &error) {
-            out.append(PreparedImage { std::nullopt, error });
+            out.append(PreparedImage::failed(error));
         }
     }
     return out;
@@ -97,7 +97,7 @@ PreparedAttachments prepare(const PastedAttachments &pasted)
     out.images = prepareImages(pasted.images);
     for (const AttachedFileData &file : pasted.files) {
         try {
-            out.fileImages.append(PreparedImage { ImageAttachment::prepare(file.data), std::nullopt });
+            out.fileImages.append(PreparedImage::of(ImageAttachment::prepareWithBytes(file.data)));
         } catch (const ImageAttachmentError &) {
             // Not an image, or one too large even redrawn: it goes as a file.
             out.files.append(file);

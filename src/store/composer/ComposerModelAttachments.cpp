@@ -23,23 +23,30 @@ std::optional<ImageAttachmentError> ComposerModel::attachImages(const QList<Prep
         return std::nullopt;
     QList<DraftImage> list = m_state.draftImages();
     const qsizetype count = list.size();
+    // Each text is measured once: the draft's now, the new ones as they were made.
+    qint64 listSize = 0;
+    for (const DraftImage &image : std::as_const(list))
+        listSize += ImageAttachment::textSize(image);
     std::optional<ImageAttachmentError> failure;
     for (const PreparedImage &prepared : images) {
         try {
             if (prepared.error)
                 throw *prepared.error;
-            list = ImageAttachment::adding(*prepared.image, list);
+            const DraftImage &image = *prepared.image;
+            const bool made = !prepared.bytes.isEmpty();
+            const qsizetype before = list.size();
+            list = ImageAttachment::adding(
+                image, made ? prepared.textSize : ImageAttachment::textSize(image), list, listSize);
+            // A new image goes to the cache as the bytes it was made from: its
+            // text is not decoded here.
+            if (list.size() != before && made)
+                m_store.imageCache().seedDraft(image, prepared.bytes);
+            else if (list.size() != before)
+                seedImageCache(image);
         } catch (const ImageAttachmentError &error) {
             if (!failure)
                 failure = error;
         }
-    }
-    const QList<DraftImage> &current = m_state.draftImages();
-    for (const DraftImage &image : std::as_const(list)) {
-        const bool isNew = std::none_of(
-            current.cbegin(), current.cend(), [&](const DraftImage &known) { return known.id == image.id; });
-        if (isNew)
-            seedImageCache(image);
     }
     m_state.setDraftImages(list);
     if (list.size() != count)

@@ -33,23 +33,32 @@ namespace ImageAttachment {
 
 namespace {
 
-DraftImage makeImage(const QByteArray &bytes, ImageMediaType type, QSize size)
+Prepared makeImage(const QByteArray &bytes, ImageMediaType type, QSize size)
 {
-    DraftImage image;
+    Prepared made;
+    DraftImage &image = made.image;
     image.data = QString::fromLatin1(bytes.toBase64());
     image.id = DraftImage::imageID(image.data);
     image.mediaType = type;
     image.pixelWidth = size.width();
     image.pixelHeight = size.height();
-    return image;
+    made.bytes = bytes;
+    made.textSize = image.data.size(); // Base64: ASCII
+    return made;
 }
 
 constexpr int kDecodeLimitMiB = 512;
 
 // The UTF-8 length of `text` without converting it (image texts run to
-// megabytes, and the whole list is measured on every add).
+// megabytes). ASCII text, as Base64 is, is told by one pass the compiler
+// vectorises; anything else is counted character by character.
 qint64 utf8Size(QStringView text)
 {
+    char16_t seen = 0;
+    for (const QChar c : text)
+        seen |= c.unicode();
+    if (seen < 0x80)
+        return text.size();
     qint64 size = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
@@ -121,6 +130,11 @@ std::optional<QByteArray> encode(const QImage &image, const char *format, int qu
 
 DraftImage prepare(const QByteArray &data)
 {
+    return prepareWithBytes(data).image;
+}
+
+Prepared prepareWithBytes(const QByteArray &data)
+{
     using E = ImageAttachmentError;
     if (data.isEmpty())
         throw E(E::Kind::unreadable);
@@ -170,25 +184,39 @@ DraftImage prepare(const QByteArray &data)
     return makeImage(*jpeg, ImageMediaType::jpeg, last.size());
 }
 
+qint64 textSize(const DraftImage &image)
+{
+    return utf8Size(image.data);
+}
+
 QList<DraftImage> adding(const DraftImage &image, const QList<DraftImage> &list)
+{
+    for (const DraftImage &listed : list) {
+        if (listed.id == image.id)
+            return list;
+    }
+    qint64 listSize = 0;
+    for (const DraftImage &listed : list)
+        listSize += textSize(listed);
+    return adding(image, textSize(image), list, listSize);
+}
+
+QList<DraftImage> adding(const DraftImage &image, qint64 size, const QList<DraftImage> &list, qint64 &listSize)
 {
     using E = ImageAttachmentError;
     for (const DraftImage &listed : list) {
         if (listed.id == image.id)
             return list;
     }
-    const qint64 size = utf8Size(image.data);
     if (size > kMaxImageText)
         throw E(E::Kind::tooLarge);
     if (list.size() >= kMaxImages)
         throw E(E::Kind::tooMany);
-    qint64 total = size;
-    for (const DraftImage &listed : list)
-        total += utf8Size(listed.data);
-    if (total > kMaxTotalText)
+    if (listSize + size > kMaxTotalText)
         throw E(E::Kind::totalTooLarge);
     QList<DraftImage> out = list;
     out.append(image);
+    listSize += size;
     return out;
 }
 

@@ -41,15 +41,33 @@ inline constexpr qint64 kMaxImageText = 5'242'880;
 inline constexpr qint64 kMaxImages = 8;
 inline constexpr qint64 kMaxTotalText = 14'680'064;
 
+// A prepared image with what its making already knows: the encoded bytes
+// its text holds and the text's UTF-8 size. Whoever takes the image on the
+// GUI thread then neither decodes nor measures megabytes of text.
+struct Prepared
+{
+    DraftImage image;
+    QByteArray bytes;
+    qint64 textSize = 0;
+};
+
 // A PNG or JPEG that is upright, at most 2000 px on its long edge and at
 // most kMaxEncodedBytes passes unchanged; anything else is redrawn upright
 // and re-encoded (PNG when it has alpha or came as PNG, else JPEG at falling
 // qualities, last at 1568 px). Throws ImageAttachmentError.
 [[nodiscard]] DraftImage prepare(const QByteArray &data);
+[[nodiscard]] Prepared prepareWithBytes(const QByteArray &data);
+
+// The UTF-8 size of an image's text (Base64 text is ASCII: its length).
+[[nodiscard]] qint64 textSize(const DraftImage &image);
 
 // The list with `image` appended; unchanged when an image of the same id is
 // already in it. Throws tooLarge, tooMany or totalTooLarge.
 [[nodiscard]] QList<DraftImage> adding(const DraftImage &image, const QList<DraftImage> &list);
+// The same with the text sizes known: `size` is the image's, `listSize` the
+// list's, raised by `size` when the image is appended.
+[[nodiscard]] QList<DraftImage> adding(
+    const DraftImage &image, qint64 size, const QList<DraftImage> &list, qint64 &listSize);
 
 } // namespace ImageAttachment
 

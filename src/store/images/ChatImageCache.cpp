@@ -1,6 +1,7 @@
 #include "store/images/ChatImageCache.h"
 
 #include "net/api/SessionsAPI.h"
+#include "store/images/ImageWorkers.h"
 
 #include <QCoroFuture>
 #include <QtCore/QBuffer>
@@ -23,14 +24,14 @@ qint64 decodedSize(const QImage &image)
     return qint64(image.width()) * image.height() * 4;
 }
 
-// Decodes on a pool thread; the future finishes there and its awaiter resumes on its own
+// Decodes on an image worker; the future finishes there and its awaiter resumes on its own
 // thread.
 QFuture<QImage> decodeOffThread(QByteArray data, qint64 limitBytes)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, data = std::move(data), limitBytes] {
+    imageWorkers().start([promise, data = std::move(data), limitBytes] {
         promise->addResult(ChatImageCache::decode(data, limitBytes));
         promise->finish();
     });
@@ -89,7 +90,7 @@ ChatImageCache::Entry::~Entry()
 {
     if (image.sizeInBytes() < kReleaseOffThreadBytes || !image.isDetached())
         return;
-    QThreadPool::globalInstance()->start([pixels = std::move(image)]() mutable { pixels = QImage(); });
+    imageWorkers().start([pixels = std::move(image)]() mutable { pixels = QImage(); });
 }
 
 QImage ChatImageCache::decode(const QByteArray &data, qint64 limitBytes)
@@ -132,6 +133,14 @@ QImage ChatImageCache::image(const QString &id)
     }
     insert(id, image);
     return image;
+}
+
+QImage ChatImageCache::decodedImage(const QString &id)
+{
+    if (const Entry *decoded = m_images.object(id))
+        return decoded->image;
+    (void)seedHeld(id);
+    return {};
 }
 
 void ChatImageCache::load(const QString &id)
@@ -190,11 +199,28 @@ void ChatImageCache::seed(const DraftImage &image)
         = QByteArray::fromBase64Encoding(image.data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return;
-    if (m_images.contains(image.id))
+    seedBytes(image.id, *decoded);
+}
+
+void ChatImageCache::seedBytes(const QString &id, const QByteArray &data)
+{
+    if (m_images.contains(id))
         return;
-    retainSeeded(image.id, *decoded);
-    if (!m_decoding.contains(image.id))
-        decodeSeeded(image.id, *decoded);
+    retainSeeded(id, data);
+    if (!m_decoding.contains(id))
+        decodeSeeded(id, data);
+}
+
+bool ChatImageCache::seedHeld(const QString &id)
+{
+    if (m_images.contains(id))
+        return true;
+    const auto seeded = m_seededBytes.constFind(id);
+    if (seeded == m_seededBytes.cend())
+        return false;
+    if (!m_decoding.contains(id))
+        decodeSeeded(id, *seeded);
+    return true;
 }
 
 void ChatImageCache::decodeSeeded(const QString &id, const QByteArray &data)
@@ -211,13 +237,22 @@ void ChatImageCache::decodeSeeded(const QString &id, const QByteArray &data)
 void ChatImageCache::seedDraft(const DraftImage &image)
 {
     m_draftOnlyIDs.insert(image.id);
-    seed(image);
+    if (!seedHeld(image.id))
+        seed(image);
+}
+
+void ChatImageCache::seedDraft(const DraftImage &image, const QByteArray &bytes)
+{
+    m_draftOnlyIDs.insert(image.id);
+    seedBytes(image.id, bytes);
 }
 
 void ChatImageCache::seedSent(const QList<DraftImage> &images)
 {
-    for (const DraftImage &image : images)
-        seed(image);
+    for (const DraftImage &image : images) {
+        if (!seedHeld(image.id))
+            seed(image);
+    }
     for (const DraftImage &image : images)
         m_draftOnlyIDs.remove(image.id);
 }

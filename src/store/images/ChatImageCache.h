@@ -52,6 +52,9 @@ public:
     // The decoded image, or one decoded from seeded bytes (seeded bytes that are no image
     // are forgotten); a null image when there is neither.
     [[nodiscard]] QImage image(const QString &id);
+    // The decoded image without decoding here: when only seeded bytes are held, a null image
+    // now, and they are decoded again on a worker (revisionChanged follows).
+    [[nodiscard]] QImage decodedImage(const QString &id);
 
     // Fetches the id unless it is decoded, already loading or decoding, or draft-only; one
     // request per id at a time. Returns at once. An id that would change the request's path
@@ -61,9 +64,15 @@ public:
     // Makes a locally known image (its Base64 data) available under its id. Text that is not
     // strict Base64 is skipped; an id already decoded changes nothing.
     void seed(const DraftImage &image);
-    // Marks the id as draft-only (never fetched), then seeds it.
+    // Marks the id as draft-only (never fetched), then seeds it. A draft image's id is the
+    // hash of its text, so an id whose bytes are already seeded (or that is decoded) keeps
+    // them and its text is not decoded again; only its decoding restarts if it was evicted.
     void seedDraft(const DraftImage &image);
-    // Seeds a sent prompt's images; the server has them from now on.
+    // The same with the encoded bytes the text holds at hand (as preparing the image made
+    // them): nothing is decoded on this thread. The bookkeeping is the same at once.
+    void seedDraft(const DraftImage &image, const QByteArray &bytes);
+    // Seeds a sent prompt's images (held ids as seedDraft does); the server has them from now
+    // on.
     void seedSent(const QList<DraftImage> &images);
 
     [[nodiscard]] bool isLoading(const QString &id) const { return m_loading.contains(id); }
@@ -88,6 +97,8 @@ Q_SIGNALS:
 private:
     void startLoad(const QString &id);
     void finishLoad(const QString &id, const QImage &image);
+    void seedBytes(const QString &id, const QByteArray &data);
+    bool seedHeld(const QString &id);
     void decodeSeeded(const QString &id, const QByteArray &data);
     void markFailed(const QString &id);
     void retainSeeded(const QString &id, const QByteArray &data);

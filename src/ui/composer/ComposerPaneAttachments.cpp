@@ -151,7 +151,8 @@ void ComposerPane::refreshDraftImageSheet()
         m_imageSheet = sheet;
     }
     auto *view = m_imageSheet->findChild<ZoomableImageView *>();
-    const QImage image = m_store->imageCache().image(opened->id);
+    // An image evicted from the cache is decoded again on a worker, not here.
+    const QImage image = m_store->imageCache().decodedImage(opened->id);
     const QSize windowSize = window()->size() * 0.8;
     const QSizeF fitted = image.isNull()
         ? QSizeF(400, 300)

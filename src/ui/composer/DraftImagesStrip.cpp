@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/composer/ComposerModel.h"
 #include "store/images/ChatImageCache.h"
+#include "store/images/ImageWorkers.h"
 #include "store/session/SessionState.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
@@ -180,14 +181,16 @@ void DraftImagesStrip::requestThumbnail(const QString &imageID)
 {
     if (!m_store || m_thumbnails.contains(imageID) || m_scaling.contains(imageID))
         return;
-    const QImage decoded = m_store->imageCache().image(imageID);
+    // Never decodes here: an evicted image is decoded again on a worker, and
+    // its revision brings it back to this.
+    const QImage decoded = m_store->imageCache().decodedImage(imageID);
     if (decoded.isNull())
         return;
     m_scaling.insert(imageID);
     const qreal dpr = devicePixelRatioF();
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
-    QThreadPool::globalInstance()->start([promise, decoded, dpr] {
+    imageWorkers().start([promise, decoded, dpr] {
         promise->start();
         promise->addResult(squareCrop(decoded, int(std::ceil(kSize * dpr))));
         promise->finish();

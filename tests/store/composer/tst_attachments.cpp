@@ -12,6 +12,7 @@
 #include "store/composer/AttachmentRouting.h"
 #include "store/composer/ComposerModel.h"
 #include "store/composer/FileAttachment.h"
+#include "store/images/ChatImageCache.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
@@ -138,6 +139,50 @@ private Q_SLOTS:
         const qint64 focus = a.state().editorFocusRequest();
         a.model().closeDraftImage();
         QCOMPARE(a.state().editorFocusRequest(), focus);
+    }
+
+    // Attached images reach the image cache as the bytes they were made
+    // from: the cache's bookkeeping holds at once and exactly (draft-only,
+    // seeded bytes equal to what the text says), nothing is ever requested,
+    // and an image removed, or a draft sent, before its decoding is done
+    // loses nothing.
+    void attachedImagesSeedTheCache()
+    {
+        AttachFixture a;
+        ChatImageCache &cache = a.f->store->imageCache();
+        const qint64 revision = cache.revision();
+        (void)a.model().attach({ encoded(40, 30, "PNG"), encoded(30, 40, "PNG", 0xff993366) });
+        const QList<DraftImage> images = a.state().draftImages();
+        QCOMPARE(images.size(), 2);
+        qint64 bytes = 0;
+        for (const DraftImage &image : images) {
+            QVERIFY(cache.seededIDs().contains(image.id));
+            bytes += QByteArray::fromBase64(image.data.toLatin1()).size();
+            cache.load(image.id);
+            QVERIFY(!cache.isLoading(image.id)); // draft-only
+        }
+        QCOMPARE(cache.seededTotal(), bytes);
+
+        // Removed before its decoding is done: the draft loses it, the
+        // decoding lands harmlessly, and the other image is unharmed.
+        a.model().removeImage(images.at(0).id);
+        QCOMPARE(a.state().draftImages(), QList<DraftImage> { images.at(1) });
+        QTRY_COMPARE(cache.revision(), revision + 2);
+        QCOMPARE(cache.decodedImage(images.at(1).id).pixelColor(0, 0), QColor(0x99, 0x33, 0x66));
+
+        // Sent before its decoding is done: the prompt carries the image, and
+        // the decoding still lands.
+        (void)a.model().attach({ encoded(20, 20, "PNG", 0xff00ff00) });
+        const DraftImage third = a.state().draftImages().last();
+        a.state().setDraftText(QStringLiteral("look"));
+        a.model().send();
+        const QList<AppToServer::Prompt> sent = a.f->source.sentOf<AppToServer::Prompt>();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().images.size(), 2);
+        QCOMPARE(sent.first().images.last().data, third.data);
+        QTRY_COMPARE(cache.decodedImage(third.id).size(), QSize(20, 20));
+        for (const TestSessionServer::Request &request : a.server.requests())
+            QVERIFY(!request.path.startsWith("/api/images/"));
     }
 
     void filesSevenPlusThree()

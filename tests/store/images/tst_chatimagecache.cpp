@@ -215,6 +215,38 @@ private Q_SLOTS:
         QVERIFY(m_server.requests().isEmpty());
     }
 
+    // Draft images come with their bytes, or are already held: their text is
+    // not decoded, and the strip's look-up never decodes on the GUI thread.
+    void draftSeedsDecodeOnWorkers()
+    {
+        // Room for one 200 x 200 image (160,000 bytes decoded).
+        auto cache = makeCache(200'000);
+        const QByteArray one = png(200, 200);
+        cache->seedDraft(draft("one", one), one);
+        QCOMPARE(cache->seededIDs(), QStringList { "one" });
+        QCOMPARE(cache->seededTotal(), qint64(one.size()));
+        QTRY_COMPARE(cache->revision(), qint64(1));
+        const QByteArray two = png(200, 200, Qt::red);
+        cache->seedDraft(draft("two", two), two);
+        QTRY_COMPARE(cache->revision(), qint64(2)); // "one" was evicted
+
+        // Not decoded here: null now, back from a worker with a new revision.
+        QVERIFY(cache->decodedImage("one").isNull());
+        QTRY_COMPARE(cache->revision(), qint64(3));
+        QCOMPARE(cache->decodedImage("one").pixelColor(0, 0), QColor(Qt::darkCyan));
+
+        // A held id keeps its bytes: its text (here not even Base64) is not read.
+        DraftImage held = draft("two", two);
+        held.data = QStringLiteral("%%%");
+        cache->seedDraft(held);
+        cache->seedSent({ held });
+        QCOMPARE(cache->seededIDs(), (QStringList { "one", "two" }));
+        QCOMPARE(cache->seededTotal(), qint64(one.size() + two.size()));
+        cache->load("one");
+        QVERIFY(!cache->isLoading("one")); // still draft-only
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
     void loadEndingAfterCacheIsGone()
     {
         auto cache = makeCache();
