@@ -40,17 +40,23 @@ ParagraphStyle ChatMarkdownFlowBuilder::flowParagraphStyle() const
     return p;
 }
 
-void ChatMarkdownFlowBuilder::applyParagraphSpacing(MarkdownTextSink &text, int start) const
+void ChatMarkdownFlowBuilder::appendParagraph(MarkdownTextSink &out, const MarkdownNode &node) const
 {
-    const AttributedText &written = text.text();
+    // Written with the paragraph's spacing after it; the lines before its
+    // last one (soft or hard breaks) then keep only the line spacing.
+    const int start = out.length();
+    ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor)
+        .withParagraph(flowParagraphStyle())
+        .renderChildrenInto(out, node);
+    const AttributedText &written = out.text();
     if (written.length() <= start)
         return;
-    ParagraphStyle line;
-    line.lineSpacing = lineSpacing();
-    text.setParagraphStyle(start, line);
     const int last = lastLineStart(written.text(), start);
-    if (last < written.length())
-        text.setParagraphStyle(last, flowParagraphStyle());
+    if (last > start) {
+        ParagraphStyle line;
+        line.lineSpacing = lineSpacing();
+        out.setParagraphStyle(start, last - start, line);
+    }
 }
 
 void ChatMarkdownFlowBuilder::appendMono(MarkdownTextSink &out, const QString &text) const
@@ -65,12 +71,9 @@ void ChatMarkdownFlowBuilder::appendMono(MarkdownTextSink &out, const QString &t
 bool ChatMarkdownFlowBuilder::appendBlock(MarkdownTextSink &out, const MarkdownNode &node, bool isFirstInFlow) const
 {
     switch (node.kind()) {
-    case K::paragraph: {
-        const int start = out.length();
-        ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor).renderChildrenInto(out, node);
-        applyParagraphSpacing(out, start);
+    case K::paragraph:
+        appendParagraph(out, node);
         return true;
-    }
     case K::heading:
         appendHeading(out, node, isFirstInFlow);
         return true;
@@ -114,13 +117,13 @@ bool ChatMarkdownFlowBuilder::appendBlock(MarkdownTextSink &out, const MarkdownN
 void ChatMarkdownFlowBuilder::appendHeading(MarkdownTextSink &out, const MarkdownNode &node, bool isFirstInFlow) const
 {
     const int level = node.headingLevel();
-    const int start = out.length();
-    ChatMarkdownInlineWalker(*m_theme, m_theme->headingFont(level), m_textColor).renderChildrenInto(out, node);
     ParagraphStyle p;
     p.lineSpacing = lineSpacing();
     p.spacingBefore = isFirstInFlow ? 0.0 : m_theme->headingSpacingBefore(level);
     p.spacingAfter = m_theme->headingSpacingAfter(level);
-    out.setParagraphStyle(start, p);
+    ChatMarkdownInlineWalker(*m_theme, m_theme->headingFont(level), m_textColor)
+        .withParagraph(p)
+        .renderChildrenInto(out, node);
 }
 
 void ChatMarkdownFlowBuilder::appendFlat(MarkdownTextSink &out, const MarkdownNode &node) const
@@ -234,6 +237,7 @@ void ChatMarkdownFlowBuilder::renderList(
     const double firstLineIndent = s * t * depth;
     const double markerColumn = firstLineIndent + widest + 0.4 * t * s;
     const ParagraphStyle style = listItemStyle(firstLineIndent, markerColumn);
+    markerAttributes.paragraph = style;
     ChatMarkdownFlowBuilder inner = *this;
     inner.m_nesting = m_nesting + 1;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -246,14 +250,17 @@ void ChatMarkdownFlowBuilder::renderList(
 void ChatMarkdownFlowBuilder::renderListItem(MarkdownTextSink &out, const MarkdownNode &item, const QString &marker,
     const TextAttributes &markerAttributes, const ParagraphStyle &style, int depth) const
 {
-    const int start = out.length();
+    // The item's marker and own text are written in the item's paragraph style.
     out.append(marker, markerAttributes);
     TextAttributes tab;
     tab.font = m_theme->baseFont;
+    tab.paragraph = style;
     out.append(QStringLiteral("\t"), tab);
-    out.setParagraphStyle(start, style);
 
-    const ChatMarkdownInlineWalker walker(*m_theme, m_theme->baseFont, m_textColor);
+    const ChatMarkdownInlineWalker walker
+        = ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor).withParagraph(style);
+    TextAttributes lineBreak;
+    lineBreak.paragraph = style;
     const int bodyStart = out.length();
     QVarLengthArray<MarkdownNode, 4> nested;
     for (MarkdownNode child = item.firstChild(); !child.isNull(); child = child.next()) {
@@ -262,16 +269,22 @@ void ChatMarkdownFlowBuilder::renderListItem(MarkdownTextSink &out, const Markdo
             continue;
         }
         // The line break before a child waits: a child that shows nothing takes it back.
-        const qsizetype separator = out.length() > bodyStart ? out.separate(QStringLiteral("\n")) : -1;
+        const qsizetype separator = out.length() > bodyStart ? out.separate(QStringLiteral("\n"), lineBreak) : -1;
         const int childStart = out.length();
         switch (child.kind()) {
-        case K::list:
-            appendFlat(out, child);
+        case K::list: {
+            TextAttributes a;
+            a.font = m_theme->baseFont;
+            a.foreground = m_textColor;
+            a.paragraph = style;
+            out.append(child.plainText(), a);
             break;
+        }
         case K::codeBlock: {
             TextAttributes a;
             a.font = m_theme->inlineCodeFont(m_theme->baseFont);
             a.foreground = m_textColor;
+            a.paragraph = style;
             out.append(withoutFinalNewline(child.literal()), a);
             break;
         }
@@ -282,8 +295,6 @@ void ChatMarkdownFlowBuilder::renderListItem(MarkdownTextSink &out, const Markdo
         if (out.length() == childStart && separator >= 0)
             out.takeBack(separator);
     }
-    if (out.length() > bodyStart)
-        out.setParagraphStyle(bodyStart, style);
     // Nested lists follow all of the item's own text.
     for (const MarkdownNode &list : std::as_const(nested)) {
         out.append(QStringLiteral("\n"), {});

@@ -39,8 +39,8 @@ public:
 
 private:
     [[nodiscard]] double lineSpacing() const;
-    // Line spacing for the text from `start` on, paragraph spacing after its last line.
-    void applyParagraphSpacing(MarkdownTextSink &text, int start) const;
+    // A paragraph: line spacing, and paragraph spacing after its last line.
+    void appendParagraph(MarkdownTextSink &out, const MarkdownNode &node) const;
     void appendHeading(MarkdownTextSink &out, const MarkdownNode &node, bool isFirstInFlow) const;
     void appendQuote(MarkdownTextSink &out, const MarkdownNode &node, int depth) const;
     static void indent(MarkdownTextSink &text, int start, double amount, const ParagraphStyle &fallback);

@@ -15,6 +15,13 @@ ChatMarkdownInlineWalker ChatMarkdownInlineWalker::withFont(const QFont &font) c
     return copy;
 }
 
+ChatMarkdownInlineWalker ChatMarkdownInlineWalker::withParagraph(const ParagraphStyle &style) const
+{
+    ChatMarkdownInlineWalker copy = *this;
+    copy.m_plain.paragraph = style;
+    return copy;
+}
+
 QFont ChatMarkdownInlineWalker::strongFont() const
 {
     if (m_theme->look == ChatMarkdownLook::chat)
@@ -91,6 +98,7 @@ void ChatMarkdownInlineWalker::renderInto(MarkdownTextSink &out, const MarkdownN
         TextAttributes a;
         a.font = m_theme->inlineCodeFont(defaultFont());
         a.foreground = m_textColor;
+        a.paragraph = m_plain.paragraph;
         out.append(node.literal(), a);
         return;
     }
@@ -132,6 +140,7 @@ void ChatMarkdownInlineWalker::codeRunInto(MarkdownTextSink &out, const QString 
     a.font = m_theme->inlineCodeFont(defaultFont());
     a.foreground = m_theme->look == ChatMarkdownLook::board ? m_theme->colors.secondaryLabel : m_textColor;
     a.background = m_theme->inlineCodeBackground();
+    a.paragraph = m_plain.paragraph;
     if (m_theme->look == ChatMarkdownLook::board) {
         if (const auto url = BoardLinkTargets::url(code))
             a.link = *url;
@@ -214,6 +223,7 @@ void ChatMarkdownInlineWalker::autolinkedInto(MarkdownTextSink &out, const QStri
             out.append(text.mid(cursor, link.start - cursor), m_plain);
         TextAttributes a = linkAttributes(link.url);
         a.font = defaultFont();
+        a.paragraph = m_plain.paragraph;
         out.append(text.mid(link.start, link.length), a);
         cursor = link.start + link.length;
     }

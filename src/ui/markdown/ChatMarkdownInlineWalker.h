@@ -71,6 +71,10 @@ public:
         if (start < m_text->length())
             m_text->setParagraphStyle(start, m_text->length() - start, style);
     }
+    void setParagraphStyle(int start, int length, const ParagraphStyle &style)
+    {
+        m_text->setParagraphStyle(start, length, style);
+    }
 
 private:
     struct Waiting
@@ -98,6 +102,10 @@ public:
         m_plain.foreground = textColor;
     }
 
+    // The same walker writing every character in `style` (for a block whose
+    // paragraph style is known before its text is).
+    [[nodiscard]] ChatMarkdownInlineWalker withParagraph(const ParagraphStyle &style) const;
+
     [[nodiscard]] AttributedText render(const MarkdownNode &node) const;
     [[nodiscard]] AttributedText renderChildren(const MarkdownNode &node) const;
     // Appends the node's children to `out`: a block is built in one text,
@@ -121,7 +129,8 @@ private:
 
     const ChatMarkdownTheme *m_theme;
     QColor m_textColor;
-    // The default font in the text colour: what plain text is drawn in.
+    // The default font in the text colour (and the block's paragraph style
+    // when given): what plain text is drawn in.
     TextAttributes m_plain;
 };
 
