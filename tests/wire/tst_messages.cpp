@@ -116,8 +116,9 @@ private Q_SLOTS:
             QByteArray items;
             for (int i = 0; i < count; ++i) {
                 items += (i ? "," : "")
-                    + QStringLiteral(R"({"id":"i%1","at":%1,"kind":"tool","text":"","messageId":"msg_%2",)"
-                                     R"("callCost":{"totalUsd":0.5,"contextUsd":0,"cacheWriteUsd":0,"outputUsd":0},"tool":{"useId":"u%1","name":"Bash","input":"{}"}})")
+                    + QStringLiteral(
+                        R"({"id":"i%1","at":%1,"kind":"tool","text":"","messageId":"msg_%2",)"
+                        R"("callCost":{"totalUsd":0.5,"contextUsd":0,"cacheWriteUsd":0,"outputUsd":0},"tool":{"useId":"u%1","name":"Bash","input":"{}"}})")
                           .arg(i)
                           .arg(i / 2)
                           .toUtf8();
