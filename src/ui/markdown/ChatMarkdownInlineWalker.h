@@ -27,7 +27,6 @@ public:
     // Positions count waiting separators as written: a range from a position
     // taken before a block covers what the block wrote.
     [[nodiscard]] int length() const { return m_text->length() + m_waitingLength; }
-    [[nodiscard]] bool isEmpty() const { return length() == 0; }
 
     void append(const QString &text, const TextAttributes &attributes)
     {

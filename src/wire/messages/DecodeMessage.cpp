@@ -23,7 +23,7 @@ void makeRoomToGrow(QList<ChatItem> &items)
 
 // The items of one model call name the same call and its cost, and tools are
 // few: equal values share one copy instead of each item holding its own.
-void shareRepeatedStrings(QList<ChatItem> &items)
+void shareRepeatedValues(QList<ChatItem> &items)
 {
     QSet<QString> toolNames;
     const QString *messageId = nullptr;
@@ -57,7 +57,7 @@ void shareRepeatedStrings(QList<ChatItem> &items)
 
 void shapeChat(QList<ChatItem> &items)
 {
-    shareRepeatedStrings(items);
+    shareRepeatedValues(items);
     makeRoomToGrow(items);
 }
 
