@@ -1,6 +1,7 @@
 // Markdown on the GUI thread. Each figure beside its anchor in the same run:
 // - parse and build of a 100 KB reply, beside cmark-gfm's own parse of the
-//   same bytes ("x cmark");
+//   same bytes ("x cmark"; "x cmark cpu" compares the thread's CPU time,
+//   which a loaded machine disturbs less);
 // - re-measuring 1,000 rendered replies at a new width, per 100 rows, beside
 //   measuring them with a layout made from scratch (shaping anew);
 // - deeply nested input (quotes, lists, emphasis), beside cmark's parse.
@@ -17,6 +18,7 @@
 #include <cmark-gfm.h>
 
 #include <malloc.h>
+#include <time.h>
 
 using namespace halvery;
 
@@ -95,35 +97,64 @@ void cmarkParse(const QByteArray &utf8)
     cmark_parser_free(parser);
 }
 
-// Seconds per call of `work`, measured over at least 0.2 s.
-template <class Fn> double secondsPer(Fn &&work)
+// CPU seconds this thread has run: on a loaded machine, wall time also counts
+// the time the thread waited for a core.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct PerCall
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Seconds per call of `work` (wall and thread CPU), measured over at least 0.2 s.
+template <class Fn> PerCall secondsPer(Fn &&work)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu = threadCpuSeconds();
     qint64 calls = 0;
     while (timer.nsecsElapsed() < 200'000'000) {
         work();
         ++calls;
     }
-    return double(timer.nsecsElapsed()) / 1e9 / double(calls);
+    return { double(timer.nsecsElapsed()) / 1e9 / double(calls), (threadCpuSeconds() - cpu) / double(calls) };
 }
 
+// The anchor runs beside every rendering (cmark's parse, then ours), so both
+// meet the same load on a shared machine; only the rendering is the figure.
 void BM_ParseAndBuild(benchmark::State &state)
 {
     const QString markdown = longReply(state.range(0) * 1024);
     const QByteArray utf8 = markdown.toUtf8();
-    const double cmark = secondsPer([&] { cmarkParse(utf8); });
     (void)theme();
+    PerCall cmark;
+    PerCall ours;
     QElapsedTimer timer;
-    timer.start();
     for (auto _ : state) {
+        state.PauseTiming();
+        timer.start();
+        double cpu = threadCpuSeconds();
+        cmarkParse(utf8);
+        cmark.wall += double(timer.nsecsElapsed()) / 1e9;
+        cmark.cpu += threadCpuSeconds() - cpu;
+        state.ResumeTiming();
+        timer.start();
+        cpu = threadCpuSeconds();
         const ChatMarkdownRendering rendering = ChatMarkdownCache::render(markdown, theme());
         benchmark::DoNotOptimize(rendering.segments.constData());
+        ours.wall += double(timer.nsecsElapsed()) / 1e9;
+        ours.cpu += threadCpuSeconds() - cpu;
     }
-    const double each = double(timer.nsecsElapsed()) / 1e9 / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * utf8.size());
-    state.counters["cmark parse ms"] = cmark * 1e3;
-    state.counters["x cmark"] = each / cmark;
+    state.counters["cmark parse ms"] = cmark.wall / double(state.iterations()) * 1e3;
+    state.counters["x cmark"] = ours.wall / cmark.wall;
+    state.counters["x cmark cpu"] = ours.cpu / cmark.cpu;
 }
 
 // Milliseconds per 100 rows of `rows`, over the loop's iterations.
@@ -232,14 +263,14 @@ void BM_DeepNesting(benchmark::State &state)
 {
     const QString markdown = nested(int(state.range(0)), int(state.range(1)));
     const QByteArray utf8 = markdown.toUtf8();
-    const double cmark = secondsPer([&] { cmarkParse(utf8); });
+    const PerCall cmark = secondsPer([&] { cmarkParse(utf8); });
     (void)theme();
     for (auto _ : state) {
         const ChatMarkdownRendering rendering = ChatMarkdownCache::render(markdown, theme());
         benchmark::DoNotOptimize(rendering.segments.constData());
     }
     state.counters["bytes"] = double(utf8.size());
-    state.counters["cmark parse ms"] = cmark * 1e3;
+    state.counters["cmark parse ms"] = cmark.wall * 1e3;
 }
 
 } // namespace

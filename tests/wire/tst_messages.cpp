@@ -108,6 +108,42 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<ServerToApp::Chat>(chat->value));
     }
 
+    // Items of one model call share its id and cost, tools share their name;
+    // a long chat gets room for the rows streamed next, at most 1,024 rows.
+    void decodedChatSharesRepeatedValuesAndHasRoom()
+    {
+        const auto frame = [](int count) -> QByteArray {
+            QByteArray items;
+            for (int i = 0; i < count; ++i) {
+                items += (i ? "," : "")
+                    + QStringLiteral(
+                        R"({"id":"i%1","at":%1,"kind":"tool","text":"","messageId":"msg_%2",)"
+                        R"("callCost":{"totalUsd":0.5,"contextUsd":0,"cacheWriteUsd":0,"outputUsd":0},"tool":{"useId":"u%1","name":"Bash","input":"{}"}})")
+                          .arg(i)
+                          .arg(i / 2)
+                          .toUtf8();
+            }
+            return R"({"type":"chat","id":"s","reset":true,"items":[)" + items + "]}";
+        };
+        const auto message = decodeMessage(frame(3));
+        QVERIFY(message && std::holds_alternative<ServerToApp::Chat>(message->value));
+        const QList<ChatItem> &items = std::get<ServerToApp::Chat>(message->value).items;
+        QCOMPARE(items.size(), 3);
+        QVERIFY(items[0].messageId->isSharedWith(*items[1].messageId));
+        QCOMPARE(*items[2].messageId, QStringLiteral("msg_1"));
+        QVERIFY(items[0].tool->name.isSharedWith(items[2].tool->name));
+        QVERIFY(&*items[0].callCost == &*items[1].callCost);
+        QCOMPARE(items[2].callCost->totalUsd, 0.5);
+
+        for (const qsizetype rows : { kChatRoomFrom, qsizetype(20'000) }) {
+            const auto chat = decodeMessage(frame(int(rows)));
+            QVERIFY(chat && std::holds_alternative<ServerToApp::Chat>(chat->value));
+            const qsizetype capacity = std::get<ServerToApp::Chat>(chat->value).items.capacity();
+            QVERIFY2(capacity > rows && capacity <= rows + std::min(rows / 4 + 16, kChatRoomRows + 16),
+                qPrintable(QString::number(capacity)));
+        }
+    }
+
     void nonFiniteNumbersFailToEncode()
     {
         AppToServer seen { AppToServer::SessionSeen { QStringLiteral("s"), qQNaN(), std::nullopt } };

@@ -65,7 +65,7 @@ void AppStore::applyChatPage(ChatPage page)
     chat.removeIf([&loaded](const ChatItem &item) { return loaded.contains(item.id); });
     const qsizetype rows = chat.size() + st->chat().size();
     if (chat.capacity() < rows)
-        chat.reserve(rows >= kChatRoomFrom ? rows + rows / 4 : rows);
+        chat.reserve(chatCapacityFor(rows));
     chat.append(st->chat());
     st->setChat(std::move(chat));
     st->setEarlierRows(std::max<qint64>(page.earlierRows, 0));

@@ -4,6 +4,7 @@
 #include "ui/markdown/ChatMarkdownInlineWalker.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QVarLengthArray>
 #include <QtGui/QFontMetricsF>
 
 namespace halvery {
@@ -17,10 +18,11 @@ static QString withoutFinalNewline(QString text)
     return text;
 }
 
-static int lastLineStart(const QString &text)
+// Where the last line of the text from `start` on begins.
+static int lastLineStart(const QString &text, int start = 0)
 {
     const qsizetype nl = text.lastIndexOf(u'\n');
-    return nl < 0 ? 0 : int(nl) + 1;
+    return nl < start ? start : int(nl) + 1;
 }
 
 double ChatMarkdownFlowBuilder::lineSpacing() const
@@ -38,128 +40,142 @@ ParagraphStyle ChatMarkdownFlowBuilder::flowParagraphStyle() const
     return p;
 }
 
-void ChatMarkdownFlowBuilder::applyParagraphSpacing(AttributedText &text) const
+void ChatMarkdownFlowBuilder::appendParagraph(MarkdownTextSink &out, const MarkdownNode &node) const
 {
-    if (text.isEmpty())
+    // Written with the paragraph's spacing after it; the lines before its
+    // last one (soft or hard breaks) then keep only the line spacing.
+    const int start = out.length();
+    ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor)
+        .withParagraph(flowParagraphStyle())
+        .renderChildrenInto(out, node);
+    const AttributedText &written = out.text();
+    if (written.length() <= start)
         return;
-    ParagraphStyle line;
-    line.lineSpacing = lineSpacing();
-    text.setParagraphStyle(line);
-    const int start = lastLineStart(text.text());
-    if (start < text.length())
-        text.setParagraphStyle(start, text.length() - start, flowParagraphStyle());
+    const int last = lastLineStart(written.text(), start);
+    if (last > start) {
+        ParagraphStyle line;
+        line.lineSpacing = lineSpacing();
+        out.setParagraphStyle(start, last - start, line);
+    }
 }
 
-AttributedText ChatMarkdownFlowBuilder::mono(const QString &text) const
+void ChatMarkdownFlowBuilder::appendMono(MarkdownTextSink &out, const QString &text) const
 {
     TextAttributes a;
     a.font = m_theme->inlineCodeFont(m_theme->baseFont);
     a.foreground = m_textColor;
     a.paragraph = flowParagraphStyle();
-    return AttributedText(text, a);
+    out.append(text, a);
 }
 
-std::optional<AttributedText> ChatMarkdownFlowBuilder::block(const MarkdownNode &node, bool isFirstInFlow) const
+bool ChatMarkdownFlowBuilder::appendBlock(MarkdownTextSink &out, const MarkdownNode &node, bool isFirstInFlow) const
 {
     switch (node.kind()) {
-    case K::paragraph: {
-        AttributedText text = ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor).renderChildren(node);
-        applyParagraphSpacing(text);
-        return text;
-    }
+    case K::paragraph:
+        appendParagraph(out, node);
+        return true;
     case K::heading:
-        return headingText(node, isFirstInFlow);
-    case K::list: {
+        appendHeading(out, node, isFirstInFlow);
+        return true;
+    case K::list:
         if (m_nesting >= kMaxNesting)
-            return flat(node);
-        AttributedText out;
-        renderList(out, node, node.isOrderedList(), node.isOrderedList() ? node.listStart() : 1, 0);
-        return out;
-    }
+            appendFlat(out, node);
+        else
+            renderList(out, node, node.isOrderedList(), node.isOrderedList() ? node.listStart() : 1, 0);
+        return true;
     case K::blockQuote:
-        return m_nesting >= kMaxNesting ? flat(node) : renderQuote(node, 1);
+        if (m_nesting >= kMaxNesting)
+            appendFlat(out, node);
+        else
+            appendQuote(out, node, 1);
+        return true;
     case K::thematicBreak: {
         TextAttributes a;
         a.font = m_theme->baseFont;
         a.foreground = m_theme->colors.chipBorder;
         a.paragraph = flowParagraphStyle();
-        return AttributedText(QString(14, QChar(0x2500)), a);
+        out.append(QString(14, QChar(0x2500)), a);
+        return true;
     }
     case K::htmlBlock:
-        return mono(node.literal());
+        appendMono(out, node.literal());
+        return true;
     case K::codeBlock:
-        return mono(withoutFinalNewline(node.literal()));
+        appendMono(out, withoutFinalNewline(node.literal()));
+        return true;
     case K::table:
-        return mono(node.commonMark());
+        appendMono(out, node.commonMark());
+        return true;
     default: {
-        AttributedText text = ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor).renderChildren(node);
-        if (text.isEmpty())
-            return std::nullopt;
-        return text;
+        const int start = out.length();
+        ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor).renderChildrenInto(out, node);
+        return out.length() > start;
     }
     }
 }
 
-AttributedText ChatMarkdownFlowBuilder::headingText(const MarkdownNode &node, bool isFirstInFlow) const
+void ChatMarkdownFlowBuilder::appendHeading(MarkdownTextSink &out, const MarkdownNode &node, bool isFirstInFlow) const
 {
     const int level = node.headingLevel();
-    AttributedText text
-        = ChatMarkdownInlineWalker(*m_theme, m_theme->headingFont(level), m_textColor).renderChildren(node);
     ParagraphStyle p;
     p.lineSpacing = lineSpacing();
     p.spacingBefore = isFirstInFlow ? 0.0 : m_theme->headingSpacingBefore(level);
     p.spacingAfter = m_theme->headingSpacingAfter(level);
-    text.setParagraphStyle(p);
-    return text;
+    ChatMarkdownInlineWalker(*m_theme, m_theme->headingFont(level), m_textColor)
+        .withParagraph(p)
+        .renderChildrenInto(out, node);
 }
 
-AttributedText ChatMarkdownFlowBuilder::flat(const MarkdownNode &node) const
+void ChatMarkdownFlowBuilder::appendFlat(MarkdownTextSink &out, const MarkdownNode &node) const
 {
     TextAttributes a;
     a.font = m_theme->baseFont;
     a.foreground = m_textColor;
     a.paragraph = flowParagraphStyle();
-    return AttributedText(node.plainText(), a);
+    out.append(node.plainText(), a);
 }
 
-AttributedText ChatMarkdownFlowBuilder::renderQuote(const MarkdownNode &node, int depth) const
+void ChatMarkdownFlowBuilder::appendQuote(MarkdownTextSink &out, const MarkdownNode &node, int depth) const
 {
     ChatMarkdownFlowBuilder secondary(*m_theme, m_theme->colors.secondaryLabel);
     secondary.m_nesting = m_nesting + 1;
-    AttributedText result;
+    const int start = out.length();
     bool first = true;
-    for (const MarkdownNode &child : node.children()) {
-        std::optional<AttributedText> rendered;
-        if (child.kind() == K::blockQuote)
-            rendered
-                = secondary.m_nesting >= kMaxNesting ? secondary.flat(child) : secondary.renderQuote(child, depth + 1);
+    for (MarkdownNode child = node.firstChild(); !child.isNull(); child = child.next()) {
+        // The line break before a child waits: a child that shows nothing takes it back.
+        const qsizetype separator = first ? -1 : out.separate(QStringLiteral("\n"));
+        const int childStart = out.length();
+        bool shown = true;
+        if (child.kind() != K::blockQuote)
+            shown = secondary.appendBlock(out, child, first);
+        else if (secondary.m_nesting >= kMaxNesting)
+            secondary.appendFlat(out, child);
         else
-            rendered = secondary.block(child, first);
-        if (!rendered || rendered->isEmpty())
+            secondary.appendQuote(out, child, depth + 1);
+        if (!shown || out.length() == childStart) {
+            if (separator >= 0)
+                out.takeBack(separator);
             continue;
-        if (!first)
-            result.append(QStringLiteral("\n"));
-        result.append(*rendered);
+        }
         first = false;
     }
-    result.modify(0, result.length(), [depth](TextAttributes &a) {
+    out.modify(start, [depth](TextAttributes &a) {
         if (a.quoteDepth == 0)
             a.quoteDepth = depth;
     });
-    indent(result, 12, flowParagraphStyle());
-    return result;
+    indent(out, start, 12, flowParagraphStyle());
 }
 
-void ChatMarkdownFlowBuilder::indent(AttributedText &text, double amount, const ParagraphStyle &fallback)
+void ChatMarkdownFlowBuilder::indent(MarkdownTextSink &text, int start, double amount, const ParagraphStyle &fallback)
 {
-    text.modify(0, text.length(), [&](TextAttributes &a) {
+    text.modify(start, [&](TextAttributes &a) {
         ParagraphStyle p = a.paragraph.value_or(fallback);
         p.firstLineHeadIndent += amount;
         p.headIndent += amount;
         for (double &tab : p.tabStops)
             tab += amount;
         p.spacingBefore = 0;
-        a.paragraph = p;
+        a.paragraph = std::move(p);
     });
 }
 
@@ -177,12 +193,12 @@ ParagraphStyle ChatMarkdownFlowBuilder::listItemStyle(double firstLineIndent, do
 }
 
 void ChatMarkdownFlowBuilder::renderList(
-    AttributedText &out, const MarkdownNode &list, bool ordered, int startIndex, int depth) const
+    MarkdownTextSink &out, const MarkdownNode &list, bool ordered, int startIndex, int depth) const
 {
-    QList<MarkdownNode> items;
-    for (const MarkdownNode &child : list.children())
+    QVarLengthArray<MarkdownNode, 16> items;
+    for (MarkdownNode child = list.firstChild(); !child.isNull(); child = child.next())
         if (child.kind() == K::item)
-            items << child;
+            items.append(child);
     TextAttributes markerAttributes;
     markerAttributes.font = m_theme->baseFont;
     markerAttributes.foreground = m_textColor;
@@ -203,7 +219,7 @@ void ChatMarkdownFlowBuilder::renderList(
         }
         return *it;
     };
-    QList<AttributedText> markers;
+    QVarLengthArray<QString, 16> markers;
     double widest = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
         QString marker;
@@ -214,72 +230,74 @@ void ChatMarkdownFlowBuilder::renderList(
         else
             marker = depth % 2 == 0 ? QString(QChar(0x2022)) : QString(QChar(0x25E6));
         widest = std::max(widest, widthOf(marker));
-        markers << AttributedText(marker, markerAttributes);
+        markers.append(std::move(marker));
     }
     const double s = m_theme->baseSize();
     const double t = m_theme->look == ChatMarkdownLook::board ? 0.8 : 0.75;
     const double firstLineIndent = s * t * depth;
     const double markerColumn = firstLineIndent + widest + 0.4 * t * s;
     const ParagraphStyle style = listItemStyle(firstLineIndent, markerColumn);
+    markerAttributes.paragraph = style;
     ChatMarkdownFlowBuilder inner = *this;
     inner.m_nesting = m_nesting + 1;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
-            out.append(QStringLiteral("\n"));
-        inner.renderListItem(out, items[i], markers[i], style, depth);
+            out.append(QStringLiteral("\n"), {});
+        inner.renderListItem(out, items[i], markers[i], markerAttributes, style, depth);
     }
 }
 
-void ChatMarkdownFlowBuilder::renderListItem(AttributedText &out, const MarkdownNode &item,
-    const AttributedText &marker, const ParagraphStyle &style, int depth) const
+void ChatMarkdownFlowBuilder::renderListItem(MarkdownTextSink &out, const MarkdownNode &item, const QString &marker,
+    const TextAttributes &markerAttributes, const ParagraphStyle &style, int depth) const
 {
-    const int start = out.length();
-    out.append(marker);
+    // The item's marker and own text are written in the item's paragraph style.
+    out.append(marker, markerAttributes);
     TextAttributes tab;
     tab.font = m_theme->baseFont;
+    tab.paragraph = style;
     out.append(QStringLiteral("\t"), tab);
-    out.setParagraphStyle(start, out.length() - start, style);
 
-    const ChatMarkdownInlineWalker walker(*m_theme, m_theme->baseFont, m_textColor);
-    AttributedText body;
-    QList<MarkdownNode> nested;
-    for (const MarkdownNode &child : item.children()) {
-        AttributedText rendered;
+    const ChatMarkdownInlineWalker walker
+        = ChatMarkdownInlineWalker(*m_theme, m_theme->baseFont, m_textColor).withParagraph(style);
+    TextAttributes lineBreak;
+    lineBreak.paragraph = style;
+    const int bodyStart = out.length();
+    QVarLengthArray<MarkdownNode, 4> nested;
+    for (MarkdownNode child = item.firstChild(); !child.isNull(); child = child.next()) {
+        if (child.kind() == K::list && m_nesting < kMaxNesting) {
+            nested.append(child);
+            continue;
+        }
+        // The line break before a child waits: a child that shows nothing takes it back.
+        const qsizetype separator = out.length() > bodyStart ? out.separate(QStringLiteral("\n"), lineBreak) : -1;
+        const int childStart = out.length();
         switch (child.kind()) {
-        case K::list:
-            if (m_nesting < kMaxNesting) {
-                nested << child;
-                continue;
-            }
-            rendered = flat(child);
+        case K::list: {
+            TextAttributes a;
+            a.font = m_theme->baseFont;
+            a.foreground = m_textColor;
+            a.paragraph = style;
+            out.append(child.plainText(), a);
             break;
-        case K::paragraph:
-            rendered = walker.renderChildren(child);
-            break;
+        }
         case K::codeBlock: {
             TextAttributes a;
             a.font = m_theme->inlineCodeFont(m_theme->baseFont);
             a.foreground = m_textColor;
-            rendered = AttributedText(withoutFinalNewline(child.literal()), a);
+            a.paragraph = style;
+            out.append(withoutFinalNewline(child.literal()), a);
             break;
         }
         default:
-            rendered = walker.renderChildren(child);
+            walker.renderChildrenInto(out, child);
             break;
         }
-        if (rendered.isEmpty())
-            continue;
-        if (!body.isEmpty())
-            body.append(QStringLiteral("\n"));
-        body.append(rendered);
-    }
-    if (!body.isEmpty()) {
-        body.setParagraphStyle(style);
-        out.append(body);
+        if (out.length() == childStart && separator >= 0)
+            out.takeBack(separator);
     }
     // Nested lists follow all of the item's own text.
     for (const MarkdownNode &list : std::as_const(nested)) {
-        out.append(QStringLiteral("\n"));
+        out.append(QStringLiteral("\n"), {});
         renderList(out, list, list.isOrderedList(), list.isOrderedList() ? list.listStart() : 1, depth + 1);
     }
 }
@@ -360,7 +378,10 @@ AttributedText ChatMarkdownFlowBuilder::highlighted(
 QList<ChatMarkdownSegment> ChatMarkdownBlockWalker::walk(const MarkdownNode &document)
 {
     const ChatMarkdownFlowBuilder builder(m_theme, m_theme.textColor());
-    for (const MarkdownNode &child : document.children()) {
+    MarkdownTextSink flow(m_flow);
+    TextAttributes breakMark;
+    breakMark.copyParagraphBreak = true;
+    for (MarkdownNode child = document.firstChild(); !child.isNull(); child = child.next()) {
         switch (child.kind()) {
         case K::codeBlock:
             flushFlow();
@@ -375,15 +396,13 @@ QList<ChatMarkdownSegment> ChatMarkdownBlockWalker::walk(const MarkdownNode &doc
             m_segments << ChatMarkdownSegment { ChatMarkdownSegment::Rule {}, 0 };
             break;
         default: {
-            std::optional<AttributedText> text = builder.block(child, m_flow.isEmpty());
-            if (!text)
-                break;
-            if (!m_flow.isEmpty()) {
-                TextAttributes mark;
-                mark.copyParagraphBreak = true;
-                m_flow.append(QStringLiteral("\n"), mark);
-            }
-            m_flow.append(*text);
+            // The paragraph break before a block waits: a block that shows nothing takes it back.
+            const bool first = m_flow.isEmpty();
+            const qsizetype separator = first ? -1 : flow.separate(QStringLiteral("\n"), breakMark);
+            if (builder.appendBlock(flow, child, first))
+                flow.write();
+            else if (separator >= 0)
+                flow.takeBack(separator);
             break;
         }
         }

@@ -13,6 +13,8 @@
 
 namespace halvery {
 
+class MarkdownTextSink;
+
 class ChatMarkdownFlowBuilder
 {
 public:
@@ -27,7 +29,9 @@ public:
     {
     }
 
-    [[nodiscard]] std::optional<AttributedText> block(const MarkdownNode &node, bool isFirstInFlow) const;
+    // Appends the block to `out`; false when the block shows nothing (and
+    // added nothing). Every block is written straight into the flow's text.
+    bool appendBlock(MarkdownTextSink &out, const MarkdownNode &node, bool isFirstInFlow) const;
     [[nodiscard]] ChatMarkdownTable table(const MarkdownNode &node) const;
     [[nodiscard]] static AttributedText highlighted(
         const QString &code, const std::optional<QString> &language, const ChatMarkdownTheme &theme);
@@ -35,18 +39,19 @@ public:
 
 private:
     [[nodiscard]] double lineSpacing() const;
-    void applyParagraphSpacing(AttributedText &text) const;
-    [[nodiscard]] AttributedText headingText(const MarkdownNode &node, bool isFirstInFlow) const;
-    [[nodiscard]] AttributedText renderQuote(const MarkdownNode &node, int depth) const;
-    static void indent(AttributedText &text, double amount, const ParagraphStyle &fallback);
-    [[nodiscard]] AttributedText mono(const QString &text) const;
-    [[nodiscard]] AttributedText flat(const MarkdownNode &node) const;
+    // A paragraph: line spacing, and paragraph spacing after its last line.
+    void appendParagraph(MarkdownTextSink &out, const MarkdownNode &node) const;
+    void appendHeading(MarkdownTextSink &out, const MarkdownNode &node, bool isFirstInFlow) const;
+    void appendQuote(MarkdownTextSink &out, const MarkdownNode &node, int depth) const;
+    static void indent(MarkdownTextSink &text, int start, double amount, const ParagraphStyle &fallback);
+    void appendMono(MarkdownTextSink &out, const QString &text) const;
+    void appendFlat(MarkdownTextSink &out, const MarkdownNode &node) const;
     // Appends the list to `out`: every item writes straight into it, so a
     // list costs its own length whatever its depth.
-    void renderList(AttributedText &out, const MarkdownNode &list, bool ordered, int startIndex, int depth) const;
+    void renderList(MarkdownTextSink &out, const MarkdownNode &list, bool ordered, int startIndex, int depth) const;
     [[nodiscard]] ParagraphStyle listItemStyle(double firstLineIndent, double markerColumn) const;
-    void renderListItem(AttributedText &out, const MarkdownNode &item, const AttributedText &marker,
-        const ParagraphStyle &style, int depth) const;
+    void renderListItem(MarkdownTextSink &out, const MarkdownNode &item, const QString &marker,
+        const TextAttributes &markerAttributes, const ParagraphStyle &style, int depth) const;
 
     const ChatMarkdownTheme *m_theme;
     QColor m_textColor;

@@ -11,96 +11,112 @@ namespace halvery {
 ChatMarkdownInlineWalker ChatMarkdownInlineWalker::withFont(const QFont &font) const
 {
     ChatMarkdownInlineWalker copy = *this;
-    copy.m_defaultFont = font;
+    copy.m_plain.font = font;
+    return copy;
+}
+
+ChatMarkdownInlineWalker ChatMarkdownInlineWalker::withParagraph(const ParagraphStyle &style) const
+{
+    ChatMarkdownInlineWalker copy = *this;
+    copy.m_plain.paragraph = style;
     return copy;
 }
 
 QFont ChatMarkdownInlineWalker::strongFont() const
 {
     if (m_theme->look == ChatMarkdownLook::chat)
-        return ChatMarkdownTheme::bold(m_defaultFont);
+        return ChatMarkdownTheme::bold(defaultFont());
     if (!m_theme->strongBaseFont)
-        return ChatMarkdownTheme::semibold(m_defaultFont, ChatMarkdownTheme::pointSize(m_defaultFont));
-    return m_theme->strongFontAt(ChatMarkdownTheme::pointSize(m_defaultFont), m_defaultFont);
-}
-
-AttributedText ChatMarkdownInlineWalker::plain(const QString &text) const
-{
-    TextAttributes a;
-    a.font = m_defaultFont;
-    a.foreground = m_textColor;
-    return AttributedText(text, a);
+        return ChatMarkdownTheme::semibold(defaultFont(), ChatMarkdownTheme::pointSize(defaultFont()));
+    return m_theme->strongFontAt(ChatMarkdownTheme::pointSize(defaultFont()), defaultFont());
 }
 
 AttributedText ChatMarkdownInlineWalker::renderChildren(const MarkdownNode &node) const
 {
-    return renderChildren(node, 0);
+    AttributedText text;
+    MarkdownTextSink out(text);
+    renderChildrenInto(out, node, 0);
+    return text;
+}
+
+void ChatMarkdownInlineWalker::renderChildrenInto(MarkdownTextSink &out, const MarkdownNode &node) const
+{
+    renderChildrenInto(out, node, 0);
 }
 
 AttributedText ChatMarkdownInlineWalker::render(const MarkdownNode &node) const
 {
-    return render(node, 0);
+    AttributedText text;
+    MarkdownTextSink out(text);
+    renderInto(out, node, 0);
+    return text;
 }
 
-AttributedText ChatMarkdownInlineWalker::renderChildren(const MarkdownNode &node, int depth) const
+void ChatMarkdownInlineWalker::renderChildrenInto(MarkdownTextSink &out, const MarkdownNode &node, int depth) const
 {
-    if (depth >= kMaxDepth)
-        return plain(node.plainText());
-    AttributedText out;
-    for (const MarkdownNode &child : node.children()) {
-        AttributedText part = render(child, depth + 1);
-        if (out.isEmpty())
-            out = std::move(part); // most containers hold one child
-        else
-            out.append(part);
+    if (depth >= kMaxDepth) {
+        out.append(node.plainText(), m_plain);
+        return;
     }
-    return out;
+    for (MarkdownNode child = node.firstChild(); !child.isNull(); child = child.next())
+        renderInto(out, child, depth + 1);
 }
 
-AttributedText ChatMarkdownInlineWalker::render(const MarkdownNode &node, int depth) const
+void ChatMarkdownInlineWalker::renderInto(MarkdownTextSink &out, const MarkdownNode &node, int depth) const
 {
     using K = MarkdownNode::Kind;
     switch (node.kind()) {
     case K::text:
-        return autolinked(node.literal());
+        autolinkedInto(out, node.literal());
+        return;
     case K::strong:
-        return withFont(strongFont()).renderChildren(node, depth);
+        withFont(strongFont()).renderChildrenInto(out, node, depth);
+        return;
     case K::emphasis:
-        return withFont(ChatMarkdownTheme::italic(m_defaultFont)).renderChildren(node, depth);
+        withFont(ChatMarkdownTheme::italic(defaultFont())).renderChildrenInto(out, node, depth);
+        return;
     case K::code:
-        return codeRun(node.literal());
+        codeRunInto(out, node.literal());
+        return;
     case K::link:
-        return renderLink(node, depth);
+        renderLinkInto(out, node, depth);
+        return;
     case K::image: {
         QString label = node.title();
         if (label.isEmpty())
             label = node.url();
         if (label.isEmpty())
             label = QStringLiteral("Image");
-        return plain(u'[' + label + u']');
+        out.append(u'[' + label + u']', m_plain);
+        return;
     }
     case K::softBreak:
     case K::lineBreak:
-        return plain(QStringLiteral("\n"));
+        out.append(QStringLiteral("\n"), m_plain);
+        return;
     case K::htmlInline: {
         TextAttributes a;
-        a.font = m_theme->inlineCodeFont(m_defaultFont);
+        a.font = m_theme->inlineCodeFont(defaultFont());
         a.foreground = m_textColor;
-        return AttributedText(node.literal(), a);
+        a.paragraph = m_plain.paragraph;
+        out.append(node.literal(), a);
+        return;
     }
     case K::strikethrough: {
-        AttributedText out = renderChildren(node, depth);
-        out.modify(0, out.length(), [](TextAttributes &a) { a.strikethrough = true; });
-        return out;
+        const int start = out.length();
+        renderChildrenInto(out, node, depth);
+        out.modify(start, [](TextAttributes &a) { a.strikethrough = true; });
+        return;
     }
     default: {
-        AttributedText out = renderChildren(node, depth);
+        const int start = out.length();
+        renderChildrenInto(out, node, depth);
         // A block without inline content shows its source; a container whose
         // content is all empty shows nothing (its source can be as long as
         // its depth squared).
-        if (out.isEmpty() && !node.hasChildren())
-            return plain(node.commonMark());
-        return out;
+        if (out.length() == start && !node.hasChildren())
+            out.append(node.commonMark(), m_plain);
+        return;
     }
     }
 }
@@ -118,17 +134,18 @@ QString ChatMarkdownInlineWalker::codeText(const QString &code) const
     return out;
 }
 
-AttributedText ChatMarkdownInlineWalker::codeRun(const QString &code) const
+void ChatMarkdownInlineWalker::codeRunInto(MarkdownTextSink &out, const QString &code) const
 {
     TextAttributes a;
-    a.font = m_theme->inlineCodeFont(m_defaultFont);
+    a.font = m_theme->inlineCodeFont(defaultFont());
     a.foreground = m_theme->look == ChatMarkdownLook::board ? m_theme->colors.secondaryLabel : m_textColor;
     a.background = m_theme->inlineCodeBackground();
+    a.paragraph = m_plain.paragraph;
     if (m_theme->look == ChatMarkdownLook::board) {
         if (const auto url = BoardLinkTargets::url(code))
             a.link = *url;
     }
-    return AttributedText(codeText(code), a);
+    out.append(codeText(code), a);
 }
 
 TextAttributes ChatMarkdownInlineWalker::linkAttributes(const QUrl &url) const
@@ -140,25 +157,43 @@ TextAttributes ChatMarkdownInlineWalker::linkAttributes(const QUrl &url) const
     return a;
 }
 
-AttributedText ChatMarkdownInlineWalker::renderLink(const MarkdownNode &node, int depth) const
+void ChatMarkdownInlineWalker::renderLinkInto(MarkdownTextSink &out, const MarkdownNode &node, int depth) const
 {
-    AttributedText out = renderChildren(node, depth);
+    const int start = out.length();
+    renderChildrenInto(out, node, depth);
     const QString destination = node.url();
     if (destination.isEmpty())
-        return out;
+        return;
     const QUrl url(destination, QUrl::StrictMode);
     if (!url.isValid())
-        return out;
+        return;
     const TextAttributes link = linkAttributes(url);
-    out.modify(0, out.length(), [&link](TextAttributes &a) {
+    out.modify(start, [&link](TextAttributes &a) {
         a.link = link.link;
         a.foreground = link.foreground;
         a.underline = link.underline;
     });
-    return out;
 }
 
 AttributedText ChatMarkdownInlineWalker::autolinked(const QString &text) const
+{
+    AttributedText linked;
+    MarkdownTextSink out(linked);
+    autolinkedInto(out, text);
+    return linked;
+}
+
+// Whether the text may hold a web address: a quick scan before the full search.
+static bool mayHoldAddress(const QString &text)
+{
+    for (qsizetype at = text.indexOf(u':'); at >= 0; at = text.indexOf(u':', at + 1)) {
+        if (at + 2 < text.size() && text[at + 1] == u'/' && text[at + 2] == u'/')
+            return true;
+    }
+    return false;
+}
+
+void ChatMarkdownInlineWalker::autolinkedInto(MarkdownTextSink &out, const QString &text) const
 {
     struct Found
     {
@@ -167,7 +202,7 @@ AttributedText ChatMarkdownInlineWalker::autolinked(const QString &text) const
         QUrl url;
     };
     QList<Found> links;
-    if (text.contains(QLatin1String("://")))
+    if (mayHoldAddress(text))
         for (const BareLinks::Link &l : BareLinks::detect(text))
             links << Found { l.start, l.length, l.url };
     if (m_theme->look == ChatMarkdownLook::board) {
@@ -175,24 +210,25 @@ AttributedText ChatMarkdownInlineWalker::autolinked(const QString &text) const
             links << Found { p.start, p.length, p.url };
         std::stable_sort(links.begin(), links.end(), [](const Found &a, const Found &b) { return a.start < b.start; });
     }
-    if (links.isEmpty())
-        return plain(text);
-    AttributedText out;
+    if (links.isEmpty()) {
+        out.append(text, m_plain);
+        return;
+    }
     int cursor = 0;
     for (const Found &link : std::as_const(links)) {
         // A link that starts inside the previous one would repeat its text: leave it out.
         if (link.start < cursor)
             continue;
         if (cursor < link.start)
-            out.append(plain(text.mid(cursor, link.start - cursor)));
+            out.append(text.mid(cursor, link.start - cursor), m_plain);
         TextAttributes a = linkAttributes(link.url);
-        a.font = m_defaultFont;
+        a.font = defaultFont();
+        a.paragraph = m_plain.paragraph;
         out.append(text.mid(link.start, link.length), a);
         cursor = link.start + link.length;
     }
     if (cursor < text.size())
-        out.append(plain(text.mid(cursor)));
-    return out;
+        out.append(text.mid(cursor), m_plain);
 }
 
 } // namespace halvery

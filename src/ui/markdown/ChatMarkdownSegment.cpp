@@ -83,12 +83,13 @@ namespace ChatMarkdownRenderer {
 int links(const AttributedText &text)
 {
     int count = 0;
-    std::optional<QUrl> previous;
+    const QUrl *previous = nullptr;
     for (const AttributedText::Run &run : text.runs()) {
         const std::optional<QUrl> &link = run.attributes.link;
-        if (link && link->isValid() && link != previous)
+        const QUrl *valid = link && link->isValid() ? &*link : nullptr;
+        if (valid && (!previous || *valid != *previous))
             ++count;
-        previous = (link && link->isValid()) ? link : std::nullopt;
+        previous = valid;
     }
     return count;
 }

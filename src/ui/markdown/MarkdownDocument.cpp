@@ -123,6 +123,16 @@ QList<MarkdownNode> MarkdownNode::children() const
     return out;
 }
 
+MarkdownNode MarkdownNode::firstChild() const
+{
+    return MarkdownNode(m_node ? cmark_node_first_child(m_node) : nullptr);
+}
+
+MarkdownNode MarkdownNode::next() const
+{
+    return MarkdownNode(m_node ? cmark_node_next(m_node) : nullptr);
+}
+
 bool MarkdownNode::hasChildren() const
 {
     return m_node && cmark_node_first_child(m_node);

@@ -56,6 +56,9 @@ public:
     [[nodiscard]] bool isNull() const { return m_node == nullptr; }
     [[nodiscard]] Kind kind() const;
     [[nodiscard]] QList<MarkdownNode> children() const;
+    // Walking children without a list: firstChild(), then next() until null.
+    [[nodiscard]] MarkdownNode firstChild() const;
+    [[nodiscard]] MarkdownNode next() const;
     [[nodiscard]] bool hasChildren() const;
     [[nodiscard]] MarkdownNode parent() const;
 

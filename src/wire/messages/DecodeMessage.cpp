@@ -1,5 +1,7 @@
 #include "wire/messages/DecodeMessage.h"
 
+#include <QtCore/QSet>
+
 namespace halvery {
 
 Q_LOGGING_CATEGORY(lcWireMessages, "io.corbelt.quorvane.net")
@@ -10,12 +12,53 @@ namespace {
 // exact size would be copied whole by the first row appended to it, into
 // memory the process never touched: at 10,000 rows that first append costs
 // hundreds of page faults on the thread that applies it. The room is made
-// here, where large frames are decoded off that thread; the room costs a
-// quarter of the list's own size (the rows' texts are not part of it).
+// here, where large frames are decoded off that thread; it costs a quarter
+// of the list's own size, at most kChatRoomRows rows (the rows' texts are not
+// part of it): a turn streams far fewer rows than that.
 void makeRoomToGrow(QList<ChatItem> &items)
 {
     if (items.size() >= kChatRoomFrom)
-        items.reserve(items.size() + items.size() / 4);
+        items.reserve(chatCapacityFor(items.size()));
+}
+
+// The items of one model call name the same call and its cost, and tools are
+// few: equal values share one copy instead of each item holding its own.
+void shareRepeatedValues(QList<ChatItem> &items)
+{
+    QSet<QString> toolNames;
+    const QString *messageId = nullptr;
+    const QString *parentToolUseId = nullptr;
+    const SharedOptional<TurnCost> *callCost = nullptr;
+    for (ChatItem &item : items) {
+        if (item.callCost) {
+            if (callCost && *item.callCost == **callCost)
+                item.callCost = *callCost;
+            callCost = &item.callCost;
+        }
+        if (item.messageId) {
+            if (messageId && *item.messageId == *messageId)
+                item.messageId = *messageId;
+            messageId = &*item.messageId;
+        }
+        if (item.parentToolUseId) {
+            if (parentToolUseId && *item.parentToolUseId == *parentToolUseId)
+                item.parentToolUseId = *parentToolUseId;
+            parentToolUseId = &*item.parentToolUseId;
+        }
+        if (item.tool) {
+            const auto known = toolNames.constFind(item.tool->name);
+            if (known == toolNames.cend())
+                toolNames.insert(item.tool->name);
+            else if (!known->isSharedWith(item.tool->name))
+                item.tool->name = *known;
+        }
+    }
+}
+
+void shapeChat(QList<ChatItem> &items)
+{
+    shareRepeatedValues(items);
+    makeRoomToGrow(items);
 }
 
 } // namespace
@@ -25,11 +68,11 @@ std::optional<ServerToApp> decodeMessage(const QByteArray &frame)
     try {
         ServerToApp message = wire::decodeJson<ServerToApp>(frame);
         if (auto *chat = std::get_if<ServerToApp::Chat>(&message.value))
-            makeRoomToGrow(chat->items);
+            shapeChat(chat->items);
         else if (auto *tail = std::get_if<ServerToApp::ChatTail>(&message.value))
-            makeRoomToGrow(tail->tail.items);
+            shapeChat(tail->tail.items);
         else if (auto *page = std::get_if<ServerToApp::ChatPage>(&message.value))
-            makeRoomToGrow(page->page.items); // the rows already loaded join it too
+            shapeChat(page->page.items); // the rows already loaded join it too
         return message;
     } catch (const wire::DecodeError &e) {
         qCCritical(lcWireMessages, "Skipped undecodable message (%ld bytes): %s", long(frame.size()),

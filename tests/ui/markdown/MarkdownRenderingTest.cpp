@@ -53,6 +53,13 @@ private Q_SLOTS:
             "\u2022\tp1\np2\n\u25E6\tn", 0, 0);
         add("rule in quote", "> a\n>\n> ---", "text", QList<int> { 0 }, "a\n" + QString(14, QChar(0x2500)), 0, 0);
         add("line separator", QString("a\u2028b"), "text", QList<int> { 0 }, "a\nb", 0, 0);
+        // Blocks that show nothing inside items leave no line break; an empty
+        // quote between blocks still keeps its paragraph break.
+        add("blocks showing nothing in items",
+            "- a\n\n  <div>x</div>\n\n  b\n- ***\n- c\n\n  ***\n\n  d\n- \n  <!-- c -->\n", "text", QList<int> { 0 },
+            "\u2022\ta\nb\n\u2022\t\n\u2022\tc\nd\n\u2022\t", 0, 0);
+        add("empty quotes", "- x\n\n  > \n\n  y\n\n>\n\n> > \n> > z", "text", QList<int> { 0 }, "\u2022\tx\ny\n\nz", 0,
+            0);
     }
     void segments()
     {
