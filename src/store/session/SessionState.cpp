@@ -254,9 +254,10 @@ SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bo
     ChatMerge merge;
     if (items.isEmpty())
         return merge;
+    // The index first: a long chat's may still be shared with the worker building it.
+    ensureChatIndex();
     // While rows are held back, a new item older than the first loaded row
     // belongs before it and is left to the pages.
-    ensureChatIndex();
     std::optional<double> oldest;
     if (m_earlierRows >= 1 && !m_chat.isEmpty())
         oldest = m_chat.constFirst().at;
