@@ -144,10 +144,8 @@ qsizetype ChatListEntryBuilder::firstReachedRow(
     return first;
 }
 
-QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
-    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
-    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
-    const std::optional<ShowEarlierModel> &earlier)
+void ChatListEntryBuilder::buildRows(const QList<ChatRowModel> &rows, const QSet<QString> &expanded,
+    const QSet<QString> &fullResults, bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly)
 {
     ChatListEntries::RowFlags flags { expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly, {},
         {} };
@@ -194,7 +192,18 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
         }
     }
     m_lastBuiltRows = rows.size() - first + rebuilt.size();
+    m_hasBuilt = true;
+    m_rowEntries = std::move(rowEntries);
+    m_flags = std::move(flags);
+}
 
+QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
+    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
+    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+    const std::optional<ShowEarlierModel> &earlier)
+{
+    buildRows(rows, expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly);
+    const QList<ChatListEntry> &rowEntries = m_rowEntries;
     QList<ChatListEntry> entries;
     entries.reserve(rows.size() + queued.size() + 3);
     if (earlier) {
@@ -224,9 +233,6 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
         entries.append(entry);
     }
 
-    m_hasBuilt = true;
-    m_rowEntries = std::move(rowEntries);
-    m_flags = std::move(flags);
     m_queued = std::move(queuedEntries);
     return entries;
 }
