@@ -322,7 +322,7 @@ void ChatListPane::refreshInSteps()
         if (qAbs(state().chat().size() - shown) >= kRowsPerStep) {
             (void)state().chatRows();
             m_rowsGrouped = true;
-            m_rowsAhead = {};
+            m_entriesAhead = 0;
             nextTurn(&ChatListPane::refreshInSteps);
             return;
         }
@@ -333,25 +333,16 @@ void ChatListPane::refreshInSteps()
         // slices is just part of the rows the next slice sees.
         SessionState &st = state();
         const QList<ChatRowModel> &rows = st.chatRows();
-        const qsizetype ahead = m_rowsAhead.size();
-        if (ahead + kEntriesPerTurn < rows.size()) {
-            // The slices' rows grow in place; a change in between takes them afresh.
-            if (m_rowsAheadRevision != st.chatRevision || ahead == 0) {
-                m_rowsAhead.clear();
-                m_rowsAhead.reserve(rows.size());
-                m_rowsAhead.append(rows.first(ahead + kEntriesPerTurn));
-                m_rowsAheadRevision = st.chatRevision;
-            } else {
-                m_rowsAhead.append(rows.sliced(ahead, kEntriesPerTurn));
-            }
-            m_entryBuilder.buildRows(m_rowsAhead, st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st),
-                showsTurnCost(st), st.turnOpen(), m_store.isReadOnly());
+        m_entriesAhead += kEntriesPerTurn;
+        if (m_entriesAhead < rows.size()) {
+            (void)m_entryBuilder.build(rows.first(m_entriesAhead), {}, std::nullopt, st.expandedChatItemIDs(),
+                st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(),
+                std::nullopt);
             m_rowsGrouped = true;
             nextTurn(&ChatListPane::refreshInSteps);
             return;
         }
     }
-    m_rowsAhead = {};
     ListInput input = makeInput();
     if (m_input != input) {
         m_input = std::move(input);

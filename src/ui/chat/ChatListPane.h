@@ -126,9 +126,7 @@ private:
     mutable ChatListEntryBuilder m_entryBuilder;
     bool m_refreshScheduled = false;
     bool m_rowsGrouped = false; // a large refresh grouped its rows; the next turns build
-    // Leading rows whose entries that refresh built so far, as of this chat revision.
-    QList<ChatRowModel> m_rowsAhead;
-    qint64 m_rowsAheadRevision = 0;
+    qsizetype m_entriesAhead = 0; // leading rows whose entries that refresh built so far
     bool m_handOnPending = false;
     bool m_topAfterRefresh = false; // the pending top waits for the refresh in flight
     bool m_isOnScreen = false;

@@ -144,8 +144,10 @@ qsizetype ChatListEntryBuilder::firstReachedRow(
     return first;
 }
 
-void ChatListEntryBuilder::buildRows(const QList<ChatRowModel> &rows, const QSet<QString> &expanded,
-    const QSet<QString> &fullResults, bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly)
+QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
+    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
+    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+    const std::optional<ShowEarlierModel> &earlier)
 {
     ChatListEntries::RowFlags flags { expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly, {},
         {} };
@@ -192,18 +194,7 @@ void ChatListEntryBuilder::buildRows(const QList<ChatRowModel> &rows, const QSet
         }
     }
     m_lastBuiltRows = rows.size() - first + rebuilt.size();
-    m_hasBuilt = true;
-    m_rowEntries = std::move(rowEntries);
-    m_flags = std::move(flags);
-}
 
-QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
-    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
-    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
-    const std::optional<ShowEarlierModel> &earlier)
-{
-    buildRows(rows, expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly);
-    const QList<ChatListEntry> &rowEntries = m_rowEntries;
     QList<ChatListEntry> entries;
     entries.reserve(rows.size() + queued.size() + 3);
     if (earlier) {
@@ -233,6 +224,9 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
         entries.append(entry);
     }
 
+    m_hasBuilt = true;
+    m_rowEntries = std::move(rowEntries);
+    m_flags = std::move(flags);
     m_queued = std::move(queuedEntries);
     return entries;
 }

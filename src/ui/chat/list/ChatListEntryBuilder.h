@@ -22,10 +22,6 @@ public:
         const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
         bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
         const std::optional<ShowEarlierModel> &earlier);
-    // Builds and keeps only the rows' entries, as build() does, for the next
-    // build to share: a large refresh builds its rows ahead in slices.
-    void buildRows(const QList<ChatRowModel> &rows, const QSet<QString> &expanded, const QSet<QString> &fullResults,
-        bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly);
     // Forgets the last build: the next one builds every entry.
     void reset();
 
