@@ -6,6 +6,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace halvery {
 
@@ -95,6 +99,7 @@ SessionState::SessionState(std::shared_ptr<AppPreferences> preferences, QObject 
 
 SessionState::~SessionState()
 {
+    dropChatIndexJob();
     rowStarts().remove(this);
 }
 
@@ -119,6 +124,7 @@ void SessionState::setChat(QList<ChatItem> chat)
     m_chatWriteDeferred = false;
     m_isChatIndexed = false;
     m_chatIndex = {};
+    startChatIndex();
     ++chatRevision;
     runChatMemo.reset();
     if (changed)
@@ -141,14 +147,104 @@ void SessionState::runChatWriteEffects(const QList<ChatItem> *previous)
     }
 }
 
+// The id index of a long chat, built on a worker from a copy of the list (which shares
+// its rows). The copy is let go before the index is handed over, and dropped by the GUI
+// thread when it needs the index before the worker started, so that no write to the chat
+// ever copies it.
+struct SessionState::ChatIndexJob
+{
+    enum class Step { queued, running, done, dropped };
+    std::mutex mutex;
+    std::condition_variable finished;
+    Step step = Step::queued;
+    QList<ChatItem> chat;
+    QHash<QString, qsizetype> index;
+};
+
+namespace {
+
+QHash<QString, qsizetype> indexOf(const QList<ChatItem> &chat)
+{
+    QHash<QString, qsizetype> index;
+    index.reserve(chat.size());
+    for (qsizetype i = 0; i < chat.size(); ++i)
+        index.insert(chat.at(i).id, i); // a repeated id: the later row wins
+    return index;
+}
+
+QThreadPool &chatIndexPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool; // lives as long as the process: jobs may outlive states
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void SessionState::startChatIndex()
+{
+    dropChatIndexJob();
+    if (m_chat.size() < kChatIndexOffThreadFrom)
+        return;
+    auto job = std::make_shared<ChatIndexJob>();
+    job->chat = m_chat;
+    m_chatIndexJob = job;
+    chatIndexPool().start([job] {
+        QList<ChatItem> chat;
+        {
+            const std::lock_guard lock(job->mutex);
+            if (job->step != ChatIndexJob::Step::queued)
+                return;
+            job->step = ChatIndexJob::Step::running;
+            chat = std::move(job->chat);
+        }
+        QHash<QString, qsizetype> index = indexOf(chat);
+        chat = {};
+        {
+            const std::lock_guard lock(job->mutex);
+            job->index = std::move(index);
+            job->step = ChatIndexJob::Step::done;
+        }
+        job->finished.notify_all();
+    });
+}
+
+void SessionState::dropChatIndexJob()
+{
+    if (!m_chatIndexJob)
+        return;
+    {
+        const std::lock_guard lock(m_chatIndexJob->mutex);
+        if (m_chatIndexJob->step == ChatIndexJob::Step::queued) {
+            m_chatIndexJob->step = ChatIndexJob::Step::dropped;
+            m_chatIndexJob->chat = {};
+        }
+    }
+    m_chatIndexJob.reset();
+}
+
 void SessionState::ensureChatIndex()
 {
     if (m_isChatIndexed)
         return;
-    m_chatIndex.clear();
-    m_chatIndex.reserve(m_chat.size());
-    for (qsizetype i = 0; i < m_chat.size(); ++i)
-        m_chatIndex.insert(m_chat.at(i).id, i); // a repeated id: the later row wins
+    if (m_chatIndexJob) {
+        std::unique_lock lock(m_chatIndexJob->mutex);
+        if (m_chatIndexJob->step != ChatIndexJob::Step::queued) {
+            // Running or done: the rest of its work is less than doing it all here.
+            m_chatIndexJob->finished.wait(lock, [this] { return m_chatIndexJob->step == ChatIndexJob::Step::done; });
+            m_chatIndex = std::move(m_chatIndexJob->index);
+            lock.unlock();
+            m_chatIndexJob.reset();
+            m_isChatIndexed = true;
+            return;
+        }
+        lock.unlock();
+        dropChatIndexJob();
+    }
+    m_chatIndex = indexOf(m_chat);
     m_isChatIndexed = true;
 }
 
@@ -158,13 +254,14 @@ SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bo
     ChatMerge merge;
     if (items.isEmpty())
         return merge;
+    // The index first: a long chat's may still be shared with the worker building it.
+    ensureChatIndex();
     // While rows are held back, a new item older than the first loaded row
     // belongs before it and is left to the pages.
     std::optional<double> oldest;
     if (m_earlierRows >= 1 && !m_chat.isEmpty())
-        oldest = m_chat.first().at;
+        oldest = m_chat.constFirst().at;
     const qsizetype previousCount = m_chat.size();
-    ensureChatIndex();
     const auto willWrite = [&] {
         // The memo shares the list: drop it first, so the write below
         // changes the rows in place instead of copying the whole chat.
@@ -231,7 +328,7 @@ void SessionState::placeDivider(const QList<ChatItem> &previous)
     const QString &lastID = previous.last().id;
     qsizetype found = -1;
     for (qsizetype i = m_chat.size() - 1; i >= 0; --i) {
-        if (m_chat[i].id == lastID) {
+        if (m_chat.at(i).id == lastID) {
             found = i;
             break;
         }
@@ -240,8 +337,8 @@ void SessionState::placeDivider(const QList<ChatItem> &previous)
         return;
     std::optional<QString> divider;
     for (qsizetype i = found + 1; i < m_chat.size(); ++i) {
-        if (m_chat[i].kind != ChatItemKind::person) {
-            divider = m_chat[i].id;
+        if (m_chat.at(i).kind != ChatItemKind::person) {
+            divider = m_chat.at(i).id;
             break;
         }
     }

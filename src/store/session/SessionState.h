@@ -275,6 +275,8 @@ private:
     void placeDividerAfter(qsizetype previousCount);
     void runChatWriteEffects(const QList<ChatItem> *previous);
     void ensureChatIndex();
+    void startChatIndex();
+    void dropChatIndexJob();
     void foldRule(const QSet<QString> &previous, const QSet<QString> &now);
     void expandModeRule(bool previous, bool now);
 
@@ -282,10 +284,15 @@ private:
     std::unique_ptr<CommandRunTracker> m_commandRuns;
 
     QList<ChatItem> m_chat;
-    // Position of each loaded id (the later one when an id repeats), built on
+    // Position of each loaded id (the later one when an id repeats), taken on
     // the first merge after a whole write and kept up by merges.
     QHash<QString, qsizetype> m_chatIndex;
     bool m_isChatIndexed = false;
+    // A long chat's index is built off this thread as soon as the chat is set, so the
+    // first streamed item does not wait for it.
+    static constexpr qsizetype kChatIndexOffThreadFrom = 2'000;
+    struct ChatIndexJob;
+    std::shared_ptr<ChatIndexJob> m_chatIndexJob;
     bool m_chatWriteDeferred = false;
     QList<ChatItem> m_earlierRuns;
     qint64 m_sentPromptCount = 0;

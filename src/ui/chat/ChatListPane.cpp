@@ -18,6 +18,7 @@
 #include "ui/chat/list/ChatListView.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/ChatRowReveal.h"
+#include "ui/chat/rows/ReplyActionRow.h"
 #include "ui/chat/rows/WorkingStatus.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/SmallViews.h"
@@ -32,6 +33,17 @@ namespace halvery {
 
 namespace {
 constexpr int kButtonBottom = 8;
+
+bool isWorking(const SessionState &st)
+{
+    return st.info() && st.info()->status == SessionStatus::working;
+}
+
+bool showsTurnCost(const SessionState &st)
+{
+    const AppPreferences &prefs = *st.preferences();
+    return prefs.defaults().boolValue(QStringLiteral("showTurnCost"), true) && prefs.nerdMode();
+}
 
 QString labelStyle(SystemColor color, bool isDark)
 {
@@ -199,6 +211,7 @@ void ChatListPane::installHooks()
     static const bool installed = [] {
         ChatListModel::install();
         WorkingStatus::installHook();
+        ReplyActionRow::loadSymbols();
         return true;
     }();
     Q_UNUSED(installed);
@@ -252,11 +265,8 @@ void ChatListPane::applyEnvironment()
 ChatListPane::ListInput ChatListPane::makeInput() const
 {
     SessionState &st = state();
-    const AppPreferences &prefs = *st.preferences();
     // The grouping follows "splitToolRunsByAPICall" through the session's rows.
     const QList<ChatRowModel> &rows = st.chatRows();
-    const bool sessionIsWorking = st.info() && st.info()->status == SessionStatus::working;
-    const bool showsTurnCost = prefs.defaults().boolValue(QStringLiteral("showTurnCost"), true) && prefs.nerdMode();
     ListInput input;
     input.dividerRowID = ChatListEntries::dividerRowID(st.newChatDividerItemID(), st.chat(), rows);
     std::optional<ShowEarlierModel> earlier;
@@ -272,7 +282,7 @@ ChatListPane::ListInput ChatListPane::makeInput() const
         earlier = model;
     }
     input.entries = m_entryBuilder.build(rows, ChatRows::queuedItems(st.chat()), input.dividerRowID,
-        st.expandedChatItemIDs(), st.fullResultItemIDs(), sessionIsWorking, showsTurnCost, st.turnOpen(),
+        st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(),
         m_store.isReadOnly(), earlier);
     input.chatCount = st.chat().size();
     input.foldRevision = st.foldRevision();
@@ -315,10 +325,28 @@ void ChatListPane::refreshInSteps()
     // their entries and laying them out would not fit in one frame together,
     // so each takes a turn of the event loop. The list keeps showing the last
     // input it took until then.
-    if (!std::exchange(m_rowsGrouped, false)) {
+    const bool grouped = std::exchange(m_rowsGrouped, false);
+    if (!grouped) {
         const qsizetype shown = m_input ? m_input->chatCount : 0;
         if (qAbs(state().chat().size() - shown) >= kRowsPerStep) {
             (void)state().chatRows();
+            m_rowsGrouped = true;
+            m_entriesAhead = 0;
+            nextTurn(&ChatListPane::refreshInSteps);
+            return;
+        }
+    } else {
+        // The entries are built a slice of leading rows a turn: each slice is the
+        // builder's build of the rows so far, which shares every entry the slices
+        // before it built, and is never handed on. An update arriving between
+        // slices is just part of the rows the next slice sees.
+        SessionState &st = state();
+        const QList<ChatRowModel> &rows = st.chatRows();
+        m_entriesAhead += kEntriesPerTurn;
+        if (m_entriesAhead < rows.size()) {
+            (void)m_entryBuilder.build(rows.first(m_entriesAhead), {}, std::nullopt, st.expandedChatItemIDs(),
+                st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(),
+                std::nullopt);
             m_rowsGrouped = true;
             nextTurn(&ChatListPane::refreshInSteps);
             return;
@@ -329,7 +357,7 @@ void ChatListPane::refreshInSteps()
         m_input = std::move(input);
         m_handOnPending = true;
     }
-    if (m_handOnPending && m_entryBuilder.lastBuiltRows() >= kRowsPerStep) {
+    if (m_handOnPending && (grouped || m_entryBuilder.lastBuiltRows() >= kRowsPerStep)) {
         nextTurn(&ChatListPane::handOn);
         return;
     }

@@ -82,6 +82,9 @@ public:
 
     // Rows changed or built afresh from which a scheduled refresh takes more than one turn.
     static constexpr qsizetype kRowsPerStep = 2000;
+    // Rows whose entries such a refresh builds per turn (a cold heap makes the
+    // first thousands cost a few microseconds each).
+    static constexpr qsizetype kEntriesPerTurn = 1000;
     // Reveal follow-up: how many checks run, this far apart.
     static constexpr int kRevealChecks = 40;
     static constexpr qint64 kRevealIntervalMs = 25;
@@ -124,7 +127,8 @@ private:
     // Shares the unchanged entries between builds (a cache, hence mutable).
     mutable ChatListEntryBuilder m_entryBuilder;
     bool m_refreshScheduled = false;
-    bool m_rowsGrouped = false; // a large refresh grouped its rows; the next turn builds
+    bool m_rowsGrouped = false; // a large refresh grouped its rows; the next turns build
+    qsizetype m_entriesAhead = 0; // leading rows whose entries that refresh built so far
     bool m_handOnPending = false;
     bool m_topAfterRefresh = false; // the pending top waits for the refresh in flight
     bool m_isOnScreen = false;

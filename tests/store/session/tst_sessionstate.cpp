@@ -208,6 +208,38 @@ private Q_SLOTS:
         SessionState::extensionHooks() = saved;
     }
 
+    // A long chat's id index is built on a worker when the chat is set: a merge at once
+    // (the worker queued or running) and one after it finished place items as a merge
+    // into a short chat does, the later row winning for a repeated id, and a merge never
+    // copies the chat's rows.
+    void mergeIntoLongChat()
+    {
+        for (const bool waits : { false, true }) {
+            QList<ChatItem> chat;
+            chat.reserve(4'000); // room to grow, as a decoded chat has
+            for (int i = 0; i < 3'000; ++i)
+                chat << item(QStringLiteral("m%1").arg(i));
+            chat << item(QStringLiteral("m5")); // repeated id
+            SessionState s(m_prefs);
+            s.setChat(chat);
+            chat.clear();
+            if (waits)
+                QTest::qWait(50);
+            ChatItem changed = item(QStringLiteral("m5"));
+            changed.text = QStringLiteral("changed");
+            const ChatItem *rows = s.chat().constData();
+            s.mergeChat({ changed, item(QStringLiteral("new")) });
+            QCOMPARE(s.chat().size(), 3'002);
+            QCOMPARE(s.chat().at(5).text, QStringLiteral("text of m5"));
+            QCOMPARE(s.chat().at(3'000).text, QStringLiteral("changed"));
+            QCOMPARE(s.chat().last().id, QStringLiteral("new"));
+            QCOMPARE(s.chat().constData(), rows);
+            s.mergeChat({ item(QStringLiteral("m2999")), item(QStringLiteral("newer")) });
+            QCOMPARE(s.chat().size(), 3'003);
+            QCOMPARE(s.chat().last().id, QStringLiteral("newer"));
+        }
+    }
+
     void foregroundCalls()
     {
         SessionState s(m_prefs);

@@ -548,6 +548,11 @@ void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &old)
         m_firstItemIDByRowID.remove(row->model.id);
         m_runIndexByID.remove(row->model.id);
     }
+    // A page of thousands of rows: room for all of them at once, not a rehash per doubling.
+    if (m_entries.size() - same > m_firstItemIDByRowID.size()) {
+        m_firstItemIDByRowID.reserve(m_entries.size());
+        m_listedFirstItemIDs.reserve(m_entries.size());
+    }
     for (qsizetype i = same; i < m_entries.size(); ++i) {
         const ChatListEntry::Row *row = m_entries.at(i).asRow();
         if (!row)

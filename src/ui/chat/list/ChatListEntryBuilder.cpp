@@ -160,10 +160,21 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
     QList<qsizetype> rebuilt;
     const qsizetype first = firstReachedRow(rows, flags, rebuilt);
 
+    // The kept rows' entries stay where they are: the list is cut after them and
+    // grows in place (with room, as the chat does), so a streamed change neither
+    // copies nor allocates every entry. The entries cut off are compared with
+    // their new ones below.
+    QList<ChatListEntry> cut;
     QList<ChatListEntry> rowEntries;
-    rowEntries.reserve(rows.size());
-    for (qsizetype i = 0; i < first; ++i)
-        rowEntries.append(m_rowEntries.at(i));
+    if (first == 0) {
+        cut = std::move(m_rowEntries);
+    } else {
+        cut = m_rowEntries.mid(first);
+        rowEntries = std::move(m_rowEntries);
+        rowEntries.resize(first);
+    }
+    if (rowEntries.capacity() < rows.size())
+        rowEntries.reserve(rows.size() >= kRoomFrom ? rows.size() + rows.size() / 4 : rows.size());
     if (!rebuilt.isEmpty() || first < rows.size()) {
         // Placements from a prompt on are exact: no reply before it reaches past it.
         const qsizetype low = rebuilt.isEmpty() ? first : std::min(first, rebuilt.first());
@@ -177,8 +188,8 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
         for (qsizetype i = first; i < rows.size(); ++i) {
             ChatListEntry entry = ChatListEntries::rowEntry(rows.at(i), i, placements.at(i - from), flags, targets);
             // An entry equal to the last build's stays shared with it.
-            if (i < m_rowEntries.size() && m_rowEntries.at(i) == entry)
-                entry = m_rowEntries.at(i);
+            if (i - first < cut.size() && cut.at(i - first) == entry)
+                entry = cut.at(i - first);
             rowEntries.append(std::move(entry));
         }
     }

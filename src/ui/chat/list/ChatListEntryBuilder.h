@@ -34,6 +34,9 @@ private:
     [[nodiscard]] qsizetype firstReachedRow(
         const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags, QList<qsizetype> &rebuilt) const;
 
+    // Lists of this many rows or more keep a quarter of room to grow.
+    static constexpr qsizetype kRoomFrom = 1024;
+
     bool m_hasBuilt = false;
     QList<ChatListEntry> m_rowEntries; // one per row of the last build
     ChatListEntries::RowFlags m_flags;

@@ -48,9 +48,12 @@ public:
     void run(qsizetype from)
     {
         // Only a whole grouping sizes the lists; regrouping a tail keeps their growth geometric.
+        // A long chat's rows get the room its items have (a decoded chat's room to grow), so
+        // the first item streamed in after a load does not move every row.
         if (from == 0) {
-            m_rows.reserve(m_items.size());
-            m_starts.reserve(m_items.size());
+            const qsizetype room = std::max(m_items.size(), m_items.capacity());
+            m_rows.reserve(room);
+            m_starts.reserve(room);
         }
         for (qsizetype i = from; i < m_items.size(); ++i) {
             const ChatItem &item = m_items.at(i);

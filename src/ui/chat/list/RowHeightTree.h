@@ -43,8 +43,12 @@ public:
         from = std::clamp<qsizetype>(from, 0, m_heights.size());
         m_heights.resize(from);
         m_tree.resize(from + 1);
-        m_heights.reserve(from + tail.size());
-        m_tree.reserve(from + tail.size() + 1);
+        // Growth keeps room ahead, so streamed rows do not copy every height each.
+        const qsizetype need = from + tail.size() + 1;
+        if (m_tree.capacity() < need) {
+            m_heights.reserve(need + need / 4);
+            m_tree.reserve(need + need / 4);
+        }
         for (const double height : tail) {
             m_heights.append(height);
             const qsizetype node = m_heights.size();

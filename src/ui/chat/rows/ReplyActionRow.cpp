@@ -62,6 +62,12 @@ QList<ReplyActionRow::Button> ReplyActionRow::buttons(
     return out;
 }
 
+void ReplyActionRow::loadSymbols()
+{
+    for (const char *name : { "doc.on.doc", "checkmark", "arrow.triangle.branch", "arrow.uturn.backward" })
+        (void)Symbols::has(QString::fromLatin1(name));
+}
+
 void ReplyActionRow::paint(QPainter &painter, const QList<Button> &buttons, int hovered, bool isDark)
 {
     painter.save();

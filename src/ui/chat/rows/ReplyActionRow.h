@@ -45,6 +45,9 @@ public:
     [[nodiscard]] static QList<Button> buttons(const ReplyActions &actions, const QRectF &line, bool isConfirming);
     // The width the buttons take.
     [[nodiscard]] static double width(const ReplyActions &actions);
+    // Loads the buttons' symbols ahead of the first paint that shows them (a list being
+    // set up), so a streamed reply that first shows one does not parse it.
+    static void loadSymbols();
 
     static void paint(QPainter &painter, const QList<Button> &buttons, int hovered, bool isDark);
 };
