@@ -384,8 +384,10 @@ void ChatListPane::handOn()
     }
     watch();
     updateOverlays();
+    // The input just handed on is current (any change since would have
+    // scheduled a refresh, which the pending top then waits for).
     if (std::exchange(m_topAfterRefresh, false))
-        resolvePendingTop();
+        settlePendingTop(false);
 }
 
 void ChatListPane::watch()
@@ -495,6 +497,11 @@ bool ChatListPane::jumpToTop()
 
 void ChatListPane::resolvePendingTop()
 {
+    settlePendingTop(true);
+}
+
+void ChatListPane::settlePendingTop(bool refreshFirst)
+{
     SessionState &st = state();
     if (!st.isTopPending() || st.earlierRows() != 0)
         return;
@@ -504,7 +511,8 @@ void ChatListPane::resolvePendingTop()
         m_topAfterRefresh = true;
         return;
     }
-    refresh();
+    if (refreshFirst)
+        refresh();
     m_coordinator->perform(ChatListScrollTarget::top());
     st.resolvePendingTop();
 }

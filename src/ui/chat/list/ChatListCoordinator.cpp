@@ -535,12 +535,18 @@ void ChatListCoordinator::restoreHeldRow(
 void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &old)
 {
     // Entries both arrays start with keep their places: only the rest is
-    // taken out and put back.
+    // taken out and put back. So do those both end with (the rows an earlier
+    // page goes in front of): their tool runs only move by the page's size.
     const qsizetype common = std::min(old.size(), m_entries.size());
     qsizetype same = 0;
     while (same < common && old.at(same) == m_entries.at(same))
         ++same;
-    for (qsizetype i = same; i < old.size(); ++i) {
+    qsizetype sameEnd = 0;
+    while (sameEnd < common - same && old.at(old.size() - 1 - sameEnd) == m_entries.at(m_entries.size() - 1 - sameEnd))
+        ++sameEnd;
+    const qsizetype oldEnd = old.size() - sameEnd;
+    const qsizetype newEnd = m_entries.size() - sameEnd;
+    for (qsizetype i = same; i < oldEnd; ++i) {
         const ChatListEntry::Row *row = old.at(i).asRow();
         if (!row)
             continue;
@@ -548,12 +554,18 @@ void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &old)
         m_firstItemIDByRowID.remove(row->model.id);
         m_runIndexByID.remove(row->model.id);
     }
+    if (const qsizetype moved = newEnd - oldEnd; moved != 0 && sameEnd > 0) {
+        for (auto it = m_runIndexByID.begin(); it != m_runIndexByID.end(); ++it) {
+            if (it.value() >= oldEnd)
+                it.value() += moved;
+        }
+    }
     // A page of thousands of rows: room for all of them at once, not a rehash per doubling.
-    if (m_entries.size() - same > m_firstItemIDByRowID.size()) {
+    if (newEnd - same > m_firstItemIDByRowID.size()) {
         m_firstItemIDByRowID.reserve(m_entries.size());
         m_listedFirstItemIDs.reserve(m_entries.size());
     }
-    for (qsizetype i = same; i < m_entries.size(); ++i) {
+    for (qsizetype i = same; i < newEnd; ++i) {
         const ChatListEntry::Row *row = m_entries.at(i).asRow();
         if (!row)
             continue;

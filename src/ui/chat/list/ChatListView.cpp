@@ -203,13 +203,20 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
                 m_indexByID.erase(it);
         }
         m_entries = entries;
-        if (same == 0)
+        if (same == 0) {
+            // Indexed afresh from the end, so a repeated id's first index is
+            // the one left, with one hash operation a row.
             m_indexByID.clear();
-        m_indexByID.reserve(m_entries.size());
-        for (qsizetype i = same; i < m_entries.size(); ++i) {
-            const QString id = m_entries.at(i).id();
-            if (!m_indexByID.contains(id))
-                m_indexByID.insert(id, int(i));
+            m_indexByID.reserve(m_entries.size());
+            for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
+                m_indexByID.insert(m_entries.at(i).id(), int(i));
+        } else {
+            m_indexByID.reserve(m_entries.size());
+            for (qsizetype i = same; i < m_entries.size(); ++i) {
+                const QString id = m_entries.at(i).id();
+                if (!m_indexByID.contains(id))
+                    m_indexByID.insert(id, int(i));
+            }
         }
         // Only rows that left drop their find anchors.
         if (diff.reloadsAll || !diff.removed.isEmpty())
