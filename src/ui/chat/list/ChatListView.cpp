@@ -245,10 +245,33 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         }
         reconfigureLiveCells();
         m_geometryReportPending = true;
+        m_preparedHeights.clear();
+        m_preparedEntries.clear();
     }
     layoutCells();
     viewport()->update();
     schedulePreparation();
+}
+
+void ChatListView::prepareHeights(const QList<ChatListEntry> &entries)
+{
+    if (!m_environment)
+        return;
+    const double width = contentWidth();
+    if (width != m_preparedWidth || m_typographyKey != m_preparedTypography) {
+        m_preparedEntries.clear();
+        m_preparedHeights.clear();
+        m_preparedWidth = width;
+        m_preparedTypography = m_typographyKey;
+    }
+    m_preparedEntries.reserve(m_preparedEntries.size() + entries.size());
+    m_preparedHeights.reserve(m_preparedHeights.size() + entries.size());
+    for (const ChatListEntry &entry : entries) {
+        if (m_preparedHeights.contains(entry.identity()))
+            continue;
+        m_preparedHeights.insert(entry.identity(), computeHeight(entry));
+        m_preparedEntries.append(entry);
+    }
 }
 
 double ChatListView::computeHeight(int row) const
@@ -256,6 +279,15 @@ double ChatListView::computeHeight(int row) const
     if (!m_environment || row < 0 || row >= m_entries.size())
         return kDefaultRowHeight;
     const ChatListEntry &entry = m_entries.at(row);
+    if (!m_preparedHeights.isEmpty() && m_preparedWidth == contentWidth() && m_preparedTypography == m_typographyKey) {
+        if (const auto found = m_preparedHeights.constFind(entry.identity()); found != m_preparedHeights.cend())
+            return found.value();
+    }
+    return computeHeight(entry);
+}
+
+double ChatListView::computeHeight(const ChatListEntry &entry) const
+{
     const double width = contentWidth();
     const ChatRowHeightKey key { m_sessionID, entry.id(), ChatRowHeightKey::keyWidth(width), m_typographyKey };
     if (const std::optional<double> cached = ChatRowHeightCache::shared().height(key, entry))
@@ -374,6 +406,8 @@ void ChatListView::storeMeasuredHeight(const QString &rowID, const ChatListEntry
         return;
     const ChatRowHeightKey key { m_sessionID, rowID, ChatRowHeightKey::keyWidth(width), m_typographyKey };
     ChatRowHeightCache::shared().store(height, key, entry);
+    if (!m_preparedHeights.isEmpty())
+        m_preparedHeights.remove(entry.identity()); // measured now: no longer the estimate
     const int row = m_indexByID.value(rowID, -1);
     if (row < 0 || !(m_entries.at(row) == entry) || ChatRowHeightKey::keyWidth(contentWidth()) != key.width)
         return;
