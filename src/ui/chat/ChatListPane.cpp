@@ -349,8 +349,10 @@ void ChatListPane::refreshInSteps()
             const QList<ChatListEntry> entries = m_entryBuilder.build(rows.first(m_entriesAhead), {}, std::nullopt,
                 st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(),
                 m_store.isReadOnly(), std::nullopt);
-            // Their heights too, so the list's turn only looks them up.
-            m_list->prepareHeights(entries.mid(std::min(built, entries.size())));
+            // Their heights and index too, so the list's turn only looks them up.
+            const QList<ChatListEntry> slice = entries.mid(std::min(built, entries.size()));
+            m_list->prepareHeights(slice);
+            m_coordinator->prepareRows(slice);
             m_rowsGrouped = true;
             nextTurn(&ChatListPane::refreshInSteps);
             return;
