@@ -47,7 +47,8 @@ bool showsTurnCost(const SessionState &st)
 
 QString labelStyle(SystemColor color, bool isDark)
 {
-    return QStringLiteral("color: %1; background: transparent;").arg(AppPalette::system(color, isDark).name(QColor::HexArgb));
+    return QStringLiteral("color: %1; background: transparent;")
+        .arg(AppPalette::system(color, isDark).name(QColor::HexArgb));
 }
 } // namespace
 
@@ -251,8 +252,8 @@ void ChatListPane::applyEnvironment()
             loadEarlierPage(*storePtr, guard->m_id);
     };
     m_list->configure(env, 0);
-    m_savedCopy->setStyleSheet(QStringLiteral("background: %1;")
-                                   .arg(AppPalette::system(SystemColor::controlBackground, env.isDark).name()));
+    m_savedCopy->setStyleSheet(
+        QStringLiteral("background: %1;").arg(AppPalette::system(SystemColor::controlBackground, env.isDark).name()));
     m_savedCopyLabel->setFont(look.font(TextStyle::caption));
     m_savedCopyLabel->setStyleSheet(labelStyle(SystemColor::secondaryLabel, env.isDark));
     m_emptyTitle->setFont(look.font(TextStyle::title3, FontWeight::semibold));
@@ -281,9 +282,9 @@ ChatListPane::ListInput ChatListPane::makeInput() const
             model.action = ShowEarlierModel::Action::unavailable;
         earlier = model;
     }
-    input.entries = m_entryBuilder.build(rows, ChatRows::queuedItems(st.chat()), input.dividerRowID,
-        st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(),
-        m_store.isReadOnly(), earlier);
+    input.entries
+        = m_entryBuilder.build(rows, ChatRows::queuedItems(st.chat()), input.dividerRowID, st.expandedChatItemIDs(),
+            st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(), earlier);
     input.chatCount = st.chat().size();
     input.foldRevision = st.foldRevision();
     input.sentPromptCount = st.sentPromptCount();
@@ -342,11 +343,16 @@ void ChatListPane::refreshInSteps()
         // slices is just part of the rows the next slice sees.
         SessionState &st = state();
         const QList<ChatRowModel> &rows = st.chatRows();
+        const qsizetype built = m_entriesAhead;
         m_entriesAhead += kEntriesPerTurn;
         if (m_entriesAhead < rows.size()) {
-            (void)m_entryBuilder.build(rows.first(m_entriesAhead), {}, std::nullopt, st.expandedChatItemIDs(),
-                st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(),
-                std::nullopt);
+            const QList<ChatListEntry> entries = m_entryBuilder.build(rows.first(m_entriesAhead), {}, std::nullopt,
+                st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(),
+                m_store.isReadOnly(), std::nullopt);
+            // Their heights and index too, so the list's turn only looks them up.
+            const QList<ChatListEntry> slice = entries.mid(std::min(built, entries.size()));
+            m_list->prepareHeights(slice);
+            m_coordinator->prepareRows(slice);
             m_rowsGrouped = true;
             nextTurn(&ChatListPane::refreshInSteps);
             return;
@@ -384,8 +390,10 @@ void ChatListPane::handOn()
     }
     watch();
     updateOverlays();
+    // The input just handed on is current (any change since would have
+    // scheduled a refresh, which the pending top then waits for).
     if (std::exchange(m_topAfterRefresh, false))
-        resolvePendingTop();
+        settlePendingTop(false);
 }
 
 void ChatListPane::watch()
@@ -426,8 +434,8 @@ void ChatListPane::placeOverlays()
     m_empty->raise();
     m_newMessages->adjustSize();
     const QSize size = m_newMessages->sizeHint();
-    m_newMessages->setGeometry(
-        listRect.center().x() - size.width() / 2, listRect.bottom() - kButtonBottom - size.height(), size.width(), size.height());
+    m_newMessages->setGeometry(listRect.center().x() - size.width() / 2,
+        listRect.bottom() - kButtonBottom - size.height(), size.width(), size.height());
     m_newMessages->raise();
     m_jumpToBottom->setGeometry(listRect.center().x() - JumpArrowButton::kSize / 2,
         listRect.bottom() - kButtonBottom - JumpArrowButton::kSize, JumpArrowButton::kSize, JumpArrowButton::kSize);
@@ -495,6 +503,11 @@ bool ChatListPane::jumpToTop()
 
 void ChatListPane::resolvePendingTop()
 {
+    settlePendingTop(true);
+}
+
+void ChatListPane::settlePendingTop(bool refreshFirst)
+{
     SessionState &st = state();
     if (!st.isTopPending() || st.earlierRows() != 0)
         return;
@@ -504,7 +517,8 @@ void ChatListPane::resolvePendingTop()
         m_topAfterRefresh = true;
         return;
     }
-    refresh();
+    if (refreshFirst)
+        refresh();
     m_coordinator->perform(ChatListScrollTarget::top());
     st.resolvePendingTop();
 }
@@ -588,8 +602,8 @@ void ChatListPane::reportSpan()
     while (screen->parentWidget() && screen->objectName() != u"session.screen")
         screen = screen->parentWidget();
     const QPoint inScreen = m_list->mapTo(screen, QPoint(0, 0));
-    const ChatColumn::Span span = ChatColumn::span(inScreen.x(), m_list->width(), m_list->mapToGlobal(QPoint(0, 0)).x(),
-        AppLook::current().typography());
+    const ChatColumn::Span span = ChatColumn::span(
+        inScreen.x(), m_list->width(), m_list->mapToGlobal(QPoint(0, 0)).x(), AppLook::current().typography());
     if (m_span == span.span)
         return;
     m_span = span.span;

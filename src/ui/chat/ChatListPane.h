@@ -103,6 +103,9 @@ private:
     void nextTurn(void (ChatListPane::*step)());
     // Hands the input on to the coordinator when it has not seen it yet.
     void handOn();
+    // Scrolls to the top the store waits for, once the list shows the rows
+    // loaded for it; `refreshFirst` rebuilds the input before.
+    void settlePendingTop(bool refreshFirst);
     void applyEnvironment();
     void updateOverlays();
     void placeOverlays();

@@ -1,5 +1,6 @@
 #include "ui/kit/Symbols.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -43,6 +44,25 @@ QSvgRenderer *renderer(const QString &name)
     return r.get();
 }
 
+// A rendered symbol: name, pixel size, colour and device pixel ratio.
+struct RenderKey
+{
+    QString name;
+    QSize pixels;
+    QRgb rgba = 0;
+    qreal dpr = 1;
+    bool operator==(const RenderKey &) const = default;
+};
+
+size_t qHash(const RenderKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, key.pixels.width(), key.pixels.height(), key.rgba, key.dpr);
+}
+
+// Views repaint the same few symbols at the same sizes all the time: each is
+// rendered from its SVG once and kept, up to this many.
+constexpr int kRenderedSymbols = 256;
+
 } // namespace
 
 bool Symbols::has(const QString &name)
@@ -62,12 +82,19 @@ QStringList Symbols::names()
 
 QPixmap Symbols::pixmap(const QString &name, const QSizeF &size, const QColor &color, qreal dpr)
 {
-    const QSize pixels = (size * dpr).toSize();
-    QPixmap pixmap(pixels.expandedTo(QSize(1, 1)));
-    pixmap.fill(Qt::transparent);
+    const QSize pixels = (size * dpr).toSize().expandedTo(QSize(1, 1));
     QSvgRenderer *r = renderer(name);
-    if (!r)
-        return pixmap;
+    if (!r) {
+        QPixmap blank(pixels);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    static QCache<RenderKey, QPixmap> rendered(kRenderedSymbols);
+    const RenderKey key { name, pixels, color.rgba(), dpr };
+    if (const QPixmap *found = rendered.object(key))
+        return *found;
+    QPixmap pixmap(pixels);
+    pixmap.fill(Qt::transparent);
     {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
@@ -76,6 +103,7 @@ QPixmap Symbols::pixmap(const QString &name, const QSizeF &size, const QColor &c
         p.fillRect(pixmap.rect(), color);
     }
     pixmap.setDevicePixelRatio(dpr);
+    rendered.insert(key, new QPixmap(pixmap));
     return pixmap;
 }
 

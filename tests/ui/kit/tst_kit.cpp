@@ -15,6 +15,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
+#include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -22,6 +23,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <tuple>
 
 using namespace halvery;
 
@@ -178,6 +181,24 @@ private Q_SLOTS:
         const QImage image = Symbols::pixmap(QStringLiteral("xmark"), QSizeF(16, 16), Qt::red).toImage();
         QCOMPARE(image.pixelColor(8, 8).red(), 255);
         QCOMPARE(image.pixelColor(8, 8).green(), 0);
+        // Rendered symbols are kept: the same request again, or one in
+        // another colour, size or pixel ratio, each draws its own.
+        const auto centre = [](const QColor &color, QSizeF size, qreal dpr) {
+            const QImage drawn = Symbols::pixmap(QStringLiteral("xmark"), size, color, dpr).toImage();
+            return std::make_tuple(drawn.size(), drawn.pixelColor(drawn.width() / 2, drawn.height() / 2).rgba());
+        };
+        QCOMPARE(centre(Qt::red, { 16, 16 }, 1), std::make_tuple(QSize(16, 16), QColor(Qt::red).rgba()));
+        QCOMPARE(centre(Qt::blue, { 16, 16 }, 1), std::make_tuple(QSize(16, 16), QColor(Qt::blue).rgba()));
+        QCOMPARE(centre(Qt::blue, { 20, 20 }, 1), std::make_tuple(QSize(20, 20), QColor(Qt::blue).rgba()));
+        QCOMPARE(centre(Qt::blue, { 16, 16 }, 2), std::make_tuple(QSize(32, 32), QColor(Qt::blue).rgba()));
+        QImage target(24, 24, QImage::Format_ARGB32_Premultiplied);
+        for (const QColor color : { QColor(Qt::green), QColor(Qt::red), QColor(Qt::green) }) {
+            target.fill(Qt::transparent);
+            QPainter painter(&target);
+            Symbols::paint(painter, QRectF(0, 0, 24, 24), QStringLiteral("xmark"), color);
+            painter.end();
+            QCOMPARE(target.pixelColor(12, 12).rgba(), color.rgba());
+        }
     }
 
     void alertCardButtons()

@@ -532,15 +532,98 @@ void ChatListCoordinator::restoreHeldRow(
         m_list->scroll(ChatListScrollTarget::offset(y));
 }
 
+void ChatListCoordinator::prepareRows(const QList<ChatListEntry> &entries)
+{
+    PreparedRows &p = m_prepared;
+    p.entries.reserve(p.entries.size() + entries.size());
+    p.identities.reserve(p.identities.size() + entries.size());
+    p.firstItemIDByRowID.reserve(p.firstItemIDByRowID.size() + entries.size());
+    p.listedFirstItemIDs.reserve(p.listedFirstItemIDs.size() + entries.size());
+    for (const ChatListEntry &entry : entries) {
+        const ChatListEntry::Row *row = entry.asRow();
+        if (!row || p.identities.contains(entry.identity()))
+            continue;
+        p.identities.insert(entry.identity(), p.entries.size());
+        p.entries.append(entry);
+        const QString first = ChatRows::firstItemID(row->model);
+        p.firstItemIDByRowID.insert(row->model.id, first);
+        p.listedFirstItemIDs.insert(first);
+    }
+}
+
+bool ChatListCoordinator::takePreparedRows(qsizetype from, qsizetype to)
+{
+    PreparedRows prepared = std::exchange(m_prepared, {});
+    if (prepared.identities.isEmpty())
+        return false;
+    QList<bool> listed(prepared.entries.size(), false);
+    QList<qsizetype> unprepared;
+    qsizetype found = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const ChatListEntry &entry = m_entries.at(i);
+        if (!entry.isRow())
+            continue;
+        if (const auto it = prepared.identities.constFind(entry.identity()); it != prepared.identities.cend()) {
+            listed[it.value()] = true;
+            ++found;
+        } else {
+            unprepared << i;
+        }
+    }
+    // Mostly prepared, or building afresh is as cheap.
+    if (found < 2 * unprepared.size())
+        return false;
+    // Prepared rows that are not listed after all (rebuilt or gone) leave;
+    // the rows not prepared and those kept on either side join.
+    for (qsizetype k = 0; k < listed.size(); ++k) {
+        if (listed.at(k))
+            continue;
+        const ChatRowModel &model = prepared.entries.at(k).asRow()->model;
+        prepared.firstItemIDByRowID.remove(model.id);
+        prepared.listedFirstItemIDs.remove(ChatRows::firstItemID(model));
+    }
+    const auto join = [&](qsizetype i) {
+        const ChatListEntry::Row *row = m_entries.at(i).asRow();
+        if (!row)
+            return;
+        const QString first = ChatRows::firstItemID(row->model);
+        prepared.firstItemIDByRowID.insert(row->model.id, first);
+        prepared.listedFirstItemIDs.insert(first);
+    };
+    for (const qsizetype i : std::as_const(unprepared))
+        join(i);
+    for (qsizetype i = 0; i < from; ++i)
+        join(i);
+    for (qsizetype i = to; i < m_entries.size(); ++i)
+        join(i);
+    m_firstItemIDByRowID = std::move(prepared.firstItemIDByRowID);
+    m_listedFirstItemIDs = std::move(prepared.listedFirstItemIDs);
+    m_runIndexByID.clear();
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const ChatListEntry::Row *row = m_entries.at(i).asRow();
+        if (row && row->model.kind == ChatRowModel::Kind::toolRun)
+            m_runIndexByID.insert(row->model.id, i);
+    }
+    return true;
+}
+
 void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &old)
 {
     // Entries both arrays start with keep their places: only the rest is
-    // taken out and put back.
+    // taken out and put back. So do those both end with (the rows an earlier
+    // page goes in front of): their tool runs only move by the page's size.
     const qsizetype common = std::min(old.size(), m_entries.size());
     qsizetype same = 0;
     while (same < common && old.at(same) == m_entries.at(same))
         ++same;
-    for (qsizetype i = same; i < old.size(); ++i) {
+    qsizetype sameEnd = 0;
+    while (sameEnd < common - same && old.at(old.size() - 1 - sameEnd) == m_entries.at(m_entries.size() - 1 - sameEnd))
+        ++sameEnd;
+    const qsizetype oldEnd = old.size() - sameEnd;
+    const qsizetype newEnd = m_entries.size() - sameEnd;
+    if (takePreparedRows(same, newEnd))
+        return;
+    for (qsizetype i = same; i < oldEnd; ++i) {
         const ChatListEntry::Row *row = old.at(i).asRow();
         if (!row)
             continue;
@@ -548,12 +631,18 @@ void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &old)
         m_firstItemIDByRowID.remove(row->model.id);
         m_runIndexByID.remove(row->model.id);
     }
+    if (const qsizetype moved = newEnd - oldEnd; moved != 0 && sameEnd > 0) {
+        for (auto it = m_runIndexByID.begin(); it != m_runIndexByID.end(); ++it) {
+            if (it.value() >= oldEnd)
+                it.value() += moved;
+        }
+    }
     // A page of thousands of rows: room for all of them at once, not a rehash per doubling.
-    if (m_entries.size() - same > m_firstItemIDByRowID.size()) {
+    if (newEnd - same > m_firstItemIDByRowID.size()) {
         m_firstItemIDByRowID.reserve(m_entries.size());
         m_listedFirstItemIDs.reserve(m_entries.size());
     }
-    for (qsizetype i = same; i < m_entries.size(); ++i) {
+    for (qsizetype i = same; i < newEnd; ++i) {
         const ChatListEntry::Row *row = m_entries.at(i).asRow();
         if (!row)
             continue;

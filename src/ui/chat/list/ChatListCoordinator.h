@@ -49,6 +49,9 @@ public:
     [[nodiscard]] ChatListPlatformList *list() const { return m_list; }
 
     // ---------------------------------------------------------- pane side
+    // Indexes rows a large change is about to bring, in the turns before it
+    // arrives: its update then indexes only the rows that were not prepared.
+    void prepareRows(const QList<ChatListEntry> &entries);
     void update(const QList<ChatListEntry> &entries, qint64 chatCount, qint64 foldRevision,
         std::optional<qint64> sentPromptCount, qint64 earlierRows, bool isTopPending);
     // False only when the top jump waits for earlier rows.
@@ -105,6 +108,9 @@ private:
     void unpin();
     void scrollList(const ChatListScrollTarget &target);
     void updateRowIndex(const QList<ChatListEntry> &old);
+    // Takes the prepared index for the rows in [from, to): what it holds of
+    // other rows leaves it, the rows it lacks join it.
+    bool takePreparedRows(qsizetype from, qsizetype to);
     bool restoreFoldRow();
     void endFoldHoldIfExpired();
     [[nodiscard]] QHash<QString, ChatRowFrame> rowFrames() const;
@@ -144,6 +150,14 @@ private:
     QHash<QString, QString> m_firstItemIDByRowID;
     QHash<QString, qsizetype> m_runIndexByID; // tool runs: their entry index
     QSet<QString> m_listedFirstItemIDs;
+    struct PreparedRows
+    {
+        QList<ChatListEntry> entries; // held, so no payload address is reused
+        QHash<const void *, qsizetype> identities; // index in entries
+        QHash<QString, QString> firstItemIDByRowID;
+        QSet<QString> listedFirstItemIDs;
+    };
+    PreparedRows m_prepared;
     bool m_awaitsDividerTop = false;
     std::optional<ChatListAnchor> m_pendingRestore;
     bool m_isRestoring = false;

@@ -59,6 +59,8 @@ struct ChatListEntry
     bool operator==(const ChatListEntry &other) const { return m_value == other.m_value || *m_value == *other.m_value; }
     // Whether both are copies of one entry (equal without comparing).
     [[nodiscard]] bool isSharedWith(const ChatListEntry &other) const { return m_value == other.m_value; }
+    // The shared payload's address: the same for every copy of one entry.
+    [[nodiscard]] const void *identity() const { return m_value.get(); }
 
     [[nodiscard]] static ChatListEntry earlier(ShowEarlierModel model) { return Value { Earlier { model } }; }
     [[nodiscard]] static ChatListEntry row(ChatRowModel model, ChatRowContext context, ChatRowCost cost)

@@ -203,13 +203,20 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
                 m_indexByID.erase(it);
         }
         m_entries = entries;
-        if (same == 0)
+        if (same == 0) {
+            // Indexed afresh from the end, so a repeated id's first index is
+            // the one left, with one hash operation a row.
             m_indexByID.clear();
-        m_indexByID.reserve(m_entries.size());
-        for (qsizetype i = same; i < m_entries.size(); ++i) {
-            const QString id = m_entries.at(i).id();
-            if (!m_indexByID.contains(id))
-                m_indexByID.insert(id, int(i));
+            m_indexByID.reserve(m_entries.size());
+            for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
+                m_indexByID.insert(m_entries.at(i).id(), int(i));
+        } else {
+            m_indexByID.reserve(m_entries.size());
+            for (qsizetype i = same; i < m_entries.size(); ++i) {
+                const QString id = m_entries.at(i).id();
+                if (!m_indexByID.contains(id))
+                    m_indexByID.insert(id, int(i));
+            }
         }
         // Only rows that left drop their find anchors.
         if (diff.reloadsAll || !diff.removed.isEmpty())
@@ -238,10 +245,33 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         }
         reconfigureLiveCells();
         m_geometryReportPending = true;
+        m_preparedHeights.clear();
+        m_preparedEntries.clear();
     }
     layoutCells();
     viewport()->update();
     schedulePreparation();
+}
+
+void ChatListView::prepareHeights(const QList<ChatListEntry> &entries)
+{
+    if (!m_environment)
+        return;
+    const double width = contentWidth();
+    if (width != m_preparedWidth || m_typographyKey != m_preparedTypography) {
+        m_preparedEntries.clear();
+        m_preparedHeights.clear();
+        m_preparedWidth = width;
+        m_preparedTypography = m_typographyKey;
+    }
+    m_preparedEntries.reserve(m_preparedEntries.size() + entries.size());
+    m_preparedHeights.reserve(m_preparedHeights.size() + entries.size());
+    for (const ChatListEntry &entry : entries) {
+        if (m_preparedHeights.contains(entry.identity()))
+            continue;
+        m_preparedHeights.insert(entry.identity(), computeHeight(entry));
+        m_preparedEntries.append(entry);
+    }
 }
 
 double ChatListView::computeHeight(int row) const
@@ -249,6 +279,15 @@ double ChatListView::computeHeight(int row) const
     if (!m_environment || row < 0 || row >= m_entries.size())
         return kDefaultRowHeight;
     const ChatListEntry &entry = m_entries.at(row);
+    if (!m_preparedHeights.isEmpty() && m_preparedWidth == contentWidth() && m_preparedTypography == m_typographyKey) {
+        if (const auto found = m_preparedHeights.constFind(entry.identity()); found != m_preparedHeights.cend())
+            return found.value();
+    }
+    return computeHeight(entry);
+}
+
+double ChatListView::computeHeight(const ChatListEntry &entry) const
+{
     const double width = contentWidth();
     const ChatRowHeightKey key { m_sessionID, entry.id(), ChatRowHeightKey::keyWidth(width), m_typographyKey };
     if (const std::optional<double> cached = ChatRowHeightCache::shared().height(key, entry))
@@ -367,6 +406,8 @@ void ChatListView::storeMeasuredHeight(const QString &rowID, const ChatListEntry
         return;
     const ChatRowHeightKey key { m_sessionID, rowID, ChatRowHeightKey::keyWidth(width), m_typographyKey };
     ChatRowHeightCache::shared().store(height, key, entry);
+    if (!m_preparedHeights.isEmpty())
+        m_preparedHeights.remove(entry.identity()); // measured now: no longer the estimate
     const int row = m_indexByID.value(rowID, -1);
     if (row < 0 || !(m_entries.at(row) == entry) || ChatRowHeightKey::keyWidth(contentWidth()) != key.width)
         return;

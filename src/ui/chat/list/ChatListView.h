@@ -62,6 +62,10 @@ public:
     // Cancels the deferred work and leaves the coordinator.
     void detach();
 
+    // Estimates the heights of entries a large change is about to bring, in
+    // the turns before it arrives: applying them then only looks them up.
+    void prepareHeights(const QList<ChatListEntry> &entries);
+
     // ChatListPlatformList
     void apply(const QList<ChatListEntry> &entries, const ChatListDiff &diff) override;
     void heightsChanged(const QStringList &rowIDs) override;
@@ -134,6 +138,7 @@ private:
 
     // Heights.
     [[nodiscard]] double computeHeight(int row) const;
+    [[nodiscard]] double computeHeight(const ChatListEntry &entry) const;
     void resetHeights();
     void restimateAfterWidthChange();
     void restimatePass();
@@ -183,6 +188,12 @@ private:
     QList<ChatListEntry> m_entries;
     QHash<QString, int> m_indexByID;
     RowHeightTree m_heights;
+    // Heights estimated ahead by the shared payload of their entries (held, so
+    // no address is reused), at this width and typography; dropped by the next apply.
+    QList<ChatListEntry> m_preparedEntries;
+    QHash<const void *, double> m_preparedHeights;
+    double m_preparedWidth = -1;
+    QString m_preparedTypography;
     QList<bool> m_stale; // empty, or one flag per row
     int m_staleCount = 0;
     QTimer m_restimate;

@@ -477,6 +477,36 @@ private Q_SLOTS:
         QVERIFY(!p.state().isTopPending());
         QCOMPARE(p.list().geometry().visibleMinY, 0.0);
     }
+
+    // A page built over several turns is indexed in them: once listed, every
+    // row is found by its id, with its first item, and nothing else is.
+    void largePageIsIndexedWhole()
+    {
+        ChatPaneFixture p;
+        const int earlier = int(3 * ChatListPane::kEntriesPerTurn + 10);
+        p.f.source.yield(ServerToApp {
+            ServerToApp::ChatTail { ChatTail { QStringLiteral("s"), conversation(20, earlier), earlier, {}, {} } } });
+        p.settle();
+        QVERIFY(!p.listPane().jumpToTop());
+        p.f.drain();
+        p.f.source.yield(ServerToApp { ServerToApp::ChatPage {
+            ChatPage { QStringLiteral("s"), QStringLiteral("m%1").arg(earlier), conversation(earlier), 0 } } });
+        p.f.drain();
+        p.settle();
+        const QHash<QString, QString> &index = p.listPane().coordinator().firstItemIDByRowID();
+        qsizetype rows = 0;
+        for (const ChatListEntry &entry : p.list().entries()) {
+            const ChatListEntry::Row *row = entry.asRow();
+            if (!row)
+                continue;
+            ++rows;
+            QCOMPARE(index.value(row->model.id), ChatRows::firstItemID(row->model));
+            QVERIFY2(p.list().frame(row->model.id).has_value(), qPrintable(row->model.id));
+        }
+        QCOMPARE(rows, qsizetype(earlier + 20));
+        QCOMPARE(index.size(), rows);
+        QCOMPARE(p.list().geometry().visibleMinY, 0.0);
+    }
 };
 
 HALVERY_TEST(ChatListViewTest);
