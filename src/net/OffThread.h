@@ -1,10 +1,12 @@
 #pragma once
 
 // Work that would stall the calling thread (decoding a large reply or frame)
-// runs on the global thread pool; its result comes back to the calling
-// thread through that thread's event loop.
+// runs on decodeWorkers(), never Qt's global pool (see WorkerPool.h); its
+// result comes back to the calling thread through that thread's event loop.
 //
 //     const Reply reply = co_await offThread<Reply>([bytes] { return decode(bytes); });
+
+#include "net/WorkerPool.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QThreadPool>
@@ -25,7 +27,7 @@ void runOffThread(std::function<T()> work, std::function<void(std::optional<T>, 
 {
     // Lives on the calling thread until the result has been handed over.
     QObject *receiver = new QObject;
-    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done), receiver]() mutable {
+    decodeWorkers().start([work = std::move(work), done = std::move(done), receiver]() mutable {
         std::optional<T> value;
         std::exception_ptr error;
         try {

@@ -130,7 +130,7 @@ void DirectSocketConnection::send(SocketMessage message, SocketCompletion done)
     }
     const bool written = m_socket->send(
         message.kind == SocketMessage::Kind::Text ? TcpWebSocket::Kind::text : TcpWebSocket::Kind::binary,
-        message.utf8());
+        message.decodedText.isNull() ? std::move(message.data) : message.utf8());
     if (done)
         done(written ? nullptr : std::make_exception_ptr(NetworkError(NetworkError::NetworkConnectionLost)));
 }

@@ -97,13 +97,13 @@ void LiveSocket::cancelLoop()
         waiter->resolve(true);
 }
 
-bool LiveSocket::sendText(const QByteArray &utf8)
+bool LiveSocket::sendText(QByteArray utf8)
 {
     if (!m_online) {
         qCInfo(lcNet, "Dropped a message while offline");
         return false;
     }
-    m_online->connection->send(SocketMessage::text(utf8), [](std::exception_ptr error) {
+    m_online->connection->send(SocketMessage::text(std::move(utf8)), [](std::exception_ptr error) {
         if (error)
             qCCritical(lcNet, "Send failed: %s", qUtf8Printable(describeNetworkError(error)));
     });

@@ -70,8 +70,11 @@ public:
     [[nodiscard]] bool isRunning() const { return m_running; }
     [[nodiscard]] bool isOnline() const { return m_online != nullptr; }
     // Sends one text frame when a connection is online; false otherwise
-    // (never queued). Send failures later are logged.
-    bool sendText(const QByteArray &utf8);
+    // (never queued). Send failures later are logged. A sender that leaves
+    // kFrontRoom free in front of `utf8` and hands over its only reference
+    // spares the frame a copy of the text.
+    bool sendText(QByteArray utf8);
+    static constexpr qsizetype kFrontRoom = 16;
     // Ends the current reconnect wait, or the next one if none runs.
     void wakeUp();
 

@@ -68,12 +68,12 @@ bool SocketClient::send(const AppToServer &message)
     }
     QByteArray bytes;
     try {
-        bytes = wire::encodeJson(message);
+        bytes = wire::encodeJson(message, LiveSocket::kFrontRoom);
     } catch (const std::exception &) {
         qCCritical(lcNet, "Could not encode an outgoing message");
         return false;
     }
-    return m_live.sendText(bytes);
+    return m_live.sendText(std::move(bytes));
 }
 
 } // namespace halvery

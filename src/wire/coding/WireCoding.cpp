@@ -227,14 +227,7 @@ QJsonValue parseJson(const QByteArray &bytes)
 
 QByteArray compactJson(const QJsonValue &value)
 {
-    checkFinite(value);
-    if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    // a bare scalar: wrap it and strip the brackets
-    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
+    return writeJson(value);
 }
 
 bool jsonEquals(const QJsonValue &a, const QJsonValue &b)

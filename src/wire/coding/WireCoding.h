@@ -35,6 +35,7 @@
 #include <QtCore/QString>
 
 #include "wire/coding/JsonDom.h"
+#include "wire/coding/JsonWriter.h"
 #include "wire/coding/SharedOptional.h"
 
 #include <array>
@@ -334,7 +335,10 @@ struct Codec<QString>
             failType("a string", v);
         return v.toString();
     }
-    static QJsonValue encode(const QString &s) { return s; }
+    static QJsonValue encode(const QString &s)
+    {
+        return s.size() < kLargeJsonString ? QJsonValue(s) : LargeStrings::stash(s);
+    }
 };
 
 template<>
@@ -696,11 +700,15 @@ T decodeJson(const QByteArray &bytes)
     return Codec<T>::decode(parseJson(bytes));
 }
 
-// Encodes a record as compact JSON text; throws EncodeError.
+// Encodes a record as compact JSON text; throws EncodeError. `frontRoom`
+// bytes are left free in front of the text, for a header to go there without
+// a copy of the text.
 template<class T>
-QByteArray encodeJson(const T &value)
+QByteArray encodeJson(const T &value, qsizetype frontRoom = 0)
 {
-    return compactJson(Codec<T>::encode(value));
+    // long strings go from the record to the text without a copy in between
+    LargeStrings large;
+    return writeJson(Codec<T>::encode(value), &large, frontRoom);
 }
 
 // JSON values compared as values: key order free, numbers compared numerically.
