@@ -19,15 +19,16 @@
 
 namespace halvery {
 
-// Runs `work` on the pool; `done` gets its result (or the exception it threw)
-// on the calling thread. `done` must check itself that what it touches still
-// exists.
+// Runs `work` on `pool` (decodeWorkers() by default); `done` gets its result
+// (or the exception it threw) on the calling thread. `done` must check itself
+// that what it touches still exists.
 template <class T>
-void runOffThread(std::function<T()> work, std::function<void(std::optional<T>, std::exception_ptr)> done)
+void runOffThread(std::function<T()> work, std::function<void(std::optional<T>, std::exception_ptr)> done,
+    QThreadPool &pool = decodeWorkers())
 {
     // Lives on the calling thread until the result has been handed over.
     QObject *receiver = new QObject;
-    decodeWorkers().start([work = std::move(work), done = std::move(done), receiver]() mutable {
+    pool.start([work = std::move(work), done = std::move(done), receiver]() mutable {
         std::optional<T> value;
         std::exception_ptr error;
         try {
@@ -50,19 +51,23 @@ void runOffThread(std::function<T()> work, std::function<void(std::optional<T>, 
 template <class T> class OffThread
 {
 public:
-    explicit OffThread(std::function<T()> work)
+    explicit OffThread(std::function<T()> work, QThreadPool &pool = decodeWorkers())
         : m_work(std::move(work))
+        , m_pool(&pool)
     {
     }
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter)
     {
         auto state = m_state;
-        runOffThread<T>(std::move(m_work), [state, waiter](std::optional<T> value, std::exception_ptr error) {
-            state->value = std::move(value);
-            state->error = error;
-            waiter.resume();
-        });
+        runOffThread<T>(
+            std::move(m_work),
+            [state, waiter](std::optional<T> value, std::exception_ptr error) {
+                state->value = std::move(value);
+                state->error = error;
+                waiter.resume();
+            },
+            *m_pool);
     }
     T await_resume()
     {
@@ -78,12 +83,13 @@ private:
         std::exception_ptr error;
     };
     std::function<T()> m_work;
+    QThreadPool *m_pool;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-template <class T> [[nodiscard]] OffThread<T> offThread(std::function<T()> work)
+template <class T> [[nodiscard]] OffThread<T> offThread(std::function<T()> work, QThreadPool &pool = decodeWorkers())
 {
-    return OffThread<T>(std::move(work));
+    return OffThread<T>(std::move(work), pool);
 }
 
 } // namespace halvery

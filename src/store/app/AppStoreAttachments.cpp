@@ -6,11 +6,13 @@
 #include "store/app/AppStore.h"
 
 #include "net/NetworkError.h"
+#include "net/OffThread.h"
 #include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
+#include "store/app/StoreLog.h"
 #include "store/composer/ImageAttachment.h"
 #include "store/images/ChatImageCache.h"
-#include "store/app/StoreLog.h"
+#include "store/images/ImageWorkers.h"
 
 #include <QtCore/QUuid>
 
@@ -68,7 +70,8 @@ void AppStore::finishUpload(const QString &fileID, const ChatFile &file, const Q
 {
     SessionState &st = state(id);
     QList<DraftFile> files = st.draftFiles();
-    const auto found = std::find_if(files.begin(), files.end(), [&fileID](const DraftFile &f) { return f.id == fileID; });
+    const auto found
+        = std::find_if(files.begin(), files.end(), [&fileID](const DraftFile &f) { return f.id == fileID; });
     if (found == files.end())
         return; // removed while it uploaded
     found->file = file;
@@ -142,11 +145,25 @@ void AppStore::applyDraftImages(const QString &id, const QList<ChatImage> &image
     fetchDraftImages(id, images, updatedAt);
 }
 
+namespace {
+
+// Decoding, redrawing and encoding an image takes tens of milliseconds or more:
+// done on the image workers, one image at a time, so the order holds.
+OffThread<ImageAttachment::Prepared> prepareOffThread(QByteArray bytes)
+{
+    return offThread<ImageAttachment::Prepared>(
+        [bytes = std::move(bytes)] { return ImageAttachment::prepareWithBytes(bytes); }, imageWorkers());
+}
+
+} // namespace
+
 QCoro::Task<void> AppStore::fetchDraftImages(QString id, QList<ChatImage> images, double updatedAt)
 {
     QPointer<AppStore> self(this);
     const std::shared_ptr<SessionsAPI> api = m_config.api;
     QList<DraftImage> next;
+    // Bytes of the images prepared here, so seeding them decodes nothing on this thread.
+    QHash<QString, QByteArray> preparedBytes;
     for (const ChatImage &wanted : images) {
         if (!self)
             co_return;
@@ -173,19 +190,33 @@ QCoro::Task<void> AppStore::fetchDraftImages(QString id, QList<ChatImage> images
             self->showError(failureBanner(QStringLiteral("load a draft image"), failure));
             continue;
         }
+        std::optional<ImageAttachment::Prepared> prepared;
         try {
-            next.append(ImageAttachment::prepare(*bytes));
+            prepared = co_await prepareOffThread(std::move(*bytes));
         } catch (const ImageAttachmentError &) {
-            self->showError(failureBanner(QStringLiteral("load a draft image"), std::current_exception()));
+            failure = std::current_exception();
         }
+        if (!self)
+            co_return;
+        if (!prepared) {
+            self->showError(failureBanner(QStringLiteral("load a draft image"), failure));
+            continue;
+        }
+        preparedBytes.insert(prepared->image.id, prepared->bytes);
+        next.append(std::move(prepared->image));
     }
     if (!self)
         co_return;
     const std::optional<double> newest = self->m_syncs.value(id).serverDraftUpdatedAt;
     if (!newest || *newest != updatedAt)
         co_return; // a newer draft arrived meanwhile
-    for (const DraftImage &image : next)
-        self->imageCache().seed(image);
+    for (const DraftImage &image : next) {
+        const auto held = preparedBytes.constFind(image.id);
+        if (held != preparedBytes.cend())
+            self->imageCache().seed(image, *held);
+        else
+            self->imageCache().seed(image);
+    }
     self->state(id).setDraftImages(std::move(next));
 }
 
@@ -211,14 +242,18 @@ QCoro::Task<void> AppStore::restoreImages(QString id, QList<ChatImage> images)
         try {
             if (failure)
                 std::rethrow_exception(failure);
-            const DraftImage prepared = ImageAttachment::prepare(*bytes);
-            self->imageCache().seed(prepared);
+            const ImageAttachment::Prepared prepared = co_await prepareOffThread(std::move(*bytes));
+            if (!self)
+                co_return;
+            self->imageCache().seed(prepared.image, prepared.bytes);
             SessionState &st = self->state(id);
-            st.setDraftImages(ImageAttachment::adding(prepared, st.draftImages()));
+            st.setDraftImages(ImageAttachment::adding(prepared.image, st.draftImages()));
         } catch (const ImageAttachmentError &e) {
-            self->showError(e.message());
+            if (self)
+                self->showError(e.message());
         } catch (...) {
-            self->showError(failureBanner(QStringLiteral("restore a queued image"), std::current_exception()));
+            if (self)
+                self->showError(failureBanner(QStringLiteral("restore a queued image"), std::current_exception()));
         }
     }
     if (self)

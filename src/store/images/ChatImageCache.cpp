@@ -202,6 +202,11 @@ void ChatImageCache::seed(const DraftImage &image)
     seedBytes(image.id, *decoded);
 }
 
+void ChatImageCache::seed(const DraftImage &image, const QByteArray &bytes)
+{
+    seedBytes(image.id, bytes);
+}
+
 void ChatImageCache::seedBytes(const QString &id, const QByteArray &data)
 {
     if (m_images.contains(id))

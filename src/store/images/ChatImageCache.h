@@ -64,6 +64,9 @@ public:
     // Makes a locally known image (its Base64 data) available under its id. Text that is not
     // strict Base64 is skipped; an id already decoded changes nothing.
     void seed(const DraftImage &image);
+    // The same with the encoded bytes the text holds at hand: nothing is decoded on this
+    // thread.
+    void seed(const DraftImage &image, const QByteArray &bytes);
     // Marks the id as draft-only (never fetched), then seeds it. A draft image's id is the
     // hash of its text, so an id whose bytes are already seeded (or that is decoded) keeps
     // them and its text is not decoded again; only its decoding restarts if it was evicted.

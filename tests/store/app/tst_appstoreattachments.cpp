@@ -5,6 +5,7 @@
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/composer/ImageAttachment.h"
+#include "store/images/ChatImageCache.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QBuffer>
@@ -202,7 +203,8 @@ private Q_SLOTS:
         f.drain();
         QVERIFY(f.st().draftImages().isEmpty());
         f.settle(100);
-        QCOMPARE(f.st().draftImages(), QList<DraftImage> { prepared });
+        // The image is prepared on a worker thread.
+        QTRY_COMPARE(f.st().draftImages(), QList<DraftImage> { prepared });
 
         // A missing image is skipped with a banner; two drafts in a row: only
         // the newer lands. (While editing, images apply at once.)
@@ -229,6 +231,31 @@ private Q_SLOTS:
         QVERIFY(f.fake().imageFetches.isEmpty());
     }
 
+    void restoredImagesKeepTheirOrder()
+    {
+        // Each image is prepared on a worker thread; they still land in the order restored,
+        // every one of them, with their bytes seeded for the strip.
+        UploadFixture f;
+        QList<ChatImage> restored;
+        QList<DraftImage> expected;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray bytes = pngBytes(5 + i, 3, QColor::fromHsv(i * 60, 200, 200));
+            const QString id = QStringLiteral("r%1").arg(i);
+            f.fake().images.insert(id, bytes);
+            restored.append(ChatImage { id, ImageMediaType::png });
+            expected.append(ImageAttachment::prepare(bytes));
+        }
+        f.source.yield(M { M::PromptRestored { "s", "back", restored, {} } });
+        f.drain();
+        for (int i = 0; i < 4 && f.st().draftImages().size() < 4; ++i) {
+            f.settle(100);
+            QTRY_COMPARE(f.st().draftImages().size(), i + 1);
+        }
+        QCOMPARE(f.st().draftImages(), expected);
+        for (const DraftImage &image : expected)
+            QVERIFY(f.store->imageCache().seededIDs().contains(image.id));
+    }
+
     void restoredImagesKeepTheLimit()
     {
         UploadFixture f;
@@ -241,9 +268,10 @@ private Q_SLOTS:
         f.source.yield(M { M::PromptRestored {
             "s", "back", { ChatImage { "r1", ImageMediaType::png }, ChatImage { "r2", ImageMediaType::png } }, {} } });
         f.drain();
-        f.settle(100); // r1 arrives and is the eighth
-        QCOMPARE(f.st().draftImages().size(), 8);
+        f.settle(100); // r1 arrives and is the eighth (prepared on a worker thread)
+        QTRY_COMPARE(f.st().draftImages().size(), 8);
         f.settle(100); // r2 would be the ninth
+        QTRY_VERIFY(f.store->lastError().has_value());
         QCOMPARE(f.st().draftImages().size(), 8);
         QCOMPARE(*f.store->lastError(), QStringLiteral("Up to 8 images per message"));
         f.source.sent.clear();
