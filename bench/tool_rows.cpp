@@ -117,33 +117,43 @@ ChatItem toolCall(const QString &id, int resultLines)
     return item;
 }
 
-void openedRunLayout50Calls(benchmark::State &state)
+// An opened run of 50 distinct calls, each opened, made by `call`.
+ChatListEntry openedRun(ChatItem (*call)(const QString &, int))
 {
-    bench::offscreenApplication();
-    const ChatCellEnvironment env = environment();
     ChatRowModel model;
     model.kind = ChatRowModel::Kind::toolRun;
     model.id = QStringLiteral("run-0");
     ChatRowContext context;
     context.expandedIDs.insert(model.id);
     for (int i = 0; i < 50; ++i) {
-        // Distinct summaries: 50 lines, each opened.
-        model.items << toolCall(QString::number(i), 40);
+        model.items << call(QString::number(i), 40);
         context.expandedIDs.insert(QString::number(i));
     }
-    const ChatListEntry entry = ChatListEntry::row(model, context, ChatRowCost {});
+    return ChatListEntry::row(model, context, ChatRowCost {});
+}
+
+// Lays out the run's cell afresh each iteration; `bash` asks that its lines show as Bash lines.
+void layOutRun(benchmark::State &state, const ChatListEntry &entry, bool bash)
+{
+    bench::offscreenApplication();
+    const ChatCellEnvironment env = environment();
     {
         ToolRunRowCell warm;
         warm.configure(entry, QStringLiteral("s"), env);
         warm.layOut(700);
-        if (warm.views().size() != 50)
-            state.SkipWithError("the run does not show 50 calls");
+        if (warm.views().size() != 50 || (bash && !warm.views().front()->bashLine()))
+            state.SkipWithError("the run does not show its 50 calls");
     }
     for (auto _ : state) {
         ToolRunRowCell cell;
         cell.configure(entry, QStringLiteral("s"), env);
         benchmark::DoNotOptimize(cell.layOut(700));
     }
+}
+
+void openedRunLayout50Calls(benchmark::State &state)
+{
+    layOutRun(state, openedRun(toolCall), false);
 }
 BENCHMARK(openedRunLayout50Calls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -165,44 +175,16 @@ ChatItem bashCall(const QString &id, int outputLines)
     return item;
 }
 
-ChatListEntry openedBashRun()
-{
-    ChatRowModel model;
-    model.kind = ChatRowModel::Kind::toolRun;
-    model.id = QStringLiteral("run-0");
-    ChatRowContext context;
-    context.expandedIDs.insert(model.id);
-    for (int i = 0; i < 50; ++i) {
-        model.items << bashCall(QString::number(i), 40);
-        context.expandedIDs.insert(QString::number(i));
-    }
-    return ChatListEntry::row(model, context, ChatRowCost {});
-}
-
 void openedBashRunLayout50Calls(benchmark::State &state)
 {
-    bench::offscreenApplication();
-    const ChatCellEnvironment env = environment();
-    const ChatListEntry entry = openedBashRun();
-    {
-        ToolRunRowCell warm;
-        warm.configure(entry, QStringLiteral("s"), env);
-        warm.layOut(700);
-        if (warm.views().size() != 50 || !warm.views().front()->bashLine())
-            state.SkipWithError("the run does not show 50 Bash calls");
-    }
-    for (auto _ : state) {
-        ToolRunRowCell cell;
-        cell.configure(entry, QStringLiteral("s"), env);
-        benchmark::DoNotOptimize(cell.layOut(700));
-    }
+    layOutRun(state, openedRun(bashCall), true);
 }
 BENCHMARK(openedBashRunLayout50Calls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void openedBashRunPrepared50Calls(benchmark::State &state)
 {
     bench::offscreenApplication();
-    const ChatListEntry entry = openedBashRun();
+    const ChatListEntry entry = openedRun(bashCall);
     const auto *row = entry.asRow();
     ChatRowPreparationRequest request;
     request.sessionID = QStringLiteral("s");
