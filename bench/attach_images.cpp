@@ -10,7 +10,9 @@
 // time for the save and the send call, draft_stall_ms its longest gap until
 // the server has read the whole message. On a shared
 // machine a gap also holds time the thread waited for a core: longest_gui_busy_ms
-// is the most CPU time the GUI thread itself spent within one gap.
+// is the most CPU time the GUI thread itself spent within one gap, and
+// longest_task_ms (draft_task_ms while the draft goes out) the longest single
+// event the GUI thread handled, named in the label (receiver/event type).
 // BM_AttachOnGuiThread is the anchor: the same eight JPEGs prepared
 // synchronously, which stalls for the whole batch.
 
@@ -43,14 +45,46 @@ using namespace halvery::test;
 
 namespace {
 
-QApplication &application()
+// Times every event the GUI thread handles from its loop (the longest one is
+// the longest single task), naming what took it.
+class TimedApplication final : public QApplication
 {
-    static QApplication *app = [] {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (ms > longestTaskMs) {
+            longestTaskMs = ms;
+            longestTask = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char('/')
+                + QString::number(int(event->type()));
+        }
+        return result;
+    }
+
+    double longestTaskMs = 0;
+    QString longestTask;
+
+private:
+    int m_depth = 0;
+};
+
+TimedApplication &application()
+{
+    static TimedApplication *app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "bench_attach_images";
         static char *argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
+        return new TimedApplication(argc, argv);
     }();
     return *app;
 }
@@ -196,9 +230,12 @@ struct Store
 
 void BM_AttachOnWorkerRoad(benchmark::State &state)
 {
-    application();
+    TimedApplication &app = application();
     const QList<QByteArray> &images = batch(Kind(state.range(0)));
     double totalMs = 0;
+    double longestTaskMs = 0;
+    double longestSendTaskMs = 0;
+    QString longestTask;
     double longestStallMs = 0;
     double longestSendMs = 0;
     double longestSendStallMs = 0;
@@ -235,6 +272,7 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         total.start();
         sinceTick.start();
         ticker.start();
+        app.longestTaskMs = 0;
         intake.add(QStringLiteral("s"), [images] { return PastedAttachments { images, {}, {} }; });
         while (!intake.isIdle() || !thumbnailsShown()) {
             // Sleeps until an event comes (the ticker's at the latest), so
@@ -248,6 +286,10 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         totalMs += double(total.nsecsElapsed()) / 1e6;
         longestStallMs = std::max(longestStallMs, stall);
         longestBusyMs = std::max(longestBusyMs, busy);
+        if (app.longestTaskMs > longestTaskMs) {
+            longestTaskMs = app.longestTaskMs;
+            longestTask = app.longestTask;
+        }
         if (!thumbnailsShown())
             state.SkipWithError("thumbnails missing");
 
@@ -261,11 +303,13 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         const bool sent = !s.f.source.sent.isEmpty() && link.client->send(s.f.source.sent.last());
         longestSendMs = std::max(longestSendMs, double(send.nsecsElapsed()) / 1e6);
         ticker.start();
+        app.longestTaskMs = 0;
         while (sent && link.received.loadAcquire() == 0 && send.elapsed() < 10'000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
         ticker.stop();
         longestSendStallMs = std::max(longestSendStallMs, stall);
+        longestSendTaskMs = std::max(longestSendTaskMs, app.longestTaskMs);
         textBytes = link.received.loadAcquire();
         if (!sent || textBytes == 0)
             state.SkipWithError("the draft did not reach the server");
@@ -279,6 +323,9 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
     state.counters["longest_gui_busy_ms"] = longestBusyMs;
     state.counters["draft_send_ms"] = longestSendMs;
     state.counters["draft_stall_ms"] = longestSendStallMs;
+    state.counters["longest_task_ms"] = longestTaskMs;
+    state.counters["draft_task_ms"] = longestSendTaskMs;
+    state.SetLabel(QStringLiteral("longest task: %1").arg(longestTask).toStdString());
     state.counters["draft_json_MB"] = double(textBytes) / 1e6;
 }
 // 0: JPEGs, 1: PNGs, 2: grainy JPEGs.
