@@ -161,7 +161,7 @@ void DraftImagesStrip::syncItems()
     if (!m_state || !m_store)
         return;
     const QList<DraftImage> &images = m_state->draftImages();
-    QHash<QString, Item> kept;
+    QMultiHash<QString, Item> kept; // a draft may list an id twice
     for (const Item &item : std::as_const(m_items))
         kept.insert(item.imageID, item);
     QList<Item> items;
