@@ -5,27 +5,36 @@
 // strip is shown. Reports the total time until every thumbnail is in the
 // strip and the longest stall of the GUI thread (a 1-ms timer's longest gap
 // while the batch runs; bound: 16 ms), then the draft's save after its delay
-// with the JSON a live connection encodes for it (draft_send_ms). On a shared
+// sent by a live socket client to a session server on loopback (running on a
+// thread of its own, as a server would): draft_send_ms is the GUI thread's
+// time for the save and the send call, draft_stall_ms its longest gap until
+// the server has read the whole message. On a shared
 // machine a gap also holds time the thread waited for a core: longest_gui_busy_ms
-// is the most CPU time the GUI thread itself spent within one gap.
+// is the most CPU time the GUI thread itself spent within one gap, and
+// longest_task_ms (draft_task_ms while the draft goes out) the longest single
+// event the GUI thread handled, named in the label (receiver/event type).
 // BM_AttachOnGuiThread is the anchor: the same eight JPEGs prepared
 // synchronously, which stalls for the whole batch.
 
+#include "net/socket/DirectSocketDialer.h"
+#include "net/socket/SocketClient.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/composer/AttachmentIntake.h"
 #include "store/composer/ComposerModel.h"
 #include "store/session/SessionState.h"
+#include "support/TestSessionServer.h"
 #include "ui/composer/DraftImagesStrip.h"
 #include "wire/coding/WireCoding.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -36,14 +45,46 @@ using namespace halvery::test;
 
 namespace {
 
-QApplication &application()
+// Times every event the GUI thread handles from its loop (the longest one is
+// the longest single task), naming what took it.
+class TimedApplication final : public QApplication
 {
-    static QApplication *app = [] {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (ms > longestTaskMs) {
+            longestTaskMs = ms;
+            longestTask = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char('/')
+                + QString::number(int(event->type()));
+        }
+        return result;
+    }
+
+    double longestTaskMs = 0;
+    QString longestTask;
+
+private:
+    int m_depth = 0;
+};
+
+TimedApplication &application()
+{
+    static TimedApplication *app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "bench_attach_images";
         static char *argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
+        return new TimedApplication(argc, argv);
     }();
     return *app;
 }
@@ -113,6 +154,68 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// A session server on a thread of its own, so that reading what the client
+// sends takes no time from the GUI thread, and a live client online with it.
+struct LiveLink
+{
+    LiveLink()
+    {
+        thread.start();
+        QObject context;
+        context.moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            &context,
+            [this] {
+                server = new TestSessionServer;
+                server->listen();
+                url = server->baseUrl();
+                QObject::connect(server, &TestSessionServer::frameReceived, server,
+                    [this](const QByteArray &frame) { received.storeRelease(int(frame.size())); });
+            },
+            Qt::BlockingQueuedConnection);
+        client = std::make_unique<SocketClient>(
+            url, std::make_shared<DirectSocketDialer>(clock), 20'000, SocketClient::Hooks {}, clock);
+        client->start();
+        wait([&] { return serverCall([this] { return server->openSocketCount() == 1; }); });
+        serverCall([this] {
+            server->sendText(R"({"type":"hello","serverVersion":"1","sdkVersion":"1"})");
+            return true;
+        });
+        wait([&] { return client->messages().tryNext().has_value(); });
+    }
+    ~LiveLink()
+    {
+        client.reset();
+        serverCall([this] {
+            delete server;
+            return true;
+        });
+        thread.quit();
+        thread.wait();
+    }
+    bool serverCall(const std::function<bool()> &call)
+    {
+        bool result = false;
+        QMetaObject::invokeMethod(
+            server, [&] { result = call(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+    static void wait(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    QThread thread;
+    TestSessionServer *server = nullptr;
+    QUrl url;
+    QAtomicInt received = 0;
+    VirtualClock clock;
+    std::unique_ptr<SocketClient> client;
+};
+
 struct Store
 {
     Store()
@@ -127,15 +230,20 @@ struct Store
 
 void BM_AttachOnWorkerRoad(benchmark::State &state)
 {
-    application();
+    TimedApplication &app = application();
     const QList<QByteArray> &images = batch(Kind(state.range(0)));
     double totalMs = 0;
+    double longestTaskMs = 0;
+    double longestSendTaskMs = 0;
+    QString longestTask;
     double longestStallMs = 0;
     double longestSendMs = 0;
+    double longestSendStallMs = 0;
     double longestBusyMs = 0;
     qint64 textBytes = 0;
     for (auto _ : state) {
         Store s;
+        LiveLink link;
         // The composer that takes a paste holds its session's state and
         // shows the draft's images.
         DraftImagesStrip strip(*s.f.store, QStringLiteral("s"));
@@ -144,8 +252,8 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         AttachmentIntake &intake = AttachmentIntake::of(*s.f.store);
         const auto thumbnailsShown = [&] {
             const QList<DraftImage> &draft = s.f.store->state("s").draftImages();
-            return std::all_of(
-                draft.cbegin(), draft.cend(), [&](const DraftImage &image) { return !strip.thumbnail(image.id).isNull(); });
+            return std::all_of(draft.cbegin(), draft.cend(),
+                [&](const DraftImage &image) { return !strip.thumbnail(image.id).isNull(); });
         };
         QElapsedTimer total;
         QElapsedTimer sinceTick;
@@ -164,6 +272,7 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         total.start();
         sinceTick.start();
         ticker.start();
+        app.longestTaskMs = 0;
         intake.add(QStringLiteral("s"), [images] { return PastedAttachments { images, {}, {} }; });
         while (!intake.isIdle() || !thumbnailsShown()) {
             // Sleeps until an event comes (the ticker's at the latest), so
@@ -177,26 +286,46 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         totalMs += double(total.nsecsElapsed()) / 1e6;
         longestStallMs = std::max(longestStallMs, stall);
         longestBusyMs = std::max(longestBusyMs, busy);
+        if (app.longestTaskMs > longestTaskMs) {
+            longestTaskMs = app.longestTaskMs;
+            longestTask = app.longestTask;
+        }
         if (!thumbnailsShown())
             state.SkipWithError("thumbnails missing");
 
-        // The draft's save after its delay, and the message a live
-        // connection encodes for it on this thread.
+        // The draft's save after its delay, sent by the live client as the
+        // store would send it, until the server has read it whole.
         QElapsedTimer send;
         send.start();
+        stall = 0;
+        sinceTick.restart();
         s.f.clock.advance(600);
-        QByteArray message;
-        if (!s.f.source.sent.isEmpty())
-            message = wire::encodeJson(s.f.source.sent.last());
+        const bool sent = !s.f.source.sent.isEmpty() && link.client->send(s.f.source.sent.last());
         longestSendMs = std::max(longestSendMs, double(send.nsecsElapsed()) / 1e6);
-        textBytes = message.size();
+        ticker.start();
+        app.longestTaskMs = 0;
+        while (sent && link.received.loadAcquire() == 0 && send.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+        ticker.stop();
+        longestSendStallMs = std::max(longestSendStallMs, stall);
+        longestSendTaskMs = std::max(longestSendTaskMs, app.longestTaskMs);
+        textBytes = link.received.loadAcquire();
+        if (!sent || textBytes == 0)
+            state.SkipWithError("the draft did not reach the server");
         if (s.f.store->state("s").draftImages().size() != 8)
-            state.SkipWithError(qPrintable(QStringLiteral("%1 of 8 images attached; %2").arg(s.f.store->state("s").draftImages().size()).arg(s.f.store->lastError().value_or(QString()))));
+            state.SkipWithError(qPrintable(QStringLiteral("%1 of 8 images attached; %2")
+                                               .arg(s.f.store->state("s").draftImages().size())
+                                               .arg(s.f.store->lastError().value_or(QString()))));
     }
     state.counters["total_ms"] = totalMs / double(state.iterations());
     state.counters["longest_gui_stall_ms"] = longestStallMs;
     state.counters["longest_gui_busy_ms"] = longestBusyMs;
     state.counters["draft_send_ms"] = longestSendMs;
+    state.counters["draft_stall_ms"] = longestSendStallMs;
+    state.counters["longest_task_ms"] = longestTaskMs;
+    state.counters["draft_task_ms"] = longestSendTaskMs;
+    state.SetLabel(QStringLiteral("longest task: %1").arg(longestTask).toStdString());
     state.counters["draft_json_MB"] = double(textBytes) / 1e6;
 }
 // 0: JPEGs, 1: PNGs, 2: grainy JPEGs.

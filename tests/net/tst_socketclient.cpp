@@ -101,6 +101,50 @@ private Q_SLOTS:
         QVERIFY(decodedOn);
         QVERIFY(decodedOn != QThread::currentThread());
     }
+
+    // A message carrying megabytes is encoded on a worker; what is sent
+    // after it waits, so the server reads everything in the order it was
+    // sent. What waits when its connection ends never reaches the next one.
+    void largeMessagesAreEncodedOffThreadInOrder()
+    {
+        Server server;
+        QVERIFY(server.listen());
+        VirtualClock clock;
+        SocketClient client(server.baseUrl(), std::make_shared<DirectSocketDialer>(clock), 20'000, {}, clock);
+        const auto goOnline = [&] {
+            client.start();
+            QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
+            server.sendText(R"({"type":"hello","serverVersion":"1","sdkVersion":"1"})");
+            QVERIFY(Server::waitFor([&] { return client.messages().tryNext().has_value(); }));
+        };
+        goOnline();
+
+        const auto draft = [](const QString &text) {
+            const QString data = QString(SocketClient::kOffThreadEncodeChars, QLatin1Char('A')) + text;
+            return AppToServer { app_to_server::DraftSet { QStringLiteral("s"), text, QStringLiteral("c"),
+                QList<PromptImage> { { ImageMediaType::png, data } }, std::nullopt, std::nullopt } };
+        };
+        const auto interrupt
+            = [](const char *id) { return AppToServer { app_to_server::Interrupt { QString::fromLatin1(id) } }; };
+        const QList<AppToServer> sent { draft(QStringLiteral("one \u2713")), interrupt("a"),
+            draft(QStringLiteral("two")), interrupt("b") };
+        for (const AppToServer &message : sent)
+            QVERIFY(client.send(message));
+        QVERIFY(Server::waitFor([&] { return server.frames().size() == sent.size(); }));
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            QCOMPARE(server.frames().at(i), wire::encodeJson(sent.at(i)));
+
+        // Sent, then the connection ends before the large one is encoded:
+        // neither it nor what waits behind it goes out on the next one.
+        QVERIFY(client.send(draft(QStringLiteral("three"))));
+        QVERIFY(client.send(interrupt("c")));
+        client.stop();
+        QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 0; }));
+        goOnline();
+        QVERIFY(client.send(interrupt("d")));
+        QVERIFY(Server::waitFor([&] { return server.frames().size() == sent.size() + 1; }));
+        QCOMPARE(server.frames().last(), wire::encodeJson(interrupt("d")));
+    }
 };
 
 HALVERY_TEST(SocketClientTest);

@@ -325,6 +325,7 @@ QCoro::Task<void> LiveSocket::receiveLoop(std::shared_ptr<Link> link, quint64 ge
         if (!link->helloSeen) {
             link->helloSeen = true;
             m_online = link;
+            ++m_onlineSerial;
             m_isWakePending = false;
             m_connection.yield(ConnectionState::online());
             m_hooks.onAuthorization(m_url, true);

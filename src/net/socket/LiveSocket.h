@@ -69,6 +69,9 @@ public:
     void stop();
     [[nodiscard]] bool isRunning() const { return m_running; }
     [[nodiscard]] bool isOnline() const { return m_online != nullptr; }
+    // Tells one online connection from the next: a new number each time a
+    // connection comes online, 0 while none is.
+    [[nodiscard]] quint64 onlineSerial() const { return m_online ? m_onlineSerial : 0; }
     // Sends one text frame when a connection is online; false otherwise
     // (never queued). Send failures later are logged. A sender that leaves
     // kFrontRoom free in front of `utf8` and hands over its only reference
@@ -121,6 +124,7 @@ private:
     quint64 m_generation = 0;
     std::shared_ptr<Link> m_current; // the connection being opened or served
     std::shared_ptr<Link> m_online; // set from a connection's first frame to its end
+    quint64 m_onlineSerial = 0;
     std::shared_ptr<Completion<bool>> m_wakeWaiter;
     bool m_isWakePending = false;
 };

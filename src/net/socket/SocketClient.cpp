@@ -62,18 +62,59 @@ void SocketClient::flushDecoded()
 
 bool SocketClient::send(const AppToServer &message)
 {
-    if (!m_live.isOnline()) {
+    const quint64 online = m_live.onlineSerial();
+    if (online == 0) {
         qCInfo(lcNet, "Dropped a message while offline");
         return false;
     }
-    QByteArray bytes;
+    std::optional<QByteArray> bytes;
     try {
-        bytes = wire::encodeJson(message, LiveSocket::kFrontRoom);
+        bytes = wire::encodeJsonBelow(message, kOffThreadEncodeChars, LiveSocket::kFrontRoom);
     } catch (const std::exception &) {
         qCCritical(lcNet, "Could not encode an outgoing message");
         return false;
     }
-    return m_live.sendText(std::move(bytes));
+    if (bytes && m_encoding.empty())
+        return m_live.sendText(std::move(*bytes));
+    auto encoding = std::make_shared<Encoding>();
+    encoding->onlineSerial = online;
+    m_encoding.push_back(encoding);
+    if (bytes) {
+        // Small, but behind a large one: goes out right after it.
+        encoding->text = std::move(*bytes);
+        encoding->done = true;
+        flushEncoded();
+        return true;
+    }
+    runOffThread<QByteArray>([message] { return wire::encodeJson(message, LiveSocket::kFrontRoom); },
+        [this, alive = m_alive, encoding](std::optional<QByteArray> text, std::exception_ptr) {
+            if (!*alive)
+                return;
+            if (text)
+                encoding->text = std::move(*text);
+            else
+                qCCritical(lcNet, "Could not encode an outgoing message");
+            encoding->done = true;
+            flushEncoded();
+        });
+    return true;
+}
+
+void SocketClient::flushEncoded()
+{
+    while (!m_encoding.empty() && m_encoding.front()->done) {
+        std::shared_ptr<Encoding> front = std::move(m_encoding.front());
+        m_encoding.pop_front();
+        if (front->text.isEmpty())
+            continue;
+        if (front->onlineSerial != m_live.onlineSerial()) {
+            // Its connection ended while it waited: it goes the way of the
+            // bytes that connection still held, never onto the next one.
+            qCInfo(lcNet, "Dropped a message whose connection ended");
+            continue;
+        }
+        (void)m_live.sendText(std::move(front->text));
+    }
 }
 
 } // namespace halvery

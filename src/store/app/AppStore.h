@@ -575,12 +575,21 @@ private:
     // Sends the cached drafts of withheld sessions that are listed again.
     void flushWithheldDrafts(const QSet<QString> &listedIDs);
     void sendCachedDraft(const QString &id, const CachedDraft &draft);
+    // An unsent draft read from its file, with its images made ready on the
+    // reading thread (ids hashed, Base64 decoded), so restoring it does
+    // neither on this one.
+    struct LoadedDraft
+    {
+        QString id;
+        CachedDraft draft;
+        QList<DraftImage> images;
+        QList<QByteArray> imageBytes; // each image's encoded bytes; empty when its text is no Base64
+    };
     // Reads the unsent drafts of the sessions (of all sessions when `ids` is
     // empty) on the cache's thread and hands them to `then`, less those of
     // sessions whose draft file was written or removed meanwhile.
-    void loadCachedDrafts(
-        const QStringList &ids, std::function<void(const QList<std::pair<QString, CachedDraft>> &)> then);
-    void applyCachedDraft(const QString &id, const CachedDraft &draft);
+    void loadCachedDrafts(const QStringList &ids, std::function<void(const QList<LoadedDraft> &)> then);
+    void applyCachedDraft(const LoadedDraft &loaded);
 
     // send road, drafts, attachments
     void recordUnconfirmedSend(const SendCall &call, const QString &id);

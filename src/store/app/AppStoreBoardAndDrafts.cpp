@@ -5,11 +5,11 @@
 #include "store/app/AppStore.h"
 
 #include "net/socket/MessageSource.h"
+#include "store/app/StoreHelpers.h"
 #include "store/board/BoardHider.h"
 #include "store/board/BoardSwipeHold.h"
-#include "store/images/ChatImageCache.h"
-#include "store/app/StoreHelpers.h"
 #include "store/cache/SnapshotWriter.h"
+#include "store/images/ChatImageCache.h"
 
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QUuid>
@@ -118,7 +118,6 @@ void AppStore::applyHooksListing(const QString &id, const HooksListing &listing)
     hooks.failure.reset();
     st.setHooks(hooks);
 }
-
 
 bool AppStore::failWaitingMCPServers(const QString &id, const QString &message)
 {
@@ -250,9 +249,8 @@ void AppStore::applyDraftAppend(const QString &id, const QString &text, double u
     const SessionSync before = m_syncs.value(id);
     SessionState &st = state(id);
     const bool localDirty = draftDiffersFromAcked(st, before);
-    const auto joined = [&text](const QString &base) {
-        return base.isEmpty() ? text : base + QStringLiteral("\n\n") + text;
-    };
+    const auto joined
+        = [&text](const QString &base) { return base.isEmpty() ? text : base + QStringLiteral("\n\n") + text; };
     SessionSync &sync = syncRecord(id);
     sync.serverDraftUpdatedAt = updatedAt;
     sync.syncedDraft = joined(sync.syncedDraft.value_or(QString()));
@@ -306,14 +304,15 @@ void AppStore::flushOfflineDrafts(const QSet<QString> &listedIDs)
     m_withheldDrafts.clear();
     const qint64 connection = m_offlineLoadGeneration;
     QPointer<AppStore> self(this);
-    loadCachedDrafts({}, [self, connection, listedIDs](const QList<std::pair<QString, CachedDraft>> &drafts) {
+    loadCachedDrafts({}, [self, connection, listedIDs](const QList<LoadedDraft> &drafts) {
         // A result for a connection that has ended: the next one flushes.
         if (!self || self->m_offlineLoadGeneration != connection || !self->m_connection.isOnline())
             return;
-        for (const auto &[id, draft] : drafts) {
+        for (const LoadedDraft &loaded : drafts) {
+            const QString &id = loaded.id;
             if (listedIDs.contains(id) || self->m_sessionByID.contains(id)) {
-                self->applyCachedDraft(id, draft);
-                self->sendCachedDraft(id, draft);
+                self->applyCachedDraft(loaded);
+                self->sendCachedDraft(id, loaded.draft);
             } else {
                 // A list may lack a session for a while (a server that has
                 // just started): its draft stays until it is listed again.
@@ -336,12 +335,12 @@ void AppStore::flushWithheldDrafts(const QSet<QString> &listedIDs)
         return;
     const qint64 connection = m_offlineLoadGeneration;
     QPointer<AppStore> self(this);
-    loadCachedDrafts(back, [self, connection](const QList<std::pair<QString, CachedDraft>> &drafts) {
+    loadCachedDrafts(back, [self, connection](const QList<LoadedDraft> &drafts) {
         if (!self || self->m_offlineLoadGeneration != connection || !self->m_connection.isOnline())
             return;
-        for (const auto &[id, draft] : drafts) {
-            self->applyCachedDraft(id, draft);
-            self->sendCachedDraft(id, draft);
+        for (const LoadedDraft &loaded : drafts) {
+            self->applyCachedDraft(loaded);
+            self->sendCachedDraft(loaded.id, loaded.draft);
         }
     });
 }
@@ -361,31 +360,43 @@ void AppStore::sendCachedDraft(const QString &id, const CachedDraft &draft)
     send(AppToServer { AppToServer::DraftSet { id, draft.text, m_clientId, images, files, base } });
 }
 
-void AppStore::loadCachedDrafts(
-    const QStringList &ids, std::function<void(const QList<std::pair<QString, CachedDraft>> &)> then)
+void AppStore::loadCachedDrafts(const QStringList &ids, std::function<void(const QList<LoadedDraft> &)> then)
 {
-    using Drafts = QList<std::pair<QString, CachedDraft>>;
+    using Drafts = QList<LoadedDraft>;
     const quint64 asOf = m_draftSerial;
     const QSet<QString> wanted(ids.cbegin(), ids.cend());
     m_writer->read<Drafts>(
         [wanted](const SnapshotCache &cache) {
+            Drafts drafts;
             // One listing of the folder, not one probe per session.
-            Drafts drafts = cache.loadDrafts();
-            drafts.removeIf([&wanted](const auto &entry) {
-                return !entry.second.unsent || (!wanted.isEmpty() && !wanted.contains(entry.first));
-            });
+            for (auto &[id, draft] : cache.loadDrafts()) {
+                if (!draft.unsent || (!wanted.isEmpty() && !wanted.contains(id)))
+                    continue;
+                LoadedDraft loaded { id, std::move(draft), {}, {} };
+                for (const CachedDraftImage &image : loaded.draft.images) {
+                    loaded.images.append(DraftImage { DraftImage::imageID(image.data), image.mediaType, image.data,
+                        image.pixelWidth, image.pixelHeight });
+                    const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(
+                        image.data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                    loaded.imageBytes.append(bytes ? *bytes : QByteArray());
+                }
+                drafts.append(std::move(loaded));
+            }
             return drafts;
         },
         [this, asOf, then = std::move(then)](Drafts drafts) {
             // A draft whose file changed after the read was handed in is
             // already in step with its session.
-            drafts.removeIf([this, asOf](const auto &entry) { return m_syncs.value(entry.first).draftSerial > asOf; });
+            drafts.removeIf(
+                [this, asOf](const LoadedDraft &loaded) { return m_syncs.value(loaded.id).draftSerial > asOf; });
             then(drafts);
         });
 }
 
-void AppStore::applyCachedDraft(const QString &id, const CachedDraft &draft)
+void AppStore::applyCachedDraft(const LoadedDraft &loaded)
 {
+    const QString &id = loaded.id;
+    const CachedDraft &draft = loaded.draft;
     if (!draft.unsent)
         return;
     SessionSync &sync = syncRecord(id);
@@ -400,13 +411,12 @@ void AppStore::applyCachedDraft(const QString &id, const CachedDraft &draft)
     if (!st.draftText().isEmpty() || !st.draftImages().isEmpty() || !st.draftFiles().isEmpty())
         return;
     st.setDraftText(draft.text);
-    QList<DraftImage> images;
-    for (const CachedDraftImage &image : draft.images)
-        images.append(DraftImage { DraftImage::imageID(image.data), image.mediaType, image.data, image.pixelWidth,
-            image.pixelHeight });
-    for (const DraftImage &image : images)
-        imageCache().seed(image);
-    st.setDraftImages(std::move(images));
+    for (qsizetype i = 0; i < loaded.images.size(); ++i) {
+        // Text that is no Base64 seeds nothing, as the cache would have it.
+        if (!loaded.imageBytes.at(i).isEmpty())
+            imageCache().seed(loaded.images.at(i), loaded.imageBytes.at(i));
+    }
+    st.setDraftImages(loaded.images);
     QList<DraftFile> files;
     for (const ChatFile &file : draft.files)
         files.append(DraftFile { QUuid::createUuid().toString(QUuid::WithoutBraces), file.name, file.size, file });

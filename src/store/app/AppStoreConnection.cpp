@@ -6,9 +6,9 @@
 
 #include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
-#include "store/cache/SnapshotWriter.h"
 #include "store/app/StoreHelpers.h"
 #include "store/app/StoreLog.h"
+#include "store/cache/SnapshotWriter.h"
 #include "store/shell/WindowRegistry.h"
 
 namespace halvery {
@@ -300,11 +300,11 @@ void AppStore::applyCachedMetas(const QList<SessionMeta> &metas, qint64 generati
     assign(m_cachedAt, newest, Field::cachedAt);
     if (ids.isEmpty())
         return;
-    loadCachedDrafts(ids, [this, generation](const QList<std::pair<QString, CachedDraft>> &drafts) {
+    loadCachedDrafts(ids, [this, generation](const QList<LoadedDraft> &drafts) {
         if (generation != m_offlineLoadGeneration)
             return;
-        for (const auto &[id, draft] : drafts)
-            applyCachedDraft(id, draft);
+        for (const LoadedDraft &loaded : drafts)
+            applyCachedDraft(loaded);
     });
 }
 

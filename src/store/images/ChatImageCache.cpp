@@ -74,6 +74,36 @@ QCoro::Task<void> runSeedDecode(QPointer<ChatImageCache> cache, QString id, QByt
     finish(*cache, id, image);
 }
 
+// An image's Base64 text decoded, then the image decoded, on an image worker.
+struct TextDecoded
+{
+    std::optional<QByteArray> bytes; // absent when the text is not strict Base64
+    QImage image;
+};
+
+QCoro::Task<void> runTextSeedDecode(QPointer<ChatImageCache> cache, QString id, QString text, qint64 limitBytes,
+    std::function<void(ChatImageCache &, const QString &, const TextDecoded &)> finish)
+{
+    auto promise = std::make_shared<QPromise<TextDecoded>>();
+    QFuture<TextDecoded> future = promise->future();
+    promise->start();
+    imageWorkers().start([promise, text = std::move(text), limitBytes] {
+        TextDecoded decoded;
+        const QByteArray::FromBase64Result bytes
+            = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (bytes) {
+            decoded.bytes = *bytes;
+            decoded.image = ChatImageCache::decode(*bytes, limitBytes);
+        }
+        promise->addResult(std::move(decoded));
+        promise->finish();
+    });
+    const TextDecoded decoded = co_await future;
+    if (!cache)
+        co_return;
+    finish(*cache, id, decoded);
+}
+
 } // namespace
 
 ChatImageCache::ChatImageCache(std::shared_ptr<SessionsAPI> api, qint64 memoryLimitBytes, QObject *parent)
@@ -242,8 +272,19 @@ void ChatImageCache::decodeSeeded(const QString &id, const QByteArray &data)
 void ChatImageCache::seedDraft(const DraftImage &image)
 {
     m_draftOnlyIDs.insert(image.id);
-    if (!seedHeld(image.id))
-        seed(image);
+    if (seedHeld(image.id) || m_decoding.contains(image.id))
+        return;
+    // Neither its text nor its image is decoded here.
+    m_decoding.insert(image.id);
+    runTextSeedDecode(QPointer<ChatImageCache>(this), image.id, image.data, m_memoryLimitBytes,
+        [](ChatImageCache &cache, const QString &seeded, const TextDecoded &decoded) {
+            cache.m_decoding.remove(seeded);
+            if (!decoded.bytes)
+                return; // no Base64: seeds nothing
+            if (!cache.m_images.contains(seeded))
+                cache.retainSeeded(seeded, *decoded.bytes);
+            cache.storeDecoded(seeded, decoded.image);
+        });
 }
 
 void ChatImageCache::seedDraft(const DraftImage &image, const QByteArray &bytes)

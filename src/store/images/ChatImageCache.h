@@ -70,6 +70,8 @@ public:
     // Marks the id as draft-only (never fetched), then seeds it. A draft image's id is the
     // hash of its text, so an id whose bytes are already seeded (or that is decoded) keeps
     // them and its text is not decoded again; only its decoding restarts if it was evicted.
+    // Otherwise its text is decoded on a worker with the image, and its bytes are seeded when
+    // that is done.
     void seedDraft(const DraftImage &image);
     // The same with the encoded bytes the text holds at hand (as preparing the image made
     // them): nothing is decoded on this thread. The bookkeeping is the same at once.

@@ -102,7 +102,7 @@ DraftImagesStrip::DraftImagesStrip(AppStore &store, QString id, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_state, &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::draftImages)
-            rebuild();
+            syncItems();
     });
     connect(&store.imageCache(), &ChatImageCache::revisionChanged, this, [this] {
         if (!m_state)
@@ -110,7 +110,7 @@ DraftImagesStrip::DraftImagesStrip(AppStore &store, QString id, QWidget *parent)
         for (const DraftImage &image : m_state->draftImages())
             requestThumbnail(image.id);
     });
-    rebuild();
+    syncItems();
 }
 
 void DraftImagesStrip::setRemoveDisabled(bool disabled)
@@ -118,7 +118,8 @@ void DraftImagesStrip::setRemoveDisabled(bool disabled)
     if (m_disabled == disabled)
         return;
     m_disabled = disabled;
-    rebuild();
+    for (const Item &item : std::as_const(m_items))
+        item.remove->setEnabled(!m_disabled);
 }
 
 QSize DraftImagesStrip::sizeHint() const
@@ -131,49 +132,81 @@ QSize DraftImagesStrip::minimumSizeHint() const
     return QSize(0, kSize + 8);
 }
 
-void DraftImagesStrip::rebuild()
+DraftImagesStrip::Item DraftImagesStrip::makeItem(const QString &imageID)
+{
+    auto *thumb = new Thumbnail(m_row, [this, imageID] { return m_thumbnails.value(imageID); });
+    thumb->setObjectName(QStringLiteral("composer.draft-image"));
+    hoverHelp(thumb, ButtonHelp::showImage);
+    connect(thumb, &QAbstractButton::clicked, this, [this, imageID] {
+        if (m_store)
+            ComposerModel(*m_store, m_id).openDraftImage(imageID);
+    });
+    auto *remove = new KitButton(KitButton::Look::glyph, thumb);
+    remove->setObjectName(QStringLiteral("composer.draft-image.remove"));
+    remove->setSymbol(QStringLiteral("xmark.circle.fill"), 14);
+    remove->setForeground([] { return AppPalette::color(PaletteColor::scrim, AppLook::current().isDark()); });
+    remove->setFrameSize(QSize(16, 16));
+    remove->setGeometry(kSize - 16 - 3, 3, 16, 16);
+    remove->setEnabled(!m_disabled);
+    hoverHelp(remove, ButtonHelp::removeImage);
+    connect(remove, &QAbstractButton::clicked, this, [this, imageID] {
+        if (m_store)
+            ComposerModel(*m_store, m_id).removeImage(imageID);
+    });
+    return Item { imageID, thumb, remove };
+}
+
+void DraftImagesStrip::syncItems()
 {
     if (!m_state || !m_store)
         return;
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QList<DraftImage> &images = m_state->draftImages();
-    QSet<QString> ids;
+    QMultiHash<QString, Item> kept; // a draft may list an id twice
+    for (const Item &item : std::as_const(m_items))
+        kept.insert(item.imageID, item);
+    QList<Item> items;
+    items.reserve(images.size());
+    bool changed = images.size() != m_items.size();
     for (qsizetype i = 0; i < images.size(); ++i) {
-        const QString imageID = images.at(i).id;
-        ids.insert(imageID);
-        const QString number = QString::number(i + 1);
-        auto *thumb = new Thumbnail(m_row, [this, imageID] { return m_thumbnails.value(imageID); });
-        thumb->setObjectName(QStringLiteral("composer.draft-image"));
-        thumb->setAccessibleName(QStringLiteral("Image ") + number);
-        hoverHelp(thumb, ButtonHelp::showImage);
-        connect(thumb, &QAbstractButton::clicked, this, [this, imageID] {
-            if (m_store)
-                ComposerModel(*m_store, m_id).openDraftImage(imageID);
-        });
-        auto *remove = new KitButton(KitButton::Look::glyph, thumb);
-        remove->setObjectName(QStringLiteral("composer.draft-image.remove"));
-        remove->setSymbol(QStringLiteral("xmark.circle.fill"), 14);
-        remove->setForeground([] { return AppPalette::color(PaletteColor::scrim, AppLook::current().isDark()); });
-        remove->setFrameSize(QSize(16, 16));
-        remove->setGeometry(kSize - 16 - 3, 3, 16, 16);
-        remove->setAccessibleName(QStringLiteral("Image ") + number + QStringLiteral(", remove"));
-        remove->setEnabled(!m_disabled);
-        hoverHelp(remove, ButtonHelp::removeImage);
-        connect(remove, &QAbstractButton::clicked, this, [this, imageID] {
-            if (m_store)
-                ComposerModel(*m_store, m_id).removeImage(imageID);
-        });
-        m_layout->addWidget(thumb);
-        // Draft-only: the cache never asks the server for it.
-        m_store->imageCache().seedDraft(images.at(i));
-        requestThumbnail(imageID);
+        const DraftImage &image = images.at(i);
+        const auto found = kept.find(image.id);
+        if (found != kept.end()) {
+            items.append(*found);
+            kept.erase(found);
+        } else {
+            items.append(makeItem(image.id));
+            // Draft-only: the cache never asks the server for it.
+            m_store->imageCache().seedDraft(image);
+            requestThumbnail(image.id);
+        }
+        changed = changed || i >= m_items.size() || m_items.at(i).thumb != items.last().thumb;
     }
+    for (const Item &gone : std::as_const(kept))
+        delete gone.thumb;
+    m_items = std::move(items);
     // Thumbnails of removed images go.
-    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();)
-        it = ids.contains(it.key()) ? std::next(it) : m_thumbnails.erase(it);
+    if (!kept.isEmpty()) {
+        QSet<QString> ids;
+        for (const DraftImage &image : images)
+            ids.insert(image.id);
+        m_thumbnails.removeIf([&ids](const auto &entry) { return !ids.contains(entry.key()); });
+    }
+    if (!changed)
+        return;
+    // Draft order in the layout, the children and the tab chain (each
+    // thumbnail after the one before it); numbers follow it.
+    while (QLayoutItem *item = m_layout->takeAt(0))
+        delete item;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Item &item = m_items.at(i);
+        const QString name = QStringLiteral("Image ") + QString::number(i + 1);
+        item.thumb->setAccessibleName(name);
+        item.remove->setAccessibleName(name + QStringLiteral(", remove"));
+        m_layout->addWidget(item.thumb);
+        item.thumb->raise();
+        if (i > 0)
+            setTabOrder(m_items.at(i - 1).thumb, item.thumb);
+    }
     m_row->adjustSize();
 }
 
@@ -199,10 +232,12 @@ void DraftImagesStrip::requestThumbnail(const QString &imageID)
         m_scaling.remove(imageID);
         QPixmap pixmap = QPixmap::fromImage(std::move(scaled));
         pixmap.setDevicePixelRatio(dpr);
-        m_thumbnails.insert(imageID, pixmap);
-        m_row->update();
-        for (QWidget *child : m_row->findChildren<QWidget *>(QStringLiteral("composer.draft-image")))
-            child->update();
+        for (const Item &item : std::as_const(m_items)) {
+            if (item.imageID != imageID)
+                continue;
+            m_thumbnails.insert(imageID, pixmap); // not for an image removed meanwhile
+            item.thumb->update();
+        }
     });
 }
 

@@ -4,7 +4,8 @@
 // thumbnails, numbered "Image 1", "Image 2", … in draft order, each opening
 // the image when clicked (or with Space or Return) and with a remove button
 // at its corner. Thumbnails are scaled once per image id on a worker thread
-// from the image cache's decoded image.
+// from the image cache's decoded image. A change of the draft's images adds
+// and removes only the thumbnails that changed; the rest keep their widgets.
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -13,6 +14,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QHBoxLayout;
 
 namespace halvery {
@@ -39,7 +41,16 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 private:
-    void rebuild();
+    struct Item
+    {
+        QString imageID;
+        QAbstractButton *thumb = nullptr;
+        QAbstractButton *remove = nullptr;
+    };
+    // Brings the thumbnails in step with the draft's images: new ones made,
+    // gone ones deleted, all in draft order, numbered and in the tab chain.
+    void syncItems();
+    [[nodiscard]] Item makeItem(const QString &imageID);
     void requestThumbnail(const QString &id);
 
     QPointer<AppStore> m_store;
@@ -47,6 +58,7 @@ private:
     QPointer<SessionState> m_state;
     QWidget *m_row = nullptr;
     QHBoxLayout *m_layout = nullptr;
+    QList<Item> m_items; // in draft order
     QHash<QString, QPixmap> m_thumbnails;
     QSet<QString> m_scaling;
     bool m_disabled = false;

@@ -711,6 +711,19 @@ QByteArray encodeJson(const T &value, qsizetype frontRoom = 0)
     return writeJson(Codec<T>::encode(value), &large, frontRoom);
 }
 
+// The same text when the record's long strings hold fewer than `limit` UTF-16
+// units in all; nullopt (nothing written) otherwise, so that a caller can
+// have a large record written elsewhere. Throws EncodeError.
+template<class T>
+std::optional<QByteArray> encodeJsonBelow(const T &value, qsizetype limit, qsizetype frontRoom = 0)
+{
+    LargeStrings large;
+    const QJsonValue json = Codec<T>::encode(value);
+    if (large.totalSize() >= limit)
+        return std::nullopt;
+    return writeJson(json, &large, frontRoom);
+}
+
 // JSON values compared as values: key order free, numbers compared numerically.
 [[nodiscard]] bool jsonEquals(const QJsonValue &a, const QJsonValue &b);
 

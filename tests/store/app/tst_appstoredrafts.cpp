@@ -4,6 +4,7 @@
 
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/images/ChatImageCache.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QFile>
@@ -318,6 +319,9 @@ private Q_SLOTS:
         f.listSessions();
         QCOMPARE(f.st().draftText(), QStringLiteral("cached"));
         QCOMPARE(f.st().draftImages().first().id, DraftImage::imageID("AAAA"));
+        // Its bytes, decoded from the text while the file was read, are seeded.
+        QCOMPARE(f.store->imageCache().seededIDs(), QStringList { DraftImage::imageID("AAAA") });
+        QCOMPARE(f.store->imageCache().seededTotal(), qint64(3));
 
         DraftFixture g;
         g.st().setDraftText("mine");

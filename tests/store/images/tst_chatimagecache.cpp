@@ -5,11 +5,13 @@
 #include "net/Clock.h"
 #include "net/api/ServerClient.h"
 #include "store/images/ChatImageCache.h"
+#include "store/images/ImageWorkers.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QThreadPool>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 
@@ -245,6 +247,23 @@ private Q_SLOTS:
         cache->load("one");
         QVERIFY(!cache->isLoading("one")); // still draft-only
         QVERIFY(m_server.requests().isEmpty());
+
+        // An id not held (its bytes trimmed, or a cache made since): its text
+        // is decoded on a worker with the image; text that is no Base64 seeds
+        // nothing.
+        const QByteArray three = png(20, 20);
+        cache->seedDraft(draft("three", three));
+        DraftImage broken = draft("broken", three);
+        broken.data.insert(4, u'\n');
+        cache->seedDraft(broken);
+        QVERIFY(!cache->seededIDs().contains("three"));
+        imageWorkers().waitForDone();
+        QTRY_VERIFY(!cache->decodedImage("three").isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(cache->seededIDs(), (QStringList { "one", "two", "three" }));
+        QCOMPARE(cache->seededTotal(), qint64(one.size() + two.size() + three.size()));
+        cache->load("three");
+        QVERIFY(!cache->isLoading("three"));
     }
 
     void loadEndingAfterCacheIsGone()

@@ -627,11 +627,48 @@ private Q_SLOTS:
         QVERIFY(files->chips().first()->shownName().contains(QChar(0x2026)));
         QCOMPARE(FileChip::sizeText(1'250'000), QStringLiteral("1.3 MB"));
         render(host, QStringLiteral("attachment-strips"));
+        const QList<QWidget *> before = images->findChildren<QWidget *>(QStringLiteral("composer.draft-image"));
         composer.removeImage(r.state().draftImages().first().id);
         names.clear();
         for (auto *thumb : images->findChildren<QWidget *>(QStringLiteral("composer.draft-image")))
             names.append(thumb->accessibleName());
         QCOMPARE(names, (QStringList { "Image 1", "Image 2" }));
+
+        // Changes touch only what changed: the others keep their widgets and
+        // thumbnails; the order, numbers and tab chain follow the draft.
+        QList<DraftImage> reordered = r.state().draftImages();
+        std::swap(reordered[0], reordered[1]);
+        r.state().setDraftImages(reordered);
+        (void)composer.attach({ png(50, 50, 0xff999999) });
+        QVERIFY(QTest::qWaitFor([&] {
+            QCoreApplication::processEvents();
+            return r.state().draftImages().size() == 3;
+        }));
+        QCoreApplication::processEvents();
+        const QList<QWidget *> after = images->findChildren<QWidget *>(QStringLiteral("composer.draft-image"));
+        QCOMPARE(after.size(), 3);
+        QCOMPARE(after.mid(0, 2), (QList<QWidget *> { before.at(2), before.at(1) }));
+        QVERIFY(!images->thumbnail(reordered.first().id).isNull());
+        // Where Tab goes from a widget: the next one in the chain that takes it.
+        const auto tabFrom = [](QWidget *w) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled());
+            return w;
+        };
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            QCOMPARE(after.at(i)->accessibleName(), QStringLiteral("Image %1").arg(i + 1));
+            QVERIFY(after.at(i)->x() > (i ? after.at(i - 1)->x() : -1));
+            auto *remove = after.at(i)->findChild<QWidget *>(QStringLiteral("composer.draft-image.remove"));
+            QCOMPARE(remove->accessibleName(), QStringLiteral("Image %1, remove").arg(i + 1));
+            QWidget *next = tabFrom(after.at(i));
+            if (remove->focusPolicy() & Qt::TabFocus) {
+                QCOMPARE(next, remove);
+                next = tabFrom(remove);
+            }
+            if (i + 1 < after.size())
+                QCOMPARE(next, after.at(i + 1));
+        }
     }
 
     // Ctrl+V with an image on the clipboard attaches it (prepared off the
