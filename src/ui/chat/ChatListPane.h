@@ -84,7 +84,7 @@ public:
     static constexpr qsizetype kRowsPerStep = 2000;
     // Rows whose entries such a refresh builds per turn (a cold heap makes the
     // first thousands cost a few microseconds each).
-    static constexpr qsizetype kEntriesPerTurn = 1000;
+    static constexpr qsizetype kEntriesPerTurn = 500;
     // Reveal follow-up: how many checks run, this far apart.
     static constexpr int kRevealChecks = 40;
     static constexpr qint64 kRevealIntervalMs = 25;
