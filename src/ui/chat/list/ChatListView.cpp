@@ -337,7 +337,7 @@ void ChatListView::prepareHeights(const QList<ChatListEntry> &entries, qsizetype
     if (!m_environment)
         return;
     PreparedRows &p = m_prepared;
-    if (!preparedHeightsHold()) {
+    if (expected > 0 || !preparedHeightsHold()) {
         p = {};
         p.width = contentWidth();
         p.typography = m_typographyKey;
@@ -345,7 +345,7 @@ void ChatListView::prepareHeights(const QList<ChatListEntry> &entries, qsizetype
     // Room for the whole change, reserved while little is in it (growing by
     // doubling would rehash thousands of rows in one of the later turns),
     // with the listed rows, which join the index when the change arrives.
-    if (expected > 0 && p.index.capacity() < expected + m_entries.size()) {
+    if (expected > 0) {
         p.entries.reserve(expected);
         p.heights.reserve(expected);
         p.index.reserve(expected + m_entries.size());

@@ -65,7 +65,7 @@ public:
     // Estimates the heights of entries a large change is about to bring, in
     // the turns before it arrives, and indexes them: applying them then only
     // looks them up, or puts them in front of the listed rows as they are.
-    // `expected`: room for that many rows (0: as they come).
+    // `expected`: a change of about that many rows begins (0: the one begun goes on).
     void prepareHeights(const QList<ChatListEntry> &entries, qsizetype expected = 0);
 
     // ChatListPlatformList
