@@ -204,8 +204,9 @@ private:
     QPointer<ChatListCoordinator> m_coordinator;
     Clock &m_clock;
     QList<ChatListEntry> m_entries;
-    // Rows by id, stored less m_indexShift: rows put in front of the listed
-    // ones move them all by changing the shift, not every position.
+    // Rows by id, stored less m_indexShift: a page's prepared positions count
+    // from its first row, and are taken as they are with the entries above
+    // it (the earlier-history row) as the shift.
     QHash<QString, int> m_indexByID;
     int m_indexShift = 0;
     RowHeightTree m_heights;
