@@ -115,9 +115,9 @@ void AppStore::confirmUnconfirmedSend(const QString &id)
     // by the newest own prompt changing.
     const auto sync = m_syncs.constFind(id);
     const bool marked = sync != m_syncs.cend() && sync->sent && sync->sent->send == *st->unconfirmedSend();
-    const bool echoed = marked
-        ? sync->sent->echo.find(st->chat()) != nullptr
-        : PendingSendPreview::newestPersonID(st->chat()) != st->unconfirmedSend()->newestPersonIDAtSend;
+    const bool echoed = marked ? sync->sent->echo.find(st->chat()) != nullptr
+                               : PendingSendPreview::newestPersonID(st->chat())
+            != st->unconfirmedSend()->newestPersonIDAtSend;
     if (!echoed)
         return;
     st->setUnconfirmedSend(std::nullopt);
