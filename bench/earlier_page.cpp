@@ -3,7 +3,8 @@
 // pane, and goes the whole road on the GUI thread (store, grouping, entries,
 // list, paint). A 1 ms timer measures the longest gap between its ticks from
 // the page's arrival until the list has settled: the longest step that kept
-// the GUI thread from drawing a frame.
+// the GUI thread from drawing a frame, over all pages and for the first page
+// of the process alone.
 //
 // Anchor in the same run: the same page applied to the store in one call with
 // the pane refreshed at once (what a single step costs).
@@ -121,6 +122,9 @@ void longestStall(benchmark::State &state)
             state.SkipWithError("the page was not applied");
         perPage.push_back(longest);
     }
+    // The first page of a process meets a cold heap: every structure it
+    // builds takes fresh pages.
+    state.counters["first_page_stall_ms"] = perPage.front();
     std::sort(perPage.begin(), perPage.end());
     state.counters["longest_stall_ms"] = perPage.back();
     state.counters["median_stall_ms"] = perPage[perPage.size() / 2];

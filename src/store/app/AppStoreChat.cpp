@@ -51,10 +51,14 @@ void AppStore::applyChatPage(ChatPage page)
     QSet<QString> loaded;
     for (const ChatItem &item : st->chat())
         loaded.insert(item.id);
+    // The page's ids matter only to earlier runs it may bring (a page of
+    // thousands of rows would hash every id for nothing).
+    const bool takesRuns = page.earlierRows > 0 && !st->earlierRuns().isEmpty();
     QSet<QString> pageIDs;
     qsizetype prompts = 0;
     for (const ChatItem &item : std::as_const(page.items)) {
-        pageIDs.insert(item.id);
+        if (takesRuns)
+            pageIDs.insert(item.id);
         if (item.kind == ChatItemKind::person)
             ++prompts;
     }

@@ -409,6 +409,16 @@ const QList<ChatItem> &SessionState::runChat()
     return *runChatMemo;
 }
 
+namespace {
+
+// Row id to its first item's id (a tool run without items maps to itself).
+QString firstItemID(const ChatRowModel &row)
+{
+    return row.items.isEmpty() ? row.id : row.items.first().id;
+}
+
+} // namespace
+
 const QList<ChatRowModel> &SessionState::chatRows()
 {
     const bool showsHidden = m_preferences->nerdMode();
@@ -419,20 +429,20 @@ const QList<ChatRowModel> &SessionState::chatRows()
         return chatRowsMemo->rows;
     const auto &regroup = ChatRowRegrouping::hook();
     RowStarts &memo = rowStarts()[this];
-    // Row id to its first item's id (a tool run without items maps to itself).
-    const auto firstItemID
-        = [](const ChatRowModel &row) { return row.items.isEmpty() ? row.id : row.items.first().id; };
     if (regroup && sameFlags && memo.starts.size() == chatRowsMemo->rows.size()) {
         // Only the rows from the first changed item on are built again.
         QList<ChatRowModel> dropped;
         const qsizetype kept
             = regroup(m_chat, memo.unchanged, showsHidden, split, chatRowsMemo->rows, memo.starts, &dropped);
         chatRowsMemo->revision = chatRevision;
-        for (const ChatRowModel &row : std::as_const(dropped))
-            previousChatRowFirstItemIDs.remove(row.id);
-        const QList<ChatRowModel> &rows = chatRowsMemo->rows;
-        for (qsizetype i = kept; i < rows.size(); ++i)
-            previousChatRowFirstItemIDs.insert(rows.at(i).id, firstItemID(rows.at(i)));
+        if (QHash<QString, QString> *ids
+            = previousChatRowFirstItemIDsMemo ? &*previousChatRowFirstItemIDsMemo : nullptr) {
+            for (const ChatRowModel &row : std::as_const(dropped))
+                ids->remove(row.id);
+            const QList<ChatRowModel> &rows = chatRowsMemo->rows;
+            for (qsizetype i = kept; i < rows.size(); ++i)
+                ids->insert(rows.at(i).id, firstItemID(rows.at(i)));
+        }
         memo.unchanged = m_chat.size();
         return chatRowsMemo->rows;
     }
@@ -445,12 +455,24 @@ const QList<ChatRowModel> &SessionState::chatRows()
         chatRowsMemo->rows = group(m_chat, showsHidden, split);
     }
     memo.unchanged = m_chat.size();
-    QHash<QString, QString> firstItemIDs;
-    firstItemIDs.reserve(chatRowsMemo->rows.size());
-    for (const ChatRowModel &row : std::as_const(chatRowsMemo->rows))
-        firstItemIDs.insert(row.id, firstItemID(row));
-    previousChatRowFirstItemIDs = std::move(firstItemIDs);
+    // Made from these rows when first asked for (a chat of thousands of rows
+    // would hash every id in this turn for nothing).
+    previousChatRowFirstItemIDsMemo.reset();
     return chatRowsMemo->rows;
+}
+
+const QHash<QString, QString> &SessionState::previousChatRowFirstItemIDs()
+{
+    if (!previousChatRowFirstItemIDsMemo) {
+        QHash<QString, QString> ids;
+        if (chatRowsMemo) {
+            ids.reserve(chatRowsMemo->rows.size());
+            for (const ChatRowModel &row : std::as_const(chatRowsMemo->rows))
+                ids.insert(row.id, firstItemID(row));
+        }
+        previousChatRowFirstItemIDsMemo = std::move(ids);
+    }
+    return *previousChatRowFirstItemIDsMemo;
 }
 
 namespace {

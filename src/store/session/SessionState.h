@@ -248,7 +248,10 @@ public:
     qint64 chatRevision = 0;
     std::optional<QList<ChatItem>> runChatMemo;
     std::optional<ChatRowsMemo> chatRowsMemo;
-    QHash<QString, QString> previousChatRowFirstItemIDs;
+    // Row id to first item id of the rows grouped last (a tool run without
+    // items maps to itself), made when first asked for.
+    [[nodiscard]] const QHash<QString, QString> &previousChatRowFirstItemIDs();
+    std::optional<QHash<QString, QString>> previousChatRowFirstItemIDsMemo;
     qint64 workflowItemsRevision = 0;
     std::optional<ChatDetailIDsMemo> chatDetailIDsMemo;
     std::optional<bool> chatDetailIDsMemoIncludesHidden;

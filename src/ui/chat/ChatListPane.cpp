@@ -345,19 +345,23 @@ void ChatListPane::refreshInSteps()
         const QList<ChatRowModel> &rows = st.chatRows();
         const qsizetype built = m_entriesAhead;
         m_entriesAhead += kEntriesPerTurn;
-        if (m_entriesAhead < rows.size()) {
-            const QList<ChatListEntry> entries = m_entryBuilder.build(rows.first(m_entriesAhead), {}, std::nullopt,
-                st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(),
-                m_store.isReadOnly(), std::nullopt);
-            // Their heights and index too, so the list's turn only looks them up.
+        if (built < rows.size()) {
+            takeRowsAhead(rows);
+            const QList<ChatListEntry> entries
+                = m_entryBuilder.build(m_rowsAhead, {}, std::nullopt, st.expandedChatItemIDs(), st.fullResultItemIDs(),
+                    isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(), std::nullopt);
+            // Their heights and index too, so the list's turn only looks them up;
+            // the list and the coordinator make room for all of them in
+            // different turns (a few milliseconds each in a fresh process).
             const QList<ChatListEntry> slice = entries.mid(std::min(built, entries.size()));
-            m_list->prepareHeights(slice);
-            m_coordinator->prepareRows(slice);
+            m_list->prepareHeights(slice, built == 0 ? rows.size() : 0);
+            m_coordinator->prepareRows(slice, built == kEntriesPerTurn ? rows.size() : 0);
             m_rowsGrouped = true;
             nextTurn(&ChatListPane::refreshInSteps);
             return;
         }
     }
+    m_rowsAhead = {};
     ListInput input = makeInput();
     if (m_input != input) {
         m_input = std::move(input);
@@ -368,6 +372,26 @@ void ChatListPane::refreshInSteps()
         return;
     }
     handOn();
+}
+
+void ChatListPane::takeRowsAhead(const QList<ChatRowModel> &rows)
+{
+    // Copies of one row share their id and items.
+    const auto shares = [](const ChatRowModel &a, const ChatRowModel &b) {
+        return a.kind == b.kind && a.id.constData() == b.id.constData() && a.id.size() == b.id.size()
+            && a.items.constData() == b.items.constData() && a.items.size() == b.items.size()
+            && a.children.constData() == b.children.constData() && a.children.size() == b.children.size();
+    };
+    const qsizetype to = std::min(m_entriesAhead, rows.size());
+    qsizetype kept = 0;
+    while (kept < m_rowsAhead.size() && kept < to && shares(m_rowsAhead.at(kept), rows.at(kept)))
+        ++kept;
+    m_rowsAhead.remove(kept, m_rowsAhead.size() - kept);
+    // Room for every row at once: one allocation, whose pages the turns fill.
+    if (m_rowsAhead.capacity() < rows.size())
+        m_rowsAhead.reserve(rows.size());
+    for (qsizetype i = kept; i < to; ++i)
+        m_rowsAhead.append(rows.at(i));
 }
 
 void ChatListPane::nextTurn(void (ChatListPane::*step)())

@@ -84,7 +84,7 @@ public:
     static constexpr qsizetype kRowsPerStep = 2000;
     // Rows whose entries such a refresh builds per turn (a cold heap makes the
     // first thousands cost a few microseconds each).
-    static constexpr qsizetype kEntriesPerTurn = 1000;
+    static constexpr qsizetype kEntriesPerTurn = 500;
     // Reveal follow-up: how many checks run, this far apart.
     static constexpr int kRevealChecks = 40;
     static constexpr qint64 kRevealIntervalMs = 25;
@@ -101,6 +101,9 @@ private:
     // is grouped, built and handed on in turns of the event loop of their own.
     void refreshInSteps();
     void nextTurn(void (ChatListPane::*step)());
+    // Brings m_rowsAhead to the first m_entriesAhead of `rows`: the rows kept
+    // from the turns before stay, those changed since are taken again.
+    void takeRowsAhead(const QList<ChatRowModel> &rows);
     // Hands the input on to the coordinator when it has not seen it yet.
     void handOn();
     // Scrolls to the top the store waits for, once the list shows the rows
@@ -132,6 +135,9 @@ private:
     bool m_refreshScheduled = false;
     bool m_rowsGrouped = false; // a large refresh grouped its rows; the next turns build
     qsizetype m_entriesAhead = 0; // leading rows whose entries that refresh built so far
+    // Those rows, grown a slice a turn (a fresh copy of thousands of rows each
+    // turn would cost more than their entries).
+    QList<ChatRowModel> m_rowsAhead;
     bool m_handOnPending = false;
     bool m_topAfterRefresh = false; // the pending top waits for the refresh in flight
     bool m_isOnScreen = false;

@@ -200,11 +200,11 @@ private Q_SLOTS:
         QCOMPARE(s.chatRows().size(), 1);
         QCOMPARE(s.chatRows().size(), 1);
         QCOMPARE(groupings, 1);
-        QCOMPARE(s.previousChatRowFirstItemIDs.value(QStringLiteral("run")), QStringLiteral("a"));
+        QCOMPARE(s.previousChatRowFirstItemIDs().value(QStringLiteral("run")), QStringLiteral("a"));
         m_prefs->setNerdMode(true); // no chat write needed
         QCOMPARE(s.chatRows().size(), 2);
         QCOMPARE(groupings, 2);
-        QCOMPARE(s.previousChatRowFirstItemIDs.value(QStringLiteral("empty")), QStringLiteral("empty"));
+        QCOMPARE(s.previousChatRowFirstItemIDs().value(QStringLiteral("empty")), QStringLiteral("empty"));
         SessionState::extensionHooks() = saved;
     }
 

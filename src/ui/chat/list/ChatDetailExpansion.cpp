@@ -290,22 +290,22 @@ void endExpandModes(SessionState &state)
 
 void carryOpenRowIDs(SessionState &state)
 {
-    if (state.expandedChatItemIDs().isEmpty() || state.previousChatRowFirstItemIDs.isEmpty())
+    if (state.expandedChatItemIDs().isEmpty() || state.previousChatRowFirstItemIDs().isEmpty())
         return;
     // The open ids that named a row before this change, with that row's first
     // item: only open rows can carry, and there are few of them.
     const QSet<QString> &expandedNow = state.expandedChatItemIDs();
     QHash<QString, QString> openRows;
     for (const QString &id : expandedNow) {
-        const auto found = state.previousChatRowFirstItemIDs.constFind(id);
-        if (found != state.previousChatRowFirstItemIDs.cend())
+        const auto found = state.previousChatRowFirstItemIDs().constFind(id);
+        if (found != state.previousChatRowFirstItemIDs().cend())
             openRows.insert(id, found.value());
     }
     const QList<ChatRowModel> &rows = state.chatRows();
     if (openRows.isEmpty())
         return;
     // After grouping, the map names the current rows.
-    const QHash<QString, QString> &current = state.previousChatRowFirstItemIDs;
+    const QHash<QString, QString> &current = state.previousChatRowFirstItemIDs();
     QSet<QString> expanded = expandedNow;
     std::optional<QHash<QString, QString>> rowByItem; // built only when needed
     for (auto it = openRows.cbegin(); it != openRows.cend(); ++it) {

@@ -532,18 +532,20 @@ void ChatListCoordinator::restoreHeldRow(
         m_list->scroll(ChatListScrollTarget::offset(y));
 }
 
-void ChatListCoordinator::prepareRows(const QList<ChatListEntry> &entries)
+void ChatListCoordinator::prepareRows(const QList<ChatListEntry> &entries, qsizetype expected)
 {
     PreparedRows &p = m_prepared;
-    p.entries.reserve(p.entries.size() + entries.size());
-    p.identities.reserve(p.identities.size() + entries.size());
-    p.firstItemIDByRowID.reserve(p.firstItemIDByRowID.size() + entries.size());
-    p.listedFirstItemIDs.reserve(p.listedFirstItemIDs.size() + entries.size());
+    // Room for the whole change, reserved while little is in it: growing by
+    // doubling would rehash thousands of rows in one of the later turns.
+    if (p.firstItemIDByRowID.capacity() < expected) {
+        p.entries.reserve(expected);
+        p.firstItemIDByRowID.reserve(expected);
+        p.listedFirstItemIDs.reserve(expected);
+    }
     for (const ChatListEntry &entry : entries) {
         const ChatListEntry::Row *row = entry.asRow();
-        if (!row || p.identities.contains(entry.identity()))
+        if (!row)
             continue;
-        p.identities.insert(entry.identity(), p.entries.size());
         p.entries.append(entry);
         const QString first = ChatRows::firstItemID(row->model);
         p.firstItemIDByRowID.insert(row->model.id, first);
@@ -554,21 +556,26 @@ void ChatListCoordinator::prepareRows(const QList<ChatListEntry> &entries)
 bool ChatListCoordinator::takePreparedRows(qsizetype from, qsizetype to)
 {
     PreparedRows prepared = std::exchange(m_prepared, {});
-    if (prepared.identities.isEmpty())
+    if (prepared.entries.isEmpty())
         return false;
     QList<bool> listed(prepared.entries.size(), false);
     QList<qsizetype> unprepared;
     qsizetype found = 0;
+    qsizetype next = 0; // the prepared row expected next
     for (qsizetype i = from; i < to; ++i) {
         const ChatListEntry &entry = m_entries.at(i);
         if (!entry.isRow())
             continue;
-        if (const auto it = prepared.identities.constFind(entry.identity()); it != prepared.identities.cend()) {
-            listed[it.value()] = true;
+        const ChatListEntry *expected = next < prepared.entries.size() ? &prepared.entries.at(next) : nullptr;
+        if (expected && entry.isSharedWith(*expected)) {
+            listed[next++] = true;
             ++found;
-        } else {
-            unprepared << i;
+            continue;
         }
+        // A row built again since it was prepared takes its place; any other joins.
+        if (expected && entry.id() == expected->id())
+            ++next;
+        unprepared << i;
     }
     // Mostly prepared, or building afresh is as cheap.
     if (found < 2 * unprepared.size())

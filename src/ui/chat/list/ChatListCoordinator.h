@@ -51,7 +51,8 @@ public:
     // ---------------------------------------------------------- pane side
     // Indexes rows a large change is about to bring, in the turns before it
     // arrives: its update then indexes only the rows that were not prepared.
-    void prepareRows(const QList<ChatListEntry> &entries);
+    // `expected`: room for that many rows (0: as they come).
+    void prepareRows(const QList<ChatListEntry> &entries, qsizetype expected = 0);
     void update(const QList<ChatListEntry> &entries, qint64 chatCount, qint64 foldRevision,
         std::optional<qint64> sentPromptCount, qint64 earlierRows, bool isTopPending);
     // False only when the top jump waits for earlier rows.
@@ -108,8 +109,9 @@ private:
     void unpin();
     void scrollList(const ChatListScrollTarget &target);
     void updateRowIndex(const QList<ChatListEntry> &old);
-    // Takes the prepared index for the rows in [from, to): what it holds of
-    // other rows leaves it, the rows it lacks join it.
+    // Takes the prepared index for the rows in [from, to), where the prepared
+    // rows stand in their order: what it holds of other rows leaves it, the
+    // rows it lacks join it.
     bool takePreparedRows(qsizetype from, qsizetype to);
     bool restoreFoldRow();
     void endFoldHoldIfExpired();
@@ -152,8 +154,7 @@ private:
     QSet<QString> m_listedFirstItemIDs;
     struct PreparedRows
     {
-        QList<ChatListEntry> entries; // held, so no payload address is reused
-        QHash<const void *, qsizetype> identities; // index in entries
+        QList<ChatListEntry> entries; // in their order
         QHash<QString, QString> firstItemIDByRowID;
         QSet<QString> listedFirstItemIDs;
     };

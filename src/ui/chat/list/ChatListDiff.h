@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <algorithm>
 
@@ -21,6 +22,9 @@ struct ChatListDiff
     bool reloadsAll = false;
 
     bool operator==(const ChatListDiff &) const = default;
+
+    // Changed middles with at most this many old elements are matched by a scan.
+    static constexpr qsizetype kScanned = 8;
 
     [[nodiscard]] bool isEmpty() const
     {
@@ -43,21 +47,40 @@ struct ChatListDiff
             ++suffix;
         const qsizetype oldEnd = old.size() - suffix;
         const qsizetype nowEnd = now.size() - suffix;
+        // A few old elements against many new ones (a page put in front of
+        // the list) are scanned: hashing every new id would cost more.
+        const bool scans = oldEnd - prefix <= kScanned;
         QHash<QString, qsizetype> oldIndex;
-        oldIndex.reserve(oldEnd - prefix);
-        for (qsizetype i = prefix; i < oldEnd; ++i)
-            oldIndex.insert(old.at(i).id(), i); // a repeated id: the last index wins
+        QStringList oldIDs;
+        if (scans) {
+            for (qsizetype i = prefix; i < oldEnd; ++i)
+                oldIDs.append(old.at(i).id());
+        } else {
+            oldIndex.reserve(oldEnd - prefix);
+            for (qsizetype i = prefix; i < oldEnd; ++i)
+                oldIndex.insert(old.at(i).id(), i); // a repeated id: the last index wins
+        }
+        const auto oldIndexOf = [&](const QString &id) -> qsizetype {
+            if (!scans) {
+                const auto found = oldIndex.constFind(id);
+                return found == oldIndex.cend() ? -1 : found.value();
+            }
+            for (qsizetype k = oldIDs.size() - 1; k >= 0; --k) {
+                if (oldIDs.at(k) == id)
+                    return prefix + k;
+            }
+            return -1;
+        };
         QList<bool> matched(oldEnd - prefix, false);
         qsizetype largest = -1;
         bool inOrder = true;
         for (qsizetype j = prefix; j < nowEnd; ++j) {
             const Element &element = now.at(j);
-            const auto found = oldIndex.constFind(element.id());
-            if (found == oldIndex.cend()) {
+            const qsizetype i = oldIndexOf(element.id());
+            if (i < 0) {
                 diff.inserted.append(j);
                 continue;
             }
-            const qsizetype i = found.value();
             matched[i - prefix] = true;
             if (!(old.at(i) == element))
                 diff.reloaded.append(j);

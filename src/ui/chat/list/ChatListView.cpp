@@ -168,58 +168,11 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
 {
     {
         Mutation mutation(*this);
-        // The entries both lists start with keep their places, heights and cells: only the
-        // rest (a streamed change's tail) is indexed and measured again.
-        qsizetype same = 0;
-        if (!diff.reloadsAll) {
-            const qsizetype common = std::min(m_entries.size(), entries.size());
-            while (same < common && m_entries.at(same) == entries.at(same))
-                ++same;
-        }
-        // Heights of rows that neither arrived nor changed carry over; only the tail's heights
-        // are written again.
-        QList<double> tail;
-        QList<bool> staleTail;
-        if (!diff.reloadsAll) {
-            QList<bool> fresh(entries.size() - same, false);
-            for (const QList<qsizetype> *indexes : { &diff.inserted, &diff.reloaded }) {
-                for (const qsizetype j : *indexes) {
-                    if (j >= same && j < entries.size())
-                        fresh[j - same] = true;
-                }
-            }
-            tail.reserve(entries.size() - same);
-            for (qsizetype j = same; j < entries.size(); ++j) {
-                const int old = fresh.at(j - same) ? -1 : m_indexByID.value(entries.at(j).id(), -1);
-                tail << (old >= 0 ? m_heights.height(old) : -1);
-                if (m_staleCount > 0)
-                    staleTail << (old >= 0 && m_stale.at(old));
-            }
-        }
-        // A repeated id keeps its first index.
-        for (qsizetype i = same; i < m_entries.size(); ++i) {
-            const QString id = m_entries.at(i).id();
-            if (const auto it = m_indexByID.constFind(id); it != m_indexByID.cend() && it.value() >= same)
-                m_indexByID.erase(it);
-        }
-        m_entries = entries;
-        if (same == 0) {
-            // Indexed afresh from the end, so a repeated id's first index is
-            // the one left, with one hash operation a row.
-            m_indexByID.clear();
-            m_indexByID.reserve(m_entries.size());
-            for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
-                m_indexByID.insert(m_entries.at(i).id(), int(i));
-        } else {
-            m_indexByID.reserve(m_entries.size());
-            for (qsizetype i = same; i < m_entries.size(); ++i) {
-                const QString id = m_entries.at(i).id();
-                if (!m_indexByID.contains(id))
-                    m_indexByID.insert(id, int(i));
-            }
-        }
+        const bool spliced = spliceFront(entries);
+        if (!spliced)
+            applyChange(entries, diff);
         // Only rows that left drop their find anchors.
-        if (diff.reloadsAll || !diff.removed.isEmpty())
+        if (spliced || diff.reloadsAll || !diff.removed.isEmpty())
             m_findAnchors.keepRows([this](const QString &id) { return m_indexByID.contains(id); });
         // Cells of rows that left go back to their pools; the others show their new entries.
         const QStringList liveIDs = liveIDList();
@@ -229,61 +182,13 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         }
         if (!m_selectionRow.isEmpty() && !m_indexByID.contains(m_selectionRow))
             clearSelection();
-        if (diff.reloadsAll) {
-            resetHeights();
-        } else {
-            for (qsizetype j = 0; j < tail.size(); ++j) {
-                if (tail.at(j) < 0)
-                    tail[j] = computeHeight(int(same + j));
-            }
-            m_heights.replaceFrom(same, tail);
-            if (m_staleCount > 0) {
-                m_stale.resize(same);
-                m_stale.append(staleTail);
-                m_staleCount = int(std::count(m_stale.cbegin(), m_stale.cend(), true));
-            }
-        }
         reconfigureLiveCells();
         m_geometryReportPending = true;
-        m_preparedHeights.clear();
-        m_preparedEntries.clear();
+        m_prepared = {};
     }
     layoutCells();
     viewport()->update();
     schedulePreparation();
-}
-
-void ChatListView::prepareHeights(const QList<ChatListEntry> &entries)
-{
-    if (!m_environment)
-        return;
-    const double width = contentWidth();
-    if (width != m_preparedWidth || m_typographyKey != m_preparedTypography) {
-        m_preparedEntries.clear();
-        m_preparedHeights.clear();
-        m_preparedWidth = width;
-        m_preparedTypography = m_typographyKey;
-    }
-    m_preparedEntries.reserve(m_preparedEntries.size() + entries.size());
-    m_preparedHeights.reserve(m_preparedHeights.size() + entries.size());
-    for (const ChatListEntry &entry : entries) {
-        if (m_preparedHeights.contains(entry.identity()))
-            continue;
-        m_preparedHeights.insert(entry.identity(), computeHeight(entry));
-        m_preparedEntries.append(entry);
-    }
-}
-
-double ChatListView::computeHeight(int row) const
-{
-    if (!m_environment || row < 0 || row >= m_entries.size())
-        return kDefaultRowHeight;
-    const ChatListEntry &entry = m_entries.at(row);
-    if (!m_preparedHeights.isEmpty() && m_preparedWidth == contentWidth() && m_preparedTypography == m_typographyKey) {
-        if (const auto found = m_preparedHeights.constFind(entry.identity()); found != m_preparedHeights.cend())
-            return found.value();
-    }
-    return computeHeight(entry);
 }
 
 double ChatListView::computeHeight(const ChatListEntry &entry) const
@@ -352,7 +257,7 @@ void ChatListView::heightsChanged(const QStringList &rowIDs)
     QList<int> rows;
     rows.reserve(rowIDs.size());
     for (const QString &id : rowIDs) {
-        if (const int row = m_indexByID.value(id, -1); row >= 0)
+        if (const int row = rowOf(id); row >= 0)
             rows << row;
     }
     std::sort(rows.begin(), rows.end());
@@ -406,9 +311,9 @@ void ChatListView::storeMeasuredHeight(const QString &rowID, const ChatListEntry
         return;
     const ChatRowHeightKey key { m_sessionID, rowID, ChatRowHeightKey::keyWidth(width), m_typographyKey };
     ChatRowHeightCache::shared().store(height, key, entry);
-    if (!m_preparedHeights.isEmpty())
-        m_preparedHeights.remove(entry.identity()); // measured now: no longer the estimate
-    const int row = m_indexByID.value(rowID, -1);
+    if (const qsizetype position = preparedPosition(entry); position >= 0)
+        m_prepared.heights[position] = -1; // measured now: no longer the estimate
+    const int row = rowOf(rowID);
     if (row < 0 || !(m_entries.at(row) == entry) || ChatRowHeightKey::keyWidth(contentWidth()) != key.width)
         return;
     if (std::abs(m_heights.height(row) - std::ceil(height)) <= kSlack)
@@ -464,7 +369,7 @@ void ChatListView::storePreparedHeights(
     if (sessionID != m_sessionID || generation != m_preparationGeneration)
         return;
     for (auto it = heights.cbegin(); it != heights.cend(); ++it) {
-        const int row = m_indexByID.value(it.key(), -1);
+        const int row = rowOf(it.key());
         if (row < 0)
             continue;
         const ChatListEntry entry = m_entries.at(row);
@@ -523,7 +428,7 @@ QList<ChatVisibleRow> ChatListView::visibleRows() const
 
 std::optional<ChatVisibleRow> ChatListView::frame(const QString &rowID) const
 {
-    const int row = m_indexByID.value(rowID, -1);
+    const int row = rowOf(rowID);
     if (row < 0)
         return std::nullopt;
     const double minY = m_heights.top(row);
@@ -537,7 +442,7 @@ ChatInnerOffsets ChatListView::anchorOffsets(const QString &rowID) const
 
 QRectF ChatListView::rowRect(const QString &rowID) const
 {
-    const int row = m_indexByID.value(rowID, -1);
+    const int row = rowOf(rowID);
     if (row < 0)
         return {};
     return QRectF(0, m_heights.top(row) - m_offset + insetTop(), contentWidth(), m_heights.height(row));
@@ -729,7 +634,7 @@ void ChatListView::reconfigureLiveCells()
     if (!m_environment)
         return;
     for (auto &[id, c] : m_live) {
-        const int row = m_indexByID.value(id, -1);
+        const int row = rowOf(id);
         if (row >= 0 && c->reuseKind() == m_entries.at(row).reuseKind())
             c->configure(m_entries.at(row), m_sessionID, *m_environment);
     }
@@ -750,7 +655,7 @@ void ChatListView::layoutCells()
     const auto [first, last] = visibleRange(containerHeight());
     const QStringList ids = liveIDList();
     for (const QString &id : ids) {
-        const int row = m_indexByID.value(id, -1);
+        const int row = rowOf(id);
         if (row < first || row > last)
             releaseCell(id);
     }

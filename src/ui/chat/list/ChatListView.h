@@ -63,8 +63,10 @@ public:
     void detach();
 
     // Estimates the heights of entries a large change is about to bring, in
-    // the turns before it arrives: applying them then only looks them up.
-    void prepareHeights(const QList<ChatListEntry> &entries);
+    // the turns before it arrives, and indexes them: applying them then only
+    // looks them up, or puts them in front of the listed rows as they are.
+    // `expected`: a change of about that many rows begins (0: the one begun goes on).
+    void prepareHeights(const QList<ChatListEntry> &entries, qsizetype expected = 0);
 
     // ChatListPlatformList
     void apply(const QList<ChatListEntry> &entries, const ChatListDiff &diff) override;
@@ -136,6 +138,22 @@ private:
         QPointF local; // in the cell's coordinates
     };
 
+    // The row of an id, or -1.
+    [[nodiscard]] int rowOf(const QString &id) const
+    {
+        const auto it = m_indexByID.constFind(id);
+        return it == m_indexByID.cend() ? -1 : it.value() + m_indexShift;
+    }
+    // Takes `entries` when they are the prepared rows in their order, put in
+    // front of the listed rows that stay (or of none): those keep their
+    // heights, cells and reading place, the prepared ones bring theirs.
+    bool spliceFront(const QList<ChatListEntry> &entries);
+    // Any other change: the rows both lists start with keep their places.
+    void applyChange(const QList<ChatListEntry> &entries, const ChatListDiff &diff);
+    [[nodiscard]] bool preparedHeightsHold() const;
+    // The prepared row of `entry` (the same shared entry), or -1.
+    [[nodiscard]] qsizetype preparedPosition(const ChatListEntry &entry) const;
+
     // Heights.
     [[nodiscard]] double computeHeight(int row) const;
     [[nodiscard]] double computeHeight(const ChatListEntry &entry) const;
@@ -186,14 +204,24 @@ private:
     QPointer<ChatListCoordinator> m_coordinator;
     Clock &m_clock;
     QList<ChatListEntry> m_entries;
+    // Rows by id, stored less m_indexShift: a page's prepared positions count
+    // from its first row, and are taken as they are with the entries above
+    // it (the earlier-history row) as the shift.
     QHash<QString, int> m_indexByID;
+    int m_indexShift = 0;
     RowHeightTree m_heights;
-    // Heights estimated ahead by the shared payload of their entries (held, so
-    // no address is reused), at this width and typography; dropped by the next apply.
-    QList<ChatListEntry> m_preparedEntries;
-    QHash<const void *, double> m_preparedHeights;
-    double m_preparedWidth = -1;
-    QString m_preparedTypography;
+    // Rows a large change is about to bring, prepared in the turns before it
+    // arrives, in their order: their heights estimated at this width and
+    // typography, and their positions by id. Dropped by the next apply.
+    struct PreparedRows
+    {
+        QList<ChatListEntry> entries;
+        QList<double> heights; // -1 once measured: the estimate no longer holds
+        QHash<QString, int> index; // a repeated id keeps its first position
+        double width = -1;
+        QString typography;
+    };
+    PreparedRows m_prepared;
     QList<bool> m_stale; // empty, or one flag per row
     int m_staleCount = 0;
     QTimer m_restimate;

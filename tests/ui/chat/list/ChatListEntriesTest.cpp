@@ -115,6 +115,23 @@ private Q_SLOTS:
                                        << ""
                                        << "0"
                                        << "" << true;
+        // A page in front of the earlier row and a few rows: the old middle is scanned.
+        QTest::newRow("page in front") << "x e f"
+                                       << "a b c e f"
+                                       << "0"
+                                       << "0,1,2"
+                                       << "" << true;
+        // Old middles of more than a few are matched by a hash.
+        QTest::newRow("many, one gone, one new") << "a b c d e f g h i j k"
+                                                 << "a c d e f g h i j k z"
+                                                 << "1"
+                                                 << "10"
+                                                 << "" << false;
+        QTest::newRow("many, ends swapped") << "a b c d e f g h i j"
+                                            << "j b c d e f g h i a"
+                                            << ""
+                                            << ""
+                                            << "" << true;
     }
     void diffs()
     {

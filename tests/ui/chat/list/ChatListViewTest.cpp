@@ -478,6 +478,50 @@ private Q_SLOTS:
         QCOMPARE(p.list().geometry().visibleMinY, 0.0);
     }
 
+    // A page too large for one frame goes in front of the rows the reader
+    // looks at: they stay where they were on the screen, and every row is
+    // listed once, in order, and found where it is drawn.
+    void largePageHoldsTheReadingPlace_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::newRow("the last page") << 0;
+        QTest::newRow("more pages left") << 300;
+    }
+    void largePageHoldsTheReadingPlace()
+    {
+        QFETCH(int, left);
+        ChatPaneFixture p;
+        const int page = int(ChatListPane::kRowsPerStep) + 10;
+        const int shown = 30;
+        p.f.source.yield(ServerToApp { ServerToApp::ChatTail {
+            ChatTail { QStringLiteral("s"), conversation(shown, left + page), left + page, {}, {} } } });
+        p.settle();
+        p.coordinator().perform(ChatListScrollTarget::offset(p.list().geometry().contentHeight / 2));
+        p.settle();
+        QVERIFY(!p.coordinator().isPinned());
+        const QString held = p.list().visibleRows().first().id;
+        const double heldY = p.list().rowRect(held).top();
+        p.f.source.yield(ServerToApp { ServerToApp::ChatPage { ChatPage {
+            QStringLiteral("s"), QStringLiteral("m%1").arg(left + page), conversation(page, left), left } } });
+        p.f.drain();
+        p.settle();
+        QCOMPARE(p.list().rowRect(held).top(), heldY);
+        QStringList expected;
+        for (int i = left; i < left + page + shown; ++i)
+            expected << QStringLiteral("m%1").arg(i);
+        QStringList listed;
+        double lastTop = -1;
+        for (const ChatListEntry &entry : p.list().entries()) {
+            const std::optional<ChatVisibleRow> frame = p.list().frame(entry.id());
+            QVERIFY2(frame && frame->minY > lastTop, qPrintable(entry.id()));
+            lastTop = frame->minY;
+            if (entry.isRow())
+                listed << entry.id();
+        }
+        QCOMPARE(listed, expected);
+        QCOMPARE(p.list().entries().first().id() == u"earlier", left > 0);
+    }
+
     // A page built over several turns is indexed in them: once listed, every
     // row is found by its id, with its first item, and nothing else is.
     void largePageIsIndexedWhole()
