@@ -9,6 +9,7 @@ halvery_packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev
   libgl-dev libxkbcommon-dev
+  dbus-daemon
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core

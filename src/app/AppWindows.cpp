@@ -22,7 +22,7 @@ AppWindows::AppWindows(AppController &controller, SplitFractionStore &splits, QO
     };
     controller.openMainWindowIfClosed = [self] {
         if (self)
-            self->openMainWindowIfClosed();
+            self->openMainWindowIfClosed(false);
     };
     qApp->installEventFilter(this);
 }
@@ -36,24 +36,28 @@ AppWindows::~AppWindows()
         delete window.data();
 }
 
-MainWindow *AppWindows::openWindow(const std::optional<SessionKey> &key)
+MainWindow *AppWindows::openWindow(const std::optional<SessionKey> &key, bool activate)
 {
     auto *window = new MainWindow(m_controller, m_splits, key);
     m_windows.removeIf([](const QPointer<MainWindow> &w) { return w.isNull(); });
     m_windows.append(window);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     window->show();
-    window->raise();
-    window->activateWindow();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (activate) {
+        window->raise();
+        window->activateWindow();
+    }
     return window;
 }
 
-void AppWindows::openMainWindowIfClosed()
+void AppWindows::openMainWindowIfClosed(bool activate)
 {
     for (MainWindow *window : windows()) {
         if (window->isVisible())
             return;
     }
-    openWindow(std::nullopt);
+    openWindow(std::nullopt, activate);
 }
 
 QList<MainWindow *> AppWindows::windows() const

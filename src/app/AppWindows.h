@@ -28,9 +28,12 @@ public:
     AppWindows(AppController &controller, SplitFractionStore &splits, QObject *parent = nullptr);
     ~AppWindows() override;
 
-    MainWindow *openWindow(const std::optional<SessionKey> &key);
-    // Opens a window unless one is visible.
-    void openMainWindowIfClosed();
+    // Opens a window, raised and activated unless `activate` is false.
+    MainWindow *openWindow(const std::optional<SessionKey> &key, bool activate = true);
+    // Opens a window unless a main window is visible (dialogs and other
+    // windows do not count). The controller's hook, used by notification
+    // clicks, opens it without raising or activating it.
+    void openMainWindowIfClosed(bool activate = true);
     [[nodiscard]] QList<MainWindow *> windows() const;
 
 protected:

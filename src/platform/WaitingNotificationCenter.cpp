@@ -1,74 +1,363 @@
 #include "platform/WaitingNotificationCenter.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QPointer>
-#include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
-#include <QtDBus/QDBusPendingCallWatcher>
-#include <QtDBus/QDBusPendingReply>
+#include <QtDBus/QDBusPendingCall>
+#include <QtDBus/QDBusServiceWatcher>
+
+#include <QCoro/QCoroDBusPendingCall>
 
 namespace halvery {
 
 namespace {
-Q_LOGGING_CATEGORY(lcNotify, "io.corbelt.quorvane.notifications")
+Q_LOGGING_CATEGORY(lcNotifier, "quorvane.notifier")
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// NotificationClosed reasons: 1 expired, 2 dismissed by the user, 3 closed
+// by CloseNotification. An expired notification stays listed by desktops.
+constexpr uint kClosedExpired = 1;
 } // namespace
 
-SystemWaitingNotificationCenter::SystemWaitingNotificationCenter(QObject *parent)
-    : QObject(parent)
+QString authorizationName(NotificationAuthorization authorization)
 {
+    switch (authorization) {
+    case NotificationAuthorization::granted:
+        return QStringLiteral("granted");
+    case NotificationAuthorization::denied:
+        return QStringLiteral("denied");
+    case NotificationAuthorization::undetermined:
+        break;
+    }
+    return QStringLiteral("undetermined");
 }
 
-SystemWaitingNotificationCenter::~SystemWaitingNotificationCenter() = default;
+// ---------------------------------------------------------------- user info
+
+namespace WaitUserInfo {
+
+std::optional<QString> text(const QVariantMap &userInfo, const QString &key)
+{
+    const auto found = userInfo.constFind(key);
+    if (found == userInfo.cend() || found->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return found->toString();
+}
+
+std::optional<double> number(const QVariantMap &userInfo, const QString &key)
+{
+    const auto found = userInfo.constFind(key);
+    if (found == userInfo.cend())
+        return std::nullopt;
+    switch (found->typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return found->toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
+QVariantMap make(
+    const QString &sessionId, double waitingSince, const QString &entryId, const std::optional<QString> &serverId)
+{
+    QVariantMap info;
+    info.insert(kSessionId, sessionId);
+    info.insert(kWaitingSince, waitingSince);
+    info.insert(kEntryId, entryId);
+    if (serverId)
+        info.insert(kServerId, *serverId);
+    return info;
+}
+
+std::optional<DeliveredWaitNotification> delivered(
+    const QString &identifier, const QVariantMap &userInfo, double deliveredAt)
+{
+    DeliveredWaitNotification wait;
+    wait.sessionId = text(userInfo, kSessionId);
+    wait.batchId = text(userInfo, kBatchId);
+    if (!wait.sessionId && !wait.batchId)
+        return std::nullopt;
+    wait.identifier = identifier;
+    wait.waitingSince = number(userInfo, kWaitingSince);
+    wait.deliveredAt = deliveredAt;
+    wait.entryId = text(userInfo, kEntryId);
+    wait.serverId = text(userInfo, kServerId);
+    return wait;
+}
+
+} // namespace WaitUserInfo
+
+// ---------------------------------------------------------------- system centre
+
+SystemWaitingNotificationCenter::SystemWaitingNotificationCenter(QDBusConnection bus, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_clock(clock)
+{
+    if (!m_bus.isConnected())
+        return;
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+        SLOT(onNotificationClosed(uint, uint)));
+    m_bus.connect(
+        kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+    // A new owner of the name knows none of the ids we hold.
+    m_watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { forgetAll(); });
+}
+
+SystemWaitingNotificationCenter::~SystemWaitingNotificationCenter()
+{
+    if (m_bus.isConnected()) {
+        m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+            SLOT(onNotificationClosed(uint, uint)));
+        m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+            SLOT(onActionInvoked(uint, QString)));
+    }
+}
 
 SystemWaitingNotificationCenter &SystemWaitingNotificationCenter::shared()
 {
-    static SystemWaitingNotificationCenter center;
-    return center;
+    // Kept for the whole process: notifiers and routing refer to it until exit.
+    static auto *center = new SystemWaitingNotificationCenter(QDBusConnection::sessionBus(), Clock::system());
+    return *center;
 }
 
-void SystemWaitingNotificationCenter::post(const WaitingNotification &notification)
+QCoro::Task<NotificationAuthorization> SystemWaitingNotificationCenter::ensureAuthorization()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    const QDBusMessage call
+        = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetServerInformation"));
+    const QDBusPendingCall pending = m_bus.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        qCInfo(lcNotifier, "No notification service: %s", qUtf8Printable(reply.errorMessage()));
+        co_return NotificationAuthorization::denied;
+    }
+    co_return NotificationAuthorization::granted;
+}
+
+QCoro::Task<std::optional<QStringList>> SystemWaitingNotificationCenter::capabilities()
+{
+    if (m_capabilities)
+        co_return m_capabilities;
+    QPointer<SystemWaitingNotificationCenter> self(this);
+    const QDBusMessage call
+        = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    const QDBusPendingCall pending = m_bus.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty())
+        co_return std::nullopt;
+    const QStringList capabilities = reply.arguments().constFirst().toStringList();
+    if (self)
+        self->m_capabilities = capabilities;
+    co_return capabilities;
+}
+
+QCoro::Task<bool> SystemWaitingNotificationCenter::post(QString identifier, QString title, QString body,
+    QString sessionId, double waitingSince, QString entryId, std::optional<QString> serverId, bool sound)
+{
+    QPointer<SystemWaitingNotificationCenter> self(this);
+    const QVariantMap userInfo = WaitUserInfo::make(sessionId, waitingSince, entryId, serverId);
+    // Desktops show whatever is posted: the app decides first, as it would
+    // for a notification arriving while it is in front.
+    if (WaitingNotificationDelegate *d = delegate()) {
+        QStringList delivered;
+        for (const Record &record : std::as_const(m_records))
+            delivered.append(record.identifier);
+        const bool present = co_await d->willPresent(identifier, userInfo, false, delivered);
+        if (!self || !present)
+            co_return false;
+    }
+    const std::optional<QStringList> caps = co_await capabilities();
+    if (!self)
+        co_return false;
+    if (caps && caps->contains(QStringLiteral("body-markup")))
+        body = escapeMarkup(body);
+
     QVariantMap hints;
-    if (!notification.sound)
+    hints.insert(QStringLiteral("desktop-entry"), kDesktopEntry);
+    if (sound)
+        hints.insert(QStringLiteral("sound-name"), kSoundName);
+    else
         hints.insert(QStringLiteral("suppress-sound"), true);
-    hints.insert(QStringLiteral("category"), QStringLiteral("im"));
-    const quint32 replaces = m_serviceIDs.value(notification.id, 0);
-    call << QCoreApplication::applicationName() << replaces << QString() << notification.title << notification.body
-         << QStringList() << hints << qint32(-1);
-    QDBusPendingCallWatcher *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    const QString id = notification.id;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
-        const QDBusPendingReply<quint32> reply = *w;
-        if (reply.isError())
-            qCInfo(lcNotify, "Notification not shown: %s", qUtf8Printable(reply.error().message()));
-        else
-            m_serviceIDs.insert(id, reply.value());
-        w->deleteLater();
-    });
+    const qsizetype existing = indexOfIdentifier(identifier);
+    const quint32 replaces = existing >= 0 ? m_records.at(existing).serviceID : 0;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << kAppName << replaces << QString() << title << body
+         << QStringList { QStringLiteral("default"), QStringLiteral("Open") } << hints << qint32(-1);
+    const QDBusPendingCall pending = m_bus.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) {
+        qCCritical(lcNotifier, "Posting a notification failed: %s", qUtf8Printable(reply.errorMessage()));
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    Record record;
+    record.identifier = identifier;
+    record.serviceID = reply.arguments().constFirst().toUInt();
+    record.userInfo = userInfo;
+    record.threadID = entryId + u'/' + sessionId;
+    record.deliveredAt = m_clock.nowMs();
+    // A repeat replaces the earlier one, in place and under the same id.
+    const qsizetype again = indexOfIdentifier(identifier);
+    if (again >= 0)
+        m_records.removeAt(again);
+    const qsizetype stale = indexOfService(record.serviceID);
+    if (stale >= 0)
+        m_records.removeAt(stale);
+    m_records.append(record);
+    co_return true;
 }
 
-void SystemWaitingNotificationCenter::withdraw(const QString &id)
+QCoro::Task<QList<DeliveredWaitNotification>> SystemWaitingNotificationCenter::deliveredWaits()
 {
-    const auto found = m_serviceIDs.constFind(id);
-    if (found == m_serviceIDs.cend())
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
+    QList<DeliveredWaitNotification> out;
+    for (const Record &record : std::as_const(m_records)) {
+        if (auto wait = WaitUserInfo::delivered(record.identifier, record.userInfo, record.deliveredAt))
+            out.append(*wait);
+    }
+    co_return out;
+}
+
+void SystemWaitingNotificationCenter::removeDelivered(const QStringList &identifiers)
+{
+    for (const QString &identifier : identifiers) {
+        const qsizetype index = indexOfIdentifier(identifier);
+        if (index < 0)
+            continue;
+        const quint32 id = m_records.at(index).serviceID;
+        m_records.removeAt(index);
+        if (!m_bus.isConnected())
+            continue;
         QDBusMessage call
             = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
-        call << *found;
-        bus.asyncCall(call);
+        call << id;
+        m_bus.asyncCall(call);
     }
-    m_serviceIDs.erase(found);
+}
+
+std::optional<quint32> SystemWaitingNotificationCenter::serviceID(const QString &identifier) const
+{
+    const qsizetype index = indexOfIdentifier(identifier);
+    if (index < 0)
+        return std::nullopt;
+    return m_records.at(index).serviceID;
+}
+
+QString SystemWaitingNotificationCenter::escapeMarkup(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+void SystemWaitingNotificationCenter::onNotificationClosed(uint id, uint reason)
+{
+    if (reason == kClosedExpired)
+        return;
+    const qsizetype index = indexOfService(id);
+    if (index >= 0)
+        m_records.removeAt(index);
+}
+
+void SystemWaitingNotificationCenter::onActionInvoked(uint id, const QString &actionKey)
+{
+    Q_UNUSED(actionKey) // any action counts as a click
+    const qsizetype index = indexOfService(id);
+    if (index < 0)
+        return;
+    const QVariantMap userInfo = m_records.at(index).userInfo;
+    if (WaitingNotificationDelegate *d = delegate())
+        d->didReceive(userInfo);
+}
+
+qsizetype SystemWaitingNotificationCenter::indexOfService(quint32 id) const
+{
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        if (m_records.at(i).serviceID == id)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype SystemWaitingNotificationCenter::indexOfIdentifier(const QString &identifier) const
+{
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        if (m_records.at(i).identifier == identifier)
+            return i;
+    }
+    return -1;
+}
+
+void SystemWaitingNotificationCenter::forgetAll()
+{
+    m_records.clear();
+    m_capabilities.reset();
+}
+
+// ---------------------------------------------------------------- in-memory centre
+
+QCoro::Task<NotificationAuthorization> MemoryWaitingNotificationCenter::ensureAuthorization()
+{
+    co_return authorization;
+}
+
+QCoro::Task<bool> MemoryWaitingNotificationCenter::post(QString identifier, QString title, QString body,
+    QString sessionId, double waitingSince, QString entryId, std::optional<QString> serverId, bool sound)
+{
+    posts.append(Post { std::move(identifier), std::move(title), std::move(body), std::move(sessionId), waitingSince,
+        std::move(entryId), std::move(serverId), sound, m_clock->nowMs() });
+    co_return true;
+}
+
+QCoro::Task<QList<DeliveredWaitNotification>> MemoryWaitingNotificationCenter::deliveredWaits()
+{
+    ++deliveredCalls;
+    QList<DeliveredWaitNotification> out;
+    out.reserve(posts.size());
+    for (const Post &p : std::as_const(posts)) {
+        DeliveredWaitNotification wait;
+        wait.identifier = p.identifier;
+        wait.sessionId = p.sessionId;
+        wait.waitingSince = p.waitingSince;
+        wait.deliveredAt = p.postedAt;
+        wait.entryId = p.entryId;
+        wait.serverId = p.serverId;
+        out.append(wait);
+    }
+    co_return out;
+}
+
+void MemoryWaitingNotificationCenter::removeDelivered(const QStringList &identifiers)
+{
+    removals.append(identifiers);
+    posts.removeIf([&identifiers](const Post &p) { return identifiers.contains(p.identifier); });
+}
+
+bool MemoryWaitingNotificationCenter::click(const QString &identifier)
+{
+    for (qsizetype i = posts.size() - 1; i >= 0; --i) {
+        const Post &p = posts.at(i);
+        if (p.identifier != identifier)
+            continue;
+        if (WaitingNotificationDelegate *d = delegate())
+            d->didReceive(WaitUserInfo::make(p.sessionId, p.waitingSince, p.entryId, p.serverId));
+        return true;
+    }
+    return false;
 }
 
 } // namespace halvery

@@ -10,6 +10,7 @@
 #include "net/local/EmbeddedServer.h"
 #include "net/local/EmbeddedServerIdentity.h"
 #include "net/local/ServerIdentityProof.h"
+#include "platform/WaitingNotificationCenter.h"
 #include "store/StoreSamples.h"
 #include "store/hub/ServerList.h"
 #include "store/notify/NotificationRouter.h"
@@ -17,6 +18,7 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "support/TestMain.h"
+#include "support/TestNotificationService.h"
 #include "support/TestSessionServer.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
@@ -206,7 +208,7 @@ private Q_SLOTS:
         // A session is on screen for notifications only while the app is active.
         shell.select(QStringLiteral("s1"), QStringLiteral("first"));
         controller.windows().add(&shell);
-        NotificationRouter &router = NotificationRouter::shared();
+        NotificationRouter &router = controller.router();
         const SessionKey shown { QStringLiteral("first"), QStringLiteral("s1") };
         QVERIFY(router.isSessionOnScreen(shown));
         QVERIFY(!router.isSessionOnScreen(SessionKey { QStringLiteral("first"), QStringLiteral("s2") }));
@@ -233,6 +235,54 @@ private Q_SLOTS:
         controller.windows().remove(&late);
     }
 
+    void aDueWaitIsADesktopNotificationWhoseClickOpensAWindow()
+    {
+        TestDBusDaemon bus;
+        QString why;
+        if (!bus.start(&why))
+            QSKIP(qPrintable(QStringLiteral("no test bus: ") + why));
+        TestNotificationService service(bus.connect(QStringLiteral("service")));
+        QVERIFY(service.registerOnBus());
+        TestSessionServer server;
+        QVERIFY(server.listen());
+        server.setToken(QByteArrayLiteral("device-token"));
+        std::unique_ptr<SystemWaitingNotificationCenter> center;
+        ShellFixture f;
+        center = std::make_unique<SystemWaitingNotificationCenter>(bus.connect(QStringLiteral("app")), f.clock);
+        f.centerOverride = center.get();
+        ServerList::save({ entry(QStringLiteral("live"), server.baseUrl()) }, f.defaults);
+        QCoro::waitFor(KeychainTokenStore(f.secrets).write(
+            QStringLiteral("device-token"), DeviceToken::account(server.baseUrl())));
+        AppController &controller = f.build(false);
+        AppWindows windows(controller, f.splits);
+        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
+
+        SessionInfo waiting = sampleInfo(QStringLiteral("s1"));
+        waiting.attention = SessionAttention::permission;
+        waiting.waitingSince = 1500;
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { { waiting } } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return f.store().sessions().size() == 1; }));
+        QVERIFY(TestSessionServer::waitFor([&] { return f.badge->count == 1; }));
+        WaitingDue due;
+        due.id = QStringLiteral("s1");
+        due.waitingSince = 1500;
+        due.title = QStringLiteral("Session s1 is waiting");
+        due.body = QStringLiteral("Allow Bash?");
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::WaitingDue { due } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return service.notifies.size() == 1; }));
+        QCOMPARE(service.notifies[0].appName, QStringLiteral("Halvery"));
+        QCOMPARE(service.notifies[0].summary, QStringLiteral("Session s1 is waiting"));
+        QCOMPARE(service.notifies[0].body, QStringLiteral("Allow Bash?"));
+        QVERIFY(windows.windows().isEmpty());
+
+        // The click opens a main window showing the session; once it is on
+        // screen the notification is withdrawn.
+        service.invoke(service.notifies[0].id, QStringLiteral("default"));
+        QVERIFY(TestSessionServer::waitFor([&] { return windows.windows().size() == 1; }));
+        QCOMPARE(windows.windows().first()->shell().selectedKey(), std::optional<SessionKey>(SessionKey { "live", "s1" }));
+        QVERIFY(TestSessionServer::waitFor([&] { return service.closeCalls == QList<uint> { service.notifies[0].id }; }));
+    }
+
     void demoSessionsAreNeverOnScreenForNotifications()
     {
         ShellFixture f;
@@ -241,7 +291,7 @@ private Q_SLOTS:
         const QString id = f.store().sessions().first().id;
         shell.select(id, f.store().entryID());
         controller.windows().add(&shell);
-        QVERIFY(!NotificationRouter::shared().isSessionOnScreen(SessionKey { f.store().entryID(), id }));
+        QVERIFY(!controller.router().isSessionOnScreen(SessionKey { f.store().entryID(), id }));
         controller.windows().remove(&shell);
     }
 

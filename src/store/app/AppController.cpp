@@ -9,6 +9,7 @@
 #include "net/relay/RelayKeyStore.h"
 #include "net/relay/RelaySocket.h"
 #include "platform/SecretStore.h"
+#include "platform/WaitingNotificationCenter.h"
 #include "store/app/AppStore.h"
 #include "store/cache/DraftQuitFlush.h"
 #include "store/demo/DemoMode.h"
@@ -24,10 +25,17 @@
 
 namespace halvery {
 
+struct AppController::Notifications
+{
+    // The router when none was given.
+    std::unique_ptr<NotificationRouter> ownRouter;
+};
+
 AppController::AppController(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_clock(m_services.clock ? m_services.clock : &Clock::system())
+    , m_notifications(std::make_unique<Notifications>())
     , m_windows(std::make_unique<WindowRegistry>())
 {
     if (!m_services.defaults) {
@@ -42,6 +50,12 @@ AppController::AppController(Services services, QObject *parent)
     }
     if (!m_services.identity)
         m_services.identity = &EmbeddedServerIdentity::shared();
+    if (!m_services.center)
+        m_services.center = &SystemWaitingNotificationCenter::shared();
+    if (!m_services.router) {
+        m_notifications->ownRouter = std::make_unique<NotificationRouter>();
+        m_services.router = m_notifications->ownRouter.get();
+    }
     m_tokens = std::make_unique<KeychainTokenStore>(*m_services.secrets);
     m_relayKeys = std::make_unique<KeychainRelayKeyStorage>(*m_services.secrets);
     m_relayChannels = std::make_unique<RelayChannels>(*m_relayKeys, QtRelaySocket::factory(*m_clock), *m_clock);
@@ -49,12 +63,14 @@ AppController::AppController(Services services, QObject *parent)
 
 AppController::~AppController()
 {
-    NotificationRouter &router = NotificationRouter::shared();
+    NotificationRouter &router = *m_services.router;
     router.firstEntryID = nullptr;
     router.serverEntryID = nullptr;
-    router.openSession = nullptr;
-    router.openRoutine = nullptr;
+    router.setOpenSession(nullptr);
+    router.setOpenRoutine(nullptr);
     router.isSessionOnScreen = nullptr;
+    if (m_services.center->delegate() == &router)
+        m_services.center->setDelegate(nullptr);
     // The hub's connections go before the registry and the channels they use.
     m_hub.reset();
 }
@@ -235,7 +251,8 @@ void AppController::prunePaneMemory()
 
 void AppController::wireNotifications()
 {
-    NotificationRouter &router = NotificationRouter::shared();
+    NotificationRouter &router = *m_services.router;
+    m_services.center->setDelegate(&router);
     QPointer<AppController> self(this);
     router.firstEntryID = [self]() -> std::optional<QString> {
         if (!self || !self->m_hub || self->m_hub->connections().isEmpty())
@@ -251,20 +268,19 @@ void AppController::wireNotifications()
         }
         return std::nullopt;
     };
-    router.openSession = [self](const SessionKey &key) {
+    // Assigning a handler delivers a click held until now.
+    router.setOpenSession([self](const SessionKey &key) {
         if (!self)
             return;
         if (ServerConnection *c = self->connection(key.server))
             self->m_windows->route(key, c->store());
         if (self->openMainWindowIfClosed)
             self->openMainWindowIfClosed();
-    };
-    router.flushPendingSession();
-    router.openRoutine = [self](const RoutineKey &key) {
+    });
+    router.setOpenRoutine([self](const RoutineKey &key) {
         if (self)
             self->showRoutine(key);
-    };
-    router.flushPendingRoutine();
+    });
     router.isSessionOnScreen = [self](const SessionKey &key) {
         if (!self)
             return false;
@@ -274,8 +290,7 @@ void AppController::wireNotifications()
             return false;
         if (!self->m_windows->shownSessionIDs(c->store().entryID()).contains(key.session))
             return false;
-        const std::function<bool()> &active = notifier->setup().isAppActive;
-        return active && active();
+        return notifier->isAppActive();
     };
 }
 

@@ -35,6 +35,7 @@ class AppStore;
 class DefaultsStore;
 class EmbeddedServerIdentity;
 class KeychainTokenStore;
+class NotificationRouter;
 class Preferences;
 class RelayChannels;
 class RelayKeyStorage;
@@ -58,6 +59,9 @@ public:
         Preferences *preferences = nullptr; // stores' preferences, notification rules
         SecretStore *secrets = nullptr; // device tokens and relay keys
         WaitingNotificationCenter *center = nullptr;
+        // Where notification clicks and the show-or-not decision go; none:
+        // the controller's own.
+        NotificationRouter *router = nullptr;
         std::shared_ptr<AppIconBadge> badge;
         Clock *clock = nullptr;
         EmbeddedServerIdentity *identity = nullptr;
@@ -97,6 +101,8 @@ public:
     [[nodiscard]] WindowRegistry &windows() const { return *m_windows; }
     [[nodiscard]] RelayChannels &relayChannels() const { return *m_relayChannels; }
     [[nodiscard]] Clock &clock() const { return *m_clock; }
+    [[nodiscard]] NotificationRouter &router() const { return *m_services.router; }
+    [[nodiscard]] WaitingNotificationCenter &notificationCenter() const { return *m_services.center; }
     [[nodiscard]] bool isDemo() const { return m_isDemo; }
 
     // The start-up sequence every main window runs when it appears.
@@ -149,6 +155,9 @@ private:
     Clock *m_clock;
     std::unique_ptr<DefaultsStore> m_ownDefaults;
     std::unique_ptr<SecretStore> m_ownSecrets;
+    // What notification routing and push keep for the controller's life.
+    struct Notifications;
+    std::unique_ptr<Notifications> m_notifications;
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<KeychainTokenStore> m_tokens;
     std::unique_ptr<RelayKeyStorage> m_relayKeys;

@@ -215,7 +215,7 @@ struct HubFixture
     MemorySecretStore secrets;
     KeychainTokenStore tokens { secrets };
     KeychainRelayKeyStorage relayKeys { secrets };
-    MemoryWaitingNotificationCenter center;
+    MemoryWaitingNotificationCenter center { &clock };
     std::shared_ptr<MemoryAppIconBadge> badge = std::make_shared<MemoryAppIconBadge>();
     int proofRequests = 0;
     EmbeddedServerIdentity identity;

@@ -1,6 +1,7 @@
 #include "store/hub/HubFixture.h"
 #include "support/TestMain.h"
 
+#include "store/StoreSamples.h"
 #include "store/hub/WaitingNotifier.h"
 #include "store/prefs/AppPreferences.h"
 
@@ -648,33 +649,40 @@ private Q_SLOTS:
         HubFixture f;
         f.storeList({ f.entry("a", "http://a.example:1"), f.entry("b", "http://b.example:2") });
         ServerHub &hub = f.build();
+        ServerConnection *b = hub.connections()[1];
+        SessionInfo waiting = sampleInfo(QStringLiteral("s1"));
+        waiting.attention = SessionAttention::permission;
+        waiting.waitingSince = 1500.7;
+        b->store().apply(M { M::Sessions { { waiting } } });
+        f.drain();
+        // The badge counts sessions waiting for a permission answer.
+        QCOMPARE(f.badge->count, 1);
         WaitingDue due;
         due.id = QStringLiteral("s1");
         due.title = QStringLiteral("Waiting");
         due.body = QStringLiteral("Needs you");
         due.waitingSince = 1500.7;
-        hub.connections()[1]->store().apply(M { M::WaitingDue { due } });
-        QCOMPARE(f.center.posted.size(), 1);
-        QCOMPARE(f.center.posted[0].entryID, QStringLiteral("b"));
-        QCOMPARE(f.center.posted[0].id, QStringLiteral("b/s1/1500"));
-        QCOMPARE(f.badge->count, 1);
+        b->store().apply(M { M::WaitingDue { due } });
+        QCOMPARE(f.center.posts.size(), 1);
+        QCOMPARE(f.center.posts[0].entryId, QStringLiteral("b"));
+        QCOMPARE(f.center.posts[0].identifier, QStringLiteral("b/s1/1500"));
         // A later wait of the same session is a notification of its own; a
         // named one keeps its name.
         due.waitingSince = 1'760'000'000'123.0;
-        hub.connections()[1]->store().apply(M { M::WaitingDue { due } });
+        b->store().apply(M { M::WaitingDue { due } });
         due.notificationId = QStringLiteral("server-named");
-        hub.connections()[1]->store().apply(M { M::WaitingDue { due } });
-        QCOMPARE(f.center.posted.size(), 3);
-        QCOMPARE(f.center.posted[1].id, QStringLiteral("b/s1/1760000000123"));
-        QCOMPARE(f.center.posted[2].id, QStringLiteral("server-named"));
-        QCOMPARE(f.badge->count, 3);
+        b->store().apply(M { M::WaitingDue { due } });
+        QCOMPARE(f.center.posts.size(), 3);
+        QCOMPARE(f.center.posts[1].identifier, QStringLiteral("b/s1/1760000000123"));
+        QCOMPARE(f.center.posts[2].identifier, QStringLiteral("server-named"));
+        QCOMPARE(f.badge->count, 1);
         due.notificationId.reset();
         // No delay set to 0: nothing is posted.
         PushRules rules = AppPreferences::pushRules(f.preferences);
         rules.delayMinutes = 0;
         hub.setNotificationRules(rules);
         hub.connections()[0]->store().apply(M { M::WaitingDue { due } });
-        QCOMPARE(f.center.posted.size(), 3);
+        QCOMPARE(f.center.posts.size(), 3);
         // A torn-down server's share of the badge goes.
         hub.remove("b");
         QCOMPARE(f.badge->count, 0);

@@ -141,24 +141,24 @@ private Q_SLOTS:
 
     void heldNotificationTaps()
     {
-        NotificationRouter &router = NotificationRouter::shared();
-        router.reset();
+        NotificationRouter router;
         QList<SessionKey> opened;
-        router.tapSession({ std::nullopt, QStringLiteral("server-2"), QStringLiteral("S") });
+        router.didReceive({ { QStringLiteral("serverId"), QStringLiteral("server-2") },
+            { QStringLiteral("sessionId"), QStringLiteral("S") } });
         QVERIFY(router.hasPendingSession());
-        router.openSession = [&opened](const SessionKey &key) { opened.append(key); };
-        router.flushPendingSession();
+        const auto open = [&opened](const SessionKey &key) { opened.append(key); };
+        router.setOpenSession(open);
         // No entry can be resolved yet: still held.
         QVERIFY(router.hasPendingSession());
         router.serverEntryID = [](const QString &serverID) -> std::optional<QString> {
             return serverID == QLatin1String("server-2") ? std::optional<QString>("entry-2") : std::nullopt;
         };
         router.firstEntryID = [] { return std::optional<QString>("entry-1"); };
-        router.flushPendingSession();
+        router.setOpenSession(open);
         QCOMPARE(opened, (QList<SessionKey> { SessionKey { "entry-2", "S" } }));
-        router.tapSession({ std::nullopt, QStringLiteral("unknown"), QStringLiteral("T") });
+        router.didReceive({ { QStringLiteral("serverId"), QStringLiteral("unknown") },
+            { QStringLiteral("sessionId"), QStringLiteral("T") } });
         QCOMPARE(opened.last(), (SessionKey { "entry-1", "T" }));
-        router.reset();
     }
 };
 

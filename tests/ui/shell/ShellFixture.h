@@ -53,7 +53,7 @@ struct ShellFixture
         s.defaults = &defaults;
         s.preferences = &preferences;
         s.secrets = &secrets;
-        s.center = &center;
+        s.center = centerOverride ? centerOverride : &center;
         s.badge = badge;
         s.clock = &clock;
         s.isAppActive = [this] { return appActive; };
@@ -85,7 +85,9 @@ struct ShellFixture
     Preferences preferences { dir.filePath(QStringLiteral("prefs.json")) };
     Preferences demoPreferences { dir.filePath(QStringLiteral("demo.json")) };
     MemorySecretStore secrets;
-    MemoryWaitingNotificationCenter center;
+    MemoryWaitingNotificationCenter center { &clock };
+    // Another centre for the controller (the live one on a test bus).
+    WaitingNotificationCenter *centerOverride = nullptr;
     std::shared_ptr<MemoryAppIconBadge> badge = std::make_shared<MemoryAppIconBadge>();
     bool appActive = true;
     QSettings splitSettings { dir.filePath(QStringLiteral("splits.ini")), QSettings::IniFormat };

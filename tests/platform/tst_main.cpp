@@ -1,0 +1,3 @@
+#include "support/TestMain.h"
+
+HALVERY_TEST_MAIN()
