@@ -1,14 +1,12 @@
 #include "store/composer/ModelEffortChoices.h"
 
-#include <QtCore/QRegularExpression>
+#include "store/newsession/LaunchChoices.h"
 
 namespace halvery::ModelEffortChoices {
 
 const QStringList &modelAliases()
 {
-    static const QStringList aliases { QStringLiteral("opus"), QStringLiteral("sonnet"), QStringLiteral("haiku"),
-        QStringLiteral("fable") };
-    return aliases;
+    return LaunchChoices::knownModels();
 }
 
 const QList<EffortLevel> &effortChoices()
@@ -20,32 +18,12 @@ const QList<EffortLevel> &effortChoices()
 
 QString pickerModel(const QString &modelID)
 {
-    if (modelAliases().contains(modelID))
-        return modelID;
-    QStringList pieces;
-    QString piece;
-    for (const QChar c : modelID.toLower()) {
-        if (c.isLetterOrNumber()) {
-            piece.append(c);
-        } else if (!piece.isEmpty()) {
-            pieces.append(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty())
-        pieces.append(piece);
-    for (const QString &alias : modelAliases()) {
-        if (pieces.contains(alias))
-            return alias;
-    }
-    return modelID;
+    return LaunchChoices::pickerModel(modelID);
 }
 
 QString modelTitle(const QString &value)
 {
-    if (!modelAliases().contains(value))
-        return value;
-    return value.left(1).toUpper() + value.mid(1);
+    return LaunchChoices::modelText(value);
 }
 
 std::optional<QString> effortText(std::optional<EffortLevel> effort)
@@ -89,23 +67,7 @@ QList<PermissionMode> permissionModeChoices(const SessionInfo &session)
 
 QString permissionModeTitle(PermissionMode mode)
 {
-    switch (mode) {
-    case PermissionMode::default_:
-        return QStringLiteral("Default");
-    case PermissionMode::acceptEdits:
-        return QStringLiteral("Accept edits");
-    case PermissionMode::bypassPermissions:
-        return QStringLiteral("Bypass permissions");
-    case PermissionMode::plan:
-        return QStringLiteral("Plan");
-    case PermissionMode::dontAsk:
-        return QStringLiteral("Don't ask");
-    case PermissionMode::auto_:
-        return QStringLiteral("Auto");
-    case PermissionMode::unknown:
-        break;
-    }
-    return QStringLiteral("Unknown");
+    return LaunchChoices::permissionLabel(mode);
 }
 
 } // namespace halvery::ModelEffortChoices

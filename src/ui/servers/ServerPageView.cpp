@@ -12,6 +12,8 @@
 #include "store/prefs/ServerSettings.h"
 #include "ui/pairing/PairingSettingsView.h"
 #include "ui/servers/FormText.h"
+#include "ui/servers/LaunchDefaultsForm.h"
+#include "ui/servers/ModelProxyForm.h"
 #include "wire/messages/AppToServer.h"
 
 #include <QtWidgets/QCheckBox>
@@ -176,6 +178,11 @@ void ServerPageView::build()
     m_pairingSlot = new QVBoxLayout;
     m_pairingSlot->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_pairingSlot);
+    // The server's own settings, shown while paired.
+    m_launchDefaults = new LaunchDefaultsForm(m_form);
+    layout->addWidget(m_launchDefaults);
+    m_modelProxy = new ModelProxyForm(m_form);
+    layout->addWidget(m_modelProxy);
 
     m_removeSection = new QWidget(m_form);
     auto *removeLayout = new QVBoxLayout(m_removeSection);
@@ -224,6 +231,8 @@ void ServerPageView::seed()
         delete m_pairing;
         m_pairing = new PairingSettingsView(c->store(), c->pairing(), c->entry(), m_clock, m_form);
         m_pairingSlot->addWidget(m_pairing);
+        m_launchDefaults->setStore(&c->store());
+        m_modelProxy->setStore(&c->store());
     }
     const bool urlChanged = c->entry().url != m_seededURL;
     if (c->entry().name == m_seededName && !urlChanged)
@@ -298,6 +307,10 @@ void ServerPageView::refresh()
     if (m_pairing)
         m_pairing->setServerPlatform(plat);
     m_sessions->setVisible(!needsPairing);
+    // The demo stack has no pairing; its sample settings show all the same.
+    const bool showsSettings = !needsPairing || c->isDemo();
+    m_launchDefaults->setActive(showsSettings);
+    m_modelProxy->setActive(showsSettings);
     const bool hasAwake = !store.unavailableFeatures().contains(QStringLiteral("keepAwake"));
     m_keepAwake->setVisible(hasAwake);
     m_keepAwake->setText(keepAwakeTitle(plat));

@@ -23,6 +23,8 @@ class QVBoxLayout;
 namespace halvery {
 
 class Clock;
+class LaunchDefaultsForm;
+class ModelProxyForm;
 class PairingSettingsView;
 class ServerConnection;
 class ServerHub;
@@ -100,6 +102,8 @@ private:
     QPointer<ServerConnection> m_shown;
     QMetaObject::Connection m_storeLink;
     QVBoxLayout *m_pairingSlot = nullptr;
+    LaunchDefaultsForm *m_launchDefaults = nullptr;
+    ModelProxyForm *m_modelProxy = nullptr;
 };
 
 } // namespace halvery

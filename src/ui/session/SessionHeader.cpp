@@ -2,23 +2,13 @@
 
 #include "ui/keys/Shortcuts.h"
 
-#include <QtCore/QRegularExpression>
+#include "store/newsession/LaunchChoices.h"
 
 namespace halvery::SessionHeader {
 
 QString pickerModel(const QString &model)
 {
-    static const QStringList families { QStringLiteral("opus"), QStringLiteral("sonnet"), QStringLiteral("haiku"),
-        QStringLiteral("fable") };
-    if (families.contains(model))
-        return model;
-    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
-    const QStringList words = model.toLower().split(separators, Qt::SkipEmptyParts);
-    for (const QString &family : families) {
-        if (words.contains(family))
-            return family;
-    }
-    return model;
+    return LaunchChoices::pickerModel(model);
 }
 
 QList<PermissionMode> permissionModeChoices(const SessionInfo &session)

@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitButton.h"
 #include "ui/kit/QuietScrollBar.h"
+#include "ui/kit/RetryErrorRow.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -45,25 +46,14 @@ QLabel *SheetParts::caption(const QString &text, bool secondary, QWidget *parent
 
 QWidget *SheetParts::retryRow(const QString &message, std::function<void()> retry, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
+    auto *row = new RetryErrorRow(message, parent);
     row->setObjectName(QStringLiteral("sheet.retry"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QLabel *text = caption(message, false, row);
-    text->setObjectName(QStringLiteral("sheet.retryMessage"));
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    colour(text, AppPalette::color(PaletteColor::red));
-    layout->addWidget(text, 1);
-    auto *button = new KitButton(KitButton::Look::bordered, row);
-    button->setObjectName(QStringLiteral("sheet.tryAgain"));
-    button->setText(QStringLiteral("Try again"));
-    button->setTextStyle(TextStyle::caption);
-    QObject::connect(button, &QAbstractButton::clicked, row, [retry = std::move(retry)] {
+    row->messageLabel()->setObjectName(QStringLiteral("sheet.retryMessage"));
+    row->tryAgainButton()->setObjectName(QStringLiteral("sheet.tryAgain"));
+    QObject::connect(row, &RetryErrorRow::retry, row, [retry = std::move(retry)] {
         if (retry)
             retry();
     });
-    layout->addWidget(button, 0, Qt::AlignVCenter);
     return row;
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+// Whether the new-session search text is a folder path: after trimming
+// spaces and tabs (not line breaks) it starts with "/" or "~". The client
+// never expands "~"; the server resolves it.
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace halvery::TypedFolderPath {
+
+// " /tmp " -> "/tmp", "~" -> "~"; "code/app", "." or plain words -> none.
+[[nodiscard]] std::optional<QString> path(const QString &text);
+// The text with spaces and tabs trimmed from both ends.
+[[nodiscard]] QString trimmedBlanks(const QString &text);
+
+} // namespace halvery::TypedFolderPath

@@ -1,0 +1,366 @@
+// The two server-wide settings sections of a server's page, against a test
+// session server on loopback: "New sessions" (the default permission mode)
+// and "Anthropic API proxy"; their loads, saves, reverts and refusals, the
+// demo stack's answers, and their renders (light and dark) under
+// $HALVERY_TEST_OUTPUT/servers.
+
+#include "net/Clock.h"
+#include "net/api/ServerClient.h"
+#include "store/ScriptedSource.h"
+#include "store/composer/CompactRuns.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "support/AwaitTask.h"
+#include "support/TestMain.h"
+#include "support/TestSessionServer.h"
+#include "ui/kit/KitButton.h"
+#include "ui/kit/RetryErrorRow.h"
+#include "ui/kit/SettingsSaveStatusLine.h"
+#include "ui/servers/LaunchDefaultsForm.h"
+#include "ui/servers/ModelProxyForm.h"
+#include "ui/servers/ServerPageView.h"
+#include "ui/shell/ShellFixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+using Reply = TestSessionServer::Reply;
+
+// A server that keeps both settings and can be told to fail.
+struct SettingsServer
+{
+    explicit SettingsServer(const QString &baseURL = QStringLiteral("http://127.0.0.1:1"))
+    {
+        listening = server.listen();
+        client = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, {}, httpClock);
+        AppStore::Config config;
+        config.api = client;
+        config.baseURL = QUrl(baseURL);
+        f = std::make_unique<StoreFixture>(config);
+        CompactRuns::of(*f->store).setWorkspace(client);
+        f->store->start();
+        f->goOnline();
+        server.setHandler([this](const TestSessionServer::Request &r) -> std::optional<Reply> {
+            const QByteArray key = r.method + ' ' + r.path;
+            if (failing.contains(key))
+                return Reply::error(500, QStringLiteral("broken"));
+            if (key == "GET /api/launch-defaults")
+                return Reply::json(defaults);
+            if (key == "GET /api/model-proxy")
+                return Reply::json(proxy);
+            if (key == "PUT /api/launch-defaults") {
+                defaults = QJsonDocument::fromJson(r.body).object();
+                return Reply::json(defaults);
+            }
+            if (key == "PUT /api/model-proxy") {
+                proxy = QJsonDocument::fromJson(r.body).object();
+                return Reply::json(proxy);
+            }
+            return std::nullopt;
+        });
+    }
+
+    QList<QJsonObject> puts(const QByteArray &path) const
+    {
+        QList<QJsonObject> out;
+        for (const auto &r : server.requests()) {
+            if (r.method == "PUT" && r.path == path)
+                out.append(QJsonDocument::fromJson(r.body).object());
+        }
+        return out;
+    }
+    int gets(const QByteArray &path) const
+    {
+        int n = 0;
+        for (const auto &r : server.requests())
+            n += r.method == "GET" && r.path == path;
+        return n;
+    }
+
+    TestSessionServer server;
+    VirtualClock httpClock;
+    std::shared_ptr<ServerClient> client;
+    std::unique_ptr<StoreFixture> f;
+    QJsonObject defaults;
+    QJsonObject proxy { { "enabled", false }, { "baseUrl", "" }, { "startCommand", "" } };
+    QSet<QByteArray> failing;
+    bool listening = false;
+};
+
+bool hasContent(const QImage &image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ++differing;
+        }
+    }
+    return differing > 20;
+}
+
+void render(QWidget *widget, const QString &name, bool dark)
+{
+    AppLook::current().applyToApplication();
+    widget->setAutoFillBackground(true);
+    widget->resize(QSize(520, 0).expandedTo(widget->sizeHint()));
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QCoreApplication::processEvents();
+    const QString dir
+        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+        + QStringLiteral("/servers");
+    QVERIFY(QDir().mkpath(dir));
+    const QPixmap pixmap = widget->grab();
+    QVERIFY(pixmap.save(dir + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    QVERIFY2(pixmap.width() >= 300 && pixmap.height() >= 40, qPrintable(name));
+    QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+}
+
+template <class Form> void loadInto(Form &form, AppStore &store)
+{
+    form.setStore(&store);
+    form.setActive(true);
+    spinUntil([&] { return form.edit().setting || form.edit().errorMessage; });
+}
+
+template <class Form> void settle(Form &form)
+{
+    spinUntil([&] { return !form.edit().isSaving; });
+}
+
+} // namespace
+
+class ServerFormsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The no-default entry clears the default ({}); "Default" sends the mode.
+    void launchDefaultsSaves()
+    {
+        ShellFixture look;
+        SettingsServer s;
+        QVERIFY(s.listening);
+        s.defaults = QJsonObject { { "permissionMode", "plan" } };
+        LaunchDefaultsForm form;
+        loadInto(form, *s.f->store);
+        auto *picker = form.findChild<QComboBox *>(QStringLiteral("default-permission-mode"));
+        QCOMPARE(picker->itemText(0), QStringLiteral("Default (Ask before edits)"));
+        QCOMPARE(picker->currentText(), QStringLiteral("Plan"));
+
+        picker->setFocus();
+        Q_EMIT picker->activated(0);
+        settle(form);
+        QCOMPARE(s.puts("/api/launch-defaults").last(), QJsonObject());
+        QCOMPARE(form.edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));
+        QCOMPARE(picker->currentIndex(), 0);
+        Q_EMIT picker->activated(1);
+        settle(form);
+        QCOMPARE(s.puts("/api/launch-defaults").last(), (QJsonObject { { "permissionMode", "default" } }));
+
+        // Bypass shows its note at once; a failed save puts the picker back.
+        auto *note = form.findChild<QLabel *>(QStringLiteral("launchDefaults.bypassNote"));
+        s.failing.insert("PUT /api/launch-defaults");
+        form.pick(PermissionMode::bypassPermissions);
+        QVERIFY(note->isVisibleTo(&form));
+        QVERIFY(!picker->isEnabled());
+        settle(form);
+        QVERIFY(!note->isVisibleTo(&form));
+        QCOMPARE(picker->currentText(), QStringLiteral("Default"));
+        auto *status = form.findChild<SettingsSaveStatusLine *>();
+        QVERIFY(status->showsError());
+        QCOMPARE(status->text(), QStringLiteral("The server had a problem (500). Try again."));
+
+        // Read-only: disabled, nothing sent.
+        const qsizetype sent = s.puts("/api/launch-defaults").size();
+        s.f->goOffline();
+        QVERIFY(!picker->isEnabled());
+        form.pick(PermissionMode::plan);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.puts("/api/launch-defaults").size(), sent);
+    }
+
+    // An unknown mode matches no entry; a new address loads again and
+    // clears "Saved"; a failed load shows the retry row, which loads again.
+    void launchDefaultsReloads()
+    {
+        ShellFixture look;
+        SettingsServer s;
+        QVERIFY(s.listening);
+        s.defaults = QJsonObject { { "permissionMode", "someday" } };
+        LaunchDefaultsForm form;
+        loadInto(form, *s.f->store);
+        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("default-permission-mode"))->currentIndex(), -1);
+        form.pick(std::nullopt);
+        settle(form);
+        QVERIFY(form.edit().statusMessage);
+
+        SettingsServer moved(QStringLiteral("http://127.0.0.1:2"));
+        moved.failing.insert("GET /api/launch-defaults");
+        loadInto(form, *moved.f->store);
+        QVERIFY(!form.edit().statusMessage);
+        QVERIFY(!form.edit().setting);
+        auto *retry = form.findChild<RetryErrorRow *>();
+        QVERIFY(retry->isVisibleTo(&form));
+        QCOMPARE(retry->message(), QStringLiteral("The server had a problem (500). Try again."));
+        moved.failing.clear();
+        QTest::mouseClick(retry->tryAgainButton(), Qt::LeftButton);
+        spinUntil([&] { return form.edit().setting.has_value(); });
+        QCOMPARE(moved.gets("/api/launch-defaults"), 2);
+        // Hiding and showing again for the same store loads nothing more.
+        form.setActive(false);
+        form.setActive(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(moved.gets("/api/launch-defaults"), 2);
+    }
+
+    // The toggle needs a base URL to turn on; the save carries all four
+    // keys; an insecure URL is refused before anything is sent.
+    void modelProxySaves()
+    {
+        ShellFixture look;
+        SettingsServer s;
+        QVERIFY(s.listening);
+        ModelProxyForm form;
+        loadInto(form, *s.f->store);
+        auto *toggle = form.findChild<QCheckBox *>(QStringLiteral("anthropic-api-proxy"));
+        auto *baseUrl = form.findChild<QLineEdit *>(QStringLiteral("base-url"));
+        auto *agentsFile = form.findChild<QLineEdit *>(QStringLiteral("subagents-file"));
+        QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("start-command")));
+        QCOMPARE(agentsFile->text(), QString());
+        QCOMPARE(baseUrl->placeholderText(), QStringLiteral("https://proxy.example.com"));
+        QVERIFY(!toggle->isEnabled());
+        QTest::keyClicks(baseUrl, QStringLiteral(" "));
+        QVERIFY(!toggle->isEnabled());
+        QTest::keyClicks(baseUrl, QStringLiteral("h"));
+        QVERIFY(toggle->isEnabled());
+        QVERIFY(s.puts("/api/model-proxy").isEmpty());
+
+        baseUrl->clear();
+        QTest::keyClicks(baseUrl, QStringLiteral("http://example.com"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("modelProxy.host"))->text(),
+            QStringLiteral("Host: example.com"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        settle(form);
+        QVERIFY(s.puts("/api/model-proxy").isEmpty());
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(form.edit().errorMessage, std::optional<QString>(QStringLiteral("The base URL must use https.")));
+
+        baseUrl->clear();
+        QTest::keyClicks(baseUrl, QStringLiteral("http://127.0.0.1:4000"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        settle(form);
+        QCOMPARE(s.puts("/api/model-proxy").last(),
+            (QJsonObject { { "enabled", true }, { "baseUrl", "http://127.0.0.1:4000" }, { "startCommand", "" },
+                { "agentsFile", "" } }));
+        QCOMPARE(form.edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));
+        QVERIFY(toggle->isChecked());
+
+        // With the proxy on, clearing the URL keeps the toggle usable.
+        baseUrl->clear();
+        QTest::keyClicks(baseUrl, QStringLiteral(" "));
+        QVERIFY(toggle->isEnabled());
+
+        // A failed save (Return) flips the toggle back to the last confirmed
+        // value and keeps the typed strings.
+        baseUrl->clear();
+        QTest::keyClicks(baseUrl, QStringLiteral("https://proxy.example.com"));
+        s.failing.insert("PUT /api/model-proxy");
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        settle(form);
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(baseUrl->text(), QStringLiteral("https://proxy.example.com"));
+        QVERIFY(form.findChild<SettingsSaveStatusLine *>()->showsError());
+        s.failing.clear();
+        QTest::keyClick(baseUrl, Qt::Key_Return);
+        settle(form);
+        QCOMPARE(s.puts("/api/model-proxy").size(), 3);
+        QCOMPARE(s.puts("/api/model-proxy").last().value("baseUrl").toString(),
+            QStringLiteral("https://proxy.example.com"));
+
+        // Read-only: Return and the toggle send nothing.
+        s.f->goOffline();
+        QVERIFY(!toggle->isEnabled());
+        QVERIFY(!baseUrl->isEnabled());
+        form.setEnabledValue(false);
+        settle(form);
+        QCOMPARE(s.puts("/api/model-proxy").size(), 3);
+    }
+
+    // The demo stack answers both loads and echoes both saves.
+    void demoPage()
+    {
+        ShellFixture f;
+        f.build();
+        ServerConnection *c = f.controller->hub().connections().first();
+        ServerPageView page(f.controller->hub(), f.clock, c->entry().id);
+        page.show();
+        auto *defaults = page.findChild<LaunchDefaultsForm *>();
+        auto *proxy = page.findChild<ModelProxyForm *>();
+        QVERIFY(defaults->isActive() && proxy->isActive());
+        spinUntil([&] { return defaults->edit().setting && proxy->edit().setting; });
+        QCOMPARE(defaults->edit().setting->permissionMode, std::optional<PermissionMode>());
+        defaults->pick(PermissionMode::plan);
+        settle(*defaults);
+        QCOMPARE(defaults->edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));
+        QTest::keyClicks(proxy->findChild<QLineEdit *>(QStringLiteral("base-url")), QStringLiteral("https://p.example"));
+        proxy->setEnabledValue(true);
+        settle(*proxy);
+        QCOMPARE(proxy->edit().statusMessage, std::optional<QString>(QStringLiteral("Saved")));
+        QVERIFY(proxy->edit().setting->enabled);
+    }
+
+    void renders()
+    {
+        for (const bool dark : { false, true }) {
+            ShellFixture look(dark);
+            SettingsServer s;
+            QVERIFY(s.listening);
+            s.defaults = QJsonObject { { "permissionMode", "bypassPermissions" } };
+            s.proxy = QJsonObject { { "enabled", true }, { "baseUrl", "https://proxy.example.com" },
+                { "startCommand", "proxy start --port 4000" }, { "agentsFile", "" } };
+            LaunchDefaultsForm defaults;
+            loadInto(defaults, *s.f->store);
+            render(&defaults, QStringLiteral("launch-defaults"), dark);
+            ModelProxyForm proxy;
+            loadInto(proxy, *s.f->store);
+            render(&proxy, QStringLiteral("model-proxy"), dark);
+
+            s.failing.insert("PUT /api/model-proxy");
+            proxy.setEnabledValue(false);
+            settle(proxy);
+            render(&proxy, QStringLiteral("model-proxy-failed-save"), dark);
+            s.failing.insert("PUT /api/launch-defaults");
+            defaults.pick(PermissionMode::plan);
+            settle(defaults);
+            render(&defaults, QStringLiteral("launch-defaults-failed-save"), dark);
+
+            SettingsServer down(QStringLiteral("http://127.0.0.1:3"));
+            down.failing = { "GET /api/launch-defaults", "GET /api/model-proxy" };
+            LaunchDefaultsForm failedDefaults;
+            loadInto(failedDefaults, *down.f->store);
+            render(&failedDefaults, QStringLiteral("launch-defaults-failed-load"), dark);
+            ModelProxyForm failedProxy;
+            loadInto(failedProxy, *down.f->store);
+            render(&failedProxy, QStringLiteral("model-proxy-failed-load"), dark);
+        }
+    }
+};
+
+HALVERY_TEST(ServerFormsTest);
+#include "tst_serverforms.moc"
