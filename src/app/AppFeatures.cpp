@@ -106,7 +106,7 @@ bool AppFeatures::openExternalLink(const QUrl &url)
     // Only two routes are open to links from outside: a session and a
     // pairing offer (which the user confirms). Board command links and any
     // other internal route are never reached from here.
-    const QString text = url.toString(QUrl::FullyEncoded);
+    const QString text = url.toString(QUrl::FullyEncoded).trimmed();
     if (text.startsWith(QLatin1String("halvery://pair"), Qt::CaseInsensitive)) {
         const PairingLinks::Input input = PairingLinks::classify(text, m_controller.clock().nowMs());
         if (const auto *pairing = std::get_if<PairingLinks::Pairing>(&input.value)) {

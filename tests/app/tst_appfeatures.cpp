@@ -6,6 +6,7 @@
 #include "app/AppWindows.h"
 #include "app/LaunchArguments.h"
 #include "app/MainWindow.h"
+#include "net/relay/Base64URL.h"
 #include "store/app/AppStore.h"
 #include "store/pairing/PairingLinkState.h"
 #include "store/prefs/AppearancePreferences.h"
@@ -49,6 +50,23 @@ private Q_SLOTS:
         QVERIFY(!features.openExternalLink(QUrl(QStringLiteral("halvery://command/run?x=1"))));
         QVERIFY(!features.openExternalLink(QUrl(QStringLiteral("halvery://pair?v=1"))));
         QVERIFY(!PairingLinkState::shared().pending());
+
+        // A pairing link in any letter case pairs; an expired one is dropped.
+        const auto pairLink = [&](qint64 expires) {
+            return QStringLiteral("HALVERY://PAIR?v=1&relay=relay.example&room=%1&key=%2&secret=%3&exp=%4&name=Studio")
+                .arg(Base64URL::encode(QByteArray(16, '\x01')), Base64URL::encode(QByteArray(32, '\x02')),
+                    Base64URL::encode(QByteArray(16, '\x5a')))
+                .arg(expires);
+        };
+        const qint64 now = qint64(f.clock.nowMs() / 1000);
+        QVERIFY(!features.openExternalLink(QUrl(pairLink(now - 10))));
+        QVERIFY(!PairingLinkState::shared().pending());
+        QVERIFY(features.openExternalLink(QUrl(pairLink(now + 600))));
+        QVERIFY(PairingLinkState::shared().pending());
+        QCOMPARE(PairingLinkState::shared().pending()->macName, std::optional<QString>("Studio"));
+        PairingLinkState::shared().setPending(std::nullopt);
+        // A session link reaches the session opener.
+        QVERIFY(features.openExternalLink(QUrl(QStringLiteral("halvery://session/") + target.id)));
     }
 };
 

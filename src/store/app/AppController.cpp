@@ -4,6 +4,12 @@
 #include "store/app/AppController.h"
 
 #include "net/DeviceToken.h"
+#include "net/push/PushKeyStore.h"
+#include "net/push/PushPayload.h"
+#include "net/push/RelayStaticKeyLookup.h"
+#include "store/notify/PushRegistration.h"
+#include "store/notify/PushTransport.h"
+#include "store/notify/SecretPushKeySync.h"
 #include "net/local/EmbeddedServerIdentity.h"
 #include "net/relay/RelayChannels.h"
 #include "net/relay/RelayKeyStore.h"
@@ -29,6 +35,13 @@ struct AppController::Notifications
 {
     // The router when none was given.
     std::unique_ptr<NotificationRouter> ownRouter;
+    // Push keys of the relay servers, kept in step with the server list.
+    std::unique_ptr<PushKeyStore> pushKeys;
+    std::unique_ptr<RelayStaticKeyLookup> staticKeys;
+    std::unique_ptr<SecretPushKeySync> pushKeySync;
+    // Linux has no remote-notification service: registration stays idle.
+    std::unique_ptr<PushTransport> pushTransport;
+    std::unique_ptr<PushRegistration> pushRegistration;
 };
 
 AppController::AppController(Services services, QObject *parent)
@@ -59,6 +72,13 @@ AppController::AppController(Services services, QObject *parent)
     m_tokens = std::make_unique<KeychainTokenStore>(*m_services.secrets);
     m_relayKeys = std::make_unique<KeychainRelayKeyStorage>(*m_services.secrets);
     m_relayChannels = std::make_unique<RelayChannels>(*m_relayKeys, QtRelaySocket::factory(*m_clock), *m_clock);
+    Notifications &n = *m_notifications;
+    n.pushKeys = std::make_unique<KeychainPushKeyStore>(*m_services.secrets);
+    n.staticKeys = std::make_unique<RelayKeyStoreLookup>(*m_relayKeys);
+    n.pushKeySync = std::make_unique<SecretPushKeySync>(*n.pushKeys, *n.staticKeys);
+    n.pushTransport = std::make_unique<LinuxPushTransport>();
+    n.pushRegistration = std::make_unique<PushRegistration>(
+        *n.pushTransport, KeychainTokenStore(*m_services.secrets), kPushAppID, m_services.preferences);
 }
 
 AppController::~AppController()
@@ -127,6 +147,7 @@ void AppController::makeHub()
     setup.relayKeys = m_relayKeys.get();
     setup.relayChannels = m_relayChannels.get();
     setup.secrets = m_services.secrets;
+    setup.pushKeySync = m_notifications->pushKeySync.get();
     setup.badge = m_services.badge;
     setup.center = m_services.center;
     setup.isAppActive = m_services.isAppActive ? m_services.isAppActive : [] { return false; };
@@ -281,6 +302,24 @@ void AppController::wireNotifications()
         if (self)
             self->showRoutine(key);
     });
+    // A sealed push opens with its key and routes only to the entry whose
+    // relay room gave that key, whatever entry or server it names.
+    router.openPayload = [self](QVariantMap userInfo) -> QCoro::Task<std::optional<QVariantMap>> {
+        if (!self)
+            co_return std::nullopt;
+        PushKeyStore *keys = self->m_notifications->pushKeys.get();
+        const std::optional<PushPayload> payload = co_await PushNotificationOpener(*keys).open(userInfo);
+        if (!self || !payload)
+            co_return std::nullopt;
+        const std::optional<QString> entry
+            = self->m_notifications->pushKeySync->entryForKid(userInfo.value(QStringLiteral("kid")).toString());
+        if (!entry)
+            co_return std::nullopt;
+        QVariantMap info = payload->userInfoDictionary();
+        info.insert(QStringLiteral("entryId"), *entry);
+        info.remove(QStringLiteral("serverId"));
+        co_return info;
+    };
     router.isSessionOnScreen = [self](const SessionKey &key) {
         if (!self)
             return false;
@@ -292,6 +331,8 @@ void AppController::wireNotifications()
             return false;
         return notifier->isAppActive();
     };
+    m_notifications->pushRegistration->attach(m_hub.get());
+    m_notifications->pushRegistration->start();
 }
 
 void AppController::showRoutine(const RoutineKey &key)
