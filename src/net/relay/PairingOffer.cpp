@@ -26,6 +26,9 @@ constexpr qsizetype kMaxNameUnits = 4 * kMaxNameLength;
 // bounded size; the name at most 256 units, percent-encoded); anything
 // longer is refused before it is read.
 constexpr qsizetype kMaxLinkLength = 4096;
+// A pairing code lives minutes; an expiry further ahead than a day is no code
+// this product shows (and would not fit the times the sheet formats).
+constexpr double kMaxExpiryAheadMs = 24.0 * 3600 * 1000;
 constexpr quint64 kNewestVersion = 1;
 
 bool isAsciiDigits(const QString &text)
@@ -217,6 +220,8 @@ PairingOfferResult PairingOffer::parseLink(const QString &link, double nowMs)
     const double expiresAt = double(*exp) * 1000.0;
     if (!(expiresAt > nowMs))
         return PairingOfferError::expired;
+    if (!(expiresAt - nowMs <= kMaxExpiryAheadMs))
+        return PairingOfferError::notHalvery;
 
     const auto name = values.find(QStringLiteral("name"));
     PairingOffer offer;

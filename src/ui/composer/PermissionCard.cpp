@@ -4,6 +4,7 @@
 #include "ui/composer/HeightCap.h"
 #include "ui/composer/PermissionCardText.h"
 #include "ui/keys/Shortcuts.h"
+#include "ui/kit/HiddenMarks.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/MarkdownText.h"
@@ -175,7 +176,8 @@ void PermissionCard::refreshButtons()
 
 QLabel *PermissionCard::makeLabel(const QString &text, TextStyle style, bool secondary, std::optional<int> maxLines)
 {
-    auto *label = new QLabel(text);
+    // What the request asks shows its invisible controls as marks.
+    auto *label = new QLabel(HiddenMarks::revealed(text));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -203,7 +205,7 @@ QWidget *PermissionCard::makeHeader(const QString &symbol)
         Symbols::pixmap(symbol, QSizeF(size, size), AppPalette::color(PaletteColor::caution), devicePixelRatioF()));
     icon->setFixedSize(size, size);
     row->addWidget(icon);
-    const QString title = PermissionCardText::cardTitle(m_request.toolName, m_request.title);
+    const QString title = HiddenMarks::revealed(PermissionCardText::cardTitle(m_request.toolName, m_request.title));
     auto *label = new QLabel(header);
     label->setObjectName(QStringLiteral("permission.title"));
     label->setTextFormat(Qt::PlainText);

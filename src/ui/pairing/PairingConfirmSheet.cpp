@@ -14,11 +14,17 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 namespace halvery {
 
 QString PairingConfirmSheet::expiryText(double expiresAtMs)
 {
-    const QTime time = QDateTime::fromMSecsSinceEpoch(qint64(expiresAtMs)).time();
+    // Only a time a date can hold is converted; a parsed offer always is one.
+    constexpr double kLatestMs = 253'402'300'799'000.0; // 9999-12-31 23:59:59 UTC
+    const QTime time = std::isfinite(expiresAtMs) && std::abs(expiresAtMs) <= kLatestMs
+        ? QDateTime::fromMSecsSinceEpoch(qint64(expiresAtMs)).time()
+        : QTime(0, 0);
     // The time of day alone, in the short form without seconds.
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QLatin1String(":ss"));

@@ -48,6 +48,9 @@ const QRegularExpression &expression(int which)
         QRegularExpression(QStringLiteral("\x1B\\[[0-9;?]*[ -/]*[@-~]")),
         // Colour codes whose escape character was lost.
         QRegularExpression(QStringLiteral("\\[[0-9;]*m")),
+        // Whatever escape is left: a string terminator without its start, a
+        // two-character or character-set escape, a lone escape character.
+        QRegularExpression(QStringLiteral("\x1B[ -/]*[0-~]?")),
     };
     return expressions[which];
 }
@@ -157,7 +160,7 @@ QString stripANSI(const QString &text)
     if (!text.contains(QChar(0x1B)) && !text.contains(u'['))
         return text;
     QString out = text;
-    for (int which = 0; which < 3; ++which)
+    for (int which = 0; which < 4; ++which)
         out.remove(expression(which));
     return out;
 }

@@ -106,6 +106,10 @@ private Q_SLOTS:
         row("expiry not a number", pairingLink({ { "exp", "-1" } }), notHalvery);
         row("expiry missing", pairingLink({ { "exp", "-" } }), notHalvery);
         row("expired with bad key", pairingLink({ { "exp", "1" }, { "key", "x" } }), notHalvery);
+        row("expiry a day later", pairingLink({ { "exp", "1700086400" } }), kOk, "Studio Mac");
+        row("expiry past a day later", pairingLink({ { "exp", "1700086401" } }), notHalvery);
+        row("expiry beyond any date", pairingLink({ { "exp", "99999999999999999" } }), notHalvery);
+        row("expiry beyond a 64-bit count", pairingLink({ { "exp", QString(40, u'9') } }), notHalvery);
 
         row("name trimmed of blank and newline", pairingLink({ { "name", "%20Studio%0A" } }), kOk, "Studio");
         row("name loses control and format characters", pairingLink({ { "name", "St%07udio%E2%80%8B" } }), kOk,

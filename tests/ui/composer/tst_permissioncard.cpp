@@ -218,6 +218,30 @@ private Q_SLOTS:
         }
     }
 
+    // Controls that would make a command read differently from what runs
+    // show as marks; text without them is shown as it is.
+    void hiddenControlsShowAsMarks_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override") << QString::fromUtf8("ls \u202Etxt.sh") << QString::fromUtf8("ls \u27E8U+202E\u27E9txt.sh");
+        QTest::newRow("isolate") << QString::fromUtf8("a\u2066b\u2069") << QString::fromUtf8("a\u27E8U+2066\u27E9b\u27E8U+2069\u27E9");
+        QTest::newRow("zero-width space") << QString::fromUtf8("rm\u200B -rf x") << QString::fromUtf8("rm\u27E8U+200B\u27E9 -rf x");
+        QTest::newRow("left-to-right mark") << QString::fromUtf8("echo \u200Ehi") << QString::fromUtf8("echo \u27E8U+200E\u27E9hi");
+        QTest::newRow("plain") << QStringLiteral("make test") << QStringLiteral("make test");
+    }
+    void hiddenControlsShowAsMarks()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        const QString input
+            = QString::fromUtf8(QJsonDocument(QJsonObject { { "command", command } }).toJson(QJsonDocument::Compact));
+        PermissionCard card(request("Bash", input), true, false, QStringLiteral("/home/ana/app"), {});
+        QCOMPARE(text(&card, "permission.inputText"), shown);
+        // The request answered is the one received.
+        QCOMPARE(card.request().input, input);
+    }
+
     void togglesFollowTheRequestIdentity()
     {
         PermissionCard card(request("Bash", kBash), true, false, std::nullopt, {});

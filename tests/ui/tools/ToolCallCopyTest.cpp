@@ -91,6 +91,14 @@ private Q_SLOTS:
                                        << "x";
         QTest::newRow("link by ST") << kEsc + "]8;;http://a" + kEsc + "\\link" + kEsc + "]8;;" + kEsc + "\\"
                                     << "link";
+        QTest::newRow("lone escape") << "a" + kEsc + "\nb" + kEsc
+                                     << "a\nb";
+        QTest::newRow("terminator without its start") << "a" + kEsc + "\\b"
+                                                      << "ab";
+        QTest::newRow("character set") << kEsc + "(Bx" + kEsc + "7"
+                                       << "x";
+        QTest::newRow("unended command") << "a" + kEsc + "]0;title"
+                                         << "a0;title";
         QTest::newRow("array index stays") << "a[0]"
                                            << "a[0]";
         QTest::newRow("plain") << "plain"

@@ -1,5 +1,6 @@
 #include "ui/tools/bash/BashCommandText.h"
 
+#include "ui/kit/HiddenMarks.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/tools/ContentCache.h"
 #include "ui/tools/ToolText.h"
@@ -88,9 +89,10 @@ namespace BashCommandText {
 AttributedText attributed(const BashHeaderLine &line, bool isError, const QFont &font, const BashTextColors &colors)
 {
     AttributedText out;
-    const qsizetype space = line.command.indexOf(u' ');
-    const QString head = space < 0 ? line.command : line.command.left(space);
-    const QString tail = space < 0 ? QString() : line.command.mid(space + 1);
+    const QString command = HiddenMarks::revealed(line.command);
+    const qsizetype space = command.indexOf(u' ');
+    const QString head = space < 0 ? command : command.left(space);
+    const QString tail = space < 0 ? QString() : command.mid(space + 1);
     out.append(head, attributes(bold(font), isError ? colors.red : colors.label));
     if (!tail.isEmpty())
         out.append(u' ' + tail, attributes(font, isError ? colors.red : colors.secondary));
@@ -102,7 +104,8 @@ AttributedText attributed(const BashHeaderLine &line, bool isError, const QFont 
 AttributedText commandLine(const QString &subCommand, const QFont &font, const BashTextColors &colors)
 {
     static ContentCache<QString, HighlightedLine> lineCache;
-    const HighlightedLine line = lineCache.value(subCommand, [&] { return highlightUncached(subCommand); });
+    const QString shown = HiddenMarks::revealed(subCommand);
+    const HighlightedLine line = lineCache.value(shown, [&] { return highlightUncached(shown); });
     AttributedText out = line.highlight.attributed();
     const QColor label = colors.label;
     out.modify(0, out.length(), [&](TextAttributes &a) {

@@ -225,6 +225,27 @@ private Q_SLOTS:
         QCOMPARE(git, BashCommandText::commandLine(QStringLiteral("git commit -m fix"), font, colors));
         QCOMPARE(BashCommandText::highlightCount(), before + 1);
     }
+
+    // Bidirectional and zero-width controls in a command show as marks, in
+    // its header and in its command lines.
+    void hiddenControlsShowAsMarks_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("override") << QString::fromUtf8("cat \u202Egnp.sh") << QString::fromUtf8("cat \u27E8U+202E\u27E9gnp.sh");
+        QTest::newRow("pop isolate") << QString::fromUtf8("x\u2069") << QString::fromUtf8("x\u27E8U+2069\u27E9");
+        QTest::newRow("zero-width joiner") << QString::fromUtf8("r\u200Dm a") << QString::fromUtf8("r\u27E8U+200D\u27E9m a");
+        QTest::newRow("none") << QStringLiteral("ls -la") << QStringLiteral("ls -la");
+    }
+    void hiddenControlsShowAsMarks()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        const BashTextColors colors = BashTextColors::make(false, Qt::blue);
+        const QFont font(QStringLiteral("Monospace"), 10);
+        QCOMPARE(BashCommandText::commandLine(command, font, colors).text(), shown);
+        QCOMPARE(BashCommandText::attributed(BashHeaderLine { command, std::nullopt }, false, font, colors).text(), shown);
+    }
 };
 
 HALVERY_TEST(BashCommandTextTest);
