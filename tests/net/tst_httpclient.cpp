@@ -7,7 +7,12 @@
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 
+#include <QtCore/QThread>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
+
+#include <atomic>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -16,6 +21,62 @@ using Server = TestSessionServer;
 using QueryMap = QMap<QString, QString>;
 Q_DECLARE_METATYPE(QueryMap)
 Q_DECLARE_METATYPE(halvery::ServerError)
+
+namespace {
+
+// A server on its own thread that answers any request with a chunked reply
+// that never ends, written as fast as the socket takes it; it counts what
+// it wrote until the client goes.
+class EndlessChunkedServer : public QThread
+{
+public:
+    EndlessChunkedServer()
+    {
+        moveToThread(this);
+    }
+    ~EndlessChunkedServer() override
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return m_port.load(); }
+    qint64 written() const { return m_written.load(); }
+    bool ended() const { return m_ended.load(); }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
+            auto pump = [this, socket, chunk] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024) {
+                    socket->write(chunk);
+                    m_written += chunk.size();
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, pump] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n[");
+                pump();
+            });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { m_ended = true; });
+        });
+        m_port = server.serverPort();
+        exec();
+    }
+
+private:
+    std::atomic<quint16> m_port { 0 };
+    std::atomic<qint64> m_written { 0 };
+    std::atomic<bool> m_ended { false };
+};
+
+} // namespace
 
 class HttpClientTest : public QObject
 {
@@ -224,6 +285,22 @@ private Q_SLOTS:
         const auto thrown = errorAs<ServerError>(failure);
         QVERIFY2(thrown, qPrintable(describeNetworkError(failure)));
         QCOMPARE(thrown, error);
+    }
+
+    // A reply streamed without end as fast as the socket takes it is given
+    // up at the size limit: what the server could send before the client
+    // stopped reading stays near the limit, nowhere near what it would send.
+    void endlessReplyIsCutAtTheLimit()
+    {
+        EndlessChunkedServer server;
+        server.start();
+        QVERIFY(QTest::qWaitFor([&] { return server.port() != 0; }, 5000));
+        auto client = makeClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port())));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Request failed: NetworkError -1103 "));
+        const auto failure = failureOf(client->sessions());
+        QCOMPARE(errorAs<ServerError>(failure), ServerError::replyTooLarge(16 * 1024 * 1024));
+        QVERIFY(QTest::qWaitFor([&] { return server.ended(); }, 10'000));
+        QVERIFY2(server.written() < 48 * 1024 * 1024, qPrintable(QString::number(server.written())));
     }
 
     void unreadableReplyTexts()

@@ -16,6 +16,8 @@ namespace halvery {
 
 namespace {
 
+constexpr qint64 kReadBufferSize = 1024 * 1024;
+
 NetworkError::Code codeFor(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -83,6 +85,9 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
     QNetworkReply *reply = request.body.isEmpty() && request.method != "POST" && request.method != "PUT"
         ? m_manager->sendCustomRequest(networkRequest, request.method)
         : m_manager->sendCustomRequest(networkRequest, request.method, request.body);
+    // The network thread reads no further ahead than this: a reply sent
+    // faster than it is taken in waits in the peer's socket, not in memory.
+    reply->setReadBufferSize(kReadBufferSize);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
         r->disconnect();
         r->abort();
@@ -118,6 +123,11 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
             abortWith(Abort::tooLarge);
         else if (announced > body->capacity())
             body->reserve(announced);
+    });
+    // Bytes are counted as they arrive, whatever the reply announced.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maximum, abortWith](qint64 received, qint64) {
+        if (received > maximum)
+            abortWith(Abort::tooLarge);
     });
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply, body, maximum, abortWith] {
         if (body->size() + reply->bytesAvailable() > maximum) {
