@@ -1,12 +1,19 @@
 #include "app/SingleInstance.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QStandardPaths>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
+
+#include <optional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace halvery {
 
@@ -22,20 +29,75 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
+namespace {
+
+// A folder (not a link) that this user owns and nobody else may enter.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// The user id of the process at the other end of a local socket, if known.
+std::optional<uid_t> peerUser(const QLocalSocket &socket)
+{
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return std::nullopt;
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool isOwnUser(const QLocalSocket &socket)
+{
+    const std::optional<uid_t> uid = peerUser(socket);
+    return uid && *uid == ::getuid();
+}
+
+} // namespace
+
+QString SingleInstance::socketPathIn(const QString &runtimeFolder, const QString &cacheFolder)
+{
+    if (isPrivateFolder(runtimeFolder))
+        return runtimeFolder + QStringLiteral("/halvery.socket");
+    if (cacheFolder.isEmpty() || !QDir::isAbsolutePath(cacheFolder))
+        return {};
+    // A folder of our own under the cache, made for this user alone.
+    const QString folder = cacheFolder + QStringLiteral("/halvery-run");
+    QDir().mkpath(cacheFolder);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    if (!isPrivateFolder(folder))
+        return {};
+    return folder + QStringLiteral("/halvery.socket");
+}
+
 QString SingleInstance::defaultSocketPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/halvery.socket");
+    // Never Qt's runtime location: without XDG_RUNTIME_DIR it falls back to
+    // a folder in the shared temporary folder that someone else may own.
+    return socketPathIn(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
 }
 
 bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
 {
+    if (m_path.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // Links may carry secrets: they go to no one but this user.
+    if (!isOwnUser(socket)) {
+        qCWarning(lcInstance) << "The single-instance socket belongs to another user; nothing handed over";
+        socket.abort();
+        return false;
+    }
     const QByteArray payload
         = QJsonDocument(QJsonArray::fromStringList(arguments.mid(0, kMaximumArguments))).toJson(QJsonDocument::Compact);
     socket.write(payload.left(kMaximumBytes));
@@ -49,6 +111,10 @@ bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
 
 bool SingleInstance::listen()
 {
+    if (m_path.isEmpty()) {
+        qCWarning(lcInstance) << "No private folder for the single-instance socket";
+        return false;
+    }
     // Somebody answers: another instance runs.
     {
         QLocalSocket probe;
@@ -75,6 +141,11 @@ bool SingleInstance::listen()
 void SingleInstance::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!isOwnUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
             buffer->append(socket->readAll());

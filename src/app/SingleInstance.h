@@ -1,9 +1,9 @@
 #pragma once
 
 // One Halvery per user session. The first process listens on a local socket
-// in the user's runtime folder (only the user can reach it); a later one
-// hands its arguments (links, --demo) to it and exits. A socket left by a
-// process that died is replaced.
+// in a folder only the user can reach; a later one hands its arguments
+// (links, --demo) to it and exits. Both ends check that the other is the same
+// user. A socket left by a process that died is replaced.
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -16,11 +16,16 @@ class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // `socketPath` none: "halvery.socket" in the user's runtime folder.
+    // `socketPath` none: "halvery.socket" in the user's runtime folder, or in
+    // a folder of the user's own under the cache; empty when neither is
+    // private (then nothing listens and nothing is handed over).
     explicit SingleInstance(QString socketPath = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     [[nodiscard]] static QString defaultSocketPath();
+    // The socket in `runtimeFolder` when this user owns it with mode 0700,
+    // else in a 0700 folder made under `cacheFolder`, else empty.
+    [[nodiscard]] static QString socketPathIn(const QString &runtimeFolder, const QString &cacheFolder);
     [[nodiscard]] const QString &socketPath() const { return m_path; }
 
     // Hands `arguments` to a running instance; true when one took them.

@@ -11,10 +11,17 @@
 #include "support/TestMain.h"
 #include "ui/shell/ShellFixture.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -79,6 +86,86 @@ private Q_SLOTS:
         SingleInstance next(path);
         QVERIFY(next.listen());
         QVERIFY(!SingleInstance(path).listen());
+    }
+
+    // The socket lives only in a folder this user owns with mode 0700: the
+    // runtime folder when it is one, else a private folder made under the
+    // cache; never a shared place.
+    void socketFolderIsPrivate_data()
+    {
+        QTest::addColumn<QString>("runtime"); // "none", "private", "open" (0755)
+        QTest::addColumn<QString>("cache"); // "none", "fresh", "open" (its halvery-run is 0755)
+        QTest::addColumn<QString>("expected"); // "runtime", "cache" or "none"
+        QTest::newRow("private runtime folder") << "private" << "fresh" << "runtime";
+        QTest::newRow("no runtime folder") << "none" << "fresh" << "cache";
+        QTest::newRow("runtime folder open to others") << "open" << "fresh" << "cache";
+        QTest::newRow("cache folder open to others") << "none" << "open" << "none";
+        QTest::newRow("nothing private") << "open" << "none" << "none";
+    }
+    void socketFolderIsPrivate()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, cache);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString runtimeFolder = dir.filePath(QStringLiteral("run"));
+        QString runtimePath;
+        if (runtime != "none") {
+            QVERIFY(QDir().mkpath(runtimeFolder));
+            QCOMPARE(::chmod(QFile::encodeName(runtimeFolder).constData(), runtime == "private" ? 0700 : 0755), 0);
+            runtimePath = runtimeFolder;
+        }
+        QString cachePath;
+        if (cache != "none") {
+            cachePath = dir.filePath(QStringLiteral("cache"));
+            if (cache == "open") {
+                QVERIFY(QDir().mkpath(cachePath + QStringLiteral("/halvery-run")));
+                QCOMPARE(::chmod(QFile::encodeName(cachePath + QStringLiteral("/halvery-run")).constData(), 0755), 0);
+            }
+        }
+        const QString path = SingleInstance::socketPathIn(runtimePath, cachePath);
+        if (expected == "runtime")
+            QCOMPARE(path, runtimeFolder + QStringLiteral("/halvery.socket"));
+        else if (expected == "cache")
+            QCOMPARE(path, cachePath + QStringLiteral("/halvery-run/halvery.socket"));
+        else
+            QVERIFY(path.isEmpty());
+        if (expected == "cache") {
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(cachePath + QStringLiteral("/halvery-run")).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        }
+        // Without a private folder nothing listens and nothing is handed over.
+        if (path.isEmpty()) {
+            SingleInstance none(path);
+            QVERIFY(!none.handOver({ QStringLiteral("halvery://session/x") }));
+        }
+    }
+
+    // A listener run by another user gets nothing, even where it can be reached.
+    void nothingGoesToAnotherUser()
+    {
+        if (::getuid() != 0)
+            QSKIP("needs to run a listener as another user");
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString path = dir.filePath(QStringLiteral("halvery.socket"));
+        QProcess listener;
+        listener.start(QStringLiteral("setpriv"),
+            { "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                QStringLiteral("import socket,sys\n"
+                               "s=socket.socket(socket.AF_UNIX)\ns.bind(sys.argv[1])\ns.listen(1)\n"
+                               "print('ready',flush=True)\nc,_=s.accept()\nd=c.recv(65536)\n"
+                               "print('got',len(d),flush=True)\n"),
+                path });
+        if (!listener.waitForStarted(5000) || !listener.waitForReadyRead(10'000))
+            QSKIP("no listener as another user here");
+        QVERIFY(listener.readAll().contains("ready"));
+        SingleInstance second(path);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("belongs to another user"));
+        QVERIFY(!second.handOver({ QStringLiteral("halvery://pair?secret=s3cret") }));
+        QVERIFY(listener.waitForFinished(10'000));
+        QCOMPARE(listener.readAll().trimmed(), QByteArray("got 0"));
     }
 
     void quitSignalsRunOnTheMainThread()

@@ -47,8 +47,6 @@ Prepared makeImage(const QByteArray &bytes, ImageMediaType type, QSize size)
     return made;
 }
 
-constexpr int kDecodeLimitMiB = 512;
-
 // The UTF-8 length of `text` without converting it (image texts run to
 // megabytes). ASCII text, as Base64 is, is told by one pass the compiler
 // vectorises; anything else is counted character by character.
@@ -75,7 +73,29 @@ qint64 utf8Size(QStringView text)
     return size;
 }
 
-// Image 0 decoded upright, scaled down so its long edge is at most `maxEdge`.
+// The reader's own limit, in whole MiB, matching the decode limit.
+constexpr int kDecodeLimitMiB = int(kMaxDecodeBytes / (1024 * 1024));
+
+// What decoding at `size` takes, at 4 bytes a pixel.
+qint64 decodeBytes(QSize size)
+{
+    return qint64(size.width()) * qint64(size.height()) * 4;
+}
+
+// Asks the reader to decode at most `maxEdge` on the long edge where its
+// format can decode scaled (JPEG, SVG); returns the size it will decode at.
+QSize decodeSizeWithin(QImageReader &reader, QSize stored, qint64 maxEdge)
+{
+    if (std::max(stored.width(), stored.height()) > maxEdge && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const QSize scaled = stored.scaled(int(maxEdge), int(maxEdge), Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled);
+        return scaled;
+    }
+    return stored;
+}
+
+// Image 0 decoded upright, scaled down so its long edge is at most `maxEdge`;
+// refused as too large when even that decode would pass the decode limit.
 QImage redraw(const QByteArray &data, qint64 maxEdge)
 {
     QBuffer buffer;
@@ -83,15 +103,10 @@ QImage redraw(const QByteArray &data, qint64 maxEdge)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    // Qt refuses images over 64 MiB of pixels by default, which turns away
-    // ordinary camera photos and screenshots (6000 x 4000 is 92 MiB); allow
-    // up to 512 MiB, still well short of a decompression bomb.
     reader.setAllocationLimit(kDecodeLimitMiB);
-    // A JPEG decodes straight at (about) the target size; other formats
-    // decode whole and are scaled below.
     const QSize stored = reader.size();
-    if (reader.format() == "jpeg" && stored.isValid() && std::max(stored.width(), stored.height()) > maxEdge)
-        reader.setScaledSize(stored.scaled(int(maxEdge), int(maxEdge), Qt::KeepAspectRatio));
+    if (stored.isValid() && decodeBytes(decodeSizeWithin(reader, stored, maxEdge)) > kMaxDecodeBytes)
+        throw ImageAttachmentError(ImageAttachmentError::Kind::tooLarge);
     QImage image = reader.read();
     if (image.isNull())
         return {};
@@ -153,6 +168,10 @@ Prepared prepareWithBytes(const QByteArray &data)
     }
     if (size.width() < 1 || size.height() < 1)
         throw E(E::Kind::unreadable);
+    // The size read first: an image whose decode would pass the limit even at
+    // the size the draft keeps is refused without decoding it.
+    if (decodeBytes(decodeSizeWithin(reader, size, kFirstLongEdge)) > kMaxDecodeBytes)
+        throw E(E::Kind::tooLarge);
     const bool isPNG = format == "png";
     const bool isJPEG = format == "jpeg" || format == "jpg";
     const bool upright = reader.transformation() == QImageIOHandler::TransformationNone;

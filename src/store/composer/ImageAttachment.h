@@ -40,6 +40,9 @@ inline constexpr qint64 kMaxEncodedBytes = 3'932'160;
 inline constexpr qint64 kMaxImageText = 5'242'880;
 inline constexpr qint64 kMaxImages = 8;
 inline constexpr qint64 kMaxTotalText = 14'680'064;
+// The most memory one image's decode may take (4 bytes a pixel, at the size it
+// is decoded at); a larger one is refused as too large before it is decoded.
+inline constexpr qint64 kMaxDecodeBytes = 128 * 1024 * 1024;
 
 // A prepared image with what its making already knows: the encoded bytes
 // its text holds and the text's UTF-8 size. Whoever takes the image on the
