@@ -1,5 +1,7 @@
 #include "store/app/NoticeCenter.h"
 
+#include <QtCore/QPointer>
+
 namespace halvery {
 
 NoticeCenter::NoticeCenter(Clock &clock, std::optional<qint64> displayDurationMs, QObject *parent)
@@ -31,10 +33,13 @@ void NoticeCenter::showNotice(
         m_hiddenNotice.reset();
     }
     if (level == NoticeLevel::info && m_displayDurationMs) {
-        m_clearTimer = m_clock.schedule(*m_displayDurationMs, [this] {
-            m_notice.reset();
-            m_hiddenNotice.reset();
-            Q_EMIT noticeChanged();
+        // The centre may go first (its store removed or replaced).
+        m_clearTimer = m_clock.schedule(*m_displayDurationMs, [self = QPointer<NoticeCenter>(this)] {
+            if (!self)
+                return;
+            self->m_notice.reset();
+            self->m_hiddenNotice.reset();
+            Q_EMIT self->noticeChanged();
         });
     }
     Q_EMIT noticeChanged();

@@ -208,24 +208,27 @@ SidebarColumn::SidebarColumn(
         update();
     });
     // The limits read relative reset times: refreshed with the list's tick.
-    QPointer<SidebarColumn> self(this);
-    QPointer<ShellState> shellAlive(&m_shell);
-    auto tick = std::make_shared<std::function<void()>>();
-    *tick = [self, shellAlive, tick] {
-        if (!self || !shellAlive)
-            return;
-        self->refresh();
-        self->m_clock->schedule(30'000, *tick);
-    };
-    m_clock->schedule(30'000, *tick);
+    scheduleTick();
+    // A new column starts the window's query afresh from its own field.
     m_shell.setSidebarQuery(m_search->query());
     refresh();
 }
 
+// Touches only what the column owns: the window's state dies before the
+// window's widgets.
 SidebarColumn::~SidebarColumn()
 {
-    // The window's query goes with the column.
-    m_shell.setSidebarQuery(QString());
+    m_tick.cancel();
+}
+
+void SidebarColumn::scheduleTick()
+{
+    m_tick = m_clock->schedule(kTickMs, [self = QPointer<SidebarColumn>(this)] {
+        if (!self)
+            return;
+        self->refresh();
+        self->scheduleTick();
+    });
 }
 
 bool SidebarColumn::showsConversationResults() const

@@ -6,7 +6,10 @@
 // empty texts: "Connecting...", "No sessions", "No matching sessions"), the
 // plan's usage limits, the demo banner in demo mode and the footer bar (the
 // server's host while there is one server, and Settings). It mirrors the
-// search field into the window's sidebar query and clears it when it goes.
+// search field into the window's sidebar query (a new column starts it afresh;
+// the column lives as long as its window).
+
+#include "net/Clock.h"
 
 #include <QtWidgets/QWidget>
 
@@ -50,7 +53,10 @@ protected:
 
 private:
     void refresh();
+    void scheduleTick();
     [[nodiscard]] AppStore *selectedStore() const;
+
+    static constexpr qint64 kTickMs = 30'000;
 
     ServerHub &m_hub;
     ShellState &m_shell;
@@ -68,6 +74,7 @@ private:
     QWidget *m_banner = nullptr;
     QLabel *m_host;
     QToolButton *m_settings;
+    TimerHandle m_tick;
 };
 
 } // namespace halvery

@@ -2,6 +2,7 @@
 
 #include "ui/theme/AppLook.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 
 namespace halvery {
@@ -42,7 +43,10 @@ StatusBadge::Motion StatusBadgeMotion::motion(const QString &key, const StatusBa
     if (out.animate && (badge.pulses() || out.bounceElapsedMs)) {
         m_wantsFrames = true;
         if (!m_frame.isActive())
-            m_frame = m_clock.schedule(kFrameMs, [this] { onTick(); });
+            m_frame = m_clock.schedule(kFrameMs, [self = QPointer<StatusBadgeMotion>(this)] {
+                if (self)
+                    self->onTick();
+            });
     }
     return out;
 }
@@ -58,7 +62,10 @@ void StatusBadgeMotion::onTick()
     if (!m_wantsFrames || !animationsEnabled())
         return;
     m_wantsFrames = false;
-    m_frame = m_clock.schedule(kFrameMs, [this] { onTick(); });
+    m_frame = m_clock.schedule(kFrameMs, [self = QPointer<StatusBadgeMotion>(this)] {
+        if (self)
+            self->onTick();
+    });
     Q_EMIT frame();
 }
 
