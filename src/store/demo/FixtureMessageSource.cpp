@@ -3,6 +3,7 @@
 #include "wire/messages/DecodeMessage.h"
 #include "store/demo/FixtureMode.h"
 #include "store/app/StoreLog.h"
+#include "store/session/SessionStateTypes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -105,6 +106,18 @@ void FixtureMessageSource::answerPrompt(const AppToServer::Prompt &prompt)
     echo.text = prompt.text;
     if (!prompt.files.isEmpty())
         echo.files = prompt.files;
+    // Every image the prompt carried comes back with it, by the id the app
+    // gives its bytes.
+    if (!prompt.images.isEmpty()) {
+        QList<ChatImage> images;
+        for (const PromptImage &image : prompt.images) {
+            const QString id = DraftImage::imageID(image.data);
+            images.append(ChatImage { id, image.mediaType });
+            if (keepImage)
+                keepImage(id, QByteArray::fromBase64(image.data.toLatin1()));
+        }
+        echo.images = images;
+    }
     items.append(echo);
     for (qsizetype i = 0; i < chat->items.size(); ++i) {
         ChatItem item = chat->items.at(i);

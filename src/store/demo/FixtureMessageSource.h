@@ -14,6 +14,7 @@
 #include "wire/messages/ServerToApp.h"
 #include "store/cache/SnapshotCache.h"
 
+#include <functional>
 #include <optional>
 
 namespace halvery {
@@ -57,6 +58,9 @@ public:
     [[nodiscard]] const QString &directory() const { return m_directory; }
     [[nodiscard]] const std::optional<SnapshotCache> &cache() const { return m_cache; }
     [[nodiscard]] const QList<AppToServer> &sent() const { return m_sent; }
+    // Where the images of a prompt go, by id, so the echoed bubble can show
+    // them (the demo's sessions API serves them).
+    std::function<void(const QString &id, const QByteArray &bytes)> keepImage;
 
     // The sample board with a finished tl;dr (the answer to "explain").
     [[nodiscard]] std::optional<ServerToApp> boardWithTldr() const;

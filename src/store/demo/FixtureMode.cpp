@@ -134,6 +134,11 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     auto api
         = std::make_shared<FixtureSessionsAPI>(readSessions(folder), folder, std::make_shared<FixtureWorkspaceCalls>());
 
+    source->keepImage = [weak = std::weak_ptr<FixtureSessionsAPI>(api)](const QString &id, const QByteArray &bytes) {
+        if (const auto kept = weak.lock())
+            kept->keepImage(id, bytes);
+    };
+
     AppStore::Config config;
     config.entryID = stackEntry.id;
     config.baseURL = stackEntry.url;

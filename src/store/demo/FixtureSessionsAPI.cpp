@@ -166,9 +166,11 @@ QCoro::Task<void> FixtureSessionsAPI::removeFolderFromSidebar(QString)
     co_return;
 }
 
-QCoro::Task<QByteArray> FixtureSessionsAPI::imageData(QString)
+QCoro::Task<QByteArray> FixtureSessionsAPI::imageData(QString id)
 {
-    // Every image of the demo is the one sample image.
+    if (const auto kept = m_keptImages.constFind(id); kept != m_keptImages.cend())
+        co_return *kept;
+    // Every other image of the demo is the one sample image.
     if (!m_directory)
         fail(404, "No such image");
     QFile file(QDir(*m_directory).filePath(kImageFileName));

@@ -10,6 +10,8 @@
 #include "net/api/WorkspaceAPI.h"
 #include "store/demo/FixtureWorkspaceCalls.h"
 
+#include <QtCore/QHash>
+
 #include <memory>
 #include <optional>
 
@@ -34,6 +36,8 @@ public:
     [[nodiscard]] const QList<SessionInfo> &fixtureSessions() const { return m_fixtureSessions; }
     [[nodiscard]] const std::optional<QString> &directory() const { return m_directory; }
     [[nodiscard]] FixtureWorkspaceCalls &calls() const { return *m_calls; }
+    // An image sent in a prompt, served by its id from then on.
+    void keepImage(const QString &id, const QByteArray &bytes) { m_keptImages.insert(id, bytes); }
 
     // SessionsAPI
     QCoro::Task<QList<SessionInfo>> sessions() override;
@@ -86,6 +90,7 @@ public:
 private:
     QList<SessionInfo> m_fixtureSessions;
     std::optional<QString> m_directory;
+    QHash<QString, QByteArray> m_keptImages;
     std::shared_ptr<FixtureWorkspaceCalls> m_calls;
 };
 

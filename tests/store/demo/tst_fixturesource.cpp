@@ -5,6 +5,7 @@
 #include "store/DemoSamples.h"
 #include "wire/messages/DecodeMessage.h"
 #include "store/demo/FixtureMode.h"
+#include "store/session/SessionStateTypes.h"
 #include "support/TestMain.h"
 
 #include <QtTest/QTest>
@@ -225,6 +226,30 @@ private Q_SLOTS:
         QCOMPARE(first.items.at(1).kind, ChatItemKind::claude);
         QVERIFY(first.items.at(0).id != second.items.at(0).id);
         QVERIFY(first.items.at(1).id != second.items.at(1).id);
+    }
+
+    // A sent prompt keeps every image it showed: the echo lists them by the
+    // app's id for their text, and their bytes go to whoever serves them.
+    void promptKeepsItsImages()
+    {
+        VirtualClock clock;
+        FixtureMessageSource source(bundled(), std::nullopt, clock);
+        QHash<QString, QByteArray> kept;
+        source.keepImage = [&kept](const QString &id, const QByteArray &bytes) { kept.insert(id, bytes); };
+        const QString png = QString::fromLatin1(QByteArray("png bytes").toBase64());
+        const QString jpeg = QString::fromLatin1(QByteArray("jpeg bytes").toBase64());
+        source.send(AppToServer { AppToServer::Prompt {
+            kMain, {}, "Look", { PromptImage { ImageMediaType::png, png }, PromptImage { ImageMediaType::jpeg, jpeg } }, {} } });
+        const QList<ServerToApp> messages = drained(source);
+        QCOMPARE(messages.size(), 1);
+        const ChatItem &echo = std::get<ServerToApp::Chat>(messages.at(0).value).items.at(0);
+        QCOMPARE(echo.text, QStringLiteral("Look"));
+        QVERIFY(echo.images);
+        QCOMPARE(*echo.images,
+            (QList<ChatImage> { ChatImage { DraftImage::imageID(png), ImageMediaType::png },
+                ChatImage { DraftImage::imageID(jpeg), ImageMediaType::jpeg } }));
+        QCOMPARE(kept.value(DraftImage::imageID(png)), QByteArray("png bytes"));
+        QCOMPARE(kept.value(DraftImage::imageID(jpeg)), QByteArray("jpeg bytes"));
     }
 
     void promptWithoutAnswerFileYieldsNothing()
