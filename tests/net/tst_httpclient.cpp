@@ -60,7 +60,7 @@ protected:
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, pump] {
                 if (!socket->readAll().contains("\r\n\r\n"))
                     return;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n[");
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
                 pump();
             });
             QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);

@@ -83,10 +83,13 @@ qint64 decodeBytes(QSize size)
 }
 
 // Asks the reader to decode at most `maxEdge` on the long edge where its
-// format can decode scaled (JPEG, SVG); returns the size it will decode at.
+// format decodes scaled (JPEG, SVG; others that take a scaled size still
+// decode whole first); returns the size it will decode at.
 QSize decodeSizeWithin(QImageReader &reader, QSize stored, qint64 maxEdge)
 {
-    if (std::max(stored.width(), stored.height()) > maxEdge && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    const QByteArray format = reader.format().toLower();
+    const bool decodesScaled = format == "jpeg" || format == "jpg" || format == "svg" || format == "svgz";
+    if (std::max(stored.width(), stored.height()) > maxEdge && decodesScaled) {
         const QSize scaled = stored.scaled(int(maxEdge), int(maxEdge), Qt::KeepAspectRatio);
         reader.setScaledSize(scaled);
         return scaled;

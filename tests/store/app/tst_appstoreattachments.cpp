@@ -312,16 +312,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("outcome"); // "tooLarge" or the kept size "WxH"
-        // A PNG that says 11000 x 11000 (484 MB of pixels) in a few bytes.
-        QTest::newRow("PNG of 11000 x 11000")
-            << QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200002af800002af80806000000ce2f9a8a0000000b49444154"
-                                   "789c6360800100000a00017f80745e0000000049454e44ae426082")
-            << "tooLarge";
-        QTest::newRow("SVG of 11000 x 11000") << QByteArray(
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="11000" height="11000"><rect width="11000" height="5500" fill="red"/></svg>)")
+        // 6000 x 6000 decodes to 144 MB: refused before decoding.
+        QTest::newRow("PNG of 6000 x 6000") << pngBytes(6000, 6000) << "tooLarge";
+        QTest::newRow("SVG of 11000 x 11000") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='11000' height='11000'>"
+                                                                     "<rect width='11000' height='5500' fill='red'/></svg>")
                                               << "2000x2000";
-        QTest::newRow("SVG of 900000 x 450000") << QByteArray(
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="900000" height="450000"/>)") << "2000x1000";
+        QTest::newRow("SVG of 900000 x 450000") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='900000' height='450000'/>") << "2000x1000";
     }
     void hugeImagesAreRefusedOrDecodedSmall()
     {
