@@ -10,6 +10,7 @@
 #include "ui/composer/PermissionCardSlot.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
+#include "ui/keys/ShortcutsSheet.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/quickopen/QuickOpenPalette.h"
 #include "ui/session/SessionBarsSlots.h"
@@ -49,6 +50,7 @@ void registerAppViews(ShellViewFactories &factories)
     ComposerSlotViews::install(ComposerSlots::shared());
     ComposerSlotViews::installSheet(factories);
     QuickOpenPalette::installSheet(factories);
+    ShortcutsSheet::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);

@@ -4,6 +4,8 @@
 #include "store/app/AppController.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "ui/keys/EscapePairMonitor.h"
+#include "ui/keys/VimKeyEventRouter.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -15,6 +17,9 @@ AppWindows::AppWindows(AppController &controller, SplitFractionStore &splits, QO
     , m_controller(controller)
     , m_splits(splits)
 {
+    // The windows' key monitors: double Escape, and the Vim and navigation keys.
+    EscapePairMonitor::shared().install();
+    VimKeyEventRouter::shared().ensureInstalled();
     QPointer<AppWindows> self(this);
     controller.windows().openWindowAction = [self](const std::optional<SessionKey> &key) {
         if (self)

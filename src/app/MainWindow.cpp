@@ -7,6 +7,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "ui/keys/EscapePairMonitor.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/shell/WindowChrome.h"
@@ -63,6 +64,15 @@ MainWindow::MainWindow(
         self->raise();
         self->activateWindow();
     };
+
+    // Escape twice in this window: the store of the selected session's server.
+    EscapePairMonitor::shared().registerWindow(this, *m_shell, [self]() -> AppStore * {
+        if (!self || !self->m_controller.isBuilt())
+            return nullptr;
+        const std::optional<SessionKey> key = self->m_shell->selectedKey();
+        ServerConnection *connection = key ? self->m_controller.connection(key->server) : nullptr;
+        return connection ? &connection->store() : nullptr;
+    });
 
     connect(&controller, &AppController::hubChanged, this, &MainWindow::rebuildContent);
     if (controller.isBuilt())

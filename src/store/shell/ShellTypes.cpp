@@ -21,17 +21,21 @@ std::optional<FocusZone> step(std::optional<FocusZone> from, int step, const QLi
     if (!from)
         return step >= 0 ? available.first() : available.last();
     const qsizetype n = available.size();
+    const auto wrap = [n](qsizetype i) { return ((i % n) + n) % n; };
     if (const qsizetype i = available.indexOf(*from); i >= 0)
-        return available.at(((i + step) % n + n) % n);
+        return available.at(wrap(i + step));
     constexpr int kZones = 4;
     const int direction = step < 0 ? -1 : 1;
-    int zone = int(*from);
-    for (int walked = 0; walked < kZones; ++walked) {
-        zone = ((zone + direction) % kZones + kZones) % kZones;
-        if (available.contains(FocusZone(zone)))
-            return FocusZone(zone);
+    for (int distance = 1; distance < kZones; ++distance) {
+        const int zone = ((int(*from) + distance * direction) % kZones + kZones) % kZones;
+        const qsizetype p = available.indexOf(FocusZone(zone));
+        if (p < 0)
+            continue;
+        // Landing on the nearest available zone uses up one unit of the step.
+        const int rest = step == 0 ? 0 : step - direction;
+        return available.at(wrap(p + rest));
     }
-    return std::nullopt;
+    return step < 0 ? available.last() : available.first();
 }
 
 } // namespace FocusZones

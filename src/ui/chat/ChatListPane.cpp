@@ -20,6 +20,7 @@
 #include "ui/chat/rows/ChatRowReveal.h"
 #include "ui/chat/rows/ReplyActionRow.h"
 #include "ui/chat/rows/WorkingStatus.h"
+#include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/theme/AppLook.h"
@@ -64,6 +65,15 @@ ChatListPane::ChatListPane(
     setObjectName(QStringLiteral("chat.listPane"));
     installHooks();
     m_coordinator = new ChatListCoordinator(m_id, &clock, this);
+    // The Vim and navigation keys scroll the chat through the window's requests.
+    VimScroller scroller;
+    scroller.reading = [this] {
+        const Reading r = reading();
+        return VimScroller::Reading { r.offset, r.viewportHeight, r.contentHeight };
+    };
+    scroller.scroll = [this](const ChatListScrollTarget &target) { perform(target); };
+    new VimScrollTarget(
+        m_shell, FindPane::chat, m_id, std::move(scroller), [this] { return jumpToTop(); }, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

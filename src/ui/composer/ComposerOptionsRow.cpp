@@ -312,11 +312,7 @@ void ComposerOptionsRow::refresh()
     m_permission->setAccessibleDescription(Choices::permissionModeTitle(mode));
     m_permission->setProperty("symbolName", modeSymbol(mode));
     m_permission->setProperty("semibold", mode == PermissionMode::bypassPermissions);
-    hoverHelp(
-        m_permission, QStringLiteral("Permission mode: ") + Choices::permissionModeTitle(mode) + [] {
-            const QString shiftTab = ShortcutCatalog::display(Qt::Key_Tab, ModShift);
-            return shiftTab.isEmpty() ? QString() : QStringLiteral(" (") + shiftTab + u')';
-        }());
+    hoverHelp(m_permission, ButtonHelpText::permissionMode(Choices::permissionModeTitle(mode)));
     const QList<PermissionMode> choices = Choices::permissionModeChoices(*info);
     if (choices != m_menuModes) {
         // Rebuilt only when the list changes (never while an entry is triggering).

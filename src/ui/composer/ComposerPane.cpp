@@ -9,6 +9,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "ui/chat/rewind/RewindPickerPresenter.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerFocusRestorer.h"
 #include "ui/composer/ComposerMetrics.h"
@@ -156,6 +157,8 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
 {
     setObjectName(QStringLiteral("composer"));
     const ComposerSlotContext context { store, shell, m_id, this };
+    // The rewind picker (a double Escape on an idle session) opens over the composer.
+    new RewindPickerPresenter(store, m_id, this);
 
     m_layout = new QVBoxLayout(this);
     const int inset = int(metrics().paneHorizontalInset);

@@ -1,5 +1,6 @@
 #include "ui/composer/OptionsChoiceList.h"
 
+#include "store/keys/KeyboardListCursor.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -34,16 +35,6 @@ void OptionsChoiceList::setInputs(Inputs inputs)
     updateGeometry();
     adjustSize();
     update();
-}
-
-std::optional<qint64> OptionsChoiceList::firstMatch(const QString &typed, const QStringList &titles)
-{
-    const QString lower = typed.toLower();
-    for (qsizetype i = 0; i < titles.size(); ++i) {
-        if (titles.at(i).toLower().startsWith(lower))
-            return i;
-    }
-    return std::nullopt;
 }
 
 qint64 OptionsChoiceList::currentIndex() const
@@ -136,12 +127,12 @@ void OptionsChoiceList::typeAhead(QChar letter)
     std::optional<qint64> match;
     QString prefix;
     if (!m_prefix.isEmpty()) {
-        match = firstMatch(m_prefix + letter, m_inputs.titles);
+        match = KeyboardListCursor::firstMatch(m_prefix + letter, m_inputs.titles);
         if (match)
             prefix = m_prefix + letter;
     }
     if (!match) {
-        match = firstMatch(QString(letter), m_inputs.titles);
+        match = KeyboardListCursor::firstMatch(QString(letter), m_inputs.titles);
         prefix = QString(letter);
     }
     m_prefix = prefix;

@@ -38,8 +38,6 @@ public:
     [[nodiscard]] qint64 currentIndex() const;
     // Shows the popup under (or above, when there is no room) `anchor`.
     void popUp(QWidget *anchor);
-    // The first title starting with `typed`, ignoring case.
-    [[nodiscard]] static std::optional<qint64> firstMatch(const QString &typed, const QStringList &titles);
 
     [[nodiscard]] QSize sizeHint() const override;
 

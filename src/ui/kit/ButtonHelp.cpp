@@ -189,13 +189,40 @@ QString ButtonHelpText::copy(const QString &label, bool isCopyBox)
     return withHint(label, ShortcutCatalog::display(KitKey::copy));
 }
 
+QString ButtonHelpText::permissionMode(const QString &modeLabel)
+{
+    return withHint(QStringLiteral("Permission mode: ") + modeLabel, ShortcutCatalog::display(Qt::Key_Tab, ModShift));
+}
+
+QString ButtonHelpText::archivedSessionsIn(const QString &folderName, bool isOpen)
+{
+    return withHint(
+        (isOpen ? QStringLiteral("Hide archived sessions in ") : QStringLiteral("Show archived sessions in "))
+            + folderName,
+        displayOf(AppShortcut::showArchivedSessions, Qt::Key_E));
+}
+
 void hoverHelp(QWidget *widget, const QString &text, const QString &id)
 {
-    if (!widget || text.isEmpty())
+    if (!widget)
         return;
+    if (text.isEmpty()) {
+        // Only a help this function gave is taken away again.
+        if (widget->property("hoverHelpGiven").toBool()) {
+            widget->setToolTip(QString());
+            widget->setAccessibleDescription(QString());
+            widget->setProperty("hoverHelpGiven", false);
+        }
+        return;
+    }
+    widget->setProperty("hoverHelpGiven", true);
+    if (widget->toolTip() == text && widget->accessibleDescription() == text
+        && (id.isEmpty() || widget->property("hoverHelpId").toString() == id))
+        return; // unchanged
     if (widget->toolTip() != text)
         widget->setToolTip(text);
-    widget->setAccessibleDescription(text);
+    if (widget->accessibleDescription() != text)
+        widget->setAccessibleDescription(text);
     if (!id.isEmpty())
         widget->setProperty("hoverHelpId", id);
 }

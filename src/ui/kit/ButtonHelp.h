@@ -105,6 +105,10 @@ namespace ButtonHelpText {
 [[nodiscard]] QString help(ButtonHelp help);
 // A copy button's help; a copy box adds the copy shortcut.
 [[nodiscard]] QString copy(const QString &label, bool isCopyBox);
+// "Permission mode: <label>" with the key that steps the mode.
+[[nodiscard]] QString permissionMode(const QString &modeLabel);
+// "Show (Hide) archived sessions in <folder>" with the archived-sessions shortcut.
+[[nodiscard]] QString archivedSessionsIn(const QString &folderName, bool isOpen);
 
 } // namespace ButtonHelpText
 

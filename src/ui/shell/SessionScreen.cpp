@@ -8,6 +8,7 @@
 #include "ui/find/FindPaneProbe.h"
 #include "ui/kit/DetailAlerts.h"
 #include "ui/kit/ResizableSplit.h"
+#include "ui/keys/VimKeyMonitor.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/ShellDivider.h"
 #include "ui/shell/SidebarToggleButton.h"
@@ -75,6 +76,8 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     , m_state(&store.state(sessionID))
 {
     setObjectName(QStringLiteral("session.screen"));
+    // The window's key decisions outside text fields (Vim, navigation, board keys, Escape).
+    new VimKeyMonitor(shell, store, this);
     const ShellViewFactories &factories = ShellViewFactories::shared();
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "store/hub/ServerConnection.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/CompactSheetModel.h"
+#include "ui/kit/TitledSheet.h"
 #include "ui/quickopen/QuickOpenActions.h"
 #include "ui/shell/ShellDialogs.h"
 
@@ -109,22 +110,33 @@ void ShellSheets::openSheet(ShellSheet kind)
     if (!m_store)
         return;
     auto *dialog = new QDialog(m_host);
-    dialog->setObjectName(ShellSlots::sheetName(kind));
-    // The palette is a bare panel without a title bar.
-    if (kind == ShellSheet::quickOpen)
-        dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
     const ShellViewFactories &factories = ShellViewFactories::shared();
     const ShellSlotContext context { m_controller, *m_store, m_shell, dialog };
-    QWidget *body = ShellSlots::make(factories.sheet ? factories.sheet(context, kind) : nullptr,
-        ShellSlots::sheetName(kind) + QStringLiteral(".body"), dialog);
-    layout->addWidget(body);
-    if (kind == ShellSheet::quickOpen)
-        layout->setSizeConstraint(QLayout::SetFixedSize); // follows the rows
-    dialog->resize(body->sizeHint().isValid() ? body->sizeHint().expandedTo(QSize(480, 360)) : QSize(640, 480));
+    QWidget *made = factories.sheet ? factories.sheet(context, kind) : nullptr;
+    if (auto *titled = qobject_cast<TitledSheet *>(made)) {
+        // A titled sheet brings its own frame: it is the sheet's window.
+        titled->setParent(m_host, titled->windowFlags());
+        delete dialog;
+        dialog = titled;
+        dialog->setObjectName(ShellSlots::sheetName(kind));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->resize(dialog->minimumSize().expandedTo(QSize(480, 360)));
+    } else {
+        dialog->setObjectName(ShellSlots::sheetName(kind));
+        // The palette is a bare panel without a title bar.
+        if (kind == ShellSheet::quickOpen)
+            dialog->setWindowFlag(Qt::FramelessWindowHint);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *body = ShellSlots::make(made, ShellSlots::sheetName(kind) + QStringLiteral(".body"), dialog);
+        layout->addWidget(body);
+        if (kind == ShellSheet::quickOpen)
+            layout->setSizeConstraint(QLayout::SetFixedSize); // follows the rows
+        dialog->resize(body->sizeHint().isValid() ? body->sizeHint().expandedTo(QSize(480, 360)) : QSize(640, 480));
+    }
     m_sheets[size_t(kind)] = dialog;
     if (kind == ShellSheet::compact)
         m_compactShown = m_shell.compactSheet();

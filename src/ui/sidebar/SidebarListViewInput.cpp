@@ -87,9 +87,7 @@ QString tooltipOf(const SidebarListRow &row, Control control, const RowState &st
     }
     case Control::archivedToggle: {
         const SidebarGroup *g = row.group();
-        return (state.isArchivedOpen ? QStringLiteral("Hide archived sessions in ")
-                                     : QStringLiteral("Show archived sessions in "))
-            + g->cwd;
+        return ButtonHelpText::archivedSessionsIn(g->cwd, state.isArchivedOpen);
     }
     case Control::newSession:
         return QStringLiteral("New session in ") + row.group()->cwd;

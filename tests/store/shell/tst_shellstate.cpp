@@ -4,6 +4,7 @@
 
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/keys/FocusZoneNames.h"
 #include "store/shell/KeyboardStops.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
@@ -85,6 +86,19 @@ private Q_SLOTS:
         QTest::newRow("none forward") << Z() << 1 << three << Z(FocusZone::sidebar);
         QTest::newRow("none back") << Z() << -1 << three << Z(FocusZone::composer);
         QTest::newRow("empty") << Z(FocusZone::chat) << 1 << QList<FocusZone>() << Z();
+        const QList<FocusZone> four { FocusZone::sidebar, FocusZone::chat, FocusZone::board, FocusZone::composer };
+        QTest::newRow("four: chat +1") << Z(FocusZone::chat) << 1 << four << Z(FocusZone::board);
+        QTest::newRow("four: composer +1") << Z(FocusZone::composer) << 1 << four << Z(FocusZone::sidebar);
+        QTest::newRow("four: sidebar -1") << Z(FocusZone::sidebar) << -1 << four << Z(FocusZone::composer);
+        QTest::newRow("four: sidebar +5") << Z(FocusZone::sidebar) << 5 << four << Z(FocusZone::chat);
+        QTest::newRow("unavailable +2") << Z(FocusZone::board) << 2 << three << Z(FocusZone::sidebar);
+        QTest::newRow("unavailable step 0") << Z(FocusZone::board) << 0 << three << Z(FocusZone::composer);
+        QTest::newRow("one zone") << Z(FocusZone::chat) << 3 << QList<FocusZone> { FocusZone::chat }
+                                  << Z(FocusZone::chat);
+        QTest::newRow("only sidebar, forward")
+            << Z(FocusZone::board) << 1 << QList<FocusZone> { FocusZone::sidebar } << Z(FocusZone::sidebar);
+        QTest::newRow("only sidebar, back")
+            << Z(FocusZone::board) << -1 << QList<FocusZone> { FocusZone::sidebar } << Z(FocusZone::sidebar);
     }
     void focusZoneStep()
     {
@@ -93,6 +107,13 @@ private Q_SLOTS:
         QFETCH(QList<FocusZone>, available);
         QFETCH(std::optional<FocusZone>, expected);
         QCOMPARE(FocusZones::step(from, step, available), expected);
+    }
+
+    void focusZoneRawValues()
+    {
+        QCOMPARE(FocusZones::fromRaw(QStringLiteral("chat")), std::optional(FocusZone::chat));
+        QCOMPARE(FocusZones::fromRaw(QStringLiteral("Chat")), std::optional<FocusZone>());
+        QCOMPARE(FocusZones::raw(FocusZone::composer), QStringLiteral("composer"));
     }
 
     void selectionRules()

@@ -9,12 +9,26 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace halvery {
 
+class AppStore;
 class SessionState;
 struct BoardView;
+
+// What a board key asks of the focused stop.
+struct BoardKeyAction
+{
+    enum class Kind { move, first, last, activate, collapse, expand, send, copy, delete_, leave };
+    Kind kind = Kind::leave;
+    int step = 0; // move only: the signed number of stops
+
+    [[nodiscard]] static BoardKeyAction move(int step) { return { Kind::move, step }; }
+    [[nodiscard]] static BoardKeyAction of(Kind kind) { return { kind, 0 }; }
+    bool operator==(const BoardKeyAction &) const = default;
+};
 
 class BoardKeyboardFocus : public QObject
 {
@@ -35,12 +49,25 @@ public:
     // Otherwise focuses the first stop of the state's board, if any.
     void toggleFocus(SessionState &state);
 
+    // Runs a board key's action on the focused stop of `state`; false when the
+    // board's focus is not on `state` or nothing was done. Moving (by a step,
+    // to the first or last stop) and leaving (the composer takes the focus)
+    // are done here; the actions on a stop's content (activate, collapse,
+    // expand, send, copy, delete) go to the handler the board list installs.
+    bool perform(const BoardKeyAction &action, SessionState &state, const QString &sessionID, AppStore &store);
+    using ActionHandler = std::function<bool(
+        const BoardKeyAction &, const QString &target, SessionState &, const QString &, AppStore &)>;
+    // Installed by the window's board list; `owner` going away removes it.
+    void setActionHandler(QObject *owner, ActionHandler handler);
+
 Q_SIGNALS:
     void changed();
 
 private:
     std::optional<QString> m_focusedTarget;
     QPointer<SessionState> m_focusedState;
+    ActionHandler m_handler;
+    QPointer<QObject> m_handlerOwner;
 };
 
 } // namespace halvery
