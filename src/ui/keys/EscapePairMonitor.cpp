@@ -119,10 +119,14 @@ bool EscapePairMonitor::eventFilter(QObject *watched, QEvent *event)
     QWidget *window = firstKeyReceiverWindow(watched);
     if (!window || !handler(window))
         return false;
-    if (type == QEvent::KeyPress && m_decided && m_decided->window == window
-        && m_decided->timestamp == key->timestamp()) {
+    // One key may be checked for shortcuts more than once (a key sent by the app
+    // itself is checked again): it is decided once, at its first check.
+    if (m_decided && m_decided->window == window && m_decided->timestamp == key->timestamp()) {
         const bool swallowed = m_decided->swallowed;
-        m_decided.reset();
+        if (type == QEvent::KeyPress)
+            m_decided.reset();
+        else if (swallowed)
+            key->accept();
         return swallowed;
     }
     const bool swallowed = escapePressed(window, *key, qint64(key->timestamp()));
