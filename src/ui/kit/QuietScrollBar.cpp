@@ -83,6 +83,7 @@ void QuietScrollBar::apply(QWidget *from)
 QuietScroller::QuietScroller(QAbstractScrollArea *area, Qt::Orientation orientation)
     : QWidget(area)
     , m_area(area)
+    , m_watched(area)
     , m_orientation(orientation)
 {
     setObjectName(orientation == Qt::Vertical ? QStringLiteral("quietScroller.vertical")
@@ -104,7 +105,7 @@ QScrollBar *QuietScroller::bar() const
 
 bool QuietScroller::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    if (watched == m_watched && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         reposition();
     return false;
 }

@@ -51,6 +51,9 @@ private:
     [[nodiscard]] QScrollBar *bar() const;
 
     QPointer<QAbstractScrollArea> m_area;
+    // The watched area as a plain object: the filter still sees it while it is being
+    // destroyed (focus leaves it from ~QWidget), when it is no scroll area any more.
+    const QObject *m_watched = nullptr;
     Qt::Orientation m_orientation;
     std::optional<double> m_dragOffset;
     bool m_hover = false;

@@ -100,7 +100,6 @@ RootView::RootView(
         }
     });
     connect(&controller, &AppController::hubChanged, this, &RootView::watchNotices);
-    connect(m_notices, &QObject::destroyed, this, [this] { m_notices = nullptr; });
     m_notices->installEventFilter(this);
     shell.setIsSidebarShown(true);
     followSelectedState();
@@ -203,7 +202,7 @@ void RootView::resizeEvent(QResizeEvent *event)
 bool RootView::eventFilter(QObject *watched, QEvent *event)
 {
     // The stack's height follows its notices.
-    if (watched == m_notices && event->type() == QEvent::LayoutRequest)
+    if (watched == m_notices.data() && event->type() == QEvent::LayoutRequest)
         placeOverlays();
     return QWidget::eventFilter(watched, event);
 }

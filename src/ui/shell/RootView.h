@@ -49,7 +49,7 @@ public:
     [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
     [[nodiscard]] QWidget *sidebarColumn() const { return m_sidebarColumn; }
     [[nodiscard]] SessionDetail *detail() const { return m_detail; }
-    [[nodiscard]] NoticeStack *notices() const { return m_notices; }
+    [[nodiscard]] NoticeStack *notices() const { return m_notices.data(); }
     [[nodiscard]] SidebarToggleButton *sidebarToggle() const { return m_toggle; }
     [[nodiscard]] ShellSheets *sheets() const { return m_sheets; }
     [[nodiscard]] QSplitter *split() const { return m_split; }
@@ -74,7 +74,8 @@ private:
     QWidget *m_sidebarColumn = nullptr;
     QWidget *m_sidebar = nullptr;
     SessionDetail *m_detail = nullptr;
-    NoticeStack *m_notices = nullptr;
+    // A child; the pointer clears itself when the stack dies with the other children.
+    QPointer<NoticeStack> m_notices;
     SidebarToggleButton *m_toggle = nullptr;
     ShellSheets *m_sheets = nullptr;
     QVariantAnimation *m_animation = nullptr;

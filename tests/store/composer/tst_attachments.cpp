@@ -355,7 +355,7 @@ private Q_SLOTS:
         };
         const QString png = write(QStringLiteral("shot.png"), encoded(8, 8, "PNG"));
         const QString jpegNoExtension = write(QStringLiteral("photo"), encoded(8, 8, "JPEG"));
-        const QString zip = write(QStringLiteral("a.zip"), QByteArray("PK\x03\x04 zip", 10));
+        const QString zip = write(QStringLiteral("a.zip"), QByteArrayLiteral("PK\x03\x04 zip"));
         const AttachmentRouting::Split split = AttachmentRouting::split({ png, zip, jpegNoExtension });
         QCOMPARE(split.images, (QStringList { png, jpegNoExtension }));
         QCOMPARE(split.files, QStringList { zip });

@@ -11,6 +11,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
@@ -46,6 +47,39 @@ QByteArray noise(qsizetype size)
         c = char(generator.bounded(256));
     return bytes;
 }
+
+// Occupies every image worker until opened, so work queued meanwhile is seen
+// pending whatever the scheduler does; opens itself when it goes.
+class WorkerGate
+{
+public:
+    explicit WorkerGate(QThreadPool &pool)
+        : m_held(std::max(1, pool.maxThreadCount()))
+    {
+        for (int i = 0; i < m_held; ++i) {
+            pool.start([state = m_state] {
+                state->started.release();
+                state->open.acquire();
+            });
+        }
+        m_state->started.acquire(m_held); // every worker is now waiting here
+    }
+    ~WorkerGate() { open(); }
+    void open()
+    {
+        if (m_held > 0)
+            m_state->open.release(std::exchange(m_held, 0));
+    }
+
+private:
+    struct State
+    {
+        QSemaphore started;
+        QSemaphore open;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    int m_held;
+};
 
 } // namespace
 
@@ -250,13 +284,17 @@ private Q_SLOTS:
 
         // An id not held (its bytes trimmed, or a cache made since): its text
         // is decoded on a worker with the image; text that is no Base64 seeds
-        // nothing.
+        // nothing. The workers are held meanwhile: nothing may be seeded until
+        // they run, so none of it was decoded on this thread.
         const QByteArray three = png(20, 20);
+        WorkerGate gate(imageWorkers());
         cache->seedDraft(draft("three", three));
         DraftImage broken = draft("broken", three);
         broken.data.insert(4, u'\n');
         cache->seedDraft(broken);
+        QCoreApplication::processEvents();
         QVERIFY(!cache->seededIDs().contains("three"));
+        gate.open();
         imageWorkers().waitForDone();
         QTRY_VERIFY(!cache->decodedImage("three").isNull());
         QCoreApplication::processEvents();
