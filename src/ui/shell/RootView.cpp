@@ -109,6 +109,11 @@ RootView::RootView(
 
 RootView::~RootView() = default;
 
+NoticeStack *RootView::notices() const
+{
+    return m_notices.data();
+}
+
 AppStore *RootView::store() const
 {
     return m_store.data();

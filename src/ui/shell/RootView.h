@@ -49,7 +49,7 @@ public:
     [[nodiscard]] QWidget *sidebar() const { return m_sidebar; }
     [[nodiscard]] QWidget *sidebarColumn() const { return m_sidebarColumn; }
     [[nodiscard]] SessionDetail *detail() const { return m_detail; }
-    [[nodiscard]] NoticeStack *notices() const { return m_notices.data(); }
+    [[nodiscard]] NoticeStack *notices() const;
     [[nodiscard]] SidebarToggleButton *sidebarToggle() const { return m_toggle; }
     [[nodiscard]] ShellSheets *sheets() const { return m_sheets; }
     [[nodiscard]] QSplitter *split() const { return m_split; }
