@@ -400,7 +400,7 @@ private Q_SLOTS:
         f.store().select(id, window->shell());
         QVERIFY(window->rootView()->detail()->sessionScreen());
         // The sample session's chat arrives through the demo source.
-        QVERIFY(QTest::qWaitFor([&] { return f.store().state(id).isLoaded(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return f.store().state(id).isLoaded(); }, halvery::test::kEventuallyMs));
         QTest::qWait(50);
         render(QStringLiteral("session"));
     }
@@ -426,7 +426,7 @@ private Q_SLOTS:
         QVERIFY(!window->shell().selectedID());
         QVERIFY(controller.hub().connections().at(0)->isDemo());
         QVERIFY(!controller.hub().connections().at(1)->isDemo());
-        QVERIFY(QTest::qWaitFor([&] { return !f.store().sessions().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.store().sessions().isEmpty(); }, halvery::test::kEventuallyMs));
         QTRY_VERIFY(window->rootView() && window->rootView()->store() == &f.store());
 
         controller.setDemo(false);

@@ -62,13 +62,13 @@ private Q_SLOTS:
         SingleInstance second(path);
         QVERIFY(!second.listen());
         QVERIFY(second.handOver({ QStringLiteral("halvery://session/") + id }));
-        QVERIFY(received.wait(5000));
+        QVERIFY(received.wait(halvery::test::kEventuallyMs));
         QCOMPARE(received.first().first().toStringList(), QStringList { QStringLiteral("halvery://session/") + id });
         QCOMPARE(window->shell().selectedID(), std::optional<QString>(id));
 
         // A link to anything but a session is refused.
         QVERIFY(second.handOver({ QStringLiteral("halvery://command/rm") }));
-        QVERIFY(received.wait(5000));
+        QVERIFY(received.wait(halvery::test::kEventuallyMs));
         QCOMPARE(window->shell().selectedID(), std::optional<QString>(id));
     }
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(signals.isInstalled());
         QSignalSpy spy(&signals, &QuitSignals::received);
         ::raise(SIGINT);
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(halvery::test::kEventuallyMs));
         QCOMPARE(spy.first().first().toInt(), SIGINT);
         QCOMPARE(quits, 1);
     }

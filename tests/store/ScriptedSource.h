@@ -10,6 +10,7 @@
 #include "store/cache/SnapshotWriter.h"
 #include "store/prefs/Preferences.h"
 #include "store/shell/WindowRegistry.h"
+#include "support/Eventually.h"
 #include "wire/coding/WireCoding.h"
 #include "wire/messages/AppToServer.h"
 #include "wire/messages/ServerToApp.h"
@@ -121,7 +122,7 @@ struct StoreFixture
                 QCoreApplication::processEvents();
                 return done();
             },
-            5000);
+            halvery::test::kEventuallyMs);
     }
 
     QTemporaryDir dir;

@@ -10,6 +10,8 @@
 #include <QtCore/QMetaMethod>
 #include <QtTest/QTest>
 
+#include "support/Eventually.h"
+
 #include <functional>
 #include <memory>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "support/TestServerEndpoint.h"
 
 #include "net/relay/Base64URL.h"
+#include "support/Eventually.h"
 #include "support/TestRelay.h"
 
 #include <QtCore/QCoreApplication>
@@ -37,7 +38,7 @@ bool TestServerEndpoint::connectToRelay()
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &TestServerEndpoint::onBinary);
     connect(m_socket, &QWebSocket::textMessageReceived, this, &TestServerEndpoint::onText);
     m_socket->open(m_relay.serverURL(m_roomId));
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(halvery::test::kEventuallyMs);
     // Connected once the relay has taken this end into the room, too: a
     // client that comes right after must find it there.
     while ((m_socket->state() != QAbstractSocket::ConnectedState || !m_relay.hasServer(m_roomId))

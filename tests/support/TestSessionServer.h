@@ -31,6 +31,7 @@
 // until the predicate holds or a few seconds pass.
 
 #include "net/http/HTTPMessage.h"
+#include "support/Eventually.h"
 
 #include <QtCore/QJsonValue>
 #include <QtCore/QList>
@@ -132,7 +133,7 @@ public:
     void dropSockets();
 
     // Spins the event loop until `done` holds; false after `timeoutMs`.
-    static bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
+    static bool waitFor(const std::function<bool()> &done, int timeoutMs = kEventuallyMs);
 
 Q_SIGNALS:
     void requestReceived();

@@ -247,9 +247,9 @@ private Q_SLOTS:
         QTest::keyClicks(code, QStringLiteral("6"));
         QVERIFY(pair->isEnabled());
         QTest::mouseClick(pair, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return model.isPaired(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return model.isPaired(); }, halvery::test::kEventuallyMs));
         QCOMPARE(api->codes, QStringList { "123456" });
-        QVERIFY(QTest::qWaitFor([&] { return view.findChild<QWidget *>(QStringLiteral("pairing.device.d1")); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return view.findChild<QWidget *>(QStringLiteral("pairing.device.d1")); }, halvery::test::kEventuallyMs));
         QVERIFY(!view.findChild<QPushButton *>(QStringLiteral("pairing.remove.d1")));
         QVERIFY(view.findChild<QPushButton *>(QStringLiteral("pairing.remove.d2")));
         render(&view, QStringLiteral("pairing-devices"), false);

@@ -5,6 +5,7 @@
 
 #include "platform/DesktopColorScheme.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "support/Eventually.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>

@@ -8,6 +8,7 @@
 #include "platform/AppIconBadge.h"
 #include "platform/DesktopColorScheme.h"
 #include "platform/SecretStore.h"
+#include "support/Eventually.h"
 #include "platform/WaitingNotificationCenter.h"
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
@@ -72,7 +73,7 @@ struct ShellFixture
     {
         controller = std::make_unique<AppController>(services(demo));
         QCoro::waitFor(controller->build());
-        if (demo && !QTest::qWaitFor([this] { return !store().sessions().isEmpty(); }, 5000))
+        if (demo && !QTest::qWaitFor([this] { return !store().sessions().isEmpty(); }, halvery::test::kEventuallyMs))
             qWarning("the demo sessions did not arrive");
         return *controller;
     }
