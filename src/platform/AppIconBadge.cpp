@@ -33,8 +33,12 @@ void SummingAppIconBadge::setCount(const QString &key, qint64 count)
         m_counts.remove(key);
     else
         m_counts.insert(key, count);
-    if (m_base)
-        m_base->setCount(total());
+    // One write per total.
+    const qint64 sum = total();
+    if (!m_base || m_shown == sum)
+        return;
+    m_shown = sum;
+    m_base->setCount(sum);
 }
 
 qint64 SummingAppIconBadge::total() const

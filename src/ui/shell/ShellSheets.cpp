@@ -7,6 +7,7 @@
 #include "store/shell/window/CompactSheetModel.h"
 #include "ui/quickopen/QuickOpenActions.h"
 #include "ui/shell/ShellDialogs.h"
+#include "ui/kit/SheetPresentation.h"
 
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
@@ -134,7 +135,7 @@ void ShellSheets::openSheet(ShellSheet kind)
         m_sheets[size_t(kind)] = nullptr;
         sheetClosed(kind);
     });
-    dialog->open();
+    SheetPresentation::open(dialog);
 }
 
 void ShellSheets::sheetClosed(ShellSheet kind)
@@ -207,7 +208,7 @@ QMessageBox *ShellSheets::makeDialog(const QString &title, const QString &messag
             if (confirmed)
                 onConfirm();
         });
-    box->open();
+    SheetPresentation::open(box);
     return box;
 }
 
