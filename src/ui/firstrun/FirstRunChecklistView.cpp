@@ -18,6 +18,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace halvery {
@@ -79,7 +80,15 @@ FirstRunChecklistView::FirstRunChecklistView(
     intro->setContentsMargins(16, 16, 16, 8);
     layout->addWidget(intro);
 
-    auto *formArea = new QWidget(this);
+    // The grouped form scrolls when its rows grow taller than the window.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("firstRun.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *formArea = new QWidget(scroll);
+    formArea->setAutoFillBackground(false);
     auto *formLayout = new QVBoxLayout(formArea);
     formLayout->setContentsMargins(16, 8, 16, 16);
     m_section = new FormSection(formArea);
@@ -89,7 +98,8 @@ FirstRunChecklistView::FirstRunChecklistView(
     m_rowsLayout->setSpacing(0);
     formLayout->addWidget(m_section);
     formLayout->addStretch(1);
-    layout->addWidget(formArea, 1);
+    scroll->setWidget(formArea);
+    layout->addWidget(scroll, 1);
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);

@@ -20,7 +20,7 @@ FirstRunWindowController::~FirstRunWindowController()
 {
     if (m_checklist)
         m_checklist->stopMonitoring();
-    delete m_window; // the view goes with it, before the checklist it shows
+    delete m_window; // the view and its checklist go with it
 }
 
 void FirstRunWindowController::show(
@@ -38,7 +38,8 @@ void FirstRunWindowController::show(
     if (!m_checklist) {
         Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
         std::shared_ptr<FirstRunStatusSource> source = m_services.makeSource(serverURL);
-        m_checklist = std::make_unique<FirstRunChecklist>(std::move(source), consent, clock);
+        auto *checklist = new FirstRunChecklist(std::move(source), consent, clock);
+        m_checklist = checklist;
         m_pairing = pairing;
         m_serverURL = serverURL;
 
@@ -58,8 +59,8 @@ void FirstRunWindowController::show(
             if (self)
                 self->close();
         };
-        delete m_view; // the view of an earlier showing
-        m_view = new FirstRunChecklistView(*m_checklist, std::move(actions), clock, m_window);
+        m_view = new FirstRunChecklistView(*checklist, std::move(actions), clock, m_window);
+        checklist->setParent(m_view);
         m_window->layout()->addWidget(m_view);
         m_checklist->startMonitoring();
     }
@@ -87,9 +88,14 @@ void FirstRunWindowController::endShowing()
     if (!m_checklist)
         return;
     m_checklist->stopMonitoring();
-    // The view goes first: it reads the checklist.
-    delete m_view;
-    m_checklist.reset();
+    m_checklist.clear();
+    // Later: this may run inside one of the view's own button clicks.
+    if (m_view) {
+        m_view->hide();
+        m_window->layout()->removeWidget(m_view);
+        m_view->deleteLater();
+        m_view.clear();
+    }
     m_pairing.clear();
     m_serverURL.clear();
     Q_EMIT closed();

@@ -59,7 +59,7 @@ public:
     void close();
 
     [[nodiscard]] QWidget *window() const { return m_window; }
-    [[nodiscard]] FirstRunChecklist *checklist() const { return m_checklist.get(); }
+    [[nodiscard]] FirstRunChecklist *checklist() const { return m_checklist.data(); }
     [[nodiscard]] FirstRunChecklistView *view() const { return m_view; }
     [[nodiscard]] const QUrl &serverURL() const { return m_serverURL; }
 
@@ -75,7 +75,9 @@ private:
 
     Services m_services;
     QWidget *m_window = nullptr; // owned; made at the first showing
-    std::unique_ptr<FirstRunChecklist> m_checklist;
+    // The checklist of the current showing lives with its view (a child of
+    // it), so a view closed from its own button goes with its checklist.
+    QPointer<FirstRunChecklist> m_checklist;
     QPointer<FirstRunChecklistView> m_view;
     QPointer<PairingModel> m_pairing;
     QUrl m_serverURL;
