@@ -54,6 +54,7 @@ bool confirmInstall(const UpdateInstallPrompt &prompt)
 AppPeriphery::AppPeriphery(AppController &controller, AppMenus &menus, Services services, QObject *parent)
     : QObject(parent)
     , m_controller(controller)
+    , m_menus(menus)
 {
     AppAttention::install();
 
@@ -112,7 +113,10 @@ AppPeriphery::AppPeriphery(AppController &controller, AppMenus &menus, Services 
         [updater] { return updater->canCheckForUpdates(); }, [updater] { updater->runMenuItem(); });
 }
 
-AppPeriphery::~AppPeriphery() = default;
+AppPeriphery::~AppPeriphery()
+{
+    m_menus.setUpdateItem({}, {}, {});
+}
 
 void AppPeriphery::startUpdater()
 {

@@ -54,6 +54,7 @@ public:
 
 private:
     AppController &m_controller;
+    AppMenus &m_menus;
     std::unique_ptr<FirstRunWindowController> m_firstRun;
     std::unique_ptr<AppUpdater> m_updater;
 };
