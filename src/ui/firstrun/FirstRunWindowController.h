@@ -9,6 +9,7 @@
 // so the next showing starts over.
 
 #include "net/api/PairingRecords.h"
+#include "store/firstrun/FirstRunChecklist.h"
 #include "ui/firstrun/FirstRunChecklistView.h"
 
 #include <QtCore/QObject>
@@ -23,7 +24,6 @@ class QWidget;
 namespace halvery {
 
 class Clock;
-class FirstRunChecklist;
 class FirstRunStatusSource;
 class PairingModel;
 class ShareDiagnosticsConsent;
