@@ -239,11 +239,12 @@ QCoro::Task<LoginItemState> EmbeddedServerLoginItem::state()
             ? LoginItemState::enabled
             : LoginItemState::notRegistered;
     }
-    static const QStringList kNoManager { QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
-        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"), QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
-        QStringLiteral("org.freedesktop.DBus.Error.NoServer") };
-    if (m_bus.isConnected() && !kNoManager.contains(reply.errorName()))
-        co_return LoginItemState::notRegistered; // the manager knows no such unit
+    // The manager answered that it has no such unit file.
+    const QString error = reply.errorName();
+    if (error.startsWith(QLatin1String("org.freedesktop.systemd1."))
+        || error == QLatin1String("org.freedesktop.DBus.Error.FileNotFound"))
+        co_return LoginItemState::notRegistered;
+    // Nobody answers for the manager (no systemd, no bus): the autostart entry.
     QFile entry(autostartFilePath());
     if (!entry.open(QIODevice::ReadOnly))
         co_return LoginItemState::notRegistered;

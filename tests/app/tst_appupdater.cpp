@@ -133,7 +133,9 @@ struct UpdaterFixture
         c.build = QStringLiteral("100");
         c.defaults = &defaults;
         c.clock = &clock;
-        c.health = [this]() -> QCoro::Task<std::optional<EmbeddedServerHealth>> { co_return health; };
+        c.health = [this]() -> QCoro::Task<std::optional<EmbeddedServerHealth>> {
+            co_return std::optional<EmbeddedServerHealth>(health);
+        };
         c.confirm = [this](const UpdateInstallPrompt &prompt) {
             prompts.append(prompt);
             return answer;

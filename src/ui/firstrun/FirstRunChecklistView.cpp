@@ -101,10 +101,10 @@ FirstRunChecklistView::FirstRunChecklistView(
     scroll->setWidget(formArea);
     layout->addWidget(scroll, 1);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout->addWidget(divider);
+    m_divider = new QFrame(this);
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Plain);
+    layout->addWidget(m_divider);
 
     auto *bar = new QWidget(this);
     auto *barLayout = new QHBoxLayout(bar);
@@ -176,9 +176,13 @@ void FirstRunChecklistView::rebuild()
         m_rowsLayout->addWidget(makeRow(rows[i], m_section));
     }
     m_closeButton->setText(m_checklist.isComplete() ? QStringLiteral("Done") : QStringLiteral("Skip"));
+    const bool dark = AppLook::current().isDark();
     QPalette p = palette();
-    p.setColor(QPalette::Window, AppPalette::system(SystemColor::windowBackground, AppLook::current().isDark()));
+    p.setColor(QPalette::Window, AppPalette::system(SystemColor::windowBackground, dark));
     setPalette(p);
+    QPalette line = m_divider->palette();
+    line.setColor(QPalette::WindowText, AppPalette::system(SystemColor::separator, dark));
+    m_divider->setPalette(line);
     if (!focusName.isEmpty()) {
         if (auto *again = findChild<QWidget *>(focusName))
             again->setFocus(Qt::OtherFocusReason);

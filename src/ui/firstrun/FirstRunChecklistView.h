@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -81,6 +82,7 @@ private:
     Actions m_actions;
     Clock &m_clock;
     QWidget *m_section = nullptr;
+    QFrame *m_divider = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QPushButton *m_closeButton = nullptr;
     QPointer<QLabel> m_expiry;

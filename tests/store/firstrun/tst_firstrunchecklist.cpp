@@ -29,14 +29,14 @@ public:
         ++setupReads;
         if (!setup)
             throw ServerError::unreachable();
-        co_return *setup;
+        co_return SetupStatus(*setup);
     }
     QCoro::Task<QList<PairedDevice>> devices() override
     {
         ++deviceReads;
         if (!deviceList)
             throw ServerError::http(500, QStringLiteral("broken"));
-        co_return *deviceList;
+        co_return QList<PairedDevice>(*deviceList);
     }
     QCoro::Task<LoginItemState> loginItem() override { co_return login; }
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         // The same statuses again change nothing and signal nothing.
         order.clear();
         await(checklist.refresh());
-        QVERIFY(order.isEmpty());
+        QVERIFY2(order.isEmpty(), qPrintable(order.join(u',')));
 
         // A failed request clears its status; no row is left checking.
         source->setup.reset();

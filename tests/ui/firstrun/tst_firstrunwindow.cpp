@@ -30,13 +30,13 @@ public:
         ++reads;
         if (!setup)
             throw ServerError::unreachable();
-        co_return *setup;
+        co_return SetupStatus(*setup);
     }
     QCoro::Task<QList<PairedDevice>> devices() override
     {
         if (!deviceList)
             throw ServerError::unreachable();
-        co_return *deviceList;
+        co_return QList<PairedDevice>(*deviceList);
     }
     QCoro::Task<LoginItemState> loginItem() override { co_return login; }
 
@@ -119,7 +119,7 @@ struct ViewFixture
         actions.requestCode = [this]() -> QCoro::Task<PairingCode> {
             if (!nextCode)
                 throw ServerError::http(500, QStringLiteral("broken"));
-            co_return *nextCode;
+            co_return PairingCode(*nextCode);
         };
         actions.privacyPolicy = QUrl(QStringLiteral("https://example.com/privacy"));
         actions.close = [this] { ++closes; };
