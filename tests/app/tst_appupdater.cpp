@@ -303,8 +303,9 @@ private Q_SLOTS:
         QFETCH(bool, installs);
         UpdaterFixture f;
         f.serve(f.newBytes, f.key.sign(f.newBytes));
-        f.health = live ? std::optional<EmbeddedServerHealth>(EmbeddedServerHealth { *live, std::nullopt })
-                        : std::nullopt;
+        f.health.reset();
+        if (live)
+            f.health = EmbeddedServerHealth { *live, std::nullopt };
         f.answer = answer;
         auto updater = f.make();
         await(updater->checkForUpdates());

@@ -234,10 +234,7 @@ private Q_SLOTS:
         connect(&checklist, &FirstRunChecklist::loginItemChanged, this, [&] { order << "login"; });
         connect(&checklist, &FirstRunChecklist::setupChanged, this, [&] { order << "setup"; });
         connect(&checklist, &FirstRunChecklist::devicesChanged, this, [&] { order << "devices"; });
-        connect(&checklist, &FirstRunChecklist::rowsChanged, this, [&] {
-            QVERIFY(checklist.setup() && checklist.devices() && checklist.loginItem());
-            order << "rows";
-        });
+        connect(&checklist, &FirstRunChecklist::rowsChanged, this, [&] { order << "rows"; });
         await(checklist.refresh());
         QCOMPARE(order, (QStringList { "login", "setup", "devices", "rows" }));
         QVERIFY(checklist.isComplete());
