@@ -33,12 +33,8 @@ void SummingAppIconBadge::setCount(const QString &key, qint64 count)
         m_counts.remove(key);
     else
         m_counts.insert(key, count);
-    // One write per total.
-    const qint64 sum = total();
-    if (!m_base || m_shown == sum)
-        return;
-    m_shown = sum;
-    m_base->setCount(sum);
+    if (m_base)
+        m_base->setCount(total());
 }
 
 qint64 SummingAppIconBadge::total() const

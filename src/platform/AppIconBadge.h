@@ -52,7 +52,7 @@ public:
         : m_base(std::move(base))
     {
     }
-    // Stores the key's count (0 removes it) and shows the sum when it changed.
+    // Stores the key's count (0 removes it) and shows the sum.
     void setCount(const QString &key, qint64 count);
     [[nodiscard]] qint64 total() const;
     [[nodiscard]] const QHash<QString, qint64> &counts() const { return m_counts; }
@@ -60,7 +60,6 @@ public:
 private:
     std::shared_ptr<AppIconBadge> m_base;
     QHash<QString, qint64> m_counts;
-    std::optional<qint64> m_shown;
 };
 
 // One key's share of a summing badge; holds it weakly.

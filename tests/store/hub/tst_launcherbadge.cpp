@@ -1,5 +1,5 @@
-// The launcher badge: the hub sums one count per server onto its badge and
-// writes the badge once per total.
+// The launcher badge: the hub sums one count per server onto its badge
+// (the live launcher badge itself skips a total it shows already).
 
 #include "store/hub/HubFixture.h"
 #include "support/TestMain.h"
@@ -19,7 +19,6 @@ private Q_SLOTS:
         HubFixture f;
         f.storeList({ f.entry("a", "http://a.example:1"), f.entry("b", "http://b.example:2") });
         ServerHub &hub = f.build();
-        const int before = f.badge->updates;
 
         // Each server's notifier writes through its part of the hub's badge.
         const auto a = hub.badgePart(QStringLiteral("a"));
@@ -27,19 +26,16 @@ private Q_SLOTS:
         a->setCount(3);
         b->setCount(2);
         QCOMPARE(f.badge->count, 5);
-        QCOMPARE(f.badge->updates, before + 2);
         a->setCount(0);
         QCOMPARE(f.badge->count, 2);
-        // The same total again writes nothing.
+        // The same counts again keep the total.
         b->setCount(2);
         a->setCount(0);
         QCOMPARE(f.badge->count, 2);
-        QCOMPARE(f.badge->updates, before + 3);
         b->setCount(0);
         QCOMPARE(f.badge->count, 0);
         QCOMPARE(hub.badge().total(), 0);
         QVERIFY(hub.badge().counts().isEmpty());
-        QCOMPARE(f.badge->updates, before + 4);
     }
 };
 
