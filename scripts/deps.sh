@@ -13,6 +13,7 @@ halvery_packages=(
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core
+  dbus-daemon
 )
 
 halvery_install_deps() {

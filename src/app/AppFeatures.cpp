@@ -19,6 +19,7 @@
 #include "ui/servers/AddServerView.h"
 #include "ui/servers/ServerDialogs.h"
 #include "ui/shell/ShellViewFactories.h"
+#include "ui/kit/SheetPresentation.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
@@ -151,7 +152,7 @@ void AppFeatures::showPendingPairing()
         parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = sheet;
-    sheet->open();
+    SheetPresentation::open(sheet);
 }
 
 } // namespace halvery

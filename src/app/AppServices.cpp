@@ -36,6 +36,14 @@ AppController::Services AppServices::services(bool demo)
     services.secrets = m_secrets.get();
     services.isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     services.startsInDemo = demo;
+    services.showFirstRun = [this](AppStore &store) {
+        if (showFirstRun)
+            showFirstRun(store);
+    };
+    services.startUpdater = [this] {
+        if (startUpdater)
+            startUpdater();
+    };
     if (m_loginItem) {
         EmbeddedServerLoginItem *item = m_loginItem.get();
         services.registerLoginItem = [item] { QCoro::connect(item->registerIfNeeded(), qApp, [] {}); };

@@ -4,10 +4,13 @@
 // desktop's secret store and notifications, the application's active state,
 // and the login item that runs the session server shipped with the app
 // (with its restart after an update). Without a shipped server program the
-// login item is neither registered nor restarted.
+// login item is neither registered nor restarted. The start-up steps of the
+// updater and the first-run checklist call what is set on showFirstRun and
+// startUpdater when the controller runs them.
 
 #include "store/app/AppController.h"
 
+#include <functional>
 #include <memory>
 
 namespace halvery {
@@ -25,6 +28,13 @@ public:
     // The controller's services; `demo` builds the hub in demo mode.
     [[nodiscard]] AppController::Services services(bool demo);
     [[nodiscard]] DefaultsStore &defaults() const { return *m_defaults; }
+    [[nodiscard]] SecretStore &secrets() const { return *m_secrets; }
+    [[nodiscard]] ProcessRunner &runner() const { return *m_runner; }
+    // None when this build ships no session server.
+    [[nodiscard]] EmbeddedServerLoginItem *loginItem() const { return m_loginItem.get(); }
+
+    std::function<void(AppStore &firstStore)> showFirstRun;
+    std::function<void()> startUpdater;
 
 private:
     std::unique_ptr<DefaultsStore> m_defaults;

@@ -1,7 +1,9 @@
 // The program's entry: one Halvery per user session, the look, the
 // controller with its servers hub, and the first main window.
 
+#include "app/AppConstants.h"
 #include "app/AppFeatures.h"
+#include "app/AppPeriphery.h"
 #include "app/AppServices.h"
 #include "app/AppViews.h"
 #include "app/AppWindows.h"
@@ -84,6 +86,16 @@ int main(int argc, char **argv)
     SplitFractionStore splits(splitSettings);
     AppWindows windows(controller, splits);
     AppFeatures features(controller, windows, appearance);
+    AppPeriphery::Services peripheral;
+    peripheral.defaults = &live.defaults();
+    peripheral.secrets = &live.secrets();
+    peripheral.runner = &live.runner();
+    peripheral.loginItem = live.loginItem();
+    peripheral.appImage = qEnvironmentVariable("APPIMAGE");
+    peripheral.updatePublicKey = AppConstants::updatePublicKey();
+    AppPeriphery periphery(controller, features.menus(), peripheral);
+    live.showFirstRun = [&periphery](AppStore &store) { periphery.showFirstRun(store); };
+    live.startUpdater = [&periphery] { periphery.startUpdater(); };
     QObject::connect(
         &instance, &SingleInstance::argumentsReceived, &controller, [&controller, &windows](const QStringList &handed) {
             LaunchArguments::parse(handed).apply(controller, windows);

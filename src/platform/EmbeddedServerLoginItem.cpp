@@ -5,6 +5,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
 
 namespace halvery {
 
@@ -194,6 +200,56 @@ void EmbeddedServerLoginItem::registerAutostart()
     }
     if (!m_runner.startDetached(m_paths.serverProgram, {}, &error))
         qCCritical(lcEmbedded, "Login item registration failed: %s", qUtf8Printable(error));
+}
+
+bool EmbeddedServerLoginItem::isHiddenEntry(const QString &text)
+{
+    bool inEntry = false;
+    for (QString line : text.split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'[')) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry)
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0 && line.left(equals).trimmed() == QLatin1String("Hidden"))
+            return line.mid(equals + 1).trimmed() == QLatin1String("true");
+    }
+    return false;
+}
+
+QCoro::Task<LoginItemState> EmbeddedServerLoginItem::state()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.systemd1"),
+        QStringLiteral("/org/freedesktop/systemd1"), QStringLiteral("org.freedesktop.systemd1.Manager"),
+        QStringLiteral("GetUnitFileState"));
+    call << unitName();
+    // Asynchronous: the answer may come from this very process (tests serve
+    // the manager on a private bus).
+    std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher *)> watcher(
+        new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000)), [](QDBusPendingCallWatcher *w) { w->deleteLater(); });
+    if (!watcher->isFinished())
+        co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        const QString status = reply.arguments().value(0).toString();
+        co_return status == QLatin1String("enabled") || status == QLatin1String("enabled-runtime")
+            ? LoginItemState::enabled
+            : LoginItemState::notRegistered;
+    }
+    // The manager answered that it has no such unit file.
+    const QString error = reply.errorName();
+    if (error.startsWith(QLatin1String("org.freedesktop.systemd1."))
+        || error == QLatin1String("org.freedesktop.DBus.Error.FileNotFound"))
+        co_return LoginItemState::notRegistered;
+    // Nobody answers for the manager (no systemd, no bus): the autostart entry.
+    QFile entry(autostartFilePath());
+    if (!entry.open(QIODevice::ReadOnly))
+        co_return LoginItemState::notRegistered;
+    co_return isHiddenEntry(QString::fromUtf8(entry.read(64 * 1024))) ? LoginItemState::notRegistered
+                                                                      : LoginItemState::enabled;
 }
 
 QCoro::Task<void> EmbeddedServerLoginItem::restart()

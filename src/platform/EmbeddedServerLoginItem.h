@@ -4,11 +4,14 @@
 // ("io.corbelt.quorvane.beta.server.service" under the user's systemd folder)
 // that is enabled and started; without systemd, an XDG autostart entry plus a
 // start of the server right away. Every command runs asynchronously through a
-// ProcessRunner with an argument list.
+// ProcessRunner with an argument list. Its state is read from the systemd
+// user manager over the session bus, else from the autostart entry.
 
 #include "net/local/ProcessRunner.h"
+#include "platform/LoginItemState.h"
 
 #include <QtCore/QString>
+#include <QtDBus/QDBusConnection>
 
 #include <optional>
 
@@ -46,6 +49,18 @@ public:
     // Whether a systemd user manager answers (asked once, then remembered).
     QCoro::Task<bool> hasSystemd();
 
+    // The login item's state. With a systemd manager on the bus: the unit
+    // file state, "enabled" or "enabled-runtime" reading as enabled and any
+    // other state, or no unit, as not registered. Without one (nobody owns
+    // its name on the bus): the autostart entry, enabled when it exists and
+    // is not hidden. Never fails.
+    QCoro::Task<LoginItemState> state();
+    // The bus where the systemd user manager is asked (default: the session bus).
+    void setBus(const QDBusConnection &bus) { m_bus = bus; }
+    // Whether an autostart entry's text turns the entry off (Hidden=true in
+    // its [Desktop Entry] group).
+    [[nodiscard]] static bool isHiddenEntry(const QString &text);
+
     [[nodiscard]] QString unitFilePath() const;
     [[nodiscard]] QString unitFileText() const;
     [[nodiscard]] QString autostartFilePath() const;
@@ -59,6 +74,7 @@ private:
     ProcessRunner &m_runner;
     Paths m_paths;
     std::optional<bool> m_hasSystemd;
+    QDBusConnection m_bus = QDBusConnection::sessionBus();
 };
 
 } // namespace halvery

@@ -96,6 +96,11 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
         m_held.push_back(std::move(responder));
         return true;
     }
+    if (!canned.location.isEmpty()) {
+        responder.write(canned.body, { { "Content-Type", "application/json" }, { "Location", canned.location } },
+            QHttpServerResponder::StatusCode(canned.status));
+        return true;
+    }
     responder.write(canned.body, "application/json", QHttpServerResponder::StatusCode(canned.status));
     return true;
 }

@@ -75,6 +75,7 @@ public:
         std::optional<QString> demoFixtures;
         Preferences *demoDefaults = nullptr;
         // Start-up steps owned by other parts of the app; none skips them.
+        std::function<void()> startUpdater;
         std::function<void()> registerLoginItem;
         std::function<void()> checkServerRestart;
         std::function<void(AppStore &firstStore)> showFirstRun;

@@ -47,6 +47,9 @@ void AppController::startConnection()
     if (!m_hub)
         return;
     const QList<ServerConnection *> connections = m_hub->connections();
+    // The updater starts once and ignores later calls.
+    if (m_services.startUpdater)
+        m_services.startUpdater();
     // The checklist comes once, at the first start-up that has a server.
     if (m_services.showFirstRun && !connections.isEmpty()
         && !m_services.defaults->boolean(kFirstRunChecklistShownKey, false)) {

@@ -145,6 +145,8 @@ public:
     [[nodiscard]] std::optional<QString> resolveEntry(
         const std::optional<QString> &entryID, const std::optional<QString> &serverID) const;
     [[nodiscard]] SummingAppIconBadge &badge() const { return *m_badge; }
+    // The share of the badge that one server's notifier writes.
+    [[nodiscard]] std::shared_ptr<AppIconBadge> badgePart(const QString &entryID) const;
 
     // ------------------------------------------------------------ consent
     bool shareDiagnostics() const override { return m_shareDiagnostics; }

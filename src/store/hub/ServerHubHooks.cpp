@@ -83,6 +83,11 @@ void ServerHub::attachNotifiers()
     }
 }
 
+std::shared_ptr<AppIconBadge> ServerHub::badgePart(const QString &entryID) const
+{
+    return std::make_shared<PartBadge>(m_badge, entryID);
+}
+
 std::unique_ptr<WaitingNotifier> ServerHub::makeNotifier(ServerConnection &connection)
 {
     if (connection.isDemo())
@@ -93,7 +98,7 @@ std::unique_ptr<WaitingNotifier> ServerHub::makeNotifier(ServerConnection &conne
     setup.defaultEntryID = m_connections.empty() ? connection.entry().id : m_connections.front()->entry().id;
     setup.center = m_setup.center;
     setup.isAppActive = m_setup.isAppActive;
-    setup.badge = std::make_shared<PartBadge>(m_badge, connection.entry().id);
+    setup.badge = badgePart(connection.entry().id);
     QPointer<ServerHub> hub(this);
     setup.resolveEntry = [hub](const std::optional<QString> &entryID, const std::optional<QString> &serverID) {
         if (!hub)

@@ -122,6 +122,14 @@ void AppMenus::refresh()
     }
 }
 
+void AppMenus::setUpdateItem(
+    std::function<std::optional<QString>()> title, std::function<bool()> canUpdate, std::function<void()> runUpdate)
+{
+    m_services.updateTitle = std::move(title);
+    m_services.canUpdate = std::move(canUpdate);
+    m_services.runUpdate = std::move(runUpdate);
+}
+
 void AppMenus::showWhen(QAction *action, std::function<bool()> visible)
 {
     for (const auto &item : m_items) {
@@ -176,6 +184,20 @@ void AppMenus::build()
                         w->setShowsSettings(true);
                     }),
         int(AppShortcut::settings));
+    // The update item exists only while the updater runs.
+    QAction *update = add(
+        QStringLiteral("app.update"), QStringLiteral("Check for Updates…"),
+        [this] {
+            if (m_services.runUpdate)
+                m_services.runUpdate();
+        },
+        [this] { return m_services.canUpdate && m_services.canUpdate(); }, {},
+        [this] {
+            const std::optional<QString> title = m_services.updateTitle ? m_services.updateTitle() : std::nullopt;
+            return title.value_or(QStringLiteral("Check for Updates…"));
+        });
+    showWhen(update, [this] { return m_services.updateTitle && m_services.updateTitle().has_value(); });
+    update->setVisible(false);
     QAction *quit = add(QStringLiteral("file.quit"), QStringLiteral("Quit"), [this] {
         if (m_services.quit)
             m_services.quit();

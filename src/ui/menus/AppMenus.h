@@ -44,6 +44,11 @@ public:
         std::function<void(const QString &)> copyText;
         // The widget of the registry's current window (dialogs open over it).
         std::function<QWidget *()> currentWindowWidget;
+        // The update item's title ("Check for Updates…", "Update to X…");
+        // none while the updater does not run, when the item is absent.
+        std::function<std::optional<QString>()> updateTitle;
+        std::function<bool()> canUpdate;
+        std::function<void()> runUpdate;
     };
 
     AppMenus(AppController &controller, Services services, QObject *parent = nullptr);
@@ -57,6 +62,9 @@ public:
     [[nodiscard]] QStringList actionNames() const;
     // The action bound to a shortcut, by the shortcut's name ("newSession").
     [[nodiscard]] QAction *shortcutAction(const QString &shortcutName) const;
+    // Sets the update item's services (the updater comes after the menus).
+    void setUpdateItem(std::function<std::optional<QString>()> title, std::function<bool()> canUpdate,
+        std::function<void()> runUpdate);
     // Works out every title, check mark and enabled state now.
     void refresh();
     // Enables every action again (after a menu closes).

@@ -403,6 +403,7 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
     servers->setObjectName(QStringLiteral("menu.servers"));
     connect(servers, &QMenu::aboutToShow, this, [this, servers] { fillServers(servers); });
     file->addAction(action(QStringLiteral("file.settings")));
+    file->addAction(action(QStringLiteral("app.update")));
     file->addSeparator();
     file->addAction(action(QStringLiteral("file.quit")));
     menu(QStringLiteral("&Edit"), QStringLiteral("menu.edit"),

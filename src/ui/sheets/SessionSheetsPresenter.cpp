@@ -5,6 +5,7 @@
 #include "ui/kit/TitledSheet.h"
 #include "ui/sheets/HooksSheet.h"
 #include "ui/sheets/MCPServersSheet.h"
+#include "ui/kit/SheetPresentation.h"
 
 namespace halvery {
 
@@ -89,7 +90,7 @@ TitledSheet *SessionSheetsPresenter::open(bool mcp)
             m_state->setHooks(state);
         }
     });
-    sheet->open();
+    SheetPresentation::open(sheet);
     return sheet;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/kit/TitledSheet.h"
 #include "ui/quickopen/QuickOpenActions.h"
 #include "ui/shell/ShellDialogs.h"
+#include "ui/kit/SheetPresentation.h"
 
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
@@ -146,7 +147,7 @@ void ShellSheets::openSheet(ShellSheet kind)
         m_sheets[size_t(kind)] = nullptr;
         sheetClosed(kind);
     });
-    dialog->open();
+    SheetPresentation::open(dialog);
 }
 
 void ShellSheets::sheetClosed(ShellSheet kind)
@@ -219,7 +220,7 @@ QMessageBox *ShellSheets::makeDialog(const QString &title, const QString &messag
             if (confirmed)
                 onConfirm();
         });
-    box->open();
+    SheetPresentation::open(box);
     return box;
 }
 

@@ -1,0 +1,136 @@
+#include "app/AppPeriphery.h"
+
+#include "app/AppAttention.h"
+#include "app/AppConstants.h"
+#include "app/updates/AppImageInstaller.h"
+#include "app/updates/AppUpdater.h"
+#include "net/local/EmbeddedServerIdentity.h"
+#include "platform/EmbeddedServerLoginItem.h"
+#include "store/app/AppController.h"
+#include "store/app/AppStore.h"
+#include "store/firstrun/LiveFirstRunStatusSource.h"
+#include "store/hub/ServerAddress.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "ui/firstrun/FirstRunWindowController.h"
+#include "ui/menus/AppMenus.h"
+
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <unistd.h>
+
+namespace halvery {
+
+namespace {
+
+bool isAppActive()
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+// The modal question before an update ends running sessions.
+bool confirmInstall(const UpdateInstallPrompt &prompt)
+{
+    QMessageBox box(QMessageBox::Warning, prompt.title, prompt.title, QMessageBox::NoButton,
+        QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("update.confirm"));
+    box.setInformativeText(prompt.message);
+    QPushButton *install = box.addButton(QStringLiteral("Install and Relaunch"), QMessageBox::DestructiveRole);
+    install->setObjectName(QStringLiteral("update.install"));
+    QPushButton *later = box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    later->setObjectName(QStringLiteral("update.later"));
+    box.setDefaultButton(later);
+    box.setEscapeButton(later);
+    box.exec();
+    return box.clickedButton() == install;
+}
+
+} // namespace
+
+AppPeriphery::AppPeriphery(AppController &controller, AppMenus &menus, Services services, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_menus(menus)
+{
+    AppAttention::install();
+
+    FirstRunWindowController::Services firstRun;
+    firstRun.clock = &controller.clock();
+    EmbeddedServerLoginItem *loginItem = services.loginItem;
+    SecretStore *secrets = services.secrets;
+    Clock *clock = &controller.clock();
+    firstRun.makeSource = [secrets, clock, loginItem](const QUrl &url) {
+        LiveFirstRunStatusSource::Services s { secrets, clock, {} };
+        if (loginItem)
+            s.loginItem = [loginItem] { return loginItem->state(); };
+        return std::make_shared<LiveFirstRunStatusSource>(url, std::move(s));
+    };
+    if (loginItem)
+        firstRun.registerLoginItem = [loginItem] { return loginItem->registerIfNeeded(); };
+    firstRun.openURL = [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+            QDesktopServices::openUrl(url);
+    };
+    firstRun.downloadPage = AppConstants::downloadPageURL();
+    firstRun.privacyPolicy = AppConstants::privacyPolicyURL();
+    firstRun.isAppActive = services.isAppActive ? services.isAppActive : std::function<bool()>(isAppActive);
+    m_firstRun = std::make_unique<FirstRunWindowController>(std::move(firstRun));
+
+    AppUpdater::Config update;
+    update.appImagePath = AppImageInstaller::runningAppImage(services.appImage);
+    update.publicKey = services.updatePublicKey;
+    update.defaultFeedURL = AppConstants::updateFeedURL();
+    update.shortVersion = AppConstants::shortVersion();
+    update.build = AppConstants::buildVersion();
+    update.defaults = services.defaults;
+    update.clock = clock;
+    update.health = [clock] {
+        return EmbeddedServerHealthProbe::fetch(AppUpdater::kHealthTimeoutMs, EmbeddedServerIdentity::shared(), *clock);
+    };
+    update.confirm = confirmInstall;
+    ProcessRunner *runner = services.runner;
+    update.relaunch = [runner](const QString &path) {
+        if (!runner)
+            return false;
+        const QStringList command = AppImageInstaller::relaunchCommand(path, qint64(::getpid()));
+        QString error;
+        return runner->startDetached(command.first(), command.mid(1), &error);
+    };
+    update.quit = [] { QApplication::closeAllWindows(); QCoreApplication::quit(); };
+    m_updater = std::make_unique<AppUpdater>(std::move(update));
+    AppUpdater *updater = m_updater.get();
+    menus.setUpdateItem(
+        [updater]() -> std::optional<QString> {
+            if (!updater->isRunning())
+                return std::nullopt;
+            return updater->menuTitle();
+        },
+        [updater] { return updater->canCheckForUpdates(); }, [updater] { updater->runMenuItem(); });
+}
+
+AppPeriphery::~AppPeriphery()
+{
+    m_menus.setUpdateItem({}, {}, {});
+}
+
+void AppPeriphery::startUpdater()
+{
+    m_updater->start();
+}
+
+void AppPeriphery::showFirstRun(AppStore &store)
+{
+    if (!m_controller.isBuilt())
+        return;
+    ServerConnection *connection = m_controller.connection(store.entryID());
+    if (!connection)
+        return;
+    m_firstRun->show(connection->address().url(), connection->pairing(), &m_controller.hub(), true);
+}
+
+} // namespace halvery

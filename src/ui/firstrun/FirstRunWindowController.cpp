@@ -1,0 +1,119 @@
+#include "ui/firstrun/FirstRunWindowController.h"
+
+#include "net/Clock.h"
+#include "store/firstrun/FirstRunChecklist.h"
+#include "store/pairing/PairingModel.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+
+namespace halvery {
+
+FirstRunWindowController::FirstRunWindowController(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+}
+
+FirstRunWindowController::~FirstRunWindowController()
+{
+    if (m_checklist)
+        m_checklist->stopMonitoring();
+    delete m_window; // the view and its checklist go with it
+}
+
+void FirstRunWindowController::show(
+    const QUrl &serverURL, PairingModel *pairing, ShareDiagnosticsConsent *consent, bool activating)
+{
+    if (!m_window) {
+        m_window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        m_window->setObjectName(QStringLiteral("firstRunWindow"));
+        m_window->setWindowTitle(kTitle);
+        m_window->setFixedSize(FirstRunChecklistView::kWidth, FirstRunChecklistView::kHeight);
+        auto *layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_window->installEventFilter(this);
+    }
+    if (!m_checklist) {
+        Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
+        std::shared_ptr<FirstRunStatusSource> source = m_services.makeSource(serverURL);
+        auto *checklist = new FirstRunChecklist(std::move(source), consent, clock);
+        m_checklist = checklist;
+        m_pairing = pairing;
+        m_serverURL = serverURL;
+
+        FirstRunChecklistView::Actions actions;
+        actions.openURL = m_services.openURL;
+        actions.downloadPage = m_services.downloadPage;
+        actions.registerLoginItem = m_services.registerLoginItem;
+        actions.privacyPolicy = m_services.privacyPolicy;
+        QPointer<PairingModel> model(pairing);
+        actions.requestCode = [model]() -> QCoro::Task<PairingCode> {
+            if (!model)
+                throw std::runtime_error("The server was removed.");
+            co_return co_await model->requestCode();
+        };
+        QPointer<FirstRunWindowController> self(this);
+        actions.close = [self] {
+            if (self)
+                self->close();
+        };
+        m_view = new FirstRunChecklistView(*checklist, std::move(actions), clock, m_window);
+        checklist->setParent(m_view);
+        m_window->layout()->addWidget(m_view);
+        m_checklist->startMonitoring();
+    }
+    bringForward(activating);
+}
+
+void FirstRunWindowController::bringForward(bool activating)
+{
+    const bool active = m_services.isAppActive && m_services.isAppActive();
+    if (activating && active) {
+        m_window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    // Forward, but never taking the keyboard from another app.
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    m_window->show();
+    m_window->raise();
+}
+
+void FirstRunWindowController::endShowing()
+{
+    if (!m_checklist)
+        return;
+    m_checklist->stopMonitoring();
+    m_checklist.clear();
+    // Later: this may run inside one of the view's own button clicks.
+    if (m_view) {
+        m_view->hide();
+        m_window->layout()->removeWidget(m_view);
+        m_view->deleteLater();
+        m_view.clear();
+    }
+    m_pairing.clear();
+    m_serverURL.clear();
+    Q_EMIT closed();
+}
+
+void FirstRunWindowController::close()
+{
+    endShowing();
+    if (m_window)
+        m_window->hide();
+}
+
+bool FirstRunWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The title bar's close button.
+    if (watched == m_window && event->type() == QEvent::Close)
+        endShowing();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace halvery

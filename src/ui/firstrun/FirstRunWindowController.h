@@ -1,0 +1,86 @@
+#pragma once
+
+// The one "Set Up Halvery" window: a fixed 520 × 620 window with the
+// desktop's own title bar, made at its first showing and kept for the life
+// of the controller. While it shows it owns a checklist (polling once a
+// second) for one server; showing it again while it is open keeps that
+// checklist and only brings the window forward. Closing it (Done, Skip,
+// Escape, Ctrl+W or the title bar) stops the polling and drops the checklist,
+// so the next showing starts over.
+
+#include "net/api/PairingRecords.h"
+#include "store/firstrun/FirstRunChecklist.h"
+#include "ui/firstrun/FirstRunChecklistView.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace halvery {
+
+class Clock;
+class FirstRunStatusSource;
+class PairingModel;
+class ShareDiagnosticsConsent;
+
+class FirstRunWindowController : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Set Up Halvery");
+
+    struct Services
+    {
+        Clock *clock = nullptr; // none: the system clock
+        // The status source for a server's base URL.
+        std::function<std::shared_ptr<FirstRunStatusSource>(const QUrl &)> makeSource;
+        // Registers the login item when needed.
+        std::function<QCoro::Task<void>()> registerLoginItem;
+        std::function<void(const QUrl &)> openURL;
+        QUrl downloadPage;
+        std::optional<QUrl> privacyPolicy;
+        // Whether the application is active now; none: never.
+        std::function<bool()> isAppActive;
+    };
+
+    explicit FirstRunWindowController(Services services, QObject *parent = nullptr);
+    ~FirstRunWindowController() override;
+
+    // Shows the checklist of the server at `serverURL` (its pairing model
+    // asks for codes; the consent may be none). Activates the window only
+    // when `activating` and the app is active already.
+    void show(const QUrl &serverURL, PairingModel *pairing, ShareDiagnosticsConsent *consent, bool activating);
+    // Ends the showing and hides the window.
+    void close();
+
+    [[nodiscard]] QWidget *window() const { return m_window; }
+    [[nodiscard]] FirstRunChecklist *checklist() const { return m_checklist.data(); }
+    [[nodiscard]] FirstRunChecklistView *view() const { return m_view; }
+    [[nodiscard]] const QUrl &serverURL() const { return m_serverURL; }
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void endShowing();
+    void bringForward(bool activating);
+
+    Services m_services;
+    QWidget *m_window = nullptr; // owned; made at the first showing
+    // The checklist of the current showing lives with its view (a child of
+    // it), so a view closed from its own button goes with its checklist.
+    QPointer<FirstRunChecklist> m_checklist;
+    QPointer<FirstRunChecklistView> m_view;
+    QPointer<PairingModel> m_pairing;
+    QUrl m_serverURL;
+};
+
+} // namespace halvery

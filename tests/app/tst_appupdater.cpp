@@ -1,0 +1,442 @@
+// Self-update of AppImage builds against a loopback feed, with Ed25519 keys
+// made here: a valid update replaces a temporary "AppImage" and starts it
+// again; a tampered artifact, another key, a wrong length, a refused
+// address or redirect install nothing; the install question for live
+// sessions (asking also when the server cannot say), "Later", status lines,
+// daily checks in virtual time, and no updater outside an AppImage.
+
+#include "app/updates/AppImageInstaller.h"
+#include "app/updates/AppUpdater.h"
+#include "app/updates/Appcast.h"
+#include "app/updates/UpdateSignature.h"
+#include "net/local/ProcessRunner.h"
+#include "store/prefs/DefaultsStore.h"
+#include "support/AwaitTask.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestMain.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+// An Ed25519 key pair made for one test.
+class TestKey
+{
+public:
+    TestKey()
+        : m_key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free)
+    {
+    }
+    QString publicBase64() const
+    {
+        unsigned char raw[32];
+        size_t length = sizeof raw;
+        EVP_PKEY_get_raw_public_key(m_key.get(), raw, &length);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(raw), int(length)).toBase64());
+    }
+    QByteArray sign(const QByteArray &data) const
+    {
+        const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, m_key.get());
+        unsigned char signature[64];
+        size_t length = sizeof signature;
+        EVP_DigestSign(context.get(), signature, &length, reinterpret_cast<const unsigned char *>(data.constData()),
+            size_t(data.size()));
+        return QByteArray(reinterpret_cast<const char *>(signature), int(length));
+    }
+
+private:
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> m_key;
+};
+
+QByteArray item(const QString &build, const QString &shortVersion, const QString &url, qint64 length,
+    const QByteArray &signature, const QString &os = QStringLiteral("linux"))
+{
+    return QStringLiteral(R"(<item><title>Halvery %2</title>
+        <enclosure url="%3" length="%4" type="application/octet-stream" sparkle:version="%1"
+          sparkle:shortVersionString="%2" sparkle:os="%5" sparkle:edSignature="%6"/></item>)")
+        .arg(build, shortVersion, url, QString::number(length), os, QString::fromLatin1(signature.toBase64()))
+        .toUtf8();
+}
+
+QByteArray feed(const QList<QByteArray> &items)
+{
+    QByteArray out = R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel><title>Halvery</title>)";
+    for (const QByteArray &i : items)
+        out += i;
+    return out + "</channel></rss>";
+}
+
+struct UpdaterFixture
+{
+    QTemporaryDir dir;
+    LoopbackHttpServer server;
+    TestKey key;
+    MemoryDefaultsStore defaults;
+    VirtualClock clock;
+    QString appImage = dir.filePath(QStringLiteral("Halvery.AppImage"));
+    QByteArray oldBytes = "#!/bin/sh\nexit 0\n";
+    QByteArray newBytes;
+    std::optional<EmbeddedServerHealth> health = EmbeddedServerHealth { 0, std::nullopt };
+    bool answer = true;
+    QList<UpdateInstallPrompt> prompts;
+    QStringList relaunched;
+    int quits = 0;
+    std::function<bool(const QString &)> relaunch = [this](const QString &path) {
+        relaunched.append(path);
+        return true;
+    };
+
+    UpdaterFixture()
+    {
+        QFile file(appImage);
+        file.open(QIODevice::WriteOnly);
+        file.write(oldBytes);
+        file.close();
+        QFile::setPermissions(appImage, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        newBytes = "#!/bin/sh\necho updated > \"" + dir.filePath(QStringLiteral("marker")).toUtf8() + "\"\n";
+    }
+
+    QString artifactURL() const { return server.baseURL().toString() + QStringLiteral("/Halvery-2.0.AppImage"); }
+    // Serves the feed with one item (build 200, "2.0") and the artifact.
+    void serve(const QByteArray &artifact, const QByteArray &signature, std::optional<qint64> length = std::nullopt)
+    {
+        server.reply("GET", QStringLiteral("/appcast.xml"),
+            CannedReply::json(feed({ item(QStringLiteral("150"), QStringLiteral("1.5"), artifactURL(),
+                                         artifact.size(), signature),
+                item(QStringLiteral("200"), QStringLiteral("2.0"), artifactURL(), length.value_or(artifact.size()),
+                    signature),
+                item(QStringLiteral("900"), QStringLiteral("9.0"), artifactURL(), artifact.size(), signature,
+                    QStringLiteral("macos")) })));
+        server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"), CannedReply::json(artifact));
+    }
+
+    std::unique_ptr<AppUpdater> make(std::optional<QString> publicKey = std::nullopt)
+    {
+        AppUpdater::Config c;
+        c.appImagePath = AppImageInstaller::runningAppImage(appImage);
+        c.publicKey = publicKey.value_or(key.publicBase64());
+        c.defaultFeedURL = QUrl(server.baseURL().toString() + QStringLiteral("/appcast.xml"));
+        c.shortVersion = QStringLiteral("1.0");
+        c.build = QStringLiteral("100");
+        c.defaults = &defaults;
+        c.clock = &clock;
+        c.health = [this]() -> QCoro::Task<std::optional<EmbeddedServerHealth>> {
+            co_return std::optional<EmbeddedServerHealth>(health);
+        };
+        c.confirm = [this](const UpdateInstallPrompt &prompt) {
+            prompts.append(prompt);
+            return answer;
+        };
+        c.relaunch = [this](const QString &path) { return relaunch(path); };
+        c.quit = [this] { ++quits; };
+        defaults.setValue(AppUpdater::kAutomaticChecksKey, false);
+        auto updater = std::make_unique<AppUpdater>(std::move(c));
+        updater->start();
+        return updater;
+    }
+
+    QByteArray installed() const
+    {
+        QFile file(appImage);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<double>)
+
+class AppUpdaterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aValidUpdateReplacesTheAppImageAndStartsIt()
+    {
+        UpdaterFixture f;
+        f.serve(f.newBytes, f.key.sign(f.newBytes));
+        // The real relaunch of the stub, detached.
+        SystemProcessRunner runner;
+        f.relaunch = [&runner, &f](const QString &path) {
+            f.relaunched.append(path);
+            QString error;
+            return runner.startDetached(path, {}, &error);
+        };
+        auto updater = f.make();
+        QVERIFY(updater->isRunning());
+        QCOMPARE(updater->menuTitle(), QStringLiteral("Check for Updates…"));
+        QCOMPARE(updater->statusText(), QStringLiteral("Not checked yet."));
+        QCOMPARE(updater->currentVersion(), QStringLiteral("1.0 (100)"));
+
+        await(updater->checkForUpdates());
+        // The newest Linux build above ours; the newer macOS one is not for us.
+        QCOMPARE(updater->availableVersion(), std::optional<QString>("2.0"));
+        QCOMPARE(updater->menuTitle(), QStringLiteral("Update to 2.0…"));
+        QCOMPARE(updater->statusText(), QStringLiteral("Version 2.0 is available."));
+        QCOMPARE(updater->lastCheckDate(), std::optional<double>(f.clock.nowMs()));
+        QCOMPARE(f.installed(), f.oldBytes); // checks only announce
+
+        await(updater->installUpdate());
+        QVERIFY2(!updater->lastError(), qPrintable(updater->lastError().value_or(QString())));
+        QCOMPARE(f.installed(), f.newBytes);
+        QVERIFY(QFileInfo(f.appImage).isExecutable());
+        QCOMPARE(f.relaunched, QStringList { f.appImage });
+        QCOMPARE(f.quits, 1);
+        QVERIFY(f.prompts.isEmpty()); // no live session: no question
+        QVERIFY(!f.defaults.contains(AppUpdater::kConfirmedBuildKey));
+        spinUntil([&] { return QFile::exists(f.dir.filePath(QStringLiteral("marker"))); });
+    }
+
+    void refusedArtifactsInstallNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("tampered") << "tampered";
+        QTest::newRow("another key") << "another key";
+        QTest::newRow("wrong length") << "wrong length";
+        QTest::newRow("redirect to plain http") << "redirect";
+    }
+
+    void refusedArtifactsInstallNothing()
+    {
+        QFETCH(QString, how);
+        UpdaterFixture f;
+        const QByteArray signature = f.key.sign(f.newBytes);
+        std::optional<QString> key;
+        if (how == QLatin1String("tampered")) {
+            QByteArray tampered = f.newBytes;
+            tampered[tampered.size() - 2] = 'X';
+            f.serve(tampered, signature);
+        } else if (how == QLatin1String("another key")) {
+            f.serve(f.newBytes, signature);
+            key = TestKey().publicBase64();
+        } else if (how == QLatin1String("wrong length")) {
+            f.serve(f.newBytes, signature, f.newBytes.size() - 1);
+        } else {
+            f.serve(f.newBytes, signature);
+            // The artifact moves to a plain-http address on another host.
+            f.server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"),
+                CannedReply::redirect("http://updates.example.com/Halvery-2.0.AppImage"));
+        }
+        auto updater = f.make(key);
+        await(updater->checkForUpdates());
+        QCOMPARE(updater->availableVersion(), std::optional<QString>("2.0"));
+        await(updater->installUpdate());
+        QVERIFY(updater->lastError());
+        QCOMPARE(f.installed(), f.oldBytes);
+        QVERIFY(f.relaunched.isEmpty());
+        QVERIFY(f.prompts.isEmpty());
+        QCOMPARE(f.quits, 0);
+        QCOMPARE(updater->phase(), AppUpdater::Phase::idle);
+        // Nothing else was written beside it.
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList { "Halvery.AppImage" });
+    }
+
+    void insecureFeedsAreRefusedBeforeAnyRequest_data()
+    {
+        QTest::addColumn<QString>("override");
+        QTest::newRow("http on another host") << "http://updates.example.com/appcast.xml";
+        QTest::newRow("padded") << "  http://updates.example.com/appcast.xml \n";
+    }
+
+    void insecureFeedsAreRefusedBeforeAnyRequest()
+    {
+        QFETCH(QString, override);
+        UpdaterFixture f;
+        f.serve(f.newBytes, f.key.sign(f.newBytes));
+        f.defaults.setValue(AppUpdater::kFeedURLKey, override);
+        auto updater = f.make();
+        QCOMPARE(updater->feedURL(), QUrl(override.trimmed()));
+        await(updater->checkForUpdates());
+        QVERIFY(updater->lastError());
+        QVERIFY(!updater->availableVersion());
+        QCOMPARE(updater->statusText(), QStringLiteral("Not checked yet."));
+        QVERIFY(f.server.requests().isEmpty());
+
+        // An invalid override falls back to the default feed.
+        f.defaults.setValue(AppUpdater::kFeedURLKey, QStringLiteral("ftp://updates.example.com/appcast.xml"));
+        QCOMPARE(f.make()->feedURL().path(), QStringLiteral("/appcast.xml"));
+        QCOMPARE(f.make()->feedURL().host(), QStringLiteral("127.0.0.1"));
+    }
+
+    void asksBeforeEndingLiveSessions_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("live");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("message"); // empty: no question
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("none") << std::optional<qint64>(0) << true << QString() << true;
+        QTest::newRow("one") << std::optional<qint64>(1) << true
+                             << "1 session is running. Installing the update restarts the server, which ends it."
+                             << true;
+        QTest::newRow("two") << std::optional<qint64>(2) << true
+                             << "2 sessions are running. Installing the update restarts the server, which ends them."
+                             << true;
+        QTest::newRow("no answer") << std::optional<qint64>() << true
+                                   << "Halvery could not ask the server whether sessions are running. Installing the "
+                                      "update restarts the server, which ends them."
+                                   << true;
+        QTest::newRow("later") << std::optional<qint64>(2) << false
+                               << "2 sessions are running. Installing the update restarts the server, which ends them."
+                               << false;
+    }
+
+    void asksBeforeEndingLiveSessions()
+    {
+        QFETCH(std::optional<qint64>, live);
+        QFETCH(bool, answer);
+        QFETCH(QString, message);
+        QFETCH(bool, installs);
+        UpdaterFixture f;
+        f.serve(f.newBytes, f.key.sign(f.newBytes));
+        f.health.reset();
+        if (live)
+            f.health = EmbeddedServerHealth { *live, std::nullopt };
+        f.answer = answer;
+        auto updater = f.make();
+        await(updater->checkForUpdates());
+        await(updater->installUpdate());
+        if (message.isEmpty()) {
+            QVERIFY(f.prompts.isEmpty());
+        } else {
+            QCOMPARE(f.prompts.size(), 1);
+            QCOMPARE(f.prompts[0].title, QStringLiteral("Install the update now?"));
+            QCOMPARE(f.prompts[0].message, message);
+        }
+        QCOMPARE(f.installed(), installs ? f.newBytes : f.oldBytes);
+        QCOMPARE(f.relaunched.size(), installs ? 1 : 0);
+        // Only an answered question records the build it agreed to.
+        QCOMPARE(f.defaults.contains(AppUpdater::kConfirmedBuildKey), !message.isEmpty() && answer);
+        if (!message.isEmpty() && answer)
+            QCOMPARE(f.defaults.string(AppUpdater::kConfirmedBuildKey), QStringLiteral("200"));
+        if (!installs) {
+            // "Later" keeps the update on offer.
+            QCOMPARE(updater->menuTitle(), QStringLiteral("Update to 2.0…"));
+            QVERIFY(updater->canCheckForUpdates());
+        }
+    }
+
+    void checksDailyWhenAutomatic()
+    {
+        UpdaterFixture f;
+        f.server.reply("GET", QStringLiteral("/appcast.xml"), CannedReply::json(feed({})));
+        f.defaults.setValue(AppUpdater::kAutomaticChecksKey, true);
+        AppUpdater::Config c;
+        c.appImagePath = f.appImage;
+        c.publicKey = f.key.publicBase64();
+        c.defaultFeedURL = QUrl(f.server.baseURL().toString() + QStringLiteral("/appcast.xml"));
+        c.build = QStringLiteral("100");
+        c.defaults = &f.defaults;
+        c.clock = &f.clock;
+        AppUpdater updater(std::move(c));
+        updater.start();
+        updater.start(); // once
+        f.clock.runDue();
+        spinUntil([&] { return updater.lastCheckDate().has_value(); });
+        QCOMPARE(f.server.count(QStringLiteral("/appcast.xml")), 1);
+        QVERIFY(!updater.availableVersion());
+        QVERIFY(updater.statusText().startsWith(QStringLiteral("Last checked ")));
+        f.clock.advance(AppUpdater::kCheckIntervalMs - 1);
+        QCOMPARE(f.server.count(QStringLiteral("/appcast.xml")), 1);
+        f.clock.advance(1);
+        spinUntil([&] { return f.server.count(QStringLiteral("/appcast.xml")) == 2; });
+        updater.setAutomaticallyChecksForUpdates(false);
+        f.clock.advance(3 * AppUpdater::kCheckIntervalMs);
+        QCOMPARE(f.server.count(QStringLiteral("/appcast.xml")), 2);
+    }
+
+    void runsOnlyInAConfiguredAppImage()
+    {
+        UpdaterFixture f;
+        QCOMPARE(AppImageInstaller::runningAppImage(QString()), QString());
+        QCOMPARE(AppImageInstaller::runningAppImage(f.dir.filePath("missing.AppImage")), QString());
+        QCOMPARE(AppImageInstaller::runningAppImage(QStringLiteral("relative.AppImage")), QString());
+        QCOMPARE(AppImageInstaller::runningAppImage(f.appImage), f.appImage);
+        if (::geteuid() != 0) { // root may write any file
+            QFile::setPermissions(f.appImage, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            QCOMPARE(AppImageInstaller::runningAppImage(f.appImage), QString());
+            QFile::setPermissions(
+                f.appImage, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+
+        AppUpdater::Config none;
+        none.publicKey = f.key.publicBase64();
+        AppUpdater packaged(none); // no $APPIMAGE
+        packaged.start();
+        QVERIFY(!packaged.isRunning());
+        QVERIFY(!packaged.canCheckForUpdates());
+        QVERIFY(!f.make(QString())->isRunning()); // no key configured
+        QVERIFY(!f.make(QStringLiteral("not a key"))->isRunning());
+        QVERIFY(f.make()->isRunning());
+    }
+
+    void relaunchWaitsForThisProcess()
+    {
+        const QStringList command = AppImageInstaller::relaunchCommand(QStringLiteral("/tmp/it's \"odd\".AppImage"), 42);
+        QCOMPARE(command.first(), QStringLiteral("/bin/sh"));
+        // The path and the process id are arguments, never part of the script.
+        QVERIFY(!command[2].contains(QStringLiteral("odd")));
+        QCOMPARE(command[3], QStringLiteral("/tmp/it's \"odd\".AppImage"));
+        QCOMPARE(command[4], QStringLiteral("42"));
+    }
+
+    void statusLines_data()
+    {
+        QTest::addColumn<std::optional<QString>>("available");
+        QTest::addColumn<std::optional<double>>("lastCheck");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("never") << std::optional<QString>() << std::optional<double>() << "Not checked yet.";
+        QTest::newRow("available") << std::optional<QString>("2.1") << std::optional<double>(1000.0)
+                                   << "Version 2.1 is available.";
+        QTest::newRow("available, never checked")
+            << std::optional<QString>("2.1") << std::optional<double>() << "Version 2.1 is available.";
+    }
+
+    void statusLines()
+    {
+        QFETCH(std::optional<QString>, available);
+        QFETCH(std::optional<double>, lastCheck);
+        QTEST(UpdateStatusText::text(available, lastCheck, 1'000'000.0), "expected");
+        QVERIFY(UpdateStatusText::text(std::nullopt, 1000.0, 1000.0 + 5 * 60'000).startsWith("Last checked "));
+    }
+
+    void feedRules()
+    {
+        QCOMPARE(UpdateFeed::httpURL(QStringLiteral("  https://x.example/feed.xml \n")),
+            std::optional<QUrl>(QUrl(QStringLiteral("https://x.example/feed.xml"))));
+        QVERIFY(!UpdateFeed::httpURL(QStringLiteral("ftp://x.example/feed.xml")));
+        QVERIFY(!UpdateFeed::httpURL(QStringLiteral("no host")));
+        QVERIFY(UpdateFeed::isAllowed(QUrl(QStringLiteral("https://x.example/a"))));
+        QVERIFY(UpdateFeed::isAllowed(QUrl(QStringLiteral("http://127.0.0.1:8000/a"))));
+        QVERIFY(UpdateFeed::isAllowed(QUrl(QStringLiteral("http://[::1]:8000/a"))));
+        QVERIFY(UpdateFeed::isAllowed(QUrl(QStringLiteral("http://localhost/a"))));
+        QVERIFY(!UpdateFeed::isAllowed(QUrl(QStringLiteral("http://x.example/a"))));
+        QVERIFY(!UpdateFeed::isAllowed(QUrl(QStringLiteral("http://127.0.0.1.example.com/a"))));
+        QVERIFY(!UpdateFeed::isAllowed(QUrl(QStringLiteral("file:///tmp/a"))));
+        QVERIFY(UpdateVersion::compare(QStringLiteral("1.10"), QStringLiteral("1.9")) > 0);
+        QVERIFY(UpdateVersion::compare(QStringLiteral("200"), QStringLiteral("100")) > 0);
+        QCOMPARE(UpdateVersion::compare(QStringLiteral("1.0"), QStringLiteral("1")), 0);
+        QVERIFY(UpdateVersion::compare(QStringLiteral("1.0b1"), QStringLiteral("1.0")) < 0);
+        QCOMPARE(UpdateVersion::current(QStringLiteral("2.3"), QString()), QStringLiteral("2.3 (?)"));
+        QVERIFY_THROWS_EXCEPTION(AppcastError, Appcast::parse("<html></html>"));
+        QVERIFY(Appcast::parse(feed({})).isEmpty());
+        QVERIFY(!UpdateSignature::verify("x", QByteArray(64, 0), UpdateSignature::publicKey(TestKey().publicBase64())));
+    }
+};
+
+HALVERY_TEST(AppUpdaterTest);
+#include "tst_appupdater.moc"

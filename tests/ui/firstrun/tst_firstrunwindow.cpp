@@ -1,0 +1,319 @@
+// The "Set Up Halvery" window: renders of every row state, light and dark,
+// under $HALVERY_TEST_OUTPUT/firstrun; the fixes each row offers; Done
+// versus Skip on Return; Escape and Ctrl+W; the pairing code and its error;
+// one showing at a time, and a fresh checklist after closing.
+
+#include "store/firstrun/FirstRunChecklist.h"
+#include "store/hub/ServerHub.h"
+#include "support/AwaitTask.h"
+#include "net/ServerError.h"
+#include "support/TestMain.h"
+#include "ui/firstrun/ChecklistBadge.h"
+#include "ui/firstrun/FirstRunChecklistView.h"
+#include "ui/firstrun/FirstRunWindowController.h"
+#include "ui/session/SessionViewFixture.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+class ScriptedSource final : public FirstRunStatusSource
+{
+public:
+    QCoro::Task<SetupStatus> setupStatus() override
+    {
+        ++reads;
+        if (!setup)
+            throw ServerError::unreachable();
+        co_return SetupStatus(*setup);
+    }
+    QCoro::Task<QList<PairedDevice>> devices() override
+    {
+        if (!deviceList)
+            throw ServerError::unreachable();
+        co_return QList<PairedDevice>(*deviceList);
+    }
+    QCoro::Task<LoginItemState> loginItem() override { co_return login; }
+
+    std::optional<SetupStatus> setup;
+    std::optional<QList<PairedDevice>> deviceList;
+    LoginItemState login = LoginItemState::notRegistered;
+    int reads = 0;
+};
+
+class Consent final : public ShareDiagnosticsConsent
+{
+public:
+    bool shareDiagnostics() const override { return value; }
+    bool hasAnsweredShareDiagnostics() const override { return answered; }
+    void answerShareDiagnostics(bool enabled) override
+    {
+        value = enabled;
+        answered = true;
+    }
+    bool value = false;
+    bool answered = false;
+};
+
+SetupStatus missingSetup()
+{
+    SetupStatus s;
+    s.engine.installed = false;
+    s.engine.signedIn = false;
+    s.engine.signInCommand = QStringLiteral("claude login");
+    RelayStatusInfo relay;
+    relay.enabled = true;
+    relay.connected = false;
+    relay.lastError = QStringLiteral("The relay refused this room.");
+    s.relay = relay;
+    return s;
+}
+
+SetupStatus doneSetup()
+{
+    SetupStatus s;
+    s.engine.installed = true;
+    s.engine.signedIn = true;
+    RelayStatusInfo relay;
+    relay.enabled = true;
+    relay.connected = true;
+    s.relay = relay;
+    return s;
+}
+
+QList<PairedDevice> phones()
+{
+    PairedDevice d;
+    d.id = QStringLiteral("p");
+    d.platform = QStringLiteral("iphone");
+    return { d };
+}
+
+struct ViewFixture
+{
+    VirtualClock clock { 1'800'000'000'000.0 };
+    std::shared_ptr<ScriptedSource> source = std::make_shared<ScriptedSource>();
+    Consent consent;
+    FirstRunChecklist checklist { source, &consent, clock };
+    int closes = 0;
+    int registrations = 0;
+    QList<QUrl> opened;
+    std::optional<PairingCode> nextCode;
+    std::unique_ptr<FirstRunChecklistView> view;
+
+    FirstRunChecklistView &make()
+    {
+        FirstRunChecklistView::Actions actions;
+        actions.openURL = [this](const QUrl &url) { opened.append(url); };
+        actions.downloadPage = QUrl(QStringLiteral("https://example.com/download"));
+        actions.registerLoginItem = [this]() -> QCoro::Task<void> {
+            ++registrations;
+            source->login = LoginItemState::enabled;
+            co_return;
+        };
+        actions.requestCode = [this]() -> QCoro::Task<PairingCode> {
+            if (!nextCode)
+                throw ServerError::http(500, QStringLiteral("broken"));
+            co_return PairingCode(*nextCode);
+        };
+        actions.privacyPolicy = QUrl(QStringLiteral("https://example.com/privacy"));
+        actions.close = [this] { ++closes; };
+        view = std::make_unique<FirstRunChecklistView>(checklist, std::move(actions), clock);
+        return *view;
+    }
+    template <class T> T *find(const QString &name) const { return view->findChild<T *>(name); }
+};
+
+void renderTo(QWidget &widget, const QString &name, bool dark)
+{
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QCoreApplication::processEvents();
+    const QPixmap pixmap = widget.grab();
+    QCOMPARE(pixmap.size(), QSize(FirstRunChecklistView::kWidth, FirstRunChecklistView::kHeight));
+    const QString dir
+        = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+        + QStringLiteral("/firstrun");
+    QVERIFY(QDir().mkpath(dir));
+    const QString file = dir + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    QVERIFY2(pixmap.save(file), qPrintable(file));
+    QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+}
+
+} // namespace
+
+class FirstRunWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rendersEveryRowState_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void rendersEveryRowState()
+    {
+        QFETCH(bool, dark);
+        LookFixture look(dark);
+        {
+            ViewFixture f;
+            renderTo(f.make(), QStringLiteral("checking"), dark);
+            QCOMPARE(f.view->closeButton()->text(), QStringLiteral("Skip"));
+            QCOMPARE(f.find<ChecklistBadge>(QStringLiteral("firstRun.engine.badge"))->kind(), ChecklistBadgeKind::checking);
+        }
+        {
+            ViewFixture f;
+            f.source->setup = missingSetup();
+            f.source->deviceList = QList<PairedDevice> {};
+            f.make();
+            await(f.checklist.refresh());
+            f.nextCode = PairingCode { QStringLiteral("482913"), f.clock.nowMs() + 4 * 60'000 };
+            await(f.view->requestPairingCode());
+            renderTo(*f.view, QStringLiteral("missing"), dark);
+            QCOMPARE(f.view->closeButton()->text(), QStringLiteral("Skip"));
+            // The fixes of missing rows, and the extras below them.
+            QVERIFY(f.find<QPushButton>(QStringLiteral("firstRun.openDownloadPage")));
+            QVERIFY(f.find<QPushButton>(QStringLiteral("firstRun.startAtLogin")));
+            QVERIFY(f.find<QPushButton>(QStringLiteral("firstRun.pairIPhone")));
+            QVERIFY(f.find<QPushButton>(QStringLiteral("firstRun.share")));
+            QVERIFY(f.find<QPushButton>(QStringLiteral("firstRun.dontShare")));
+            // The sign-in command also shows under "Not found".
+            QVERIFY(f.find<QWidget>(QStringLiteral("firstRun.signInCommand")));
+            QCOMPARE(f.find<QLabel>(QStringLiteral("firstRun.pairCode"))->text(), QStringLiteral("482913"));
+            QCOMPARE(f.find<QLabel>(QStringLiteral("firstRun.pairExpiry"))->text(), QStringLiteral("Expires in 4:00"));
+            QVERIFY(f.find<QLabel>(QStringLiteral("firstRun.privacyPolicy")));
+            QCOMPARE(f.find<QLabel>(QStringLiteral("firstRun.relay.caption"))->text(),
+                QStringLiteral("The relay refused this room."));
+            // The code line counts down every minute.
+            f.clock.advance(60'000);
+            QCOMPARE(f.find<QLabel>(QStringLiteral("firstRun.pairExpiry"))->text(), QStringLiteral("Expires in 3:00"));
+        }
+        {
+            ViewFixture f;
+            f.source->setup = doneSetup();
+            f.source->deviceList = phones();
+            f.source->login = LoginItemState::notUsed;
+            f.consent.answered = true;
+            f.make();
+            await(f.checklist.refresh());
+            renderTo(*f.view, QStringLiteral("done"), dark);
+            QCOMPARE(f.view->closeButton()->text(), QStringLiteral("Done"));
+            QVERIFY(!f.find<QPushButton>(QStringLiteral("firstRun.share")));
+            QVERIFY(!f.find<QWidget>(QStringLiteral("firstRun.signInCommand")));
+        }
+    }
+
+    void fixesAndKeys()
+    {
+        LookFixture look;
+        ViewFixture f;
+        f.source->setup = missingSetup();
+        // The device request fails: no "Pair iPhone".
+        f.make();
+        f.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+        await(f.checklist.refresh());
+        QVERIFY(!f.find<QPushButton>(QStringLiteral("firstRun.pairIPhone")));
+
+        f.find<QPushButton>(QStringLiteral("firstRun.openDownloadPage"))->click();
+        QCOMPARE(f.opened, QList<QUrl> { QUrl(QStringLiteral("https://example.com/download")) });
+        // "Start at Login" registers, then the row reads again at once.
+        const int reads = f.source->reads;
+        f.find<QPushButton>(QStringLiteral("firstRun.startAtLogin"))->click();
+        spinUntil([&] { return f.source->reads == reads + 1; });
+        QCOMPARE(f.registrations, 1);
+        QCOMPARE(f.checklist.rows()[1].label, QStringLiteral("Allowed"));
+        QVERIFY(!f.find<QPushButton>(QStringLiteral("firstRun.startAtLogin")));
+        // The consent answer updates its row at once.
+        f.find<QPushButton>(QStringLiteral("firstRun.share"))->click();
+        QVERIFY(f.consent.answered && f.consent.value);
+        QCOMPARE(f.checklist.rows()[4].label, QStringLiteral("Sharing"));
+
+        // A failed code request shows its text; it stays after the row is done.
+        f.source->deviceList = QList<PairedDevice> {};
+        await(f.checklist.refresh());
+        f.find<QPushButton>(QStringLiteral("firstRun.pairIPhone"))->click();
+        spinUntil([&] { return f.view->pairError().has_value(); });
+        QCOMPARE(f.find<QLabel>(QStringLiteral("firstRun.pairError"))->text(),
+            QStringLiteral("The server had a problem (500). Try again."));
+        f.source->deviceList = phones();
+        await(f.checklist.refresh());
+        QVERIFY(f.find<QLabel>(QStringLiteral("firstRun.pairError")));
+
+        // Return presses Skip (not complete); Escape and Ctrl+W close too.
+        QCOMPARE(f.view->closeButton()->text(), QStringLiteral("Skip"));
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        QTest::keyClick(f.view.get(), Qt::Key_Return);
+        QCOMPARE(f.closes, 1);
+        QTest::keyClick(f.view.get(), Qt::Key_Escape);
+        QCOMPARE(f.closes, 2);
+        QTest::keyClick(f.view.get(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(f.closes, 3);
+    }
+
+    void oneShowingAtATime()
+    {
+        LookFixture look;
+        VirtualClock clock;
+        QList<std::shared_ptr<ScriptedSource>> sources;
+        QList<QUrl> asked;
+        FirstRunWindowController::Services services;
+        services.clock = &clock;
+        services.makeSource = [&](const QUrl &url) {
+            asked.append(url);
+            auto source = std::make_shared<ScriptedSource>();
+            source->setup = doneSetup();
+            sources.append(source);
+            return source;
+        };
+        services.isAppActive = [] { return false; };
+        FirstRunWindowController controller(services);
+        const QUrl first(QStringLiteral("http://127.0.0.1:13220"));
+        controller.show(first, nullptr, nullptr, true);
+        QWidget *window = controller.window();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Set Up Halvery"));
+        QCOMPARE(window->size(), QSize(520, 620));
+        // The app is not active: the window comes forward without activating.
+        QVERIFY(window->testAttribute(Qt::WA_ShowWithoutActivating));
+        spinUntil([&] { return sources[0]->reads == 1; });
+        FirstRunChecklist *checklist = controller.checklist();
+        QVERIFY(checklist && checklist->isMonitoring());
+
+        // Another server while it shows: the first stays.
+        controller.show(QUrl(QStringLiteral("http://other.example:1")), nullptr, nullptr, true);
+        QCOMPARE(controller.checklist(), checklist);
+        QCOMPARE(asked.size(), 1);
+        clock.advance(1000);
+        QCOMPARE(sources[0]->reads, 2);
+
+        // Escape closes: polling stops, the next showing starts over.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(controller.view(), Qt::Key_Escape);
+        QVERIFY(!controller.checklist());
+        QVERIFY(!window->isVisible());
+        clock.advance(5000);
+        QCOMPARE(sources[0]->reads, 2);
+        controller.show(first, nullptr, nullptr, false);
+        QCOMPARE(controller.window(), window);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(controller.checklist()->isMonitoring());
+        spinUntil([&] { return sources[1]->reads == 1; });
+        // The title bar's close button ends the showing too.
+        window->close();
+        QVERIFY(!controller.checklist());
+    }
+};
+
+HALVERY_TEST(FirstRunWindowTest);
+#include "tst_firstrunwindow.moc"
