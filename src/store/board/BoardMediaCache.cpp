@@ -100,6 +100,11 @@ BoardMediaCache::BoardMediaCache(std::shared_ptr<SessionsAPI> api, qint64 memory
 
 BoardMediaCache::~BoardMediaCache() = default;
 
+BoardMediaCache *BoardMediaCache::of(const QObject &store)
+{
+    return store.findChild<BoardMediaCache *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void BoardMediaCache::installDecoder(std::shared_ptr<const BoardMediaDecoder> decoder)
 {
     std::lock_guard lock(decoderMutex());

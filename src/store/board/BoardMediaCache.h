@@ -93,6 +93,9 @@ public:
         QObject *parent = nullptr);
     ~BoardMediaCache() override;
 
+    // The cache of a server's store: one per AppStore, its child, made with the store.
+    [[nodiscard]] static BoardMediaCache *of(const QObject &store);
+
     // The PDF opener every cache uses (the app installs one at start).
     static void installDecoder(std::shared_ptr<const BoardMediaDecoder> decoder);
     [[nodiscard]] static std::shared_ptr<const BoardMediaDecoder> decoder();
