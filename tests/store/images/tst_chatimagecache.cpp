@@ -11,6 +11,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
@@ -252,11 +253,24 @@ private Q_SLOTS:
         // is decoded on a worker with the image; text that is no Base64 seeds
         // nothing.
         const QByteArray three = png(20, 20);
+        // The workers are held at a gate, so a decode cannot finish before the
+        // check below, however warm the pool is.
+        QSemaphore gate;
+        QSemaphore parked;
+        const int workers = imageWorkers().maxThreadCount();
+        for (int i = 0; i < workers; ++i) {
+            imageWorkers().start([&] {
+                parked.release();
+                gate.acquire();
+            });
+        }
+        parked.acquire(workers);
         cache->seedDraft(draft("three", three));
         DraftImage broken = draft("broken", three);
         broken.data.insert(4, u'\n');
         cache->seedDraft(broken);
         QVERIFY(!cache->seededIDs().contains("three"));
+        gate.release(workers);
         imageWorkers().waitForDone();
         QTRY_VERIFY(!cache->decodedImage("three").isNull());
         QCoreApplication::processEvents();
