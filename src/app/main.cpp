@@ -13,8 +13,10 @@
 #include "app/SingleInstance.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/app/AppController.h"
+#include "store/board/BoardMediaCache.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "ui/board/BoardPdfDecoder.h"
 #include "ui/chat/list/ChatListModel.h"
 #include "ui/chat/rows/WorkingStatus.h"
 #include "ui/kit/ResizableSplit.h"
@@ -82,6 +84,7 @@ int main(int argc, char **argv)
     WorkingStatus::installHook();
     // Grouping, carrying open rows and opening arrived items come from the chat list.
     ChatListModel::install();
+    BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     AppWindows windows(controller, splits);

@@ -67,7 +67,20 @@ public:
     QCoro::Task<qint64> deleteArchived() override { throw unsupported(); }
     QCoro::Task<qint64> restore(QStringList) override { throw unsupported(); }
     QCoro::Task<void> removeFolderFromSidebar(QString) override { throw unsupported(); }
-    QCoro::Task<BoardMediaFetch> media(QString, std::optional<QString>) override { throw unsupported(); }
+    // Board media by path: the answer, or a failure; a missing path fails with 404.
+    QHash<QString, BoardMediaFetch> mediaAnswers;
+    QHash<QString, std::exception_ptr> mediaFailures;
+    QList<std::pair<QString, std::optional<QString>>> mediaFetches; // path and version sent
+    QCoro::Task<BoardMediaFetch> media(QString path, std::optional<QString> version) override
+    {
+        mediaFetches.append({ path, version });
+        co_await sleep(*clock, delayMs);
+        if (const auto failure = mediaFailures.value(path))
+            std::rethrow_exception(failure);
+        if (!mediaAnswers.contains(path))
+            throw ServerError::http(404, QStringLiteral("no such file"));
+        co_return mediaAnswers.value(path);
+    }
     QCoro::Task<QList<FolderEntry>> recentFolders() override { throw unsupported(); }
     // Board command runs: each answers after the delay with the run set for
     // its command (a 500 when none is set), or the failure set.

@@ -8,6 +8,7 @@
 #include "store/composer/MentionSource.h"
 #include "store/prefs/Preferences.h"
 #include "store/cache/SnapshotWriter.h"
+#include "store/board/BoardMediaCache.h"
 #include "store/images/ChatImageCache.h"
 #include "store/app/StoreLog.h"
 #include "store/shell/WindowRegistry.h"
@@ -37,6 +38,8 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
     if (!m_config.imageCache)
         m_config.imageCache
             = std::make_shared<ChatImageCache>(m_config.api, ChatImageCache::kDefaultMemoryLimitBytes);
+    // The server's board media cache lives as long as the store (see BoardMediaCache::of).
+    new BoardMediaCache(m_config.api, BoardMediaCache::kDefaultMemoryLimitBytes, this);
     // The sessions this server's windows already show count as subscribed.
     QStringList shown = m_windows.shownSessionIDs(m_config.entryID).values();
     shown.sort();

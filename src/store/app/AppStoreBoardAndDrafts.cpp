@@ -7,11 +7,13 @@
 #include "net/socket/MessageSource.h"
 #include "store/app/StoreHelpers.h"
 #include "store/board/BoardHider.h"
+#include "store/board/BoardMediaCache.h"
 #include "store/board/BoardSwipeHold.h"
 #include "store/cache/SnapshotWriter.h"
 #include "store/images/ChatImageCache.h"
 
 #include <QtCore/QTextBoundaryFinder>
+
 #include <QtCore/QUuid>
 
 namespace halvery {
@@ -29,6 +31,12 @@ void AppStore::applyBoard(const BoardView &board)
     syncRecord(board.id).isLiveData = true;
     applyPassageRequest(board.id);
     scheduleContentSave(board.id);
+    // A file the agent rewrote under the same path shows its new bytes.
+    QStringList mediaPaths;
+    for (const BoardMediaLine &media : board.mediaLines())
+        mediaPaths.append(media.path);
+    if (BoardMediaCache *media = BoardMediaCache::of(*this))
+        media->refresh(mediaPaths);
 }
 
 void AppStore::applyBoardNone(const QString &id)

@@ -8,112 +8,9 @@ namespace {
 
 using LineRange = BoardHider::LineRange;
 
-qint64 lineCount(const QString &text)
-{
-    return text.count(QLatin1Char('\n')) + 1;
-}
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-// Trims spaces, tabs and other space separators (not line breaks).
-QString trimmedHorizontally(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text.at(start)))
-        ++start;
-    while (end > start && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
-bool isFenceLine(const QString &line)
-{
-    qsizetype i = 0;
-    while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
-        ++i;
-    const QStringView rest = QStringView(line).mid(i);
-    return rest.startsWith(u"```") || rest.startsWith(u"~~~");
-}
-
-bool isBlank(const QString &line)
-{
-    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.isSpace(); });
-}
-
-struct Paragraph
-{
-    QString text;
-    qint64 line = 0;
-};
-
-// The paragraphs of a text run: blank lines outside code fences split them.
-QList<Paragraph> paragraphs(const QString &text, qint64 firstLine)
-{
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QList<Paragraph> out;
-    bool fenced = false;
-    std::optional<qint64> open;
-    auto close = [&](qint64 last) {
-        if (!open)
-            return;
-        out.append({ lines.mid(*open, last - *open + 1).join(QLatin1Char('\n')), firstLine + *open });
-        open.reset();
-    };
-    for (qint64 i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        bool content = true;
-        if (isFenceLine(line))
-            fenced = !fenced;
-        else if (!fenced && isBlank(line)) {
-            content = false;
-            close(i - 1);
-        }
-        if (content && !open)
-            open = i;
-    }
-    close(lines.size() - 1);
-    return out;
-}
-
-// ------------------------------------------------ line arithmetic of runs
-
-qint64 runEndLine(const ListRun &run);
-
-// The last line an item covers, its sub-runs included.
-qint64 itemEndLine(const ListItem &item)
-{
-    qint64 end = item.line + lineCount(item.text) - 1;
-    if (!item.inner.isEmpty())
-        end = std::max(end, runEndLine(item.inner.last()));
-    return end;
-}
-
-qint64 runEndLine(const ListRun &run)
-{
-    return std::visit(
-        [](const auto &r) -> qint64 {
-            using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, ListRun::Text>) {
-                return r.line + lineCount(r.text) - 1;
-            } else if constexpr (std::is_same_v<T, ListRun::List>) {
-                return r.items.isEmpty() ? 0 : std::max<qint64>(itemEndLine(r.items.last()), 0);
-            } else if constexpr (std::is_same_v<T, ListRun::Section>) {
-                qint64 end = 0;
-                for (const ListRun &inner : r.runs)
-                    end = std::max(end, runEndLine(inner));
-                return end;
-            } else if constexpr (std::is_same_v<T, ListRun::Copy>) {
-                return r.line + std::max<qint64>(1, lineCount(r.text));
-            } else {
-                return r.line;
-            }
-        },
-        run.value);
-}
+using BoardText::isBlank;
+using BoardText::lineCount;
+using BoardText::trimmedHorizontally;
 
 qint64 endLine(const QList<ListRun> &runs);
 
@@ -274,9 +171,9 @@ std::optional<LineRange> removeParagraph(QList<ListRun> &runs, qint64 line)
             if (auto range = removeParagraph(section->runs, line))
                 return range;
         } else if (auto *text = std::get_if<ListRun::Text>(&run.value)) {
-            const QList<Paragraph> found = paragraphs(text->text, text->line);
-            const auto it
-                = std::find_if(found.cbegin(), found.cend(), [line](const Paragraph &p) { return p.line == line; });
+            const QList<TextParagraph> found = paragraphs(text->text, text->line);
+            const auto it = std::find_if(
+                found.cbegin(), found.cend(), [line](const TextParagraph &p) { return p.line == line; });
             if (it == found.cend())
                 continue;
             const qint64 n = lineCount(it->text);
@@ -604,39 +501,6 @@ void BoardHider::hideNestedSection(qint64 line)
     if (end >= 0 && end < lines.size() && trimmedHorizontally(lines.at(end)) == QLatin1String("</section>"))
         ++end;
     blank({ start, end });
-}
-
-qint64 BoardHider::sectionTitleLine(qint64 bodyLine, const QStringList &lines)
-{
-    qint64 i = bodyLine - 1;
-    while (i >= 1 && i < lines.size() && isBlank(lines.at(i)))
-        --i;
-    return i < lines.size() ? i : -1;
-}
-
-std::optional<BoardHider::LineRange> BoardHider::statusLineRange(const QStringList &lines)
-{
-    bool fenced = false;
-    for (qint64 i = 0; i < lines.size(); ++i) {
-        if (isFenceLine(lines.at(i))) {
-            fenced = !fenced;
-            continue;
-        }
-        if (fenced)
-            continue;
-        const QString t = trimmedHorizontally(lines.at(i));
-        if (t.startsWith(QLatin1String("<progress>")) && t.endsWith(QLatin1String("</progress>")))
-            return LineRange { i, i + 1 };
-        if (!t.startsWith(QLatin1String("<status>")))
-            continue;
-        if (t.endsWith(QLatin1String("</status>")))
-            return LineRange { i, i + 1 };
-        if (i + 1 >= lines.size())
-            return std::nullopt;
-        if (trimmedHorizontally(lines.at(i + 1)).endsWith(QLatin1String("</status>")))
-            return LineRange { i, i + 2 };
-    }
-    return std::nullopt;
 }
 
 } // namespace halvery

@@ -5,6 +5,7 @@
 // lines and never removes them, so every line number of the board (and of
 // the other pending deletes) keeps pointing at the same line.
 
+#include "store/board/BoardRows.h"
 #include "wire/board/BoardView.h"
 #include "wire/board/BoardTarget.h"
 #include "store/session/SessionStateTypes.h"
@@ -15,13 +16,7 @@ namespace halvery {
 
 struct BoardHider
 {
-    // A half-open range of line numbers.
-    struct LineRange
-    {
-        qint64 lower = 0;
-        qint64 upper = 0;
-        bool operator==(const LineRange &) const = default;
-    };
+    using LineRange = BoardLineRange;
     enum class LineSegmentKind { run, media };
 
     explicit BoardHider(const BoardView &board);
@@ -57,12 +52,6 @@ struct BoardHider
     // result of the ones before it.
     [[nodiscard]] static BoardView hidingPendingDeletes(
         const BoardView &server, const QList<BoardPendingDelete> &pending);
-
-    // Board line helpers the hiding edits share.
-    // The title line above a section's body line (blank lines skipped), or -1.
-    [[nodiscard]] static qint64 sectionTitleLine(qint64 bodyLine, const QStringList &lines);
-    // The line(s) of the board's progress or status element outside code fences.
-    [[nodiscard]] static std::optional<LineRange> statusLineRange(const QStringList &lines);
 };
 
 } // namespace halvery

@@ -5,6 +5,8 @@
 #include "store/board/BoardSwipeHold.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QRandomGenerator>
+
 using namespace halvery;
 
 using OptionalTarget = std::optional<BoardTarget>;
@@ -43,6 +45,57 @@ ListItem item(qint64 line, const QString &t, QList<ListRun> inner = {})
 ListRun list(QList<ListItem> items)
 {
     return ListRun { ListRun::List { std::move(items), false } };
+}
+
+ListRun section(qint64 line, const QString &title, QList<ListRun> runs)
+{
+    return ListRun { ListRun::Section { line, title, std::move(runs), false } };
+}
+
+ListRun copyRun(qint64 line, const QString &t)
+{
+    return ListRun { ListRun::Copy { line, t, false } };
+}
+
+QList<ListRun> runsOf(const BoardView &b, qsizetype block = 0, qsizetype segment = 0)
+{
+    const SegmentView &s = b.blocks.at(block).segments.at(segment);
+    if (const auto *m = std::get_if<SegmentView::Markdown>(&s.value))
+        return m->runs;
+    return std::get<SegmentView::Section>(s.value).runs;
+}
+
+// A random run tree over `lines` lines; line numbers may fall anywhere.
+QList<ListRun> randomRuns(QRandomGenerator &random, qint64 lines, int depth)
+{
+    QList<ListRun> out;
+    const int count = random.bounded(4);
+    for (int i = 0; i < count; ++i) {
+        const qint64 line = random.bounded(int(lines + 3)) - 1;
+        switch (random.bounded(depth > 2 ? 3 : 5)) {
+        case 0:
+            out << text(random.bounded(2) ? QStringLiteral("a\n\nb") : QStringLiteral("p"), line);
+            break;
+        case 1:
+            out << copyRun(line, QStringLiteral("c\nd"));
+            break;
+        case 2:
+            out << ListRun { ListRun::Run { line, QStringLiteral("make"), false } };
+            break;
+        case 3: {
+            QList<ListItem> items;
+            for (int k = random.bounded(1, 3); k > 0; --k)
+                items << item(random.bounded(int(lines)), QStringLiteral("i"), randomRuns(random, lines, depth + 1));
+            if (random.bounded(2))
+                items.first().heading = ListHeading { QStringLiteral("T"), random.bounded(int(lines)), false };
+            out << list(items);
+            break;
+        }
+        default:
+            out << section(line, QStringLiteral("S"), randomRuns(random, lines, depth + 1));
+        }
+    }
+    return out;
 }
 
 BoardView hidden(const BoardView &b, const BoardTarget &target)
@@ -163,6 +216,93 @@ private Q_SLOTS:
         QCOMPARE(gone.text, QStringLiteral("intro\n\n\n\nafter"));
         QCOMPARE(gone.blocks.first().segments.at(1), markdown(2, {}));
         QCOMPARE(hidden(s, BoardTarget { BoardTarget::Section { 0, 0 } }), s); // not a section
+    }
+
+    void itemsAndParagraphsAtAnyDepth()
+    {
+        // The first match in board order goes; a later one with the same line stays.
+        const QList<ListRun> runs { section(0, "S", { list({ item(1, "x", { text("deep", 2) }) }) }), text("deep", 2) };
+        const BoardView b = board("## S\n- x\n  deep", { BoardBlock { 0, { markdown(0, runs) } } });
+        const BoardView noDeep = hidden(b, at<BoardTarget::Paragraph>(2));
+        QCOMPARE(noDeep.text, QStringLiteral("## S\n- x\n"));
+        const QList<ListRun> after = runsOf(noDeep);
+        QCOMPARE(after.size(), 2);
+        QVERIFY(std::get<ListRun::List>(std::get<ListRun::Section>(after.first().value).runs.first().value)
+                    .items.first()
+                    .inner.isEmpty());
+
+        // A sub-item goes, its parent stays and loses the emptied sub-list.
+        const BoardView nested = board("- p\n  - s", { BoardBlock { 0, { markdown(0, { list({ item(0, "p", { list({ item(1, "s") }) }) }) }) } } });
+        const BoardView noSub = hidden(nested, at<BoardTarget::Item>(1));
+        QCOMPARE(noSub.text, QStringLiteral("- p\n"));
+        QVERIFY(std::get<ListRun::List>(runsOf(noSub).first().value).items.first().inner.isEmpty());
+    }
+
+    void listsByHeadingLine()
+    {
+        ListItem titled = item(1, "one");
+        titled.heading = ListHeading { "Pick", 0, false };
+        // Up to the next run's start: a copy box starts at its opening line.
+        const BoardView b = board("Pick\n- one\n<copy>\nc\n</copy>",
+            { BoardBlock { 0, { markdown(0, { list({ titled }), copyRun(3, "c") }) } } });
+        const BoardView gone = hidden(b, at<BoardTarget::List>(0));
+        QCOMPARE(gone.text, QStringLiteral("\n\n<copy>\nc\n</copy>"));
+        QCOMPARE(runsOf(gone).size(), 1);
+
+        // Lists without a heading, and lists inside items or nested sections, are not found.
+        ListItem inner = item(2, "in");
+        inner.heading = ListHeading { "Inner", 1, false };
+        const BoardView deep = board("- p\nInner\n- in\n## S\nx",
+            { BoardBlock { 0, { markdown(0, { list({ item(0, "p", { list({ inner }) }) }), section(4, "S", { list({ inner }) }) }) } } });
+        QCOMPARE(hidden(deep, at<BoardTarget::List>(1)), deep);
+        QCOMPARE(hidden(deep, at<BoardTarget::List>(0)), deep);
+    }
+
+    void nestedSectionWithoutItsEnd()
+    {
+        const BoardView b = board("intro\n## S\nbody\nmore\nlast",
+            { BoardBlock { 0, { markdown(0, { text("intro", 0), section(2, "S", { text("body", 2) }), text("more\nlast", 3) }) } } });
+        const BoardView gone = hidden(b, at<BoardTarget::NestedSection>(2));
+        QCOMPARE(gone.text, QStringLiteral("intro\n\n\nmore\nlast"));
+        const BoardView closed = board("## S\nbody\n</section>\nx",
+            { BoardBlock { 0, { markdown(0, { section(1, "S", { text("body", 1) }), text("x", 3) }) } } });
+        QCOMPARE(hidden(closed, at<BoardTarget::NestedSection>(1)).text, QStringLiteral("\n\n\nx"));
+    }
+
+    void noTargetChangesTheLineCount()
+    {
+        QRandomGenerator random(20261214);
+        for (int round = 0; round < 400; ++round) {
+            const qint64 lines = random.bounded(1, 12);
+            QStringList text;
+            for (qint64 i = 0; i < lines; ++i)
+                text << QStringLiteral("line %1").arg(i);
+            QList<BoardBlock> blocks;
+            for (int k = random.bounded(1, 4); k > 0; --k)
+                blocks << BoardBlock { random.bounded(int(lines)), { markdown(0, randomRuns(random, lines, 0)) } };
+            BoardView b = board(text.join(QLatin1Char('\n')), blocks);
+            for (qint64 i = 0; i < lines; ++i) {
+                if (random.bounded(3) == 0)
+                    b.changedLines << i;
+            }
+            const qint64 line = random.bounded(int(lines + 2)) - 1;
+            const QList<BoardTarget> targets { at<BoardTarget::Item>(line), at<BoardTarget::Paragraph>(line),
+                at<BoardTarget::Run>(line), at<BoardTarget::Media>(line), at<BoardTarget::Copy>(line),
+                at<BoardTarget::List>(line), at<BoardTarget::NestedSection>(line), at<BoardTarget::Todo>(line),
+                BoardTarget { BoardTarget::Block { random.bounded(4) } },
+                BoardTarget { BoardTarget::Section { random.bounded(3), random.bounded(3) } } };
+            const BoardTarget &target = targets.at(random.bounded(int(targets.size())));
+            const BoardView after = hidden(b, target);
+            QCOMPARE(after.text.count(QLatin1Char('\n')), b.text.count(QLatin1Char('\n')));
+            // What stays changed is what was changed, in order.
+            qsizetype at = 0;
+            for (qint64 changed : after.changedLines) {
+                while (at < b.changedLines.size() && b.changedLines.at(at) != changed)
+                    ++at;
+                QVERIFY2(at < b.changedLines.size(), "changed lines are no subsequence");
+                ++at;
+            }
+        }
     }
 
     void resolveFollowsAnElement_data()
