@@ -95,7 +95,7 @@ void ShellState::toggleBoardKeyboardFocus(AppStore &store)
         return;
     }
     if (m_isBoardOff || !state.board()
-        || BoardKeyboardFocus::focusOrder(*state.board(), state.collapsedSectionTitles()).isEmpty())
+        || boardFocusOrder(*state.board(), state.collapsedSectionTitles()).isEmpty())
         return;
     m_picksTray->dropFocus();
     if (m_subagents->isStripFocused()) {

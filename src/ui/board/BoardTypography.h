@@ -8,6 +8,8 @@
 
 #include <QtCore/QList>
 
+#include <algorithm>
+
 #include <optional>
 
 namespace halvery {
@@ -21,6 +23,10 @@ struct BoardTypography
     static constexpr double defaultBodySize = 15;
 
     bool operator==(const BoardTypography &) const = default;
+
+    // The text measure of a board pane: alone, the app's alone column (its
+    // 20 points of padding left out) less the gutter; beside the chat, none.
+    [[nodiscard]] static BoardTypography inPane(const AppTypography &typography, bool isAlone);
 
     // The body size S: the dynamic scale times the base size (else 15).
     [[nodiscard]] double bodySize() const
@@ -45,6 +51,15 @@ struct BoardTypography
         return 0;
     }
 
+    // The app body size the alone column is measured in: the base size (else
+    // 13) times the dynamic scale, 13 when that is not positive.
+    [[nodiscard]] static double aloneBodySize(const AppTypography &typography)
+    {
+        const double s = (typography.baseSize > 0 ? typography.baseSize : AppTypography::defaultBodySize)
+            * typography.dynamicScale;
+        return s > 0 ? s : AppTypography::defaultBodySize;
+    }
+
     // Heading size factors of the board look: level 1, level 2; other levels use 1.0.
     static const QList<double> &headingScales()
     {
@@ -58,5 +73,13 @@ struct BoardTypography
         return level >= 1 && level <= scales.size() ? scales.at(level - 1) : 1.0;
     }
 };
+
+inline BoardTypography BoardTypography::inPane(const AppTypography &typography, bool isAlone)
+{
+    BoardTypography board { typography, std::nullopt };
+    if (isAlone)
+        board.measureOverride = std::max(0.0, aloneBodySize(typography) * 390.0 / 7.0 - 1.5 * board.bodySize() - 8);
+    return board;
+}
 
 } // namespace halvery

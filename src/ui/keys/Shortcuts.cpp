@@ -301,12 +301,38 @@ QList<ShortcutCatalog::BoundKey> ShortcutCatalog::boundKeys()
     keys.append({ QStringLiteral("kit.closeSheet"), sequence(KitKey::closeSheet), KeyContext::sheet });
     keys.append({ QStringLiteral("kit.cancelSheet"), sequence(KitKey::cancelSheet), KeyContext::sheet });
     keys.append({ QStringLiteral("kit.defaultAction"), sequence(KitKey::defaultAction), KeyContext::sheet });
+    keys.append(boardFocusKeys());
     return keys;
+}
+
+QList<ShortcutCatalog::BoundKey> ShortcutCatalog::boardFocusKeys()
+{
+    const auto key = [](const char *name, int k, ShortcutModifiers modifiers = {}) {
+        return BoundKey { QString::fromLatin1(name), QKeySequence(combination(k, modifiers)), KeyContext::boardFocus };
+    };
+    return {
+        key("board.moveFocusUp", Qt::Key_Up),
+        key("board.moveFocusDown", Qt::Key_Down),
+        key("board.collapse", Qt::Key_Left),
+        key("board.expand", Qt::Key_Right),
+        key("board.focusFirst", Qt::Key_Home),
+        key("board.focusLast", Qt::Key_End),
+        key("board.activate", Qt::Key_Space),
+        key("board.activateReturn", Qt::Key_Return),
+        key("board.activateEnter", Qt::Key_Enter),
+        key("board.sendNowReturn", Qt::Key_Return, ModCommand),
+        key("board.sendNowEnter", Qt::Key_Enter, ModCommand),
+        key("board.copyFocused", Qt::Key_C, ModCommand),
+        key("board.deleteFocused", Qt::Key_Backspace),
+        key("board.leave", Qt::Key_Escape),
+    };
 }
 
 bool ShortcutCatalog::clash(const BoundKey &a, const BoundKey &b)
 {
     if (a.sequence != b.sequence)
+        return false;
+    if ((a.context == KeyContext::boardFocus) != (b.context == KeyContext::boardFocus))
         return false;
     return a.context == b.context || a.context == KeyContext::app || b.context == KeyContext::app;
 }

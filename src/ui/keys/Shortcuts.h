@@ -113,14 +113,20 @@ namespace ShortcutCatalog {
 // One line of the table of every key sequence the app binds: app shortcuts and kit keys.
 // Where a binding is live: app keys everywhere in a window, the others only in their own
 // context (a sheet, the board), where they may share a key with another context.
-enum class KeyContext { app, sheet, board };
+// Board focus keys act only while the board holds keyboard focus, ahead of the app's
+// keys (Ctrl+C copies the focused copy box there, not the selection).
+enum class KeyContext { app, sheet, board, boardFocus };
 struct BoundKey
 {
     QString name;
     QKeySequence sequence;
     KeyContext context = KeyContext::app;
 };
-// Two bindings clash when they share a sequence and share a context or one is app-wide.
+// The keys of the board while it holds keyboard focus (Ctrl for Command, Backspace for
+// Delete), each named after the action it performs.
+[[nodiscard]] QList<BoundKey> boardFocusKeys();
+// Two bindings clash when they share a sequence and share a context or one is app-wide
+// (board focus keys stand in front of the app's keys and clash only among themselves).
 [[nodiscard]] bool clash(const BoundKey &a, const BoundKey &b);
 [[nodiscard]] QList<BoundKey> boundKeys();
 

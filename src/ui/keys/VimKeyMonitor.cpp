@@ -10,6 +10,8 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/VimKeysState.h"
 #include "ui/keys/KeyFocus.h"
+#include "ui/kit/Clipboard.h"
+#include "ui/markdown/FormattedCopy.h"
 #include "ui/keys/VimKeyEventRouter.h"
 
 #include <QtGui/QGuiApplication>
@@ -42,27 +44,27 @@ std::optional<BoardKeyAction> boardAction(BoardKey::Kind key, const Mods &m, boo
     const bool bare = !m.command && !m.shift;
     switch (key) {
     case BoardKey::up:
-        return bare ? std::optional(BoardKeyAction::move(-1)) : std::nullopt;
+        return bare ? std::optional(BoardKeyAction::moveFocus(-1)) : std::nullopt;
     case BoardKey::down:
-        return bare ? std::optional(BoardKeyAction::move(1)) : std::nullopt;
+        return bare ? std::optional(BoardKeyAction::moveFocus(1)) : std::nullopt;
     case BoardKey::left:
         return bare ? std::optional(BoardKeyAction::of(K::collapse)) : std::nullopt;
     case BoardKey::right:
         return bare ? std::optional(BoardKeyAction::of(K::expand)) : std::nullopt;
     case BoardKey::home:
-        return bare ? std::optional(BoardKeyAction::of(K::first)) : std::nullopt;
+        return bare ? std::optional(BoardKeyAction::of(K::focusFirst)) : std::nullopt;
     case BoardKey::end:
-        return bare ? std::optional(BoardKeyAction::of(K::last)) : std::nullopt;
+        return bare ? std::optional(BoardKeyAction::of(K::focusLast)) : std::nullopt;
     case BoardKey::space:
         return bare ? std::optional(BoardKeyAction::of(K::activate)) : std::nullopt;
     case BoardKey::enter:
         if (m.shift)
             return std::nullopt;
-        return BoardKeyAction::of(m.command ? K::send : K::activate);
+        return BoardKeyAction::of(m.command ? K::sendNow : K::activate);
     case BoardKey::copy:
-        return m.command && !m.shift ? std::optional(BoardKeyAction::of(K::copy)) : std::nullopt;
+        return m.command && !m.shift ? std::optional(BoardKeyAction::of(K::copyFocused)) : std::nullopt;
     case BoardKey::delete_:
-        return bare ? std::optional(BoardKeyAction::of(K::delete_)) : std::nullopt;
+        return bare ? std::optional(BoardKeyAction::of(K::deleteFocused)) : std::nullopt;
     case BoardKey::escape:
         return bare && escapeAllowed ? std::optional(BoardKeyAction::of(K::leave)) : std::nullopt;
     }
@@ -112,6 +114,8 @@ VimKeyMonitor::VimKeyMonitor(ShellState &shell, AppStore &store, QWidget *host)
 {
     setObjectName(QStringLiteral("keys.vimMonitor"));
     VimKeyEventRouter::shared().add(this);
+    // A copy box copied from the keyboard goes out as rich text, like a copy of the Markdown.
+    shell.boardKeys().setCopier(this, [](const QString &markdown) { Clipboard::copyFormatted(FormattedCopy::make(markdown)); });
 }
 
 VimKeyMonitor::~VimKeyMonitor()

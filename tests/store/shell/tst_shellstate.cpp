@@ -374,13 +374,13 @@ private Q_SLOTS:
         QCOMPARE(shell.focusedZone(store), std::optional(FocusZone::composer));
         shell.setIsChatFocused(true);
         QCOMPARE(shell.focusedZone(store), std::optional(FocusZone::chat));
-        shell.boardKeys().focus(store.state(QStringLiteral("S")), QStringLiteral("block:1"));
+        shell.boardKeys().focus(store.state(QStringLiteral("S")), BoardFocusTarget::block(1));
         QCOMPARE(shell.focusedZone(store), std::optional(FocusZone::board));
         shell.setIsSessionListFocused(true);
         QCOMPARE(shell.focusedZone(store), std::optional(FocusZone::sidebar));
         // Board focus on another session's state does not count.
         shell.setIsSessionListFocused(false);
-        shell.boardKeys().focus(store.state(QStringLiteral("other")), QStringLiteral("block:1"));
+        shell.boardKeys().focus(store.state(QStringLiteral("other")), BoardFocusTarget::block(1));
         QCOMPARE(shell.focusedZone(store), std::optional(FocusZone::chat));
     }
 

@@ -205,22 +205,32 @@ private Q_SLOTS:
         copy->setShortcut(QKeySequence::Copy);
         w.widget.addAction(copy);
         QSignalSpy menuCopy(copy, &QAction::triggered);
-        QList<BoardKeyAction::Kind> performed;
-        w.shell.boardKeys().setActionHandler(
-            &w.widget, [&](const BoardKeyAction &action, const QString &, SessionState &, const QString &, AppStore &) {
-                performed << action.kind;
-                return true;
-            });
+        QStringList copied;
+        w.shell.boardKeys().setCopier(&w.widget, [&](const QString &markdown) { copied << markdown; });
         SessionState &state = fx.f.store->state(QStringLiteral("s"));
-        w.shell.boardKeys().focus(state, QStringLiteral("block:1"));
+        // One block: an option, then a copy box.
+        BoardView board;
+        board.text = QStringLiteral("- (A) Option A\n~~~\ncopied text");
+        ListItem option;
+        option.line = 0;
+        option.text = QStringLiteral("Option A");
+        option.answer = QStringLiteral("A");
+        board.blocks = { BoardBlock { 0,
+            { SegmentView { SegmentMarkdown { 0, { ListRun { ListRunList { { option }, false } } } } },
+                SegmentView { SegmentCopy { 1, QStringLiteral("copied text") } } } } };
+        state.setBoard(board);
+        w.shell.boardKeys().focus(state, BoardFocusTarget::copyBox(1));
         QVERIFY(w.activate());
         QTest::keyClick(w.chat, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(performed, QList<BoardKeyAction::Kind> { BoardKeyAction::Kind::copy });
+        QCOMPARE(copied, QStringList { QStringLiteral("copied text") });
         QCOMPARE(menuCopy.count(), 0);
+        // Up to the option; Return picks it, Return again unpicks it.
+        QTest::keyClick(w.chat, Qt::Key_Up);
+        QCOMPARE(*w.shell.boardKeys().focusedTarget(), BoardFocusTarget::pick(QStringLiteral("A")));
         QTest::keyClick(w.chat, Qt::Key_Return);
-        QTest::keyClick(w.chat, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(performed.mid(1),
-            (QList<BoardKeyAction::Kind> { BoardKeyAction::Kind::activate, BoardKeyAction::Kind::send }));
+        QCOMPARE(state.draftPicks().size(), 1);
+        QTest::keyClick(w.chat, Qt::Key_Return);
+        QVERIFY(state.draftPicks().isEmpty());
         // Escape leaves the board for the composer.
         const qint64 focusRequests = state.editorFocusRequest();
         QTest::keyClick(w.chat, Qt::Key_Escape);

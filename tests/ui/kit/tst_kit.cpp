@@ -119,7 +119,7 @@ private Q_SLOTS:
     void keySequencesAreUnique()
     {
         const auto keys = ShortcutCatalog::boundKeys();
-        QCOMPARE(keys.size(), 59 + 5);
+        QCOMPARE(keys.size(), 59 + 5 + 14);
         for (int i = 0; i < keys.size(); ++i) {
             QVERIFY2(!keys[i].sequence.isEmpty(), qPrintable(keys[i].name));
             for (int j = i + 1; j < keys.size(); ++j)
@@ -134,6 +134,12 @@ private Q_SLOTS:
             ShortcutCatalog::KeyContext::app };
         QVERIFY(!ShortcutCatalog::clash(escapeInSheet, escapeOnBoard));
         QVERIFY(ShortcutCatalog::clash(escapeInSheet, escapeEverywhere));
+        // Board focus keys stand in front of the app's keys and clash only among themselves.
+        const ShortcutCatalog::BoundKey escapeWithBoardFocus { QStringLiteral("d"), QKeySequence(Qt::Key_Escape),
+            ShortcutCatalog::KeyContext::boardFocus };
+        QVERIFY(!ShortcutCatalog::clash(escapeWithBoardFocus, escapeEverywhere));
+        QVERIFY(!ShortcutCatalog::clash(escapeWithBoardFocus, escapeOnBoard));
+        QVERIFY(ShortcutCatalog::clash(escapeWithBoardFocus, escapeWithBoardFocus));
         QCOMPARE(ShortcutCatalog::sequence(AppShortcut::renameSession), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
         for (const auto &key : keys)
             QVERIFY2(!ShortcutCatalog::isDesktopReserved(key.sequence[0]), qPrintable(key.name));

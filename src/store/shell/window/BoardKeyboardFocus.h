@@ -1,13 +1,14 @@
 #pragma once
 
-// Keyboard focus inside a window's board: the focused element and the
-// session state whose board holds it. The board pane moves the focus along
-// the board's stops; this is what the window's focus zones read and toggle.
+// Keyboard focus inside a window's board: the focused stop and the session
+// state whose board holds it, followed across board updates by the element
+// it names. The window's focus zones enter and leave it; the keyboard layer
+// hands it key actions. GUI thread only.
+
+#include "store/shell/window/BoardFocusStop.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QSet>
-#include <QtCore/QStringList>
 
 #include <functional>
 #include <optional>
@@ -16,16 +17,26 @@ namespace halvery {
 
 class AppStore;
 class SessionState;
-struct BoardView;
 
 // What a board key asks of the focused stop.
 struct BoardKeyAction
 {
-    enum class Kind { move, first, last, activate, collapse, expand, send, copy, delete_, leave };
+    enum class Kind {
+        moveFocus,
+        focusFirst,
+        focusLast,
+        activate,
+        collapse,
+        expand,
+        sendNow,
+        copyFocused,
+        deleteFocused,
+        leave
+    };
     Kind kind = Kind::leave;
-    int step = 0; // move only: the signed number of stops
+    int step = 0; // moveFocus only: the signed number of stops
 
-    [[nodiscard]] static BoardKeyAction move(int step) { return { Kind::move, step }; }
+    [[nodiscard]] static BoardKeyAction moveFocus(int step) { return { Kind::moveFocus, step }; }
     [[nodiscard]] static BoardKeyAction of(Kind kind) { return { kind, 0 }; }
     bool operator==(const BoardKeyAction &) const = default;
 };
@@ -36,38 +47,48 @@ class BoardKeyboardFocus : public QObject
 public:
     using QObject::QObject;
 
-    // The board's keyboard stops in order: one per block, by its line.
-    // Empty when the board has nothing to focus.
-    [[nodiscard]] static QStringList focusOrder(const BoardView &board, const QSet<QString> &collapsed);
-
-    [[nodiscard]] const std::optional<QString> &focusedTarget() const { return m_focusedTarget; }
+    [[nodiscard]] const std::optional<BoardFocusTarget> &focusedTarget() const { return m_focusedTarget; }
+    // Notifies only when the target changes.
+    void setFocusedTarget(const std::optional<BoardFocusTarget> &target);
     [[nodiscard]] SessionState *focusedState() const;
     [[nodiscard]] bool isFocused(const SessionState &state) const;
-    void focus(SessionState &state, const QString &target);
+    // Focuses `target` on the board of `state`, remembering the board's stops.
+    void focus(SessionState &state, const BoardFocusTarget &target);
     void drop();
     // Focused on `state`: drops the focus and hands it to the composer.
-    // Otherwise focuses the first stop of the state's board, if any.
+    // Otherwise focuses the first stop of the state's board, if it has one.
     void toggleFocus(SessionState &state);
+    // Follows the focused element after the board or its collapsed sections changed.
+    void reconcile(SessionState &state);
 
-    // Runs a board key's action on the focused stop of `state`; false when the
-    // board's focus is not on `state` or nothing was done. Moving (by a step,
-    // to the first or last stop) and leaving (the composer takes the focus)
-    // are done here; the actions on a stop's content (activate, collapse,
-    // expand, send, copy, delete) go to the handler the board list installs.
+    // Runs a board key's action on the focused stop of `state`; false when
+    // focus is elsewhere or the action does not apply to the stop.
     bool perform(const BoardKeyAction &action, SessionState &state, const QString &sessionID, AppStore &store);
-    using ActionHandler = std::function<bool(
-        const BoardKeyAction &, const QString &target, SessionState &, const QString &, AppStore &)>;
-    // Installed by the window's board list; `owner` going away removes it.
-    void setActionHandler(QObject *owner, ActionHandler handler);
+    // Writes a copy box's Markdown to the clipboard; installed by the window's
+    // key handling, removed when `owner` goes.
+    void setCopier(QObject *owner, std::function<void(const QString &markdown)> copier);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    std::optional<QString> m_focusedTarget;
+    [[nodiscard]] static QList<BoardFocusStop> stopsOf(const SessionState &state);
+    void remember(const SessionState &state, const QList<BoardFocusStop> &stops);
+    bool performOnStop(const BoardKeyAction &action, const BoardFocusStop &stop, SessionState &state,
+        const QString &sessionID, AppStore &store);
+    void sectionChanged(SessionState &state, QSet<QString> collapsed);
+    void deleted(const BoardFocusStop &stop, const QList<BoardFocusStop> &before, SessionState &state);
+
+    std::optional<BoardFocusTarget> m_focusedTarget;
     QPointer<SessionState> m_focusedState;
-    ActionHandler m_handler;
-    QPointer<QObject> m_handlerOwner;
+    QList<BoardFocusStop> m_lastStops;
+    std::optional<BoardView> m_lastBoard;
+    std::function<void(const QString &)> m_copier;
+    QPointer<QObject> m_copierOwner;
 };
+
+// Toggles an answer among the session's draft picks; refused and logged while
+// the store is read-only. True when the answer is picked afterwards.
+bool toggleBoardPick(const QString &answer, SessionState &state, const QString &sessionID, AppStore &store);
 
 } // namespace halvery

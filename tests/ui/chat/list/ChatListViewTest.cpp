@@ -396,7 +396,7 @@ private Q_SLOTS:
         QVERIFY(p.shell.isChatFocused());
         QCOMPARE(p.shell.handledChatFocusRequest(), p.shell.chatFocusRequest());
         // The board taking keyboard focus takes it from the chat.
-        p.shell.boardKeys().focus(p.state(), QStringLiteral("card-1"));
+        p.shell.boardKeys().focus(p.state(), BoardFocusTarget::block(1));
         QApplication::processEvents();
         QVERIFY(!p.shell.isChatFocused());
 
