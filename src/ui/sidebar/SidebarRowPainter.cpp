@@ -3,6 +3,7 @@
 #include "store/sidebar/SessionRowText.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "ui/kit/DisclosureChevron.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Symbols.h"
 #include "ui/sidebar/SessionNumberBadge.h"
 #include "ui/sidebar/SidebarListRow.h"
@@ -136,12 +137,7 @@ void paintFocusRing(QPainter &p, const QRectF &rect, const RowState &state)
 {
     if (!state.isFocused)
         return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(state.accent, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
-    p.restore();
+    paintKeyboardFocusRing(p, rect, state.accent, kRadius);
 }
 
 QRectF controlRect(

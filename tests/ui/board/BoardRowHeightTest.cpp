@@ -88,6 +88,12 @@ private Q_SLOTS:
                 ListRun { ListRunSection { 2, QStringLiteral("Inner"), { ListRun { ListRunRun { 3, QStringLiteral("make"), false } } }, false } } } } });
         block.segments.append(SegmentView { SegmentMedia { 4, QStringLiteral("/p.png"), QString() } });
         QCOMPARE(BoardRowHeightEstimator::blockText(block), QStringLiteral("body\nInner\nmake\n/p.png"));
+        // The estimate counts the lines of that text, whatever their lengths.
+        block.segments.append(SegmentView { SegmentCopy { 5, QString(150, u'y') + QStringLiteral("\n\n") } });
+        const BoardListEntry entry { BoardListBlock { QStringLiteral("block-0"), 0, false, block, {} } };
+        const qint64 lines = ChatRowHeightEstimator::textLines(BoardRowHeightEstimator::blockText(block), 72);
+        QCOMPARE(lines, 4 + 3 + 2);
+        QCOMPARE(BoardRowHeightEstimator::estimate(entry, 600, 15), 15 * 1.35 * double(lines) + 16);
     }
 
     void cacheLookups()

@@ -31,21 +31,39 @@ bool matches(const BoardListEntry *a, const BoardListEntry *b)
 QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::longestCommon(
     const QList<const BoardListEntry *> &old, const QList<const BoardListEntry *> &now)
 {
-    const qsizetype a = old.size();
-    const qsizetype b = now.size();
+    QList<std::pair<qsizetype, qsizetype>> pairs;
+    // The blocks both lists start with pair first, as the walk below would pair them.
+    qsizetype start = 0;
+    while (start < old.size() && start < now.size() && matches(now.at(start), old.at(start))) {
+        pairs.append({ start, start });
+        ++start;
+    }
+    const qsizetype a = old.size() - start;
+    const qsizetype b = now.size() - start;
+    if (a == 0 || b == 0)
+        return pairs;
+    // Hashes first: content is compared only where they agree.
+    QList<size_t> oldHash(a);
+    QList<size_t> nowHash(b);
+    for (qsizetype i = 0; i < a; ++i)
+        oldHash[i] = old.at(start + i)->contentHash();
+    for (qsizetype j = 0; j < b; ++j)
+        nowHash[j] = now.at(start + j)->contentHash();
+    const auto same = [&](qsizetype i, qsizetype j) {
+        return oldHash.at(i) == nowHash.at(j) && matches(old.at(start + i), now.at(start + j));
+    };
     const qsizetype row = b + 1;
     QList<qint32> table((a + 1) * row, 0);
     const auto cell = [&](qsizetype i, qsizetype j) -> qint32 & { return table[i * row + j]; };
     for (qsizetype i = a - 1; i >= 0; --i) {
         for (qsizetype j = b - 1; j >= 0; --j)
-            cell(i, j) = matches(old.at(i), now.at(j)) ? cell(i + 1, j + 1) + 1 : std::max(cell(i + 1, j), cell(i, j + 1));
+            cell(i, j) = same(i, j) ? cell(i + 1, j + 1) + 1 : std::max(cell(i + 1, j), cell(i, j + 1));
     }
-    QList<std::pair<qsizetype, qsizetype>> pairs;
     qsizetype k = 0;
     qsizetype u = 0;
     while (u < b && k < a) {
-        if (matches(now.at(u), old.at(k))) {
-            pairs.append({ u, k });
+        if (same(k, u)) {
+            pairs.append({ start + u, start + k });
             ++u;
             ++k;
         } else if (cell(k + 1, u) < cell(k, u + 1)) {

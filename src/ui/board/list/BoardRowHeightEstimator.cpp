@@ -49,6 +49,80 @@ QString resultText(const ExtraResult &result)
     return result.text ? *result.text : result.title;
 }
 
+// Wrapped lines of texts joined by "\n", counted piece by piece without joining them.
+struct LineCounter
+{
+    qint64 perLine = 1;
+
+    [[nodiscard]] qint64 text(const QString &t) const { return ChatRowHeightEstimator::textLines(t, perLine); }
+
+    [[nodiscard]] qint64 runs(const QList<ListRun> &runs) const
+    {
+        if (runs.isEmpty())
+            return 1; // the empty text
+        qint64 n = 0;
+        for (const ListRun &run : runs)
+            n += this->run(run);
+        return n;
+    }
+
+    [[nodiscard]] qint64 item(const ListItem &item) const
+    {
+        const QList<ListRun> body = isPickable(item) ? optionBody(item).body : item.inner;
+        return text(item.text) + (body.isEmpty() ? 0 : runs(body));
+    }
+
+    [[nodiscard]] qint64 run(const ListRun &run) const
+    {
+        return std::visit(
+            [&](const auto &r) -> qint64 {
+                using T = std::decay_t<decltype(r)>;
+                if constexpr (std::is_same_v<T, ListRunText>) {
+                    return text(r.text);
+                } else if constexpr (std::is_same_v<T, ListRunList>) {
+                    if (r.items.isEmpty())
+                        return 1;
+                    qint64 n = 0;
+                    for (const ListItem &i : r.items)
+                        n += item(i);
+                    return n;
+                } else if constexpr (std::is_same_v<T, ListRunSection>) {
+                    return text(r.title) + (r.runs.isEmpty() ? 0 : runs(r.runs));
+                } else if constexpr (std::is_same_v<T, ListRunCopy>) {
+                    return text(r.text);
+                } else if constexpr (std::is_same_v<T, ListRunRun>) {
+                    return text(r.command);
+                } else {
+                    return text(r.caption.isEmpty() ? r.path : r.caption);
+                }
+            },
+            run.value);
+    }
+
+    [[nodiscard]] qint64 block(const BoardBlock &block) const
+    {
+        if (block.segments.isEmpty())
+            return 1;
+        qint64 n = 0;
+        for (const SegmentView &segment : block.segments) {
+            n += std::visit(
+                [&](const auto &s) -> qint64 {
+                    using T = std::decay_t<decltype(s)>;
+                    if constexpr (std::is_same_v<T, SegmentMarkdown> || std::is_same_v<T, SegmentSection>)
+                        return runs(s.runs);
+                    else if constexpr (std::is_same_v<T, SegmentRun>)
+                        return text(s.command);
+                    else if constexpr (std::is_same_v<T, SegmentMedia>)
+                        return text(s.caption.isEmpty() ? s.path : s.caption);
+                    else
+                        return text(s.text);
+                },
+                segment.value);
+        }
+        return n;
+    }
+};
+
 } // namespace
 
 QString BoardRowHeightEstimator::runsText(const QList<ListRun> &runs)
@@ -103,7 +177,7 @@ double BoardRowHeightEstimator::estimate(const BoardListEntry &entry, double wid
                     answers += std::max<qsizetype>(1, thread.answers.size());
                 return line * double(std::max<qsizetype>(1, answers)) + 12;
             } else if constexpr (std::is_same_v<T, BoardListBlock>) {
-                return line * lines(blockText(e.block)) + line * double(e.threads.size()) + 16;
+                return line * double(LineCounter { perLine }.block(e.block)) + line * double(e.threads.size()) + 16;
             } else {
                 return line * double(e.changed.size() + std::min<qsizetype>(10, e.earlier.size())) + 12;
             }
