@@ -161,7 +161,7 @@ void toggleSubagentStripFocus(AppStore &store, ShellState &window)
     if (!id)
         return;
     const SubagentStripContent content = SubagentStrip::content(store, *id, store.clock().nowMs());
-    if (window.subagents().pressShortcut(*id, content.rows))
+    if (window.subagents().pressShortcut(*id, content))
         focusComposer(*id, store);
 }
 

@@ -1,5 +1,7 @@
 #include "store/session/CommandRunText.h"
 
+#include "store/subagents/SubagentRunText.h"
+
 #include <QtCore/QStringList>
 
 #include <cmath>
@@ -44,16 +46,7 @@ CommandRunText::LastLines CommandRunText::lastLines(const QString &text, qsizety
 
 QString CommandRunText::durationText(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 1)
-        return QStringLiteral("0s");
-    const qint64 whole = seconds >= 9.0e15 ? qint64(9.0e15) : qint64(std::floor(seconds));
-    if (whole < 60)
-        return QString::number(whole) + u's';
-    if (whole < 3600)
-        return QString::asprintf("%lldm %02llds", whole / 60, whole % 60);
-    if (whole < 86400)
-        return QString::asprintf("%lldh %02lldm", whole / 3600, (whole % 3600) / 60);
-    return QString::asprintf("%lldd %lldh", whole / 86400, (whole % 86400) / 3600);
+    return SubagentRunText::durationText(seconds);
 }
 
 QString CommandRunText::statusText(const CommandRunState &run, double nowMs)

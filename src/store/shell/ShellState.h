@@ -21,7 +21,7 @@
 #include "store/shell/SessionSelection.h"
 #include "store/shell/ShellTypes.h"
 #include "store/shell/window/QuickOpenTarget.h"
-#include "store/shell/window/RoutineSheetModel.h"
+#include "store/routines/RoutineSheetModel.h"
 #include "store/shell/window/SettingsPage.h"
 #include "wire/server/FolderEntry.h"
 #include "wire/session/SessionInfo.h"

@@ -1,5 +1,8 @@
 #include "ui/chat/TurnCostCaption.h"
 
+#include "store/session/ChatTimeText.h"
+#include "store/subagents/SubagentRunText.h"
+
 #include "ui/stats/SessionStats.h"
 #include "ui/theme/AppPalette.h"
 
@@ -59,23 +62,12 @@ QString TurnCostCaption::boxedHelp(const TurnCost &cost, bool isTurnTotal)
 
 QString TurnCostCaption::timeText(double dateSecs, double nowSecs, bool includesSeconds)
 {
-    const QDateTime date = localDate(dateSecs);
-    QString pattern = includesSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
-    if (date.date() != localDate(nowSecs).date())
-        pattern.prepend(QStringLiteral("MMM d, "));
-    return QLocale::c().toString(date, pattern);
+    return ChatTimeText::timeText(dateSecs, nowSecs, includesSeconds);
 }
 
 QString TurnCostCaption::durationText(double seconds)
 {
-    const qint64 total = seconds >= 1 ? qint64(std::floor(seconds)) : 0;
-    if (total < 60)
-        return QString::number(total) + u's';
-    if (total < 3600)
-        return QString::asprintf("%lldm %02llds", total / 60, total % 60);
-    if (total < 86400)
-        return QString::asprintf("%lldh %02lldm", total / 3600, (total % 3600) / 60);
-    return QString::asprintf("%lldd %lldh", total / 86400, (total % 86400) / 3600);
+    return SubagentRunText::durationText(seconds);
 }
 
 QString TurnCostCaption::workedText(qint64 workedMs, std::optional<ChatItemTurnOutcome> outcome)

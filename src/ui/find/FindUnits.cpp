@@ -6,7 +6,7 @@
 #include "ui/chat/rows/NoticeHeading.h"
 #include "ui/markdown/ChatMarkdownCache.h"
 #include "ui/markdown/MarkdownText.h"
-#include "ui/subagents/SubagentRunText.h"
+#include "store/subagents/SubagentRunText.h"
 #include "ui/tools/BashToolText.h"
 #include "wire/board/BoardView.h"
 #include "wire/chat/ChatItem.h"

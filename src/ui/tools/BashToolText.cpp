@@ -1,5 +1,7 @@
 #include "ui/tools/BashToolText.h"
 
+#include "store/session/BashCommandLine.h"
+
 #include "ui/markdown/AttributedText.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/tools/ContentCache.h"
@@ -361,14 +363,7 @@ AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
 
 QString command(const QString &input, const QString &summary)
 {
-    if (const auto object = jsonObject(input)) {
-        const QJsonValue value = object->value(QLatin1String("command"));
-        if (value.isString() && !value.toString().isEmpty())
-            return value.toString();
-    }
-    if (summary.startsWith(QLatin1String("Bash: ")))
-        return summary.mid(6);
-    return summary;
+    return BashCommandLine::command(input, summary);
 }
 
 bool asksForBackground(const QString &input)

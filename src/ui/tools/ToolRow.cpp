@@ -2,7 +2,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
-#include "ui/subagents/SubagentRunText.h"
+#include "store/subagents/SubagentRunText.h"
 
 namespace halvery {
 

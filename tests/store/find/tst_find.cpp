@@ -390,8 +390,11 @@ private Q_SLOTS:
     void subagentStripShortcut()
     {
         SubagentPanelModel model;
-        const QList<SubagentStripRow> rows { { QStringLiteral("u1"), QStringLiteral("1"), QStringLiteral("t"),
-            false } };
+        SubagentStripRow row;
+        row.id = QStringLiteral("u1");
+        row.title = QStringLiteral("t");
+        row.state = SubagentState::done;
+        const SubagentStripContent rows(SubagentStripContent::Parts { .shown = { row } });
         QVERIFY(!model.pressShortcut(QStringLiteral("S"), {}));
         QVERIFY(!model.isStripFocused());
         QVERIFY(!model.pressShortcut(QStringLiteral("S"), rows));

@@ -273,7 +273,7 @@ void FindBarState::restoreFocus(FindFocusOrigin origin, AppStore *store)
         if (store && m_window && m_window->selectedID()) {
             const QString id = *m_window->selectedID();
             const SubagentStripContent content = SubagentStrip::content(*store, id, store->clock().nowMs());
-            if (m_window->subagents().focusStrip(id, content.rows))
+            if (m_window->subagents().focusStrip(id, content))
                 return;
         }
         [[fallthrough]];

@@ -2,29 +2,50 @@
 
 namespace halvery {
 
-bool SubagentPanelModel::focusStrip(const QString &sessionID, const QList<SubagentStripRow> &rows)
+namespace {
+
+// The first row of the strip: the first listed entry, else the first earlier
+// row or script, else the heading.
+QString firstRowID(const SubagentStripContent &content)
 {
-    if (rows.isEmpty())
-        return false;
+    if (!content.listed().isEmpty())
+        return content.listed().first().id();
+    if (!content.earlier().isEmpty())
+        return content.earlier().first().id;
+    if (!content.earlierScripts().isEmpty())
+        return content.earlierScripts().first().id();
+    return QStringLiteral("heading");
+}
+
+} // namespace
+
+bool SubagentPanelModel::focusStrip(const QString &sessionID, const SubagentStripContent &content)
+{
     setSessionID(sessionID);
+    if (content.isEmpty())
+        return false;
     setStripOpen(true);
-    const bool listed = m_focusedRowID && std::any_of(rows.begin(), rows.end(), [&](const SubagentStripRow &row) {
-        return row.id == *m_focusedRowID;
-    });
-    if (!listed)
-        setFocusedRowID(rows.first().id);
     setStripFocused(true);
+    const bool earlierOpen = content.listed().isEmpty();
+    const QStringList reachable = content.navigableIDs(
+        earlierOpen, [](const WorkflowGroup &, const WorkflowPhaseRow &phase) { return phase.isCurrent; },
+        [](const WorkflowGroup &group) { return group.state == WorkflowRunState::running; },
+        [&content](const QString &rowID) { return content.agentOpensByDefault(rowID); });
+    if (m_openRunID && reachable.contains(*m_openRunID))
+        setFocusedRowID(m_openRunID);
+    else
+        setFocusedRowID(firstRowID(content));
     return true;
 }
 
-bool SubagentPanelModel::pressShortcut(const QString &sessionID, const QList<SubagentStripRow> &rows)
+bool SubagentPanelModel::pressShortcut(const QString &sessionID, const SubagentStripContent &content)
 {
-    if (m_isStripOpen && m_isStripFocused && m_sessionID == sessionID && !rows.isEmpty()) {
+    if (m_isStripOpen && m_isStripFocused && m_sessionID == sessionID && !content.isEmpty()) {
         setStripOpen(false);
         setStripFocused(false);
         return true;
     }
-    focusStrip(sessionID, rows);
+    focusStrip(sessionID, content);
     return false;
 }
 

@@ -34,13 +34,13 @@ public:
     void setStripOpen(bool open) { assign(m_isStripOpen, open); }
 
     // Unfolds the strip for the session and gives it keyboard focus with a row
-    // selected (the focused row when it is still listed, else the first); false and
-    // nothing changed when there are no rows.
-    bool focusStrip(const QString &sessionID, const QList<SubagentStripRow> &rows);
+    // selected (the open run when the keyboard can reach it, else the first row);
+    // false and nothing but the session changed when the content is empty.
+    bool focusStrip(const QString &sessionID, const SubagentStripContent &content);
     // The strip shortcut: folds the list when it is unfolded and focused for this
-    // session and has rows, and then returns true; otherwise unfolds and focuses it
-    // (when it has rows) and returns false.
-    bool pressShortcut(const QString &sessionID, const QList<SubagentStripRow> &rows);
+    // session and has something to show, and then returns true; otherwise unfolds
+    // and focuses it (when it has something) and returns false.
+    bool pressShortcut(const QString &sessionID, const SubagentStripContent &content);
     // Opens the run panel of the session on one run.
     void open(const QString &runID, const QString &sessionID);
 

@@ -2,25 +2,25 @@
 
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
+#include "store/subagents/SubagentStripRows.h"
 
 namespace halvery {
 
-SubagentStripContent SubagentStrip::content(AppStore &store, const QString &sessionID, double now)
+SubagentStripContent SubagentStrip::content(AppStore &store, const QString &sessionID, double nowMs)
 {
-    Q_UNUSED(now);
-    SubagentStripContent out;
-    for (const ChatRowModel &row : store.state(sessionID).chatRows()) {
-        if (!row.isSubagentRun() || row.items.isEmpty())
-            continue;
-        const ChatItem &item = row.item();
-        SubagentStripRow r;
-        r.id = item.tool ? item.tool->useId : item.id;
-        r.itemID = item.id;
-        r.title = item.subagent && !item.subagent->description.isEmpty() ? item.subagent->description : item.text;
-        r.isRunning = item.subagent ? item.subagent->state == SubagentState::running : false;
-        out.rows.append(std::move(r));
+    Q_UNUSED(nowMs); // which runs are current follows the latest prompt, not the clock
+    SessionState &state = store.state(sessionID);
+    SubagentStripRows::Input input;
+    input.chat = state.runChat();
+    if (const std::optional<SessionInfo> &info = state.info()) {
+        input.sessionIsWorking = info->status == SessionStatus::working;
+        input.sessionIsLive = info->status != SessionStatus::ended && !info->asleep.value_or(false);
+        input.background = info->background.value_or(QList<BackgroundTask>());
+        input.sessionFolder = info->cwd;
+    } else {
+        input.sessionIsLive = false;
     }
-    return out;
+    return SubagentStripRows::rows(input);
 }
 
 } // namespace halvery

@@ -5,7 +5,7 @@
 #include "ui/chat/list/ChatFoldAllSignal.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/NoticeHeading.h"
-#include "ui/subagents/WorkflowRows.h"
+#include "store/subagents/WorkflowRows.h"
 
 namespace halvery::ChatDetailExpansion {
 

@@ -2,7 +2,7 @@
 
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/rows/NoticeHeading.h"
-#include "ui/subagents/SubagentRunText.h"
+#include "store/subagents/SubagentRunText.h"
 #include "ui/tools/ToolRow.h"
 #include "ui/tools/ToolRunRow.h"
 

@@ -1,0 +1,38 @@
+#include "store/routines/RoutineText.h"
+
+#include "store/session/SessionStats.h"
+
+namespace halvery::RoutineText {
+
+namespace {
+
+// "due now" or "next " and the time until the next run.
+QString nextText(double nextRunAt, double nowMs)
+{
+    const QString phrase = SessionStats::resetPhrase(nextRunAt, nowMs);
+    if (phrase == QLatin1String("now"))
+        return QStringLiteral("due now");
+    return QStringLiteral("next ") + phrase;
+}
+
+} // namespace
+
+std::optional<RoutineCaption> caption(const RoutineInfo &routine, double nowMs)
+{
+    if (!routine.enabled)
+        return RoutineCaption { QStringLiteral("Disabled"), false };
+    if (routine.lastRun && routine.lastRun->result == RoutineRunResult::error)
+        return RoutineCaption { QStringLiteral("Last run failed"), true };
+    if (!routine.nextRunAt)
+        return std::nullopt;
+    return RoutineCaption { nextText(*routine.nextRunAt, nowMs), false };
+}
+
+QString sheetSchedule(const RoutineInfo &routine, double nowMs)
+{
+    if (!routine.enabled || !routine.nextRunAt)
+        return routine.scheduleText;
+    return routine.scheduleText + QStringLiteral(", ") + nextText(*routine.nextRunAt, nowMs);
+}
+
+} // namespace halvery::RoutineText
