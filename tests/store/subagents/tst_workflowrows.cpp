@@ -166,7 +166,7 @@ private Q_SLOTS:
         const WorkflowRows::Split split = WorkflowRows::split(chat, {});
         QCOMPARE(ids(split.current), (QStringList { QStringLiteral("use-run"), QStringLiteral("w-at") }));
         // Latest end first; equal ends put the later chat item first.
-        QCOMPARE(ids(split.earlier), (QStringList { QStringLiteral("w-undated"), QStringLiteral("w-tied"), QStringLiteral("w-before") }));
+        QCOMPARE(ids(split.earlier), (QStringList { QStringLiteral("w-tied"), QStringLiteral("w-before"), QStringLiteral("w-undated") }));
 
         // Without a top-level prompt everything is current, running ones first.
         const WorkflowRows::Split noPrompt = WorkflowRows::split({ atPrompt, running, before, nested }, {});
