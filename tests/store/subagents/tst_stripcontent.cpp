@@ -26,7 +26,7 @@ QString casesDir()
 {
     if (qEnvironmentVariableIsSet("HALVERY_STRIP_CASES"))
         return qEnvironmentVariable("HALVERY_STRIP_CASES");
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("strip-cases"));
+    return QStringLiteral(HALVERY_STRIP_CASES_DIR);
 }
 
 // A fixture item with its shorthands spelled out: "use" (the call's id),
