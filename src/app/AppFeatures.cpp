@@ -1,5 +1,6 @@
 #include "app/AppFeatures.h"
 
+#include "app/AppViews.h"
 #include "app/AppWindows.h"
 #include "app/LaunchArguments.h"
 #include "app/MainWindow.h"
@@ -7,6 +8,7 @@
 #include "store/app/AppController.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "ui/board/list/BoardRegistry.h"
 #include "store/links/SessionLinks.h"
 #include "store/pairing/PairingLinkState.h"
 #include "store/prefs/AppPreferences.h"
@@ -81,6 +83,7 @@ AppFeatures::AppFeatures(
         },
         controller.windows(), controller.clock());
     m_links->openMainWindowIfClosed = [&windows] { windows.openMainWindowIfClosed(); };
+    appBoards().setSessionLinks(m_links.get());
     controller.sessionLinkOpener = [links = m_links.get()](const QString &id) { links->openExternally(id); };
 
     ShellViewFactories::shared().addServer = [](AppController &c, ShellState &, QWidget *parent) -> QWidget * {

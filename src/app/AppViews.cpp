@@ -3,6 +3,8 @@
 #include "store/app/AppController.h"
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
+#include "ui/board/list/BoardListPane.h"
+#include "ui/board/list/BoardRegistry.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/composer/ComposerPane.h"
 #include "ui/composer/ComposerSlotViews.h"
@@ -20,9 +22,20 @@
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarColumn.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QSettings>
 
 namespace halvery {
+
+BoardRegistry &appBoards()
+{
+    // Lives as long as the application object; session links are set by the app's features.
+    static QPointer<BoardRegistry> registry;
+    if (!registry)
+        registry = new BoardRegistry(QCoreApplication::instance());
+    return *registry;
+}
 
 void registerAppViews(ShellViewFactories &factories)
 {
@@ -54,6 +67,10 @@ void registerAppViews(ShellViewFactories &factories)
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
+    };
+    factories.boardPane = [](const SessionSlotContext &context) -> QWidget * {
+        return new BoardListPane(
+            context.store, context.shell, context.sessionID, appBoards(), context.controller.clock(), context.parent);
     };
     FindUnits::install();
     factories.findBar = [](const SessionSlotContext &context) -> QWidget * {

@@ -6,8 +6,11 @@
 
 namespace halvery {
 
+class BoardRegistry;
 struct ShellViewFactories;
 
 void registerAppViews(ShellViewFactories &factories);
+// The board objects every window's board panes share (made with the app's views).
+[[nodiscard]] BoardRegistry &appBoards();
 
 } // namespace halvery

@@ -18,6 +18,7 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "support/TestMain.h"
+#include "ui/board/list/BoardTableList.h"
 #include "support/TestNotificationService.h"
 #include "support/TestSessionServer.h"
 #include "ui/shell/RootView.h"
@@ -403,6 +404,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return f.store().state(id).isLoaded(); }, halvery::test::kEventuallyMs));
         QTest::qWait(50);
         render(QStringLiteral("session"));
+        // The session's board list is mounted in the board pane and shows the demo board.
+        auto *board = window->findChild<BoardTableList *>(QStringLiteral("board.scroll"));
+        QVERIFY(board);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !f.store().state(id).board() || !board->entries().isEmpty(); }, halvery::test::kEventuallyMs));
     }
 
     void demoSwitch()

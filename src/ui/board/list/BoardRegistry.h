@@ -6,8 +6,10 @@
 // pane; tests make their own. GUI thread only.
 
 #include "store/board/BoardSwipeHold.h"
+#include "store/links/SessionLinks.h"
 #include "ui/board/list/BoardFindLanding.h"
 #include "ui/board/list/BoardScrollMemory.h"
+#include "ui/board/list/BoardUnseenArrows.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -16,6 +18,7 @@
 namespace halvery {
 
 class BoardListCoordinator;
+class SessionLinkOpener;
 
 class BoardRegistry : public QObject
 {
@@ -32,6 +35,14 @@ public:
     [[nodiscard]] BoardScrollMemory &scrollMemory() { return m_scrollMemory; }
     [[nodiscard]] BoardSwipeHold &swipeHold() { return *m_swipeHold; }
     [[nodiscard]] BoardFindLanding &findLanding() { return *m_findLanding; }
+    // The session's unseen-update arrows, made on first use and kept.
+    [[nodiscard]] BoardUnseenArrows &arrows(const QString &sessionID);
+    // Scrolls the session's list to the nearest unseen row above (`up`) or
+    // below; false when there is none, or no live list.
+    bool jump(bool up, const QString &sessionID);
+    // The app's session-link opener, when it has one.
+    [[nodiscard]] SessionLinkOpener *sessionLinks() const { return m_sessionLinks; }
+    void setSessionLinks(SessionLinkOpener *opener) { m_sessionLinks = opener; }
 
 private:
     friend class BoardListCoordinator;
@@ -41,6 +52,8 @@ private:
     BoardScrollMemory m_scrollMemory;
     BoardSwipeHold *m_swipeHold = nullptr;
     BoardFindLanding *m_findLanding = nullptr;
+    QHash<QString, BoardUnseenArrows *> m_arrows;
+    QPointer<SessionLinkOpener> m_sessionLinks;
 };
 
 } // namespace halvery

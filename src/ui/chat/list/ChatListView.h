@@ -20,7 +20,7 @@
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatScrollChain.h"
-#include "ui/chat/list/RowHeightTree.h"
+#include "ui/kit/list/RowHeightTree.h"
 #include "ui/markdown/TextSelection.h"
 
 #include <QtCore/QPointer>

@@ -4,7 +4,7 @@
 #include "support/TestMain.h"
 #include "ui/chat/ChatColumn.h"
 #include "ui/chat/TurnCostCaption.h"
-#include "ui/chat/list/RowHeightTree.h"
+#include "ui/kit/list/RowHeightTree.h"
 #include "ui/markdown/TextSelection.h"
 
 #include <QtCore/QDateTime>

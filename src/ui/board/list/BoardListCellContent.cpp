@@ -1,0 +1,341 @@
+#include "ui/board/list/BoardListCellContent.h"
+
+#include "store/board/BoardRows.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
+#include "ui/board/BoardColumns.h"
+#include "ui/board/BoardFocusRing.h"
+#include "ui/board/BoardLinkTargets.h"
+#include "ui/board/ChangedFilesView.h"
+#include "ui/markdown/BareLinks.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+
+namespace halvery {
+
+struct BoardListCellContent::Element
+{
+    QString text;
+    QFont font;
+    std::optional<qint64> line;
+    bool isChanged = false;
+    bool isCode = false;
+    std::optional<BoardFocusTarget> target;
+    double indent = 0;
+    QTextLayout layout;
+    QRectF rect; // in row coordinates
+    struct Link
+    {
+        int start = 0;
+        int length = 0;
+        QUrl url;
+    };
+    QList<Link> links;
+};
+
+namespace {
+
+QString todoMark(TodoState state)
+{
+    switch (state) {
+    case TodoState::done:
+        return QStringLiteral("☑ ");
+    case TodoState::progress:
+        return QStringLiteral("◐ ");
+    default:
+        return QStringLiteral("☐ ");
+    }
+}
+
+QString resultText(const ExtraResult &result)
+{
+    return result.text ? *result.text : QString();
+}
+
+} // namespace
+
+BoardListCellContent::BoardListCellContent() = default;
+BoardListCellContent::~BoardListCellContent() = default;
+
+QRectF BoardListCellContent::column(double width, const BoardCellEnvironment &environment)
+{
+    if (environment.isAlone()) {
+        const double s = BoardTypography::aloneBodySize(environment.boardTypography.typography);
+        const double columnWidth = std::min(s * (390.0 / 7.0) + 32, width);
+        const double x = (width - columnWidth) / 2;
+        return QRectF(x + kAloneInset, 0, std::max(0.0, columnWidth - 2 * kAloneInset), 0);
+    }
+    return QRectF(kSidePadding, 0, std::max(0.0, width - 2 * kSidePadding), 0);
+}
+
+bool BoardListCellContent::configure(const BoardListEntry &entry, const BoardCellEnvironment &environment)
+{
+    if (m_entry && *m_entry == entry && m_environment == environment)
+        return true;
+    m_entry = entry;
+    m_environment = environment;
+    m_width = -1;
+    build();
+    return false;
+}
+
+void BoardListCellContent::reset()
+{
+    m_entry.reset();
+    m_elements.clear();
+    m_files.reset();
+    m_anchors.clear();
+    m_frames.clear();
+    m_width = -1;
+    m_height = 0;
+}
+
+void BoardListCellContent::addText(const QString &text, const QFont &font, std::optional<qint64> line, bool changed,
+    std::optional<BoardFocusTarget> target, double indent, bool isCode)
+{
+    auto element = std::make_unique<Element>();
+    element->text = text;
+    element->font = font;
+    element->line = line;
+    element->isChanged = changed;
+    element->isCode = isCode;
+    element->target = std::move(target);
+    element->indent = indent;
+    for (const BareLinks::Link &link : BareLinks::detect(text))
+        element->links.append({ link.start, link.length, link.url });
+    for (const BoardLinkTargets::Found &path : BoardLinkTargets::barePaths(text))
+        element->links.append({ path.start, path.length, path.url });
+    m_elements.push_back(std::move(element));
+}
+
+void BoardListCellContent::build()
+{
+    m_elements.clear();
+    m_files.reset();
+    if (!m_entry)
+        return;
+    const BoardCellEnvironment &env = m_environment;
+    const double body = env.bodySize();
+    const QFont bodyFont = env.typography.font(body, std::nullopt, AppTypography::boardFontDesign);
+    const QFont titleFont = env.typography.font(body, FontWeight::semibold, AppTypography::boardFontDesign);
+    const QFont codeFont = env.typography.font(body * 0.9, std::nullopt, FontDesign::monospaced);
+    const QSet<qint64> &changed = env.draw.changedLines;
+    const auto isChangedLine = [&](qint64 line) { return changed.contains(line); };
+
+    std::visit(
+        [&](const auto &e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, BoardListTldr> || std::is_same_v<T, BoardListTidy>) {
+                addText(e.result.title, titleFont, std::nullopt, false, std::nullopt);
+                if (!resultText(e.result).isEmpty())
+                    addText(resultText(e.result), bodyFont, std::nullopt, false, std::nullopt);
+            } else if constexpr (std::is_same_v<T, BoardListExtrasStrip>) {
+                for (const BoardExtraStripRow &row : BoardExtrasStrip::rows(e.extras, e.topThreads))
+                    addText(row.detail.isEmpty() ? row.title : row.title + QStringLiteral(" — ") + row.detail, bodyFont,
+                        std::nullopt, false, std::nullopt);
+            } else if constexpr (std::is_same_v<T, BoardListTodos>) {
+                for (const TodoItem &todo : e.todos)
+                    addText(todoMark(todo.state) + todo.text, bodyFont, todo.line, isChangedLine(todo.line),
+                        BoardFocusTarget::todo(todo.line));
+            } else if constexpr (std::is_same_v<T, BoardListThreads>) {
+                for (const BoardThread &thread : e.threads)
+                    addText(thread.title, bodyFont, std::nullopt, false, std::nullopt);
+            } else if constexpr (std::is_same_v<T, BoardListBlock>) {
+                const auto addRows = [&](const QList<ListRun> &runs, double indent) {
+                    for (const BoardRow &row : boardRows(runs, changed, 0)) {
+                        const double depth = indent + double(row.depth) * 16;
+                        const qint64 line = row.lines().lower;
+                        if (const auto *p = row.as<BoardRow::Paragraph>()) {
+                            addText(p->text, bodyFont, line, row.isChanged, std::nullopt, depth);
+                        } else if (const auto *item = row.as<BoardRow::Item>()) {
+                            const bool pick = isPickable(*item) && item->answer;
+                            const auto target = pick ? (item->isCheck ? BoardFocusTarget::check(*item->answer)
+                                                                      : BoardFocusTarget::pick(*item->answer))
+                                                     : BoardFocusTarget::item(item->line);
+                            const QString marker = pick ? (item->isCheck ? QStringLiteral("☐ ") : QStringLiteral("○ "))
+                                                        : QStringLiteral("• ");
+                            addText(marker + item->text, bodyFont, line, row.isChanged, target, depth);
+                        } else if (const auto *title = row.as<BoardRow::PickTitle>()) {
+                            addText(title->title, titleFont, line, row.isChanged, std::nullopt, depth);
+                        } else if (const auto *nested = row.as<BoardRow::NestedSection>()) {
+                            addText(nested->title, titleFont, line, row.isChanged, BoardFocusTarget::section(nested->title),
+                                depth);
+                        } else if (const auto *copy = row.as<BoardRow::Copy>()) {
+                            addText(copy->text, codeFont, line, row.isChanged, BoardFocusTarget::copyBox(copy->line), depth,
+                                true);
+                        } else if (const auto *run = row.as<BoardRow::Run>()) {
+                            addText(QStringLiteral("$ ") + run->command, codeFont, line, row.isChanged,
+                                BoardFocusTarget::run(run->line), depth, true);
+                        } else if (const auto *m = row.as<BoardRow::Media>()) {
+                            addText(m->caption.isEmpty() ? m->path : m->caption, bodyFont, line, row.isChanged,
+                                BoardFocusTarget::media(m->line), depth);
+                        }
+                    }
+                };
+                for (const SegmentView &segment : e.block.segments) {
+                    if (const auto *markdown = std::get_if<SegmentMarkdown>(&segment.value)) {
+                        addRows(markdown->runs, 0);
+                    } else if (const auto *section = std::get_if<SegmentSection>(&segment.value)) {
+                        addText(section->title, titleFont, section->line, isChangedLine(section->line),
+                            BoardFocusTarget::section(section->title));
+                        addRows(section->runs, 0);
+                    } else if (const auto *run = std::get_if<SegmentRun>(&segment.value)) {
+                        addText(QStringLiteral("$ ") + run->command, codeFont, run->line, isChangedLine(run->line),
+                            BoardFocusTarget::run(run->line), 0, true);
+                    } else if (const auto *media = std::get_if<SegmentMedia>(&segment.value)) {
+                        addText(media->caption.isEmpty() ? media->path : media->caption, bodyFont, media->line,
+                            isChangedLine(media->line), BoardFocusTarget::media(media->line));
+                    } else if (const auto *copy = std::get_if<SegmentCopy>(&segment.value)) {
+                        addText(copy->text, codeFont, copy->line, isChangedLine(copy->line),
+                            BoardFocusTarget::copyBox(copy->line), 0, true);
+                    }
+                }
+                for (const BoardThread &thread : e.threads)
+                    addText(QStringLiteral("↳ ") + thread.title, bodyFont, std::nullopt, false, std::nullopt, 16);
+            } else if constexpr (std::is_same_v<T, BoardListFiles>) {
+                m_files = std::make_unique<ChangedFilesView>();
+                m_files->setFiles(env.sessionID, e.changed, e.earlier);
+                m_files->setEditorAccess({ true, env.draw.isReadOnly });
+                m_files->setAppearance(env.typography, env.isDark, env.accent);
+            }
+        },
+        m_entry->value);
+}
+
+double BoardListCellContent::layOut(double width)
+{
+    if (m_width == width)
+        return m_height;
+    m_width = width;
+    m_anchors.clear();
+    m_frames.clear();
+    QRectF column = BoardListCellContent::column(width, m_environment);
+    double y = kVerticalPadding;
+    bool first = true;
+    for (const std::unique_ptr<Element> &element : m_elements) {
+        if (!first)
+            y += element->isCode ? 4 : kElementSpacing * 0.5;
+        first = false;
+        QTextLayout &layout = element->layout;
+        layout.setText(element->text);
+        layout.setFont(element->font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const double textWidth = std::max(1.0, column.width() - element->indent);
+        double h = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(textWidth);
+            line.setPosition(QPointF(0, h));
+            h += line.height();
+        }
+        layout.endLayout();
+        element->rect = QRectF(column.left() + element->indent, y, textWidth, std::max(h, 1.0));
+        if (element->line) {
+            const QString key = m_entry->as<BoardListTodos>() ? QStringLiteral("find-b:todo:%1").arg(*element->line)
+                                                             : QStringLiteral("find-b:l:%1").arg(*element->line);
+            if (!m_anchors.contains(key))
+                m_anchors.insert(key, y);
+        }
+        y += element->rect.height();
+    }
+    if (m_files) {
+        m_files->origin = QPointF(column.left(), y);
+        const double h = m_files->layOut(column.width());
+        m_filesRect = QRectF(column.left(), y, column.width(), h);
+        y += h;
+    }
+    y += kVerticalPadding;
+    m_content = QRectF(column.left(), kVerticalPadding, column.width(), std::max(0.0, y - 2 * kVerticalPadding));
+    if (m_entry->as<BoardListTldr>())
+        m_frames.insert(QStringLiteral("boardTldr"), m_content);
+    if (const auto *block = m_entry->as<BoardListBlock>(); block && block->index == 0)
+        m_frames.insert(QStringLiteral("boardFirstBlock"), m_content);
+    m_height = std::ceil(y);
+    return m_height;
+}
+
+void BoardListCellContent::paint(QPainter &painter) const
+{
+    if (!m_entry)
+        return;
+    const bool dark = m_environment.isDark;
+    const QColor text = AppPalette::color(PaletteColor::boardInk, dark);
+    const auto *block = m_entry->as<BoardListBlock>();
+    if (block && block->hasDivider) {
+        painter.setPen(QPen(AppPalette::system(SystemColor::separator, dark), 1));
+        painter.drawLine(QPointF(m_content.left(), 0.5), QPointF(m_content.right(), 0.5));
+    }
+    const QColor tint = m_environment.accent.isValid() ? m_environment.accent : AppPalette::color(PaletteColor::accentBlue, dark);
+    const SessionState *state = m_environment.state;
+    for (const std::unique_ptr<Element> &element : m_elements) {
+        if (element->isChanged)
+            paintChangedRegion(painter, element->rect, dark);
+        if (element->isCode) {
+            painter.fillRect(element->rect.adjusted(-4, -2, 4, 2), AppPalette::color(PaletteColor::codeFill, dark));
+        }
+        QList<QTextLayout::FormatRange> formats;
+        for (const Element::Link &link : element->links) {
+            QTextCharFormat format;
+            format.setForeground(tint);
+            format.setFontUnderline(true);
+            formats.append({ link.start, link.length, format });
+        }
+        for (const FindTextMatch &match : m_environment.findHighlight.textMatches(element->text, rowID())) {
+            QTextCharFormat format;
+            format.setBackground(QColor(255, 214, 10, match.isCurrent ? 200 : 90));
+            formats.append({ match.location, match.length, format });
+        }
+        painter.setPen(text);
+        element->layout.draw(&painter, element->rect.topLeft(), formats);
+        if (state)
+            BoardFocusRing::paint(
+                painter, element->rect.adjusted(-4, -2, 4, 2), tint, m_environment.boardKeys, element->target, *state);
+    }
+    if (m_files)
+        m_files->paint(painter);
+    if (block && state)
+        BoardFocusRing::paint(painter, m_content.adjusted(-6, -3, 6, 3), tint, m_environment.boardKeys,
+            BoardFocusTarget::block(block->index), *state);
+}
+
+BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
+{
+    Hit hit;
+    for (const std::unique_ptr<Element> &element : m_elements) {
+        if (!element->rect.contains(point) || element->links.isEmpty())
+            continue;
+        const QPointF local = point - element->rect.topLeft();
+        for (int i = 0; i < element->layout.lineCount(); ++i) {
+            const QTextLine line = element->layout.lineAt(i);
+            if (local.y() < line.y() || local.y() >= line.y() + line.height())
+                continue;
+            if (local.x() > line.naturalTextWidth())
+                break;
+            const int at = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
+            for (const Element::Link &link : element->links) {
+                if (at >= link.start && at < link.start + link.length) {
+                    hit.link = link.url;
+                    hit.help = link.url.isLocalFile() ? link.url.toLocalFile() : link.url.toDisplayString();
+                    hit.cursor = Qt::PointingHandCursor;
+                    return hit;
+                }
+            }
+        }
+    }
+    return hit;
+}
+
+QStringList BoardListCellContent::shownTexts() const
+{
+    QStringList out;
+    for (const std::unique_ptr<Element> &element : m_elements)
+        out.append(element->text);
+    if (m_files)
+        out.append(m_files->shownTexts());
+    return out;
+}
+
+} // namespace halvery

@@ -1,0 +1,178 @@
+#include "ui/board/list/BoardListPane.h"
+
+#include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
+#include "store/shell/window/FindBarState.h"
+#include "ui/board/list/BoardListCoordinator.h"
+#include "ui/board/list/BoardRegistry.h"
+#include "ui/board/list/BoardTableList.h"
+#include "ui/kit/SmallViews.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+BoardListPane::BoardListPane(
+    AppStore &store, ShellState &shell, QString sessionID, BoardRegistry &registry, Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_shell(shell)
+    , m_id(std::move(sessionID))
+    , m_registry(&registry)
+{
+    setObjectName(QStringLiteral("board.list"));
+    m_coordinator = &registry.coordinator(m_id, this);
+    m_list = new BoardTableList(m_id, m_coordinator, this, clock);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+
+    m_up = new JumpArrowButton(JumpArrowButton::Direction::up, QStringLiteral("Jump to the update above"),
+        QStringLiteral("Jump to the update above"), this);
+    m_up->setObjectName(QStringLiteral("boardUnseenArrowUp"));
+    m_down = new JumpArrowButton(JumpArrowButton::Direction::down, QStringLiteral("Jump to the update below"),
+        QStringLiteral("Jump to the update below"), this);
+    m_down->setObjectName(QStringLiteral("boardUnseenArrowDown"));
+    connect(m_up, &QAbstractButton::clicked, this, [this] {
+        if (m_registry)
+            m_registry->jump(true, m_id);
+    });
+    connect(m_down, &QAbstractButton::clicked, this, [this] {
+        if (m_registry)
+            m_registry->jump(false, m_id);
+    });
+
+    BoardUnseenArrows &arrows = registry.arrows(m_id);
+    QPointer<AppStore> store_(&store);
+    const QString id = m_id;
+    arrows.onLinesSeen = [store_, id](const QList<qint64> &lines) {
+        if (store_)
+            store_->boardLinesSeen(id, lines);
+    };
+    connect(&arrows, &BoardUnseenArrows::changed, this, &BoardListPane::placeArrows);
+    QPointer<BoardListPane> guard(this);
+    m_coordinator->onViewportChanged = [guard](const ChatScroll::Geometry &) {
+        if (guard)
+            guard->updateArrows();
+    };
+
+    connect(&state(), &SessionState::changed, this, [this](SessionState::Field field) {
+        if (field == SessionState::Field::board || field == SessionState::Field::collapsedSectionTitles)
+            boardChanged();
+    });
+    connect(&m_store, &AppStore::changed, this, [this](AppStore::Field field) {
+        if (field == AppStore::Field::isReadOnly)
+            applyEnvironment();
+    });
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardListPane::applyEnvironment);
+    connect(&m_shell.find(), &FindBarState::changed, this, &BoardListPane::applyEnvironment);
+    connect(&m_shell, &ShellState::changed, this, &BoardListPane::applyEnvironment);
+    connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_list->viewport(), [this] {
+        m_list->viewport()->update();
+    });
+
+    applyEnvironment();
+    m_coordinator->attach(m_list);
+    boardChanged();
+    placeArrows();
+}
+
+BoardListPane::~BoardListPane()
+{
+    if (m_coordinator)
+        m_coordinator->onViewportChanged = nullptr;
+    m_list->detach();
+}
+
+SessionState &BoardListPane::state() const
+{
+    return m_store.state(m_id);
+}
+
+void BoardListPane::applyEnvironment()
+{
+    const AppLook *look = &AppLook::current();
+    SessionState &st = state();
+    BoardCellEnvironment env;
+    env.store = &m_store;
+    env.shell = &m_shell;
+    env.state = &st;
+    env.sessionID = m_id;
+    env.boardKeys = &m_shell.boardKeys();
+    env.sessionLinks = m_registry ? m_registry->sessionLinks() : nullptr;
+    if (look) {
+        env.typography = look->typography();
+        env.isDark = look->isDark();
+        env.accent = look->accent();
+        env.animationsEnabled = look->animationsEnabled();
+    }
+    env.singlePaneLayout = m_shell.shownPaneMode() != PaneMode::both;
+    env.boardTypography = BoardTypography::inPane(env.typography, env.isAlone());
+    if (const std::optional<BoardView> &board = st.board()) {
+        env.draw.id = m_id;
+        env.draw.updatedAt = board->updatedAt;
+        env.draw.boardLines = board->text.split(QLatin1Char('\n'));
+        env.draw.changedLines = QSet<qint64>(board->changedLines.cbegin(), board->changedLines.cend());
+    }
+    env.draw.isReadOnly = m_store.isReadOnly();
+    const FindBarState &find = m_shell.find();
+    if (find.isShown() && find.paneInUse() == FindPane::board) {
+        env.findHighlight.query = find.query();
+        env.findHighlight.current = find.current();
+    }
+    m_list->configure(env, kTopInset);
+}
+
+void BoardListPane::boardChanged()
+{
+    SessionState &st = state();
+    applyEnvironment();
+    m_coordinator->update(st.board() ? BoardListEntries::build(*st.board()) : QList<BoardListEntry> {});
+    // Keyboard focus follows its element; the list shows it.
+    BoardKeyboardFocus &keys = m_shell.boardKeys();
+    keys.reconcile(st);
+    if (keys.isFocused(st) && keys.focusedTarget()) {
+        const QList<BoardListEntry> &entries = m_coordinator->entries();
+        if (const auto index = boardEntryIndex(*keys.focusedTarget(), entries, st.collapsedSectionTitles()))
+            m_coordinator->scrollToEntry(entries.at(*index).id());
+    }
+    updateArrows();
+}
+
+void BoardListPane::updateArrows()
+{
+    if (!m_registry)
+        return;
+    QPointer<BoardListCoordinator> coordinator = m_coordinator;
+    QPointer<BoardTableList> list = m_list;
+    m_registry->arrows(m_id).update(
+        state().board(), m_list->geometry(),
+        [list](const QString &rowID) { return list ? list->frame(rowID) : std::nullopt; },
+        [coordinator](qint64 block) { return coordinator ? coordinator->rowID(block) : std::nullopt; });
+}
+
+void BoardListPane::placeArrows()
+{
+    if (!m_registry)
+        return;
+    const BoardUnseenArrows &arrows = m_registry->arrows(m_id);
+    const int x = width() - JumpArrowButton::kSize - kArrowMargin;
+    m_up->setGeometry(x, int(kTopInset) + kArrowMargin, JumpArrowButton::kSize, JumpArrowButton::kSize);
+    m_down->setGeometry(
+        x, height() - JumpArrowButton::kSize - kArrowMargin, JumpArrowButton::kSize, JumpArrowButton::kSize);
+    m_up->setVisible(arrows.aboveRowID().has_value());
+    m_down->setVisible(arrows.belowRowID().has_value());
+    m_up->raise();
+    m_down->raise();
+}
+
+void BoardListPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeArrows();
+}
+
+} // namespace halvery

@@ -1,0 +1,60 @@
+#pragma once
+
+// The board list of one session as the session screen mounts it: the table
+// list fed by the session's coordinator from the board's list entries, the
+// cell environment from the window and the look, keyboard focus followed
+// through board updates, and the unseen-update arrows over the list's
+// trailing edge (clicks reach the list wherever no arrow shows).
+
+#include "ui/board/list/BoardListCoordinator.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+namespace halvery {
+
+class AppStore;
+class BoardRegistry;
+class BoardTableList;
+class Clock;
+class JumpArrowButton;
+class SessionState;
+class ShellState;
+
+class BoardListPane : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double kTopInset = 10;
+    static constexpr int kArrowMargin = 8;
+
+    BoardListPane(AppStore &store, ShellState &shell, QString sessionID, BoardRegistry &registry, Clock &clock,
+        QWidget *parent = nullptr);
+    ~BoardListPane() override;
+
+    [[nodiscard]] BoardTableList *list() const { return m_list; }
+    [[nodiscard]] BoardListCoordinator &coordinator() const { return *m_coordinator; }
+    [[nodiscard]] JumpArrowButton *arrowUp() const { return m_up; }
+    [[nodiscard]] JumpArrowButton *arrowDown() const { return m_down; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    [[nodiscard]] SessionState &state() const;
+    void applyEnvironment();
+    void boardChanged();
+    void updateArrows();
+    void placeArrows();
+
+    AppStore &m_store;
+    ShellState &m_shell;
+    QString m_id;
+    QPointer<BoardRegistry> m_registry;
+    QPointer<BoardListCoordinator> m_coordinator;
+    BoardTableList *m_list = nullptr;
+    JumpArrowButton *m_up = nullptr;
+    JumpArrowButton *m_down = nullptr;
+};
+
+} // namespace halvery

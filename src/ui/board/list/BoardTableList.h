@@ -1,0 +1,128 @@
+#pragma once
+
+// The board list of one session: a painted list on the shared row core that
+// shows the coordinator's entries. Rows are 44 points high until the first
+// configure(); then a row's height is its measured height from the cache at
+// this width, typography and layout mode, else an estimate at the board body
+// size (noted in the cache). Cells exist for the rows in view plus a screen
+// of overscan; each is measured after layout, its height rounded up and
+// stored under the width it was measured at, and rows whose table height is
+// off by more than half a point reach the coordinator in one batch per turn.
+// Scroll targets are applied again on the next 4 layout passes unless the
+// user scrolls. No selection.
+
+#include "ui/board/list/BoardCellEnvironment.h"
+#include "ui/board/list/BoardListCoordinator.h"
+#include "ui/board/list/BoardListPlatformList.h"
+#include "ui/board/list/BoardRowHeightKey.h"
+#include "ui/kit/list/VirtualRowList.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace halvery {
+
+class BoardListCellContent;
+class BoardRowHeightCache;
+
+class BoardTableList final : public VirtualRowList, public BoardListPlatformList, public BoardListFindAnchors
+{
+    Q_OBJECT
+public:
+    static constexpr double kDefaultRowHeight = 44;
+    static constexpr double kBottomInset = 10;
+    static constexpr int kSettlingPasses = 4;
+
+    BoardTableList(QString sessionID, BoardListCoordinator *coordinator, QWidget *parent = nullptr,
+        Clock &clock = Clock::system(), BoardRowHeightCache *cache = nullptr);
+    ~BoardTableList() override;
+
+    [[nodiscard]] const QString &sessionID() const { return m_sessionID; }
+    void configure(const BoardCellEnvironment &environment, double topInset);
+    [[nodiscard]] const std::optional<BoardCellEnvironment> &environment() const { return m_environment; }
+    // Leaves the coordinator and cancels the deferred work.
+    void detach();
+    // Whether the session's board shows its delete controls (a layout mode of the heights).
+    void setEditing(bool editing);
+
+    // BoardListPlatformList
+    void apply(const QList<BoardListEntry> &entries, const ChatListDiff &diff) override;
+    void scroll(const BoardListScrollTarget &target) override;
+    [[nodiscard]] std::optional<ChatVisibleRow> frame(const QString &rowID) const override;
+    [[nodiscard]] ChatScroll::Geometry geometry() const override;
+    [[nodiscard]] QList<ChatVisibleRow> visibleRows() const override;
+    [[nodiscard]] QSet<QString> liveRowIDs() const override;
+    void heightsChanged(const QStringList &rowIDs) override;
+    // BoardListFindAnchors
+    [[nodiscard]] std::optional<double> findAnchorOffset(const QString &rowID, const QString &anchor) const override;
+    [[nodiscard]] std::optional<qsizetype> rowIndex(const QString &rowID) const override;
+    [[nodiscard]] std::optional<ChatVisibleRow> frame(qsizetype index) const override;
+
+    [[nodiscard]] const QList<BoardListEntry> &entries() const { return m_entries; }
+    [[nodiscard]] BoardListCellContent *cell(const QString &rowID) const;
+    [[nodiscard]] int pooledCellCount() const { return int(m_pool.size()); }
+    // Where a row lies in the viewport.
+    [[nodiscard]] QRectF rowRect(const QString &rowID) const;
+    // The measured height of a row at this width as the cache keys it (for tests).
+    [[nodiscard]] double heightOf(const QString &rowID) const;
+    // Geometry reports sent to the coordinator so far.
+    [[nodiscard]] int geometryReports() const { return m_geometryReports; }
+    // Rows measured off their table height, waiting for the next flush.
+    [[nodiscard]] const QStringList &pendingHeightIDs() const { return m_pendingHeightIDs; }
+
+    // A cell measured its row: stores the height and notes it when it is off.
+    void cellMeasured(const QString &rowID, const BoardListEntry &entry, double width, double height);
+    // Configures the cells again (the prepared ones too when `reconfigurePrepared`).
+    void refreshVisibleCells(bool reconfigurePrepared);
+    // Lays out the cells in view and settles their heights now.
+    void layoutCells();
+
+Q_SIGNALS:
+    // A link in a row was clicked; the pane routes it.
+    void linkActivated(const QUrl &url);
+
+protected:
+    void layoutPass() override;
+    void geometryReported() override;
+    void userScrollingChanged(bool scrolling) override;
+    void flushMeasured() override;
+    void paintRow(QPainter &painter, int row, const QRectF &rect) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    [[nodiscard]] int rowOf(const QString &id) const { return m_indexByID.value(id, -1); }
+    [[nodiscard]] double tableWidth() const { return containerWidth(); }
+    [[nodiscard]] double computeHeight(int row) const;
+    [[nodiscard]] BoardRowHeightKey heightKey(const BoardListEntry &entry, double width) const;
+    void resetAllHeights();
+    void applySettlingScroll();
+    void applyScroll(const BoardListScrollTarget &target);
+    BoardListCellContent *cellForRow(int row);
+    void releaseCellsOutside(int first, int last);
+    void cellReportedAnchors(const QString &rowID, const QHash<QString, double> &anchors);
+    [[nodiscard]] bool reportsToCoordinator() const { return m_coordinator && m_coordinator->list() == this; }
+
+    QString m_sessionID;
+    QPointer<BoardListCoordinator> m_coordinator;
+    BoardRowHeightCache &m_cache;
+    std::optional<BoardCellEnvironment> m_environment;
+    bool m_isEditing = false;
+    QList<BoardListEntry> m_entries;
+    QHash<QString, int> m_indexByID;
+    QHash<QString, QHash<QString, double>> m_findAnchors;
+    QStringList m_pendingHeightIDs;
+    double m_lastWidth = -1;
+    std::optional<BoardListScrollTarget> m_settlingScroll;
+    int m_settlingPasses = 0;
+    bool m_isLayingCells = false;
+    int m_geometryReports = 0;
+    std::unordered_map<QString, std::unique_ptr<BoardListCellContent>> m_live;
+    std::vector<std::unique_ptr<BoardListCellContent>> m_pool;
+};
+
+} // namespace halvery

@@ -1,0 +1,422 @@
+#include "BoardListSamples.h"
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/session/SessionState.h"
+#include "store/shell/PaneModeMemory.h"
+#include "store/shell/ShellState.h"
+#include "support/TestMain.h"
+#include "ui/board/list/BoardListCellContent.h"
+#include "ui/board/list/BoardListPane.h"
+#include "ui/board/list/BoardRegistry.h"
+#include "ui/board/list/BoardRowHeightCache.h"
+#include "ui/board/list/BoardTableList.h"
+#include "ui/kit/SmallViews.h"
+#include "ui/theme/AppLook.h"
+#include "platform/DesktopColorScheme.h"
+#include "store/prefs/AppearancePreferences.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+BoardCellEnvironment environment(AppStore *store = nullptr)
+{
+    BoardCellEnvironment env;
+    env.store = store;
+    env.sessionID = QStringLiteral("s");
+    env.typography.baseSize = 0;
+    return env;
+}
+
+QList<BoardListEntry> manyBlocks(int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(QStringLiteral("Block %1: a line of board text that is long enough to wrap once or twice in a narrow "
+                                    "list, with more words after it.")
+                .arg(i));
+    return blocks(texts);
+}
+
+// A list on its own coordinator, shown at a size.
+struct ListFixture
+{
+    VirtualClock clock;
+    BoardRegistry registry;
+    BoardRowHeightCache cache;
+    BoardListCoordinator coordinator { QStringLiteral("s"), registry };
+    BoardTableList list { QStringLiteral("s"), &coordinator, nullptr, clock, &cache };
+
+    explicit ListFixture(QSize size = QSize(600, 400), std::optional<BoardCellEnvironment> env = environment())
+    {
+        list.resize(size);
+        list.show();
+        if (env)
+            list.configure(*env, 10);
+        coordinator.attach(&list);
+    }
+    void wheel(int dy)
+    {
+        QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(0, dy), QPoint(0, dy), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &event);
+    }
+};
+
+struct PaneFixture : StoreFixture
+{
+    VirtualClock paneClock;
+    PaneModeMemory memory;
+    ShellState shell { &memory, ShellState::kTitleSearchDebounceMs, &paneClock };
+    BoardRegistry registry;
+
+    PaneFixture()
+    {
+        store->start();
+        goOnline();
+        source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo(QStringLiteral("s")) } } });
+        drain();
+    }
+};
+
+// A fixture board: tl;dr, todos, a changed block, more blocks, changed files.
+BoardView fixtureBoard(int blockCount = 6, int edit = 0)
+{
+    QStringList lines { QStringLiteral("Status: building"), QStringLiteral("- [x] Read the issue"),
+        QStringLiteral("- [ ] Write the list") };
+    BoardView b;
+    b.progress = QStringLiteral("building");
+    b.todos = { TodoItem { QStringLiteral("Read the issue"), TodoState::done, 1 },
+        TodoItem { QStringLiteral("Write the list"), TodoState::progress, 2 } };
+    for (int i = 0; i < blockCount; ++i) {
+        const qint64 line = lines.size();
+        const QString text = QStringLiteral("Step %1: the board list keeps its rows and its place while the session "
+                                             "writes; see /work/src/step%1.cpp for the details.")
+                                 .arg(i)
+            + (i == 1 && edit > 0 ? QStringLiteral(" Edited %1.").arg(edit) : QString());
+        lines << text << QString();
+        b.blocks.append(paragraphBlock(text, line));
+    }
+    b.text = lines.join(QLatin1Char('\n'));
+    b.changedLines = { 5, qint64(lines.size() - 2) };
+    BoardExtras extras;
+    ExtraResult tldr;
+    tldr.title = QStringLiteral("tl;dr");
+    tldr.text = QStringLiteral("The session is building the board list: rows, heights and arrows.");
+    tldr.state = ExtraRunState::done;
+    extras.tldr = tldr;
+    b.extras = extras;
+    b.changedFiles = { ChangedFileView { QStringLiteral("/work/src/ui/board/list/BoardTableList.cpp"), 12, 3,
+        { { QStringLiteral(" context"), QStringLiteral("-old line"), QStringLiteral("+new line") } } } };
+    return b;
+}
+
+bool hasContent(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(BoardCellEnvironment)
+
+class BoardTableListTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsAre44UntilConfigured()
+    {
+        ListFixture f(QSize(600, 400), std::nullopt);
+        f.coordinator.update(manyBlocks(3));
+        QCOMPARE(f.list.heightOf(QStringLiteral("block-1")), BoardTableList::kDefaultRowHeight);
+        f.list.configure(environment(), 10);
+        QVERIFY(f.list.heightOf(QStringLiteral("block-1")) != BoardTableList::kDefaultRowHeight);
+        // The first row sits right under the top inset.
+        QCOMPARE(f.list.rowRect(QStringLiteral("block-0")).top(), 10.0);
+    }
+
+    // Wheel events 0.1 s apart are one scroll, ending 0.2 s after the last.
+    void wheelScrollingEnds200msAfterTheLastEvent()
+    {
+        ListFixture f;
+        f.coordinator.update(manyBlocks(40));
+        QSignalSpy scrolling(&f.coordinator, &BoardListCoordinator::userScrollingChanged);
+        f.wheel(-120);
+        f.clock.advance(100);
+        f.wheel(-120);
+        f.clock.advance(100);
+        f.wheel(-120);
+        QCOMPARE(scrolling.count(), 1);
+        f.clock.advance(199);
+        QCOMPARE(scrolling.count(), 1);
+        f.clock.advance(1);
+        QCOMPARE(scrolling.count(), 2);
+        QCOMPARE(scrolling.last().first().toBool(), false);
+        QVERIFY(f.list.offset() > 0);
+    }
+
+    void anUpdateDuringADragWaitsForTheRelease()
+    {
+        ListFixture f;
+        f.coordinator.update(manyBlocks(40));
+        f.list.verticalScrollBar()->setSliderDown(true);
+        f.coordinator.update(manyBlocks(41));
+        QCOMPARE(f.list.entries().size(), 40);
+        f.list.verticalScrollBar()->setSliderDown(false);
+        QCOMPARE(f.list.entries().size(), 41);
+    }
+
+    void measuredHeightsRoundUpAndReNoteOnlyWhenOff()
+    {
+        ListFixture f;
+        f.coordinator.update(manyBlocks(3));
+        QApplication::processEvents();
+        const QString id = QStringLiteral("block-1");
+        const BoardListEntry entry = f.list.entries().at(1);
+        const double shown = f.list.heightOf(id);
+        const double width = f.list.viewport()->width();
+        f.list.cellMeasured(id, entry, width, shown - 0.8);
+        QVERIFY(f.list.pendingHeightIDs().isEmpty());
+        const BoardRowHeightKey key { entry.contentHash(), BoardRowHeightKey::keyWidth(width),
+            f.list.environment()->typographyKey(), f.list.environment()->layoutKey(false) };
+        QCOMPARE(f.cache.height(key, entry), std::optional(shown));
+        f.list.cellMeasured(id, entry, width, shown + 0.6);
+        QCOMPARE(f.list.pendingHeightIDs(), QStringList { id });
+        QCOMPARE(f.cache.height(key, entry), std::optional(shown + 1));
+        // Another width is cached under that width only.
+        f.list.pendingHeightIDs();
+        const BoardRowHeightKey other { entry.contentHash(), BoardRowHeightKey::keyWidth(width - 100),
+            key.typographyKey, key.layoutKey };
+        f.list.cellMeasured(id, entry, width - 100, 300);
+        QCOMPARE(f.cache.height(other, entry), std::optional(300.0));
+        QCOMPARE(f.list.pendingHeightIDs(), QStringList { id });
+    }
+
+    void aDiffMovingTheViewportReportsOnce()
+    {
+        ListFixture f;
+        f.coordinator.update(manyBlocks(30));
+        f.list.scroll(BoardListScrollTarget::bottom());
+        const int before = f.list.geometryReports();
+        QList<BoardListEntry> fewer = manyBlocks(30).mid(0, 20);
+        f.coordinator.update(fewer);
+        QCOMPARE(f.list.geometryReports(), before + 1);
+    }
+
+    void scrollTargetsStayInTheContent()
+    {
+        ListFixture f;
+        f.coordinator.update(manyBlocks(2));
+        f.list.scroll(BoardListScrollTarget::bottom());
+        QCOMPARE(f.list.offset(), 0.0);
+        f.list.scroll(BoardListScrollTarget::row(QStringLiteral("block-0"), BoardListScrollTarget::Position::center));
+        QCOMPARE(f.list.offset(), 0.0);
+        f.coordinator.update(manyBlocks(40));
+        f.list.scroll(BoardListScrollTarget::row(QStringLiteral("block-0"), BoardListScrollTarget::Position::center));
+        QVERIFY(f.list.offset() >= 0);
+        // An unknown row leaves the offset.
+        f.list.scroll(BoardListScrollTarget::offset(120));
+        f.list.scroll(BoardListScrollTarget::row(QStringLiteral("nothing")));
+        QCOMPARE(f.list.offset(), 120.0);
+    }
+
+    void aNewTopInsetKeepsTheTopLine()
+    {
+        ListFixture f;
+        f.coordinator.update(manyBlocks(40));
+        f.list.scroll(BoardListScrollTarget::offset(300));
+        const double top = f.list.geometry().visibleMinY;
+        f.list.configure(*f.list.environment(), 40);
+        QCOMPARE(f.list.geometry().visibleMinY, top);
+        QCOMPARE(f.list.rowRect(QStringLiteral("block-0")).top(), 40 - 300.0);
+    }
+
+    void duplicateIDsUseTheFirst()
+    {
+        ListFixture f;
+        QList<BoardListEntry> entries = manyBlocks(3);
+        entries.append(entries.at(0));
+        f.list.apply(entries, ChatListDiff { {}, {}, {}, true });
+        QCOMPARE(f.list.frame(QStringLiteral("block-0"))->minY, 0.0);
+        QCOMPARE(f.list.rowIndex(QStringLiteral("block-0")), std::optional<qsizetype>(0));
+    }
+
+    void singlePaneColumn()
+    {
+        BoardCellEnvironment env = environment();
+        env.singlePaneLayout = true;
+        const QRectF column = BoardListCellContent::column(1000, env);
+        QVERIFY(std::abs(column.width() - (13 * 390 / 7.0 + 32 - 20)) < 0.01);
+        QVERIFY(std::abs(column.center().x() - 500) < 0.01);
+        env.singlePaneLayout = false;
+        QCOMPARE(BoardListCellContent::column(1000, env), QRectF(16, 0, 968, 0));
+    }
+
+    void environmentEquality_data()
+    {
+        QTest::addColumn<BoardCellEnvironment>("other");
+        QTest::addColumn<bool>("equal");
+        const BoardCellEnvironment base = environment();
+        QTest::newRow("same") << base << true;
+        BoardCellEnvironment e = base;
+        e.sessionLinks = reinterpret_cast<SessionLinkOpener *>(0x10);
+        QTest::newRow("the link opener takes no part") << e << true;
+        e = base;
+        e.isDark = true;
+        QTest::newRow("colour scheme") << e << false;
+        e = base;
+        e.accent = Qt::red;
+        QTest::newRow("accent") << e << false;
+        e = base;
+        e.animationsEnabled = false;
+        QTest::newRow("animations") << e << false;
+        e = base;
+        e.findHighlight.query = QStringLiteral("x");
+        QTest::newRow("find highlight") << e << false;
+        e = base;
+        e.draw.changedLines = { 3 };
+        QTest::newRow("drawing context") << e << false;
+        e = base;
+        e.boardTypography.measureOverride = 500;
+        QTest::newRow("board typography") << e << false;
+        e = base;
+        e.boardAloneColumn = true;
+        QTest::newRow("alone column") << e << false;
+    }
+    void environmentEquality()
+    {
+        QFETCH(BoardCellEnvironment, other);
+        QTEST(environment() == other, "equal");
+    }
+
+    void aReusedCellKeepsNothing()
+    {
+        BoardListCellContent cell;
+        cell.configure(blockEntry(0, QStringLiteral("text")), environment());
+        QVERIFY(cell.layOut(400) > 0);
+        QVERIFY(!cell.findAnchors().isEmpty());
+        cell.reset();
+        QVERIFY(!cell.entry());
+        QCOMPARE(cell.height(), 0.0);
+        QVERIFY(cell.findAnchors().isEmpty());
+        QVERIFY(cell.shownTexts().isEmpty());
+        // In the list, scrolled far away, cells go back to the pool.
+        ListFixture f;
+        f.coordinator.update(manyBlocks(80));
+        f.list.scroll(BoardListScrollTarget::bottom());
+        QVERIFY(!f.list.cell(QStringLiteral("block-0")));
+        QVERIFY(f.list.cell(QStringLiteral("block-79")));
+    }
+
+    void aReadOnlyStoreOpensNoFileOnTheServer()
+    {
+        StoreFixture store;
+        store.store->start();
+        store.goOnline();
+        ListFixture f(QSize(600, 400), environment(store.store.get()));
+        f.coordinator.update(blocks({ QStringLiteral("see /tmp/x/y.txt for it") }));
+        QApplication::processEvents();
+        BoardListCellContent *cell = f.list.cell(QStringLiteral("block-0"));
+        QVERIFY(cell);
+        std::optional<QPointF> at;
+        for (double x = 0; x < 600 && !at; x += 2) {
+            for (double y = 0; y < cell->height() && !at; y += 2) {
+                if (cell->hitTest(QPointF(x, y)).link)
+                    at = QPointF(x, y);
+            }
+        }
+        QVERIFY(at);
+        QCOMPARE(cell->hitTest(*at).help, QStringLiteral("/tmp/x/y.txt"));
+        const QPoint point = (f.list.rowRect(QStringLiteral("block-0")).topLeft() + *at).toPoint();
+        QTest::mouseClick(f.list.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QCOMPARE(store.source.sentOf<app_to_server::BoardOpenLink>().size(), 1);
+        store.goOffline();
+        QTest::mouseClick(f.list.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QCOMPARE(store.source.sentOf<app_to_server::BoardOpenLink>().size(), 1);
+    }
+
+    // The pane mounts the list on the session's board and shows the arrows.
+    void paneRenders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light 480") << false << 480;
+        QTest::newRow("dark 480") << true << 480;
+        QTest::newRow("light 1000") << false << 1000;
+        QTest::newRow("dark 1000") << true << 1000;
+    }
+    void paneRenders()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        MemoryAppearancePreferences appearance;
+        appearance.setAnimationsEnabled(false);
+        MemoryColorScheme scheme(dark);
+        AppLook look(&appearance, &scheme);
+        AppLook::setCurrent(&look);
+        PaneFixture f;
+        f.store->state(QStringLiteral("s")).setBoard(fixtureBoard(40));
+        BoardListPane pane(*f.store, f.shell, QStringLiteral("s"), f.registry, f.paneClock);
+        pane.resize(width, 420);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QApplication::processEvents();
+        BoardTableList *list = pane.list();
+        QCOMPARE(list->objectName(), QStringLiteral("board.scroll"));
+        QVERIFY(list->entries().size() >= 10);
+        // Scrolled into the middle: changed rows above and below raise both arrows.
+        const auto middle = f.registry.coordinator(QStringLiteral("s"))->rowID(15);
+        QVERIFY(middle);
+        list->scroll(BoardListScrollTarget::row(*middle));
+        QApplication::processEvents();
+        // The session edits a block the reader has passed: it is unseen again.
+        f.store->state(QStringLiteral("s")).setBoard(fixtureBoard(40, 1));
+        QApplication::processEvents();
+        const BoardUnseenArrows &arrows = f.registry.arrows(QStringLiteral("s"));
+        QVERIFY(arrows.aboveRowID());
+        QVERIFY(arrows.belowRowID());
+        QVERIFY(pane.arrowUp()->isVisible());
+        QVERIFY(pane.arrowDown()->isVisible());
+        QCOMPARE(pane.arrowUp()->geometry().top(), int(BoardListPane::kTopInset) + 8);
+        const QString folder = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
+            + QStringLiteral("/board");
+        QVERIFY(QDir().mkpath(folder));
+        const QImage image = pane.grab().toImage();
+        QCOMPARE(image.size() / image.devicePixelRatio(), QSize(width, 420));
+        QVERIFY(hasContent(image));
+        QVERIFY(image.save(folder + QStringLiteral("/board-list-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
+        list->scroll(BoardListScrollTarget::top());
+        QApplication::processEvents();
+        const QImage top = pane.grab().toImage();
+        QVERIFY(hasContent(top));
+        QVERIFY(top.save(folder + QStringLiteral("/board-list-top-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
+        // The end of the board: the changed files as their view paints them.
+        list->scroll(BoardListScrollTarget::bottom());
+        QApplication::processEvents();
+        QVERIFY(list->cell(QStringLiteral("files")));
+        QVERIFY(list->cell(QStringLiteral("files"))->shownTexts().join(u' ').contains(QStringLiteral("BoardTableList.cpp")));
+        const QImage bottom = pane.grab().toImage();
+        QVERIFY(hasContent(bottom));
+        QVERIFY(bottom.save(folder + QStringLiteral("/board-list-end-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
+        AppLook::setCurrent(nullptr);
+    }
+};
+
+HALVERY_TEST(BoardTableListTest);
+#include "BoardTableListTest.moc"
