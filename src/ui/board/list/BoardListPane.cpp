@@ -8,6 +8,7 @@
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/kit/ButtonHelp.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/theme/AppLook.h"
 
@@ -30,10 +31,10 @@ BoardListPane::BoardListPane(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
 
-    m_up = new JumpArrowButton(JumpArrowButton::Direction::up, QStringLiteral("Jump to the update above"),
+    m_up = new JumpArrowButton(JumpArrowButton::Direction::up, ButtonHelpText::help(ButtonHelp::unseenAbove),
         QStringLiteral("Jump to the update above"), this);
     m_up->setObjectName(QStringLiteral("boardUnseenArrowUp"));
-    m_down = new JumpArrowButton(JumpArrowButton::Direction::down, QStringLiteral("Jump to the update below"),
+    m_down = new JumpArrowButton(JumpArrowButton::Direction::down, ButtonHelpText::help(ButtonHelp::unseenBelow),
         QStringLiteral("Jump to the update below"), this);
     m_down->setObjectName(QStringLiteral("boardUnseenArrowDown"));
     connect(m_up, &QAbstractButton::clicked, this, [this] {
