@@ -16,6 +16,7 @@
 #include "store/prefs/AppearancePreferences.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -245,6 +246,23 @@ private Q_SLOTS:
         f.list.configure(*f.list.environment(), 40);
         QCOMPARE(f.list.geometry().visibleMinY, top);
         QCOMPARE(f.list.rowRect(QStringLiteral("block-0")).top(), 40 - 300.0);
+    }
+
+    // Assistive technology reads the rows in view, each valued by its row id.
+    void rowsAreAccessibleByRowID()
+    {
+        ListFixture f;
+        f.coordinator.update(manyBlocks(3));
+        QApplication::processEvents();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&f.list);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 3);
+        QAccessibleInterface *row = list->child(1);
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Value), QStringLiteral("block-1"));
+        QVERIFY(row->text(QAccessible::Name).startsWith(QStringLiteral("Block 1:")));
+        QCOMPARE(list->indexOfChild(row), 1);
     }
 
     void duplicateIDsUseTheFirst()

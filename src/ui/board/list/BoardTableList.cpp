@@ -24,6 +24,7 @@ BoardTableList::BoardTableList(
     , m_coordinator(coordinator)
     , m_cache(cache ? *cache : BoardRowHeightCache::shared())
 {
+    AccessibleRowList::install("halvery::BoardTableList", QStringLiteral("Board"));
     setObjectName(QStringLiteral("board.scroll"));
     setAccessibleName(QStringLiteral("board.scroll"));
     setFocusPolicy(Qt::NoFocus);
@@ -357,6 +358,20 @@ void BoardTableList::userScrollingChanged(bool scrolling)
 }
 
 // ------------------------------------------------------------ cells
+
+QStringList BoardTableList::accessibleRowIDs() const
+{
+    QStringList ids;
+    for (const ChatVisibleRow &row : visibleRows())
+        ids << row.id;
+    return ids;
+}
+
+QString BoardTableList::accessibleRowName(const QString &rowID) const
+{
+    const BoardListCellContent *c = cell(rowID);
+    return c ? c->shownTexts().join(QLatin1Char('\n')) : QString();
+}
 
 BoardListCellContent *BoardTableList::cell(const QString &rowID) const
 {

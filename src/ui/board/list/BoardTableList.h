@@ -15,6 +15,7 @@
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardListPlatformList.h"
 #include "ui/board/list/BoardRowHeightKey.h"
+#include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/VirtualRowList.h"
 
 #include <QtCore/QPointer>
@@ -28,7 +29,10 @@ namespace halvery {
 class BoardListCellContent;
 class BoardRowHeightCache;
 
-class BoardTableList final : public VirtualRowList, public BoardListPlatformList, public BoardListFindAnchors
+class BoardTableList final : public VirtualRowList,
+                             public BoardListPlatformList,
+                             public BoardListFindAnchors,
+                             public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -60,6 +64,12 @@ public:
     [[nodiscard]] std::optional<double> findAnchorOffset(const QString &rowID, const QString &anchor) const override;
     [[nodiscard]] std::optional<qsizetype> rowIndex(const QString &rowID) const override;
     [[nodiscard]] std::optional<ChatVisibleRow> frame(qsizetype index) const override;
+    // AccessibleRows: the rows in view, named by their texts, valued by their row ids.
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return cell(rowID) != nullptr; }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &rowID) const override { return rowID; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
 
     [[nodiscard]] const QList<BoardListEntry> &entries() const { return m_entries; }
     [[nodiscard]] BoardListCellContent *cell(const QString &rowID) const;

@@ -1,6 +1,5 @@
 #include "ui/chat/list/ChatListView.h"
 
-#include "ui/chat/list/ChatListAccessible.h"
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatListScrollMath.h"
@@ -52,7 +51,7 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     , m_coordinator(coordinator)
     , m_clock(clock)
 {
-    ChatListAccessible::install();
+    AccessibleRowList::install("halvery::ChatListView", QStringLiteral("Chat"));
     setObjectName(QStringLiteral("chat.list"));
     setAccessibleName(QStringLiteral("Chat"));
     setFrameShape(QFrame::NoFrame);
@@ -446,6 +445,20 @@ QRectF ChatListView::rowRect(const QString &rowID) const
     if (row < 0)
         return {};
     return QRectF(0, m_heights.top(row) - m_offset + insetTop(), contentWidth(), m_heights.height(row));
+}
+
+QStringList ChatListView::accessibleRowIDs() const
+{
+    QStringList ids;
+    for (const ChatVisibleRow &row : visibleRows())
+        ids << row.id;
+    return ids;
+}
+
+QString ChatListView::accessibleRowName(const QString &rowID) const
+{
+    const ChatRowCell *c = cell(rowID);
+    return c ? c->accessibleText() : QString();
 }
 
 void ChatListView::setOffset(double offset)

@@ -20,6 +20,7 @@
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatScrollChain.h"
+#include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/RowHeightTree.h"
 #include "ui/markdown/TextSelection.h"
 
@@ -37,7 +38,10 @@ namespace halvery {
 class ChatRowCell;
 struct ChatListEntry;
 
-class ChatListView final : public QAbstractScrollArea, public ChatListPlatformList, public ChatListInnerAnchors
+class ChatListView final : public QAbstractScrollArea,
+                           public ChatListPlatformList,
+                           public ChatListInnerAnchors,
+                           public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -110,6 +114,13 @@ public:
     // runs it itself after every change, tests and benchmarks call it to settle now.
     void layoutCells();
 
+    // AccessibleRows
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return cell(rowID) != nullptr; }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -128,8 +139,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    friend class ChatListViewAccessible;
-
     struct Mutation;
     struct Hit
     {

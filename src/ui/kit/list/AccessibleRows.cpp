@@ -1,26 +1,31 @@
-#include "ui/chat/list/ChatListAccessible.h"
+#include "ui/kit/list/AccessibleRows.h"
 
-#include "ui/chat/list/ChatListView.h"
-#include "ui/chat/list/ChatRowCell.h"
-
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtGui/QAccessible>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAccessibleWidget>
 
 namespace halvery {
 
-class ChatListViewAccessible;
-
 namespace {
+
+QHash<QString, QString> &names()
+{
+    static QHash<QString, QString> byClass;
+    return byClass;
+}
 
 class RowAccessible final : public QAccessibleInterface
 {
 public:
-    RowAccessible(ChatListView *list, QString rowID)
+    RowAccessible(QAbstractScrollArea *list, AccessibleRows *rows, QString rowID)
         : m_list(list)
+        , m_rows(rows)
         , m_rowID(std::move(rowID))
     {
     }
-    bool isValid() const override { return m_list && m_list->cell(m_rowID); }
+    bool isValid() const override { return m_list && m_rows->hasAccessibleRow(m_rowID); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
@@ -30,62 +35,55 @@ public:
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
-        const ChatRowCell *c = m_list ? m_list->cell(m_rowID) : nullptr;
-        if (!c || t != QAccessible::Name)
+        if (!m_list || !m_rows->hasAccessibleRow(m_rowID))
             return {};
-        return c->accessibleText();
+        if (t == QAccessible::Name)
+            return m_rows->accessibleRowName(m_rowID);
+        if (t == QAccessible::Value)
+            return m_rows->accessibleRowValue(m_rowID);
+        return {};
     }
     void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
         if (!m_list)
             return {};
-        const QRect local = m_list->rowRect(m_rowID).toAlignedRect();
+        const QRect local = m_rows->accessibleRowRect(m_rowID);
         return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        const ChatRowCell *c = m_list ? m_list->cell(m_rowID) : nullptr;
-        s.invisible = !c || c->accessibleText().isEmpty();
+        s.invisible = !isValid() || m_rows->accessibleRowName(m_rowID).isEmpty();
         s.readOnly = true;
         return s;
     }
     [[nodiscard]] const QString &rowID() const { return m_rowID; }
 
 private:
-    QPointer<ChatListView> m_list;
+    QPointer<QAbstractScrollArea> m_list;
+    AccessibleRows *m_rows;
     QString m_rowID;
 };
 
-} // namespace
-
-class ChatListViewAccessible final : public QAccessibleWidget
+class ListAccessible final : public QAccessibleWidget
 {
 public:
-    explicit ChatListViewAccessible(ChatListView *list)
-        : QAccessibleWidget(list, QAccessible::List, QStringLiteral("Chat"))
+    ListAccessible(QAbstractScrollArea *list, AccessibleRows *rows, const QString &name)
+        : QAccessibleWidget(list, QAccessible::List, name)
+        , m_rows(rows)
     {
     }
-    ~ChatListViewAccessible() override
+    ~ListAccessible() override
     {
         for (const QAccessible::Id id : std::as_const(m_ids))
             QAccessible::deleteAccessibleInterface(id);
     }
-    ChatListView *list() const { return static_cast<ChatListView *>(widget()); }
-
-    QStringList rows() const
-    {
-        QStringList ids;
-        for (const ChatVisibleRow &row : list()->visibleRows())
-            ids << row.id;
-        return ids;
-    }
-    int childCount() const override { return int(rows().size()); }
+    int childCount() const override { return int(m_rows->accessibleRowIDs().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        const QStringList ids = rows();
+        const QStringList ids = m_rows->accessibleRowIDs();
         if (index < 0 || index >= ids.size())
             return nullptr;
         auto it = m_ids.constFind(ids[index]);
@@ -93,34 +91,43 @@ public:
             if (QAccessibleInterface *known = QAccessible::accessibleInterface(it.value()))
                 return known;
         }
-        auto *row = new RowAccessible(list(), ids[index]);
+        auto *row = new RowAccessible(static_cast<QAbstractScrollArea *>(widget()), m_rows, ids[index]);
         m_ids.insert(ids[index], QAccessible::registerAccessibleInterface(row));
         return row;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         const auto *row = dynamic_cast<const RowAccessible *>(child);
-        return row ? int(rows().indexOf(row->rowID())) : -1;
+        return row ? int(m_rows->accessibleRowIDs().indexOf(row->rowID())) : -1;
     }
 
 private:
+    AccessibleRows *m_rows;
     mutable QHash<QString, QAccessible::Id> m_ids;
 };
 
-QAccessibleInterface *ChatListAccessible::factory(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *AccessibleRowList::factory(const QString &className, QObject *object)
 {
-    if (className == u"halvery::ChatListView" && object && object->isWidgetType())
-        return new ChatListViewAccessible(static_cast<ChatListView *>(object));
-    return nullptr;
+    const auto name = names().constFind(className);
+    if (name == names().cend() || !object || !object->isWidgetType())
+        return nullptr;
+    auto *list = qobject_cast<QAbstractScrollArea *>(object);
+    auto *rows = dynamic_cast<AccessibleRows *>(object);
+    if (!list || !rows)
+        return nullptr;
+    return new ListAccessible(list, rows, name.value());
 }
 
-void ChatListAccessible::install()
+void AccessibleRowList::install(const char *className, const QString &name)
 {
     static const bool installed = [] {
-        QAccessible::installFactory(&ChatListAccessible::factory);
+        QAccessible::installFactory(&AccessibleRowList::factory);
         return true;
     }();
     Q_UNUSED(installed);
+    names().insert(QString::fromLatin1(className), name);
 }
 
 } // namespace halvery

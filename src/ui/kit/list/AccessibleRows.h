@@ -1,0 +1,37 @@
+#pragma once
+
+// Painted lists for assistive technology: a list whose children are the rows in
+// view, each named by its content, valued by its row id and placed where it is
+// painted. A list widget implements AccessibleRows and registers its class name.
+
+#include <QtCore/QRect>
+#include <QtCore/QStringList>
+
+class QAccessibleInterface;
+class QObject;
+class QWidget;
+
+namespace halvery {
+
+class AccessibleRows
+{
+public:
+    virtual ~AccessibleRows() = default;
+    // The rows in view, top to bottom.
+    [[nodiscard]] virtual QStringList accessibleRowIDs() const = 0;
+    // Whether the row still has something to read (a cell).
+    [[nodiscard]] virtual bool hasAccessibleRow(const QString &rowID) const = 0;
+    [[nodiscard]] virtual QString accessibleRowName(const QString &rowID) const = 0;
+    // The row's value: its id, or nothing for lists that do not show it.
+    [[nodiscard]] virtual QString accessibleRowValue(const QString &rowID) const = 0;
+    // In the coordinates of the list's viewport.
+    [[nodiscard]] virtual QRect accessibleRowRect(const QString &rowID) const = 0;
+};
+
+namespace AccessibleRowList {
+// Lists of this class (its meta-object class name) are read as `name`.
+void install(const char *className, const QString &name);
+[[nodiscard]] QAccessibleInterface *factory(const QString &className, QObject *object);
+} // namespace AccessibleRowList
+
+} // namespace halvery
