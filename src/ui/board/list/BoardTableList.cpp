@@ -50,7 +50,7 @@ void BoardTableList::setEditing(bool editing)
     m_isEditing = editing;
     beginMutation();
     resetAllHeights();
-    endMutation();
+    finishMutation();
 }
 
 // ------------------------------------------------------------ environment
@@ -72,7 +72,7 @@ void BoardTableList::configure(const BoardCellEnvironment &environment, double t
     if (typographyChanged && !m_entries.isEmpty())
         resetAllHeights();
     refreshVisibleCells(reconfigurePrepared);
-    endMutation();
+    finishMutation();
 }
 
 void BoardTableList::refreshVisibleCells(bool reconfigurePrepared)
@@ -140,7 +140,7 @@ void BoardTableList::heightsChanged(const QStringList &rowIDs)
     }
     if (any)
         requestGeometryReport();
-    endMutation();
+    finishMutation();
 }
 
 void BoardTableList::cellMeasured(const QString &rowID, const BoardListEntry &entry, double width, double height)
@@ -161,6 +161,7 @@ void BoardTableList::cellMeasured(const QString &rowID, const BoardListEntry &en
 
 void BoardTableList::flushMeasured()
 {
+    m_isFlushScheduled = false;
     const QStringList ids = std::exchange(m_pendingHeightIDs, {});
     if (ids.isEmpty())
         return;
@@ -211,7 +212,7 @@ void BoardTableList::apply(const QList<BoardListEntry> &entries, const ChatListD
             ++it;
         }
     }
-    endMutation(diff.reloadsAll);
+    finishMutation(diff.reloadsAll);
 }
 
 std::optional<ChatVisibleRow> BoardTableList::frame(const QString &rowID) const
@@ -337,13 +338,24 @@ void BoardTableList::layoutPass()
         if (!m_entries.isEmpty()) {
             beginMutation();
             resetAllHeights();
-            endMutation();
+            finishMutation();
         }
     }
 }
 
+void BoardTableList::finishMutation(bool dropsReport)
+{
+    endMutation(dropsReport);
+    if (isMutating())
+        return;
+    viewport()->update();
+    layoutPass();
+}
+
 void BoardTableList::geometryReported()
 {
+    if (width() <= 0 || viewport()->height() <= 0)
+        return;
     ++m_geometryReports;
     if (reportsToCoordinator())
         m_coordinator->geometryChanged(geometry());

@@ -110,6 +110,8 @@ private:
     [[nodiscard]] double computeHeight(int row) const;
     [[nodiscard]] BoardRowHeightKey heightKey(const BoardListEntry &entry, double width) const;
     void resetAllHeights();
+    // Ends a change of rows, then repaints and lays the cells out.
+    void finishMutation(bool dropsReport = false);
     void applySettlingScroll();
     void applyScroll(const BoardListScrollTarget &target);
     BoardListCellContent *cellForRow(int row);

@@ -39,39 +39,28 @@ struct ChatListView::Mutation
     explicit Mutation(ChatListView &view)
         : view(view)
     {
-        ++view.m_mutationDepth;
+        view.beginMutation();
     }
     ~Mutation() { view.endMutation(); }
     ChatListView &view;
 };
 
 ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, QWidget *parent, Clock &clock)
-    : QAbstractScrollArea(parent)
+    : VirtualRowList(clock, parent)
     , m_sessionID(std::move(sessionID))
     , m_coordinator(coordinator)
-    , m_clock(clock)
 {
     AccessibleRowList::install("halvery::ChatListView", QStringLiteral("Chat"));
     setObjectName(QStringLiteral("chat.list"));
     setAccessibleName(QStringLiteral("Chat"));
-    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setInsets(kContentInset, kContentInset);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     verticalScrollBar()->setSingleStep(20);
-    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] {
-        m_sliderDown = true;
-        setUserScrolling(true);
-    });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
-        m_sliderDown = false;
-        setUserScrolling(false);
-    });
-    // An overlay thumb over the list's edge, taking no width from the rows.
-    QuietScrollBar::quiet(this);
+    // The slider and the wheel mark the user's scrolling in the list core, whose quiet
+    // overlay thumb takes no width from the rows.
     // A zero timer fires once per turn of the event loop, so input and paints run between
     // the passes.
     m_restimate.setInterval(0);
@@ -325,19 +314,11 @@ void ChatListView::storeMeasuredHeight(const QString &rowID, const ChatListEntry
         scheduleFlush();
 }
 
-void ChatListView::scheduleFlush()
+void ChatListView::flushMeasured()
 {
-    if (m_isFlushScheduled)
-        return;
-    m_isFlushScheduled = true;
-    QPointer<ChatListView> guard(this);
-    QMetaObject::invokeMethod(
-        this,
-        [guard] {
-            if (guard && guard->m_isFlushScheduled && guard->m_mutationDepth == 0 && !guard->m_isFlushingHeights)
-                guard->flushMeasuredHeights();
-        },
-        Qt::QueuedConnection);
+    // A flush asked for during a change or a flush waits for the paint's settling.
+    if (m_mutationDepth == 0 && !m_isFlushingHeights)
+        flushMeasuredHeights();
 }
 
 void ChatListView::flushMeasuredHeights()
@@ -381,19 +362,9 @@ void ChatListView::storePreparedHeights(
 
 // ------------------------------------------------------------------ geometry
 
-double ChatListView::containerHeight() const
-{
-    return std::max(0.0, double(viewport()->height()) - insetTop() - kContentInset);
-}
-
 double ChatListView::contentWidth() const
 {
     return double(viewport()->width());
-}
-
-double ChatListView::maxOffset() const
-{
-    return std::max(0.0, (m_entries.isEmpty() ? 0.0 : m_heights.total()) - containerHeight());
 }
 
 ChatScroll::Geometry ChatListView::geometry() const
@@ -461,21 +432,6 @@ QString ChatListView::accessibleRowName(const QString &rowID) const
     return c ? c->accessibleText() : QString();
 }
 
-void ChatListView::setOffset(double offset)
-{
-    const double largest = maxOffset();
-    if (std::isnan(offset))
-        offset = 0;
-    offset = std::clamp(offset, 0.0, largest);
-    if (offset == m_offset)
-        return;
-    m_offset = offset;
-    syncScrollBar();
-    viewport()->update();
-    reportGeometry();
-    layoutCells();
-}
-
 void ChatListView::scroll(const ChatListScrollTarget &target)
 {
     m_findAnchors.waitingAnchor.reset();
@@ -487,51 +443,14 @@ void ChatListView::scroll(const ChatListScrollTarget &target)
     setOffset(resolution->offset);
 }
 
-void ChatListView::reportGeometry()
+void ChatListView::geometryReported()
 {
-    if (m_mutationDepth > 0) {
-        m_geometryReportPending = true;
-        return;
-    }
     const ChatScroll::Geometry g = geometry();
     if (m_reportedGeometry == g)
         return;
     m_reportedGeometry = g;
     if (m_coordinator && m_coordinator->list() == this)
         m_coordinator->geometryChanged(g);
-}
-
-void ChatListView::endMutation()
-{
-    if (--m_mutationDepth > 0)
-        return;
-    // The content may have shrunk under the offset.
-    if (m_offset > maxOffset()) {
-        m_offset = maxOffset();
-        m_geometryReportPending = true;
-    }
-    syncScrollBar();
-    if (m_geometryReportPending) {
-        m_geometryReportPending = false;
-        reportGeometry();
-    }
-}
-
-void ChatListView::syncScrollBar()
-{
-    QScrollBar *bar = verticalScrollBar();
-    m_syncingBar = true;
-    bar->setPageStep(std::max(1, int(containerHeight())));
-    bar->setRange(0, int(std::ceil(maxOffset())));
-    bar->setValue(int(std::round(m_offset)));
-    m_syncingBar = false;
-}
-
-void ChatListView::scrollContentsBy(int, int)
-{
-    if (m_syncingBar)
-        return;
-    setOffset(verticalScrollBar()->value());
 }
 
 void ChatListView::resizeEvent(QResizeEvent *event)

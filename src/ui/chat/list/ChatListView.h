@@ -21,12 +21,11 @@
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatScrollChain.h"
 #include "ui/kit/list/AccessibleRows.h"
-#include "ui/kit/list/RowHeightTree.h"
+#include "ui/kit/list/VirtualRowList.h"
 #include "ui/markdown/TextSelection.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtWidgets/QAbstractScrollArea>
 
 #include <atomic>
 #include <memory>
@@ -38,7 +37,7 @@ namespace halvery {
 class ChatRowCell;
 struct ChatListEntry;
 
-class ChatListView final : public QAbstractScrollArea,
+class ChatListView final : public VirtualRowList,
                            public ChatListPlatformList,
                            public ChatListInnerAnchors,
                            public AccessibleRows
@@ -84,14 +83,9 @@ public:
     [[nodiscard]] ChatInnerOffsets anchorOffsets(const QString &rowID) const override;
 
     [[nodiscard]] const QList<ChatListEntry> &entries() const { return m_entries; }
-    [[nodiscard]] double offset() const { return m_offset; }
-    // Clamps to [0, content height - container height] (0 for a short content).
-    void setOffset(double offset);
-    [[nodiscard]] double rowHeight(int row) const { return m_heights.height(row); }
     // Rows still holding a height from before the last width change (re-estimated in idle
     // passes).
     [[nodiscard]] int staleHeightCount() const { return m_staleCount; }
-    [[nodiscard]] bool isUserScrolling() const { return m_isUserScrolling; }
 
     // The cell showing a row, when it has one (visible or in the overscan).
     [[nodiscard]] ChatRowCell *cell(const QString &rowID) const;
@@ -122,9 +116,14 @@ public:
     [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
 
 protected:
+    // VirtualRowList
+    void layoutPass() override { layoutCells(); }
+    void geometryReported() override;
+    void userScrollingChanged(bool scrolling) override;
+    void flushMeasured() override;
+
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -174,17 +173,11 @@ private:
     bool restimateRows(const QList<int> &rows);
     void storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height);
     void flushMeasuredHeights();
-    void scheduleFlush();
     void settleHeights();
 
     // Geometry.
     [[nodiscard]] double insetTop() const { return kContentInset; }
-    [[nodiscard]] double containerHeight() const;
     [[nodiscard]] double contentWidth() const;
-    [[nodiscard]] double maxOffset() const;
-    void reportGeometry();
-    void syncScrollBar();
-    void endMutation();
 
     // Cells.
     ChatRowCell *cellForRow(int row);
@@ -198,8 +191,6 @@ private:
     void updateAnimationTimer();
 
     // Input.
-    void markWheelScroll();
-    void setUserScrolling(bool scrolling);
     void updateHover(QPointF viewportPoint);
     void openLink(const QUrl &url);
     void activateFocusedButton();
@@ -211,14 +202,12 @@ private:
 
     QString m_sessionID;
     QPointer<ChatListCoordinator> m_coordinator;
-    Clock &m_clock;
     QList<ChatListEntry> m_entries;
     // Rows by id, stored less m_indexShift: a page's prepared positions count
     // from its first row, and are taken as they are with the entries above
     // it (the earlier-history row) as the shift.
     QHash<QString, int> m_indexByID;
     int m_indexShift = 0;
-    RowHeightTree m_heights;
     // Rows a large change is about to bring, prepared in the turns before it
     // arrives, in their order: their heights estimated at this width and
     // typography, and their positions by id. Dropped by the next apply.
@@ -238,25 +227,17 @@ private:
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;
     double m_topInset = 0;
-    double m_offset = 0;
     double m_lastWidth = -1;
     ChatFindAnchorOffsets m_findAnchors;
 
     QStringList m_pendingHeightIDs;
-    bool m_isFlushScheduled = false;
     bool m_isFlushingHeights = false;
     bool m_isLayingCells = false;
-    int m_mutationDepth = 0;
-    bool m_geometryReportPending = false;
-    bool m_syncingBar = false;
     std::optional<ChatScroll::Geometry> m_reportedGeometry;
 
     std::unordered_map<QString, std::unique_ptr<ChatRowCell>> m_live;
     std::unordered_map<QString, std::vector<std::unique_ptr<ChatRowCell>>> m_pool;
 
-    bool m_isUserScrolling = false;
-    bool m_sliderDown = false;
-    TimerHandle m_wheelEnd;
     ChatScrollChain m_scrollChain;
     bool m_inMomentum = false;
 

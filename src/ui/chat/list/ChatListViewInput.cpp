@@ -109,22 +109,8 @@ void ChatListView::wheelEvent(QWheelEvent *event)
     setOffset(m_offset - dy);
 }
 
-void ChatListView::markWheelScroll()
+void ChatListView::userScrollingChanged(bool scrolling)
 {
-    setUserScrolling(true);
-    m_wheelEnd.cancel();
-    QPointer<ChatListView> guard(this);
-    m_wheelEnd = m_clock.schedule(kWheelEndMs, [guard] {
-        if (guard && !guard->m_sliderDown)
-            guard->setUserScrolling(false);
-    });
-}
-
-void ChatListView::setUserScrolling(bool scrolling)
-{
-    if (m_isUserScrolling == scrolling)
-        return;
-    m_isUserScrolling = scrolling;
     if (m_coordinator && m_coordinator->list() == this)
         m_coordinator->userScrolling(scrolling);
 }

@@ -56,8 +56,8 @@ void VirtualRowList::setOffset(double offset)
     m_offset = offset;
     syncScrollBar();
     viewport()->update();
-    layoutPass();
     requestGeometryReport();
+    layoutPass();
 }
 
 std::pair<int, int> VirtualRowList::visibleRange(double overscan) const
@@ -97,44 +97,36 @@ void VirtualRowList::endMutation(bool dropsReport)
     if (--m_mutationDepth > 0)
         return;
     m_mutationDepth = 0;
-    // The offset may have fallen outside the content that is left.
-    const double clamped = std::clamp(m_offset, 0.0, maxOffset());
-    if (clamped != m_offset) {
-        m_offset = clamped;
-        m_reportPending = true;
+    // The content may have shrunk under the offset.
+    if (m_offset > maxOffset()) {
+        m_offset = maxOffset();
+        m_geometryReportPending = true;
     }
     syncScrollBar();
-    viewport()->update();
-    const bool pending = std::exchange(m_reportPending, false);
-    layoutPass();
-    if (pending && !dropsReport)
+    if (std::exchange(m_geometryReportPending, false) && !dropsReport)
         requestGeometryReport();
 }
 
 void VirtualRowList::requestGeometryReport()
 {
     if (m_mutationDepth > 0) {
-        m_reportPending = true;
+        m_geometryReportPending = true;
         return;
     }
-    if (width() <= 0 || viewport()->height() <= 0)
-        return;
     geometryReported();
 }
 
 void VirtualRowList::scheduleFlush()
 {
-    if (m_flushScheduled)
+    if (m_isFlushScheduled)
         return;
-    m_flushScheduled = true;
+    m_isFlushScheduled = true;
     QPointer<VirtualRowList> guard(this);
     QMetaObject::invokeMethod(
         this,
         [guard] {
-            if (!guard)
-                return;
-            guard->m_flushScheduled = false;
-            guard->flushMeasured();
+            if (guard && guard->m_isFlushScheduled)
+                guard->flushMeasured();
         },
         Qt::QueuedConnection);
 }

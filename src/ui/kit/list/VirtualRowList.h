@@ -53,47 +53,54 @@ protected:
     void setInsets(double top, double bottom);
 
     // One change: geometry reports asked for inside it are merged into one at
-    // its end (or dropped with `dropsReport`).
+    // its end (or dropped with `dropsReport`); an offset left past the content
+    // is pulled back.
     void beginMutation() { ++m_mutationDepth; }
     void endMutation(bool dropsReport = false);
     [[nodiscard]] bool isMutating() const { return m_mutationDepth > 0; }
     void requestGeometryReport();
 
-    // Queues flushMeasured() for the next turn of the event loop (once).
+    // Queues flushMeasured() for the next turn of the event loop, once while
+    // m_isFlushScheduled is set (the flush clears it).
     void scheduleFlush();
 
-    // After every change of offset, size or rows.
+    // After the offset or the size changed.
     virtual void layoutPass() { }
     virtual void geometryReported() = 0;
     virtual void userScrollingChanged(bool scrolling) = 0;
     virtual void flushMeasured() { }
     // Paints one row in its own coordinates (0, 0, width, height).
-    virtual void paintRow(QPainter &painter, int row, const QRectF &rect) = 0;
+    virtual void paintRow(QPainter &painter, int row, const QRectF &rect)
+    {
+        Q_UNUSED(painter);
+        Q_UNUSED(row);
+        Q_UNUSED(rect);
+    }
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *event) override;
     void setUserScrolling(bool scrolling);
+    // A wheel event without a phase: scrolling until kWheelEndMs after the last.
+    void markWheelScroll();
     void syncScrollBar();
 
     Clock &m_clock;
-
-private:
-    void markWheelScroll();
-
     RowHeightTree m_heights;
     double m_offset = 0;
-    double m_topInset = 0;
-    double m_bottomInset = 0;
     int m_mutationDepth = 0;
-    bool m_reportPending = false;
-    bool m_flushScheduled = false;
+    bool m_geometryReportPending = false;
+    bool m_isFlushScheduled = false;
     bool m_syncingBar = false;
     bool m_isUserScrolling = false;
     bool m_sliderDown = false;
-    bool m_inGesture = false;
     TimerHandle m_wheelEnd;
+
+private:
+    double m_topInset = 0;
+    double m_bottomInset = 0;
+    bool m_inGesture = false;
 };
 
 } // namespace halvery
