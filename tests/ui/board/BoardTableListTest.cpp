@@ -370,6 +370,22 @@ private Q_SLOTS:
     }
 
     // The pane mounts the list on the session's board and shows the arrows.
+    // Two windows show the session: they share its coordinator, and the one left keeps a live list.
+    void aPaneOutlivesTheOneThatMadeTheCoordinator()
+    {
+        PaneFixture f;
+        f.store->state(QStringLiteral("s")).setBoard(fixtureBoard(4));
+        auto *first = new BoardListPane(*f.store, f.shell, QStringLiteral("s"), f.registry, f.paneClock);
+        auto *second = new BoardListPane(*f.store, f.shell, QStringLiteral("s"), f.registry, f.paneClock);
+        QCOMPARE(second->coordinator(), first->coordinator());
+        delete first;
+        QVERIFY(QTest::qWaitFor([&] { return second->coordinator() != nullptr; }, 1000));
+        QCOMPARE(second->coordinator()->list(), static_cast<BoardListPlatformList *>(second->list()));
+        f.store->state(QStringLiteral("s")).setBoard(fixtureBoard(5));
+        QCOMPARE(second->list()->entries().size(), qsizetype(5 + 3));
+        delete second;
+    }
+
     void paneRenders_data()
     {
         QTest::addColumn<bool>("dark");
@@ -398,6 +414,7 @@ private Q_SLOTS:
         BoardTableList *list = pane.list();
         QCOMPARE(list->objectName(), QStringLiteral("board.scroll"));
         QVERIFY(list->entries().size() >= 10);
+
         // Scrolled into the middle: changed rows above and below raise both arrows.
         const auto middle = f.registry.coordinator(QStringLiteral("s"))->rowID(15);
         QVERIFY(middle);

@@ -25,8 +25,7 @@ BoardListPane::BoardListPane(
     , m_registry(&registry)
 {
     setObjectName(QStringLiteral("board.list"));
-    m_coordinator = &registry.coordinator(m_id, this);
-    m_list = new BoardTableList(m_id, m_coordinator, this, clock);
+    m_list = new BoardTableList(m_id, nullptr, this, clock);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
@@ -54,11 +53,6 @@ BoardListPane::BoardListPane(
             store_->boardLinesSeen(id, lines);
     };
     connect(&arrows, &BoardUnseenArrows::changed, this, &BoardListPane::placeArrows);
-    QPointer<BoardListPane> guard(this);
-    m_coordinator->onViewportChanged = [guard](const ChatScroll::Geometry &) {
-        if (guard)
-            guard->updateArrows();
-    };
 
     connect(&state(), &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::board || field == SessionState::Field::collapsedSectionTitles)
@@ -76,7 +70,7 @@ BoardListPane::BoardListPane(
     });
 
     applyEnvironment();
-    m_coordinator->attach(m_list);
+    takeCoordinator();
     boardChanged();
     placeArrows();
 }
@@ -86,6 +80,32 @@ BoardListPane::~BoardListPane()
     if (m_coordinator)
         m_coordinator->onViewportChanged = nullptr;
     m_list->detach();
+}
+
+void BoardListPane::takeCoordinator()
+{
+    if (!m_registry)
+        return;
+    m_coordinator = &m_registry->coordinator(m_id, this);
+    m_list->setCoordinator(m_coordinator);
+    QPointer<BoardListPane> guard(this);
+    m_coordinator->onViewportChanged = [guard](const ChatScroll::Geometry &) {
+        if (guard)
+            guard->updateArrows();
+    };
+    // Another window's pane may have made it: when it goes, take the next one.
+    connect(m_coordinator, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_coordinator) {
+                    takeCoordinator();
+                    boardChanged();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    m_coordinator->attach(m_list);
 }
 
 SessionState &BoardListPane::state() const
@@ -131,6 +151,10 @@ void BoardListPane::boardChanged()
 {
     SessionState &st = state();
     applyEnvironment();
+    if (!m_coordinator)
+        return;
+    if (m_coordinator->list() != m_list)
+        m_coordinator->attach(m_list);
     m_coordinator->update(st.board() ? BoardListEntries::build(*st.board()) : QList<BoardListEntry> {});
     // Keyboard focus follows its element; the list shows it.
     BoardKeyboardFocus &keys = m_shell.boardKeys();

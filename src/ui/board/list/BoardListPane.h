@@ -33,7 +33,9 @@ public:
     ~BoardListPane() override;
 
     [[nodiscard]] BoardTableList *list() const { return m_list; }
-    [[nodiscard]] BoardListCoordinator &coordinator() const { return *m_coordinator; }
+    // The session's coordinator; none only for a moment after another window's pane that
+    // made it went (this pane then makes its own).
+    [[nodiscard]] BoardListCoordinator *coordinator() const { return m_coordinator.data(); }
     [[nodiscard]] JumpArrowButton *arrowUp() const { return m_up; }
     [[nodiscard]] JumpArrowButton *arrowDown() const { return m_down; }
 
@@ -46,6 +48,8 @@ private:
     void boardChanged();
     void updateArrows();
     void placeArrows();
+    // Takes the session's live coordinator (making one when none lives) and attaches the list.
+    void takeCoordinator();
 
     AppStore &m_store;
     ShellState &m_shell;

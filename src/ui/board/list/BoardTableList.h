@@ -45,6 +45,7 @@ public:
     ~BoardTableList() override;
 
     [[nodiscard]] const QString &sessionID() const { return m_sessionID; }
+    void setCoordinator(BoardListCoordinator *coordinator) { m_coordinator = coordinator; }
     void configure(const BoardCellEnvironment &environment, double topInset);
     [[nodiscard]] const std::optional<BoardCellEnvironment> &environment() const { return m_environment; }
     // Leaves the coordinator and cancels the deferred work.
