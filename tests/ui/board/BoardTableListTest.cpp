@@ -323,6 +323,25 @@ private Q_SLOTS:
         QTEST(environment() == other, "equal");
     }
 
+    // A block's divider comes first, 12 points above it; the todos' divider below them.
+    void dividersPerKind()
+    {
+        BoardListCellContent cell;
+        BoardListEntry first = blockEntry(0, QStringLiteral("text"), 4);
+        cell.configure(first, environment());
+        cell.layOut(400);
+        QCOMPARE(cell.findAnchors().value(QStringLiteral("find-b:l:4")), BoardListCellContent::kVerticalPadding);
+        const double plain = cell.height();
+        std::get<BoardListBlock>(first.value).hasDivider = true;
+        cell.configure(first, environment());
+        cell.layOut(400);
+        QCOMPARE(cell.findAnchors().value(QStringLiteral("find-b:l:4")), BoardListCellContent::kVerticalPadding + 13);
+        QCOMPARE(cell.height(), plain + 13);
+        cell.configure(todosEntry(1), environment());
+        cell.layOut(400);
+        QCOMPARE(cell.findAnchors().value(QStringLiteral("find-b:todo:0")), BoardListCellContent::kVerticalPadding);
+    }
+
     void aReusedCellKeepsNothing()
     {
         BoardListCellContent cell;

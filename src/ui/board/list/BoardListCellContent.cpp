@@ -83,6 +83,7 @@ bool BoardListCellContent::configure(const BoardListEntry &entry, const BoardCel
 void BoardListCellContent::reset()
 {
     m_entry.reset();
+    m_dividerY.reset();
     m_elements.clear();
     m_files.reset();
     m_anchors.clear();
@@ -213,6 +214,16 @@ double BoardListCellContent::layOut(double width)
     QRectF column = BoardListCellContent::column(width, m_environment);
     double y = kVerticalPadding;
     bool first = true;
+    // A block after the first and the changed files have their divider above; the other
+    // kinds below. The divider stands 12 points from the content.
+    const auto *blockEntry = m_entry->as<BoardListBlock>();
+    const bool dividerAbove = (blockEntry && blockEntry->hasDivider) || m_entry->as<BoardListFiles>();
+    const bool dividerBelow = !blockEntry && !m_entry->as<BoardListFiles>();
+    m_dividerY.reset();
+    if (dividerAbove) {
+        m_dividerY = y;
+        y += 1 + kElementSpacing;
+    }
     for (const std::unique_ptr<Element> &element : m_elements) {
         if (!first)
             y += element->isCode ? 4 : kElementSpacing * 0.5;
@@ -247,8 +258,15 @@ double BoardListCellContent::layOut(double width)
         m_filesRect = QRectF(column.left(), y, column.width(), h);
         y += h;
     }
+    const double contentBottom = y;
+    if (dividerBelow) {
+        y += kElementSpacing;
+        m_dividerY = y;
+        y += 1;
+    }
     y += kVerticalPadding;
-    m_content = QRectF(column.left(), kVerticalPadding, column.width(), std::max(0.0, y - 2 * kVerticalPadding));
+    const double contentTop = dividerAbove ? *m_dividerY + 1 + kElementSpacing : kVerticalPadding;
+    m_content = QRectF(column.left(), contentTop, column.width(), std::max(0.0, contentBottom - contentTop));
     if (m_entry->as<BoardListTldr>())
         m_frames.insert(QStringLiteral("boardTldr"), m_content);
     if (const auto *block = m_entry->as<BoardListBlock>(); block && block->index == 0)
@@ -264,9 +282,9 @@ void BoardListCellContent::paint(QPainter &painter) const
     const bool dark = m_environment.isDark;
     const QColor text = AppPalette::color(PaletteColor::boardInk, dark);
     const auto *block = m_entry->as<BoardListBlock>();
-    if (block && block->hasDivider) {
+    if (m_dividerY) {
         painter.setPen(QPen(AppPalette::system(SystemColor::separator, dark), 1));
-        painter.drawLine(QPointF(m_content.left(), 0.5), QPointF(m_content.right(), 0.5));
+        painter.drawLine(QPointF(m_content.left(), *m_dividerY + 0.5), QPointF(m_content.right(), *m_dividerY + 0.5));
     }
     const QColor tint = m_environment.accent.isValid() ? m_environment.accent : AppPalette::color(PaletteColor::accentBlue, dark);
     const SessionState *state = m_environment.state;

@@ -85,6 +85,7 @@ private:
     std::unique_ptr<ChangedFilesView> m_files;
     QRectF m_filesRect;
     QRectF m_content;
+    std::optional<double> m_dividerY; // the thin separator of the row's kind
     QHash<QString, double> m_anchors;
     QHash<QString, QRectF> m_frames;
     double m_width = -1;
