@@ -342,6 +342,20 @@ private Q_SLOTS:
         QCOMPARE(cell.findAnchors().value(QStringLiteral("find-b:todo:0")), BoardListCellContent::kVerticalPadding);
     }
 
+    // Heights are keyed by the board typography and the layout mode.
+    void heightKeys()
+    {
+        BoardCellEnvironment env = environment();
+        QCOMPARE(env.typographyKey(), QStringLiteral("|15.0|640.0|large"));
+        env.boardTypography.typography.family = QStringLiteral("Serif");
+        env.boardTypography.measureOverride = 693.5;
+        QCOMPARE(env.typographyKey(), QStringLiteral("Serif|15.0|693.5|large"));
+        QCOMPARE(env.layoutKey(false), QStringLiteral("false|false"));
+        env.draw.isReadOnly = true;
+        QCOMPARE(env.layoutKey(false), QStringLiteral("false|true"));
+        QCOMPARE(env.layoutKey(true), QStringLiteral("true|true"));
+    }
+
     void aReusedCellKeepsNothing()
     {
         BoardListCellContent cell;

@@ -1,21 +1,16 @@
 #include "ui/board/list/BoardCellEnvironment.h"
 
+#include <QtCore/QLocale>
+
 namespace halvery {
 
 namespace {
 
 QString number(double value)
 {
-    QString text = QString::number(value, 'g', 17);
-    // The shortest form that reads back, with at least one decimal.
-    for (int precision = 1; precision <= 17; ++precision) {
-        const QString shorter = QString::number(value, 'g', precision);
-        if (shorter.toDouble() == value) {
-            text = shorter;
-            break;
-        }
-    }
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+    // The shortest form that reads back, in plain notation, with at least one decimal.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
 }
