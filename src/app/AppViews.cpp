@@ -14,7 +14,9 @@
 #include "ui/find/FindUnits.h"
 #include "ui/keys/ShortcutsSheet.h"
 #include "ui/kit/Clipboard.h"
+#include "ui/kit/ResizableSplit.h"
 #include "ui/quickopen/QuickOpenPalette.h"
+#include "ui/routines/RoutineScreen.h"
 #include "ui/session/SessionBarsSlots.h"
 #include "ui/session/SessionRenameField.h"
 #include "ui/session/SessionTopBar.h"
@@ -65,6 +67,14 @@ void registerAppViews(ShellViewFactories &factories)
     QuickOpenPalette::installSheet(factories);
     ShortcutsSheet::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
+    factories.routineScreen = [](const ShellSlotContext &context, const RoutineKey &key,
+                                  AppStore &routineStore) -> QWidget * {
+        // The routine split's share, remembered for every window.
+        static QSettings settings;
+        static SplitFractionStore splits(settings);
+        return new RoutineScreen(
+            routineStore, context.shell, key.routine, splits, context.controller.clock(), context.parent);
+    };
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
     };

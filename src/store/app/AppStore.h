@@ -718,8 +718,8 @@ public:
     // one server: background, rewind, fork, names, sidebar order and pins,
     // permission answers, session settings, starting a session, routines,
     // archive/restore/delete, seen marks and the device-viewing report.
-    // None of them acts while the store is read-only (the routine switch
-    // excepted); server failures become the store error or a notice.
+    // None of them acts while the store is read-only; server failures become
+    // the store error or a notice.
 public:
     static constexpr qsizetype kSentSidebarOrdersLimit = 8;
 
@@ -767,6 +767,8 @@ public:
     std::optional<QCoro::Task<void>> startRoutineRunsLoad(const QString &id, bool force = false);
     void clearRoutineFiles(const QString &id);
     void clearRoutineRuns(const QString &id);
+    // Forgets the outcome of the routine's last run-now request.
+    void clearRoutineRunOutcome(const QString &id);
 
     // Archive, restore and delete.
     QCoro::Task<QStringList> archiveSessions(QStringList ids);

@@ -27,7 +27,10 @@ bool isCancellation(const std::exception_ptr &error)
 
 QCoro::Task<void> AppStore::setRoutineEnabled(QString id, bool enabled)
 {
-    // The switch goes out whatever the connection: it is an HTTP call.
+    // The switch goes out whatever the connection (it is an HTTP call), but
+    // never from a read-only store.
+    if (m_isReadOnly)
+        co_return;
     clearError();
     QPointer<AppStore> self(this);
     std::optional<RoutineInfo> updated;
@@ -188,6 +191,12 @@ void AppStore::clearRoutineFiles(const QString &id)
 {
     m_routineFileLoads.remove(id);
     Q_EMIT changed(Field::routineFileLoads);
+}
+
+void AppStore::clearRoutineRunOutcome(const QString &id)
+{
+    if (m_routineRunOutcomes.remove(id))
+        Q_EMIT changed(Field::routineRunOutcomes);
 }
 
 void AppStore::clearRoutineRuns(const QString &id)

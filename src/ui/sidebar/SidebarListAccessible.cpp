@@ -2,6 +2,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/sidebar/SidebarLayout.h"
+#include "ui/routines/RoutineRow.h"
 #include "ui/sidebar/SidebarListView.h"
 
 #include <QtGui/QAccessible>
@@ -110,6 +111,9 @@ public:
             if (row.kind == SidebarListRow::Kind::session) {
                 s.selectable = true;
                 s.selected = st.isSelected;
+            } else if (row.kind == SidebarListRow::Kind::routine) {
+                s.selectable = true;
+                s.selected = st.isSelected;
             } else if (row.kind != SidebarListRow::Kind::paging) {
                 s.expandable = true;
                 s.expanded = st.isOpen;
@@ -178,6 +182,10 @@ private:
                 + SidebarLayout::folderName(row.group()->cwd);
         case Control::newSession:
             return QStringLiteral("New Session in ") + SidebarLayout::folderName(row.group()->cwd);
+        case Control::chevron:
+            if (row.kind == K::routine)
+                return routineRow(row, st).foldLabel();
+            break;
         case Control::showMore:
             return QStringLiteral("Show more");
         case Control::hide:
@@ -196,7 +204,7 @@ private:
             return QStringLiteral("Routines (") + QString::number(row.item.as<SidebarItem::RoutinesLine>()->count)
                 + u')';
         case K::routine:
-            return row.item.as<SidebarItem::Routine>()->routine->name;
+            return routineRow(row, st).accessibilityLabel();
         case K::archivedLine:
             return QStringLiteral("Archived");
         case K::paging:
@@ -207,6 +215,9 @@ private:
 
     [[nodiscard]] QString value(const SidebarListRow &row, const SidebarRowPainter::RowState &st) const
     {
+        // A routine's fold state belongs to its fold button; its row is a button.
+        if (row.kind == SidebarListRow::Kind::routine)
+            return m_element.control == Control::chevron ? foldValue(st.isOpen) : QString();
         if (m_element.control != Control::row)
             return {};
         using K = SidebarListRow::Kind;
@@ -218,7 +229,6 @@ private:
                 return QStringLiteral("collapsed, new session");
             return foldValue(st.isOpen);
         case K::routinesLine:
-        case K::routine:
         case K::archivedLine:
             return foldValue(st.isOpen);
         default:
@@ -244,6 +254,12 @@ private:
         }
     }
 
+    [[nodiscard]] RoutineRow routineRow(const SidebarListRow &row, const SidebarRowPainter::RowState &st) const
+    {
+        const auto *r = row.item.as<SidebarItem::Routine>();
+        return RoutineRow { r ? r->routine : nullptr, m_view->m_clock ? m_view->m_clock->nowMs() : 0, st.isOpen };
+    }
+
     [[nodiscard]] QString identifier(const SidebarListRow &row) const
     {
         switch (m_element.control) {
@@ -255,7 +271,11 @@ private:
             return QStringLiteral("sidebar.showMore");
         case Control::hide:
             return QStringLiteral("sidebar.hide");
+        case Control::chevron:
+            return row.kind == SidebarListRow::Kind::routine ? routineRow(row, {}).foldIdentifier() : QString();
         case Control::row:
+            if (row.kind == SidebarListRow::Kind::routine)
+                return routineRow(row, {}).rowIdentifier();
             return row.kind == SidebarListRow::Kind::session ? QStringLiteral("sidebar.session") : QString();
         default:
             return {};
@@ -342,6 +362,10 @@ QList<Element> elements(SidebarListView &view)
             out.append({ row.id, Control::row });
             out.append({ row.id, Control::archivedToggle });
             out.append({ row.id, Control::newSession });
+            break;
+        case K::routine:
+            out.append({ row.id, Control::chevron });
+            out.append({ row.id, Control::row });
             break;
         case K::session:
             out.append({ row.id, Control::row });

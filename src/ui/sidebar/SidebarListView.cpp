@@ -13,6 +13,7 @@
 #include "store/sidebar/SidebarFoldStore.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "ui/kit/QuietScrollBar.h"
+#include "ui/routines/RoutineRow.h"
 #include "ui/sidebar/SidebarFolderChrome.h"
 #include "ui/theme/AppLook.h"
 
@@ -585,10 +586,13 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             const auto *rt = row.item.as<SidebarItem::Routine>();
             std::optional<StatusLight> light;
             if (rt->attention)
-                light = StatusLight(*rt->attention, false, false);
-            paintFoldLine(
-                p, r, rt->routine->name, st, rt->attention, light, row.segment != SidebarCardSegment::none, m_metrics);
+                light = StatusLight(*rt->attention, row.store->boardHasUpdateIfLoaded(rt->attention->id),
+                    row.store->waitIsUnseenIfLoaded(rt->attention->id));
+            RoutineRow { rt->routine, now, rt->isOpen, rt->attention, light, row.segment != SidebarCardSegment::none }
+                .paint(p, r, st, m_metrics);
             paintFocusRing(p, r, st);
+            // Captions read "next in 5 min": they change with the minute.
+            anySession = true;
             break;
         }
         case K::routinesLine: {

@@ -16,6 +16,7 @@
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/routines/RoutineMenuItems.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/FolderMenuItems.h"
 #include "ui/sidebar/SessionMenuActions.h"
@@ -106,6 +107,8 @@ QString tooltipOf(const SidebarListRow &row, Control control, const RowState &st
     case SidebarListRow::Kind::routinesLine:
     case SidebarListRow::Kind::archivedLine:
         return ButtonHelpText::help(ButtonHelp::foldLine);
+    case SidebarListRow::Kind::routine:
+        return control == Control::chevron ? ButtonHelpText::help(ButtonHelp::routineFold) : QString();
     case SidebarListRow::Kind::session:
         return text ? text->tooltip : QString();
     default:
@@ -247,6 +250,10 @@ void SidebarListView::activate(
         return;
     case K::routine:
         m_shell.sidebarPaging().setFocusedStop(std::nullopt);
+        if (control == Control::chevron) {
+            toggleFold(row);
+            return;
+        }
         if (control == Control::row && row.item.as<SidebarItem::Routine>()) {
             const auto *r = row.item.as<SidebarItem::Routine>();
             m_shell.selectRoutine(RoutineKey { row.entryID, r->routine->id });
@@ -318,6 +325,8 @@ void SidebarListView::contextMenuEvent(QContextMenuEvent *event)
     menu.setObjectName(QStringLiteral("sidebar.rowMenu"));
     if (const SessionInfo *s = row.session()) {
         SessionMenuActions::fillRowMenu(menu, *s, *row.store, m_shell);
+    } else if (const auto *r = row.item.as<SidebarItem::Routine>()) {
+        RoutineMenuItems::fill(menu, *r->routine, *row.store, m_shell);
     } else if (const SidebarGroup *g = row.group()) {
         QPointer<SidebarListView> self(this);
         FolderMenuItems::fill(

@@ -5,6 +5,7 @@
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/Symbols.h"
+#include "ui/routines/RoutineRow.h"
 #include "ui/sidebar/SessionNumberBadge.h"
 #include "ui/sidebar/SidebarListRow.h"
 #include "ui/sidebar/SidebarMarkdownLine.h"
@@ -88,7 +89,7 @@ double height(const SidebarListRow &row, qsizetype lineCount, const Metrics &met
     case K::session:
         return metrics.sessionHeight(lineCount);
     case K::routine:
-        return std::max(metrics.foldLineHeight(), 5 + metrics.bodyLine + 5);
+        return RoutineRow::height(metrics);
     case K::routinesLine:
     case K::archivedLine:
     case K::paging:
@@ -165,6 +166,10 @@ QRectF controlRect(
             return { right - 2 * kButtonSide - 2, cy - kButtonSide / 2, kButtonSide, kButtonSide };
         return {};
     }
+    case K::routine:
+        if (control == Control::chevron) // the fold button
+            return { rect.left() + leading(inCard), rect.top(), DisclosureChevron::kFrameWidth, rect.height() };
+        return {};
     case K::paging: {
         const QFontMetricsF fm(metrics.callout);
         double x = rect.left() + leading(inCard) + DisclosureChevron::kFrameWidth + 8;
@@ -193,6 +198,8 @@ Control hit(
 {
     if (!rect.contains(point))
         return Control::none;
+    if (row.kind == SidebarListRow::Kind::routine && controlRect(row, rect, Control::chevron, state, metrics).contains(point))
+        return Control::chevron;
     for (Control c :
         { Control::hoverButton, Control::archivedToggle, Control::newSession, Control::showMore, Control::hide }) {
         const QRectF r = controlRect(row, rect, c, state, metrics);

@@ -1,0 +1,345 @@
+// The routine screen on the loopback session server: narrow and wide
+// layouts (width 0, 539, 540), a narrow click switching to the detail while
+// arrows do not, the stored split share, Run Now (a run, the same failure
+// twice, read-only), the enable failure over Run Now's, reloads on a new
+// last run, leaving versus rebuilding, a removed routine; renders wide and
+// narrow, light and dark.
+
+#include "RoutineFixture.h"
+#include "ui/kit/KitButton.h"
+#include "ui/kit/ResizableSplit.h"
+#include "ui/routines/EnabledSwitch.h"
+#include "ui/routines/RoutineScreen.h"
+#include "ui/routines/RoutineScreenDetail.h"
+#include "ui/routines/RoutineScreenList.h"
+#include "ui/sheets/SheetParts.h"
+
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+using R = RoutineRunResult;
+using Layout = RoutineScreen::Layout;
+const double kNow = berlin(2025, 6, 10, 12, 0);
+
+QList<RoutineRun> sampleRuns()
+{
+    RoutineRun failed = sampleRun(kNow - 190 * 60'000, R::error, RoutineRunTrigger::catchUp);
+    failed.exitCode = 2;
+    failed.stderrHead = QStringLiteral("gate.sh: line 3: jq: command not found\n");
+    failed.stdoutHead = QStringLiteral("checking the queue\n");
+    return { sampleRun(kNow - 10 * 60'000, R::ran, RoutineRunTrigger::manual, QStringLiteral("s1")),
+        sampleRun(kNow - 70 * 60'000, R::skipped), sampleRun(kNow - 130 * 60'000, R::skipped), failed };
+}
+
+// The routine's files as the server lists them.
+QByteArray filesJson()
+{
+    QJsonArray files;
+    files.append(QJsonObject { { "name", "routine.md" }, { "size", 412 }, { "isGate", false },
+        { "text", "---\nschedule: 0 3 * * *\n---\nTidy the repository and open a pull request." } });
+    files.append(QJsonObject { { "name", "gate.sh" }, { "size", 1500000 }, { "isGate", true },
+        { "text", "#!/bin/sh\ntest -n \"$(git status --short)\"" } });
+    files.append(QJsonObject { { "name", "config.yml" }, { "size", 0 }, { "isGate", false } });
+    return QJsonDocument(QJsonObject { { "files", files } }).toJson(QJsonDocument::Compact);
+}
+
+// A screen over a served routine, in a window-sized parent.
+struct Screen
+{
+    explicit Screen(RoutineServer &s, std::optional<QVariant> storedFraction = std::nullopt)
+        : settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat)
+        , splits(settings)
+        , server(s)
+    {
+        if (storedFraction)
+            settings.setValue(RoutineScreen::kSplitFractionKey, *storedFraction);
+        s.shell.selectRoutine(RoutineKey { QStringLiteral("srv"), QStringLiteral("r1") });
+        make();
+    }
+    void make()
+    {
+        screen = std::make_unique<RoutineScreen>(*server.f->store, server.shell, QStringLiteral("r1"), splits, server.clock);
+        screen->setTimeZone(kRoutineZone);
+    }
+    void show(int width, int height = 420)
+    {
+        screen->resize(width, height);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    QSettings settings;
+    SplitFractionStore splits;
+    RoutineServer &server;
+    std::unique_ptr<RoutineScreen> screen;
+};
+
+void serve(RoutineServer &s)
+{
+    s.files(QStringLiteral("r1"), filesJson());
+    s.runs(QStringLiteral("r1"), sampleRuns());
+    RoutineInfo r = sampleRoutine();
+    r.lastRun = sampleRuns().first();
+    r.nextRunAt = kNow + 15 * 3'600'000;
+    s.routines({ r });
+    s.sessions({ sampleInfo(QStringLiteral("s1")) });
+}
+
+} // namespace
+
+class RoutineScreenTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("layout");
+        QTest::newRow("539") << 539 << int(Layout::list);
+        QTest::newRow("540") << 540 << int(Layout::split);
+        QTest::newRow("wide") << 900 << int(Layout::split);
+    }
+    void layouts()
+    {
+        QFETCH(int, width);
+        QFETCH(int, layout);
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        // Before the first measurement the screen counts as narrow.
+        QCOMPARE(sc.screen->layoutShown(), Layout::list);
+        sc.show(width);
+        QCOMPARE(int(sc.screen->layoutShown()), layout);
+        QCOMPARE(sc.screen->split() != nullptr, layout == int(Layout::split));
+    }
+
+    void narrowClicksSwitchArrowsDoNot()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(420);
+        s.settle(QStringLiteral("r1"));
+        RoutineScreenList *list = sc.screen->list();
+        QTRY_VERIFY(!list->items().isEmpty() && list->items().last().kind == RoutineScreenList::Item::Kind::row);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(sc.screen->layoutShown(), Layout::list);
+        // A click on a run switches to its detail; Back to List returns.
+        qsizetype run = -1;
+        for (qsizetype i = 0; i < list->items().size(); ++i)
+            if (list->items()[i].row.kind == RoutineSheetRow::Kind::run && run < 0)
+                run = i;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->itemRect(run).center().toPoint());
+        QCOMPARE(sc.screen->layoutShown(), Layout::detail);
+        QVERIFY(sc.screen->backButton()->isVisible());
+        s.f->goOffline(); // navigation never depends on read-only
+        QVERIFY(sc.screen->backButton()->isEnabled());
+        sc.screen->backButton()->click();
+        QCOMPARE(sc.screen->layoutShown(), Layout::list);
+        // Widening shows the split and leaves the detail-only choice alone.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->itemRect(run).center().toPoint());
+        sc.screen->resize(700, 420);
+        QCOMPARE(sc.screen->layoutShown(), Layout::split);
+        sc.screen->resize(420, 420);
+        QCOMPARE(sc.screen->layoutShown(), Layout::detail);
+    }
+
+    void storedSplitShare_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("none") << QVariant() << 0.34;
+        QTest::newRow("a number") << QVariant(0.5) << 0.5;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("wide")) << 0.34;
+    }
+    void storedSplitShare()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(double, fraction);
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s, stored.isValid() ? std::optional<QVariant>(stored) : std::nullopt);
+        sc.show(900);
+        QCOMPARE(sc.screen->split()->trailingFraction(), fraction);
+        QCOMPARE(sc.screen->split()->bounds().minimumLeadingWidth, 220.0);
+    }
+
+    void runNow()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(900);
+        s.settle(QStringLiteral("r1"));
+        const RoutineRun made = sampleRun(kNow, R::ran, RoutineRunTrigger::manual);
+        s.server.setReply("POST", "/api/routines/r1/run",
+            TestSessionServer::Reply::raw("{\"run\":" + runJson(made) + "}", "application/json"));
+        sc.screen->runNowButton()->click();
+        QVERIFY(s.shell.routineSheetModel().isRunning);
+        QCOMPARE(s.shell.routineSheetModel().selection, RoutineSheetSelection::running());
+        QTRY_VERIFY(!s.shell.routineSheetModel().isRunning);
+        QCOMPARE(s.shell.routineSheetModel().selection, RoutineSheetSelection::run(made.at));
+        QVERIFY(!sc.screen->summaryError());
+
+        // The same failure twice still ends the running state each time.
+        s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
+        for (int i = 0; i < 2; ++i) {
+            sc.screen->runNowButton()->click();
+            QVERIFY(s.shell.routineSheetModel().isRunning);
+            QTRY_VERIFY(!s.shell.routineSheetModel().isRunning);
+            QCOMPARE(sc.screen->summaryError(), std::optional<QString>(QStringLiteral("Run Now failed: Gate is busy")));
+            QVERIFY(sc.screen->errorLabel()->isVisible());
+        }
+
+        // Read-only: no Run Now, no edit, no switch.
+        s.f->goOffline();
+        QVERIFY(!sc.screen->runNowButton()->isEnabled());
+        QVERIFY(!sc.screen->editButton()->isEnabled());
+        QVERIFY(!sc.screen->enabledSwitch()->isEnabled());
+    }
+
+    void enableFailureOverRunNowFailure()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(900);
+        s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
+        sc.screen->runNowButton()->click();
+        QTRY_COMPARE(sc.screen->summaryError(), std::optional<QString>(QStringLiteral("Run Now failed: Gate is busy")));
+        s.server.setReply("PUT", "/api/routines/r1", TestSessionServer::Reply::error(500, QStringLiteral("Disk full")));
+        sc.screen->enabledSwitch()->click();
+        QVERIFY(sc.screen->enabledSwitch()->isChecked()); // the store's flag until the server answers
+        QTRY_VERIFY(sc.screen->actionError().has_value());
+        QCOMPARE(sc.screen->summaryError(), sc.screen->actionError());
+        QVERIFY(sc.screen->enabledSwitch()->isChecked());
+        RoutineInfo off = sampleRoutine();
+        off.enabled = false;
+        s.server.setReply("PUT", "/api/routines/r1",
+            TestSessionServer::Reply::raw("{\"routine\":" + wire::encodeJson(off) + "}", "application/json"));
+        sc.screen->enabledSwitch()->click();
+        QTRY_VERIFY(!sc.screen->actionError());
+        QVERIFY(!sc.screen->enabledSwitch()->isChecked());
+        QCOMPARE(sc.screen->summaryError(), std::optional<QString>(QStringLiteral("Run Now failed: Gate is busy")));
+    }
+
+    void readOnlySwitchSendsNothing()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        s.f->goOffline();
+        s.server.clearRequests();
+        await(s.f->store->setRoutineEnabled(QStringLiteral("r1"), false));
+        QCOMPARE(s.count("PUT", "/api/routines/r1"), 0);
+    }
+
+    void newLastRunReloadsRuns()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(900);
+        s.settle(QStringLiteral("r1"));
+        QCOMPARE(s.count("GET", "/api/routines/r1/runs"), 1);
+        RoutineInfo r = sampleRoutine();
+        r.lastRun = sampleRun(kNow + 60'000, R::skipped);
+        s.routines({ r });
+        QTRY_COMPARE(s.count("GET", "/api/routines/r1/runs"), 2);
+        s.routines({ r }); // the same last run: no reload
+        s.settle(QStringLiteral("r1"));
+        QCOMPARE(s.count("GET", "/api/routines/r1/runs"), 2);
+    }
+
+    void leavingClearsRebuildingKeeps()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        {
+            Screen sc(s);
+            sc.show(900);
+            s.settle(QStringLiteral("r1"));
+            // Rebuilt while the window still shows the routine: the lists stay,
+            // the run-now outcome goes.
+            s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("busy")));
+            sc.screen->runNowButton()->click();
+            QTRY_VERIFY(s.f->store->routineRunOutcomes().contains(QStringLiteral("r1")));
+            sc.screen->hide();
+            sc.screen.reset();
+            QVERIFY(!s.f->store->routineRunOutcomes().contains(QStringLiteral("r1")));
+            QVERIFY(s.f->store->routineRunLoads().contains(QStringLiteral("r1")));
+            sc.make();
+            sc.show(900);
+            QCOMPARE(s.count("GET", "/api/routines/r1/runs"), 1); // held lists send nothing
+            QCOMPARE(s.shell.routineSheetModel().runs.size(), 4);
+            // Leaving for a session clears both lists.
+            s.shell.select(QStringLiteral("s1"), QStringLiteral("srv"));
+            sc.screen->hide();
+            QVERIFY(!s.f->store->routineRunLoads().contains(QStringLiteral("r1")));
+            QVERIFY(!s.f->store->routineFileLoads().contains(QStringLiteral("r1")));
+        }
+    }
+
+    void removedRoutineClosesTheScreen()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(900);
+        QVERIFY(s.shell.shownRoutine());
+        s.routines({ sampleRoutine(QStringLiteral("other")) });
+        QVERIFY(!s.shell.shownRoutine());
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void renders()
+    {
+        QFETCH(bool, dark);
+        LookFixture look(dark);
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(900, 520);
+        s.settle(QStringLiteral("r1"));
+        // Files, grouped runs and the failed gate's output.
+        sc.screen->select(RoutineSheetSelection::run(kNow - 190 * 60'000));
+        renderRoutineView(sc.screen.get(), QStringLiteral("screen-wide-failed-gate"), QSize(900, 520));
+        sc.screen->select(RoutineSheetSelection::file(QStringLiteral("routine.md")));
+        renderRoutineView(sc.screen.get(), QStringLiteral("screen-wide-file"), QSize(900, 520));
+        s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::hold());
+        sc.screen->runNowButton()->click();
+        QVERIFY(sc.screen->runSpinner()->isVisible());
+        renderRoutineView(sc.screen.get(), QStringLiteral("screen-wide-running"), QSize(900, 520));
+        sc.screen->resize(460, 520);
+        renderRoutineView(sc.screen.get(), QStringLiteral("screen-narrow-list"), QSize(460, 520));
+        sc.screen->select(RoutineSheetSelection::run(kNow - 10 * 60'000));
+        renderRoutineView(sc.screen.get(), QStringLiteral("screen-narrow-detail"), QSize(460, 520));
+    }
+};
+
+HALVERY_TEST(RoutineScreenTest);
+#include "tst_routinescreen.moc"
