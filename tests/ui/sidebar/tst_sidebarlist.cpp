@@ -435,6 +435,44 @@ private Q_SLOTS:
         QVERIFY(!element(list, QStringLiteral("sidebar.showMore")));
     }
 
+    void routineRowFoldButtonAndRow()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        RoutineInfo routine;
+        routine.id = QStringLiteral("nightly");
+        routine.name = QStringLiteral("Nightly **triage**");
+        routine.folder = kProj;
+        routine.enabled = false;
+        SessionInfo run = SidebarListFixture::session(QStringLiteral("run1"), kProj, 4000);
+        run.routine = RoutineSession { routine.id, routine.name };
+        c.feed(0, { SidebarListFixture::session("a", kProj, 3000), run });
+        c.f.feed(c.server(0), wire::encodeJson(ServerToApp { ServerToApp::Routines { { routine } } }));
+        c.hub->sidebarFolds().toggle(QStringLiteral("open:routines:") + kProj);
+        c.f.drain();
+        c.list()->rebuildNow();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(c.list());
+
+        // Two elements: the fold button and the row, each with its identifier.
+        QAccessibleInterface *fold = element(list, QStringLiteral("sidebar.routineFold.nightly"));
+        QAccessibleInterface *row = element(list, QStringLiteral("sidebar.routine.nightly"));
+        QVERIFY(fold && row);
+        QCOMPARE(fold->text(QAccessible::Name), QStringLiteral("Show sessions of Nightly triage"));
+        QCOMPARE(fold->text(QAccessible::Value), QStringLiteral("collapsed"));
+        QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Nightly triage, Disabled"));
+
+        // The fold button folds; the row shows the routine.
+        fold->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        c.f.drain();
+        QVERIFY(c.hub->sidebarFolds().keys().contains(QStringLiteral("open:routine:nightly")));
+        QCOMPARE(fold->text(QAccessible::Value), QStringLiteral("expanded"));
+        QVERIFY(!c.shell.shownRoutine());
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(c.shell.shownRoutine(),
+            (std::optional<RoutineKey>(RoutineKey { QStringLiteral("one"), QStringLiteral("nightly") })));
+        QVERIFY(row->state().selected);
+    }
+
     void folderChromeRingAndHelps()
     {
         LookFixture look;
