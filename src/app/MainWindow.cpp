@@ -6,11 +6,13 @@
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/WindowRegistry.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/shell/WindowChrome.h"
+#include "ui/subagents/StopConfirmationAlert.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -56,7 +58,16 @@ MainWindow::MainWindow(
     WindowChrome::apply(*this);
     resize(1180, 760);
     m_shell->hostWindow = this;
+    m_shell->subagents().useFoldedSessions(controller.subagentFolds());
     QPointer<MainWindow> self(this);
+    // The window's one stop alert, sending with the store of its selected session's server.
+    new StopConfirmationAlert(m_shell->subagents(), this, [self]() -> AppStore * {
+        if (!self || !self->m_controller.isBuilt())
+            return nullptr;
+        const std::optional<SessionKey> key = self->m_shell->selectedKey();
+        ServerConnection *connection = key ? self->m_controller.connection(key->server) : nullptr;
+        return connection ? &connection->store() : nullptr;
+    });
     m_shell->bringToFront = [self] {
         if (!self)
             return;

@@ -2,6 +2,7 @@
 // mode, the store a window works with and notification routing.
 
 #include "store/app/AppController.h"
+#include "store/subagents/SubagentFoldedSessions.h"
 
 #include "net/DeviceToken.h"
 #include "net/push/PushKeyStore.h"
@@ -93,6 +94,13 @@ AppController::~AppController()
         m_services.center->setDelegate(nullptr);
     // The hub's connections go before the registry and the channels they use.
     m_hub.reset();
+}
+
+SubagentFoldedSessions &AppController::subagentFolds()
+{
+    if (!m_subagentFolds)
+        m_subagentFolds = std::make_unique<SubagentFoldedSessions>(m_isDemo ? nullptr : m_services.preferences);
+    return *m_subagentFolds;
 }
 
 QCoro::Task<void> AppController::build()

@@ -37,6 +37,7 @@ class EmbeddedServerIdentity;
 class KeychainTokenStore;
 class NotificationRouter;
 class Preferences;
+class SubagentFoldedSessions;
 class RelayChannels;
 class RelayKeyStorage;
 class SecretStore;
@@ -105,6 +106,9 @@ public:
     [[nodiscard]] NotificationRouter &router() const { return *m_services.router; }
     [[nodiscard]] WaitingNotificationCenter &notificationCenter() const { return *m_services.center; }
     [[nodiscard]] bool isDemo() const { return m_isDemo; }
+    // The sessions whose subagent strip the user folded, one set for every
+    // window (stored with the app's preferences, not in demo mode).
+    [[nodiscard]] SubagentFoldedSessions &subagentFolds();
 
     // The start-up sequence every main window runs when it appears.
     void startConnection();
@@ -153,6 +157,7 @@ private:
     [[nodiscard]] std::optional<SessionKey> findSession(const QString &id) const;
 
     Services m_services;
+    std::unique_ptr<SubagentFoldedSessions> m_subagentFolds;
     Clock *m_clock;
     std::unique_ptr<DefaultsStore> m_ownDefaults;
     std::unique_ptr<SecretStore> m_ownSecrets;
