@@ -5,6 +5,7 @@
 // change while a session streams; bound 2 ms. The anchor: one plain walk over
 // the same items reading each run's state.
 
+#include "store/subagents/SubagentRunText.h"
 #include "store/subagents/SubagentStripRows.h"
 
 #include <benchmark/benchmark.h>
