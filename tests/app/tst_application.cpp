@@ -17,6 +17,7 @@
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/subagents/SubagentFoldedSessions.h"
 #include "support/TestMain.h"
 #include "ui/board/list/BoardTableList.h"
 #include "support/TestNotificationService.h"
@@ -155,6 +156,9 @@ private Q_SLOTS:
         for (const char *id : { "a-1", "b-1", "gone" })
             memory.choose(chat, QString::fromLatin1(id));
         AppController &controller = f.build(false);
+        SubagentFoldedSessions &folds = controller.subagentFolds();
+        for (const char *id : { "a-1", "b-1", "gone" })
+            folds.setFolded(QString::fromLatin1(id), true);
         AppStore &storeA = controller.hub().connections().at(0)->store();
         AppStore &storeB = controller.hub().connections().at(1)->store();
         QVERIFY(
@@ -164,6 +168,7 @@ private Q_SLOTS:
         first.sendText(sessionsMessage({ "a-1" }));
         QVERIFY(TestSessionServer::waitFor([&] { return storeA.serverListApplied(); }));
         QVERIFY(memory.choices().contains("b-1") && memory.choices().contains("gone"));
+        QVERIFY(folds.contains("b-1") && folds.contains("gone"));
 
         // Both have: what neither lists goes, both servers' choices stay.
         second.sendText(sessionsMessage({ "b-1" }));
@@ -171,6 +176,8 @@ private Q_SLOTS:
         QVERIFY(!memory.choices().contains("gone"));
         QCOMPARE(memory.choices().value("a-1"), chat);
         QCOMPARE(memory.choices().value("b-1"), chat);
+        // The folded strips follow the same union.
+        QCOMPARE(folds.ids(), (QSet<QString> { QStringLiteral("a-1"), QStringLiteral("b-1") }));
     }
 
     void controllerAnswers()

@@ -274,6 +274,8 @@ void AppController::prunePaneMemory()
     if (m_hub->connections().isEmpty())
         return;
     PaneModeMemory::forApp().prune(keeping);
+    // The folded subagent strips are app-wide too: the same union prunes them.
+    subagentFolds().prune(keeping);
 }
 
 // ---------------------------------------------------------------- notifications
