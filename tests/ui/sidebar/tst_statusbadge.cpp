@@ -115,6 +115,31 @@ private Q_SLOTS:
         QVERIFY(qFuzzyCompare(end.scale, 1.0));
     }
 
+    // The pulse's numbers: 0.65 of the size at 0.4 opacity after one half
+    // period, eased in and out (half way at a quarter cycle), back after two.
+    void pulseNumbers_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("0 s") << qint64(0) << 1.0 << 1.0;
+        QTest::newRow("0.35 s") << qint64(350) << 0.825 << 0.7;
+        QTest::newRow("0.7 s") << qint64(700) << 0.65 << 0.4;
+        QTest::newRow("1.05 s") << qint64(1050) << 0.825 << 0.7;
+        QTest::newRow("1.4 s") << qint64(1400) << 1.0 << 1.0;
+    }
+    void pulseNumbers()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(double, scale);
+        QFETCH(double, opacity);
+        const auto p = WorkingIndicator::pulse(ms, 0.7);
+        QVERIFY2(std::abs(p.scale - scale) < 1e-6, qPrintable(QString::number(p.scale)));
+        QVERIFY2(std::abs(p.opacity - opacity) < 1e-6, qPrintable(QString::number(p.opacity)));
+        // Eased: slower than linear near the ends.
+        QVERIFY(WorkingIndicator::pulse(70, 0.7).scale > 1 - 0.1 * 0.35);
+    }
+
     // The first request seen does not bounce; each new one bounces once; with
     // animations off it never bounces.
     void bounceOncePerRequest()
