@@ -49,15 +49,30 @@ Pulse pulse(qint64 elapsedMs, double halfPeriodSeconds)
 void paint(QPainter &painter, const QRectF &rect, const QColor &color, double diameter, bool isWorking,
     double halfPeriodSeconds, qint64 elapsedMs, bool animate)
 {
-    const Pulse p = isWorking && animate ? pulse(elapsedMs, halfPeriodSeconds) : Pulse {};
-    const double d = diameter * p.scale;
-    QColor fill = color;
-    fill.setAlphaF(float(fill.alphaF() * p.opacity));
+    const QPointF centre = rect.center();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(QRectF(rect.center().x() - d / 2, rect.center().y() - d / 2, d, d));
+    if (isWorking && animate) {
+        // The pulsing dot: 0.8 of the indicator at rest.
+        const Pulse p = pulse(elapsedMs, halfPeriodSeconds);
+        const double d = diameter * kDotScale * p.scale;
+        QColor fill = color;
+        fill.setAlphaF(float(fill.alphaF() * p.opacity));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d));
+    } else {
+        // The still mark: a ring stroked inside the indicator and a dot in its centre.
+        const double inset = kRingWidth / 2;
+        painter.setPen(QPen(color, kRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(centre.x() - diameter / 2 + inset, centre.y() - diameter / 2 + inset,
+            diameter - kRingWidth, diameter - kRingWidth));
+        const double d = diameter * kStillDotScale;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d));
+    }
     painter.restore();
 }
 

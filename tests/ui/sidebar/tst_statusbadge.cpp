@@ -140,6 +140,36 @@ private Q_SLOTS:
         QVERIFY(WorkingIndicator::pulse(70, 0.7).scale > 1 - 0.1 * 0.35);
     }
 
+    // The pulsing dot fills 0.8 of the indicator; the still mark (not
+    // working, or animations off) is a ring with a 0.45 dot in its centre.
+    void pulsingDotAndStillMark_data()
+    {
+        QTest::addColumn<bool>("working");
+        QTest::addColumn<bool>("animate");
+        QTest::addColumn<bool>("still");
+        QTest::newRow("pulsing") << true << true << false;
+        QTest::newRow("animations off") << true << false << true;
+        QTest::newRow("not working") << false << true << true;
+    }
+    void pulsingDotAndStillMark()
+    {
+        QFETCH(bool, working);
+        QFETCH(bool, animate);
+        QFETCH(bool, still);
+        const double d = 40;
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            WorkingIndicator::paint(p, QRectF(4, 4, d, d), Qt::red, d, working, 0.7, 0, animate);
+        }
+        const auto alphaAt = [&](double r) { return qAlpha(image.pixel(int(24 + r), 24)); };
+        QCOMPARE(alphaAt(0), 255); // the centre is filled either way
+        QCOMPARE(alphaAt(0.3 * d), still ? 0 : 255); // beyond the still dot, inside the pulsing dot
+        QCOMPARE(alphaAt(0.43 * d), 0); // beyond the pulsing dot, inside the ring
+        QVERIFY(still ? alphaAt(0.485 * d) > 100 : alphaAt(0.485 * d) == 0); // the ring
+    }
+
     // The first request seen does not bounce; each new one bounces once; with
     // animations off it never bounces.
     void bounceOncePerRequest()
