@@ -3,7 +3,7 @@
 #include "store/app/AppController.h"
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
-#include "ui/board/list/BoardListPane.h"
+#include "ui/board/pane/BoardPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/composer/ComposerPane.h"
@@ -79,7 +79,7 @@ void registerAppViews(ShellViewFactories &factories)
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
     };
     factories.boardPane = [](const SessionSlotContext &context) -> QWidget * {
-        return new BoardListPane(
+        return new BoardPane(
             context.store, context.shell, context.sessionID, appBoards(), context.controller.clock(), context.parent);
     };
     FindUnits::install();

@@ -20,6 +20,9 @@
 #include "store/subagents/SubagentFoldedSessions.h"
 #include "support/TestMain.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/board/pane/BoardPane.h"
+#include "ui/board/pane/BoardTopRow.h"
+#include "ui/board/pane/BoardTopRowButton.h"
 #include "support/TestNotificationService.h"
 #include "support/TestSessionServer.h"
 #include "ui/shell/RootView.h"
@@ -416,6 +419,14 @@ private Q_SLOTS:
         QVERIFY(board);
         QVERIFY(QTest::qWaitFor(
             [&] { return !f.store().state(id).board() || !board->entries().isEmpty(); }, halvery::test::kEventuallyMs));
+        // Above the list, the board's top row with its history steps, commands and gear.
+        auto *pane = window->findChild<BoardPane *>(QStringLiteral("board.view"));
+        QVERIFY(pane);
+        QVERIFY(pane->topRow()->isVisible());
+        QVERIFY(pane->topRow()->settingsButton()->isVisible());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f.store().state(id).board() && pane->body() == BoardPane::Body::content; },
+            halvery::test::kEventuallyMs));
     }
 
     void demoSwitch()

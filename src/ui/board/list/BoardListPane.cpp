@@ -8,6 +8,7 @@
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/theme/AppLook.h"
@@ -57,13 +58,41 @@ BoardListPane::BoardListPane(
     connect(&state(), &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::board || field == SessionState::Field::collapsedSectionTitles)
             boardChanged();
+        else if (field == SessionState::Field::boardScrollRequest)
+            performScrollRequest();
     });
+    m_lastScrollSerial = state().boardScrollRequest() ? std::optional<qint64>(state().boardScrollRequest()->serial)
+                                                      : std::nullopt;
+    // The Vim and navigation keys scroll the board through the window's requests.
+    VimScroller scroller;
+    scroller.reading = [this] {
+        const ChatScroll::Geometry g = m_list->geometry();
+        return VimScroller::Reading { g.visibleMinY, g.containerHeight, g.contentHeight };
+    };
+    scroller.scroll = [this](const ChatListScrollTarget &target) {
+        using T = ChatListScrollTarget;
+        if (const auto *offset = std::get_if<T::Offset>(&target.value))
+            m_list->scroll(BoardListScrollTarget::offset(offset->y));
+        else if (const auto *row = std::get_if<T::Row>(&target.value))
+            m_list->scroll(BoardListScrollTarget::row(row->id, row->position));
+        else if (std::holds_alternative<T::Top>(target.value))
+            m_list->scroll(BoardListScrollTarget::top());
+        else if (std::holds_alternative<T::Bottom>(target.value))
+            m_list->scroll(BoardListScrollTarget::bottom());
+        // The chat's find-anchor and anchor targets mean nothing on the board.
+    };
+    new VimScrollTarget(m_shell, FindPane::board, m_id, std::move(scroller), nullptr, this);
     connect(&m_store, &AppStore::changed, this, [this](AppStore::Field field) {
         if (field == AppStore::Field::isReadOnly)
             applyEnvironment();
     });
+    // While a swipe holds the session's board, the list shows the held one.
+    connect(&registry.swipeHold(), &BoardSwipeHold::changed, this, &BoardListPane::boardChanged);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardListPane::applyEnvironment);
-    connect(&m_shell.find(), &FindBarState::changed, this, &BoardListPane::applyEnvironment);
+    connect(&m_shell.find(), &FindBarState::changed, this, [this] {
+        applyEnvironment();
+        performFindScroll();
+    });
     connect(&m_shell, &ShellState::changed, this, &BoardListPane::applyEnvironment);
     connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_list->viewport(), [this] {
         m_list->viewport()->update();
@@ -73,6 +102,8 @@ BoardListPane::BoardListPane(
     takeCoordinator();
     boardChanged();
     placeArrows();
+    // A find landing asked for before this pane was made is performed now.
+    performFindScroll();
 }
 
 BoardListPane::~BoardListPane()
@@ -113,6 +144,15 @@ SessionState &BoardListPane::state() const
     return m_store.state(m_id);
 }
 
+std::optional<BoardView> BoardListPane::shownBoard() const
+{
+    if (m_registry) {
+        if (std::optional<BoardView> held = m_registry->swipeHold().heldBoard(m_id))
+            return held;
+    }
+    return state().board();
+}
+
 void BoardListPane::applyEnvironment()
 {
     const AppLook *look = &AppLook::current();
@@ -132,13 +172,14 @@ void BoardListPane::applyEnvironment()
     }
     env.singlePaneLayout = m_shell.shownPaneMode() != PaneMode::both;
     env.boardTypography = BoardTypography::inPane(env.typography, env.isAlone());
-    if (const std::optional<BoardView> &board = st.board()) {
+    if (const std::optional<BoardView> board = shownBoard()) {
         env.draw.id = m_id;
         env.draw.updatedAt = board->updatedAt;
         env.draw.boardLines = board->text.split(QLatin1Char('\n'));
         env.draw.changedLines = QSet<qint64>(board->changedLines.cbegin(), board->changedLines.cend());
     }
-    env.draw.isReadOnly = m_store.isReadOnly();
+    // A board showing an earlier snapshot cannot be edited.
+    env.draw.isReadOnly = m_store.isReadOnly() || (shownBoard() && shownBoard()->snapshot);
     const FindBarState &find = m_shell.find();
     if (find.isShown() && find.paneInUse() == FindPane::board) {
         env.findHighlight.query = find.query();
@@ -155,7 +196,8 @@ void BoardListPane::boardChanged()
         return;
     if (m_coordinator->list() != m_list)
         m_coordinator->attach(m_list);
-    m_coordinator->update(st.board() ? BoardListEntries::build(*st.board()) : QList<BoardListEntry> {});
+    const std::optional<BoardView> board = shownBoard();
+    m_coordinator->update(board ? BoardListEntries::build(*board) : QList<BoardListEntry> {});
     // Keyboard focus follows its element; the list shows it.
     BoardKeyboardFocus &keys = m_shell.boardKeys();
     keys.reconcile(st);
@@ -174,7 +216,7 @@ void BoardListPane::updateArrows()
     QPointer<BoardListCoordinator> coordinator = m_coordinator;
     QPointer<BoardTableList> list = m_list;
     m_registry->arrows(m_id).update(
-        state().board(), m_list->geometry(),
+        shownBoard(), m_list->geometry(),
         [list](const QString &rowID) { return list ? list->frame(rowID) : std::nullopt; },
         [coordinator](qint64 block) { return coordinator ? coordinator->rowID(block) : std::nullopt; });
 }
@@ -192,6 +234,32 @@ void BoardListPane::placeArrows()
     m_down->setVisible(arrows.belowRowID().has_value());
     m_up->raise();
     m_down->raise();
+}
+
+void BoardListPane::performScrollRequest()
+{
+    const std::optional<BoardScrollRequest> &request = state().boardScrollRequest();
+    if (!request || request->serial == m_lastScrollSerial)
+        return;
+    m_lastScrollSerial = request->serial;
+    m_list->scroll(request->target == BoardScrollRequest::Target::top ? BoardListScrollTarget::top()
+                                                                       : BoardListScrollTarget::bottom());
+}
+
+void BoardListPane::performFindScroll()
+{
+    FindBarState &find = m_shell.find();
+    const std::optional<FindScrollRequest> &request = find.scrollRequest();
+    if (!request || request->pane != FindPane::board || request->sessionID != m_id
+        || request->sequence <= find.handledScrollSequence() || !request->anchor || !m_coordinator)
+        return;
+    find.setHandledScrollSequence(request->sequence);
+    QList<qint64> blockLines;
+    if (const std::optional<BoardView> board = shownBoard()) {
+        for (const BoardBlock &block : board->blocks)
+            blockLines.append(block.line);
+    }
+    m_coordinator->landFind(*request->anchor, blockLines);
 }
 
 void BoardListPane::resizeEvent(QResizeEvent *event)

@@ -7,9 +7,12 @@
 // trailing edge (clicks reach the list wherever no arrow shows).
 
 #include "ui/board/list/BoardListCoordinator.h"
+#include "wire/board/BoardView.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include <optional>
 
 namespace halvery {
 
@@ -44,9 +47,15 @@ protected:
 
 private:
     [[nodiscard]] SessionState &state() const;
+    // The board a swipe holds for the session, else the live one.
+    [[nodiscard]] std::optional<BoardView> shownBoard() const;
     void applyEnvironment();
     void boardChanged();
     void updateArrows();
+    // The session's scroll request to the top or bottom, once per serial.
+    void performScrollRequest();
+    // The find bar's request to bring a board anchor into view, once per sequence.
+    void performFindScroll();
     void placeArrows();
     // Takes the session's live coordinator (making one when none lives) and attaches the list.
     void takeCoordinator();
@@ -57,6 +66,7 @@ private:
     QPointer<BoardRegistry> m_registry;
     QPointer<BoardListCoordinator> m_coordinator;
     BoardTableList *m_list = nullptr;
+    std::optional<qint64> m_lastScrollSerial;
     JumpArrowButton *m_up = nullptr;
     JumpArrowButton *m_down = nullptr;
 };

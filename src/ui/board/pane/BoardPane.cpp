@@ -1,0 +1,270 @@
+#include "ui/board/pane/BoardPane.h"
+
+#include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "ui/board/BoardColumns.h"
+#include "ui/board/list/BoardListPane.h"
+#include "ui/board/list/BoardRegistry.h"
+#include "ui/board/pane/BoardTopRow.h"
+#include "ui/board/pane/EmptyBoard.h"
+#include "ui/board/pane/MalformedBoard.h"
+#include "ui/chat/TurnCostCaption.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtCore/QTimerEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+namespace {
+
+constexpr int kSpinnerSize = 20;
+constexpr int kSpinIntervalMs = 60;
+
+QString labelStyle(SystemColor color, bool isDark)
+{
+    return QStringLiteral("color: %1; background: transparent;").arg(AppPalette::system(color, isDark).name());
+}
+
+} // namespace
+
+BoardLoadingSpinner::BoardLoadingSpinner(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("board.loading"));
+    setAccessibleName(QStringLiteral("Loading the board"));
+}
+
+void BoardLoadingSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(
+        (width() - kSpinnerSize) / 2.0, (height() - kSpinnerSize) / 2.0, kSpinnerSize, kSpinnerSize);
+    p.setPen(QPen(AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()), 2, Qt::SolidLine,
+        Qt::RoundCap));
+    p.drawArc(ring, -m_step * 30 * 16, 270 * 16);
+}
+
+void BoardLoadingSpinner::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_spin.timerId())
+        return QWidget::timerEvent(event);
+    m_step = (m_step + 1) % 12;
+    update();
+}
+
+void BoardLoadingSpinner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_spin.start(kSpinIntervalMs, this);
+}
+
+void BoardLoadingSpinner::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_spin.stop();
+}
+
+BoardPane::BoardPane(
+    AppStore &store, ShellState &shell, QString sessionID, BoardRegistry &registry, Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_shell(shell)
+    , m_id(std::move(sessionID))
+    , m_registry(&registry)
+{
+    setObjectName(QStringLiteral("board.view"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_topRow = new BoardTopRow(store, m_id, this);
+    layout->addWidget(m_topRow);
+    m_divider = new QWidget(this);
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
+    layout->addWidget(m_divider);
+
+    m_savedCopy = new QWidget(this);
+    m_savedCopy->setObjectName(QStringLiteral("board.savedCopy"));
+    auto *savedLayout = new QHBoxLayout(m_savedCopy);
+    savedLayout->setContentsMargins(6, 4, 6, 4);
+    m_savedCopyLabel = new QLabel(m_savedCopy);
+    m_savedCopyLabel->setAlignment(Qt::AlignCenter);
+    savedLayout->addWidget(m_savedCopyLabel);
+    m_savedCopy->hide();
+    layout->addWidget(m_savedCopy);
+
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack, 1);
+
+    m_content = new QWidget(m_stack);
+    m_content->setObjectName(QStringLiteral("board.content"));
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    // The pinned progress line, in the board column, with a divider under it.
+    m_progressRow = new QWidget(m_content);
+    auto *progressLayout = new QVBoxLayout(m_progressRow);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->setSpacing(0);
+    auto *progressColumn = new QHBoxLayout;
+    progressColumn->setContentsMargins(16, 8, 16, 8);
+    m_progress = new QLabel(m_progressRow);
+    m_progress->setObjectName(QStringLiteral("board.progress"));
+    m_progress->setTextFormat(Qt::PlainText);
+    m_progress->setWordWrap(true);
+    m_progress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    progressColumn->addStretch(1);
+    progressColumn->addWidget(m_progress, 100);
+    progressColumn->addStretch(1);
+    progressLayout->addLayout(progressColumn);
+    m_progressDivider = new QWidget(m_progressRow);
+    m_progressDivider->setFixedHeight(1);
+    m_progressDivider->setAutoFillBackground(true);
+    progressLayout->addWidget(m_progressDivider);
+    m_progressRow->hide();
+    contentLayout->addWidget(m_progressRow);
+    m_list = new BoardListPane(store, shell, m_id, registry, clock, m_content);
+    contentLayout->addWidget(m_list, 1);
+    m_stack->addWidget(m_content);
+
+    m_malformed = new MalformedBoard(m_stack);
+    m_stack->addWidget(m_malformed);
+    m_empty = new EmptyBoard(m_stack);
+    m_stack->addWidget(m_empty);
+    m_spinner = new BoardLoadingSpinner(m_stack);
+    m_stack->addWidget(m_spinner);
+
+    connect(&state(), &SessionState::changed, this, [this](SessionState::Field field) {
+        using F = SessionState::Field;
+        if (field == F::board || field == F::cachedAt || field == F::isBoardLoaded)
+            refresh();
+    });
+    connect(&registry.swipeHold(), &BoardSwipeHold::changed, this, &BoardPane::refresh);
+    connect(&m_shell, &ShellState::changed, this, [this] { m_topRow->setAlone(isAlone()); });
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardPane::applyLook);
+    applyLook();
+    refresh();
+}
+
+SessionState &BoardPane::state() const
+{
+    return m_store.state(m_id);
+}
+
+bool BoardPane::isAlone() const
+{
+    return m_shell.shownPaneMode() != PaneMode::both;
+}
+
+void BoardPane::setOnOpenSettings(std::function<void()> open)
+{
+    m_topRow->setOnOpenSettings(std::move(open));
+}
+
+std::optional<BoardView> BoardPane::shownBoard() const
+{
+    if (m_registry) {
+        if (std::optional<BoardView> held = m_registry->swipeHold().heldBoard(m_id))
+            return held;
+    }
+    return state().board();
+}
+
+bool BoardPane::hasExtrasToShow(const BoardView &board)
+{
+    if (!board.extras)
+        return false;
+    const BoardExtras &extras = *board.extras;
+    // Tidying alone is nothing to show.
+    return extras.tldr || extras.tidy || !extras.threads.isEmpty() || extras.canBtw || extras.canTldr;
+}
+
+bool BoardPane::hasNothingToShow(const BoardView &board)
+{
+    return (!board.progress || board.progress->isEmpty()) && board.todos.isEmpty() && board.blocks.isEmpty()
+        && board.changedFiles.isEmpty() && board.earlierFiles.isEmpty() && !hasExtrasToShow(board);
+}
+
+BoardPane::Body BoardPane::bodyFor(const std::optional<BoardView> &board, bool isBoardLoaded)
+{
+    if (board) {
+        if (!board->problems.isEmpty())
+            return Body::malformed;
+        if (hasNothingToShow(*board))
+            return Body::empty;
+        return Body::content;
+    }
+    return isBoardLoaded ? Body::empty : Body::loading;
+}
+
+void BoardPane::refresh()
+{
+    SessionState &st = state();
+    const std::optional<BoardView> board = shownBoard();
+    m_topRow->setAlone(isAlone());
+    m_topRow->setBoard(board);
+
+    if (st.cachedAt()) {
+        m_savedCopyLabel->setText(SavedCopyCaption::text(*st.cachedAt() / 1000.0));
+        m_savedCopy->show();
+    } else {
+        m_savedCopy->hide();
+    }
+
+    m_body = bodyFor(board, st.isBoardLoaded());
+    switch (m_body) {
+    case Body::content: {
+        const QString progress = board->progress.value_or(QString());
+        m_progress->setText(progress);
+        m_progress->setMaximumWidth(int(BoardColumnLayout::contentWidth(
+            isAlone(), BoardTypography::inPane(AppLook::current().typography(), isAlone()), 32)));
+        m_progressRow->setVisible(!progress.isEmpty());
+        m_stack->setCurrentWidget(m_content);
+        break;
+    }
+    case Body::malformed:
+        m_malformed->setBoard(*board);
+        m_stack->setCurrentWidget(m_malformed);
+        break;
+    case Body::empty:
+        m_stack->setCurrentWidget(m_empty);
+        break;
+    case Body::loading:
+        m_stack->setCurrentWidget(m_spinner);
+        break;
+    }
+}
+
+void BoardPane::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), AppPalette::system(SystemColor::windowBackground, AppLook::current().isDark()));
+}
+
+void BoardPane::applyLook()
+{
+    const AppLook &look = AppLook::current();
+    QPalette palette = m_divider->palette();
+    palette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, look.isDark()));
+    m_divider->setPalette(palette);
+    m_progressDivider->setPalette(palette);
+    m_savedCopyLabel->setFont(look.font(TextStyle::caption));
+    m_savedCopyLabel->setStyleSheet(labelStyle(SystemColor::secondaryLabel, look.isDark()));
+    m_savedCopy->setStyleSheet(QStringLiteral("QWidget#board\\.savedCopy { background: %1; }")
+                                   .arg(AppPalette::system(SystemColor::controlBackground, look.isDark()).name()));
+    m_savedCopy->setAttribute(Qt::WA_StyledBackground);
+    m_progress->setFont(look.font(TextStyle::callout, FontWeight::medium));
+    m_progress->setStyleSheet(labelStyle(SystemColor::secondaryLabel, look.isDark()));
+    update();
+}
+
+} // namespace halvery

@@ -1,0 +1,107 @@
+#pragma once
+
+// One session's board as the session screen shows it: the top row of board
+// commands, a divider, the saved-copy caption while the session's content
+// comes from the local cache, then exactly one of: the board content (the
+// pinned progress line over the board list), the card of a board that could
+// not be read, "No board yet", or a spinner until the board arrives.
+//
+// The board shown is the one a swipe holds for the session, else the live one.
+
+#include "wire/board/BoardView.h"
+
+#include <QtCore/QBasicTimer>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace halvery {
+
+class AppStore;
+class BoardListPane;
+class BoardRegistry;
+class BoardTopRow;
+class Clock;
+class EmptyBoard;
+class MalformedBoard;
+class SessionState;
+class ShellState;
+
+// A small indeterminate spinner, turning while shown.
+class BoardLoadingSpinner : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BoardLoadingSpinner(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_step = 0;
+    QBasicTimer m_spin;
+};
+
+class BoardPane : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Body { content, malformed, empty, loading };
+
+    BoardPane(AppStore &store, ShellState &shell, QString sessionID, BoardRegistry &registry, Clock &clock,
+        QWidget *parent = nullptr);
+
+    // True when the board has nothing of its own to show (see the body choice).
+    [[nodiscard]] static bool hasNothingToShow(const BoardView &board);
+    [[nodiscard]] static bool hasExtrasToShow(const BoardView &board);
+    [[nodiscard]] static Body bodyFor(const std::optional<BoardView> &board, bool isBoardLoaded);
+
+    [[nodiscard]] Body body() const { return m_body; }
+    [[nodiscard]] BoardTopRow *topRow() const { return m_topRow; }
+    [[nodiscard]] QWidget *savedCopy() const { return m_savedCopy; }
+    [[nodiscard]] QLabel *progressLine() const { return m_progress; }
+    [[nodiscard]] BoardListPane *listPane() const { return m_list; }
+    [[nodiscard]] MalformedBoard *malformed() const { return m_malformed; }
+    [[nodiscard]] EmptyBoard *empty() const { return m_empty; }
+    [[nodiscard]] std::optional<BoardView> shownBoard() const;
+
+    // What the top row's gear does (the board settings sheet).
+    void setOnOpenSettings(std::function<void()> open);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    [[nodiscard]] SessionState &state() const;
+    void refresh();
+    void applyLook();
+    [[nodiscard]] bool isAlone() const;
+
+    AppStore &m_store;
+    ShellState &m_shell;
+    QString m_id;
+    QPointer<BoardRegistry> m_registry;
+    Body m_body = Body::loading;
+    BoardTopRow *m_topRow = nullptr;
+    QWidget *m_divider = nullptr;
+    QWidget *m_savedCopy = nullptr;
+    QLabel *m_savedCopyLabel = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_content = nullptr;
+    QWidget *m_progressRow = nullptr;
+    QLabel *m_progress = nullptr;
+    QWidget *m_progressDivider = nullptr;
+    BoardListPane *m_list = nullptr;
+    MalformedBoard *m_malformed = nullptr;
+    EmptyBoard *m_empty = nullptr;
+    BoardLoadingSpinner *m_spinner = nullptr;
+};
+
+} // namespace halvery

@@ -1,0 +1,459 @@
+#include "BoardListSamples.h"
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/session/SessionState.h"
+#include "store/shell/PaneModeMemory.h"
+#include "store/shell/ShellState.h"
+#include "support/TestMain.h"
+#include "ui/board/list/BoardListPane.h"
+#include "ui/board/list/BoardRegistry.h"
+#include "ui/board/list/BoardTableList.h"
+#include "ui/board/pane/BoardElidedText.h"
+#include "ui/board/pane/BoardPane.h"
+#include "ui/board/pane/BoardSnapshotStrip.h"
+#include "ui/board/pane/BoardSnapshotText.h"
+#include "ui/board/pane/BoardTopRow.h"
+#include "ui/board/pane/BoardTopRowButton.h"
+#include "ui/board/pane/EmptyBoard.h"
+#include "ui/board/pane/MalformedBoard.h"
+#include "ui/kit/AlertCard.h"
+#include "ui/kit/SideChip.h"
+#include "ui/theme/AppLook.h"
+#include "platform/DesktopColorScheme.h"
+#include "store/prefs/AppearancePreferences.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+const QString kID = QStringLiteral("s");
+
+struct PaneFixture : StoreFixture
+{
+    VirtualClock paneClock;
+    PaneModeMemory memory;
+    ShellState shell { &memory, ShellState::kTitleSearchDebounceMs, &paneClock };
+    BoardRegistry registry;
+
+    PaneFixture()
+    {
+        store->start();
+        goOnline();
+        source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo(kID) } } });
+        drain();
+    }
+    SessionState &state() { return store->state(kID); }
+};
+
+BoardView contentBoard(int blockCount = 4)
+{
+    QStringList lines { QStringLiteral("Status: reading the pane") };
+    BoardView b;
+    b.progress = QStringLiteral("Reading the board pane and its top row");
+    for (int i = 0; i < blockCount; ++i) {
+        const qint64 line = lines.size();
+        const QString text = QStringLiteral("Step %1: the pane shows its top row, a divider and the content; the "
+                                            "list below keeps its rows while the session writes.")
+                                 .arg(i);
+        lines << text << QString();
+        b.blocks.append(paragraphBlock(text, line));
+    }
+    b.text = lines.join(QLatin1Char('\n'));
+    b.changedLines = { 1 };
+    BoardExtras extras;
+    extras.canBtw = true;
+    extras.canTldr = true;
+    b.extras = extras;
+    b.undo = BoardUndo { true, false, QStringLiteral("Removed the second block") };
+    return b;
+}
+
+BoardView snapshotBoard()
+{
+    BoardView b = contentBoard();
+    b.snapshot = BoardSnapshotState { 2, 5, QStringLiteral("Claude's turn"), 3'723'000, false };
+    b.undo = BoardUndo { true, true, QString() };
+    return b;
+}
+
+BoardView malformedBoard()
+{
+    BoardView b = contentBoard(2);
+    b.problems = { QStringLiteral("Line 3: a pick without an answer"), QStringLiteral("Line 9: an unclosed fence") };
+    return b;
+}
+
+bool hasContent(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class BoardPaneTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bodyChoice_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("body");
+        using B = BoardPane::Body;
+        // kind: 0 none, 1 problems with blocks, 2 progress only, 3 tidy only, 4 btw only, 5 tl;dr only,
+        // 6 empty progress, 7 earlier files only
+        QTest::newRow("problems win over blocks") << 1 << true << int(B::malformed);
+        QTest::newRow("progress alone is content") << 2 << true << int(B::content);
+        QTest::newRow("tidying alone is nothing") << 3 << true << int(B::empty);
+        QTest::newRow("btw is content") << 4 << true << int(B::content);
+        QTest::newRow("tl;dr is content") << 5 << true << int(B::content);
+        QTest::newRow("an empty progress is nothing") << 6 << true << int(B::empty);
+        QTest::newRow("earlier files are content") << 7 << true << int(B::content);
+        QTest::newRow("no board, not loaded") << 0 << false << int(B::loading);
+        QTest::newRow("no board, loaded") << 0 << true << int(B::empty);
+    }
+    void bodyChoice()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, loaded);
+        QFETCH(int, body);
+        std::optional<BoardView> board;
+        if (kind == 1)
+            board = malformedBoard();
+        else if (kind > 1)
+            board = BoardView {};
+        BoardExtras extras;
+        switch (kind) {
+        case 2:
+            board->progress = QStringLiteral("building");
+            break;
+        case 3:
+            extras.canTidy = true;
+            board->extras = extras;
+            break;
+        case 4:
+            extras.canBtw = true;
+            board->extras = extras;
+            break;
+        case 5:
+            extras.canTldr = true;
+            board->extras = extras;
+            break;
+        case 6:
+            board->progress = QString();
+            break;
+        case 7:
+            board->earlierFiles = { ChangedFileView { QStringLiteral("/a.cpp"), 1, 0, {} } };
+            break;
+        default:
+            break;
+        }
+        QCOMPARE(int(BoardPane::bodyFor(board, loaded)), body);
+    }
+
+    // The pane follows the session: spinner, then the board; the caption exactly while cached.
+    void paneFollowsTheSession()
+    {
+        PaneFixture f;
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 500);
+        pane.show();
+        QCOMPARE(pane.body(), BoardPane::Body::loading);
+        QVERIFY(!pane.savedCopy()->isVisibleTo(&pane));
+        f.state().setCachedAt(1'700'000'000'000.0);
+        QVERIFY(pane.savedCopy()->isVisibleTo(&pane));
+        QVERIFY(pane.savedCopy()->geometry().top() > pane.topRow()->geometry().bottom());
+        f.state().setIsBoardLoaded(true);
+        QCOMPARE(pane.body(), BoardPane::Body::empty);
+        QVERIFY(pane.empty()->isVisibleTo(&pane));
+        f.state().setBoard(malformedBoard());
+        QCOMPARE(pane.body(), BoardPane::Body::malformed);
+        QCOMPARE(pane.malformed()->problemTexts(), malformedBoard().problems);
+        QVERIFY(!pane.malformed()->rawText()->isVisibleTo(&pane));
+        pane.malformed()->rawToggle()->click();
+        QVERIFY(pane.malformed()->rawText()->isVisibleTo(&pane));
+        QCOMPARE(pane.malformed()->rawText()->text(), malformedBoard().text);
+        f.state().setBoard(contentBoard());
+        QCOMPARE(pane.body(), BoardPane::Body::content);
+        QVERIFY(pane.savedCopy()->isVisibleTo(&pane));
+        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the board pane and its top row"));
+        QApplication::processEvents();
+        QVERIFY(!pane.listPane()->list()->entries().isEmpty());
+        f.state().setCachedAt(std::nullopt);
+        QVERIFY(!pane.savedCopy()->isVisibleTo(&pane));
+    }
+
+    // A swipe's held board is what the top row and the list show until the hold ends.
+    void heldBoardIsShown()
+    {
+        PaneFixture f;
+        f.state().setBoard(contentBoard(2));
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 500);
+        pane.show();
+        QApplication::processEvents();
+        f.registry.swipeHold().begin(kID, contentBoard(2));
+        f.state().setBoard(malformedBoard());
+        QCOMPARE(pane.body(), BoardPane::Body::content);
+        QCOMPARE(pane.listPane()->list()->entries().size(), BoardListEntries::build(contentBoard(2)).size());
+        f.registry.swipeHold().end(kID);
+        QCOMPARE(pane.body(), BoardPane::Body::malformed);
+    }
+
+    // The content follows the session's scroll requests once per serial, and a snapshot board draws read-only.
+    void contentFollowsRequests()
+    {
+        PaneFixture f;
+        f.state().setBoard(contentBoard(30));
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(500, 400);
+        pane.show();
+        QApplication::processEvents();
+        BoardTableList *list = pane.listPane()->list();
+        QVERIFY(list->environment());
+        QVERIFY(!list->environment()->draw.isReadOnly);
+        f.state().setBoardScrollRequest(BoardScrollRequest { BoardScrollRequest::Target::bottom, 1 });
+        // Measured heights replace the estimates over a few turns; the scroll settles with them.
+        for (int turn = 0; turn < 8; ++turn)
+            QApplication::processEvents();
+        const ChatScroll::Geometry bottom = list->geometry();
+        QVERIFY(bottom.visibleMinY > bottom.containerHeight);
+        list->scroll(BoardListScrollTarget::top());
+        QApplication::processEvents();
+        QCOMPARE(list->geometry().visibleMinY, 0.0);
+        // The same edge asked again, with a new serial, scrolls again.
+        f.state().setBoardScrollRequest(BoardScrollRequest { BoardScrollRequest::Target::bottom, 2 });
+        QApplication::processEvents();
+        QVERIFY(list->geometry().visibleMinY > 0);
+        f.state().setBoard(snapshotBoard());
+        QApplication::processEvents();
+        QVERIFY(list->environment()->draw.isReadOnly);
+        QVERIFY(!f.store->isReadOnly());
+    }
+
+    void topRowEnablement()
+    {
+        PaneFixture f;
+        BoardTopRow row(*f.store, kID);
+        row.resize(600, row.sizeHint().height());
+        row.show();
+        QVERIFY(!row.earlierButton()->isEnabled());
+        QVERIFY(!row.laterButton()->isEnabled());
+        QVERIFY(row.settingsButton()->isEnabled());
+        for (BoardActionCommand command : BoardActionCommands::all)
+            QVERIFY(!row.commandButton(command)->isEnabled());
+        const BoardView board = contentBoard();
+        f.state().setBoard(board);
+        row.setBoard(board);
+        QVERIFY(row.earlierButton()->isEnabled());
+        QVERIFY(!row.laterButton()->isEnabled());
+        QVERIFY(row.commandButton(BoardActionCommand::btw)->isEnabled());
+        QVERIFY(row.notice()->isVisibleTo(&row));
+        QCOMPARE(row.notice()->text(), QStringLiteral("Removed the second block"));
+        row.earlierButton()->click();
+        QCOMPARE(f.source.sentTypes(), QStringList { "board.undo" });
+        QCOMPARE(f.source.sentOf<AppToServer::BoardUndo>().first().id, kID);
+        f.goOffline();
+        QVERIFY(!row.earlierButton()->isEnabled());
+        for (BoardActionCommand command : BoardActionCommands::all)
+            QVERIFY(!row.commandButton(command)->isEnabled());
+        // A click that still reaches it sends nothing.
+        Q_EMIT row.earlierButton()->clicked();
+        QCOMPARE(f.source.sent.size(), 1);
+    }
+
+    void topRowSizes()
+    {
+        PaneFixture f;
+        BoardTopRow row(*f.store, kID);
+        QCOMPARE(row.earlierButton()->sizeHint(), QSize(24, 24));
+        QCOMPARE(row.settingsButton()->sizeHint(), QSize(24, 24));
+        BoardTopRowButton *tidy = row.commandButton(BoardActionCommand::tidy);
+        const QFontMetricsF fm(appFont(TextStyle::callout));
+        QCOMPARE(tidy->sizeHint().height(), 24);
+        QCOMPARE(tidy->sizeHint().width(), int(std::ceil(4 + 14 + 4 + fm.horizontalAdvance(QStringLiteral("Tidy board")) + 4)));
+        // An empty notice takes no room; a long one is cut before any button moves.
+        BoardView board = contentBoard();
+        board.undo->notice = QString();
+        row.setBoard(board);
+        row.resize(420, row.sizeHint().height());
+        row.show();
+        QVERIFY(!row.notice()->isVisibleTo(&row));
+        board.undo->notice = QStringLiteral("A notice far longer than the row could ever hold on one line of caption text");
+        row.setBoard(board);
+        QVERIFY(row.notice()->isVisibleTo(&row));
+        QVERIFY(row.notice()->shownText() != board.undo->notice);
+        QCOMPARE(row.settingsButton()->geometry().right() < 420, true);
+        QVERIFY(row.notice()->geometry().right() <= row.settingsButton()->geometry().left());
+    }
+
+    // The side-question input closes when the board stops offering side questions, never on the first board.
+    void btwInputClosesWhenSideQuestionsGo()
+    {
+        PaneFixture f;
+        BoardView noBtw = contentBoard();
+        noBtw.extras->canBtw = false;
+        f.state().setIsBtwInputOpen(true);
+        BoardTopRow row(*f.store, kID);
+        row.setBoard(noBtw);
+        QVERIFY(f.state().isBtwInputOpen());
+        row.setBoard(contentBoard());
+        QVERIFY(f.state().isBtwInputOpen());
+        row.setBoard(malformedBoard());
+        QVERIFY(!f.state().isBtwInputOpen());
+        row.setBoard(contentBoard());
+        f.state().setIsBtwInputOpen(true);
+        row.setBoard(std::nullopt);
+        QVERIFY(!f.state().isBtwInputOpen());
+    }
+
+    void snapshotStrip()
+    {
+        PaneFixture f;
+        BoardTopRow row(*f.store, kID);
+        row.setBoard(contentBoard());
+        const int plain = row.sizeHint().height();
+        QVERIFY(!row.snapshotStrip()->isVisibleTo(&row));
+        row.setBoard(snapshotBoard());
+        QVERIFY(row.snapshotStrip()->isVisibleTo(&row));
+        QCOMPARE(row.sizeHint().height(), plain + 1 + row.snapshotStrip()->sizeHint().height());
+        BoardSnapshotStrip *strip = row.snapshotStrip();
+        strip->setTimeZone(QTimeZone::utc());
+        QCOMPARE(strip->description(), QStringLiteral("Snapshot 2 of 5 \u00B7 Session's turn \u00B7 01:02"));
+        QVERIFY(!strip->applyChip()->isEnabled());
+        QCOMPARE(strip->applyChip()->help(), QStringLiteral("The session is working"));
+        QVERIFY(strip->backChip()->isEnabled());
+        strip->backChip()->click();
+        QCOMPARE(f.source.sentTypes(), QStringList { "board.press" });
+        QCOMPARE(f.source.sentOf<AppToServer::BoardPress>().first().key, QStringLiteral("snapshot-current"));
+        BoardView applicable = snapshotBoard();
+        applicable.snapshot->canApply = true;
+        row.setBoard(applicable);
+        QVERIFY(strip->applyChip()->isEnabled());
+        QVERIFY(strip->applyChip()->help().startsWith(QStringLiteral("Write this board back as the current one")));
+        strip->applyChip()->click();
+        QCOMPARE(f.source.sentOf<AppToServer::BoardPress>().last().key, QStringLiteral("snapshot-apply"));
+        f.goOffline();
+        QVERIFY(!strip->applyChip()->isEnabled());
+        QVERIFY(!strip->backChip()->isEnabled());
+        Q_EMIT strip->backChip()->clicked();
+        QCOMPARE(f.source.sentOf<AppToServer::BoardPress>().size(), 2);
+    }
+
+    void snapshotLabels_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the session's turn") << "Claude's turn" << "Session's turn";
+        QTest::newRow("other case") << "claude's turn" << "claude's turn";
+        QTest::newRow("a letter more") << "Claude's turns" << "Claude's turns";
+        QTest::newRow("other label") << "Before tidy" << "Before tidy";
+    }
+    void snapshotLabels()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        const BoardSnapshotState snapshot { 1, 3, label, 0, true };
+        QCOMPARE(BoardSnapshotText::description(snapshot, QTimeZone::utc()),
+            QStringLiteral("Snapshot 1 of 3 \u00B7 ") + shown + QStringLiteral(" \u00B7 00:00"));
+    }
+
+    void clockTime_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("epoch") << 0.0 << QByteArray("UTC") << "00:00";
+        QTest::newRow("seconds dropped") << 59'999.0 << QByteArray("UTC") << "00:00";
+        QTest::newRow("last minute") << 86'340'000.0 << QByteArray("UTC") << "23:59";
+        QTest::newRow("before the epoch") << -60'000.0 << QByteArray("UTC") << "23:59";
+        QTest::newRow("another zone") << 3'723'000.0 << QByteArray("Asia/Tokyo") << "10:02";
+        QTest::newRow("not a number") << std::nan("") << QByteArray("UTC") << "00:00";
+    }
+    void clockTime()
+    {
+        QFETCH(double, at);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, time);
+        const QTimeZone tz = zone == "UTC" ? QTimeZone::utc() : QTimeZone(zone);
+        if (!tz.isValid())
+            QSKIP("time zone data missing");
+        QCOMPARE(BoardSnapshotText::clockTime(at, tz), time);
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        for (const char *name : { "snapshot", "malformed", "empty" }) {
+            for (bool dark : { false, true }) {
+                for (int width : { 480, 1000 })
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(name).arg(dark ? "dark" : "light").arg(width)))
+                        << QString::fromLatin1(name) << dark << width;
+            }
+        }
+    }
+    void renders()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        MemoryAppearancePreferences appearance;
+        appearance.setAnimationsEnabled(false);
+        MemoryColorScheme scheme(dark);
+        AppLook look(&appearance, &scheme);
+        AppLook::setCurrent(&look);
+        // As the app does: its palette follows the look.
+        const QPalette before = QGuiApplication::palette();
+        look.applyToApplication();
+        {
+            PaneFixture f;
+            f.state().setIsBoardLoaded(true);
+            if (name == QStringLiteral("snapshot")) {
+                f.state().setBoard(snapshotBoard());
+                f.state().setCachedAt(1'700'000'000'000.0);
+            } else if (name == QStringLiteral("malformed")) {
+                f.state().setBoard(malformedBoard());
+            }
+            BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+            pane.resize(width, 480);
+            pane.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&pane));
+            if (name == QStringLiteral("malformed"))
+                pane.malformed()->rawToggle()->click();
+            QApplication::processEvents();
+            const QImage image = pane.grab().toImage();
+            QCOMPARE(image.size() / image.devicePixelRatio(), QSize(width, 480));
+            QVERIFY(hasContent(image));
+            const QImage row = pane.topRow()->grab().toImage();
+            QVERIFY(hasContent(row));
+            const QString folder
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/board";
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(image.save(
+                folder + QStringLiteral("/board-pane-%1-%2-%3.png").arg(name, dark ? "dark" : "light").arg(width)));
+        }
+        AppLook::setCurrent(nullptr);
+        QGuiApplication::setPalette(before);
+    }
+};
+
+HALVERY_TEST(BoardPaneTest);
+#include "BoardPaneTest.moc"
