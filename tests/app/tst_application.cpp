@@ -422,8 +422,8 @@ private Q_SLOTS:
         // Above the list, the board's top row with its history steps, commands and gear.
         auto *pane = window->findChild<BoardPane *>(QStringLiteral("board.view"));
         QVERIFY(pane);
-        QVERIFY(pane->topRow()->isVisible());
-        QVERIFY(pane->topRow()->settingsButton()->isVisible());
+        QVERIFY(pane->topRow()->isVisibleTo(pane));
+        QVERIFY(pane->topRow()->settingsButton()->isVisibleTo(pane));
         QVERIFY(QTest::qWaitFor(
             [&] { return f.store().state(id).board() && pane->body() == BoardPane::Body::content; },
             halvery::test::kEventuallyMs));
