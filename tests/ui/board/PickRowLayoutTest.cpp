@@ -116,6 +116,26 @@ private Q_SLOTS:
         QCOMPARE(frames[3]->hit, frames[3]->fill);
         QCOMPARE(frames[3]->quickSend, QRectF(430, 52, 62, 20));
     }
+
+    // Two picked options and the pointer over the second: its line shows; elsewhere the first picked one's.
+    void shownQuickSend()
+    {
+        using F = BoardFlowOptionFrame;
+        using S = BoardFlowGeometry::OptionState;
+        const QList<std::optional<F>> frames { F { 3, {}, {}, {} }, F { 5, {}, {}, {} }, F { 7, {}, {}, {} } };
+        QCOMPARE(BoardFlowGeometry::hoveredOption(5, frames), std::optional<qsizetype>(1));
+        QVERIFY(!BoardFlowGeometry::hoveredOption(4, frames));
+        QVERIFY(!BoardFlowGeometry::hoveredOption(std::nullopt, frames));
+        const QList<S> picked { S { true, false }, S { true, true }, S { true, true } };
+        QCOMPARE(BoardFlowGeometry::shownQuickSendLine(picked, 2, frames), std::optional<qint64>(7));
+        QCOMPARE(BoardFlowGeometry::shownQuickSendLine(picked, std::nullopt, frames), std::optional<qint64>(5));
+        // Hovering an unpicked option shows its quick send; moving off hides it again.
+        const QList<S> none { S { true, false }, S { true, false }, S { false, true } };
+        QCOMPARE(BoardFlowGeometry::shownQuickSendLine(none, 0, frames), std::optional<qint64>(3));
+        QVERIFY(!BoardFlowGeometry::shownQuickSendLine(none, std::nullopt, frames));
+        // An option without an answer never shows one.
+        QVERIFY(!BoardFlowGeometry::shownQuickSendLine(none, 2, frames));
+    }
 };
 
 HALVERY_TEST(PickRowLayoutTest);

@@ -134,4 +134,38 @@ QList<std::optional<BoardFlowOptionFrame>> BoardFlowGeometry::optionFrames(
     return frames;
 }
 
+std::optional<qsizetype> BoardFlowGeometry::hoveredOption(
+    const std::optional<qint64> &line, const QList<std::optional<BoardFlowOptionFrame>> &frames)
+{
+    if (!line)
+        return std::nullopt;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (frames.at(i) && frames.at(i)->line == *line)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> BoardFlowGeometry::shownQuickSendLine(const QList<OptionState> &options,
+    const std::optional<qsizetype> &hovered, const QList<std::optional<BoardFlowOptionFrame>> &frames)
+{
+    auto isVisible = [&](qsizetype i) {
+        return options.at(i).hasAnswer && (options.at(i).isPicked || (hovered && *hovered == i));
+    };
+    std::optional<qsizetype> chosen;
+    if (hovered && *hovered >= 0 && *hovered < options.size() && isVisible(*hovered)) {
+        chosen = hovered;
+    } else {
+        for (qsizetype i = 0; i < options.size(); ++i) {
+            if (isVisible(i)) {
+                chosen = i;
+                break;
+            }
+        }
+    }
+    if (!chosen || *chosen >= frames.size() || !frames.at(*chosen))
+        return std::nullopt;
+    return frames.at(*chosen)->line;
+}
+
 } // namespace halvery

@@ -80,6 +80,20 @@ struct OptionLines
 };
 [[nodiscard]] QList<std::optional<BoardFlowOptionFrame>> optionFrames(const QList<OptionLines> &options, double width);
 
+// The option under the pointer's board line: the first whose frame has that line.
+[[nodiscard]] std::optional<qsizetype> hoveredOption(
+    const std::optional<qint64> &line, const QList<std::optional<BoardFlowOptionFrame>> &frames);
+
+// Which option's quick send shows: the hovered one when it shows, else the
+// first picked or hovered option with an answer; its frame's line.
+struct OptionState
+{
+    bool hasAnswer = false; // a list item with an answer
+    bool isPicked = false;
+};
+[[nodiscard]] std::optional<qint64> shownQuickSendLine(const QList<OptionState> &options,
+    const std::optional<qsizetype> &hovered, const QList<std::optional<BoardFlowOptionFrame>> &frames);
+
 } // namespace BoardFlowGeometry
 
 } // namespace halvery
