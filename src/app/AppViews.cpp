@@ -1,8 +1,12 @@
 #include "app/AppViews.h"
 
 #include "store/app/AppController.h"
+#include "store/app/AppStore.h"
+#include "store/board/BoardMediaCache.h"
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
+#include "ui/board/blocks/BoardBlockViews.h"
+#include "ui/board/media/BoardMediaSheet.h"
 #include "ui/board/pane/BoardPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/chat/ChatPane.h"
@@ -78,9 +82,12 @@ void registerAppViews(ShellViewFactories &factories)
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
         return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
     };
+    BoardBlockViews::install();
     factories.boardPane = [](const SessionSlotContext &context) -> QWidget * {
-        return new BoardPane(
+        auto *pane = new BoardPane(
             context.store, context.shell, context.sessionID, appBoards(), context.controller.clock(), context.parent);
+        new BoardMediaSheetPresenter(context.store.state(context.sessionID), BoardMediaCache::of(context.store), pane);
+        return pane;
     };
     FindUnits::install();
     factories.findBar = [](const SessionSlotContext &context) -> QWidget * {

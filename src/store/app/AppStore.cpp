@@ -199,6 +199,7 @@ SessionState &AppStore::state(const QString &id)
         return *existing;
     auto *created = new SessionState(m_config.preferences, this);
     created->commandRuns().setClock(m_clock);
+    created->commandRuns().setAPI(m_config.api);
     connect(&created->commandRuns(), &CommandRunTracker::stopFailed, this,
         [this, id](const QString &message) { showSessionError(message, id); });
     const auto it = m_sessionByID.constFind(id);

@@ -1,5 +1,7 @@
 #include "store/board/ThreadPlacement.h"
 
+#include <algorithm>
+
 namespace halvery {
 
 QList<BoardThread> ThreadPlacement::top(const QList<BoardThread> &threads, qint64 blockCount)
@@ -27,6 +29,21 @@ QList<BoardThread> ThreadPlacement::under(qint64 block, BoardLineRange lines, co
     QList<BoardThread> out;
     for (const BoardThread &thread : threads) {
         if (thread.anchor && thread.anchor->block == block && lines.contains(thread.anchor->line))
+            out.append(thread);
+    }
+    return out;
+}
+
+QList<BoardThread> ThreadPlacement::atBlockEnd(
+    qint64 block, const QList<BoardLineRange> &passageRows, const QList<BoardThread> &threads)
+{
+    QList<BoardThread> out;
+    for (const BoardThread &thread : threads) {
+        if (!thread.anchor || thread.anchor->block != block)
+            continue;
+        const qint64 line = thread.anchor->line;
+        if (std::none_of(passageRows.begin(), passageRows.end(),
+                [line](const BoardLineRange &range) { return range.contains(line); }))
             out.append(thread);
     }
     return out;

@@ -28,6 +28,10 @@ namespace ThreadPlacement {
 [[nodiscard]] QMap<qint64, QList<BoardThread>> byBlock(const QList<BoardThread> &threads);
 // The threads anchored at `block` whose anchor line lies in `lines`.
 [[nodiscard]] QList<BoardThread> under(qint64 block, BoardLineRange lines, const QList<BoardThread> &threads);
+// The threads anchored at `block` that no passage row shows (their anchor line lies in
+// none of `passageRows`): drawn at the end of the block, in order.
+[[nodiscard]] QList<BoardThread> atBlockEnd(
+    qint64 block, const QList<BoardLineRange> &passageRows, const QList<BoardThread> &threads);
 
 } // namespace ThreadPlacement
 

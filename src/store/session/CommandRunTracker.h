@@ -31,6 +31,10 @@ public:
 
     // The clock that stamps runs made here (failed starts, lost runs).
     void setClock(Clock &clock);
+    // The server's session calls the board's run rows start and stop runs over
+    // (the store's); none while the store has none.
+    void setAPI(std::shared_ptr<SessionsAPI> api) { m_api = std::move(api); }
+    [[nodiscard]] const std::shared_ptr<SessionsAPI> &api() const { return m_api; }
 
     // By command text.
     [[nodiscard]] const QHash<QString, CommandRunState> &runs() const { return m_runs; }
@@ -75,6 +79,7 @@ private:
         const QString &sessionID, const QString &command, const QString &output) const;
 
     Clock *m_clock;
+    std::shared_ptr<SessionsAPI> m_api;
     QHash<QString, CommandRunState> m_runs;
     QSet<QString> m_starting;
     QSet<QString> m_collapsed;

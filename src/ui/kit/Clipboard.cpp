@@ -57,11 +57,11 @@ bool Clipboard::copyPDF(const QByteArray &pdf, QClipboard *clipboard)
     return true;
 }
 
-bool Clipboard::copyMedia(const BoardMediaContent &media, QClipboard *clipboard)
+bool Clipboard::copyMedia(const CopiedMedia &media, QClipboard *clipboard)
 {
-    if (const auto *image = std::get_if<BoardMediaContent::Image>(&media.value))
+    if (const auto *image = std::get_if<CopiedMedia::Image>(&media.value))
         return copyImage(image->image, clipboard);
-    if (const auto *pdf = std::get_if<BoardMediaContent::Pdf>(&media.value))
+    if (const auto *pdf = std::get_if<CopiedMedia::Pdf>(&media.value))
         return copyPDF(pdf->data, clipboard);
     return false;
 }

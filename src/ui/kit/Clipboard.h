@@ -10,8 +10,8 @@ class QClipboard;
 
 namespace halvery {
 
-// The state of one board media file.
-struct BoardMediaContent
+// What a board media file gives the clipboard: an image, or a PDF's bytes.
+struct CopiedMedia
 {
     struct Failed
     {
@@ -53,7 +53,7 @@ bool copyImage(const QImage &image, QClipboard *clipboard = nullptr);
 // The PDF bytes unchanged; empty bytes leave the clipboard as it was and return false.
 bool copyPDF(const QByteArray &pdf, QClipboard *clipboard = nullptr);
 // Images and PDFs copy; failed and loading media do not (false, clipboard untouched).
-bool copyMedia(const BoardMediaContent &media, QClipboard *clipboard = nullptr);
+bool copyMedia(const CopiedMedia &media, QClipboard *clipboard = nullptr);
 // A plain string alone.
 void copyText(const QString &text, QClipboard *clipboard = nullptr);
 

@@ -379,14 +379,14 @@ private Q_SLOTS:
         // An image without data leaves the clipboard as it was and reports failure.
         QVERIFY(!Clipboard::copyImage(QImage()));
         QCOMPARE(clipboard->text(), QStringLiteral("keep me"));
-        QVERIFY(!Clipboard::copyMedia({ BoardMediaContent::Loading {} }));
-        QVERIFY(!Clipboard::copyMedia({ BoardMediaContent::Failed { QStringLiteral("gone") } }));
-        QVERIFY(!Clipboard::copyMedia({ BoardMediaContent::Pdf { QByteArray(), QImage() } }));
+        QVERIFY(!Clipboard::copyMedia({ CopiedMedia::Loading {} }));
+        QVERIFY(!Clipboard::copyMedia({ CopiedMedia::Failed { QStringLiteral("gone") } }));
+        QVERIFY(!Clipboard::copyMedia({ CopiedMedia::Pdf { QByteArray(), QImage() } }));
         QCOMPARE(clipboard->text(), QStringLiteral("keep me"));
 
         QImage image(4, 3, QImage::Format_ARGB32);
         image.fill(Qt::green);
-        QVERIFY(Clipboard::copyMedia({ BoardMediaContent::Image { image } }));
+        QVERIFY(Clipboard::copyMedia({ CopiedMedia::Image { image } }));
         QVERIFY(clipboard->mimeData()->hasFormat(QStringLiteral("image/png")));
         QVERIFY(!clipboard->mimeData()->hasText());
         QImage back;
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(back.size(), QSize(4, 3));
 
         const QByteArray pdf("%PDF-1.4 whole document");
-        QVERIFY(Clipboard::copyMedia({ BoardMediaContent::Pdf { pdf, image } }));
+        QVERIFY(Clipboard::copyMedia({ CopiedMedia::Pdf { pdf, image } }));
         QCOMPARE(clipboard->mimeData()->data(QStringLiteral("application/pdf")), pdf);
         QVERIFY(!clipboard->mimeData()->hasImage());
     }

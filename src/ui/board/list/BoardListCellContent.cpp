@@ -82,6 +82,7 @@ bool BoardListCellContent::configure(const BoardListEntry &entry, const BoardCel
 
 void BoardListCellContent::reset()
 {
+    m_element.reset();
     m_entry.reset();
     m_dividerY.reset();
     m_elements.clear();
@@ -114,7 +115,15 @@ void BoardListCellContent::build()
 {
     m_elements.clear();
     m_files.reset();
+    m_element.reset();
     if (!m_entry)
+        return;
+    m_element = BoardElements::make(*m_entry, m_environment, [this] {
+        m_width = -1;
+        if (m_changeHandler)
+            m_changeHandler();
+    });
+    if (m_element)
         return;
     const BoardCellEnvironment &env = m_environment;
     const double body = env.bodySize();
@@ -252,6 +261,14 @@ double BoardListCellContent::layOut(double width)
         }
         y += element->rect.height();
     }
+    if (m_element) {
+        m_elementOrigin = QPointF(column.left(), y);
+        const double h = m_element->layOut(column.width());
+        const QHash<QString, double> anchors = m_element->findAnchors();
+        for (auto it = anchors.begin(); it != anchors.end(); ++it)
+            m_anchors.insert(it.key(), y + it.value());
+        y += h;
+    }
     if (m_files) {
         m_files->origin = QPointF(column.left(), y);
         const double h = m_files->layOut(column.width());
@@ -314,6 +331,12 @@ void BoardListCellContent::paint(QPainter &painter) const
     }
     if (m_files)
         m_files->paint(painter);
+    if (m_element) {
+        painter.save();
+        painter.translate(m_elementOrigin);
+        m_element->paint(painter);
+        painter.restore();
+    }
     if (block && state)
         BoardFocusRing::paint(painter, m_content.adjusted(-6, -3, 6, 3), tint, m_environment.boardKeys,
             BoardFocusTarget::block(block->index), *state);
@@ -322,6 +345,15 @@ void BoardListCellContent::paint(QPainter &painter) const
 BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
 {
     Hit hit;
+    if (m_element) {
+        BoardElementHit found = m_element->hitTest(point - m_elementOrigin);
+        hit.link = found.link;
+        hit.help = found.help;
+        hit.cursor = found.cursor;
+        hit.action = std::move(found.action);
+        hit.name = found.name;
+        return hit;
+    }
     for (const std::unique_ptr<Element> &element : m_elements) {
         if (!element->rect.contains(point) || element->links.isEmpty())
             continue;
@@ -351,6 +383,8 @@ QStringList BoardListCellContent::shownTexts() const
     QStringList out;
     for (const std::unique_ptr<Element> &element : m_elements)
         out.append(element->text);
+    if (m_element)
+        out.append(m_element->shownTexts());
     if (m_files)
         out.append(m_files->shownTexts());
     return out;

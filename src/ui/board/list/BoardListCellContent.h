@@ -12,6 +12,7 @@
 #include "store/board/BoardListEntry.h"
 #include "store/shell/window/BoardFocusStop.h"
 #include "ui/board/list/BoardCellEnvironment.h"
+#include "ui/board/list/BoardElement.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRectF>
@@ -60,6 +61,8 @@ public:
         std::optional<QUrl> link;
         QString help; // the link's real target
         Qt::CursorShape cursor = Qt::ArrowCursor;
+        std::function<void()> action; // a control of the row's element
+        QString name;
     };
     [[nodiscard]] Hit hitTest(QPointF point) const;
 
@@ -69,6 +72,11 @@ public:
     [[nodiscard]] const QHash<QString, QRectF> &reportedFrames() const { return m_frames; }
     // The texts shown, one per element line, for tests and accessibility.
     [[nodiscard]] QStringList shownTexts() const;
+
+    // Called when the row's element shows something new outside its entry; the
+    // row is laid out again at its next layOut().
+    void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
+    [[nodiscard]] const BoardElement *element() const { return m_element.get(); }
 
     // The column content lies in, for a cell `width` wide.
     [[nodiscard]] static QRectF column(double width, const BoardCellEnvironment &environment);
@@ -83,6 +91,9 @@ private:
     BoardCellEnvironment m_environment;
     std::vector<std::unique_ptr<Element>> m_elements;
     std::unique_ptr<ChangedFilesView> m_files;
+    std::unique_ptr<BoardElement> m_element;
+    QPointF m_elementOrigin;
+    std::function<void()> m_changeHandler;
     QRectF m_filesRect;
     QRectF m_content;
     std::optional<double> m_dividerY; // the thin separator of the row's kind

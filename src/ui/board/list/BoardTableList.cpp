@@ -412,6 +412,7 @@ BoardListCellContent *BoardTableList::cellForRow(int row)
         } else {
             cell = std::make_unique<BoardListCellContent>();
         }
+        cell->setChangeHandler([this] { cellElementChanged(); });
         found = m_live.emplace(id, std::move(cell)).first;
     }
     found->second->configure(entry, *m_environment);
@@ -450,6 +451,21 @@ void BoardTableList::layoutCells()
         cellMeasured(id, entry, width, height);
     }
     m_isLayingCells = false;
+}
+
+void BoardTableList::cellElementChanged()
+{
+    if (m_isElementLayoutQueued)
+        return;
+    m_isElementLayoutQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_isElementLayoutQueued = false;
+            layoutCells();
+            viewport()->update();
+        },
+        Qt::QueuedConnection);
 }
 
 void BoardTableList::cellReportedAnchors(const QString &rowID, const QHash<QString, double> &anchors)
@@ -494,7 +510,7 @@ void BoardTableList::mouseMoveEvent(QMouseEvent *event)
     }
     const QPointF local = event->position() - rowRect(m_entries.at(row).id()).topLeft();
     const BoardListCellContent::Hit hit = c->hitTest(local);
-    viewport()->setCursor(hit.cursor);
+    viewport()->setCursor(hit.action ? Qt::PointingHandCursor : hit.cursor);
     if (!hit.help.isEmpty())
         QToolTip::showText(event->globalPosition().toPoint(), hit.help, viewport());
     else
@@ -510,6 +526,10 @@ void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
     if (!c)
         return;
     const BoardListCellContent::Hit hit = c->hitTest(event->position() - rowRect(m_entries.at(row).id()).topLeft());
+    if (hit.action) {
+        hit.action();
+        return;
+    }
     if (!hit.link || !m_environment || !m_environment->store)
         return;
     const QUrl url = *hit.link;

@@ -118,6 +118,8 @@ private:
     BoardListCellContent *cellForRow(int row);
     void releaseCellsOutside(int first, int last);
     void cellReportedAnchors(const QString &rowID, const QHash<QString, double> &anchors);
+    // A cell's element shows something new: lays the cells out again on the next turn.
+    void cellElementChanged();
     [[nodiscard]] bool reportsToCoordinator() const { return m_coordinator && m_coordinator->list() == this; }
 
     QString m_sessionID;
@@ -133,6 +135,7 @@ private:
     std::optional<BoardListScrollTarget> m_settlingScroll;
     int m_settlingPasses = 0;
     bool m_isLayingCells = false;
+    bool m_isElementLayoutQueued = false;
     int m_geometryReports = 0;
     std::unordered_map<QString, std::unique_ptr<BoardListCellContent>> m_live;
     std::vector<std::unique_ptr<BoardListCellContent>> m_pool;

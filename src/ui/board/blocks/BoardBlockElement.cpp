@@ -1,0 +1,305 @@
+#include "ui/board/blocks/BoardBlockElement.h"
+
+#include "store/app/AppStore.h"
+#include "store/board/BoardMediaCache.h"
+#include "store/board/BoardRows.h"
+#include "store/board/ThreadPlacement.h"
+#include "store/session/CommandRunTracker.h"
+#include "store/session/SessionState.h"
+#include "ui/board/blocks/BlockPassageRows.h"
+#include "ui/board/blocks/BoardBlockPaint.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/DisclosureChevron.h"
+#include "ui/markdown/BareLinks.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+
+namespace halvery {
+
+namespace {
+
+
+bool rowsNeed(const QList<ListRun> &runs, bool media)
+{
+    for (const BoardRow &row : boardRows(runs, {}, 0)) {
+        if (media ? row.as<BoardRow::Media>() != nullptr : row.as<BoardRow::Run>() != nullptr)
+            return true;
+        if (const auto *nested = row.as<BoardRow::NestedSection>(); nested && rowsNeed(nested->runs, media))
+            return true;
+    }
+    return false;
+}
+
+bool blockNeeds(const BoardBlock &block, bool media)
+{
+    for (const SegmentView &segment : block.segments) {
+        if (std::holds_alternative<SegmentRun>(segment.value) && !media)
+            return true;
+        if (std::holds_alternative<SegmentMedia>(segment.value) && media)
+            return true;
+        if (const auto *m = std::get_if<SegmentMarkdown>(&segment.value); m && rowsNeed(m->runs, media))
+            return true;
+        if (const auto *s = std::get_if<SegmentSection>(&segment.value); s && rowsNeed(s->runs, media))
+            return true;
+    }
+    return false;
+}
+
+QString itemMarker(const ListItem &item)
+{
+    if (isPickable(item) && item.answer)
+        return item.isCheck ? QStringLiteral("☐") : QStringLiteral("○");
+    if (item.isOrdered || item.isLettered)
+        return item.marker;
+    return QStringLiteral("•");
+}
+
+} // namespace
+
+BoardBlockElement::BoardBlockElement(
+    BoardListBlock block, const BoardCellEnvironment &environment, BoardElementChanged changed)
+    : m_block(std::move(block))
+    , m_environment(environment)
+    , m_changed(std::move(changed))
+{
+    SessionState *state = m_environment.state;
+    if (state) {
+        QObject::connect(state, &SessionState::changed, &m_context, [this](SessionState::Field field) {
+            if (field == SessionState::Field::collapsedSectionTitles || field == SessionState::Field::openedBoardMedia)
+                notifyChanged();
+        });
+        if (blockNeeds(m_block.block, false))
+            QObject::connect(&state->commandRuns(), &CommandRunTracker::changed, &m_context, [this] { notifyChanged(); });
+    }
+    if (m_environment.store && blockNeeds(m_block.block, true)) {
+        if (BoardMediaCache *cache = BoardMediaCache::of(*m_environment.store))
+            QObject::connect(cache, &BoardMediaCache::revisionChanged, &m_context, [this] { notifyChanged(); });
+    }
+}
+
+BoardBlockElement::~BoardBlockElement() = default;
+
+void BoardBlockElement::install()
+{
+    BoardElements::install(BoardElements::kindOf<BoardListBlock>,
+        [](const BoardListEntry &entry, const BoardCellEnvironment &environment, BoardElementChanged changed) {
+            return std::make_unique<BoardBlockElement>(*entry.as<BoardListBlock>(), environment, std::move(changed));
+        });
+}
+
+double BoardBlockElement::columnLimit(const BoardCellEnvironment &environment)
+{
+    if (environment.boardTypography.measureOverride)
+        return *environment.boardTypography.measureOverride;
+    return environment.bodySize() * 128.0 / 3.0;
+}
+
+void BoardBlockElement::notifyChanged()
+{
+    m_width = -1;
+    if (m_changed)
+        m_changed();
+}
+
+void BoardBlockElement::toggleSection(const QString &title) const
+{
+    SessionState *state = m_environment.state;
+    if (!state)
+        return;
+    QSet<QString> titles = state->collapsedSectionTitles();
+    if (!titles.remove(title))
+        titles.insert(title);
+    state->setCollapsedSectionTitles(titles);
+}
+
+double BoardBlockElement::layOut(double width)
+{
+    if (m_width == width)
+        return m_height;
+    m_width = width;
+    m_layout.clear();
+    BoardBlockPaint paint(m_environment, m_layout);
+    const double b = paint.body;
+    const double gutter = paint.gutter(QPointF(0, 0));
+    const double x = gutter + kGutterSpacing;
+    const double columnWidth = std::max(1.0, std::min(width - x, columnLimit(m_environment)));
+    double y = 0;
+    const qint64 blockIndex = m_block.index;
+    for (qsizetype i = 0; i < m_block.block.segments.size(); ++i) {
+        if (i > 0)
+            y += 0.8 * b;
+        const SegmentView &segment = m_block.block.segments.at(i);
+        const QPointF at(x, y);
+        if (const auto *markdown = std::get_if<SegmentMarkdown>(&segment.value)) {
+            y += layOutRows(paint, at, columnWidth, markdown->runs);
+        } else if (const auto *section = std::get_if<SegmentSection>(&segment.value)) {
+            y += layOutSection(paint, at, columnWidth, section->line, section->title, section->runs,
+                QStringLiteral("b:s:%1:%2").arg(blockIndex).arg(i));
+        } else if (const auto *run = std::get_if<SegmentRun>(&segment.value)) {
+            m_layout.anchor(QStringLiteral("find-b:l:%1").arg(run->line), y);
+            y += layOutRunRow(paint, at, columnWidth, run->line, run->command);
+        } else if (const auto *media = std::get_if<SegmentMedia>(&segment.value)) {
+            m_layout.anchor(QStringLiteral("find-b:l:%1").arg(media->line), y);
+            y += layOutMediaRow(paint, at, columnWidth, media->line, media->path, media->caption);
+        } else if (const auto *copy = std::get_if<SegmentCopy>(&segment.value)) {
+            m_layout.anchor(QStringLiteral("find-b:copy:%1").arg(copy->line), y);
+            m_layout.anchor(QStringLiteral("find-b:l:%1").arg(copy->line), y);
+            y += layOutCopyBox(paint, at, columnWidth, copy->line, copy->text);
+        }
+    }
+    // The threads no row of the block shows stand at its end.
+    const QSet<QString> collapsed = m_environment.state ? m_environment.state->collapsedSectionTitles() : QSet<QString>();
+    const QList<BoardThread> endThreads
+        = ThreadPlacement::atBlockEnd(blockIndex, blockPassageRows(m_block.block, collapsed), m_block.threads);
+    for (const BoardThread &thread : endThreads) {
+        y += 0.8 * b;
+        const BoardInlineText title = paint.text(QStringLiteral("↳ ") + threadCardTitle(thread), paint.bodyFont, columnWidth);
+        m_layout.text(title, QPointF(x, y), paint.secondary);
+        y += title.height;
+    }
+    if (paint.hasRunningRun && m_environment.store) {
+        m_tick = m_environment.store->clock().schedule(1000, [this] { notifyChanged(); });
+    } else {
+        m_tick = {};
+    }
+    m_height = std::ceil(std::max(y, paint.bodyFont.pointSizeF()));
+    return m_height;
+}
+
+double BoardBlockElement::layOutSection(BoardBlockPaint &paint, QPointF origin, double width, qint64 bodyLine,
+    const QString &title, const QList<ListRun> &runs, const QString &findKey)
+{
+    const double b = paint.body;
+    const BoardDrawContext &draw = m_environment.draw;
+    const bool collapsed = m_environment.state && m_environment.state->collapsedSectionTitles().contains(title);
+    const qint64 titleLine = sectionTitleLine(bodyLine, draw.boardLines);
+    const bool titleChanged = isChanged(titleLine, 1, draw.changedLines);
+    const QList<BoardRow> rows = collapsed ? QList<BoardRow>() : boardRows(runs, draw.changedLines, 0);
+
+    // The title row: gutter glyph, chevron, title; a click anywhere but on a link folds.
+    std::size_t regionMark = m_layout.mark();
+    bool regionChanged = titleChanged;
+    double regionTop = origin.y();
+    const double gutter = paint.gutter(origin);
+    const double chevronX = origin.x() + gutter + kGutterSpacing;
+    const QFontMetricsF metrics(paint.titleFont);
+    const double chevron = std::round(metrics.height() * 0.75);
+    const double textX = chevronX + chevron + 6;
+    const BoardInlineText text = paint.text(title, paint.titleFont, std::max(1.0, origin.x() + width - textX));
+    const double titleHeight = std::max(text.height, paint.bodyFont.pointSizeF() * 1.3);
+    const QRectF chevronRect(chevronX, origin.y() + (text.firstLineHeight - chevron) / 2, chevron, chevron);
+    m_layout.paintStep([chevronRect, expanded = !collapsed, tint = paint.tertiary](QPainter &painter) {
+        DisclosureChevron::paint(painter, chevronRect, expanded, true, tint);
+    });
+    m_layout.text(text, QPointF(textX, origin.y()), paint.secondary);
+    const QRectF titleRect(chevronX, origin.y(), origin.x() + width - chevronX, titleHeight);
+    m_layout.target(titleRect, [this, title] { toggleSection(title); }, ButtonHelpText::help(ButtonHelp::sectionFold),
+        QStringLiteral("board.section.toggle"));
+    m_layout.anchor(QStringLiteral("find-") + findKey, origin.y());
+    paint.focusRing(titleRect.adjusted(-4, -2, 4, 2), BoardFocusTarget::section(title));
+    double y = origin.y() + titleHeight;
+
+    // The rows, 22 points in, grouped into highlighted regions of equal change marks.
+    const double rowX = origin.x() + gutter + kGutterSpacing + kSectionIndent;
+    const double rowWidth = std::max(1.0, origin.x() + width - rowX);
+    for (qsizetype n = 0; n < rows.size(); ++n) {
+        const BoardRow &row = rows.at(n);
+        double gap = m_environment.boardTypography.spacing(n == 0 ? BoardRowGap::none : rows.at(n - 1).gap);
+        if (n == 0)
+            gap += m_environment.boardTypography.spacing(BoardRowGap::item);
+        if (row.isChanged != regionChanged) {
+            if (regionChanged)
+                paint.changedRegion(regionMark, origin.x(), regionTop, origin.x() + width, y);
+            regionChanged = row.isChanged;
+            y += gap;
+            regionTop = y;
+            regionMark = m_layout.mark();
+        } else {
+            y += gap;
+        }
+        y += layOutRow(paint, QPointF(rowX, y), rowWidth, row);
+    }
+    if (regionChanged)
+        paint.changedRegion(regionMark, origin.x(), regionTop, origin.x() + width, y);
+    (void)b;
+    return y - origin.y();
+}
+
+double BoardBlockElement::layOutRows(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs)
+{
+    const QList<BoardRow> rows = boardRows(runs, m_environment.draw.changedLines, 0);
+    double y = origin.y();
+    for (qsizetype n = 0; n < rows.size(); ++n) {
+        const BoardRow &row = rows.at(n);
+        if (n > 0)
+            y += m_environment.boardTypography.spacing(rows.at(n - 1).gap);
+        const std::size_t mark = m_layout.mark();
+        const double h = layOutRow(paint, QPointF(origin.x(), y), width, row);
+        if (row.isChanged)
+            paint.changedRegion(mark, origin.x(), y, origin.x() + width, y + h);
+        y += h;
+    }
+    return y - origin.y();
+}
+
+double BoardBlockElement::layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row)
+{
+    const double b = paint.body;
+    const double indent = double(row.depth) * 22.0 / 15.0 * b;
+    const QPointF at(origin.x() + indent, origin.y());
+    const double w = std::max(1.0, width - indent);
+    const qint64 line = row.lines().lower;
+    if (const auto *paragraph = row.as<BoardRow::Paragraph>()) {
+        m_layout.anchor(QStringLiteral("find-b:l:%1").arg(line), origin.y());
+        const BoardInlineText text = paint.text(paragraph->text, paint.bodyFont, w);
+        m_layout.text(text, at, paint.ink);
+        return text.height;
+    }
+    if (const auto *item = row.as<BoardRow::Item>()) {
+        m_layout.anchor(QStringLiteral("find-b:l:%1").arg(line), origin.y());
+        const QString marker = itemMarker(*item);
+        const double markerWidth = std::max(b * 1.2, QFontMetricsF(paint.bodyFont).horizontalAdvance(marker) + 4);
+        const BoardInlineText mark = paint.text(marker, paint.bodyFont, markerWidth, false);
+        m_layout.paintStep([layout = mark.layout, at, color = paint.secondary](QPainter &painter) {
+            painter.setPen(color);
+            layout->draw(&painter, at);
+        });
+        const BoardInlineText text = paint.text(item->text, paint.bodyFont, std::max(1.0, w - markerWidth));
+        m_layout.text(text, QPointF(at.x() + markerWidth, at.y()), paint.ink);
+        const bool pick = isPickable(*item) && item->answer;
+        const BoardFocusTarget target = pick
+            ? (item->isCheck ? BoardFocusTarget::check(*item->answer) : BoardFocusTarget::pick(*item->answer))
+            : BoardFocusTarget::item(item->line);
+        paint.focusRing(QRectF(at, QSizeF(w, text.height)).adjusted(-4, -2, 4, 2), target);
+        return text.height;
+    }
+    if (const auto *title = row.as<BoardRow::PickTitle>()) {
+        m_layout.anchor(QStringLiteral("find-b:l:%1").arg(line), origin.y());
+        const BoardInlineText text = paint.text(title->title, paint.titleFont, w);
+        m_layout.text(text, at, paint.ink);
+        return text.height;
+    }
+    if (const auto *nested = row.as<BoardRow::NestedSection>()) {
+        m_layout.anchor(QStringLiteral("find-b:l:%1").arg(nested->line), origin.y());
+        return layOutSection(paint, at, w, nested->line, nested->title, nested->runs,
+            QStringLiteral("b:ns:%1").arg(nested->line));
+    }
+    if (const auto *copy = row.as<BoardRow::Copy>()) {
+        m_layout.anchor(QStringLiteral("find-b:copy:%1").arg(copy->line), origin.y());
+        m_layout.anchor(QStringLiteral("find-b:l:%1").arg(copy->line), origin.y());
+        return layOutCopyBox(paint, at, w, copy->line, copy->text);
+    }
+    if (const auto *run = row.as<BoardRow::Run>()) {
+        m_layout.anchor(QStringLiteral("find-b:l:%1").arg(run->line), origin.y());
+        return layOutRunRow(paint, at, w, run->line, run->command);
+    }
+    if (const auto *media = row.as<BoardRow::Media>()) {
+        m_layout.anchor(QStringLiteral("find-b:l:%1").arg(media->line), origin.y());
+        return layOutMediaRow(paint, at, w, media->line, media->path, media->caption);
+    }
+    return 0;
+}
+
+} // namespace halvery

@@ -1,0 +1,60 @@
+#pragma once
+
+// A board block in its list row: the "#" gutter glyph beside a column of the
+// block's segments (Markdown rows, folding sections, command runs, media and
+// copy boxes), then the side-question threads no row of the block shows.
+// Laid out once per width; laid out again when a section folds, a run
+// reports, media arrives or the viewer opens, and every second while a
+// running command shows.
+
+#include "net/Clock.h"
+#include "ui/board/blocks/BoardPaintedLayout.h"
+#include "ui/board/list/BoardElement.h"
+
+#include <QtCore/QObject>
+
+namespace halvery {
+
+struct BoardBlockPaint;
+
+class BoardBlockElement final : public BoardElement
+{
+public:
+    static constexpr double kSectionIndent = 22;
+    static constexpr double kGutterSpacing = 8;
+
+    BoardBlockElement(BoardListBlock block, const BoardCellEnvironment &environment, BoardElementChanged changed);
+    ~BoardBlockElement() override;
+
+    double layOut(double width) override;
+    void paint(QPainter &painter) const override { m_layout.paint(painter); }
+    [[nodiscard]] BoardElementHit hitTest(QPointF point) const override { return m_layout.hitTest(point); }
+    [[nodiscard]] QHash<QString, double> findAnchors() const override { return m_layout.anchors(); }
+    [[nodiscard]] QStringList shownTexts() const override { return m_layout.texts(); }
+    [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
+
+    // The widest the content column gets: the measure override, else B x 128/3.
+    [[nodiscard]] static double columnLimit(const BoardCellEnvironment &environment);
+
+    // Registers the block rows' element with the board list.
+    static void install();
+
+private:
+    double layOutSection(BoardBlockPaint &paint, QPointF origin, double width, qint64 bodyLine, const QString &title,
+        const QList<ListRun> &runs, const QString &findKey);
+    double layOutRows(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs);
+    double layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row);
+    void toggleSection(const QString &title) const;
+    void notifyChanged();
+
+    BoardListBlock m_block;
+    BoardCellEnvironment m_environment;
+    BoardElementChanged m_changed;
+    BoardPaintedLayout m_layout;
+    QObject m_context; // connections die with the element
+    TimerHandle m_tick; // the status clock of a running command
+    double m_width = -1;
+    double m_height = 0;
+};
+
+} // namespace halvery

@@ -1,0 +1,62 @@
+#include "ui/board/blocks/BoardBlockPaint.h"
+
+#include "ui/board/BoardDrawContext.h"
+#include "ui/board/BoardFocusRing.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+
+namespace halvery {
+
+BoardBlockPaint::BoardBlockPaint(const BoardCellEnvironment &environment, BoardPaintedLayout &layout)
+    : env(environment)
+    , layout(layout)
+{
+    const bool dark = env.isDark;
+    body = env.bodySize();
+    bodyFont = env.typography.font(body, std::nullopt, AppTypography::boardFontDesign);
+    titleFont = env.typography.font(TextStyle::subheadline, FontWeight::semibold, AppTypography::boardFontDesign);
+    codeFont = env.typography.font(body * 0.9, std::nullopt, FontDesign::monospaced);
+    smallFont = env.typography.font(TextStyle::caption2);
+    ink = AppPalette::color(PaletteColor::boardBodyInk, dark);
+    secondary = AppPalette::system(SystemColor::secondaryLabel, dark);
+    tertiary = AppPalette::system(SystemColor::tertiaryLabel, dark);
+    tint = env.accent.isValid() ? env.accent : AppPalette::color(PaletteColor::accentBlue, dark);
+    green = AppPalette::color(PaletteColor::green, dark);
+    red = AppPalette::color(PaletteColor::red, dark);
+    codeFill = AppPalette::color(PaletteColor::codeFill, dark);
+}
+
+double BoardBlockPaint::gutterWidth() const
+{
+    return QFontMetricsF(bodyFont).horizontalAdvance(QStringLiteral("#"));
+}
+
+double BoardBlockPaint::gutter(QPointF origin, const QString &glyph)
+{
+    const BoardInlineText mark = text(glyph, bodyFont, 100, false);
+    layout.paintStep([layout = mark.layout, origin, color = tertiary](QPainter &painter) {
+        painter.setPen(color);
+        layout->draw(&painter, origin);
+    });
+    return std::max(gutterWidth(), mark.naturalWidth);
+}
+
+void BoardBlockPaint::changedRegion(std::size_t mark, double left, double top, double right, double bottom)
+{
+    const QRectF content(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
+    layout.insertStep(mark, [content, dark = env.isDark](QPainter &painter) { paintChangedRegion(painter, content, dark); });
+}
+
+void BoardBlockPaint::focusRing(const QRectF &frame, const BoardFocusTarget &target)
+{
+    if (!env.state)
+        return;
+    layout.paintStep([frame, target, tint = tint, focus = env.boardKeys, state = env.state](QPainter &painter) {
+        BoardFocusRing::paint(painter, frame, tint, focus, target, *state);
+    });
+}
+
+} // namespace halvery

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the pieces of a board block share while they lay out: the row's
+// environment, the fonts and inks of the board body size, the layout they
+// add to, and the notice that something they show changed.
+
+#include "store/shell/window/BoardFocusStop.h"
+#include "ui/board/blocks/BoardPaintedLayout.h"
+#include "ui/board/list/BoardCellEnvironment.h"
+
+namespace halvery {
+
+struct BoardBlockPaint
+{
+    BoardBlockPaint(const BoardCellEnvironment &environment, BoardPaintedLayout &layout);
+
+    const BoardCellEnvironment &env;
+    BoardPaintedLayout &layout;
+    double body = 15; // B, the board body size
+    QFont bodyFont;
+    QFont titleFont;
+    QFont codeFont;  // 0.9 B monospaced
+    QFont smallFont; // caption-2 size
+    QColor ink;
+    QColor secondary;
+    QColor tertiary;
+    QColor tint;
+    QColor green;
+    QColor red;
+    QColor codeFill;
+    bool hasRunningRun = false;
+
+    [[nodiscard]] BoardInlineText text(const QString &markdown, const QFont &font, double width, bool isMarkdown = true) const
+    {
+        return BoardInlineText::make(markdown, font, width, tint, isMarkdown);
+    }
+    // Draws the "#" (or another) glyph of an element at the left of `origin`; its width.
+    double gutter(QPointF origin, const QString &glyph = QStringLiteral("#"));
+    [[nodiscard]] double gutterWidth() const;
+    // Highlights [top, bottom) of the row from `left` to `right` under what was drawn since `mark`.
+    void changedRegion(std::size_t mark, double left, double top, double right, double bottom);
+    // The keyboard focus ring over `frame` while `target` holds the board's focus.
+    void focusRing(const QRectF &frame, const BoardFocusTarget &target);
+};
+
+// One command line: play, command, status and "Stop", last output lines.
+double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64 line, const QString &command);
+// One media line: thumbnail, placeholder or failure with "Retry", caption.
+double layOutMediaRow(
+    BoardBlockPaint &paint, QPointF origin, double width, qint64 line, const QString &path, const QString &caption);
+// A copy box: the text in a code box with a copy button in its corner.
+double layOutCopyBox(BoardBlockPaint &paint, QPointF origin, double width, qint64 line, const QString &text);
+
+} // namespace halvery

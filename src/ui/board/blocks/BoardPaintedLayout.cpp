@@ -1,0 +1,163 @@
+#include "ui/board/blocks/BoardPaintedLayout.h"
+
+#include "ui/board/BoardMarkdownCache.h"
+#include "ui/markdown/BareLinks.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+
+namespace halvery {
+
+BoardInlineText BoardInlineText::make(
+    const QString &text, const QFont &font, double width, const QColor &tint, bool markdown)
+{
+    BoardInlineText out;
+    QList<QTextLayout::FormatRange> formats;
+    if (markdown) {
+        const QList<BoardInlineSpan> spans = BoardMarkdownCache::shared().inlineSpans(text);
+        for (const BoardInlineSpan &span : spans) {
+            const int start = int(out.plain.size());
+            out.plain += span.text;
+            QTextCharFormat format;
+            bool styled = false;
+            if (span.marks.contains(BoardInlineMarks::bold)) {
+                format.setFontWeight(QFont::DemiBold);
+                styled = true;
+            }
+            if (span.marks.contains(BoardInlineMarks::italic)) {
+                format.setFontItalic(true);
+                styled = true;
+            }
+            if (span.marks.contains(BoardInlineMarks::strikethrough)) {
+                format.setFontStrikeOut(true);
+                styled = true;
+            }
+            if (span.marks.contains(BoardInlineMarks::code)) {
+                QFont code = font;
+                code.setFamilies({ QStringLiteral("monospace") });
+                code.setStyleHint(QFont::Monospace);
+                code.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.92 : 12);
+                format.setFont(code, QTextCharFormat::FontPropertiesSpecifiedOnly);
+                format.setFontFamilies({ QStringLiteral("monospace") });
+                styled = true;
+            }
+            if (span.link) {
+                format.setForeground(tint);
+                out.links.append({ start, int(span.text.size()), *span.link });
+                styled = true;
+            }
+            if (styled)
+                formats.append({ start, int(span.text.size()), format });
+        }
+    } else {
+        out.plain = text;
+    }
+    // Line feeds break lines inside the layout (same length, so link ranges hold).
+    QString shown = out.plain;
+    shown.replace(u'\n', QChar::LineSeparator);
+    auto layout = std::make_shared<QTextLayout>(shown, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setFormats(formats);
+    layout->beginLayout();
+    double h = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, h));
+        h += line.height();
+        out.naturalWidth = std::max(out.naturalWidth, line.naturalTextWidth());
+        if (out.firstLineHeight == 0)
+            out.firstLineHeight = line.height();
+    }
+    layout->endLayout();
+    if (out.firstLineHeight == 0)
+        out.firstLineHeight = QFontMetricsF(font).height();
+    out.height = std::max(h, out.firstLineHeight);
+    out.layout = std::move(layout);
+    return out;
+}
+
+void BoardPaintedLayout::clear()
+{
+    m_steps.clear();
+    m_targets.clear();
+    m_linkTexts.clear();
+    m_anchors.clear();
+    m_texts.clear();
+}
+
+void BoardPaintedLayout::text(const BoardInlineText &text, QPointF origin, const QColor &color)
+{
+    paintStep([layout = text.layout, origin, color](QPainter &painter) {
+        painter.setPen(color);
+        layout->draw(&painter, origin);
+    });
+    if (!text.links.isEmpty())
+        m_linkTexts.push_back({ QRectF(origin, QSizeF(text.layout->maximumWidth(), text.height)), text, origin });
+    m_texts.append(text.plain);
+}
+
+void BoardPaintedLayout::target(const QRectF &rect, std::function<void()> action, const QString &help, const QString &name)
+{
+    m_targets.push_back({ rect, std::move(action), help, name });
+}
+
+void BoardPaintedLayout::anchor(const QString &key, double y)
+{
+    if (!m_anchors.contains(key))
+        m_anchors.insert(key, y);
+}
+
+void BoardPaintedLayout::paint(QPainter &painter) const
+{
+    for (const auto &step : m_steps)
+        step(painter);
+}
+
+BoardElementHit BoardPaintedLayout::hitTest(QPointF point) const
+{
+    BoardElementHit hit;
+    // Links win over the controls under them (a link in a section title opens, it does not fold).
+    for (const LinkTarget &linked : m_linkTexts) {
+        if (!linked.rect.contains(point))
+            continue;
+        const QPointF local = point - linked.origin;
+        const QTextLayout &layout = *linked.text.layout;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (local.y() < line.y() || local.y() >= line.y() + line.height() || local.x() > line.naturalTextWidth())
+                continue;
+            const int at = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
+            for (const BoardInlineText::Link &link : linked.text.links) {
+                if (at >= link.start && at < link.start + link.length) {
+                    hit.link = link.url;
+                    hit.help = link.url.isLocalFile() ? link.url.toLocalFile() : link.url.toDisplayString();
+                    hit.cursor = Qt::PointingHandCursor;
+                    return hit;
+                }
+            }
+        }
+    }
+    for (auto it = m_targets.rbegin(); it != m_targets.rend(); ++it) {
+        if (it->rect.contains(point)) {
+            hit.action = it->action;
+            hit.help = it->help;
+            hit.name = it->name;
+            hit.cursor = Qt::PointingHandCursor;
+            return hit;
+        }
+    }
+    return hit;
+}
+
+std::optional<QRectF> BoardPaintedLayout::targetRect(const QString &name, int occurrence) const
+{
+    for (const Target &target : m_targets) {
+        if (target.name == name && occurrence-- == 0)
+            return target.rect;
+    }
+    return std::nullopt;
+}
+
+} // namespace halvery

@@ -1,0 +1,88 @@
+#pragma once
+
+// The laid-out drawing of a board element: painting steps in order, click
+// targets (later ones on top), links inside texts, find anchors and the texts
+// shown. Element views fill one per width and paint and hit-test from it.
+
+#include "ui/board/list/BoardElement.h"
+
+#include <QtCore/QRectF>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+
+#include <functional>
+#include <memory>
+
+class QTextLayout;
+
+namespace halvery {
+
+// Inline board Markdown laid out in a width: marks as fonts, links tinted.
+struct BoardInlineText
+{
+    std::shared_ptr<QTextLayout> layout;
+    QString plain;
+    struct Link
+    {
+        int start = 0;
+        int length = 0;
+        QUrl url;
+    };
+    QList<Link> links;
+    double height = 0;
+    double naturalWidth = 0;
+    double firstLineHeight = 0;
+
+    // `markdown` false takes the text verbatim (commands, output).
+    [[nodiscard]] static BoardInlineText make(
+        const QString &text, const QFont &font, double width, const QColor &tint, bool markdown = true);
+};
+
+class BoardPaintedLayout
+{
+public:
+    void clear();
+
+    void paintStep(std::function<void(QPainter &)> step) { m_steps.push_back(std::move(step)); }
+    // Where the next step goes; a step inserted there later paints under what followed
+    // (a highlight sized once its content is laid out).
+    [[nodiscard]] std::size_t mark() const { return m_steps.size(); }
+    void insertStep(std::size_t at, std::function<void(QPainter &)> step)
+    {
+        m_steps.insert(m_steps.begin() + qsizetype(std::min(at, m_steps.size())), std::move(step));
+    }
+    // Draws a text at `origin` in `color`; its links become targets.
+    void text(const BoardInlineText &text, QPointF origin, const QColor &color);
+    void target(const QRectF &rect, std::function<void()> action, const QString &help = {}, const QString &name = {});
+    void anchor(const QString &key, double y);
+    void shows(const QString &text) { m_texts.append(text); }
+
+    void paint(QPainter &painter) const;
+    [[nodiscard]] BoardElementHit hitTest(QPointF point) const;
+    [[nodiscard]] const QHash<QString, double> &anchors() const { return m_anchors; }
+    [[nodiscard]] const QStringList &texts() const { return m_texts; }
+    // The click targets by accessible name (tests press them).
+    [[nodiscard]] std::optional<QRectF> targetRect(const QString &name, int occurrence = 0) const;
+
+private:
+    struct Target
+    {
+        QRectF rect;
+        std::function<void()> action;
+        QString help;
+        QString name;
+    };
+    struct LinkTarget
+    {
+        QRectF rect; // of the whole text
+        BoardInlineText text;
+        QPointF origin;
+    };
+    std::vector<std::function<void(QPainter &)>> m_steps;
+    std::vector<Target> m_targets;
+    std::vector<LinkTarget> m_linkTexts;
+    QHash<QString, double> m_anchors;
+    QStringList m_texts;
+};
+
+} // namespace halvery

@@ -1,0 +1,85 @@
+#pragma once
+
+// What a board row draws in place of its entry's plain text: an element view
+// made for the entry's kind, laid out once per width in the row's column and
+// painted from that layout. An element reports its click targets (links and
+// actions), its find anchors and the texts it shows. When what it shows
+// changes outside the entry (a section folds, a run reports, media arrives),
+// it calls the change handler it was made with, and the row lays it out again.
+//
+// Element views register a maker per entry kind (`BoardElements::install`);
+// kinds without one keep the row's plain-text drawing.
+
+#include "store/board/BoardListEntry.h"
+#include "ui/board/list/BoardCellEnvironment.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QPointF>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+class QPainter;
+
+namespace halvery {
+
+struct BoardElementHit
+{
+    std::optional<QUrl> link;
+    // Runs on a click (a toggle, a button).
+    std::function<void()> action;
+    QString help;
+    // The accessible name of what is under the pointer ("board.run.play").
+    QString name;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+
+    [[nodiscard]] bool isEmpty() const { return !link && !action; }
+};
+
+class BoardElement
+{
+public:
+    virtual ~BoardElement() = default;
+
+    // The element's height in a column `width` wide; it draws from (0, 0).
+    virtual double layOut(double width) = 0;
+    virtual void paint(QPainter &painter) const = 0;
+    [[nodiscard]] virtual BoardElementHit hitTest(QPointF point) const = 0;
+    // Find anchors: key ("find-b:l:3") to y from the element's top.
+    [[nodiscard]] virtual QHash<QString, double> findAnchors() const = 0;
+    [[nodiscard]] virtual QStringList shownTexts() const = 0;
+};
+
+using BoardElementChanged = std::function<void()>;
+using BoardElementMaker = std::function<std::unique_ptr<BoardElement>(
+    const BoardListEntry &, const BoardCellEnvironment &, BoardElementChanged)>;
+
+namespace BoardElements {
+
+// The entry kinds, by the index of their case in `BoardListEntry::Value`.
+template <class Case, class Variant> struct KindIndex;
+template <class Case, class... Cases> struct KindIndex<Case, std::variant<Cases...>>
+{
+    static constexpr std::size_t value = [] {
+        std::size_t i = 0;
+        (void)((std::is_same_v<Case, Cases> ? true : (++i, false)) || ...);
+        return i;
+    }();
+};
+template <class Case> inline constexpr std::size_t kindOf = KindIndex<Case, BoardListEntry::Variant>::value;
+
+// Registers the maker of a kind (replacing one registered before). GUI thread.
+void install(std::size_t kind, BoardElementMaker maker);
+void uninstall(std::size_t kind);
+// The element for an entry, or null when its kind has no maker.
+[[nodiscard]] std::unique_ptr<BoardElement> make(
+    const BoardListEntry &entry, const BoardCellEnvironment &environment, BoardElementChanged changed);
+
+} // namespace BoardElements
+
+} // namespace halvery

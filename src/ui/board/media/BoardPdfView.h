@@ -1,0 +1,65 @@
+#pragma once
+
+// The pages of a PDF, one under the other, fitted to the width with gaps
+// between them. Pages draw on the thread pool (the visible ones and one on
+// either side), one job at a time per document, at most 4,096 pixels on the
+// longer side, into a byte-bounded cache (64 MB); a result that arrives after
+// the width changed is dropped. A page that cannot be drawn says so in place.
+// Nothing of the document is followed (no links, no actions).
+
+#include "store/board/BoardMediaCache.h"
+
+#include <QtCore/QCache>
+#include <QtWidgets/QAbstractScrollArea>
+
+#include <memory>
+
+namespace halvery {
+
+class BoardPdfView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr double kPageGap = 12;
+    static constexpr double kMargin = 16;
+    static constexpr int kMaxPixels = 4096;
+    static constexpr qint64 kCacheBytes = 64 * 1024 * 1024;
+
+    // `aspect` is height over width of the pages (from the first page).
+    BoardPdfView(std::shared_ptr<const BoardMediaDocument> document, double aspect, QWidget *parent = nullptr);
+    ~BoardPdfView() override;
+
+    [[nodiscard]] int pageCount() const { return m_pageCount; }
+    // Pages drawn and waiting in the cache.
+    [[nodiscard]] qsizetype renderedPages() const { return m_pages.count(); }
+    [[nodiscard]] bool isRendering() const { return m_isRendering; }
+    [[nodiscard]] QRectF pageRect(int index) const;
+    // The pages whose drawing failed.
+    [[nodiscard]] const QSet<int> &failedPages() const { return m_failed; }
+
+Q_SIGNALS:
+    void pageRendered(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    [[nodiscard]] double pageWidth() const;
+    [[nodiscard]] double contentHeight() const;
+    [[nodiscard]] QSize pixelBox() const;
+    void updateScrollBar();
+    void renderNext();
+    void finished(int index, quint64 generation, QImage image);
+
+    std::shared_ptr<const BoardMediaDocument> m_document;
+    int m_pageCount = 0;
+    double m_aspect = 1.414;
+    quint64 m_generation = 0;
+    bool m_isRendering = false;
+    QCache<int, QImage> m_pages;
+    QSet<int> m_failed;
+};
+
+} // namespace halvery

@@ -1,0 +1,641 @@
+// The board's block views: passage rows and block-end threads, folding
+// sections, copy boxes, command runs against a fake server on the virtual
+// clock, media rows with Retry and the viewer, todos, and renders of a board
+// with every element, light and dark.
+
+#include "BoardListSamples.h"
+#include "platform/DesktopColorScheme.h"
+#include "store/FakeSessionsAPI.h"
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/board/BoardMediaCache.h"
+#include "store/board/ThreadPlacement.h"
+#include "store/prefs/AppearancePreferences.h"
+#include "store/session/CommandRunText.h"
+#include "store/session/CommandRunTracker.h"
+#include "store/session/SessionState.h"
+#include "support/TestMain.h"
+#include "ui/board/BoardPdfDecoder.h"
+#include "ui/board/blocks/BlockPassageRows.h"
+#include "ui/board/blocks/BoardBlockElement.h"
+#include "ui/board/blocks/BoardBlockViews.h"
+#include "ui/board/blocks/BoardRunLook.h"
+#include "ui/board/blocks/BoardTodosElement.h"
+#include "ui/board/media/BoardMediaLayout.h"
+#include "ui/board/media/BoardMediaSheet.h"
+#include "ui/board/media/BoardPdfView.h"
+#include "ui/board/media/BoardThumbnailCache.h"
+#include "ui/chat/rows/ChatImageSheet.h"
+#include "ui/kit/ZoomableImageView.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+using namespace halvery;
+using namespace halvery::test;
+
+Q_DECLARE_METATYPE(halvery::BoardRunLook::StatusInk)
+
+namespace {
+
+ListRun text(const QString &t, qint64 line)
+{
+    return ListRun { ListRunText { t, line, false } };
+}
+
+SegmentView section(const QString &title, qint64 line, QList<ListRun> runs)
+{
+    return SegmentView { SegmentSection { line, title, std::move(runs) } };
+}
+
+BoardThread anchoredThread(const QString &id, qint64 block, qint64 line)
+{
+    BoardThread t;
+    t.id = id;
+    t.title = QStringLiteral("Thread %1").arg(id);
+    t.anchor = ThreadAnchor { block, line };
+    return t;
+}
+
+QByteArray pdfBytes(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(i + 1));
+    }
+    painter.end();
+    return bytes;
+}
+
+QByteArray pngBytes(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::white, 6));
+    p.drawLine(0, 0, size.width(), size.height());
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool hasContent(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+// A store on a fake server whose answers wait on the virtual clock.
+struct Fixture : StoreFixture
+{
+    std::shared_ptr<FakeSessionsAPI> api;
+
+    static AppStore::Config config(const std::shared_ptr<FakeSessionsAPI> &api)
+    {
+        AppStore::Config c;
+        c.api = api;
+        return c;
+    }
+    Fixture()
+        : Fixture(std::make_shared<FakeSessionsAPI>())
+    {
+    }
+    explicit Fixture(std::shared_ptr<FakeSessionsAPI> fake)
+        : StoreFixture(config(fake))
+        , api(std::move(fake))
+    {
+        api->clock = &clock;
+        store->start();
+        goOnline();
+        source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo(QStringLiteral("s")) } } });
+        drain();
+    }
+    SessionState &state() { return store->state(QStringLiteral("s")); }
+    BoardCellEnvironment env(bool dark = false)
+    {
+        BoardCellEnvironment e;
+        e.store = store.get();
+        e.state = &state();
+        e.sessionID = QStringLiteral("s");
+        e.draw.id = QStringLiteral("s");
+        e.typography.baseSize = 0;
+        e.isDark = dark;
+        return e;
+    }
+    void advance(qint64 ms)
+    {
+        clock.advance(ms);
+        drain();
+    }
+};
+
+// An element made the way the list makes it, counting its change notices.
+struct Shown
+{
+    int changes = 0;
+    std::unique_ptr<BoardBlockElement> element;
+    Shown(const BoardBlock &block, qint64 index, const BoardCellEnvironment &env, QList<BoardThread> threads = {})
+        : element(std::make_unique<BoardBlockElement>(
+              BoardListBlock { QStringLiteral("block-%1").arg(index), index, false, block, std::move(threads) }, env,
+              [this] { ++changes; }))
+    {
+        element->layOut(600);
+    }
+    QString texts() const { return element->shownTexts().join(u'|'); }
+    // Presses the named control (laid out afresh first).
+    bool press(const QString &name, int occurrence = 0)
+    {
+        element->layOut(601);
+        element->layOut(600);
+        const auto rect = element->paintedLayout().targetRect(name, occurrence);
+        if (!rect)
+            return false;
+        const BoardElementHit hit = element->hitTest(rect->center());
+        if (!hit.action)
+            return false;
+        hit.action();
+        return true;
+    }
+    bool has(const QString &name) const { return element->paintedLayout().targetRect(name).has_value(); }
+};
+
+BoardBlock block(QList<SegmentView> segments, qint64 line = 0)
+{
+    BoardBlock b;
+    b.line = line;
+    b.segments = std::move(segments);
+    return b;
+}
+
+} // namespace
+
+class BoardBlocksTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void passageRows_data()
+    {
+        QTest::addColumn<bool>("collapsed");
+        QTest::addColumn<QList<qint64>>("lowers");
+        QTest::addColumn<QStringList>("endThreads");
+        QTest::newRow("open") << false << QList<qint64> { 1, 4 } << QStringList { "run", "copy" };
+        QTest::newRow("collapsed") << true << QList<qint64> { 1 } << QStringList { "section", "run", "copy" };
+    }
+    void passageRows()
+    {
+        QFETCH(bool, collapsed);
+        QFETCH(QList<qint64>, lowers);
+        QFETCH(QStringList, endThreads);
+        const BoardBlock b = block({ SegmentView { SegmentMarkdown { 1, { text(QStringLiteral("Intro"), 1) } } },
+            section(QStringLiteral("Plan"), 3, { text(QStringLiteral("Step"), 4) }),
+            SegmentView { SegmentRun { 6, QStringLiteral("make") } },
+            SegmentView { SegmentCopy { 8, QStringLiteral("copy me") } } });
+        const QSet<QString> folded = collapsed ? QSet<QString> { QStringLiteral("Plan") } : QSet<QString>();
+        const QList<BoardLineRange> rows = blockPassageRows(b, folded);
+        QList<qint64> got;
+        for (const BoardLineRange &r : rows)
+            got.append(r.lower);
+        QCOMPARE(got, lowers);
+        const QList<BoardThread> threads { anchoredThread(QStringLiteral("intro"), 0, 1), anchoredThread(QStringLiteral("section"), 0, 4),
+            anchoredThread(QStringLiteral("run"), 0, 6), anchoredThread(QStringLiteral("copy"), 0, 8),
+            anchoredThread(QStringLiteral("other"), 1, 6) };
+        QStringList ids;
+        for (const BoardThread &t : ThreadPlacement::atBlockEnd(0, rows, threads))
+            ids.append(t.id);
+        QCOMPARE(ids, endThreads);
+        QVERIFY(blockPassageRows(BoardBlock {}, {}).isEmpty());
+    }
+
+    void thumbnails_data()
+    {
+        QTest::addColumn<QSizeF>("image");
+        QTest::addColumn<double>("offered");
+        QTest::addColumn<QSizeF>("expected");
+        QTest::newRow("wide") << QSizeF(1000, 500) << -1.0 << QSizeF(360, 180);
+        QTest::newRow("small kept") << QSizeF(200, 100) << -1.0 << QSizeF(200, 100);
+        QTest::newRow("tall") << QSizeF(300, 900) << -1.0 << QSizeF(80, 240);
+        QTest::newRow("offered 200") << QSizeF(1000, 500) << 200.0 << QSizeF(200, 100);
+        QTest::newRow("zero") << QSizeF(0, 0) << -1.0 << QSizeF(240, 140);
+    }
+    void thumbnails()
+    {
+        QFETCH(QSizeF, image);
+        QFETCH(double, offered);
+        QFETCH(QSizeF, expected);
+        const QSizeF got = BoardMediaLayout::thumbnailSize(image, offered < 0 ? std::nullopt : std::optional(offered));
+        QCOMPARE(got, expected);
+    }
+
+    void viewerAndBadges()
+    {
+        QCOMPARE(zoomableFittedSize(QSizeF(100, 50), QSizeF(800, 600)), QSizeF(400, 200));
+        QCOMPARE(zoomableFittedSize(QSizeF(4000, 2000), QSizeF(800, 600)), QSizeF(800, 400));
+        QCOMPARE(BoardMediaLayout::pageBadge(1), QStringLiteral("1 page"));
+        QCOMPARE(BoardMediaLayout::pageBadge(12), QStringLiteral("12 pages"));
+        QCOMPARE(BoardMediaLayout::openLabel(QString()), QStringLiteral("Show the file full screen"));
+        QCOMPARE(BoardMediaLayout::openLabel(QStringLiteral("Chart")), QStringLiteral("Show Chart full screen"));
+    }
+
+    void runOutput_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("truncated");
+        QTest::addColumn<int>("shownLines");
+        QTest::addColumn<QString>("note");
+        QStringList fifteen;
+        for (int i = 1; i <= 12; ++i)
+            fifteen << QStringLiteral("line %1").arg(i);
+        fifteen << "" << "" << "";
+        QTest::newRow("15 lines, 3 blank") << fifteen.join('\n') << false << 5 << "7 earlier lines left out";
+        QTest::newRow("exactly 5") << "a\nb\nc\nd\ne" << false << 5 << "";
+        QTest::newRow("truncated") << "a\nb\nc\nd\ne" << true << 5 << "earlier output left out";
+        QTest::newRow("blank only") << "\n\n  \n" << false << 0 << "";
+    }
+    void runOutput()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, truncated);
+        QFETCH(int, shownLines);
+        QFETCH(QString, note);
+        const CommandRunText::LastLines last = CommandRunText::lastLines(output, BoardRunLook::kShownLines);
+        QCOMPARE(last.text.isEmpty() ? 0 : int(last.text.split(u'\n').size()), shownLines);
+        if (shownLines > 0)
+            QCOMPARE(BoardRunLook::outputNote(last.hidden, truncated), note);
+    }
+
+    void statusInk_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code"); // -1: none
+        QTest::addColumn<BoardRunLook::StatusInk>("ink");
+        using I = BoardRunLook::StatusInk;
+        QTest::newRow("running") << int(CommandRunStatus::running) << -1 << I::tertiary;
+        QTest::newRow("exit 0") << int(CommandRunStatus::exited) << 0 << I::green;
+        QTest::newRow("exit none") << int(CommandRunStatus::exited) << -1 << I::green;
+        QTest::newRow("exit 1") << int(CommandRunStatus::exited) << 1 << I::red;
+        QTest::newRow("stopped") << int(CommandRunStatus::stopped) << -1 << I::red;
+        QTest::newRow("timeout") << int(CommandRunStatus::timeout) << -1 << I::red;
+        QTest::newRow("failed") << int(CommandRunStatus::failed) << -1 << I::red;
+    }
+    void statusInk()
+    {
+        QFETCH(int, status);
+        QFETCH(int, code);
+        QFETCH(BoardRunLook::StatusInk, ink);
+        CommandRunState run;
+        run.status = CommandRunStatus(status);
+        if (code >= 0)
+            run.exitCode = code;
+        QCOMPARE(BoardRunLook::statusInk(run), ink);
+    }
+
+    void sameTitledSectionsFoldTogether()
+    {
+        Fixture f;
+        const BoardBlock a = block({ section(QStringLiteral("Plan"), 1, { text(QStringLiteral("first plan row"), 2) }) });
+        const BoardBlock b = block({ section(QStringLiteral("Plan"), 11, { text(QStringLiteral("second plan row"), 12) }) }, 10);
+        Shown first(a, 0, f.env());
+        Shown second(b, 1, f.env());
+        QVERIFY(first.texts().contains(QStringLiteral("first plan row")));
+        QVERIFY(first.press(QStringLiteral("board.section.toggle")));
+        QCOMPARE(f.state().collapsedSectionTitles(), QSet<QString> { QStringLiteral("Plan") });
+        QVERIFY(first.changes >= 1 && second.changes >= 1);
+        first.element->layOut(600);
+        second.element->layOut(600);
+        QVERIFY(!first.texts().contains(QStringLiteral("first plan row")));
+        QVERIFY(!second.texts().contains(QStringLiteral("second plan row")));
+        QVERIFY(second.texts().contains(QStringLiteral("Plan")));
+        QVERIFY(second.press(QStringLiteral("board.section.toggle")));
+        QVERIFY(f.state().collapsedSectionTitles().isEmpty());
+    }
+
+    void titleLinkDoesNotToggle()
+    {
+        Fixture f;
+        Shown shown(block({ section(QStringLiteral("https://example.com/docs"), 1, { text(QStringLiteral("row"), 2) }) }), 0,
+            f.env());
+        const QRectF title = *shown.element->paintedLayout().targetRect(QStringLiteral("board.section.toggle"));
+        // On the link: the link, no toggle. On the filler after it: the toggle.
+        const BoardElementHit onLink = shown.element->hitTest(QPointF(title.left() + 30, title.center().y()));
+        QVERIFY(onLink.link);
+        QVERIFY(!onLink.action);
+        const BoardElementHit onFiller = shown.element->hitTest(QPointF(title.right() - 2, title.center().y()));
+        QVERIFY(!onFiller.link);
+        QVERIFY(onFiller.action);
+        QVERIFY(f.state().collapsedSectionTitles().isEmpty());
+    }
+
+    void threadsMoveToTheBlockEndOnCollapse()
+    {
+        Fixture f;
+        const BoardBlock b = block({ section(QStringLiteral("Plan"), 1, { text(QStringLiteral("row"), 2) }) });
+        Shown shown(b, 0, f.env(), { anchoredThread(QStringLiteral("t"), 0, 2) });
+        QVERIFY(!shown.texts().contains(QStringLiteral("Thread t")));
+        f.state().setCollapsedSectionTitles({ QStringLiteral("Plan") });
+        shown.element->layOut(600);
+        QVERIFY(shown.texts().contains(QStringLiteral("Thread t")));
+    }
+
+    void copyBoxCopiesItsText()
+    {
+        Fixture f;
+        Shown shown(block({ SegmentView { SegmentCopy { 4, QStringLiteral("Use **this** prompt") } } }), 0, f.env());
+        QVERIFY(shown.element->findAnchors().contains(QStringLiteral("find-b:copy:4")));
+        QVERIFY(shown.press(QStringLiteral("board.copy")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Use **this** prompt"));
+    }
+
+    void retryLoadsAgain()
+    {
+        Fixture f;
+        f.api->mediaFailures.insert(QStringLiteral("gone.png"),
+            std::make_exception_ptr(ServerError::http(404, QStringLiteral("not found"))));
+        Shown shown(block({ SegmentView { SegmentMedia { 3, QStringLiteral("gone.png"), QString() } } }), 0, f.env());
+        QCOMPARE(f.api->mediaFetches.size(), 1);
+        QVERIFY(!shown.has(QStringLiteral("board.media.retry")));
+        f.advance(f.api->delayMs);
+        shown.element->layOut(600);
+        QVERIFY(shown.has(QStringLiteral("board.media.retry")));
+        // Shown again, a failed row stays failed without fetching.
+        shown.element->layOut(500);
+        QCOMPARE(f.api->mediaFetches.size(), 1);
+        QVERIFY(shown.press(QStringLiteral("board.media.retry")));
+        QCOMPARE(f.api->mediaFetches.size(), 2);
+        shown.element->layOut(600);
+        QVERIFY(!shown.has(QStringLiteral("board.media.retry")));
+    }
+
+    void oneSheetForAPathOnTwoLines()
+    {
+        Fixture f;
+        f.api->mediaAnswers.insert(
+            QStringLiteral("chart.png"), BoardMediaFetch::fetched(pngBytes(QSize(400, 200), Qt::darkCyan), QStringLiteral("v1")));
+        QWidget host;
+        host.resize(900, 700);
+        host.show();
+        BoardMediaSheetPresenter presenter(f.state(), BoardMediaCache::of(*f.store), &host);
+        Shown shown(block({ SegmentView { SegmentMedia { 3, QStringLiteral("chart.png"), QStringLiteral("A chart") } },
+                              SegmentView { SegmentMedia { 7, QStringLiteral("chart.png"), QStringLiteral("Again") } } }),
+            0, f.env());
+        f.advance(f.api->delayMs);
+        QTRY_VERIFY(!BoardMediaCache::of(*f.store)->content(QStringLiteral("chart.png")).isLoading());
+        QVERIFY(shown.press(QStringLiteral("board.media.open"), 1));
+        QCOMPARE(f.state().openedBoardMedia()->line, 7);
+        QVERIFY(presenter.sheet());
+        QCOMPARE(presenter.sheet()->media().line, 7);
+        QCOMPARE(host.findChildren<BoardMediaSheet *>().size(), 1);
+        QVERIFY(presenter.sheet()->imageView()->isVisibleTo(presenter.sheet()));
+        presenter.sheet()->done(0);
+        QVERIFY(!f.state().openedBoardMedia());
+    }
+
+    void runsStartReportAndStop()
+    {
+        Fixture f;
+        CommandRunState running { QStringLiteral("r1"), QStringLiteral("s"), QStringLiteral("make"),
+            CommandRunStatus::running, f.clock.nowMs(), std::nullopt, std::nullopt, QStringLiteral("building\n"), false };
+        f.api->runReplies.insert(QStringLiteral("make"), running);
+        Shown shown(block({ SegmentView { SegmentRun { 2, QStringLiteral("make") } } }), 0, f.env());
+        QVERIFY(shown.press(QStringLiteral("board.run.play")));
+        QCOMPARE(f.api->runStarts, QStringList { QStringLiteral("make") });
+        // Starting: play is off.
+        shown.element->layOut(600);
+        QVERIFY(!shown.has(QStringLiteral("board.run.play")));
+        f.advance(f.api->delayMs);
+        shown.element->layOut(600);
+        QVERIFY(shown.texts().contains(QStringLiteral("running 0s")));
+        QVERIFY(shown.texts().contains(QStringLiteral("building")));
+        QVERIFY(shown.has(QStringLiteral("board.run.stop")));
+        // The status clock ticks each second while the run shows.
+        const int before = shown.changes;
+        f.advance(1000);
+        QVERIFY(shown.changes > before);
+        shown.element->layOut(600);
+        QVERIFY(shown.texts().contains(QStringLiteral("running 1s")));
+        QVERIFY(shown.press(QStringLiteral("board.run.stop")));
+        QCOMPARE(f.api->runStops, QStringList { QStringLiteral("r1") });
+        // The fold toggle hides the output.
+        QVERIFY(shown.press(QStringLiteral("board.run.toggle")));
+        shown.element->layOut(600);
+        QVERIFY(!shown.texts().contains(QStringLiteral("building")));
+    }
+
+    void readOnlyRefusesPlayAndStop()
+    {
+        Fixture f;
+        BoardView board;
+        board.snapshot = BoardSnapshotState { 1, 3, QStringLiteral("earlier"), 0, false };
+        f.state().setBoard(board);
+        BoardCellEnvironment env = f.env();
+        env.draw.isReadOnly = true;
+        Shown shown(block({ SegmentView { SegmentRun { 2, QStringLiteral("make") } } }), 0, env);
+        QTest::ignoreMessage(QtInfoMsg, "run ignored: the board shows a snapshot session s");
+        QVERIFY(shown.press(QStringLiteral("board.run.play")));
+        QVERIFY(f.api->runStarts.isEmpty());
+        f.state().setBoard(BoardView {});
+        QTest::ignoreMessage(QtInfoMsg, "run ignored: the session is read-only session s");
+        QVERIFY(shown.press(QStringLiteral("board.run.play")));
+        QVERIFY(f.api->runStarts.isEmpty());
+    }
+
+    void pdfPagesRenderAndACorruptOneSaysSo()
+    {
+        BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
+        const BoardMediaContent good = BoardMediaCache::decode(
+            pdfBytes(2), BoardMediaCache::Kind::pdf, BoardMediaCache::kDefaultMemoryLimitBytes, BoardMediaCache::decoder().get());
+        const auto *pdf = good.as<BoardMediaContent::Pdf>();
+        QVERIFY(pdf);
+        BoardPdfView view(pdf->document, double(pdf->firstPage.height()) / pdf->firstPage.width());
+        view.resize(500, 1400);
+        view.show();
+        QCOMPARE(view.pageCount(), 2);
+        QSignalSpy rendered(&view, &BoardPdfView::pageRendered);
+        QTRY_VERIFY(view.renderedPages() == 2);
+        QVERIFY(view.failedPages().isEmpty());
+        QVERIFY(hasContent(view.grab().toImage()));
+
+        Fixture f;
+        f.api->mediaAnswers.insert(QStringLiteral("bad.pdf"), BoardMediaFetch::fetched("%PDF-1.4 not really", std::nullopt));
+        f.state().setOpenedBoardMedia(OpenedBoardMedia { 1, QStringLiteral("bad.pdf"), QString() });
+        BoardMediaSheet sheet(*f.state().openedBoardMedia(), BoardMediaCache::of(*f.store));
+        f.advance(f.api->delayMs);
+        QTRY_COMPARE(sheet.statusText(), QStringLiteral("This PDF could not be read"));
+    }
+
+    void thumbnailCacheStaysInBounds()
+    {
+        BoardThumbnailCache cache(1024 * 1024);
+        QImage big(2000, 1000, QImage::Format_ARGB32);
+        big.fill(Qt::red);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(!cache.thumbnail(QStringLiteral("p%1").arg(i), 1, big, QSizeF(360, 180), 2).isNull());
+        QVERIFY(cache.bytes() <= cache.limitBytes());
+        const QPixmap again = cache.thumbnail(QStringLiteral("p19"), 1, big, QSizeF(360, 180), 2);
+        QCOMPARE(again.size(), QSize(720, 360));
+    }
+
+    void todosShowStateAndFindAnchors()
+    {
+        Fixture f;
+        BoardListTodos todos { { TodoItem { QStringLiteral("Done one"), TodoState::done, 4 },
+            TodoItem { QStringLiteral("Working"), TodoState::progress, 5 },
+            TodoItem { QStringLiteral("Odd"), TodoState::unknown, 6 } } };
+        BoardTodosElement element(todos, f.env());
+        QVERIFY(element.layOut(500) > 0);
+        QCOMPARE(element.findAnchors().keys().size(), 3);
+        QVERIFY(element.findAnchors().value(QStringLiteral("find-b:todo:5")) > 0);
+        QCOMPARE(BoardTodosElement::iconName(TodoState::done), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(BoardTodosElement::iconName(TodoState::progress), QStringLiteral("circle.lefthalf.filled"));
+        QCOMPARE(BoardTodosElement::iconName(TodoState::unknown), QStringLiteral("questionmark.circle"));
+    }
+
+    void boardRenders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light 420") << false << 420;
+        QTest::newRow("dark 420") << true << 420;
+        QTest::newRow("light 900") << false << 900;
+        QTest::newRow("dark 900") << true << 900;
+    }
+    void boardRenders()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        MemoryAppearancePreferences appearance;
+        appearance.setAnimationsEnabled(false);
+        MemoryColorScheme scheme(dark);
+        AppLook look(&appearance, &scheme);
+        AppLook::setCurrent(&look);
+        BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
+        Fixture f;
+        f.api->mediaAnswers.insert(
+            QStringLiteral("shot.png"), BoardMediaFetch::fetched(pngBytes(QSize(1000, 500), QColor(40, 110, 160)), QStringLiteral("v")));
+        f.api->mediaAnswers.insert(QStringLiteral("spec.pdf"), BoardMediaFetch::fetched(pdfBytes(3), QStringLiteral("v")));
+        f.api->mediaFailures.insert(QStringLiteral("lost.png"),
+            std::make_exception_ptr(ServerError::http(404, QStringLiteral("not found"))));
+        f.state().commandRuns().apply(CommandRunState { QStringLiteral("r1"), QStringLiteral("s"), QStringLiteral("npm test"),
+            CommandRunStatus::exited, f.clock.nowMs() - 4000, f.clock.nowMs(), 1,
+            QStringLiteral("PASS a\nPASS b\nPASS c\nFAIL d\n  expected 2\n  got 3\n"), false });
+        f.state().setCollapsedSectionTitles({ QStringLiteral("Folded notes") });
+
+        ListItem item1 { 4, QString(), QStringLiteral("1."), true, false, std::nullopt, QStringLiteral("Read **the** issue"),
+            {}, false, false, std::nullopt };
+        ListItem item2 = item1;
+        item2.line = 5;
+        item2.marker = QStringLiteral("2.");
+        item2.text = QStringLiteral("Write `BlockView` and see https://example.com");
+        const QList<BoardBlock> blocks {
+            block({ SegmentView { SegmentMarkdown { 1, { text(QStringLiteral("The plan for *this* change, in steps:"), 1),
+                                                       ListRun { ListRunList { { item1, item2 }, false } } } } },
+                      section(QStringLiteral("Folded notes"), 7, { text(QStringLiteral("hidden"), 8) }),
+                      section(QStringLiteral("Try it"), 10, { text(QStringLiteral("Run the tests, then look."), 11) }),
+                      SegmentView { SegmentRun { 12, QStringLiteral("npm test") } },
+                      SegmentView { SegmentRun { 13, QStringLiteral("npm run dev") } } }),
+            block({ SegmentView { SegmentCopy { 20, QStringLiteral("Please review the board blocks change.") } },
+                      SegmentView { SegmentMedia { 21, QStringLiteral("shot.png"), QStringLiteral("The new block rows") } },
+                      SegmentView { SegmentMedia { 22, QStringLiteral("spec.pdf"), QString() } },
+                      SegmentView { SegmentMedia { 23, QStringLiteral("lost.png"), QString() } },
+                      SegmentView { SegmentMedia { 24, QStringLiteral("slow.png"), QStringLiteral("Still loading") } } },
+                20),
+        };
+        BoardCellEnvironment env = f.env(dark);
+        env.draw.changedLines = { 11 };
+        env.draw.boardLines = QStringList(30, QStringLiteral("x"));
+        std::vector<std::unique_ptr<BoardBlockElement>> elements;
+        for (qsizetype i = 0; i < blocks.size(); ++i)
+            elements.push_back(std::make_unique<BoardBlockElement>(
+                BoardListBlock { QStringLiteral("block-%1").arg(i), i, i > 0, blocks.at(i), {} }, env, [] {}));
+        BoardTodosElement todos(BoardListTodos { { TodoItem { QStringLiteral("Read the issue"), TodoState::done, 2 },
+                                    TodoItem { QStringLiteral("Write the views"), TodoState::progress, 3 },
+                                    TodoItem { QStringLiteral("Merge"), TodoState::pending, 11 } } },
+            env);
+        for (auto &e : elements)
+            e->layOut(width - 32);
+        f.api->mediaAnswers.insert(QStringLiteral("slow.png"), BoardMediaFetch::fetched(pngBytes(QSize(10, 10), Qt::red), {}));
+        f.api->delayMs = 100;
+        f.advance(100);
+        QTRY_VERIFY(!BoardMediaCache::of(*f.store)->content(QStringLiteral("spec.pdf")).isLoading());
+        QTRY_VERIFY(!BoardMediaCache::of(*f.store)->content(QStringLiteral("shot.png")).isLoading());
+        // One path still loads: its fetch was never answered in time.
+        BoardMediaCache::of(*f.store)->reload(QStringLiteral("slow.png"));
+
+        double height = 16;
+        const double w = width - 32;
+        std::vector<double> tops;
+        const double todoHeight = todos.layOut(w);
+        height += todoHeight + 16;
+        for (auto &e : elements) {
+            tops.push_back(height);
+            height += e->layOut(w + 1) * 0 + e->layOut(w) + 24;
+        }
+        QImage image(QSize(width, int(height)) * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(dark ? QColor(30, 30, 30) : Qt::white);
+        {
+            QPainter painter(&image);
+            painter.translate(16, 16);
+            todos.paint(painter);
+            painter.resetTransform();
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                painter.save();
+                painter.translate(16, tops[i]);
+                elements[i]->paint(painter);
+                painter.restore();
+            }
+        }
+        QVERIFY(height > 400);
+        QVERIFY(hasContent(image));
+        const QString shown = elements[0]->shownTexts().join(u'|') + elements[1]->shownTexts().join(u'|');
+        for (const QString &expected : { QStringLiteral("Folded notes"), QStringLiteral("exit 1"), QStringLiteral("npm run dev"),
+                 QStringLiteral("3 pages"), QStringLiteral("not found"), QStringLiteral("The new block rows") })
+            QVERIFY2(shown.contains(expected), qPrintable(expected));
+        QVERIFY(!shown.contains(QStringLiteral("hidden")));
+        const QString folder
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + QStringLiteral("/board");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(image.save(folder + QStringLiteral("/board-blocks-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
+
+        // The viewer on the image.
+        if (width == 900) {
+            QWidget host;
+            host.resize(900, 700);
+            host.show();
+            BoardMediaSheetPresenter presenter(f.state(), BoardMediaCache::of(*f.store), &host);
+            f.state().setOpenedBoardMedia(OpenedBoardMedia { 21, QStringLiteral("shot.png"), QStringLiteral("The new block rows") });
+            QVERIFY(presenter.sheet());
+            QTest::qWait(0);
+            QApplication::processEvents();
+            const QImage sheet = presenter.sheet()->grab().toImage();
+            QVERIFY(sheet.width() >= MediaSheetFrame::kMinWidth);
+            QVERIFY(hasContent(sheet));
+            QVERIFY(sheet.save(folder + QStringLiteral("/board-media-viewer-%1.png").arg(dark ? "dark" : "light")));
+        }
+        AppLook::setCurrent(nullptr);
+    }
+};
+
+HALVERY_TEST(BoardBlocksTest);
+#include "BoardBlocksTest.moc"
