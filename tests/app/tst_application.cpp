@@ -19,6 +19,7 @@
 #include "store/shell/WindowRegistry.h"
 #include "store/subagents/SubagentFoldedSessions.h"
 #include "support/TestMain.h"
+#include "ui/board/list/BoardElement.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BoardPane.h"
 #include "ui/board/pane/BoardTopRow.h"
@@ -427,6 +428,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return f.store().state(id).board() && pane->body() == BoardPane::Body::content; },
             halvery::test::kEventuallyMs));
+        // The app registers the element views the board's rows draw blocks with.
+        for (const BoardListEntry &entry : board->entries()) {
+            if (entry.as<BoardListBlock>()) {
+                QVERIFY(BoardElements::make(entry, BoardCellEnvironment {}, {}));
+                break;
+            }
+        }
     }
 
     void demoSwitch()

@@ -261,9 +261,12 @@ QList<BoardListEntry> BoardListEntries::build(const BoardView &board, BoardListO
 
 std::optional<qint64> BoardListEntries::block(const QString &findAnchor, const QList<qint64> &blockLines)
 {
+    // Paragraphs, items, copy boxes and nested section titles name their board line.
     std::optional<qint64> line = numberAfter(findAnchor, u"find-b:l:");
     if (!line && !findAnchor.startsWith(u"find-b:l:"))
         line = numberAfter(findAnchor, u"find-b:copy:");
+    if (!line && !findAnchor.startsWith(u"find-b:l:") && !findAnchor.startsWith(u"find-b:copy:"))
+        line = numberAfter(findAnchor, u"find-b:ns:");
     if (line) {
         for (qsizetype i = blockLines.size() - 1; i >= 0; --i) {
             if (blockLines.at(i) <= *line)
@@ -271,7 +274,8 @@ std::optional<qint64> BoardListEntries::block(const QString &findAnchor, const Q
         }
         return std::nullopt;
     }
-    if (findAnchor.startsWith(u"find-b:l:") || findAnchor.startsWith(u"find-b:copy:"))
+    if (findAnchor.startsWith(u"find-b:l:") || findAnchor.startsWith(u"find-b:copy:")
+        || findAnchor.startsWith(u"find-b:ns:"))
         return std::nullopt;
     if (const std::optional<qint64> index = numberAfter(findAnchor, u"find-b:s:"); index && *index < blockLines.size())
         return index;

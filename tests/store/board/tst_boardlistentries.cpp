@@ -139,6 +139,8 @@ private Q_SLOTS:
         QTest::newRow("l: alone") << "find-b:l:" << three << OptionalIndex();
         QTest::newRow("copy before the first block") << "find-b:copy:5" << QList<qint64> { 8 } << OptionalIndex();
         QTest::newRow("copy") << "find-b:copy:13" << three << OptionalIndex(1);
+        QTest::newRow("ns:13") << "find-b:ns:13" << three << OptionalIndex(1);
+        QTest::newRow("ns: alone") << "find-b:ns:" << three << OptionalIndex();
         QTest::newRow("s:1") << "find-b:s:1" << three << OptionalIndex(1);
         QTest::newRow("s:3") << "find-b:s:3" << three << OptionalIndex();
         QTest::newRow("other") << "find-b:todo:3" << three << OptionalIndex();

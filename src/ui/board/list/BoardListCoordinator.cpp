@@ -15,6 +15,8 @@ const QString kProgressRow = QStringLiteral("progress");
 const QString kTodosRow = QStringLiteral("todos");
 constexpr QLatin1StringView kProgressAnchor("find-b:progress");
 constexpr QLatin1StringView kTodoAnchorPrefix("find-b:todo:");
+constexpr QLatin1StringView kTldrAnchorPrefix("find-b:tldr:");
+const QString kTldrRow = QStringLiteral("tldr");
 
 QString defaultRowID(qint64 index)
 {
@@ -399,6 +401,10 @@ std::optional<QString> BoardListCoordinator::rowID(const QString &findAnchor, co
         return rowID(*block);
     if (findAnchor == kProgressAnchor)
         return kProgressRow;
+    // The tl;dr's answers land on the tl;dr row.
+    if (findAnchor.startsWith(kTldrAnchorPrefix)
+        && std::any_of(m_entries.begin(), m_entries.end(), [](const BoardListEntry &e) { return e.as<BoardListTldr>(); }))
+        return kTldrRow;
     if (findAnchor.startsWith(kTodoAnchorPrefix)) {
         const QStringView rest = QStringView(findAnchor).mid(kTodoAnchorPrefix.size());
         if (!rest.isEmpty() && rest.front().isDigit() && rest.front().unicode() < 128)
