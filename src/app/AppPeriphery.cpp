@@ -14,7 +14,9 @@
 #include "store/hub/ServerHub.h"
 #include "ui/firstrun/FirstRunWindowController.h"
 #include "ui/menus/AppMenus.h"
+#include "ui/settings/SettingsPageSections.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
@@ -111,11 +113,15 @@ AppPeriphery::AppPeriphery(AppController &controller, AppMenus &menus, Services 
             return updater->menuTitle();
         },
         [updater] { return updater->canCheckForUpdates(); }, [updater] { updater->runMenuItem(); });
+    // The settings list the updates page only while the updater runs.
+    QPointer<AppUpdater> guarded(updater);
+    SettingsPageSections::setUpdaterRuns([guarded] { return guarded && guarded->isRunning(); });
 }
 
 AppPeriphery::~AppPeriphery()
 {
     m_menus.setUpdateItem({}, {}, {});
+    SettingsPageSections::setUpdaterRuns({});
 }
 
 void AppPeriphery::startUpdater()

@@ -22,6 +22,7 @@
 #include "ui/quickopen/QuickOpenPalette.h"
 #include "ui/routines/RoutineScreen.h"
 #include "ui/session/SessionBarsSlots.h"
+#include "ui/settings/SettingsSheet.h"
 #include "ui/session/SessionRenameField.h"
 #include "ui/session/SessionTopBar.h"
 #include "ui/sheets/SessionSheetsPresenter.h"
@@ -70,6 +71,7 @@ void registerAppViews(ShellViewFactories &factories)
     ComposerSlotViews::installSheet(factories);
     QuickOpenPalette::installSheet(factories);
     ShortcutsSheet::installSheet(factories);
+    SettingsSheet::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.routineScreen = [](const ShellSlotContext &context, const RoutineKey &key,
                                   AppStore &routineStore) -> QWidget * {

@@ -295,6 +295,14 @@ public:
     [[nodiscard]] const std::optional<QString> &lastError() const { return m_lastError; }
     [[nodiscard]] const std::function<void()> &errorRetry() const { return m_errorRetry; }
     [[nodiscard]] const QSet<NoticeKind> &hiddenNoticeKinds() const { return m_notices.hiddenNoticeKinds(); }
+    // Notifies only on a change ("Show hidden notices again" clears the set).
+    void setHiddenNoticeKinds(const QSet<NoticeKind> &kinds)
+    {
+        if (kinds == m_notices.hiddenNoticeKinds())
+            return;
+        m_notices.setHiddenNoticeKinds(kinds);
+        Q_EMIT changed(Field::hiddenNoticeKinds);
+    }
     [[nodiscard]] const std::optional<UsageLimits> &limits() const { return m_limits; }
     [[nodiscard]] const std::optional<AwakeState> &awake() const { return m_awake; }
     [[nodiscard]] std::optional<bool> toolRunSummaries() const { return m_toolRunSummaries; }

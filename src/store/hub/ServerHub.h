@@ -159,6 +159,8 @@ public:
 
     // ------------------------------------------------------------ notification rules and push test
     void setNotificationRules(const PushRules &rules);
+    // The stored rules (the defaults when the hub has no preferences).
+    [[nodiscard]] PushRules notificationRules() const;
     [[nodiscard]] qint64 notificationRulesRevision() const { return m_notificationRulesRevision; }
     QCoro::Task<PushTestOutcome> sendPushTest(qint64 timeoutMs = kPushTestTimeoutMs);
     struct PushTestRecord

@@ -201,6 +201,11 @@ void ServerHub::setNotificationRules(const PushRules &rules)
         m_connections[i]->store().sendPushRegistration();
 }
 
+PushRules ServerHub::notificationRules() const
+{
+    return m_setup.preferences ? AppPreferences::pushRules(*m_setup.preferences) : PushRules {};
+}
+
 void ServerHub::setLastPushTest(const PushTestOutcome &outcome)
 {
     m_lastPushTest = PushTestRecord { outcome, m_clock->nowMs() };

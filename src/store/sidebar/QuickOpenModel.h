@@ -6,6 +6,7 @@
 // most 20. Pure; rebuilt on every render.
 
 #include "store/session/SessionKey.h"
+#include "store/settings/SettingsCatalog.h"
 #include "store/shell/window/QuickOpenTarget.h"
 #include "store/shell/window/SettingsPage.h"
 
@@ -16,18 +17,6 @@
 #include <optional>
 
 namespace halvery {
-
-// One searchable setting. The settings area fills the catalogue; until then
-// it has no entries.
-struct SettingsCatalogEntry
-{
-    QString id;
-    QString title;
-    QString caption;
-    QString pageTitle;
-    QStringList synonyms;
-    bool operator==(const SettingsCatalogEntry &) const = default;
-};
 
 struct QuickOpenInput
 {

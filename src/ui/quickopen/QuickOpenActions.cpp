@@ -4,8 +4,10 @@
 #include "store/app/SessionActions.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/settings/SettingsCatalog.h"
 #include "store/shell/ShellState.h"
 #include "ui/keys/Shortcuts.h"
+#include "ui/settings/SettingsPageSections.h"
 
 #include <QtCore/QFileInfo>
 
@@ -81,7 +83,10 @@ QuickOpenInput input(const ServerHub &hub, const ShellState &window)
         for (const QString &recent : store.recentSelection())
             in.recents.append(SessionKey { id, recent });
     }
-    // No settings catalogue yet: no page and no entry rows.
+    const SettingsCatalogInput catalog = SettingsCatalog::input(hub, SettingsPageSections::updaterRuns());
+    for (const SettingsMenuRow &row : SettingsCatalog::menuRows(catalog))
+        in.settingsPages.append({ row.page, row.page.id(), row.title });
+    in.settingsEntries = SettingsCatalog::entries(catalog);
 
     bool isReadOnly = true;
     if (ServerConnection *c = preferred ? hub.connection(*preferred) : nullptr)
@@ -146,7 +151,14 @@ void runPending(ServerHub &hub, AppStore *store, ShellState &window, const Comma
                 window.setSettingsPage(target);
                 window.setShowsSettings(true);
             } else if constexpr (std::is_same_v<T, QuickOpenTarget::Setting>) {
-                // Entries carry their page once the settings catalogue lists them.
+                // The entry's page, looked up again: the server may have gone.
+                for (const SettingsCatalogEntry &entry : SettingsCatalog::entries(
+                         SettingsCatalog::input(hub, SettingsPageSections::updaterRuns()))) {
+                    if (entry.id == target.id) {
+                        window.setSettingsPage(entry.page);
+                        break;
+                    }
+                }
                 window.setShowsSettings(true);
             } else if constexpr (std::is_same_v<T, QuickOpenTarget::Command>) {
                 if (runCommand)

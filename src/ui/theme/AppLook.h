@@ -43,6 +43,9 @@ public:
     // Sets the application's palette and body font from this look, now and on every change.
     void applyToApplication();
 
+    // The stored choices the look is built from (none before a window root installs one).
+    [[nodiscard]] AppearancePreferences *preferences() const { return m_preferences; }
+
     // Re-reads the preferences and the desktop scheme.
     void refresh();
 

@@ -1,0 +1,184 @@
+#include "store/settings/SettingsCatalog.h"
+
+#include "store/composer/TextFold.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+
+#include <QtCore/QSet>
+
+namespace halvery {
+
+namespace {
+
+SettingsCatalog::ShortcutDisplay &displayHook()
+{
+    static SettingsCatalog::ShortcutDisplay hook;
+    return hook;
+}
+
+QString trimmed(const QString &text)
+{
+    return text.trimmed();
+}
+
+} // namespace
+
+// The row table lives in SettingsCatalogRows.cpp.
+QList<SettingsRowSpec> settingsCatalogRowsOf(const SettingsPage &page);
+
+SettingsCatalogInput SettingsCatalog::input(const ServerHub &hub, bool updaterRuns)
+{
+    SettingsCatalogInput input;
+    input.updaterRuns = updaterRuns;
+    for (const ServerConnection *connection : hub.connections())
+        input.servers.append({ connection->entry().id, connection->displayName() });
+    input.canPush = hub.anyServerCanPush();
+    input.platform = SettingsCatalogInput::Platform::mac;
+    return input;
+}
+
+QList<SettingsMenuRow> SettingsCatalog::menuRows(const SettingsCatalogInput &input)
+{
+    const bool desktop = input.platform == SettingsCatalogInput::Platform::mac;
+    QList<SettingsMenuRow> rows;
+    for (const SettingsCatalogInput::Server &server : input.servers)
+        rows.append({ SettingsPage::server(server.id), server.name, QStringLiteral("server.rack"),
+            SettingsGroup::servers });
+    rows.append({ SettingsPage::addServer(), QStringLiteral("Add Server"), QStringLiteral("plus"),
+        SettingsGroup::servers });
+    auto section = [&](SettingsSection s, const char *title, const char *symbol, SettingsGroup group) {
+        rows.append({ SettingsPage::section(s), QString::fromUtf8(title), QString::fromUtf8(symbol), group });
+    };
+    if (input.canPush)
+        section(SettingsSection::notifications, "Notifications", "bell", SettingsGroup::app);
+    section(SettingsSection::sessions, "Sessions", "clock", SettingsGroup::app);
+    section(SettingsSection::chat, "Chat", "bubble.left.and.bubble.right", SettingsGroup::app);
+    section(SettingsSection::keyboard, "Keyboard", "keyboard", SettingsGroup::app);
+    section(SettingsSection::appearance, "Appearance", "paintbrush", SettingsGroup::app);
+    if (desktop)
+        section(SettingsSection::screenshots, "Screenshots", "camera", SettingsGroup::app);
+    if (desktop)
+        section(SettingsSection::setup, "Setup", "checkmark.circle", SettingsGroup::about);
+    if (input.updaterRuns)
+        section(SettingsSection::updates, "Updates", "arrow.triangle.2.circlepath", SettingsGroup::about);
+    section(SettingsSection::privacy, "Privacy", "hand.raised", SettingsGroup::about);
+    section(SettingsSection::acknowledgements, "Acknowledgements", "doc.text", SettingsGroup::about);
+    return rows;
+}
+
+QList<SettingsRowSpec> SettingsCatalog::rows(const SettingsPage &page, const SettingsCatalogInput &)
+{
+    return settingsCatalogRowsOf(page);
+}
+
+QList<SettingsCatalogEntry> SettingsCatalog::entries(const SettingsCatalogInput &input)
+{
+    QList<SettingsCatalogEntry> result;
+    for (const SettingsMenuRow &row : menuRows(input)) {
+        QString suffix;
+        if (row.page.kind == SettingsPage::Kind::server) {
+            for (const SettingsCatalogInput::Server &server : input.servers) {
+                if (server.id == row.page.value) {
+                    suffix = QStringLiteral(" · ") + server.name;
+                    break;
+                }
+            }
+        }
+        const QString pageID = row.page.id();
+        for (const SettingsRowSpec &spec : rows(row.page, input)) {
+            result.append({ pageID + u'/' + spec.key, spec.key, spec.title + suffix, spec.caption, spec.synonyms,
+                row.page, row.title, row.group });
+        }
+    }
+    return result;
+}
+
+QList<SettingsCatalogEntry> SettingsCatalog::filtered(const QList<SettingsCatalogEntry> &entries, const QString &query)
+{
+    const QString folded = TextFold::folded(trimmed(query));
+    if (folded.isEmpty())
+        return {};
+    QList<SettingsCatalogEntry> first;
+    QSet<QString> taken;
+    for (const SettingsCatalogEntry &entry : entries) {
+        if (TextFold::folded(entry.pageTitle).contains(folded)) {
+            first.append(entry);
+            taken.insert(entry.id);
+        }
+    }
+    auto matches = [&](const SettingsCatalogEntry &entry) {
+        if (TextFold::folded(entry.title).contains(folded) || TextFold::folded(entry.caption).contains(folded))
+            return true;
+        for (const QString &synonym : entry.synonyms) {
+            if (TextFold::folded(synonym).contains(folded))
+                return true;
+        }
+        return false;
+    };
+    for (const SettingsCatalogEntry &entry : entries) {
+        if (!taken.contains(entry.id) && matches(entry))
+            first.append(entry);
+    }
+    return first;
+}
+
+bool SettingsCatalog::isSearching(const QString &query)
+{
+    return !trimmed(query).isEmpty();
+}
+
+SettingsSelection SettingsCatalog::selection(const std::optional<SettingsPage> &page, const QString &query,
+    const std::optional<QString> &resultID, const SettingsCatalogInput &input)
+{
+    SettingsSelection selection;
+    if (isSearching(query)) {
+        selection.results = filtered(entries(input), query);
+        if (resultID) {
+            for (const SettingsCatalogEntry &entry : selection.results) {
+                if (entry.id == *resultID) {
+                    selection.result = entry;
+                    break;
+                }
+            }
+        }
+        if (!selection.result && !selection.results.isEmpty())
+            selection.result = selection.results.first();
+        if (selection.result)
+            selection.page = selection.result->page;
+        return selection;
+    }
+    const QList<SettingsMenuRow> rows = menuRows(input);
+    if (page) {
+        for (const SettingsMenuRow &row : rows) {
+            if (row.page == *page) {
+                selection.page = row.page;
+                return selection;
+            }
+        }
+    }
+    if (!rows.isEmpty())
+        selection.page = rows.first().page;
+    return selection;
+}
+
+QString SettingsCatalog::pageTitle(const SettingsPage &page, const SettingsCatalogInput &input)
+{
+    for (const SettingsMenuRow &row : menuRows(input)) {
+        if (row.page == page)
+            return row.title;
+    }
+    return QStringLiteral("Settings");
+}
+
+void SettingsCatalog::setShortcutDisplay(ShortcutDisplay display)
+{
+    displayHook() = std::move(display);
+}
+
+QString SettingsCatalog::shortcutDisplay(const QString &name)
+{
+    const ShortcutDisplay &hook = displayHook();
+    return hook ? hook(name) : name;
+}
+
+} // namespace halvery

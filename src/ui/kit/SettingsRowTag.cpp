@@ -1,0 +1,58 @@
+#include "ui/kit/SettingsRowTag.h"
+
+#include <QtCore/QVariant>
+#include <QtWidgets/QWidget>
+
+namespace halvery {
+
+namespace {
+constexpr const char *kRowProperty = "settingsRowKey";
+constexpr const char *kSectionProperty = "settingsSection";
+
+std::optional<QString> stringProperty(const QWidget *widget, const char *name)
+{
+    if (!widget)
+        return std::nullopt;
+    const QVariant value = widget->property(name);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+} // namespace
+
+void SettingsRowTag::tag(QWidget *row, const QString &key)
+{
+    if (row)
+        row->setProperty(kRowProperty, key);
+}
+
+std::optional<QString> SettingsRowTag::key(const QWidget *row)
+{
+    return stringProperty(row, kRowProperty);
+}
+
+QWidget *SettingsRowTag::find(QWidget *root, const QString &key)
+{
+    if (!root)
+        return nullptr;
+    if (SettingsRowTag::key(root) == key)
+        return root;
+    for (QWidget *child : root->findChildren<QWidget *>()) {
+        if (SettingsRowTag::key(child) == key)
+            return child;
+    }
+    return nullptr;
+}
+
+void SettingsRowTag::tagSection(QWidget *header, const QString &sectionName)
+{
+    if (header)
+        header->setProperty(kSectionProperty, sectionName);
+}
+
+std::optional<QString> SettingsRowTag::section(const QWidget *header)
+{
+    return stringProperty(header, kSectionProperty);
+}
+
+} // namespace halvery

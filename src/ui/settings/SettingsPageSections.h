@@ -1,0 +1,30 @@
+#pragma once
+
+// The small pages of the settings page view (keyboard, setup, about and the
+// pages over app services), and what the app tells the settings about those
+// services: whether the self-updater runs.
+
+#include "store/settings/SettingsSection.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace halvery {
+
+class ServerHub;
+class SettingsPageView;
+
+namespace SettingsPageSections {
+
+// The content of a fixed section other than notifications, sessions, chat
+// and appearance; none for a section without a page of its own.
+[[nodiscard]] QWidget *make(SettingsSection section, SettingsPageView &page, ServerHub &hub);
+
+// Whether the self-updater runs (the updates page is listed only then).
+[[nodiscard]] bool updaterRuns();
+void setUpdaterRuns(std::function<bool()> runs);
+
+} // namespace SettingsPageSections
+
+} // namespace halvery

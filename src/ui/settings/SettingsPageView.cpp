@@ -1,0 +1,225 @@
+#include "ui/settings/SettingsPageView.h"
+
+#include "store/hub/ServerHub.h"
+#include "store/settings/SettingsCatalog.h"
+#include "ui/kit/QuietScrollBar.h"
+#include "ui/kit/SettingsRowTag.h"
+#include "ui/servers/AddServerView.h"
+#include "ui/servers/ServerPageView.h"
+#include "ui/settings/AppearanceSettings.h"
+#include "ui/settings/ChatSection.h"
+#include "ui/settings/NotificationsSection.h"
+#include "ui/settings/SessionsSection.h"
+#include "ui/settings/SettingsPageSections.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+namespace {
+
+// The accent at 0.12 over the highlighted row; clicks pass through.
+class RowTint : public QWidget
+{
+public:
+    explicit RowTint(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("settings.rowTint"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QColor tint = AppLook::current().accent();
+        tint.setAlphaF(SettingsPageView::kHighlightOpacity);
+        p.fillRect(rect(), tint);
+    }
+};
+
+} // namespace
+
+SettingsPageView::SettingsPageView(ServerHub &hub, Clock &clock, const SettingsPage &page,
+    const std::optional<QString> &highlightedRow, QWidget *parent)
+    : QWidget(parent)
+    , m_hub(&hub)
+    , m_clock(clock)
+    , m_page(page)
+    , m_highlightedRow(highlightedRow)
+    , m_stack(new QStackedWidget(this))
+    , m_scroll(new QScrollArea)
+{
+    setObjectName(QStringLiteral("settings.page"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+
+    m_scroll->setObjectName(QStringLiteral("settings.page.scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("settings.page.content"));
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(0);
+    m_content = pageContent();
+    if (m_content) {
+        m_content->setParent(holder);
+        column->addWidget(m_content);
+    }
+    column->addStretch(1);
+    m_scroll->setWidget(holder);
+    m_tint = new RowTint(holder);
+    holder->installEventFilter(this);
+    m_stack->addWidget(m_scroll);
+    QuietScrollBar::quiet(m_scroll);
+    setHighlightedRow(highlightedRow);
+}
+
+QWidget *SettingsPageView::pageContent()
+{
+    switch (m_page.kind) {
+    case SettingsPage::Kind::server: {
+        auto *view = new ServerPageView(*m_hub, m_clock, m_page.value);
+        SettingsRowTag::tagSection(view, QStringLiteral("servers"));
+        return view;
+    }
+    case SettingsPage::Kind::addServer: {
+        auto *view = new AddServerView(*m_hub, m_clock, std::nullopt);
+        SettingsRowTag::tagSection(view, QStringLiteral("servers"));
+        return view;
+    }
+    case SettingsPage::Kind::section:
+        break;
+    }
+    const std::optional<SettingsSection> section = m_page.sectionValue();
+    if (!section)
+        return nullptr;
+    switch (*section) {
+    case SettingsSection::notifications:
+        return new NotificationsSection(*m_hub);
+    case SettingsSection::sessions:
+        return new SessionsSection(*m_hub);
+    case SettingsSection::chat:
+        return new ChatSection;
+    case SettingsSection::appearance:
+        return new AppearanceSettings;
+    default:
+        return SettingsPageSections::make(*section, *this, *m_hub);
+    }
+}
+
+QString SettingsPageView::pageTitle() const
+{
+    if (!m_hub)
+        return QStringLiteral("Settings");
+    return SettingsCatalog::pageTitle(m_page, SettingsCatalog::input(*m_hub, SettingsPageSections::updaterRuns()));
+}
+
+void SettingsPageView::setHighlightedRow(const std::optional<QString> &key)
+{
+    m_highlightedRow = key;
+    m_highlighted = key && m_content ? SettingsRowTag::find(m_content, *key) : nullptr;
+    placeTint();
+    if (key)
+        scrollToHighlight();
+}
+
+void SettingsPageView::placeTint()
+{
+    if (!m_highlighted || !m_highlighted->isVisibleTo(m_scroll->widget())) {
+        m_tint->hide();
+        return;
+    }
+    QWidget *holder = m_scroll->widget();
+    const QRect row(m_highlighted->mapTo(holder, QPoint(0, 0)), m_highlighted->size());
+    // The tint spans the page's width, a little around the row.
+    m_tint->setGeometry(QRect(0, row.top() - 3, holder->width(), row.height() + 6));
+    m_tint->raise();
+    m_tint->show();
+}
+
+void SettingsPageView::scrollToHighlight()
+{
+    if (!m_highlighted)
+        return;
+    QWidget *holder = m_scroll->widget();
+    holder->adjustSize();
+    const int top = m_highlighted->mapTo(holder, QPoint(0, 0)).y();
+    m_scroll->verticalScrollBar()->setValue(std::max(0, top - 6));
+}
+
+void SettingsPageView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_scrolledOnce) {
+        m_scrolledOnce = true;
+        // Laid out now: place the first highlight for real.
+        placeTint();
+        if (m_highlightedRow)
+            scrollToHighlight();
+    }
+}
+
+bool SettingsPageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeTint();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsPageView::push(QWidget *detail, const QString &title)
+{
+    auto *frame = new QWidget;
+    frame->setObjectName(QStringLiteral("settings.page.detail"));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 8);
+    auto *back = new QPushButton(QStringLiteral("‹ ") + pageTitle(), frame);
+    back->setObjectName(QStringLiteral("settings.page.back"));
+    back->setFlat(true);
+    back->setAutoDefault(false);
+    connect(back, &QPushButton::clicked, this, &SettingsPageView::pop);
+    bar->addWidget(back);
+    auto *heading = new QLabel(title, frame);
+    heading->setFont(appFont(TextStyle::headline));
+    bar->addWidget(heading, 1, Qt::AlignCenter);
+    bar->addSpacing(back->sizeHint().width());
+    layout->addLayout(bar);
+    detail->setParent(frame);
+    layout->addWidget(detail, 1);
+    m_stack->addWidget(frame);
+    m_stack->setCurrentWidget(frame);
+}
+
+void SettingsPageView::pop()
+{
+    if (m_stack->count() <= 1)
+        return;
+    QWidget *top = m_stack->widget(m_stack->count() - 1);
+    m_stack->removeWidget(top);
+    top->deleteLater();
+    m_stack->setCurrentIndex(m_stack->count() - 1);
+}
+
+int SettingsPageView::depth() const
+{
+    return m_stack->count();
+}
+
+} // namespace halvery

@@ -1,0 +1,200 @@
+#include "ui/settings/SettingsSheet.h"
+
+#include "store/app/AppController.h"
+#include "store/hub/ServerHub.h"
+#include "store/shell/ShellState.h"
+#include "ui/keys/Shortcuts.h"
+#include "ui/kit/SheetSizeMemory.h"
+#include "ui/kit/TitledSheet.h"
+#include "ui/settings/SettingsMenu.h"
+#include "ui/settings/SettingsPageSections.h"
+#include "ui/settings/SettingsPageView.h"
+#include "ui/shell/ShellDivider.h"
+#include "ui/shell/ShellViewFactories.h"
+#include "ui/sidebar/SidebarSearchField.h"
+
+#include <QtCore/QSettings>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QSettings *sizes, QWidget *parent)
+    : QWidget(parent)
+    , m_hub(&hub)
+    , m_clock(clock)
+    , m_shell(&shell)
+    , m_sizes(sizes)
+    , m_menu(new SettingsMenu(hub, shell))
+    , m_pane(new QWidget)
+    , m_done(new QPushButton(QStringLiteral("Done")))
+{
+    setObjectName(QStringLiteral("settings.sheet"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *content = new QHBoxLayout;
+    content->setSpacing(0);
+    m_menu->setParent(this);
+    content->addWidget(m_menu);
+    content->addWidget(new ShellDivider(Qt::Vertical, this));
+    m_pane->setParent(this);
+    m_pane->setObjectName(QStringLiteral("settings.pane"));
+    auto *paneLayout = new QVBoxLayout(m_pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(m_pane, 1);
+    layout->addLayout(content, 1);
+    layout->addWidget(new ShellDivider(Qt::Horizontal, this));
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    bar->addStretch(1);
+    m_done->setParent(this);
+    m_done->setObjectName(QStringLiteral("settings.done"));
+    m_done->setAutoDefault(false);
+    bar->addWidget(m_done);
+    layout->addLayout(bar);
+    connect(m_done, &QPushButton::clicked, this, &SettingsSheet::dismiss);
+
+    // Ctrl+W closes; Escape and Return are handled below (a search changes them).
+    sheetCloseKeys(this, true, false, [this] { dismiss(); });
+
+    connect(&shell, &ShellState::changed, this, [this](ShellState::Field field) {
+        if (field == ShellState::Field::settingsPage || field == ShellState::Field::settingsQuery
+            || field == ShellState::Field::settingsResultID)
+            sync();
+    });
+    connect(&hub, &ServerHub::connectionsChanged, this, &SettingsSheet::sync);
+    sync();
+}
+
+SettingsSheet::~SettingsSheet()
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        OutsideClickCloser::shared().remove(m_window);
+    }
+}
+
+bool SettingsSheet::hasQuery() const
+{
+    return m_shell && SettingsCatalog::isSearching(m_shell->settingsQuery());
+}
+
+SettingsSelection SettingsSheet::selection() const
+{
+    return m_menu->selection();
+}
+
+void SettingsSheet::sync()
+{
+    const SettingsSelection sel = selection();
+    const std::optional<QString> highlighted = sel.result ? std::optional(sel.result->rowKey) : std::nullopt;
+    if (!sel.page) {
+        delete m_pageView;
+        m_pageView = nullptr;
+        return;
+    }
+    if (m_pageView && m_pageView->page() == *sel.page) {
+        if (m_pageView->highlightedRow() != highlighted)
+            m_pageView->setHighlightedRow(highlighted);
+        return;
+    }
+    // Another page: a fresh page view, the former one's local state dropped.
+    delete m_pageView;
+    m_pageView = new SettingsPageView(*m_hub, m_clock, *sel.page, highlighted, m_pane);
+    m_pane->layout()->addWidget(m_pageView);
+}
+
+void SettingsSheet::dismiss()
+{
+    if (auto *dialog = qobject_cast<QDialog *>(window()); dialog && dialog != static_cast<QWidget *>(this)) {
+        dialog->reject();
+        return;
+    }
+    if (QWidget *w = window(); w != this)
+        w->hide();
+    else
+        hide();
+}
+
+void SettingsSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_framed)
+        return;
+    m_framed = true;
+    QWidget *sheet = window();
+    if (sheet == this)
+        return;
+    m_window = sheet;
+    if (m_sizes)
+        new ResizableSheetFrame(sheet, ResizableSheetSize::standard(SheetSizeKey::settings), *m_sizes, m_clock);
+    QPointer<SettingsSheet> self(this);
+    OutsideClickCloser::shared().add(sheet, true, false, [self] {
+        if (self)
+            self->dismiss();
+    });
+    sheet->installEventFilter(this);
+}
+
+void SettingsSheet::hideEvent(QHideEvent *event)
+{
+    // However the sheet went: no search and no highlighted result remain.
+    if (m_shell) {
+        m_shell->setSettingsQuery(QString());
+        m_shell->setSettingsResultID(std::nullopt);
+    }
+    QWidget::hideEvent(event);
+}
+
+bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+        if (plain && key->key() == Qt::Key_Escape) {
+            if (hasQuery() && m_shell) {
+                m_shell->setSettingsQuery(QString());
+                m_shell->setSettingsResultID(std::nullopt);
+            } else {
+                dismiss();
+            }
+            return true;
+        }
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // Done is the default action only while no search is typed.
+            if (!hasQuery())
+                dismiss();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsSheet::installSheet(ShellViewFactories &factories)
+{
+    SettingsCatalog::setShortcutDisplay([](const QString &name) -> QString {
+        if (name == QLatin1String("screenshotHotkey"))
+            return ShortcutCatalog::display(Qt::Key_4, ModShift | ModCommand);
+        for (const ShortcutInfo &info : ShortcutCatalog::all()) {
+            if (QLatin1String(info.name) == name)
+                return ShortcutCatalog::display(info.key, info.modifiers);
+        }
+        return name;
+    });
+    auto previous = factories.sheet;
+    factories.sheet = [previous](const ShellSlotContext &context, ShellSheet kind) -> QWidget * {
+        if (kind == ShellSheet::settings && context.controller.isBuilt()) {
+            static QSettings sizes;
+            return new SettingsSheet(
+                context.controller.hub(), context.controller.clock(), context.shell, &sizes, context.parent);
+        }
+        return previous ? previous(context, kind) : nullptr;
+    };
+}
+
+} // namespace halvery

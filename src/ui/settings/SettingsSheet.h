@@ -1,0 +1,67 @@
+#pragma once
+
+// The settings sheet of a window: the page menu with its search on the
+// left, the chosen page on the right, Done at the bottom. It keeps no state
+// of its own: the page, the search text and the highlighted result live in
+// the window's ShellState, so a reopened sheet shows the page it last
+// showed. Return presses Done only while no search is typed; the first
+// Escape clears a search, the next closes; Ctrl+W and a click outside close.
+// Closing clears the search and the highlighted result, never the page.
+
+#include "store/settings/SettingsCatalog.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class QPushButton;
+class QSettings;
+
+namespace halvery {
+
+class Clock;
+class ServerHub;
+class SettingsMenu;
+class SettingsPageView;
+class ShellState;
+struct ShellViewFactories;
+
+class SettingsSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QSettings *sizes, QWidget *parent = nullptr);
+    ~SettingsSheet() override;
+
+    [[nodiscard]] SettingsMenu *menu() const { return m_menu; }
+    [[nodiscard]] SettingsPageView *pageView() const { return m_pageView; }
+    [[nodiscard]] QPushButton *doneButton() const { return m_done; }
+    [[nodiscard]] bool hasQuery() const;
+    [[nodiscard]] SettingsSelection selection() const;
+    // Closes the sheet's window (or hides the sheet when it has none).
+    void dismiss();
+
+    // Chains the sheet into the window's sheet factory and gives the
+    // catalog the shortcut table's key names.
+    static void installSheet(ShellViewFactories &factories);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void sync();
+
+    QPointer<ServerHub> m_hub;
+    Clock &m_clock;
+    QPointer<ShellState> m_shell;
+    QSettings *m_sizes;
+    SettingsMenu *m_menu;
+    QWidget *m_pane;
+    SettingsPageView *m_pageView = nullptr;
+    QPushButton *m_done;
+    QPointer<QWidget> m_window;
+    bool m_framed = false;
+};
+
+} // namespace halvery
