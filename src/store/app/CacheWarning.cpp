@@ -41,9 +41,9 @@ QString tooltip(const SessionInfo &session)
     return text;
 }
 
-bool showsNote(const SessionInfo &session, bool isLocalCommandDraft, double nowMs)
+bool showsNote(const SessionInfo &session, bool isLocalCommandDraft, double nowMs, qint64 marginMinutes)
 {
-    return !isLocalCommandDraft && hasExpired(session, nowMs);
+    return !isLocalCommandDraft && session.status == SessionStatus::idle && cacheWarns(session, nowMs, marginMinutes);
 }
 
 } // namespace halvery::CacheWarning

@@ -5,6 +5,8 @@
 
 #include "wire/session/SessionInfo.h"
 
+#include <algorithm>
+
 namespace halvery::CacheWarning {
 
 // Whether the cache has run out at `nowMs`, whatever the session's status:
@@ -17,6 +19,28 @@ namespace halvery::CacheWarning {
     if (!touched || !info.cacheTtlSeconds || *info.cacheTtlSeconds < 1)
         return false;
     return nowMs - *touched > double(*info.cacheTtlSeconds) * 1000.0;
+}
+
+// How long before the expiry a waiting session warns with a margin of
+// `marginMinutes`: the margin for a cache living longer than five minutes,
+// one minute for a five-minute cache (none with a margin of 0).
+[[nodiscard]] inline double warningLeadMs(qint64 ttlSeconds, qint64 marginMinutes)
+{
+    const qint64 margin = std::max<qint64>(0, marginMinutes);
+    if (ttlSeconds > 300)
+        return double(margin) * 60'000.0;
+    return margin > 0 ? 60'000.0 : 0.0;
+}
+
+// Whether the cache runs out within the warning margin at `nowMs` (with a
+// margin of 0, exactly cacheHasExpired).
+[[nodiscard]] inline bool cacheWarns(const SessionInfo &info, double nowMs, qint64 marginMinutes)
+{
+    const std::optional<double> touched = info.cacheTouchedAt ? info.cacheTouchedAt : info.lastReplyAt;
+    if (!touched || !info.cacheTtlSeconds || *info.cacheTtlSeconds < 1)
+        return false;
+    const double lifetime = double(*info.cacheTtlSeconds) * 1000.0;
+    return nowMs - *touched > lifetime - warningLeadMs(*info.cacheTtlSeconds, marginMinutes);
 }
 
 // Whether a send must be confirmed: only an idle session asks, so one
@@ -41,8 +65,10 @@ namespace halvery::CacheWarning {
 // The note's hover help: "Cache expired, next message re-writes 45k tokens
 // (~$0.17)", or "Cache expired" alone without a context token count.
 [[nodiscard]] QString tooltip(const SessionInfo &session);
-// Whether the note shows at `nowMs`: an idle session whose cache expired,
-// unless the draft is a command the client handles itself.
-[[nodiscard]] bool showsNote(const SessionInfo &session, bool isLocalCommandDraft, double nowMs);
+// Whether the note shows at `nowMs`: an idle session whose cache expired (or
+// runs out within the warning margin), unless the draft is a command the
+// client handles itself.
+[[nodiscard]] bool showsNote(
+    const SessionInfo &session, bool isLocalCommandDraft, double nowMs, qint64 marginMinutes = 0);
 
 } // namespace halvery::CacheWarning

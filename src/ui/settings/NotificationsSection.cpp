@@ -230,8 +230,15 @@ void NotificationsSection::syncFolders()
     const QStringList muted = m_hub->notificationRules().mutedFolders;
     if (paths != m_shownFolders) {
         m_shownFolders = paths;
+        // A toggle may be rebuilding its own list from its signal: the old rows go later.
         while (QLayoutItem *item = m_folderLayout->takeAt(0)) {
-            delete item->widget();
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->setObjectName(QString());
+                for (QCheckBox *box : w->findChildren<QCheckBox *>())
+                    box->setObjectName(QString());
+                w->deleteLater();
+            }
             delete item;
         }
         if (paths.isEmpty()) {
@@ -270,7 +277,7 @@ void NotificationsSection::syncFolders()
             });
         }
     }
-    for (QCheckBox *toggle : m_folders->findChildren<QCheckBox *>()) {
+    for (QCheckBox *toggle : m_folders->findChildren<QCheckBox *>(QStringLiteral("muted-folder.toggle"))) {
         const QSignalBlocker block(toggle);
         toggle->setChecked(muted.contains(toggle->property("folderPath").toString()));
     }

@@ -61,7 +61,7 @@ private:
     QCheckBox *m_quiet;
     QWidget *m_folders;
     QVBoxLayout *m_folderLayout;
-    QStringList m_shownFolders;
+    std::optional<QStringList> m_shownFolders;
     QPushButton *m_test;
     SheetSpinner *m_spinner;
     SettingsSaveStatusLine *m_result;

@@ -341,8 +341,12 @@ void SettingsMenu::rebuild()
         return;
     m_rebuilding = true;
     while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater(), w->hide();
+        if (QWidget *w = item->widget()) {
+            // A row may be rebuilding the menu from its own click: it goes later.
+            w->hide();
+            w->setObjectName(QString());
+            w->deleteLater();
+        }
         delete item;
     }
     const SettingsCatalogInput in = input();

@@ -14,6 +14,7 @@
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QHash>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -49,7 +50,59 @@ protected:
     }
 };
 
+// The server forms name their controls themselves; these are the catalog
+// keys of those names (rows that come and go are found when asked for).
+const QHash<QString, QString> &serverPageNames()
+{
+    static const QHash<QString, QString> names {
+        { QStringLiteral("name"), QStringLiteral("serverPage.name") },
+        { QStringLiteral("server-url"), QStringLiteral("serverPage.url") },
+        { QStringLiteral("reconnect"), QStringLiteral("serverPage.reconnect") },
+        { QStringLiteral("keep-mac-awake"), QStringLiteral("serverPage.keepAwake") },
+        { QStringLiteral("tool-run-summaries"), QStringLiteral("serverPage.summaries") },
+        { QStringLiteral("sessions-from-other-servers"), QStringLiteral("sessions-from-other-servers") },
+        { QStringLiteral("pairing-code"), QStringLiteral("pairing.code") },
+        { QStringLiteral("pair"), QStringLiteral("pairing.pair") },
+        { QStringLiteral("relay-qr-show"), QStringLiteral("relayQR") },
+        { QStringLiteral("compact-summary-model"), QStringLiteral("compact-summary-model") },
+        { QStringLiteral("default-permission-mode"), QStringLiteral("default-permission-mode") },
+        { QStringLiteral("anthropic-api-proxy"), QStringLiteral("anthropic-api-proxy") },
+        { QStringLiteral("base-url"), QStringLiteral("base-url.row") },
+        { QStringLiteral("start-command"), QStringLiteral("start-command.row") },
+        { QStringLiteral("subagents-file"), QStringLiteral("subagents-file.row") },
+        { QStringLiteral("remove-server"), QStringLiteral("serverPage.remove") },
+    };
+    return names;
+}
+
+const QHash<QString, QString> &addServerNames()
+{
+    static const QHash<QString, QString> names {
+        { QStringLiteral("name"), QStringLiteral("addServer.name") },
+        { QStringLiteral("server-url"), QStringLiteral("addServer.url") },
+        { QStringLiteral("add"), QStringLiteral("addServer.add") },
+    };
+    return names;
+}
+
 } // namespace
+
+QWidget *SettingsPageView::findRow(const QString &key) const
+{
+    if (!m_content)
+        return nullptr;
+    if (QWidget *tagged = SettingsRowTag::find(m_content, key))
+        return tagged;
+    const QHash<QString, QString> *names = m_page.kind == SettingsPage::Kind::server ? &serverPageNames()
+        : m_page.kind == SettingsPage::Kind::addServer                             ? &addServerNames()
+                                                                                    : nullptr;
+    if (!names || !names->contains(key))
+        return nullptr;
+    QWidget *named = m_content->findChild<QWidget *>(names->value(key));
+    if (named)
+        SettingsRowTag::tag(named, key);
+    return named;
+}
 
 SettingsPageView::SettingsPageView(ServerHub &hub, Clock &clock, const SettingsPage &page,
     const std::optional<QString> &highlightedRow, QWidget *parent)
@@ -132,7 +185,7 @@ QString SettingsPageView::pageTitle() const
 void SettingsPageView::setHighlightedRow(const std::optional<QString> &key)
 {
     m_highlightedRow = key;
-    m_highlighted = key && m_content ? SettingsRowTag::find(m_content, *key) : nullptr;
+    m_highlighted = key ? findRow(*key) : nullptr;
     placeTint();
     if (key)
         scrollToHighlight();

@@ -36,6 +36,8 @@ public:
     // A key scrolls its row to the top and tints it; none removes the tint only.
     void setHighlightedRow(const std::optional<QString> &key);
     [[nodiscard]] QWidget *highlightedWidget() const { return m_highlighted; }
+    // The row of the page carrying `key`, none when the page shows no such row now.
+    [[nodiscard]] QWidget *findRow(const QString &key) const;
     [[nodiscard]] QScrollArea *scrollArea() const { return m_scroll; }
     [[nodiscard]] QWidget *content() const { return m_content; }
     // The page's title in the menu; "Settings" when the menu has no such page.

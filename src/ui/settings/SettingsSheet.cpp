@@ -175,7 +175,7 @@ bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SettingsSheet::installSheet(ShellViewFactories &factories)
+void SettingsSheet::installKeyNames()
 {
     SettingsCatalog::setShortcutDisplay([](const QString &name) -> QString {
         if (name == QLatin1String("screenshotHotkey"))
@@ -186,6 +186,11 @@ void SettingsSheet::installSheet(ShellViewFactories &factories)
         }
         return name;
     });
+}
+
+void SettingsSheet::installSheet(ShellViewFactories &factories)
+{
+    installKeyNames();
     auto previous = factories.sheet;
     factories.sheet = [previous](const ShellSlotContext &context, ShellSheet kind) -> QWidget * {
         if (kind == ShellSheet::settings && context.controller.isBuilt()) {

@@ -43,6 +43,8 @@ public:
     // Chains the sheet into the window's sheet factory and gives the
     // catalog the shortcut table's key names.
     static void installSheet(ShellViewFactories &factories);
+    // Gives the catalog's row texts the shortcut table's key names.
+    static void installKeyNames();
 
 protected:
     void showEvent(QShowEvent *event) override;

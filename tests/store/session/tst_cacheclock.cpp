@@ -154,6 +154,29 @@ private Q_SLOTS:
         QVERIFY(!CacheWarning::hasExpired(info, kT + 900'000));
     }
 
+    void warningMargin_data()
+    {
+        QTest::addColumn<qint64>("ttl");
+        QTest::addColumn<qint64>("margin");
+        QTest::addColumn<qint64>("warnsAfterMs"); // since the touch
+        QTest::newRow("hour, margin 5") << qint64(3600) << qint64(5) << qint64(3'300'000);
+        QTest::newRow("hour, margin 0") << qint64(3600) << qint64(0) << qint64(3'600'000);
+        QTest::newRow("five minutes, margin 5") << qint64(300) << qint64(5) << qint64(240'000);
+        QTest::newRow("five minutes, margin 0") << qint64(300) << qint64(0) << qint64(300'000);
+        QTest::newRow("negative margin counts as 0") << qint64(3600) << qint64(-3) << qint64(3'600'000);
+    }
+    void warningMargin()
+    {
+        QFETCH(qint64, ttl);
+        QFETCH(qint64, margin);
+        QFETCH(qint64, warnsAfterMs);
+        const SessionInfo info = cached(ttl);
+        QVERIFY(!CacheWarning::showsNote(info, false, kT + double(warnsAfterMs), margin));
+        QVERIFY(CacheWarning::showsNote(info, false, kT + double(warnsAfterMs) + 1, margin));
+        // The send confirmation keeps to the expiry itself.
+        QCOMPARE(CacheWarning::hasExpired(info, kT + double(warnsAfterMs) + 1), margin <= 0);
+    }
+
     void warningTexts()
     {
         SessionInfo info = cached(300);

@@ -1,0 +1,260 @@
+// The settings sheet and its menu under QTest offscreen: arrow keys between
+// the field and the rows, typing, Escape and Return, closing and reopening,
+// the remembered size, results landing on tinted rows.
+
+#include "SettingsTestFixture.h"
+
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
+#include "store/shell/ShellState.h"
+#include "support/TestMain.h"
+#include "ui/settings/SettingsMenu.h"
+#include "ui/settings/SettingsPageView.h"
+#include "ui/settings/SettingsSheet.h"
+#include "ui/sidebar/SidebarSearchField.h"
+
+#include <QtCore/QSettings>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+// The sheet in a window-like dialog, as the shell presents it.
+struct Presented
+{
+    Presented(SettingsTestFixture &f, ShellState &shell, QSettings *sizes = nullptr)
+    {
+        dialog = new QDialog;
+        auto *layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        sheet = new SettingsSheet(f.hub(), f.shell.clock, shell, sizes, dialog);
+        layout->addWidget(sheet);
+        QObject::connect(dialog, &QDialog::finished, dialog, [&shell] { shell.setShowsSettings(false); });
+    }
+    ~Presented() { delete dialog; }
+    void show()
+    {
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    }
+    QLineEdit *edit() const { return sheet->menu()->searchField()->lineEdit(); }
+
+    QDialog *dialog;
+    SettingsSheet *sheet;
+};
+
+QString firstServerPage(SettingsTestFixture &f)
+{
+    return QStringLiteral("server:") + f.hub().connections().first()->entry().id;
+}
+
+} // namespace
+
+class SettingsSheetTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void arrowsMoveBetweenFieldAndRows()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::chat));
+        shell.setSettingsFocusesSearch(true);
+        Presented p(f, shell);
+        p.show();
+        QTRY_VERIFY(p.edit()->hasFocus());
+        QVERIFY(!shell.settingsFocusesSearch());
+
+        // Down from the field opens the first row (the server's page).
+        QTest::keyClick(p.edit(), Qt::Key_Down);
+        QCOMPARE(p.sheet->menu()->focusedRowID(), std::optional(firstServerPage(f)));
+        QCOMPARE(shell.settingsPage()->id(), firstServerPage(f));
+        QVERIFY(p.sheet->menu()->list()->hasFocus());
+        QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
+        QTest::keyClick(p.sheet->menu()->list(), Qt::Key_Down);
+        QCOMPARE(shell.settingsPage(), std::optional(SettingsPage::addServer()));
+
+        // Up twice: the first row, then the field; the page stays.
+        QTest::keyClick(p.sheet->menu()->list(), Qt::Key_Up);
+        QTest::keyClick(p.sheet->menu()->list(), Qt::Key_Up);
+        QVERIFY(p.edit()->hasFocus());
+        QVERIFY(!p.sheet->menu()->focusedRowID());
+        QCOMPARE(shell.settingsPage()->id(), firstServerPage(f));
+
+        // Down at the last row stays there (no wrap).
+        const QStringList ids = p.sheet->menu()->rowIDs();
+        for (int i = 0; i <= ids.size() + 1; ++i)
+            p.sheet->menu()->press(1);
+        QCOMPARE(p.sheet->menu()->focusedRowID(), std::optional(ids.last()));
+        QCOMPARE(shell.settingsPage(), std::optional(SettingsPage::section(SettingsSection::acknowledgements)));
+
+        // Ctrl+F goes back to the field and keeps the query.
+        shell.setSettingsQuery(QStringLiteral("font"));
+        p.sheet->menu()->press(1);
+        QVERIFY(p.sheet->menu()->list()->hasFocus());
+        QTest::keyClick(p.sheet->menu()->list(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(p.edit()->hasFocus());
+        QCOMPARE(shell.settingsQuery(), QStringLiteral("font"));
+    }
+
+    void typingDropsTheHighlightAndResultsLandOnTintedRows()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        Presented p(f, shell);
+        p.show();
+        p.sheet->menu()->press(1);
+        QVERIFY(p.sheet->menu()->focusedRowID());
+        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
+        QCOMPARE(shell.settingsQuery(), QStringLiteral("reconnect"));
+        QVERIFY(!p.sheet->menu()->focusedRowID());
+        // The first result's page opens with its row tinted and at the top.
+        QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
+        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("reconnect")));
+        QWidget *row = p.sheet->pageView()->highlightedWidget();
+        QVERIFY(row);
+        QWidget *tint = p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("settings.rowTint"));
+        QTRY_VERIFY(tint && tint->isVisible());
+        QVERIFY(tint->geometry().intersects(QRect(row->mapTo(tint->parentWidget(), QPoint(0, 0)), row->size())));
+
+        // Another result on another page builds a new page view.
+        QTest::keyClick(p.edit(), Qt::Key_Down);
+        QTest::keyClick(p.sheet->menu()->list(), Qt::Key_Down);
+        QVERIFY(shell.settingsResultID());
+
+        // Nothing matches: no page, "No matching settings", the field is the only stop.
+        p.edit()->setFocus();
+        QTest::keyClicks(p.edit(), QStringLiteral("zzzz"));
+        QVERIFY(p.sheet->menu()->showsNoMatch());
+        QVERIFY(!p.sheet->pageView());
+        p.sheet->menu()->press(1);
+        QVERIFY(!p.sheet->menu()->focusedRowID());
+    }
+
+    void escapeClearsThenCloses()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::appearance));
+        Presented p(f, shell);
+        p.show();
+        p.edit()->setFocus();
+        QTest::keyClicks(p.edit(), QStringLiteral("font"));
+        shell.setSettingsResultID(QStringLiteral("appearance/font-size"));
+        QTest::keyClick(p.edit(), Qt::Key_Escape);
+        QCOMPARE(shell.settingsQuery(), QString());
+        QVERIFY(!shell.settingsResultID());
+        QVERIFY(p.dialog->isVisible());
+        QTest::keyClick(p.edit(), Qt::Key_Escape);
+        QVERIFY(!p.dialog->isVisible());
+        QVERIFY(!shell.showsSettings());
+        QCOMPARE(shell.settingsPage(), std::optional(SettingsPage::section(SettingsSection::appearance)));
+    }
+
+    void returnPressesDoneOnlyWithoutAQuery_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("no query") << QString() << true;
+        QTest::newRow("blanks only") << QStringLiteral("   ") << true;
+        QTest::newRow("a search") << QStringLiteral("chat") << false;
+    }
+    void returnPressesDoneOnlyWithoutAQuery()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, closes);
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        Presented p(f, shell);
+        p.show();
+        p.edit()->setFocus();
+        QTest::keyClicks(p.edit(), query);
+        QTest::keyClick(p.edit(), Qt::Key_Return);
+        QCOMPARE(!p.dialog->isVisible(), closes);
+        if (!closes) {
+            // The search stays, and Done still closes.
+            QCOMPARE(shell.settingsQuery(), query);
+            QTest::mouseClick(p.sheet->doneButton(), Qt::LeftButton);
+            QVERIFY(!p.dialog->isVisible());
+        }
+        // Closed however: no search and no highlighted result remain.
+        QCOMPARE(shell.settingsQuery(), QString());
+        QVERIFY(!shell.settingsResultID());
+    }
+
+    void reopeningShowsTheLastPage()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        {
+            Presented p(f, shell);
+            p.show();
+            p.sheet->menu()->chooseRow(QStringLiteral("sessions"));
+            shell.setSettingsQuery(QStringLiteral("vim"));
+            p.dialog->reject();
+        }
+        QCOMPARE(shell.settingsQuery(), QString());
+        Presented again(f, shell);
+        again.show();
+        QCOMPARE(again.sheet->pageView()->page(), SettingsPage::section(SettingsSection::sessions));
+        QCOMPARE(again.edit()->text(), QString());
+    }
+
+    void aRemovedHighlightedServerSendsTheNextArrowToTheField()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        Presented p(f, shell);
+        p.show();
+        p.sheet->menu()->press(1);
+        const QString id = f.hub().connections().first()->entry().id;
+        QCOMPARE(p.sheet->menu()->focusedRowID(), std::optional(QStringLiteral("server:") + id));
+        f.hub().remove(id);
+        QTRY_VERIFY(!p.sheet->menu()->rowWidget(QStringLiteral("server:") + id));
+        // The page falls back to "Add Server".
+        QCOMPARE(p.sheet->pageView()->page(), SettingsPage::addServer());
+        p.sheet->menu()->press(1);
+        QVERIFY(!p.sheet->menu()->focusedRowID());
+        QVERIFY(p.edit()->hasFocus());
+    }
+
+    void rememberedSizeIsKeptWithinTheLimits()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        QSettings sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), QSettings::IniFormat);
+        sizes.setValue(QStringLiteral("sheetSize.settings"), QStringLiteral("500,300"));
+        Presented p(f, shell, &sizes);
+        p.show();
+        QCOMPARE(p.dialog->size(), QSize(640, 420));
+        QCOMPARE(p.dialog->objectName(), QStringLiteral("sheet.settings"));
+    }
+
+    void renderSearchingMenu()
+    {
+        for (bool dark : { false, true }) {
+            SettingsTestFixture f(dark);
+            ShellState shell;
+            shell.setSettingsQuery(QStringLiteral("font"));
+            Presented p(f, shell);
+            render(p.dialog, QStringLiteral("sheet-search"), dark, QSize(760, 560));
+            shell.setSettingsQuery(QString());
+            shell.setSettingsPage(SettingsPage::section(SettingsSection::notifications));
+            render(p.dialog, QStringLiteral("sheet-menu"), dark, QSize(760, 560));
+        }
+    }
+};
+
+HALVERY_TEST(SettingsSheetTest);
+#include "tst_settingssheet.moc"
