@@ -12,6 +12,7 @@
 #include "store/hub/ServerAddress.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/shell/WindowRegistry.h"
 #include "ui/firstrun/FirstRunWindowController.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/settings/SettingsPageSections.h"
@@ -116,12 +117,26 @@ AppPeriphery::AppPeriphery(AppController &controller, AppMenus &menus, Services 
     // The settings list the updates page only while the updater runs.
     QPointer<AppUpdater> guarded(updater);
     SettingsPageSections::setUpdaterRuns([guarded] { return guarded && guarded->isRunning(); });
+    // The about pages: the policy's address and the setup checklist for the
+    // store of the current window's server.
+    SettingsPageSections::AppServices &about = SettingsPageSections::appServices();
+    about.privacyPolicyURL = [] { return AppConstants::privacyPolicyURL(); };
+    about.openSetupChecklist = [this] {
+        if (!m_controller.isBuilt())
+            return false;
+        AppStore *store = m_controller.selectedStore(m_controller.windows().current());
+        if (!store)
+            return false;
+        showFirstRun(*store);
+        return true;
+    };
 }
 
 AppPeriphery::~AppPeriphery()
 {
     m_menus.setUpdateItem({}, {}, {});
     SettingsPageSections::setUpdaterRuns({});
+    SettingsPageSections::appServices() = {};
 }
 
 void AppPeriphery::startUpdater()

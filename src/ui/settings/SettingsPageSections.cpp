@@ -1,11 +1,6 @@
 #include "ui/settings/SettingsPageSections.h"
 
-#include "store/settings/SettingsCatalog.h"
-#include "store/settings/SettingsPreferences.h"
-#include "ui/settings/SettingsForm.h"
-
-#include <QtCore/QSignalBlocker>
-#include <QtWidgets/QCheckBox>
+#include "ui/settings/SettingsAboutSections.h"
 
 namespace halvery {
 
@@ -17,38 +12,19 @@ std::function<bool()> &updaterHook()
     return hook;
 }
 
-QString captionOf(SettingsSection section, const QString &key)
-{
-    for (const SettingsRowSpec &row : SettingsCatalog::rows(SettingsPage::section(section), SettingsCatalogInput {})) {
-        if (row.key == key)
-            return row.caption;
-    }
-    return {};
-}
-
-QWidget *keyboardSection()
-{
-    auto *section = new SettingsFormSection(QStringLiteral("Keyboard"), QStringLiteral("keyboard"));
-    QCheckBox *vim = section->addToggle(QStringLiteral("vim-keys"), QStringLiteral("Vim keys"));
-    section->setFooter({ captionOf(SettingsSection::keyboard, QStringLiteral("vim-keys")) });
-    auto sync = [vim] {
-        const QSignalBlocker block(vim);
-        vim->setChecked(SettingsPreferences::boolValue(SettingsPreferences::kVimKeysKey));
-    };
-    QObject::connect(vim, &QCheckBox::toggled, section,
-        [](bool on) { SettingsPreferences::setBool(SettingsPreferences::kVimKeysKey, on); });
-    QObject::connect(&SettingsPreferences::notifier(), &SettingsPreferences::changed, section, sync);
-    sync();
-    return section;
-}
-
 } // namespace
 
-QWidget *SettingsPageSections::make(SettingsSection section, SettingsPageView &, ServerHub &)
+QWidget *SettingsPageSections::make(SettingsSection section, SettingsPageView &page, ServerHub &hub)
 {
     switch (section) {
     case SettingsSection::keyboard:
-        return keyboardSection();
+        return SettingsAboutSections::keyboard();
+    case SettingsSection::setup:
+        return SettingsAboutSections::setup();
+    case SettingsSection::privacy:
+        return SettingsAboutSections::privacy(hub);
+    case SettingsSection::acknowledgements:
+        return SettingsAboutSections::acknowledgements(page);
     default:
         return nullptr;
     }
@@ -58,6 +34,12 @@ bool SettingsPageSections::updaterRuns()
 {
     const std::function<bool()> &hook = updaterHook();
     return hook && hook();
+}
+
+SettingsPageSections::AppServices &SettingsPageSections::appServices()
+{
+    static AppServices services;
+    return services;
 }
 
 void SettingsPageSections::setUpdaterRuns(std::function<bool()> runs)

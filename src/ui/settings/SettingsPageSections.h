@@ -6,7 +6,10 @@
 
 #include "store/settings/SettingsSection.h"
 
+#include <QtCore/QUrl>
+
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -24,6 +27,16 @@ namespace SettingsPageSections {
 // Whether the self-updater runs (the updates page is listed only then).
 [[nodiscard]] bool updaterRuns();
 void setUpdaterRuns(std::function<bool()> runs);
+
+// What the app gives the about pages: the privacy policy's address (none
+// when the build has none) and opening the setup checklist for the store
+// of the current window's server (false when there is no server).
+struct AppServices
+{
+    std::function<std::optional<QUrl>()> privacyPolicyURL;
+    std::function<bool()> openSetupChecklist;
+};
+[[nodiscard]] AppServices &appServices();
 
 } // namespace SettingsPageSections
 

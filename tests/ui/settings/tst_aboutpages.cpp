@@ -1,0 +1,193 @@
+// The keyboard, setup, privacy and about pages, the licence list and page,
+// and the what's-new label and sheet over the bundled notes.
+
+#include "SettingsTestFixture.h"
+
+#include "store/hub/ServerHub.h"
+#include "store/settings/Acknowledgements.h"
+#include "store/settings/ReleaseNotes.h"
+#include "store/settings/SettingsPreferences.h"
+#include "support/TestMain.h"
+#include "ui/settings/AcknowledgementsView.h"
+#include "ui/settings/SettingsPageSections.h"
+#include "ui/settings/SettingsPageView.h"
+#include "ui/settings/WhatsNew.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+const QList<Acknowledgement> kEntries {
+    { QStringLiteral("zlib"), QStringLiteral("1.3"), QStringLiteral("https://zlib.net"), QStringLiteral("app"),
+        QStringLiteral("Permission is granted to anyone to use this software for any purpose.") },
+    { QStringLiteral("left-pad"), QStringLiteral("2.0"), QStringLiteral("the registry"), QStringLiteral("server"),
+        QStringLiteral("MIT License") },
+    { QStringLiteral("tool"), QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("build"), QStringLiteral("L") },
+};
+
+} // namespace
+
+class AboutPagesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keyboardVimKeys()
+    {
+        SettingsTestFixture f;
+        SettingsPageView view(f.hub(), f.shell.clock, SettingsPage::section(SettingsSection::keyboard), std::nullopt);
+        auto *vim = view.findChild<QCheckBox *>(QStringLiteral("vim-keys"));
+        QVERIFY(vim && !vim->isChecked());
+        vim->click();
+        QVERIFY(f.prefs().boolValue(QStringLiteral("vimKeys"), false));
+    }
+
+    void setupOpensTheChecklistThroughTheApp()
+    {
+        SettingsTestFixture f;
+        int opened = 0;
+        SettingsPageSections::appServices().openSetupChecklist = [&] {
+            ++opened;
+            return true;
+        };
+        SettingsPageView view(f.hub(), f.shell.clock, SettingsPage::section(SettingsSection::setup), std::nullopt);
+        view.findChild<QPushButton *>(QStringLiteral("open-setup-checklist"))->click();
+        QCOMPARE(opened, 1);
+        SettingsPageSections::appServices().openSetupChecklist = {};
+        view.findChild<QPushButton *>(QStringLiteral("open-setup-checklist"))->click();
+        QCOMPARE(opened, 1);
+    }
+
+    void privacySwitchReachesTheHub_data()
+    {
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<bool>("linkShown");
+        QTest::newRow("with a policy") << QStringLiteral("https://halvery.app/privacy") << true;
+        QTest::newRow("without") << QString() << false;
+    }
+    void privacySwitchReachesTheHub()
+    {
+        QFETCH(QString, policy);
+        QFETCH(bool, linkShown);
+        SettingsTestFixture f;
+        SettingsPageSections::appServices().privacyPolicyURL = [policy]() -> std::optional<QUrl> {
+            return policy.isEmpty() ? std::nullopt : std::optional(QUrl(policy));
+        };
+        SettingsPageView view(f.hub(), f.shell.clock, SettingsPage::section(SettingsSection::privacy), std::nullopt);
+        SettingsPageSections::appServices().privacyPolicyURL = {};
+        auto *share = view.findChild<QCheckBox *>(QStringLiteral("share-anonymous-usage-and-crash-reports"));
+        QVERIFY(share);
+        QCOMPARE(share->isChecked(), f.hub().shareDiagnostics());
+        const bool before = f.hub().shareDiagnostics();
+        share->click();
+        QCOMPARE(f.hub().shareDiagnostics(), !before);
+        QVERIFY(f.hub().hasAnsweredShareDiagnostics());
+        f.hub().answerShareDiagnostics(before);
+        QCOMPARE(share->isChecked(), before);
+        QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("privacy-policy")) != nullptr, linkShown);
+    }
+
+    void acknowledgementsList()
+    {
+        SettingsTestFixture f;
+        std::optional<Acknowledgement> opened;
+        AcknowledgementsView list(kEntries, [&](const Acknowledgement &a) { opened = a; });
+        QVERIFY(list.findChild<QWidget *>(QStringLiteral("acknowledgements.app")));
+        QVERIFY(list.findChild<QWidget *>(QStringLiteral("acknowledgements.server")));
+        QVERIFY(!list.findChild<QWidget *>(QStringLiteral("acknowledgement.buildtool")));
+        QVERIFY(!list.findChild<QWidget *>(QStringLiteral("acknowledgements.empty")));
+        list.findChild<QWidget *>(QStringLiteral("acknowledgement.appzlib"))
+            ->findChild<QPushButton *>(QStringLiteral("acknowledgement.open"))
+            ->click();
+        QCOMPARE(opened->name, QStringLiteral("zlib"));
+
+        AcknowledgementsView onlyApp(Acknowledgements::ofPart(kEntries, QStringLiteral("app")), {});
+        QVERIFY(!onlyApp.findChild<QWidget *>(QStringLiteral("acknowledgements.server")));
+        AcknowledgementsView none({}, {});
+        QVERIFY(none.findChild<QWidget *>(QStringLiteral("acknowledgements.empty")));
+        AcknowledgementsView otherParts({ kEntries.last() }, {});
+        QVERIFY(!otherParts.findChild<QWidget *>(QStringLiteral("acknowledgements.empty")));
+
+        AcknowledgementLicensePage linked(kEntries.first());
+        QVERIFY(linked.findChild<QLabel *>(QStringLiteral("acknowledgements.sourceLink")));
+        AcknowledgementLicensePage plain(kEntries.at(1));
+        QVERIFY(plain.findChild<QLabel *>(QStringLiteral("acknowledgements.source")));
+    }
+
+    void bundledAcknowledgementsAreTheApps()
+    {
+        const QList<Acknowledgement> bundled = Acknowledgements::load();
+        QVERIFY(!bundled.isEmpty());
+        QCOMPARE(Acknowledgements::ofPart(bundled, QStringLiteral("app")).size(), bundled.size());
+    }
+
+    void aboutPagePushesTheListWithAWayBack()
+    {
+        SettingsTestFixture f;
+        SettingsPageView view(
+            f.hub(), f.shell.clock, SettingsPage::section(SettingsSection::acknowledgements), std::nullopt);
+        QCOMPARE(view.depth(), 1);
+        view.findChild<QPushButton *>(QStringLiteral("licenses"))->click();
+        QCOMPARE(view.depth(), 2);
+        auto *open = view.findChild<QPushButton *>(QStringLiteral("acknowledgement.open"));
+        QVERIFY(open);
+        open->click();
+        QCOMPARE(view.depth(), 3);
+        view.pop();
+        view.pop();
+        QCOMPARE(view.depth(), 1);
+    }
+
+    void whatsNewFollowsTheBundledNotes()
+    {
+        SettingsTestFixture f;
+        WhatsNew::ensureResources();
+        const std::optional<qint64> latest = ReleaseNotes::latestNumber();
+        QVERIFY(latest);
+        WhatsNewLabel label;
+        QCOMPARE(label.text(), QStringLiteral("What's New · %1").arg(*latest));
+        QVERIFY(label.showsBadge());
+        {
+            WhatsNewSheet sheet;
+            QVERIFY(sheet.headers().size() <= WhatsNew::kShownReleases);
+            QVERIFY(sheet.headers().first().startsWith(QStringLiteral("Release %1 · ").arg(*latest)));
+            sheet.show();
+        }
+        QCOMPARE(SettingsPreferences::intValue(WhatsNew::kLastSeenKey), *latest);
+        QVERIFY(!label.showsBadge());
+        // A downgrade shows no badge either.
+        SettingsPreferences::setInt(WhatsNew::kLastSeenKey, *latest + 5);
+        QVERIFY(!label.showsBadge());
+    }
+
+    void renderAboutPages()
+    {
+        for (bool dark : { false, true }) {
+            SettingsTestFixture f(dark);
+            SettingsPageSections::appServices().privacyPolicyURL = [] {
+                return std::optional(QUrl(QStringLiteral("https://halvery.app/privacy")));
+            };
+            for (SettingsSection section : { SettingsSection::setup, SettingsSection::privacy,
+                     SettingsSection::acknowledgements }) {
+                SettingsPageView view(f.hub(), f.shell.clock, SettingsPage::section(section), std::nullopt);
+                render(&view, QStringLiteral("page-") + settingsSectionRawValue(section), dark, QSize(540, 420));
+            }
+            SettingsPageSections::appServices().privacyPolicyURL = {};
+            AcknowledgementsView list(kEntries, {});
+            render(&list, QStringLiteral("licenses"), dark, QSize(540, 420));
+            AcknowledgementLicensePage page(kEntries.first());
+            render(&page, QStringLiteral("license"), dark, QSize(540, 420));
+            WhatsNewSheet sheet;
+            render(&sheet, QStringLiteral("whats-new"), dark, QSize(460, 560));
+            sheet.hide();
+        }
+    }
+};
+
+HALVERY_TEST(AboutPagesTest);
+#include "tst_aboutpages.moc"
