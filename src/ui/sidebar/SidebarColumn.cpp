@@ -12,7 +12,9 @@
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DemoBanner.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/Symbols.h"
+#include "ui/settings/WhatsNew.h"
 #include "ui/shell/SidebarToggleButton.h"
 #include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SidebarActionButton.h"
@@ -186,6 +188,17 @@ SidebarColumn::SidebarColumn(
     m_host->setForegroundRole(QPalette::PlaceholderText);
     m_host->setTextInteractionFlags(Qt::TextSelectableByMouse);
     footerLayout->addWidget(m_host, 1);
+    // What's new, while the app carries its release notes.
+    if (auto *whatsNew = WhatsNewButton::make(
+            [footer] {
+                auto *sheet = new WhatsNewSheet(footer->window());
+                sheet->setObjectName(QStringLiteral("sheet.whatsNew"));
+                sheet->setWindowModality(Qt::WindowModal);
+                sheet->setAttribute(Qt::WA_DeleteOnClose);
+                SheetPresentation::open(sheet);
+            },
+            footer))
+        footerLayout->addWidget(whatsNew);
     m_settings = new QToolButton(footer);
     m_settings->setObjectName(QStringLiteral("sidebar.settings"));
     m_settings->setAutoRaise(true);

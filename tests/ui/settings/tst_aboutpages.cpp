@@ -12,6 +12,8 @@
 #include "ui/settings/SettingsPageSections.h"
 #include "ui/settings/SettingsPageView.h"
 #include "ui/settings/WhatsNew.h"
+#include "ui/sidebar/SidebarColumn.h"
+#include "store/shell/ShellState.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -163,6 +165,24 @@ private Q_SLOTS:
         // A downgrade shows no badge either.
         SettingsPreferences::setInt(WhatsNew::kLastSeenKey, *latest + 5);
         QVERIFY(!label.showsBadge());
+    }
+
+    void sidebarFooterOpensWhatsNew()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        QWidget window;
+        auto *column = new SidebarColumn(f.hub(), shell, f.shell.controller.get(), &f.shell.clock, &window);
+        window.resize(320, 600);
+        window.show();
+        auto *button = column->findChild<WhatsNewButton *>(QStringLiteral("whatsNew.button"));
+        QVERIFY(button);
+        QVERIFY(button->label()->showsBadge());
+        button->click();
+        WhatsNewSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = window.findChild<WhatsNewSheet *>()));
+        QTRY_VERIFY(!button->label()->showsBadge());
+        sheet->reject();
     }
 
     void renderAboutPages()
