@@ -10,6 +10,8 @@
 #include "ui/board/pane/BoardPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/chat/ChatPane.h"
+#include "ui/chat/list/ChatListModel.h"
+#include "ui/chat/rows/WorkingStatus.h"
 #include "ui/composer/ComposerPane.h"
 #include "ui/composer/ComposerSlotViews.h"
 #include "ui/composer/ComposerSlots.h"
@@ -46,6 +48,10 @@ BoardRegistry &appBoards()
 
 void registerAppViews(ShellViewFactories &factories)
 {
+    // The chat's working line reads what the session is doing from the state's hook.
+    WorkingStatus::installHook();
+    // Grouping, carrying open rows and opening arrived items come from the chat list.
+    ChatListModel::install();
     registerSessionBarsSlots(ComposerSlots::shared());
     factories.sidebar = [](const ShellSlotContext &context) -> QWidget * {
         return new SidebarColumn(

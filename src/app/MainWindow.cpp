@@ -12,6 +12,7 @@
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/shell/WindowChrome.h"
+#include "ui/sidebar/SessionBadgeHoldMonitor.h"
 #include "ui/subagents/StopConfirmationAlert.h"
 
 #include <QtCore/QTimer>
@@ -99,6 +100,11 @@ MainWindow::MainWindow(
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::updateAttended);
     if (const auto &install = menuInstaller())
         install(*this);
+    // Holding Ctrl shows the sidebar's number badges; the monitor also takes
+    // the list's Ctrl+Delete and the focus-area keys before the focused view.
+    new SessionBadgeHoldMonitor(this, *m_shell, [self]() -> AppStore * {
+        return self && self->m_controller.isBuilt() ? self->m_controller.selectedStore(self->m_shell) : nullptr;
+    }, this);
     rebuildContent();
     updateTitle();
 }

@@ -17,8 +17,6 @@
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "ui/board/BoardPdfDecoder.h"
-#include "ui/chat/list/ChatListModel.h"
-#include "ui/chat/rows/WorkingStatus.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/theme/AppLook.h"
@@ -80,10 +78,6 @@ int main(int argc, char **argv)
     AppServices live;
     AppController controller(live.services(arguments.demo));
     registerAppViews(ShellViewFactories::shared());
-    // The chat's working line reads what the session is doing from the state's hook.
-    WorkingStatus::installHook();
-    // Grouping, carrying open rows and opening arrived items come from the chat list.
-    ChatListModel::install();
     BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);

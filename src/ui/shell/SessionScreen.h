@@ -47,6 +47,8 @@ public:
     [[nodiscard]] BoardPaneWithTray *boardPane() const { return m_board; }
     [[nodiscard]] QWidget *composer() const { return m_composer; }
     [[nodiscard]] QWidget *topBar() const { return m_topBar; }
+    // The find bar, once find has been opened in this session.
+    [[nodiscard]] QWidget *findBar() const { return m_findBar; }
     [[nodiscard]] ResizableSplit *split() const { return m_split; }
     // The run panel, once it was first shown.
     [[nodiscard]] QWidget *runPanel() const { return m_runPanel; }

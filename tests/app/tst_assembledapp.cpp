@@ -1,0 +1,490 @@
+// The app as main() assembles it (the views, the menus and the features
+// around the windows) over the demo stack, walked as a user would: every
+// window and session slot holds its view, every sheet opens with a body,
+// the menu items are enabled as their rules say for a live, a read-only and
+// an archived session and do what they say, and every window carries its
+// key monitor.
+
+#include "app/AppFeatures.h"
+#include "app/AppViews.h"
+#include "app/AppWindows.h"
+#include "app/MainWindow.h"
+#include "store/app/AppStore.h"
+#include "store/demo/DemoMode.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/prefs/AppearancePreferences.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SubagentPanelModel.h"
+#include "support/TestMain.h"
+#include "ui/menus/AppMenus.h"
+#include "ui/shell/BoardPaneWithTray.h"
+#include "ui/shell/RootView.h"
+#include "ui/shell/SessionDetail.h"
+#include "ui/shell/SessionScreen.h"
+#include "ui/shell/ShellFixture.h"
+#include "ui/shell/ShellSheets.h"
+#include "ui/sidebar/SessionBadgeHoldMonitor.h"
+#include "wire/messages/ServerToApp.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+// The slots whose views have not been mounted yet. The change that mounts
+// one of them takes its line out of this list; a slot still listed here
+// that holds a view fails the walk, so the list stays true.
+const QStringList kSlotsStillToCome {
+    QStringLiteral("board.pane"),
+    QStringLiteral("picks.tray"),
+    QStringLiteral("run.panel"),
+    QStringLiteral("routine.screen"),
+    QStringLiteral("sheet.newSession"),
+    QStringLiteral("sheet.settings"),
+    QStringLiteral("sheet.shortcuts"),
+    QStringLiteral("sheet.whatsNew"),
+};
+
+// The demo's sessions the walk uses.
+const QString kWorking = QStringLiteral("4b1f6c9e-2d7a-4e53-9a8b-0c5d1e7f3a21");
+const QString kIdle = QStringLiteral("b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58");
+
+// A slot holds a view when the widget in its place is more than the empty
+// stand-in the shell leaves for a factory that is not set.
+bool holdsView(const QWidget *widget)
+{
+    return widget && QByteArray(widget->metaObject()->className()) != QByteArrayLiteral("QWidget");
+}
+
+bool hasContent(const QImage &image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ++differing;
+        }
+    }
+    return differing > 20;
+}
+
+// The app as main() builds it.
+struct AssembledApp
+{
+    AssembledApp()
+    {
+        registerAppViews(ShellViewFactories::shared());
+        controller = &f.build(true);
+        windows = std::make_unique<AppWindows>(*controller, f.splits);
+        features = std::make_unique<AppFeatures>(*controller, *windows, appearance);
+        window = windows->openWindow(std::nullopt);
+        window->resize(1400, 860);
+    }
+    ~AssembledApp()
+    {
+        features.reset();
+        windows.reset();
+        AppPreferences::shared()->defaultsPtr()->setValue(QStringLiteral("fontSize"), 0.0);
+    }
+
+    ShellState &shell() const { return window->shell(); }
+    AppStore &store() const { return f.store(); }
+    AppMenus &menus() const { return features->menus(); }
+    SessionScreen *screen() const { return window->rootView()->detail()->sessionScreen(); }
+
+    void select(const QString &id)
+    {
+        store().select(id, shell());
+        QVERIFY(screen() && screen()->sessionID() == id);
+    }
+
+    // Marks a demo session archived, as the server's summary would.
+    void archive(const QString &id)
+    {
+        std::optional<SessionInfo> info = store().state(id).info();
+        QVERIFY(info);
+        info->archivedAt = double(f.clock.nowMs());
+        store().apply(ServerToApp { ServerToApp::Session { *info } });
+    }
+
+    // Triggers a menu item as choosing it does: the menu works out its
+    // states when it opens, the item runs, the menu closes.
+    void choose(const QString &name)
+    {
+        QAction *action = menus().action(name);
+        QVERIFY2(action, qPrintable(name));
+        menus().refresh();
+        QVERIFY2(action->isEnabled(), qPrintable(name + QStringLiteral(" is disabled")));
+        action->trigger();
+        menus().releaseStates();
+    }
+
+    ShellFixture f;
+    StoredAppearancePreferences appearance { std::make_shared<Preferences>(f.dir.filePath(QStringLiteral("look.json"))) };
+    AppController *controller = nullptr;
+    std::unique_ptr<AppWindows> windows;
+    std::unique_ptr<AppFeatures> features;
+    MainWindow *window = nullptr;
+};
+
+void expectSlot(const QString &name, QWidget *widget)
+{
+    QVERIFY2(widget, qPrintable(name + QStringLiteral(" was not reached")));
+    if (kSlotsStillToCome.contains(name))
+        QVERIFY2(!holdsView(widget),
+            qPrintable(name + QStringLiteral(" holds a view now: take it out of kSlotsStillToCome")));
+    else
+        QVERIFY2(holdsView(widget), qPrintable(name + QStringLiteral(" is empty")));
+}
+
+// The menu items' enabled states for a live working session, the same
+// session on a read-only store and an archived idle one: 'y' enabled, 'n'
+// disabled, '.' set by state other than the session's kind (history, the
+// chat's content, the board's phase, the sidebar's order).
+struct EnabledRow
+{
+    const char *action;
+    const char *states; // live, read-only, archived
+};
+const EnabledRow kEnabled[] = {
+    { "file.newSession", "yny" },
+    { "file.newWindow", "yyy" },
+    { "file.closeWindow", "yyy" },
+    { "file.addServer", "yyy" },
+    { "file.settings", "yyy" },
+    { "file.quit", "yyy" },
+    { "edit.find", "yyy" },
+    { "edit.findNext", "nnn" },
+    { "edit.findPrevious", "nnn" },
+    { "view.chat", "yyy" },
+    { "view.board", "yyy" },
+    { "view.split", "yyy" },
+    { "view.togglePane", "yyy" },
+    { "view.goToSidebar", "yyy" },
+    { "view.goToChat", "yyy" },
+    { "view.goToBoard", "..." },
+    { "view.goToComposer", "..." },
+    { "view.nextArea", "yyy" },
+    { "view.previousArea", "yyy" },
+    { "view.back", "..." },
+    { "view.forward", "nnn" },
+    { "session.toggleToolCalls", "..." },
+    { "session.openLastToolCall", "yyy" },
+    { "session.toggleAllChatDetails", "..." },
+    { "view.increaseFont", "yyy" },
+    { "view.decreaseFont", "yyy" },
+    { "view.defaultFont", "nnn" },
+    { "session.quickOpen", "yyy" },
+    { "session.rename", "yyy" },
+    { "session.generateName", "yyy" },
+    { "session.copyRef", "yyy" },
+    { "session.compactConversation", "yyy" },
+    { "session.copyCompactSummary", "yyy" },
+    { "session.continueInNewSession", "yyy" },
+    { "session.previous", "yyy" },
+    { "session.next", "yyy" },
+    { "session.previousBracket", "yyy" },
+    { "session.nextBracket", "yyy" },
+    { "session.moveUp", "..." },
+    { "session.moveDown", "..." },
+    { "session.number1", "yyy" },
+    { "session.number2", "..." },
+    { "session.number3", "..." },
+    { "session.number4", "..." },
+    { "session.number5", "..." },
+    { "session.number6", "..." },
+    { "session.number7", "..." },
+    { "session.number8", "..." },
+    { "session.number9", "yyy" },
+    { "session.toggleArchived", "yyy" },
+    { "session.delete", "nny" },
+    { "session.archive", "ynn" },
+    { "session.unarchive", "nny" },
+    { "session.interrupt", "ynn" },
+    { "session.sendToBackground", ".n." },
+    { "session.sendQueuedNow", ".n." },
+    { "session.focusComposer", "yyy" },
+    { "session.focusSubagents", "yyy" },
+    { "session.focusPicks", "yyy" },
+    { "session.focusBoard", "yyy" },
+    { "session.nextApproval", "..." },
+    { "session.nextPermissionMode", "yny" },
+    { "session.boardToggle", "yny" },
+    { "session.boardEarlier", "yny" },
+    { "session.boardLater", "yny" },
+    { "session.boardApply", "yny" },
+    { "session.boardCurrent", "nnn" },
+    { "session.askTldr", ".n." },
+    { "session.toggleBtw", ".n." },
+    { "session.tidyBoard", ".n." },
+    { "session.openIn.finder", "yny" },
+    { "session.openIn.terminal", "yny" },
+    { "session.openIn.zed", "yny" },
+    { "session.openIn.vscode", "yny" },
+    { "help.shortcuts", "yyy" },
+};
+
+QStringList menuBarActions(QMenuBar *bar)
+{
+    QStringList names;
+    const std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                walk(a->menu());
+            else if (!a->isSeparator() && !a->objectName().isEmpty())
+                names.append(a->objectName());
+        }
+    };
+    for (QAction *a : bar->actions()) {
+        if (a->menu())
+            walk(a->menu());
+    }
+    return names;
+}
+
+} // namespace
+
+class AssembledAppTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { DemoMode::setActive(false); }
+
+    void windowAndSessionSlotsHoldTheirViews()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        RootView *root = app.window->rootView();
+        QVERIFY(root);
+        expectSlot(QStringLiteral("sidebar"), root->sidebar());
+
+        app.select(kWorking);
+        SessionScreen *screen = app.screen();
+        expectSlot(QStringLiteral("session.topBar"), screen->topBar());
+        expectSlot(QStringLiteral("chat.pane"), screen->chatPane());
+        expectSlot(QStringLiteral("composer"), screen->composer());
+        app.choose(QStringLiteral("edit.find"));
+        expectSlot(QStringLiteral("findBar"), screen->findBar());
+
+        app.choose(QStringLiteral("view.board"));
+        QCOMPARE(screen->shownMode(), PaneMode::board);
+        expectSlot(QStringLiteral("board.pane"), screen->boardPane()->boardPane());
+        app.store().state(kWorking).setDraftPicks({ Pick { QStringLiteral("Yes"), QString() } });
+        expectSlot(QStringLiteral("picks.tray"), screen->boardPane()->picksTray());
+
+        app.shell().subagents().open(QStringLiteral("run-1"), kWorking);
+        expectSlot(QStringLiteral("run.panel"), screen->runPanel());
+        app.shell().subagents().setOpenRunID(std::nullopt);
+
+        const QList<RoutineInfo> routines = app.store().routines();
+        QVERIFY(!routines.isEmpty());
+        app.shell().selectRoutine(RoutineKey { app.store().entryID(), routines.first().id });
+        QTRY_VERIFY(root->detail()->shows() == SessionDetail::Shows::routine);
+        expectSlot(QStringLiteral("routine.screen"), root->detail()->routineScreen());
+    }
+
+    void sheetsOpenWithABody_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("new session") << QStringLiteral("file.newSession") << int(ShellSheet::newSession);
+        QTest::newRow("settings") << QStringLiteral("file.settings") << int(ShellSheet::settings);
+        QTest::newRow("shortcuts") << QStringLiteral("help.shortcuts") << int(ShellSheet::shortcuts);
+        QTest::newRow("quick open") << QStringLiteral("session.quickOpen") << int(ShellSheet::quickOpen);
+        QTest::newRow("compact") << QStringLiteral("session.copyCompactSummary") << int(ShellSheet::compact);
+    }
+    void sheetsOpenWithABody()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, sheet);
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        QVERIFY(QTest::qWaitFor([&] { return app.store().state(kWorking).isLoaded(); }, 5000));
+        app.choose(item);
+        const auto kind = ShellSheet(sheet);
+        const QString name = ShellSlots::sheetName(kind);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = app.window->rootView()->sheets()->sheet(kind)));
+        QVERIFY(dialog->isVisible());
+        QWidget *body = dialog->layout()->itemAt(0)->widget();
+        expectSlot(name, body);
+        if (holdsView(body)) {
+            QVERIFY(!body->size().isEmpty());
+            QVERIFY2(hasContent(body->grab().toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+        }
+        dialog->reject();
+    }
+
+    void whatsNewSheetBody()
+    {
+        // The what's-new sheet opens from its own item once its body lands;
+        // until then the factory answers nothing for it.
+        AssembledApp app;
+        const ShellSlotContext context { *app.controller, app.store(), app.shell(), app.window };
+        const ShellViewFactories &factories = ShellViewFactories::shared();
+        QWidget *body = factories.sheet ? factories.sheet(context, ShellSheet::whatsNew) : nullptr;
+        expectSlot(ShellSlots::sheetName(ShellSheet::whatsNew), ShellSlots::make(body, {}, app.window));
+    }
+
+    void everyMenuItemIsInTheTable()
+    {
+        AssembledApp app;
+        QMenuBar *bar = app.window->menuBar();
+        QVERIFY(bar);
+        QStringList listed;
+        for (const EnabledRow &row : kEnabled)
+            listed.append(QString::fromLatin1(row.action));
+        for (const QString &name : menuBarActions(bar))
+            QVERIFY2(listed.contains(name), qPrintable(name + QStringLiteral(" is missing from kEnabled")));
+        for (const QString &name : std::as_const(listed))
+            QVERIFY2(menuBarActions(bar).contains(name), qPrintable(name + QStringLiteral(" is in no menu")));
+    }
+
+    void menuItemsEnabledBySession_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("live") << 0;
+        QTest::newRow("read-only") << 1;
+        QTest::newRow("archived") << 2;
+    }
+    void menuItemsEnabledBySession()
+    {
+        QFETCH(int, kind);
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kind == 2 ? kIdle : kWorking);
+        if (kind == 1)
+            app.store().goOffline();
+        if (kind == 2)
+            app.archive(kIdle);
+        QTest::qWait(20);
+        app.menus().refresh();
+        QStringList wrong;
+        for (const EnabledRow &row : kEnabled) {
+            const char expected = row.states[kind];
+            if (expected == '.')
+                continue;
+            QAction *action = app.menus().action(QString::fromLatin1(row.action));
+            QVERIFY2(action, row.action);
+            if (action->isEnabled() != (expected == 'y'))
+                wrong.append(QString::fromLatin1(row.action) + (action->isEnabled() ? " enabled" : " disabled"));
+        }
+        app.menus().releaseStates();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+        // With no menu open every item takes its shortcut, and one its rule does not
+        // enable does nothing when it fires.
+        QVERIFY(app.menus().action(QStringLiteral("file.newSession"))->isEnabled());
+        app.menus().action(QStringLiteral("file.newSession"))->trigger();
+        QCOMPARE(app.shell().showsNewSession(), kind != 1);
+    }
+
+    void menuItemsDoWhatTheySay()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        ShellState &shell = app.shell();
+        app.select(kWorking);
+
+        app.choose(QStringLiteral("view.board"));
+        QCOMPARE(shell.shownPaneMode(), PaneMode::board);
+        app.choose(QStringLiteral("view.chat"));
+        QCOMPARE(shell.shownPaneMode(), PaneMode::chat);
+        app.choose(QStringLiteral("view.togglePane"));
+        QCOMPARE(shell.shownPaneMode(), PaneMode::board);
+        app.choose(QStringLiteral("view.split"));
+        QVERIFY(shell.paneModes().choice(shell.selectedID()).isSplit);
+        app.choose(QStringLiteral("view.split"));
+        QVERIFY(!shell.paneModes().choice(shell.selectedID()).isSplit);
+
+        app.choose(QStringLiteral("edit.find"));
+        QVERIFY(shell.find().isShown());
+
+        const auto fontSize = [] {
+            return AppPreferences::shared()->defaultsPtr()->value(QStringLiteral("fontSize")).toDouble();
+        };
+        app.choose(QStringLiteral("view.increaseFont"));
+        QCOMPARE(fontSize(), 14.0);
+        app.choose(QStringLiteral("view.defaultFont"));
+        QCOMPARE(fontSize(), 0.0);
+        app.choose(QStringLiteral("view.decreaseFont"));
+        QCOMPARE(fontSize(), 12.0);
+        app.choose(QStringLiteral("view.defaultFont"));
+
+        // Copy Session Ref copies the mention form, as the sidebar's copy entry does.
+        std::optional<SessionInfo> info = app.store().state(kWorking).info();
+        QVERIFY(info);
+        info->sessionRef = QStringLiteral("dark-mode-settings");
+        app.store().apply(ServerToApp { ServerToApp::Session { *info } });
+        app.choose(QStringLiteral("session.copyRef"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("@\"dark-mode-settings\""));
+
+        const qint64 focusRequests = app.store().state(kWorking).editorFocusRequest();
+        app.choose(QStringLiteral("session.focusComposer"));
+        QTRY_VERIFY(app.store().state(kWorking).editorFocusRequest() > focusRequests);
+
+        app.choose(QStringLiteral("session.rename"));
+        QCOMPARE(shell.renamingSessionID(), std::optional<QString>(kWorking));
+        shell.setRenamingSessionID(std::nullopt);
+
+        // With an archived session, the archived lines open and close.
+        app.archive(kIdle);
+        app.menus().refresh();
+        const QString title = app.menus().action(QStringLiteral("session.toggleArchived"))->text();
+        app.menus().releaseStates();
+        app.choose(QStringLiteral("session.toggleArchived"));
+        app.menus().refresh();
+        QVERIFY(app.menus().action(QStringLiteral("session.toggleArchived"))->text() != title);
+        app.menus().releaseStates();
+
+        app.choose(QStringLiteral("session.next"));
+        QVERIFY(shell.selectedID() != std::optional<QString>(kWorking));
+        app.choose(QStringLiteral("view.back"));
+        QCOMPARE(shell.selectedID(), std::optional<QString>(kWorking));
+        app.choose(QStringLiteral("session.number1"));
+        QVERIFY(shell.selectedID());
+
+        app.choose(QStringLiteral("view.goToSidebar"));
+        QTRY_VERIFY(shell.isSessionListFocused());
+
+        const int windows = app.windows->windows().size();
+        app.choose(QStringLiteral("file.newWindow"));
+        QCOMPARE(app.windows->windows().size(), windows + 1);
+        // Close Window (Ctrl+W) closes the current window, the second one too.
+        MainWindow *second = app.windows->windows().last();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QTRY_COMPARE(app.controller->windows().current(), &second->shell());
+        app.choose(QStringLiteral("file.closeWindow"));
+        QTRY_COMPARE(app.windows->windows().size(), windows);
+        QVERIFY(app.windows->windows().contains(app.window));
+    }
+
+    void everyWindowCarriesItsKeyMonitor()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        QCOMPARE(app.window->findChildren<SessionBadgeHoldMonitor *>().size(), 1);
+        MainWindow *second = app.windows->openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QCOMPARE(second->findChildren<SessionBadgeHoldMonitor *>().size(), 1);
+    }
+};
+
+HALVERY_TEST(AssembledAppTest);
+
+#include "tst_assembledapp.moc"
