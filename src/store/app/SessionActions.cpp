@@ -3,6 +3,7 @@
 #include "net/Clock.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionRowTitle.h"
+#include "store/session/SessionCopyItem.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
@@ -201,7 +202,12 @@ std::optional<QString> selectedSessionRef(const AppStore &store, const ShellStat
     const std::optional<SessionInfo> s = selectedSession(store, window);
     if (!s)
         return std::nullopt;
-    return store.sessionRef(s->id);
+    // What the sidebar's copy entry copies: the @"…" mention form of the
+    // reference, when it has one.
+    const std::optional<QString> ref = store.sessionRef(s->id);
+    if (!ref)
+        return std::nullopt;
+    return SessionCopyItem::claudeCodeMention(*ref).value_or(*ref);
 }
 
 bool archiveOrDeleteSelectedSession(AppStore &store, ShellState &window)

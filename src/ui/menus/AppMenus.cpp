@@ -70,8 +70,18 @@ QAction *AppMenus::add(const QString &name, const QString &title, std::function<
     action->setObjectName(name);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setCheckable(bool(checked));
-    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
     auto item = std::make_shared<Item>();
+    // An action runs only while its rule enables it at the moment it fires: a
+    // shortcut reaches every action while no menu is open (see releaseStates).
+    connect(action, &QAction::triggered, this, [this, run = std::move(run), rule = std::weak_ptr<Item>(item)] {
+        const std::shared_ptr<Item> it = rule.lock();
+        if (it && it->enabled && !it->enabled())
+            return;
+        run();
+        // A target worked out for this press alone is not kept for the next one.
+        if (m_openMenus == 0)
+            m_approvalTarget.reset();
+    });
     item->action = action;
     item->enabled = std::move(enabled);
     item->checked = std::move(checked);
@@ -171,6 +181,13 @@ void AppMenus::build()
                             m_services.newWindow();
                     }),
         int(AppShortcut::newWindow));
+    QAction *close = add(QStringLiteral("file.closeWindow"), QStringLiteral("Close Window"), [this] {
+        // The current main window, whichever it is.
+        if (QWidget *w = m_services.currentWindowWidget ? m_services.currentWindowWidget() : nullptr)
+            w->window()->close();
+    });
+    // The key that closes a sheet closes the window when no sheet is up.
+    close->setShortcut(ShortcutCatalog::sequence(KitKey::closeSheet));
     add(QStringLiteral("file.addServer"), QStringLiteral("Add Server…"), [this] {
         if (m_services.addServer)
             m_services.addServer(m_services.currentWindowWidget ? m_services.currentWindowWidget() : nullptr);

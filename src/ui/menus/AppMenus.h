@@ -5,7 +5,8 @@
 // current window and the store of that window's selected server (else the
 // first server). Titles, check marks and enabled states are worked out when
 // a menu opens; while no menu is open every action stays enabled so that its
-// shortcut reaches it, and an action that does not apply does nothing.
+// shortcut reaches it, and an action whose rule does not enable it when it
+// fires does nothing.
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -95,6 +96,8 @@ private:
     // The "next session needing approval" target worked out when the menu
     // opened ({server, session}; empty: none), kept until the menu has gone.
     std::optional<QStringList> m_approvalTarget;
+    // How many of the menus are open now.
+    int m_openMenus = 0;
 };
 
 } // namespace halvery

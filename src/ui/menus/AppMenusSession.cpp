@@ -393,8 +393,14 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
             else if (QAction *a = action(item))
                 m->addAction(a);
         }
-        connect(m, &QMenu::aboutToShow, this, &AppMenus::refresh);
-        connect(m, &QMenu::aboutToHide, this, &AppMenus::releaseStates);
+        connect(m, &QMenu::aboutToShow, this, [this] {
+            ++m_openMenus;
+            refresh();
+        });
+        connect(m, &QMenu::aboutToHide, this, [this] {
+            m_openMenus = std::max(0, m_openMenus - 1);
+            releaseStates();
+        });
         return m;
     };
     QMenu *file = menu(QStringLiteral("&File"), QStringLiteral("menu.file"),
@@ -405,6 +411,7 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
     file->addAction(action(QStringLiteral("file.settings")));
     file->addAction(action(QStringLiteral("app.update")));
     file->addSeparator();
+    file->addAction(action(QStringLiteral("file.closeWindow")));
     file->addAction(action(QStringLiteral("file.quit")));
     menu(QStringLiteral("&Edit"), QStringLiteral("menu.edit"),
         { QStringLiteral("edit.find"), QStringLiteral("edit.findNext"), QStringLiteral("edit.findPrevious") });
@@ -418,7 +425,7 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
             QStringLiteral("view.decreaseFont"), QStringLiteral("view.defaultFont") });
     QStringList session { QStringLiteral("session.quickOpen"), QStringLiteral("session.rename"),
         QStringLiteral("session.generateName"), QStringLiteral("session.copyRef"), {},
-        QStringLiteral("session.copyCompactSummary"), QStringLiteral("session.continueInNewSession"), {},
+        QStringLiteral("session.compactConversation"), QStringLiteral("session.copyCompactSummary"), QStringLiteral("session.continueInNewSession"), {},
         QStringLiteral("session.previous"), QStringLiteral("session.next"), QStringLiteral("session.previousBracket"),
         QStringLiteral("session.nextBracket"), QStringLiteral("session.moveUp"), QStringLiteral("session.moveDown"),
         {} };

@@ -282,7 +282,7 @@ private Q_SLOTS:
         for (const QString &name : names)
             QVERIFY2(f.menus->action(name)->isVisible(), qPrintable(name));
         QVERIFY(f.action("session.openFolderSeparator")->isSeparator());
-        QCOMPARE(f.action("session.openIn.finder")->text(), QStringLiteral("Open in Finder"));
+        QCOMPARE(f.action("session.openIn.finder")->text(), QStringLiteral("Open in File Manager"));
         QCOMPARE(f.action("session.openIn.vscode")->text(), QStringLiteral("Open in VS Code"));
         QVERIFY(f.action("session.openIn.zed")->isEnabled());
         QWidget window;
