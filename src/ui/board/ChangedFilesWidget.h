@@ -3,6 +3,8 @@
 // A host for the changed-files list where no board list paints it: one widget that lays
 // the list out at its width, paints it, and turns clicks, hover and Tab into its buttons.
 // It follows the shared open state, and the store's read-only flag and offered features.
+// Not mounted yet: the board pane places it, and the board pane's view is still to come
+// (the walking app test lists "board.pane" among the slots still to come).
 
 #include "ui/board/ChangedFilesView.h"
 

@@ -1,5 +1,6 @@
 #include "ui/composer/LastSentCaption.h"
 
+#include "store/sidebar/SessionRowText.h"
 #include "ui/kit/RelativeDate.h"
 
 #include <cmath>
@@ -89,13 +90,10 @@ qint64 redrawDelayMs(const LastSentPreview &preview, bool working, double nowMs)
         return 1000;
     if (!preview.sentAt || preview.isSending || preview.isQueued())
         return 30'000;
-    const double ageMs = std::max(0.0, nowMs - *preview.sentAt);
-    for (const qint64 step : kSteps) {
-        if (ageMs < double(step) * 1000)
-            return std::max<qint64>(1, qint64(std::ceil(double(step) * 1000 - ageMs)));
-    }
-    const double intoMinute = std::fmod(ageMs, 60'000.0);
-    return std::max<qint64>(1, qint64(std::ceil(60'000.0 - intoMinute)));
+    // The relative-time schedule from the send: the first moment after now.
+    RelativeTimeSchedule::Entries moments = RelativeTimeSchedule { *preview.sentAt }.entries(nowMs);
+    (void)moments.next(); // now itself
+    return std::max<qint64>(1, qint64(std::ceil(moments.next() - nowMs)));
 }
 
 } // namespace halvery::LastSentCaption

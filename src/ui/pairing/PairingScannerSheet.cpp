@@ -25,14 +25,15 @@ PairingScannerSheet::PairingScannerSheet(
 {
     setObjectName(QStringLiteral("pairingScanner"));
     setWindowModality(Qt::WindowModal);
-    setMinSize(QSize(460, 360));
+    setMinSize(QSize(460, 560));
     setDoneIsDefaultAction(false);
     auto *content = new QWidget(this);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    layout->addWidget(formCaption(QStringLiteral("This device cannot scan codes. Paste the link from the Mac instead."),
-        TextTone::secondary, content));
+    layout->addWidget(formCaption(
+        QStringLiteral("This device cannot scan codes. Paste the link from the computer instead."), TextTone::secondary,
+        content));
     layout->addWidget(new QLabel(QStringLiteral("Pairing link"), content));
     m_field = new QLineEdit(content);
     m_field->setObjectName(QStringLiteral("pairingScanner.link"));
@@ -73,6 +74,18 @@ bool PairingScannerSheet::accept(const QString &text)
         m_onPair(offer);
     QDialog::accept();
     return true;
+}
+
+void PairingScannerSheet::showEvent(QShowEvent *event)
+{
+    TitledSheet::showEvent(event);
+    qCInfo(lcScanner) << "Add Server scanner sheet appeared";
+}
+
+void PairingScannerSheet::hideEvent(QHideEvent *event)
+{
+    TitledSheet::hideEvent(event);
+    qCInfo(lcScanner) << "Add Server scanner sheet disappeared";
 }
 
 } // namespace halvery

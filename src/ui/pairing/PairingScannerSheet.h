@@ -1,6 +1,6 @@
 #pragma once
 
-// "Scan QR code" without a camera: the user pastes the pairing link the Mac
+// "Scan QR code" without a camera: the user pastes the pairing link the computer
 // shows. A usable relay pairing is handed on and the sheet closes; anything
 // else shows why and the sheet stays.
 
@@ -26,6 +26,10 @@ public:
     // Classifies the text: hands a relay pairing on and closes (true), or
     // shows the refusal and stays (false).
     bool accept(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     Clock &m_clock;

@@ -10,6 +10,7 @@
 #include "store/prefs/ServerSettings.h"
 #include "ui/pairing/PairingScannerSheet.h"
 #include "ui/servers/FormText.h"
+#include "ui/sheets/SheetParts.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -66,9 +67,17 @@ AddServerView::AddServerView(ServerHub &hub, Clock &clock, const std::optional<Q
     form->addRow(QStringLiteral("Server URL"), m_url);
     layout->addLayout(form);
 
+    // The status line; while the default ports are probed a small spinner leads it.
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(8);
+    m_probeSpinner = new SheetSpinner(12, this);
+    m_probeSpinner->setObjectName(QStringLiteral("addServer.probeSpinner"));
+    m_probeSpinner->hide();
     m_status = formCaption(QString(), TextTone::error, this);
     m_status->setObjectName(QStringLiteral("addServer.status"));
-    layout->addWidget(m_status);
+    statusRow->addWidget(m_probeSpinner, 0, Qt::AlignVCenter);
+    statusRow->addWidget(m_status, 1);
+    layout->addLayout(statusRow);
     if (introCaption)
         layout->addWidget(formCaption(*introCaption, TextTone::secondary, this));
     layout->addWidget(formCaption(footerCaption(), TextTone::secondary, this));
@@ -76,11 +85,14 @@ AddServerView::AddServerView(ServerHub &hub, Clock &clock, const std::optional<Q
     auto *row = new QHBoxLayout;
     m_add = new QPushButton(QStringLiteral("Add"), this);
     m_add->setObjectName(QStringLiteral("addServer.add"));
-    m_spinner = formCaption(QStringLiteral("Pairing…"), TextTone::secondary, this, false);
+    m_spinner = new SheetSpinner(12, this);
+    m_spinner->setObjectName(QStringLiteral("addServer.pairingSpinner"));
+    m_spinner->setAccessibleName(QStringLiteral("Pairing…"));
+    m_spinner->hide();
     auto *paste = new QPushButton(QStringLiteral("Paste Pairing Link…"), this);
     paste->setObjectName(QStringLiteral("addServer.pasteLink"));
     row->addWidget(m_add);
-    row->addWidget(m_spinner);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(paste);
     row->addStretch();
     layout->addLayout(row);
@@ -133,6 +145,7 @@ void AddServerView::update()
     setTone(m_status, m_isResolving ? TextTone::secondary : TextTone::error);
     m_add->setEnabled(canAdd() && !m_isResolving && !m_isPairing);
     m_spinner->setVisible(m_isPairing);
+    m_probeSpinner->setVisible(m_isResolving);
 }
 
 QCoro::Task<void> AddServerView::add()

@@ -66,7 +66,8 @@ private:
     QLineEdit *m_url;
     QLabel *m_status;
     QPushButton *m_add;
-    QLabel *m_spinner;
+    QWidget *m_spinner;
+    QWidget *m_probeSpinner;
     PairRelay m_pairRelay;
     Answers m_answers;
     QList<int> m_ports;

@@ -7,6 +7,7 @@
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/hub/ServerLights.h"
+#include "store/pairing/PairingModel.h"
 #include "store/hub/SessionCallerRows.h"
 #include "store/hub/TailnetAddress.h"
 #include "store/prefs/ServerSettings.h"
@@ -31,7 +32,10 @@ namespace {
 
 QString platformWord(const std::optional<QString> &platform)
 {
-    return !platform || *platform == QLatin1String("darwin") ? QStringLiteral("Mac") : QStringLiteral("server");
+    // A server that has not said which system it runs on is on some computer.
+    if (!platform)
+        return QStringLiteral("computer");
+    return *platform == QLatin1String("darwin") ? QStringLiteral("Mac") : QStringLiteral("server");
 }
 
 TextTone toneOf(ServerLight light)
@@ -228,6 +232,14 @@ void ServerPageView::seed()
         m_shown = c;
         disconnect(m_storeLink);
         m_storeLink = connect(&c->store(), &AppStore::changed, this, [this](AppStore::Field) { refresh(); });
+        // The light reads the pairing model too: a token granted or refused changes it.
+        for (const QMetaObject::Connection &link : std::as_const(m_pairingLinks))
+            disconnect(link);
+        m_pairingLinks.clear();
+        if (PairingModel *pairing = c->pairing()) {
+            for (auto signal : { &PairingModel::isPairedChanged, &PairingModel::needsPairingChanged })
+                m_pairingLinks.append(connect(pairing, signal, this, &ServerPageView::refresh));
+        }
         delete m_pairing;
         m_pairing = new PairingSettingsView(c->store(), c->pairing(), c->entry(), m_clock, m_form);
         m_pairingSlot->addWidget(m_pairing);

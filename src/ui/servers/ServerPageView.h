@@ -101,6 +101,7 @@ private:
     quint64 m_probeGeneration = 0;
     QPointer<ServerConnection> m_shown;
     QMetaObject::Connection m_storeLink;
+    QList<QMetaObject::Connection> m_pairingLinks;
     QVBoxLayout *m_pairingSlot = nullptr;
     LaunchDefaultsForm *m_launchDefaults = nullptr;
     ModelProxyForm *m_modelProxy = nullptr;

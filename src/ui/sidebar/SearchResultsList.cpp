@@ -44,11 +44,11 @@ QString kindSymbol(ConversationSearchHitKind kind)
 {
     switch (kind) {
     case ConversationSearchHitKind::prompt:
-        return QStringLiteral("person.crop.square");
+        return QStringLiteral("person.fill");
     case ConversationSearchHitKind::reply:
         return QStringLiteral("text.bubble");
     default:
-        return QStringLiteral("doc.text");
+        return QStringLiteral("square.and.pencil");
     }
 }
 
@@ -177,11 +177,18 @@ void SearchResultsList::paintEvent(QPaintEvent *)
         if (r.top() > viewport()->height())
             break;
         switch (row.kind) {
-        case Row::Kind::empty:
+        case Row::Kind::empty: {
+            // The magnifying glass over the text, centred as one block.
+            constexpr double kSymbol = 28;
+            const double textHeight = QFontMetricsF(m.body).height();
+            const double top = r.center().y() - (kSymbol + 8 + textHeight) / 2;
+            Symbols::paint(p, QRectF(r.center().x() - kSymbol / 2, top, kSymbol, kSymbol),
+                QStringLiteral("magnifyingglass"), secondary);
             p.setFont(m.body);
             p.setPen(secondary);
-            p.drawText(r, Qt::AlignCenter, row.text);
+            p.drawText(QRectF(r.left(), top + kSymbol + 8, r.width(), textHeight), Qt::AlignCenter, row.text);
             break;
+        }
         case Row::Kind::failure:
             p.setFont(m.caption);
             p.setPen(secondary);

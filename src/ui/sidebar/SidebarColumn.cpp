@@ -183,6 +183,12 @@ SidebarColumn::SidebarColumn(
     auto *footerLayout = new QHBoxLayout(footer);
     footerLayout->setContentsMargins(14, 8, 14, 8);
     footerLayout->setSpacing(8);
+    // The host's computer symbol, shown with its name (decoration only).
+    m_hostSymbol = new QLabel(footer);
+    m_hostSymbol->setObjectName(QStringLiteral("sidebar.hostSymbol"));
+    m_hostSymbol->setPixmap(symbolIcon(QStringLiteral("desktopcomputer")).pixmap(16, 16));
+    m_hostSymbol->setAccessibleName(QString());
+    footerLayout->addWidget(m_hostSymbol);
     m_host = new QLabel(footer);
     m_host->setObjectName(QStringLiteral("sidebar.host"));
     m_host->setForegroundRole(QPalette::PlaceholderText);
@@ -218,6 +224,7 @@ SidebarColumn::SidebarColumn(
     connect(&m_hub, &ServerHub::connectionsChanged, this, &SidebarColumn::refresh);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         m_settings->setIcon(symbolIcon(QStringLiteral("gearshape")));
+        m_hostSymbol->setPixmap(symbolIcon(QStringLiteral("desktopcomputer")).pixmap(16, 16));
         update();
     });
     // The limits read relative reset times: refreshed with the list's tick.
@@ -298,7 +305,7 @@ void SidebarColumn::refresh()
     m_empty->setText(empty);
     m_emptyNewSession->setVisible(empty == QLatin1String("No sessions"));
     if (empty == QLatin1String("No sessions"))
-        m_empty->setText(QStringLiteral("No sessions\n\nEach session works in a folder on your Mac. Start one with "
+        m_empty->setText(QStringLiteral("No sessions\n\nEach session works in a folder on your computer. Start one with "
                                         "New Session (")
             + newSessionHint() + QStringLiteral(")."));
     m_emptyBox->setVisible(!empty.isEmpty());
@@ -308,7 +315,9 @@ void SidebarColumn::refresh()
         const QString url = all.first()->entry().url.toString();
         m_host->setText(SidebarFooter::hostName(url));
         m_host->setToolTip(SidebarFooter::help(url));
+        m_hostSymbol->show();
     } else {
+        m_hostSymbol->hide();
         m_host->clear();
         m_host->setToolTip(QString());
     }

@@ -72,6 +72,7 @@ private:
     QWidget *m_emptyBox;
     UsageLimitsFooter *m_usage;
     QWidget *m_banner = nullptr;
+    QLabel *m_hostSymbol;
     QLabel *m_host;
     QToolButton *m_settings;
     TimerHandle m_tick;

@@ -2,6 +2,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/hub/ServerConnection.h"
+#include "store/hub/ServerLights.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SidebarPaging.h"
 #include "store/sidebar/SidebarCollapse.h"
@@ -213,7 +214,7 @@ SidebarListRows SidebarListRows::build(
             for (const SidebarGroup &g : layout->groups)
                 header.liveCount += g.count().value_or(0);
             header.isCollapsed = section.isServerCollapsed;
-            header.light = store.connection().isOnline() ? ServerLight::Online : ServerLight::Offline;
+            header.light = c ? lightOf(*c) : ServerLight::NotPaired;
             out.rows.append(header);
         }
         out.sections.append(section);

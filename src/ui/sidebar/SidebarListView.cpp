@@ -5,6 +5,7 @@
 #include "store/app/SessionActions.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/pairing/PairingModel.h"
 #include "store/session/CacheClock.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SessionBadgeHold.h"
@@ -151,8 +152,14 @@ void SidebarListView::watchHub()
     for (const auto &c : std::as_const(m_storeConnections))
         disconnect(c);
     m_storeConnections.clear();
-    for (ServerConnection *c : m_hub.connections())
+    for (ServerConnection *c : m_hub.connections()) {
         watchStore(&c->store());
+        // The server header's light follows the pairing as well as the socket.
+        if (PairingModel *pairing = c->pairing()) {
+            for (auto signal : { &PairingModel::isPairedChanged, &PairingModel::needsPairingChanged })
+                m_storeConnections.append(connect(pairing, signal, this, &SidebarListView::scheduleRebuild));
+        }
+    }
 }
 
 void SidebarListView::watchStore(AppStore *store)

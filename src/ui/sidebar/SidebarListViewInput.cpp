@@ -33,6 +33,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
 
+#include <QCoro/QCoroTask>
+
 namespace halvery {
 
 using namespace SidebarRowPainter;
@@ -399,6 +401,13 @@ void SidebarListView::keyPressEvent(QKeyEvent *event)
         else
             event->ignore();
     };
+    // The desktop's refresh key reloads the session list from the server.
+    if (event->matches(QKeySequence::Refresh)) {
+        if (!store)
+            return handled(false);
+        QCoro::connect(store->refreshSessions(), store, [] {});
+        return handled(true);
+    }
     switch (event->key()) {
     case Qt::Key_Escape: {
         const bool leaves = store && m_shell.selectedKey();
@@ -453,11 +462,10 @@ void SidebarListView::keyPressEvent(QKeyEvent *event)
     }
     case Qt::Key_Left:
     case Qt::Key_Right: {
+        // Alt held, whatever else is: the folder-wide step; otherwise the plain one.
         const bool left = event->key() == Qt::Key_Left;
-        if (mods == Qt::AltModifier)
+        if (mods & Qt::AltModifier)
             return handled(pressKey(left ? SidebarKey::optionLeft : SidebarKey::optionRight));
-        if (mods != Qt::NoModifier)
-            return handled(false);
         return handled(pressKey(left ? SidebarKey::left : SidebarKey::right));
     }
     case Qt::Key_Return:

@@ -13,6 +13,7 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Symbols.h"
+#include "ui/shell/ShellViewFactories.h"
 #include "ui/tools/BashToolText.h"
 #include "ui/tools/ToolCopyMenu.h"
 #include "ui/tools/ToolText.h"
@@ -333,6 +334,9 @@ void ToolRowView::placeHeader(const QRectF &header)
 bool ToolRowView::offersOutput() const
 {
     const ChatItem &item = m_row.item;
+    // The output opens in the run panel: offered only where the app mounts one.
+    if (!ShellViewFactories::shared().runPanel)
+        return false;
     return m_headerKind != HeaderKind::board && item.script && !m_row.sessionID.isEmpty()
         && (!item.tool || !item.tool->result || BashToolText::asksForBackground(item.tool->input));
 }

@@ -12,11 +12,13 @@
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
+#include "ui/shell/ShellViewFactories.h"
 #include "ui/tools/ToolResultView.h"
 #include "ui/tools/ToolRowCell.h"
 #include "ui/tools/ToolRunRowCell.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
@@ -477,6 +479,15 @@ private Q_SLOTS:
         ScriptRun run;
         run.taskId = QStringLiteral("task-7");
         script.script = run;
+        // Where the app mounts no run panel, the output is not offered.
+        ShellViewFactories &factories = ShellViewFactories::shared();
+        const ShellViewFactories::SessionSlot mounted = factories.runPanel;
+        factories.runPanel = {};
+        p.setChat({ script });
+        QVERIFY(!cellOf<ToolRowCell>(p, QStringLiteral("s1"))->rowView().showsOpenOutput());
+        factories.runPanel = [](const SessionSlotContext &) -> QWidget * { return nullptr; };
+        const auto restore = qScopeGuard([&factories, mounted] { factories.runPanel = mounted; });
+        p.setChat({});
         p.setChat({ script });
         QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("s1"))->rowView().showsOpenOutput(), shown);
         if (!shown)

@@ -154,7 +154,12 @@ private Q_SLOTS:
 
         QSignalSpy added(&view, &AddServerView::added);
         const qsizetype before = f.controller->hub().connections().size();
-        await(view.add());
+        QCoro::Task<void> adding = view.add();
+        // While the ports are probed, a spinner leads the probing line.
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("addServer.probeSpinner"))->isHidden());
+        QVERIFY(view.statusText().startsWith(QStringLiteral("Looking for the server on port")));
+        await(std::move(adding));
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("addServer.probeSpinner"))->isHidden());
         if (answers) {
             QCOMPARE(added.size(), 1);
             ServerConnection *c = f.controller->hub().connections().last();
@@ -307,6 +312,12 @@ private Q_SLOTS:
             QVERIFY(sheet.findChild<QLabel *>(QStringLiteral("pairingScanner.error"))->isVisibleTo(&sheet));
             render(&sheet, QStringLiteral("pairing-scanner"), dark);
             QVERIFY(!handed);
+            QVERIFY(sheet.minimumWidth() >= 460 && sheet.minimumHeight() >= 560);
+            // Coming on screen and leaving it are logged.
+            QTest::ignoreMessage(QtInfoMsg, "Add Server scanner sheet appeared");
+            sheet.show();
+            QTest::ignoreMessage(QtInfoMsg, "Add Server scanner sheet disappeared");
+            sheet.hide();
         }
     }
 

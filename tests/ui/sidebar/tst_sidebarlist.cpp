@@ -290,6 +290,11 @@ private Q_SLOTS:
         QVERIFY(c.hub->sidebarFolds().contains(QStringLiteral("server:one")));
         QVERIFY(c.key(Qt::Key_Right));
         QVERIFY(!c.hub->sidebarFolds().contains(QStringLiteral("server:one")));
+        // Alt with other modifiers held still folds and unfolds (on a header as the plain arrows do).
+        QVERIFY(c.key(Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier));
+        QVERIFY(c.hub->sidebarFolds().contains(QStringLiteral("server:one")));
+        QVERIFY(c.key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier));
+        QVERIFY(!c.hub->sidebarFolds().contains(QStringLiteral("server:one")));
         // Ctrl+Delete archives the shown session.
         QVERIFY(c.key(Qt::Key_Delete, Qt::ControlModifier));
     }

@@ -155,7 +155,10 @@ void ChatImageSheet::refresh()
     m_view->setHidden(image.isNull());
     m_placeholder->setHidden(!image.isNull());
     if (image.isNull()) {
-        static_cast<PlaceholderView *>(m_placeholder)->hasFailed = m_cache && m_cache->failedIDs().contains(m_image.id);
+        const bool failed = m_cache && m_cache->failedIDs().contains(m_image.id);
+        static_cast<PlaceholderView *>(m_placeholder)->hasFailed = failed;
+        // A failed image says so; one still loading is a bare rectangle.
+        m_placeholder->setAccessibleName(failed ? QStringLiteral("Image not available") : QString());
         m_placeholder->update();
         return;
     }

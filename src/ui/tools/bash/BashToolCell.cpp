@@ -10,6 +10,7 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/Symbols.h"
+#include "ui/shell/ShellViewFactories.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/tools/ToolResultText.h"
 #include "ui/tools/ToolRow.h"
@@ -161,7 +162,8 @@ void BashToolCell::entryChanged()
             return ToolCallCopy::text(kind, copy, state.runChat(), info ? info->title : QString(),
                 info ? info->id : session, QTimeZone::systemTimeZone());
         };
-        if (copy.script && shell) {
+        // The output opens in the run panel: offered only where the app mounts one.
+        if (copy.script && shell && ShellViewFactories::shared().runPanel) {
             const QPointer<ShellState> shellGuard(shell);
             m_actions.openScript = [shellGuard, session, task = copy.script->taskId] {
                 if (!shellGuard)
