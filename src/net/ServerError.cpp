@@ -10,7 +10,7 @@ QString ServerError::userFacingMessage() const
 {
     if (m_kind == Kind::Unreachable)
         return QStringLiteral(
-            "Can't reach the server. Check that it runs on the Mac and the address in Settings, then try again.");
+            "Can't reach the server. Check that it runs on the computer and the address in Settings, then try again.");
     if (m_kind == Kind::UnreadableReply)
         return QStringLiteral("The server sent an unreadable reply");
     if (m_kind == Kind::ReplyTooLarge)
@@ -114,7 +114,7 @@ QString failureBanner(const QString &action, const std::exception_ptr &error)
         ++begin;
     while (end > begin && trimmed(message.at(end - 1)))
         --end;
-    return QStringLiteral("Could not %1: %2. Check that the server runs on the Mac, then try again.")
+    return QStringLiteral("Could not %1: %2. Check that the server runs on the computer, then try again.")
         .arg(action, message.mid(begin, end - begin));
 }
 

@@ -18,7 +18,7 @@ KeychainError::KeychainError(int status, QString message)
 QString KeychainError::errorDescription() const
 {
     const QString detail = m_message.isEmpty() ? QStringLiteral("status %1").arg(m_status) : m_message;
-    return QStringLiteral("Could not save the pairing in the Keychain (") + detail + QStringLiteral(").");
+    return QStringLiteral("Could not save the pairing in the keyring (") + detail + QStringLiteral(").");
 }
 
 const char *KeychainError::what() const noexcept

@@ -24,7 +24,7 @@ public:
     bool operator==(const KeychainError &other) const { return m_status == other.m_status; }
 
     [[nodiscard]] int status() const { return m_status; }
-    // "Could not save the pairing in the Keychain (<message>)." where the
+    // "Could not save the pairing in the keyring (<message>)." where the
     // message is the store's text, or "status <n>" when it gives none.
     [[nodiscard]] QString errorDescription() const;
     const char *what() const noexcept override;

@@ -480,7 +480,7 @@ private Q_SLOTS:
         QTest::newRow("499") << ServerError::http(499, "own text") << "own text";
         QTest::newRow("600") << ServerError::http(600, "own text") << "own text";
         QTest::newRow("unreachable") << ServerError::unreachable()
-                                     << "Can't reach the server. Check that it runs on the Mac and the address in "
+                                     << "Can't reach the server. Check that it runs on the computer and the address in "
                                         "Settings, then try again.";
     }
 
@@ -498,7 +498,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind"); // 0 server error, 1 network error, 2 other
         QTest::addColumn<ServerError>("error");
         QTest::addColumn<QString>("banner");
-        const QString hint = QStringLiteral(". Check that the server runs on the Mac, then try again.");
+        const QString hint = QStringLiteral(". Check that the server runs on the computer, then try again.");
         QTest::newRow("404 full stop") << 0 << ServerError::http(404, "Session not found.")
                                        << "Could not restore: Session not found" + hint;
         QTest::newRow("503") << 0 << ServerError::http(503, "busy")
@@ -509,7 +509,7 @@ private Q_SLOTS:
         QTest::newRow("410 kept") << 0 << ServerError::http(410, "Gone for good!")
                                   << "Could not restore: Gone for good!";
         QTest::newRow("unreachable") << 0 << ServerError::unreachable()
-                                     << "Could not restore: Can't reach the server. Check that it runs on the Mac "
+                                     << "Could not restore: Can't reach the server. Check that it runs on the computer "
                                         "and the address in Settings, then try again.";
         QTest::newRow("409 trims both ends")
             << 0 << ServerError::http(409, " ?Busy!\n") << "Could not restore: Busy" + hint;

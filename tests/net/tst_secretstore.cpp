@@ -23,7 +23,7 @@ private Q_SLOTS:
             failureOf(store.write({ QStringLiteral("io.corbelt.quorvane.test"), QStringLiteral("a"), "x", {} })));
         QVERIFY(error);
         QCOMPARE(error->errorDescription(),
-            QStringLiteral("Could not save the pairing in the Keychain (no secret service is running)."));
+            QStringLiteral("Could not save the pairing in the keyring (no secret service is running)."));
     }
 };
 

@@ -17,7 +17,7 @@ using PairingOfferResult = std::variant<PairingOffer, PairingOfferError>;
 
 // A one-time pairing offer read from a "halvery://pair?…" link: the relay
 // route of the server, the one-time secret that authorises the pairing, the
-// offer's expiry and the name of the Mac that issued it.
+// offer's expiry and the name of the computer that issued it.
 struct PairingOffer
 {
     RelayRoute route;

@@ -6,9 +6,9 @@ QString pairingOfferErrorText(PairingOfferError error)
 {
     switch (error) {
     case PairingOfferError::needsUpdate:
-        return QStringLiteral("Update Halvery to pair with this Mac");
+        return QStringLiteral("Update Halvery to pair with this computer");
     case PairingOfferError::expired:
-        return QStringLiteral("This QR code expired. Show a new one on the Mac");
+        return QStringLiteral("This QR code expired. Show a new one on the computer");
     case PairingOfferError::notHalvery:
         break;
     }

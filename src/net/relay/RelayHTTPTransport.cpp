@@ -145,7 +145,7 @@ HTTPReply RelayHTTPTransport::outcome(std::exception_ptr error, const QUrl &url)
         if (e.kind() == RelayChannelError::Kind::unknownDevice)
             return madeUp(401, "device not paired", url);
         if (e.kind() == RelayChannelError::Kind::needsUpdate)
-            return madeUp(426, "Update the app to connect to this Mac", url);
+            return madeUp(426, "Update the app to connect to this computer", url);
     } catch (const CancelledError &) {
         throw NetworkError(NetworkError::Cancelled);
     } catch (const NetworkError &) {

@@ -25,7 +25,7 @@ ScannedPairing ScannedPairing::classify(const QString &text, double nowMs)
 {
     const QString trimmed = text.trimmed();
     if (isDirectLink(trimmed)) {
-        return { Failure { QStringLiteral("This QR code comes from an older Halvery. Update the Mac app, then scan the "
+        return { Failure { QStringLiteral("This QR code comes from an older Halvery. Update the app on the computer, then scan the "
                                           "QR code in Settings > Pairing.") } };
     }
     const PairingLinks::Input input = PairingLinks::classify(trimmed, nowMs);

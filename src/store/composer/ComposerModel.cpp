@@ -167,7 +167,7 @@ std::optional<QString> ComposerModel::folderMissingLine() const
     const std::optional<SessionInfo> &info = m_state.info();
     if (!isEnded(info) || !info->folderMissing.value_or(false))
         return std::nullopt;
-    return QStringLiteral("Folder ") + info->cwd + QStringLiteral(" no longer exists on the Mac");
+    return QStringLiteral("Folder ") + info->cwd + QStringLiteral(" no longer exists on the computer");
 }
 
 bool ComposerModel::isLocalCommandDraft() const

@@ -1,6 +1,6 @@
 #pragma once
 
-// Demo mode: sample sessions for a user with no Mac connected. A process-wide
+// Demo mode: sample sessions for a user with no computer connected. A process-wide
 // switch (off at launch; the app controller turns it on and off) read by the
 // demo connection factory, which builds the demo stack in place of the live
 // one for the first server entry only. The demo keeps its preferences in a

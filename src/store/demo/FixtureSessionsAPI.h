@@ -3,7 +3,7 @@
 // The demo stack's stand-in for a server's HTTP API: the session calls and
 // the folder calls, answered at once from sample data in memory or in the
 // fixture folder. Calls that would change a server refuse with 503 "The demo
-// has no Mac connected."; no call touches the network. A value: copies share
+// has no computer connected."; no call touches the network. A value: copies share
 // one record of calls.
 
 #include "net/api/SessionsAPI.h"
@@ -20,7 +20,7 @@ namespace halvery {
 class FixtureSessionsAPI final : public SessionsAPI, public WorkspaceAPI
 {
 public:
-    static inline const QString kRefusal = QStringLiteral("The demo has no Mac connected.");
+    static inline const QString kRefusal = QStringLiteral("The demo has no computer connected.");
     static inline const QString kImageFileName = QStringLiteral("fixture-mode-image.png");
     static inline const QString kHome = QStringLiteral("/Users/fixture");
 

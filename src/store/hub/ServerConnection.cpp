@@ -64,7 +64,7 @@ QString ServerConnection::displayName() const
             hello && hello->hostName && !hello->hostName->isEmpty())
             return *hello->hostName;
     }
-    static const QString relayName = QStringLiteral("Mac (relay)");
+    static const QString relayName = QStringLiteral("Computer (relay)");
     if (m_entry.relay)
         return relayName;
     const QString host = m_entry.url.host().toLower();

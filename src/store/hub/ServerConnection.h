@@ -54,7 +54,7 @@ public:
 
     // ------------------------------------------------------------ servers hub
     // The name shown for the server: the user's name, else the host name of
-    // the server's last hello, else "Mac (relay)" for a relay server, else
+    // the server's last hello, else "Computer (relay)" for a relay server, else
     // the URL's host, else the whole URL.
     [[nodiscard]] QString displayName() const;
     // The hub's one-field edits (rename, server id from a hello): always notify.

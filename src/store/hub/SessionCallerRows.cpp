@@ -33,7 +33,7 @@ QList<SessionCallerRow> sessionCallerRows(ServerHub &hub, const QString &targetE
         if (mine == states.cend() || !states.contains(c->entry().id)) {
             row.caption = QStringLiteral("Connect both servers to change this.");
         } else if (hub.peers().peerSkipReason(c->entry().id, targetEntryID)) {
-            row.caption = QStringLiteral("Not reachable from %1: turn on Tailscale on this Mac.").arg(c->displayName());
+            row.caption = QStringLiteral("Not reachable from %1: turn on Tailscale on this computer.").arg(c->displayName());
         } else {
             row.isEnabled = !target->store().isReadOnly();
         }

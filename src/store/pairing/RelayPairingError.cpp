@@ -10,21 +10,21 @@ QString channelText(const RelayChannelError &error)
     case K::closed:
         return QStringLiteral("The relay connection closed");
     case K::macOffline:
-        return QStringLiteral("The Mac is offline");
+        return QStringLiteral("The computer is offline");
     case K::roomFull:
-        return QStringLiteral("The Mac has no free phone slot");
+        return QStringLiteral("The computer has no free phone slot");
     case K::unknownDevice:
-        return QStringLiteral("This iPhone is no longer paired with the Mac");
+        return QStringLiteral("This iPhone is no longer paired with the computer");
     case K::pairingExpired:
-        return QStringLiteral("This QR code expired. Show a new one on the Mac");
+        return QStringLiteral("This QR code expired. Show a new one on the computer");
     case K::pairingLocked:
         return QStringLiteral("Too many pairing attempts. Try again in an hour");
     case K::needsUpdate:
-        return QStringLiteral("Update the app to connect to this Mac");
+        return QStringLiteral("Update the app to connect to this computer");
     case K::badHandshake:
-        return QStringLiteral("The Mac refused the connection");
+        return QStringLiteral("The computer refused the connection");
     case K::timeout:
-        return QStringLiteral("The Mac did not answer");
+        return QStringLiteral("The computer did not answer");
     }
     return QStringLiteral("The relay connection closed");
 }

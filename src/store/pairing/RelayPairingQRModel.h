@@ -82,7 +82,7 @@ public:
     static constexpr const char *kTitle = "Pair over the internet";
     static constexpr const char *kScanHint = "Scan with the iPhone camera";
     static constexpr const char *kCopyLink = "Copy link";
-    static constexpr const char *kNotConnected = "This Mac is not connected to the relay yet";
+    static constexpr const char *kNotConnected = "This computer is not connected to the relay yet";
     static constexpr const char *kImageLabel = "Pairing QR code";
 
 Q_SIGNALS:

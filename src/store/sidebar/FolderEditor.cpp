@@ -44,7 +44,7 @@ QString title(FolderEditor editor)
 {
     switch (editor) {
     case FolderEditor::finder:
-        return QStringLiteral("Open in Finder");
+        return QStringLiteral("Open in File Manager");
     case FolderEditor::terminal:
         return QStringLiteral("Open in Terminal");
     case FolderEditor::zed:

@@ -24,7 +24,7 @@ namespace FolderEditors {
 // "finder", "terminal", "zed", "vscode": what the server receives.
 [[nodiscard]] QString rawValue(FolderEditor editor);
 [[nodiscard]] std::optional<FolderEditor> fromRaw(const QString &raw);
-// "Open in Finder", "Open in Terminal", "Open in Zed", "Open in VS Code".
+// "Open in File Manager", "Open in Terminal", "Open in Zed", "Open in VS Code".
 [[nodiscard]] QString title(FolderEditor editor);
 [[nodiscard]] QString systemImage(FolderEditor editor);
 } // namespace FolderEditors

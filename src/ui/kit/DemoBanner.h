@@ -1,7 +1,7 @@
 #pragma once
 
 // The notice shown while the app runs on the demo stack: "Demo: sample
-// sessions, no Mac connected" with a "Leave Demo" action. Empty (and hidden)
+// sessions, no computer connected" with a "Leave Demo" action. Empty (and hidden)
 // while demo mode is off. Leaving is the owner's: the action calls the
 // callback it was given.
 
@@ -18,7 +18,7 @@ class DemoBanner : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString kMessage = QStringLiteral("Demo: sample sessions, no Mac connected");
+    static inline const QString kMessage = QStringLiteral("Demo: sample sessions, no computer connected");
     static inline const QString kLeaveTitle = QStringLiteral("Leave Demo");
 
     DemoBanner(QString message, std::function<void()> leaveDemo, QWidget *parent = nullptr);

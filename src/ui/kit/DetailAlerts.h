@@ -111,7 +111,7 @@ class DetailAlerts : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString kDemoMessage = QStringLiteral("Demo: sample sessions, no Mac connected");
+    static inline const QString kDemoMessage = QStringLiteral("Demo: sample sessions, no computer connected");
 
     explicit DetailAlerts(DetailAlertsSource *source, QWidget *parent = nullptr);
 

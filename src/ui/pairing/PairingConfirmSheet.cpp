@@ -37,12 +37,12 @@ PairingConfirmSheet::PairingConfirmSheet(PairingOffer offer, PairRelay pairRelay
     , m_pairRelay(std::move(pairRelay))
 {
     setObjectName(QStringLiteral("pairingConfirm"));
-    setWindowTitle(QStringLiteral("Pair with this Mac?"));
+    setWindowTitle(QStringLiteral("Pair with this computer?"));
     setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
-    auto *title = new QLabel(QStringLiteral("Pair with this Mac?"), this);
+    auto *title = new QLabel(QStringLiteral("Pair with this computer?"), this);
     title->setFont(appFont(TextStyle::headline));
     layout->addWidget(title);
     if (m_offer.macName) {
@@ -52,7 +52,7 @@ PairingConfirmSheet::PairingConfirmSheet(PairingOffer offer, PairRelay pairRelay
         layout->addWidget(name);
     }
     layout->addWidget(formCaption(
-        QStringLiteral("Pair only if you asked the Mac to show its pairing code."), TextTone::secondary, this));
+        QStringLiteral("Pair only if you asked the computer to show its pairing code."), TextTone::secondary, this));
     QLabel *relay = formCaption(QStringLiteral("Relay: ") + m_offer.route.host, TextTone::primary, this, false);
     relay->setObjectName(QStringLiteral("pairingConfirm.relay"));
     layout->addWidget(relay);

@@ -39,7 +39,7 @@ PairingSettingsView::PairingSettingsView(
     m_form = new QWidget(this);
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
-    m_qrPrompt = formCaption(QStringLiteral("Scan a new QR code from the Mac"), TextTone::secondary, m_form);
+    m_qrPrompt = formCaption(QStringLiteral("Scan a new QR code from the computer"), TextTone::secondary, m_form);
     m_qrPrompt->setObjectName(QStringLiteral("pairing.qrPrompt"));
     form->addWidget(m_qrPrompt);
     m_codeRow = new QWidget(m_form);

@@ -26,7 +26,7 @@ QString deviceDetail(const PairedDevice &device, double nowMs)
 QString unpairedHint(const std::optional<QString> &platform)
 {
     if (!platform || *platform == QLatin1String("darwin"))
-        return QStringLiteral("Get a code from Settings > Pairing in the Halvery app on that Mac, or on a device "
+        return QStringLiteral("Get a code from Settings > Pairing in the Halvery app on that computer, or on a device "
                               "already paired with this server.");
     return QStringLiteral("Get a code from Settings > Pairing on a device already paired with this server.");
 }

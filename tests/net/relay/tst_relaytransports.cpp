@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("unknown device") << 4030 << 401 << QByteArray("{\"error\":\"device not paired\"}");
         QTest::newRow("needs update") << 4033 << 426
-                                      << QByteArray("{\"error\":\"Update the app to connect to this Mac\"}");
+                                      << QByteArray("{\"error\":\"Update the app to connect to this computer\"}");
         QTest::newRow("pairing expired") << 4031 << 0 << QByteArray();
     }
     void madeUpAnswers()

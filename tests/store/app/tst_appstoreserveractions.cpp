@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(s.f->store->routineRunLoads().value("r1"), RoutineRunsLoad::failedState("missing"));
         QCOMPARE(s.f->store->lastError(),
             std::optional<QString>(
-                "Could not load the routine's runs: missing. Check that the server runs on the Mac, then try again."));
+                "Could not load the routine's runs: missing. Check that the server runs on the computer, then try again."));
     }
 
     // ------------------------------------------------------------ archive, delete, restore
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(TestSessionServer::waitFor([&] { return s.notice().has_value(); }));
         QCOMPARE(s.notice()->message,
             QStringLiteral(
-                "Could not unarchive the session: gone. Check that the server runs on the Mac, then try again."));
+                "Could not unarchive the session: gone. Check that the server runs on the computer, then try again."));
     }
 
     void archiveWithAFailureStillOffersUndo()
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(await(s.f->store->archiveSessions({ "a" })).isEmpty());
         QCOMPARE(s.notice()->message,
             QStringLiteral(
-                "Could not archive the session: gone. Check that the server runs on the Mac, then try again."));
+                "Could not archive the session: gone. Check that the server runs on the computer, then try again."));
         QVERIFY(!s.notice()->action);
     }
 
@@ -432,7 +432,7 @@ private Q_SLOTS:
         await(s.f->store->deleteArchived());
         QVERIFY(s.f->store->existingState("a"));
         QCOMPARE(s.notice()->message,
-            QStringLiteral("Could not delete the archived sessions: gone. Check that the server runs on the Mac, then "
+            QStringLiteral("Could not delete the archived sessions: gone. Check that the server runs on the computer, then "
                            "try again."));
         s.failing.clear();
         await(s.f->store->deleteArchived());
@@ -466,7 +466,7 @@ private Q_SLOTS:
         await(s.f->store->removeFromSidebar(QStringLiteral("/a b")));
         QCOMPARE(s.f->store->lastError(),
             std::optional<QString>("Could not remove the folder from the sidebar: gone. Check that the server runs on "
-                                   "the Mac, then try again."));
+                                   "the computer, then try again."));
 
         // Read-only: no call for any of the actions.
         s.f->goOffline();

@@ -210,7 +210,7 @@ private Q_SLOTS:
             info.status = SessionStatus::ended;
             info.folderMissing = true;
         });
-        QCOMPARE(f.model().folderMissingLine(), QStringLiteral("Folder /home/u/proj no longer exists on the Mac"));
+        QCOMPARE(f.model().folderMissingLine(), QStringLiteral("Folder /home/u/proj no longer exists on the computer"));
         QCOMPARE(ComposerModel::sendTitle(3, true), QStringLiteral("Send 3 answers and note"));
         QCOMPARE(ComposerModel::sendTitle(0, true), QStringLiteral("Send"));
         f.state().setDraftText("/cost now");

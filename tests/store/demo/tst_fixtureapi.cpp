@@ -44,7 +44,7 @@ private Q_SLOTS:
     void changesAreRefused()
     {
         FixtureSessionsAPI api({}, std::nullopt);
-        const ServerError refusal = ServerError::http(503, QStringLiteral("The demo has no Mac connected."));
+        const ServerError refusal = ServerError::http(503, QStringLiteral("The demo has no computer connected."));
         QCOMPARE(failure(api.archive("s")), refusal);
         QCOMPARE(failure(api.unarchive("s")), refusal);
         QCOMPARE(failure(api.remove("s")), refusal);

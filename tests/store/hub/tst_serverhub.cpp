@@ -340,10 +340,10 @@ private Q_SLOTS:
                                          << "mini";
         QTest::newRow("relay route") << ""
                                      << "http://h.example:1" << true << ""
-                                     << "Mac (relay)";
+                                     << "Computer (relay)";
         QTest::newRow("relay host") << ""
                                     << "https://ab.relay.halvery.invalid" << false << ""
-                                    << "Mac (relay)";
+                                    << "Computer (relay)";
         QTest::newRow("url host") << ""
                                   << "http://H.example:1" << false << ""
                                   << "h.example";

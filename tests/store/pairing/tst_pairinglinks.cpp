@@ -48,7 +48,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scanned"); // ScannedPairing::classify
 
         const QString notHalvery = QStringLiteral("Not a Halvery pairing code");
-        const QString older = QStringLiteral("This QR code comes from an older Halvery. Update the Mac app, then "
+        const QString older = QStringLiteral("This QR code comes from an older Halvery. Update the app on the computer, then "
                                              "scan the QR code in Settings > Pairing.");
         QTest::newRow("valid") << pairingLink() << "pairing"
                                << "relay";
@@ -62,11 +62,11 @@ private Q_SLOTS:
                                << "address" << notHalvery;
         QTest::newRow("session link") << "halvery://session/abc"
                                       << "address" << notHalvery;
-        QTest::newRow("newer version") << pairingLink({ { "v", "2" } }) << "Update Halvery to pair with this Mac"
-                                       << "Update Halvery to pair with this Mac";
+        QTest::newRow("newer version") << pairingLink({ { "v", "2" } }) << "Update Halvery to pair with this computer"
+                                       << "Update Halvery to pair with this computer";
         QTest::newRow("expired") << pairingLink({ { "exp", "1600000000" } })
-                                 << "This QR code expired. Show a new one on the Mac"
-                                 << "This QR code expired. Show a new one on the Mac";
+                                 << "This QR code expired. Show a new one on the computer"
+                                 << "This QR code expired. Show a new one on the computer";
         QTest::newRow("older direct link")
             << "halvery://pair?url=https%3A%2F%2Fmac.local%3A8443&code=123456" << notHalvery << older;
         QTest::newRow("older direct link, capitals") << "HALVERY://PAIR/x?code=1&url=u" << notHalvery << older;

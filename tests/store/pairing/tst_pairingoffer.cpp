@@ -32,8 +32,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name"); // the offer's Mac name, "<none>" when absent
 
         const QString notHalvery = QStringLiteral("Not a Halvery pairing code");
-        const QString needsUpdate = QStringLiteral("Update Halvery to pair with this Mac");
-        const QString expired = QStringLiteral("This QR code expired. Show a new one on the Mac");
+        const QString needsUpdate = QStringLiteral("Update Halvery to pair with this computer");
+        const QString expired = QStringLiteral("This QR code expired. Show a new one on the computer");
         auto row = [](const char *tag, const QString &link, const QString &expected, const QString &name = kNoName) {
             QTest::newRow(tag) << link << expected << name;
         };
@@ -162,9 +162,9 @@ private Q_SLOTS:
     void errorTexts()
     {
         QCOMPARE(pairingOfferErrorText(PairingOfferError::needsUpdate),
-            QStringLiteral("Update Halvery to pair with this Mac"));
+            QStringLiteral("Update Halvery to pair with this computer"));
         QCOMPARE(pairingOfferErrorText(PairingOfferError::expired),
-            QStringLiteral("This QR code expired. Show a new one on the Mac"));
+            QStringLiteral("This QR code expired. Show a new one on the computer"));
         QCOMPARE(pairingOfferErrorText(PairingOfferError::notHalvery), QStringLiteral("Not a Halvery pairing code"));
     }
 };

@@ -219,8 +219,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("serverConnected");
         QTest::addColumn<int>("refusal");
         QTest::addColumn<QString>("message");
-        QTest::newRow("server offline") << false << 0 << "The Mac is offline";
-        QTest::newRow("room full") << true << 429 << "The Mac has no free phone slot";
+        QTest::newRow("server offline") << false << 0 << "The computer is offline";
+        QTest::newRow("room full") << true << 429 << "The computer has no free phone slot";
     }
     void relayRefuses()
     {
@@ -246,7 +246,7 @@ private Q_SLOTS:
         const auto error = f.pairingError();
         QVERIFY(error);
         QCOMPARE(*error, RelayPairingError::channel(RelayChannelError(RelayChannelError::Kind::pairingExpired)));
-        QCOMPARE(error->message(), QStringLiteral("This QR code expired. Show a new one on the Mac"));
+        QCOMPARE(error->message(), QStringLiteral("This QR code expired. Show a new one on the computer"));
     }
 
     // The token cannot be kept after the server granted the pairing: the
@@ -318,14 +318,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("closed") << int(K::closed) << "The relay connection closed";
-        QTest::newRow("macOffline") << int(K::macOffline) << "The Mac is offline";
-        QTest::newRow("roomFull") << int(K::roomFull) << "The Mac has no free phone slot";
-        QTest::newRow("unknownDevice") << int(K::unknownDevice) << "This iPhone is no longer paired with the Mac";
-        QTest::newRow("pairingExpired") << int(K::pairingExpired) << "This QR code expired. Show a new one on the Mac";
+        QTest::newRow("macOffline") << int(K::macOffline) << "The computer is offline";
+        QTest::newRow("roomFull") << int(K::roomFull) << "The computer has no free phone slot";
+        QTest::newRow("unknownDevice") << int(K::unknownDevice) << "This iPhone is no longer paired with the computer";
+        QTest::newRow("pairingExpired") << int(K::pairingExpired) << "This QR code expired. Show a new one on the computer";
         QTest::newRow("pairingLocked") << int(K::pairingLocked) << "Too many pairing attempts. Try again in an hour";
-        QTest::newRow("needsUpdate") << int(K::needsUpdate) << "Update the app to connect to this Mac";
-        QTest::newRow("badHandshake") << int(K::badHandshake) << "The Mac refused the connection";
-        QTest::newRow("timeout") << int(K::timeout) << "The Mac did not answer";
+        QTest::newRow("needsUpdate") << int(K::needsUpdate) << "Update the app to connect to this computer";
+        QTest::newRow("badHandshake") << int(K::badHandshake) << "The computer refused the connection";
+        QTest::newRow("timeout") << int(K::timeout) << "The computer did not answer";
     }
     void errorTexts()
     {
@@ -337,9 +337,9 @@ private Q_SLOTS:
     void offerAndServerTexts()
     {
         QCOMPARE(RelayPairingError::offer(PairingOfferError::needsUpdate).message(),
-            QStringLiteral("Update Halvery to pair with this Mac"));
+            QStringLiteral("Update Halvery to pair with this computer"));
         QCOMPARE(RelayPairingError::offer(PairingOfferError::expired).message(),
-            QStringLiteral("This QR code expired. Show a new one on the Mac"));
+            QStringLiteral("This QR code expired. Show a new one on the computer"));
         QCOMPARE(RelayPairingError::offer(PairingOfferError::notHalvery).message(),
             QStringLiteral("Not a Halvery pairing code"));
         QCOMPARE(RelayPairingError::server(QStringLiteral("as sent")).message(), QStringLiteral("as sent"));

@@ -144,7 +144,7 @@ private Q_SLOTS:
     void folderMenu()
     {
         QCOMPARE(titles(FolderMenuEntry::visibleEntries({}, true)),
-            QStringList({ "New Session in This Folder", "New Routine in This Folder", "|", "Open in Finder",
+            QStringList({ "New Session in This Folder", "New Routine in This Folder", "|", "Open in File Manager",
                 "Open in Terminal", "Open in Zed", "Open in VS Code", "Copy Path", "Remove from Sidebar" }));
         QCOMPARE(titles(FolderMenuEntry::visibleEntries({ FolderMenuEntry::kOpenFolderFeature }, false)),
             QStringList({ "New Session in This Folder", "New Routine in This Folder", "|", "Copy Path" }));

@@ -31,7 +31,7 @@ private Q_SLOTS:
         QVERIFY(banner->isVisible());
         QCOMPARE(card->kind(), AlertCardKind::notice);
         QCOMPARE(card->symbol(), QStringLiteral("info.circle"));
-        QCOMPARE(banner->message(), QStringLiteral("Demo: sample sessions, no Mac connected"));
+        QCOMPARE(banner->message(), QStringLiteral("Demo: sample sessions, no computer connected"));
         QVERIFY(!card->closeButton());
         QVERIFY(!card->isFloating());
         QVERIFY(card->actionButton());
