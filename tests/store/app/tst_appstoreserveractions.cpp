@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(thrown<ServerError>([&] { await(s.f->store->setRoutineEnabled("r1", false)); }));
         QCOMPARE(s.f->store->lastError(),
             std::optional<QString>("Could not switch the routine: No such routine. Check that the server runs on the "
-                                   "Mac, then try again."));
+                                   "computer, then try again."));
     }
 
     void routineLoads()
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(s.notice()->level, NoticeLevel::error);
         QCOMPARE(s.notice()->message,
             QStringLiteral("Archived 2 sessions. Could not archive 1 session: gone. Check that the server runs on the "
-                           "Mac, then try again."));
+                           "computer, then try again."));
         s.server.clearRequests();
         QVERIFY(s.f->store->undoNotice());
         QVERIFY(TestSessionServer::waitFor([&] { return s.server.requests().size() == 2; }));
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(s.notice()->level, NoticeLevel::error);
         QCOMPARE(s.notice()->message,
             QStringLiteral("Deleted \"Session a\". Could not delete 1 session: gone. Check that the server runs on the "
-                           "Mac, then try again."));
+                           "computer, then try again."));
         s.server.clearRequests();
         s.restored = 1;
         QVERIFY(s.f->store->undoNotice());
