@@ -25,6 +25,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonObject>
 #include <QtCore/QLocale>
+#include <QtCore/QLoggingCategory>
 #include <QtGui/QInputMethodEvent>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
@@ -314,6 +315,8 @@ private Q_SLOTS:
             QVERIFY(!handed);
             QVERIFY(sheet.minimumWidth() >= 460 && sheet.minimumHeight() >= 560);
             // Coming on screen and leaving it are logged.
+            QLoggingCategory::setFilterRules(QStringLiteral("io.corbelt.quorvane.pairing-scanner.info=true"));
+            sheet.hide();
             QTest::ignoreMessage(QtInfoMsg, "Add Server scanner sheet appeared");
             sheet.show();
             QTest::ignoreMessage(QtInfoMsg, "Add Server scanner sheet disappeared");

@@ -414,8 +414,10 @@ private Q_SLOTS:
         QCOMPARE(archive->text(QAccessible::Name), QStringLiteral("Archive session"));
 
         // Headers carry their fold state or light; paging rows are two buttons.
+        // The fixture's servers hold no device token: "Not paired", as the server page and the
+        // Servers menu read the same connection, however live its socket.
         QAccessibleInterface *server = element(list, QString(), QStringLiteral("Laptop"));
-        QCOMPARE(server->text(QAccessible::Value), QStringLiteral("Online"));
+        QCOMPARE(server->text(QAccessible::Value), QStringLiteral("Not paired"));
         QAccessibleInterface *showMore = element(list, QStringLiteral("sidebar.showMore"));
         QVERIFY(showMore && element(list, QStringLiteral("sidebar.hide")));
         QCOMPARE(showMore->text(QAccessible::Help), QStringLiteral("Lists more archived sessions"));
