@@ -21,6 +21,7 @@
 #include "ui/keys/ShortcutsSheet.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/ResizableSplit.h"
+#include "ui/newsession/NewSessionSheet.h"
 #include "ui/quickopen/QuickOpenPalette.h"
 #include "ui/routines/RoutineScreen.h"
 #include "ui/session/SessionBarsSlots.h"
@@ -78,6 +79,7 @@ void registerAppViews(ShellViewFactories &factories)
     QuickOpenPalette::installSheet(factories);
     ShortcutsSheet::installSheet(factories);
     SettingsSheet::installSheet(factories);
+    NewSessionSheet::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.routineScreen = [](const ShellSlotContext &context, const RoutineKey &key,
                                   AppStore &routineStore) -> QWidget * {

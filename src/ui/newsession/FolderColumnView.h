@@ -1,0 +1,53 @@
+#pragma once
+
+// The new-session folder column: one painted list in one scroll area with
+// the quiet scroll bars. The sheet gives it rows and handles its clicks and
+// keys (it filters the column's key events); the column scrolls a focused
+// row to its centre, eased over half a second, at once with animations off.
+
+#include "ui/newsession/FolderColumnLayout.h"
+
+#include <QtWidgets/QAbstractScrollArea>
+
+class QVariantAnimation;
+
+namespace halvery {
+
+class FolderColumnView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int kScrollMs = 500;
+
+    explicit FolderColumnView(QWidget *parent = nullptr);
+
+    void setRows(QList<FolderColumnRow> rows);
+    [[nodiscard]] const FolderColumnLayout &layout() const { return m_layout; }
+    // Centres the row of that stop.
+    void scrollToStop(const NewSessionStop &stop);
+    // The row's rectangle in the viewport's coordinates.
+    [[nodiscard]] QRect visualRect(qsizetype index) const;
+    [[nodiscard]] QSize sizeHint() const override { return { 340, 400 }; }
+
+Q_SIGNALS:
+    void clicked(const halvery::FolderColumnHit &hit);
+    void focusChanged(bool hasFocus);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateRange();
+
+    FolderColumnLayout m_layout;
+    QVariantAnimation *m_scroll;
+    FolderColumnHit m_pressed;
+};
+
+} // namespace halvery

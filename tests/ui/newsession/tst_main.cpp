@@ -1,0 +1,5 @@
+#include "support/TestMain.h"
+
+#include <QtWidgets/QApplication>
+
+HALVERY_TEST_MAIN_WITH(QApplication)
