@@ -16,6 +16,7 @@
 #include "store/notify/NotificationRouter.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
+#include "store/newsession/NewSessionKeyboardModel.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/subagents/SubagentFoldedSessions.h"
 #include "support/TestMain.h"
@@ -26,6 +27,8 @@
 #include "ui/board/pane/BoardTopRowButton.h"
 #include "support/TestNotificationService.h"
 #include "support/TestSessionServer.h"
+#include "ui/newsession/NewSessionSheet.h"
+#include "ui/newsession/FolderColumnView.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/SessionScreen.h"
@@ -534,6 +537,33 @@ private Q_SLOTS:
         window->shell().requestSessionListFocus();
         press(window->rootView(), Qt::LeftButton);
         QVERIFY(!window->shell().focusRingsFromKeyboard());
+    }
+
+    // Ctrl+N's sheet in demo mode: the window mounts the new-session body,
+    // the keyboard enters its folder column, and Ctrl+W closes it.
+    void newSessionSheetFromTheWindow()
+    {
+        ShellFixture f;
+        registerAppViews(ShellViewFactories::shared());
+        AppController &controller = f.build(true);
+        AppWindows windows(controller, f.splits);
+        MainWindow *window = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->shell().setShowsNewSession(true);
+        auto *sheet = window->findChild<NewSessionSheet *>();
+        QVERIFY(sheet);
+        QVERIFY(window->shell().isNewSessionSheetUp());
+        QVERIFY(sheet->window()->objectName() == QStringLiteral("sheet.newSession"));
+        QVERIFY(sheet->enterList());
+        QCOMPARE(sheet->keyboard().focusedStop(), std::optional(NewSessionStop::scratch()));
+        QVERIFY(sheet->press(NewSessionKey::down));
+        QCOMPARE(sheet->keyboard().focusedStop(), std::optional(NewSessionStop::routine()));
+        sheet->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet->window()));
+        QTest::keyClick(sheet->column(), Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(!window->shell().showsNewSession());
+        QVERIFY(!window->shell().isNewSessionSheetUp());
     }
 };
 

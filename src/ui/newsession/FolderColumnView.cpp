@@ -1,13 +1,16 @@
 #include "ui/newsession/FolderColumnView.h"
 
+#include "ui/kit/ButtonHelp.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
 
 namespace halvery {
 
@@ -129,5 +132,20 @@ void FolderColumnView::changeEvent(QEvent *event)
     }
 }
 
+
+bool FolderColumnView::viewportEvent(QEvent *event)
+{
+    // The path bar's Up button is a painted area: its help shows on hover.
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const FolderColumnHit hit = m_layout.hit(help->pos() + QPoint(0, verticalScrollBar()->value()));
+        if (hit.row >= 0 && hit.part == FolderColumnHit::Part::up)
+            QToolTip::showText(help->globalPos(), ButtonHelpText::help(ButtonHelp::folderUp), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
 
 } // namespace halvery

@@ -130,7 +130,6 @@ void NewSessionSheet::build()
 
     m_search = new SidebarSearchField(QStringLiteral("Search"), this);
     m_search->setObjectName(QStringLiteral("newSessionSearchField"));
-    m_search->setShell(&m_shell);
     m_search->setContentsMargins(16, 8, 16, 8);
     m_search->onMoveHighlight = [this](int step) {
         if (step > 0)
