@@ -48,6 +48,7 @@ class MentionSource;
 class MessageSource;
 class Preferences;
 class SessionsAPI;
+class WorkspaceAPI;
 class SnapshotWriter;
 class WindowRegistry;
 
@@ -220,6 +221,10 @@ public:
         // The server's HTTP session calls: actions, file uploads, draft
         // images (none: every call fails as unavailable).
         std::shared_ptr<SessionsAPI> api;
+        // The folder-level calls (folders, launch options, server settings);
+        // none: `api` when it offers them too. Neither live nor demo stacks
+        // set it.
+        std::shared_ptr<WorkspaceAPI> workspaceAPI;
         std::shared_ptr<AppPreferences> preferences = AppPreferences::shared();
         // Where mention lookups go: this API, else `api` when it also offers
         // them, else nowhere (the mention source then loads nothing).
@@ -258,6 +263,11 @@ public:
     [[nodiscard]] const QString &entryID() const { return m_config.entryID; }
     [[nodiscard]] const QUrl &baseURL() const { return m_config.baseURL; }
     [[nodiscard]] const QString &clientId() const { return m_clientId; }
+    // Where every folder-level call goes, chosen at each call: the store's
+    // workspace API, else its session API when that offers the calls too,
+    // else a stand-in whose calls fail with 404 naming what is missing.
+    [[nodiscard]] std::shared_ptr<WorkspaceAPI> workspaceAPI() const;
+    void setWorkspaceAPI(std::shared_ptr<WorkspaceAPI> workspace) { m_config.workspaceAPI = std::move(workspace); }
     [[nodiscard]] MessageSource &source() const { return m_source; }
     [[nodiscard]] Clock &clock() const { return m_clock; }
     [[nodiscard]] WindowRegistry &windows() const { return m_windows; }
@@ -757,6 +767,18 @@ public:
     // first. Nothing (and no request) while read-only; throws the server's
     // error after showing it.
     QCoro::Task<std::optional<SessionInfo>> start(QString cwd, QString prompt, QPointer<ShellState> selectingIn);
+    // The launch choices of a start; none leaves one to the folder's and
+    // the server's defaults (and is not sent).
+    struct StartChoices
+    {
+        std::optional<QString> model;
+        std::optional<PermissionMode> permissionMode;
+        std::optional<EffortLevel> effort;
+        std::optional<QString> agent;
+        bool operator==(const StartChoices &) const = default;
+    };
+    // The same with launch choices and no first prompt.
+    QCoro::Task<std::optional<SessionInfo>> start(QString cwd, StartChoices choices, QPointer<ShellState> selectingIn);
     [[nodiscard]] bool hasPendingStart(const QString &id) const { return m_pendingStarts.contains(id); }
     [[nodiscard]] qsizetype pendingStartCount() const { return m_pendingStarts.size(); }
 
@@ -799,6 +821,8 @@ public:
 private:
     // The HTTP session calls; throws a 404 ServerError when the store has none.
     [[nodiscard]] std::shared_ptr<SessionsAPI> sessionsAPI() const;
+    QCoro::Task<std::optional<SessionInfo>> startSession(
+        QString cwd, std::optional<QString> prompt, StartChoices choices, QPointer<ShellState> selectingIn);
     [[nodiscard]] std::optional<double> newestBoardTimestamp(const QString &id) const;
     [[nodiscard]] bool waitUnseenIn(const QString &id, const SessionState *state) const;
     QString archivedNoticeMessage(const QStringList &ids, const QString &verb) const;

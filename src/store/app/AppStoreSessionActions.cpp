@@ -6,6 +6,7 @@
 
 #include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
+#include "net/api/WorkspaceAPI.h"
 #include "store/app/SessionRename.h"
 #include "store/app/SidebarOrderRules.h"
 #include "store/app/StoreLog.h"
@@ -13,6 +14,16 @@
 #include <QtCore/QUuid>
 
 namespace halvery {
+
+std::shared_ptr<WorkspaceAPI> AppStore::workspaceAPI() const
+{
+    if (m_config.workspaceAPI)
+        return m_config.workspaceAPI;
+    if (auto workspace = std::dynamic_pointer_cast<WorkspaceAPI>(m_config.api))
+        return workspace;
+    static const auto missing = std::make_shared<MissingWorkspaceAPI>();
+    return missing;
+}
 
 std::shared_ptr<SessionsAPI> AppStore::sessionsAPI() const
 {
@@ -232,6 +243,18 @@ void AppStore::setBoard(const QString &id, bool isOn)
 
 QCoro::Task<std::optional<SessionInfo>> AppStore::start(QString cwd, QString prompt, QPointer<ShellState> selectingIn)
 {
+    return startSession(std::move(cwd), std::move(prompt), {}, std::move(selectingIn));
+}
+
+QCoro::Task<std::optional<SessionInfo>> AppStore::start(
+    QString cwd, StartChoices choices, QPointer<ShellState> selectingIn)
+{
+    return startSession(std::move(cwd), std::nullopt, std::move(choices), std::move(selectingIn));
+}
+
+QCoro::Task<std::optional<SessionInfo>> AppStore::startSession(
+    QString cwd, std::optional<QString> prompt, StartChoices choices, QPointer<ShellState> selectingIn)
+{
     if (m_isReadOnly)
         co_return std::nullopt;
     clearError();
@@ -245,7 +268,9 @@ QCoro::Task<std::optional<SessionInfo>> AppStore::start(QString cwd, QString pro
     std::exception_ptr failure;
     try {
         const std::shared_ptr<SessionsAPI> api = sessionsAPI();
-        QCoro::Task<SessionInfo> call = api->start(cwd, prompt, id);
+        QCoro::Task<SessionInfo> call = prompt
+            ? api->start(cwd, *prompt, id)
+            : api->start(cwd, std::nullopt, choices.model, choices.permissionMode, choices.effort, choices.agent, id);
         info = co_await call;
     } catch (...) {
         failure = std::current_exception();

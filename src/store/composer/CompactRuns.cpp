@@ -134,8 +134,8 @@ bool CompactRuns::canSelect(const ShellState &shell, const AppStore &store, cons
 
 std::shared_ptr<WorkspaceAPI> CompactRuns::workspace() const
 {
-    if (m_workspace)
-        return m_workspace;
+    if (m_store)
+        return m_store->workspaceAPI();
     static const auto missing = std::make_shared<MissingWorkspaceAPI>();
     return missing;
 }

@@ -42,9 +42,6 @@ public:
     // The store's registry, made on first use.
     static CompactRuns &of(AppStore &store);
     static void setDefaultClipboardWriter(ClipboardWriter writer);
-    // The server's workspace calls (the compaction endpoints); none: every
-    // run fails as the server not offering them.
-    void setWorkspace(std::shared_ptr<WorkspaceAPI> workspace) { m_workspace = std::move(workspace); }
     void setClipboardWriter(ClipboardWriter writer) { m_clipboard = std::move(writer); }
 
     [[nodiscard]] const QList<CompactRun> &runs() const { return m_runs; }
@@ -60,7 +57,8 @@ public:
     // Whether the new session may replace what the window shows: it still
     // shows the source session of this server and nothing covers it.
     [[nodiscard]] static bool canSelect(const ShellState &shell, const AppStore &store, const QString &sourceID);
-    // The workspace calls set, else a stand-in whose calls fail with 404.
+    // The store's workspace calls (AppStore::workspaceAPI()); a stand-in
+    // whose calls fail with 404 once the store is gone.
     [[nodiscard]] std::shared_ptr<WorkspaceAPI> workspace() const;
 
 Q_SIGNALS:
@@ -74,7 +72,6 @@ private:
     QPointer<AppStore> m_store;
     QList<CompactRun> m_runs;
     ClipboardWriter m_clipboard;
-    std::shared_ptr<WorkspaceAPI> m_workspace;
 
     friend struct CompactRunTask;
 };

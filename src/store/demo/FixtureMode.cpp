@@ -2,7 +2,6 @@
 
 #include "store/prefs/ServerSettings.h"
 #include "store/app/AppStore.h"
-#include "store/composer/CompactRuns.h"
 #include "store/images/ChatImageCache.h"
 #include "store/prefs/DefaultsStore.h"
 #include "store/demo/FixtureMessageSource.h"
@@ -153,7 +152,6 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     config.mentionFileQueryDelayMs = 120;
     config.imageCache = std::make_shared<ChatImageCache>(api, ChatImageCache::kDefaultMemoryLimitBytes);
     auto store = std::make_unique<AppStore>(*source, cache, windows, defaults, clock, std::move(config));
-    CompactRuns::of(*store).setWorkspace(api);
 
     std::vector<std::shared_ptr<void>> keepAlive { api, cacheFolder };
     return std::make_unique<ServerConnection>(

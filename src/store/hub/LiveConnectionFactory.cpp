@@ -12,7 +12,6 @@
 #include "net/socket/SocketClient.h"
 #include "store/app/AppStore.h"
 #include "store/cache/SnapshotCache.h"
-#include "store/composer/CompactRuns.h"
 #include "store/hub/ServerAddress.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
@@ -91,7 +90,6 @@ std::unique_ptr<ServerConnection> make(
     config.imageCache = std::make_shared<ChatImageCache>(api, ChatImageCache::kDefaultMemoryLimitBytes);
     auto store = std::make_unique<AppStore>(
         *socket, SnapshotCache(folder), windows, *services.preferences, clock, std::move(config));
-    CompactRuns::of(*store).setWorkspace(api);
 
     auto connection = std::make_unique<ServerConnection>(
         entry, std::move(socket), std::move(store), false, std::vector<std::shared_ptr<void>> { api });

@@ -140,6 +140,11 @@ std::optional<QString> ServerHub::lastUsedEntryID() const
     return m_connections.front()->entry().id;
 }
 
+void ServerHub::setLastUsedEntryID(const QString &entryID)
+{
+    m_setup.defaults->setValue(QLatin1String(ServerList::kLastUsedKey), entryID);
+}
+
 bool ServerHub::anyServerCanPush() const
 {
     for (const auto &c : m_connections) {

@@ -132,6 +132,8 @@ public:
     void startAll();
 
     [[nodiscard]] std::optional<QString> lastUsedEntryID() const;
+    // Records the server a session was last started on.
+    void setLastUsedEntryID(const QString &entryID);
     [[nodiscard]] bool anyServerCanPush() const;
     // No relay route, no server id and no usable device token for its URL.
     QCoro::Task<bool> isPlaceholder(ServerEntry entry) const;

@@ -252,6 +252,19 @@ public:
     void updateSessionSearch(ServerHub *hub);
     void toggleQuickOpen();
     void setShowsNewSession(bool shows);
+    // Asks for the new-session sheet with this folder picked; an open sheet
+    // keeps its folder. `known` are the server's folders (its recent list):
+    // the git flag comes from there, else it is false.
+    void openNewSession(const QString &path, const QList<FolderEntry> &known = {});
+    // The same with a folder worked out already (none: no folder picked).
+    void presentNewSession(const std::optional<FolderEntry> &folder);
+    // The folder to preset for a session: none without a session, for one
+    // whose folder is missing, or with an empty folder path.
+    [[nodiscard]] static std::optional<FolderEntry> prefillFolder(
+        const std::optional<SessionInfo> &session, const QList<FolderEntry> &known = {});
+    // The entry of a folder path: the known entry of that path, else the
+    // last path component as its name and no git flag.
+    [[nodiscard]] static FolderEntry folderEntry(const QString &path, const QList<FolderEntry> &known = {});
     [[nodiscard]] bool showsNewSession() const { return m_showsNewSession; }
     void setNewSessionFolder(const std::optional<FolderEntry> &folder);
     [[nodiscard]] const std::optional<FolderEntry> &newSessionFolder() const { return m_newSessionFolder; }

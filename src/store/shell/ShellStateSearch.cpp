@@ -5,6 +5,7 @@
 
 #include "store/shell/window/CompactSheetModel.h"
 #include "store/shell/window/SessionSearchModel.h"
+#include "store/sidebar/SidebarLayout.h"
 
 namespace halvery {
 
@@ -74,6 +75,37 @@ void ShellState::setShowsNewSession(bool shows)
     setNewSessionFolder(std::nullopt);
     setNewSessionServerID(std::nullopt);
     resetLaunchOptions();
+}
+
+void ShellState::openNewSession(const QString &path, const QList<FolderEntry> &known)
+{
+    presentNewSession(folderEntry(path, known));
+}
+
+void ShellState::presentNewSession(const std::optional<FolderEntry> &folder)
+{
+    if (m_showsNewSession)
+        return;
+    // Showing the sheet clears the folder: set it after.
+    setShowsNewSession(true);
+    setNewSessionFolder(folder);
+}
+
+std::optional<FolderEntry> ShellState::prefillFolder(
+    const std::optional<SessionInfo> &session, const QList<FolderEntry> &known)
+{
+    if (!session || session->folderMissing.value_or(false) || session->cwd.isEmpty())
+        return std::nullopt;
+    return folderEntry(session->cwd, known);
+}
+
+FolderEntry ShellState::folderEntry(const QString &path, const QList<FolderEntry> &known)
+{
+    for (const FolderEntry &folder : known) {
+        if (folder.path == path)
+            return folder;
+    }
+    return FolderEntry { path, SidebarLayout::folderName(path), false };
 }
 
 void ShellState::setNewSessionFolder(const std::optional<FolderEntry> &folder)

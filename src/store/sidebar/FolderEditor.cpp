@@ -3,7 +3,6 @@
 #include "net/ServerError.h"
 #include "net/api/WorkspaceAPI.h"
 #include "store/app/AppStore.h"
-#include "store/composer/CompactRuns.h"
 
 namespace halvery {
 
@@ -139,9 +138,8 @@ QCoro::Task<void> open(QString cwd, FolderEditor editor, QPointer<AppStore> stor
 {
     if (!store || store->isReadOnly())
         co_return;
-    // The connection installs the server's workspace calls with its
-    // compactions; without them the stand-in answers "not available".
-    const std::shared_ptr<WorkspaceAPI> calls = CompactRuns::of(*store).workspace();
+    // Without workspace calls the stand-in answers "not available".
+    const std::shared_ptr<WorkspaceAPI> calls = store->workspaceAPI();
     std::exception_ptr failure;
     try {
         QCoro::Task<void> call = calls->openFolder(cwd, FolderEditors::rawValue(editor));

@@ -167,11 +167,8 @@ void AppMenus::build()
                         AppStore *s = store();
                         if (!w || !s || w->showsNewSession())
                             return;
-                        // Turning the sheet on resets the folder: set it after.
-                        const std::optional<SessionInfo> selected = A::selectedSession(*s, *w);
-                        w->setShowsNewSession(true);
-                        if (selected)
-                            w->setNewSessionFolder(FolderEntry { selected->cwd, QFileInfo(selected->cwd).fileName() });
+                        w->presentNewSession(
+                            ShellState::prefillFolder(A::selectedSession(*s, *w), s->recentFolders()));
                     },
                     [this] { return store() && !store()->isReadOnly(); }),
         int(AppShortcut::newSession));

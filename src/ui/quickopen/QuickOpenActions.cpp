@@ -35,21 +35,6 @@ QuickOpenInput::Command command(const QString &name)
     return { name, name, QString() };
 }
 
-// The folder as the new-session sheet presets it; whether it is a git
-// repository comes from the server's own folder list, never from a look at
-// this machine's disk.
-FolderEntry folderEntry(const QString &path, const AppStore *store)
-{
-    if (store) {
-        for (const FolderEntry &f : store->recentFolders()) {
-            if (f.path == path)
-                return f;
-        }
-    }
-    QString name = QFileInfo(path).fileName();
-    return FolderEntry { path, name.isEmpty() ? path : name, false };
-}
-
 } // namespace
 
 QList<ServerConnection *> orderedConnections(const ServerHub &hub, const std::optional<QString> &serverFirst)
@@ -141,10 +126,7 @@ void runPending(ServerHub &hub, AppStore *store, ShellState &window, const Comma
             } else if constexpr (std::is_same_v<T, QuickOpenTarget::Folder>) {
                 if (!window.showsNewSession()) {
                     ServerConnection *c = hub.connection(target.server);
-                    const FolderEntry folder = folderEntry(target.path, c ? &c->store() : nullptr);
-                    // Showing the sheet resets its folder: preset it after.
-                    window.setShowsNewSession(true);
-                    window.setNewSessionFolder(folder);
+                    window.openNewSession(target.path, c ? c->store().recentFolders() : QList<FolderEntry>());
                 }
                 window.setNewSessionServerID(target.server);
             } else if constexpr (std::is_same_v<T, SettingsPage>) {

@@ -277,18 +277,10 @@ void SidebarColumn::openNewSession()
     AppStore *store = selectedStore();
     if (!store || store->isReadOnly())
         return;
-    std::optional<FolderEntry> folder;
-    if (const auto key = m_shell.selectedKey(); key && key->server == store->entryID()) {
-        if (const auto info = store->session(key->session)) {
-            FolderEntry entry;
-            entry.path = info->cwd;
-            folder = entry;
-        }
-    }
-    if (m_shell.showsNewSession())
-        return;
-    m_shell.setShowsNewSession(true);
-    m_shell.setNewSessionFolder(folder);
+    std::optional<SessionInfo> selected;
+    if (const auto key = m_shell.selectedKey(); key && key->server == store->entryID())
+        selected = store->session(key->session);
+    m_shell.presentNewSession(ShellState::prefillFolder(selected, store->recentFolders()));
 }
 
 void SidebarColumn::refresh()

@@ -307,11 +307,7 @@ void SidebarListView::newSessionIn(const SidebarListRow &row)
     const SidebarGroup *g = row.group();
     if (!g || m_shell.showsNewSession())
         return;
-    m_shell.setShowsNewSession(true);
-    FolderEntry folder;
-    folder.path = g->cwd;
-    folder.name = SidebarLayout::folderName(g->cwd);
-    m_shell.setNewSessionFolder(folder);
+    m_shell.openNewSession(g->cwd, row.store->recentFolders());
     m_shell.setNewSessionServerID(row.entryID);
 }
 

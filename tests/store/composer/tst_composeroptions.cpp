@@ -63,7 +63,6 @@ struct RunsFixture
         config.api = client;
         config.noticeDisplayDurationMs = 8000;
         f = std::make_unique<StoreFixture>(config);
-        CompactRuns::of(*f->store).setWorkspace(client);
         f->windows.add(&window);
         f->store->start();
         f->goOnline();

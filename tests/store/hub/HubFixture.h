@@ -133,6 +133,8 @@ struct HubFixture
             AppStore::Config config;
             config.entryID = entry.id;
             config.baseURL = entry.url;
+            if (configure)
+                configure(entry, config);
             const QString folder
                 = dir.filePath(isFirst ? QStringLiteral("snapshots") : QStringLiteral("snapshots/server-") + entry.id);
             auto store = std::make_unique<AppStore>(
@@ -220,6 +222,8 @@ struct HubFixture
     int proofRequests = 0;
     EmbeddedServerIdentity identity;
     bool demoFirst = false;
+    // Adjusts each store's configuration (its HTTP calls) before it is made.
+    std::function<void(const ServerEntry &, AppStore::Config &)> configure;
     QList<Made> made;
     std::unique_ptr<ServerHub> hub;
 };

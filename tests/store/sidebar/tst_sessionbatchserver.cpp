@@ -37,7 +37,6 @@ struct ServerStore
         config.api = client;
         config.noticeDisplayDurationMs = 8000;
         f = std::make_unique<StoreFixture>(config);
-        CompactRuns::of(*f->store).setWorkspace(client);
         f->windows.add(&window);
         f->store->start();
         f->goOnline();
@@ -137,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(s.f->store->lastError()->contains(QStringLiteral("gone")));
 
         // No workspace calls: the stand-in's message.
-        CompactRuns::of(*s.f->store).setWorkspace(nullptr);
+        s.f->store->setWorkspaceAPI(std::make_shared<MissingWorkspaceAPI>());
         await(FolderEditorActions::open(QStringLiteral("/work/proj"), FolderEditor::finder, s.f->store.get()));
         QCOMPARE(s.f->store->lastError(), std::optional<QString>(QStringLiteral("Opening folders is not available")));
     }

@@ -47,7 +47,7 @@ struct SettingsServer
         config.api = client;
         config.baseURL = QUrl(baseURL);
         f = std::make_unique<StoreFixture>(config);
-        CompactRuns::of(*f->store).setWorkspace(client);
+        f->store->setWorkspaceAPI(client);
         f->store->start();
         f->goOnline();
         server.setHandler([this](const TestSessionServer::Request &r) -> std::optional<Reply> {
