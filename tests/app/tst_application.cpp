@@ -558,7 +558,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->keyboard().focusedStop(), std::optional(NewSessionStop::scratch()));
         QVERIFY(sheet->press(NewSessionKey::down));
         QCOMPARE(sheet->keyboard().focusedStop(), std::optional(NewSessionStop::routine()));
-        sheet->window()->activateWindow();
+        // The offscreen platform does not move the application's active
+        // window to a window-modal sheet on its own.
+        QApplication::setActiveWindow(sheet->window());
         QVERIFY(QTest::qWaitForWindowActive(sheet->window()));
         QTest::keyClick(sheet->column(), Qt::Key_W, Qt::ControlModifier);
         QCoreApplication::processEvents();

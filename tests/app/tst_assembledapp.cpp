@@ -18,6 +18,7 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
+#include "ui/kit/TitledSheet.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/RootView.h"
@@ -49,9 +50,7 @@ const QStringList kSlotsStillToCome {
     QStringLiteral("picks.tray"),
     QStringLiteral("run.panel"),
     QStringLiteral("routine.screen"),
-    QStringLiteral("sheet.newSession"),
     QStringLiteral("sheet.settings"),
-    QStringLiteral("sheet.shortcuts"),
     QStringLiteral("sheet.whatsNew"),
 };
 
@@ -236,6 +235,7 @@ const EnabledRow kEnabled[] = {
     { "session.openIn.zed", "yny" },
     { "session.openIn.vscode", "yny" },
     { "help.shortcuts", "yyy" },
+    { "app.update", "..." },
 };
 
 QStringList menuBarActions(QMenuBar *bar)
@@ -322,7 +322,8 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = app.window->rootView()->sheets()->sheet(kind)));
         QVERIFY(dialog->isVisible());
-        QWidget *body = dialog->layout()->itemAt(0)->widget();
+        // A titled sheet is its own window; the others hold their body first.
+        QWidget *body = qobject_cast<TitledSheet *>(dialog) ? dialog : dialog->layout()->itemAt(0)->widget();
         expectSlot(name, body);
         if (holdsView(body)) {
             QVERIFY(!body->size().isEmpty());

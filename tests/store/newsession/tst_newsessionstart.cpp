@@ -55,7 +55,7 @@ private Q_SLOTS:
     {
         NewSessionServer s({ QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") });
         ServerHub &hub = *s.hub;
-        using C = NewSessionServerChoice;
+        namespace C = NewSessionServerChoice;
         QCOMPARE(C::pickedConnection(hub, std::nullopt, std::nullopt)->entry().id, QStringLiteral("one"));
         hub.setLastUsedEntryID(QStringLiteral("two"));
         QCOMPARE(C::pickedConnection(hub, std::nullopt, std::nullopt)->entry().id, QStringLiteral("two"));
@@ -106,7 +106,8 @@ private Q_SLOTS:
         QVERIFY(started);
         QCOMPARE(s.starts.size(), 1);
         const QJsonObject body = s.starts.first();
-        QCOMPARE(QSet<QString>(body.keys().cbegin(), body.keys().cend()),
+        const QStringList bodyKeys = body.keys();
+        QCOMPARE(QSet<QString>(bodyKeys.cbegin(), bodyKeys.cend()),
             (QSet<QString> { "cwd", "id", "model", "permissionMode" }));
         QCOMPARE(body.value("model").toString(), QStringLiteral("opus"));
         QCOMPARE(body.value("permissionMode").toString(), QStringLiteral("plan"));
@@ -120,7 +121,8 @@ private Q_SLOTS:
         await(NewSessionStart::run(&s.store(), &s.shell, NewSessionStart::kScratchFolder, choices,
             NewSessionStart::kRoutinePrompt, s.hub, QStringLiteral("one")));
         const QJsonObject routine = s.starts.last();
-        QCOMPARE(QSet<QString>(routine.keys().cbegin(), routine.keys().cend()),
+        const QStringList routineKeys = routine.keys();
+        QCOMPARE(QSet<QString>(routineKeys.cbegin(), routineKeys.cend()),
             (QSet<QString> { "cwd", "id", "prompt" }));
         QCOMPARE(routine.value("cwd").toString(), QStringLiteral("~/code/.qv-scratch"));
         QCOMPARE(routine.value("prompt").toString(), QStringLiteral("/plinthkit:routine"));
@@ -164,10 +166,11 @@ private Q_SLOTS:
 
         // Read-only: nothing sent, nothing remembered.
         s.failing.clear();
+        const qsizetype sentBefore = s.starts.size();
         s.f.setOnline(s.hub->connections().at(1), false);
         QVERIFY(!await(NewSessionStart::run(
             &s.store(1), &s.shell, QStringLiteral("/x"), {}, std::nullopt, s.hub, QStringLiteral("two"))));
-        QCOMPARE(s.starts.size(), 1);
+        QCOMPARE(s.starts.size(), sentBefore);
         QCOMPARE(s.hub->lastUsedEntryID(), std::optional<QString>(QStringLiteral("one")));
     }
 };

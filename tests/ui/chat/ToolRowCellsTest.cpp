@@ -473,7 +473,6 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, result);
         QFETCH(QString, input);
         QFETCH(bool, shown);
-        ChatPaneFixture p;
         ChatItem script
             = call(QStringLiteral("s1"), QStringLiteral("Monitor"), QStringLiteral("Monitor logs"), input, result);
         ScriptRun run;
@@ -482,12 +481,15 @@ private Q_SLOTS:
         // Where the app mounts no run panel, the output is not offered.
         ShellViewFactories &factories = ShellViewFactories::shared();
         const ShellViewFactories::SessionSlot mounted = factories.runPanel;
-        factories.runPanel = {};
-        p.setChat({ script });
-        QVERIFY(!cellOf<ToolRowCell>(p, QStringLiteral("s1"))->rowView().showsOpenOutput());
-        factories.runPanel = [](const SessionSlotContext &) -> QWidget * { return nullptr; };
         const auto restore = qScopeGuard([&factories, mounted] { factories.runPanel = mounted; });
-        p.setChat({});
+        factories.runPanel = {};
+        {
+            ChatPaneFixture unmounted;
+            unmounted.setChat({ script });
+            QVERIFY(!cellOf<ToolRowCell>(unmounted, QStringLiteral("s1"))->rowView().showsOpenOutput());
+        }
+        factories.runPanel = [](const SessionSlotContext &) -> QWidget * { return nullptr; };
+        ChatPaneFixture p;
         p.setChat({ script });
         QCOMPARE(cellOf<ToolRowCell>(p, QStringLiteral("s1"))->rowView().showsOpenOutput(), shown);
         if (!shown)

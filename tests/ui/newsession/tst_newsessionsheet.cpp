@@ -262,7 +262,8 @@ private Q_SLOTS:
         QVERIFY(!s.shell.showsNewSession());
         QVERIFY(TestSessionServer::waitFor([&] { return !s.starts.isEmpty(); }));
         const QJsonObject body = s.starts.first();
-        QCOMPARE(QSet<QString>(body.keys().cbegin(), body.keys().cend()), (QSet<QString> { "cwd", "id" }));
+        const QStringList bodyKeys = body.keys();
+        QCOMPARE(QSet<QString>(bodyKeys.cbegin(), bodyKeys.cend()), (QSet<QString> { "cwd", "id" }));
         QCOMPARE(body.value("cwd").toString(), QStringLiteral("~/code/.qv-scratch"));
         QCOMPARE(body.value("id").toString(), body.value("id").toString().toLower());
     }
