@@ -46,7 +46,6 @@ namespace {
 // one of them takes its line out of this list; a slot still listed here
 // that holds a view fails the walk, so the list stays true.
 const QStringList kSlotsStillToCome {
-    QStringLiteral("board.pane"),
     QStringLiteral("picks.tray"),
     QStringLiteral("run.panel"),
     QStringLiteral("routine.screen"),
