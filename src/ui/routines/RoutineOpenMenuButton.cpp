@@ -67,7 +67,7 @@ void RoutineOpenMenuButton::fillMenu(QMenu *menu, const RoutineOpenMenu &value, 
             item.action = [path, editor, storeRef] { FolderEditorActions::open(path, editor, storeRef); };
             entries.append(item);
         };
-        fileEntry(QStringLiteral("Show in Finder"), QStringLiteral("folder"), FolderEditor::finder);
+        fileEntry(QStringLiteral("Show in File Manager"), QStringLiteral("folder"), FolderEditor::finder);
         fileEntry(QStringLiteral("Open in Zed"), QStringLiteral("square.and.arrow.up.on.square"), FolderEditor::zed);
         fileEntry(QStringLiteral("Open in VS Code"), QStringLiteral("square.and.arrow.up.on.square"), FolderEditor::vscode);
         if (value.fileText) {

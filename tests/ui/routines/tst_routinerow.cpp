@@ -171,7 +171,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasError");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QList<bool>>("enabled");
-        const QStringList all { "Run Now", "Edit in a Session", "", "Open in Finder", "Open in Terminal", "Open in Zed",
+        const QStringList all { "Run Now", "Edit in a Session", "", "Open in File Manager", "Open in Terminal", "Open in Zed",
             "Open in VS Code" };
         QTest::newRow("full") << true << false << false << false << all
                               << QList<bool> { true, true, false, true, true, true, true };
