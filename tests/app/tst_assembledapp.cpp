@@ -48,7 +48,6 @@ namespace {
 const QStringList kSlotsStillToCome {
     QStringLiteral("picks.tray"),
     QStringLiteral("run.panel"),
-    QStringLiteral("sheet.settings"),
     QStringLiteral("sheet.whatsNew"),
 };
 
