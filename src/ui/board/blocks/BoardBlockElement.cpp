@@ -79,7 +79,12 @@ BoardBlockElement::BoardBlockElement(
     }
 }
 
-BoardBlockElement::~BoardBlockElement() = default;
+BoardBlockElement::~BoardBlockElement()
+{
+    // A handle going away does not stop its call: cancel the tick, which
+    // captures this element.
+    m_tick.cancel();
+}
 
 void BoardBlockElement::install()
 {
@@ -159,11 +164,10 @@ double BoardBlockElement::layOut(double width)
         m_layout.text(title, QPointF(x, y), paint.secondary);
         y += title.height;
     }
-    if (paint.hasRunningRun && m_environment.store) {
+    // One tick at a time: a layout while one is pending replaces it.
+    m_tick.cancel();
+    if (paint.hasRunningRun && m_environment.store)
         m_tick = m_environment.store->clock().schedule(1000, [this] { notifyChanged(); });
-    } else {
-        m_tick = {};
-    }
     m_height = std::ceil(std::max(y, paint.bodyFont.pointSizeF()));
     return m_height;
 }
