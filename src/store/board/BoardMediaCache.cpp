@@ -293,7 +293,7 @@ QString BoardMediaCache::message(const std::exception_ptr &error)
         if (status == 400 || status == 415)
             return QStringLiteral("Only images and PDFs can be shown");
         if (status == 404)
-            return QStringLiteral("File not found on the Mac");
+            return QStringLiteral("File not found on the computer");
         if (status == 413)
             return QStringLiteral("File too big to show (over 50 MB)");
         if (status == 401)

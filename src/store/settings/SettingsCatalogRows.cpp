@@ -26,7 +26,7 @@ const Rows &serverRows()
         row("name", "Name", "", { "server", "rename" }),
         row("server-url", "Server URL", "", { "address", "url", "host" }),
         row("reconnect", "Reconnect", "", { "connect", "refresh" }),
-        row("keep-mac-awake", "Keep Mac awake", "Holds the Mac awake while a session is open.",
+        row("keep-mac-awake", "Keep computer awake", "Holds the computer awake while a session is open.",
             { "awake", "sleep", "lid" }),
         row("tool-run-summaries", "Tool run summaries",
             "Haiku writes one line on what each run of tool calls and each subagent did. Each line is a Haiku call "

@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("404 replaces") << 404 << "File not found on the Mac";
+        QTest::newRow("404 replaces") << 404 << "File not found on the computer";
         QTest::newRow("415 replaces") << 415 << "Only images and PDFs can be shown";
         QTest::newRow("413 replaces") << 413 << "File too big to show (over 50 MB)";
         QTest::newRow("503 keeps") << 503 << QString();
@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         m_cache->load("gone.png");
         settle();
-        QCOMPARE(failure("gone.png"), QStringLiteral("File not found on the Mac"));
+        QCOMPARE(failure("gone.png"), QStringLiteral("File not found on the computer"));
         m_cache->load("gone.png");
         m_cache->refresh({ "gone.png" });
         QCOMPARE(fetches("gone.png"), 1);

@@ -92,7 +92,7 @@ private Q_SLOTS:
             << QStringList { "Nerd mode", "Show turn cost in chat", "Show tokens", "Copy on select",
                    "Paste on middle click", "Expand board updates", "Expand hidden messages",
                    "Split tool runs by API call", "Vim keys" };
-        QTest::newRow("mac awake") << QStringLiteral("mac awake") << QStringList { "Keep Mac awake · Studio" };
+        QTest::newRow("computer awake") << QStringLiteral("computer awake") << QStringList { "Keep computer awake · Studio" };
         QTest::newRow("awake mac") << QStringLiteral("awake mac") << QStringList {};
         QTest::newRow("font") << QStringLiteral(" FONT ")
                               << QStringList { "Text font", "Code font", "Font size", "Reset" };
