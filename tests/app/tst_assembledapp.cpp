@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "store/app/AppStore.h"
 #include "store/demo/DemoMode.h"
+#include "store/newsession/FolderAgentsModel.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
@@ -20,6 +21,9 @@
 #include "support/TestMain.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/menus/AppMenus.h"
+#include "ui/newsession/NewSessionDetail.h"
+#include "ui/newsession/NewSessionSheet.h"
+#include "ui/newsession/PastSessionsList.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
@@ -322,6 +326,15 @@ private Q_SLOTS:
         // A titled sheet is its own window; the others hold their body first.
         QWidget *body = qobject_cast<TitledSheet *>(dialog) ? dialog : dialog->layout()->itemAt(0)->widget();
         expectSlot(name, body);
+        if (kind == ShellSheet::newSession) {
+            // The selected session's folder is picked: its page shows, with
+            // the demo server's past sessions and agents.
+            auto *newSession = dialog->findChild<NewSessionSheet *>();
+            QVERIFY(newSession);
+            QVERIFY(newSession->folderPage()->showsPage());
+            QTRY_VERIFY(!newSession->folderPage()->pastSessions()->rows()->rows().isEmpty());
+            QTRY_VERIFY(!newSession->folderPage()->agents().agents().isEmpty());
+        }
         if (holdsView(body)) {
             QVERIFY(!body->size().isEmpty());
             QVERIFY2(hasContent(body->grab().toImage()), qPrintable(name + QStringLiteral(" renders empty")));

@@ -17,6 +17,7 @@
 #include "ui/kit/SheetSizeMemory.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/newsession/FolderColumnView.h"
+#include "ui/newsession/NewSessionDetail.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/theme/AppLook.h"
@@ -86,6 +87,7 @@ NewSessionSheet::NewSessionSheet(ServerHub &hub, Clock &clock, ShellState &shell
     connect(m_keyboard, &NewSessionKeyboardModel::listHasFocusChanged, this, &NewSessionSheet::refreshFooter);
     connect(&m_shell, &ShellState::changed, this, [this](ShellState::Field field) {
         if (field == ShellState::Field::newSessionFolder) {
+            m_folderPage->follow();
             rebuildRows();
             refreshFooter();
         } else if (field == ShellState::Field::newSessionServerID) {
@@ -141,6 +143,7 @@ void NewSessionSheet::build()
     };
     connect(m_search, &SidebarSearchField::queryChanged, this, [this] {
         m_typed->setText(workspace(), searchText());
+        m_folderPage->setSearchText(searchText());
         rebuildRows();
     });
     layout->addWidget(m_search);
@@ -155,12 +158,15 @@ void NewSessionSheet::build()
         [this](bool hasFocus) { m_keyboard->setListHasFocus(hasFocus); });
     split->addWidget(m_column, 1);
     split->addWidget(divider(this, Qt::Vertical));
-    // The picked folder's page goes here.
+    // The picked folder's page.
     m_detail = new QWidget(this);
     m_detail->setObjectName(QStringLiteral("newSessionDetail"));
     m_detail->setMinimumWidth(340);
     auto *detailLayout = new QVBoxLayout(m_detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_folderPage = new NewSessionDetail(m_shell, m_clock, *m_agentPicker, [this] { return pickedStore(); }, m_detail);
+    m_folderPage->onStarted = [this] { close(); };
+    detailLayout->addWidget(m_folderPage);
     split->addWidget(m_detail, 1);
     layout->addLayout(split, 1);
     layout->addWidget(divider(this, Qt::Horizontal));
@@ -287,6 +293,7 @@ void NewSessionSheet::followConnection()
     }
     if (m_serverCombo && id)
         m_serverCombo->setCurrentIndex(m_serverCombo->findData(*id));
+    m_folderPage->follow();
     if (id == m_shownEntryID && store == m_shownStore) {
         rebuildRows();
         refreshFooter();
@@ -319,6 +326,7 @@ void NewSessionSheet::followConnection()
         loadRecentFolders();
         loadBrowser();
     }
+    m_folderPage->follow();
     rebuildRows();
     refreshFooter();
 }

@@ -30,6 +30,7 @@ class AgentPickerModel;
 class Clock;
 class FolderBrowserModel;
 class FolderColumnView;
+class NewSessionDetail;
 class NewSessionKeyboardModel;
 class ServerConnection;
 class ServerHub;
@@ -68,6 +69,7 @@ public:
     [[nodiscard]] AgentPickerModel &agentPicker() const { return *m_agentPicker; }
     [[nodiscard]] FolderColumnView *column() const { return m_column; }
     [[nodiscard]] QWidget *detailSlot() const { return m_detail; }
+    [[nodiscard]] NewSessionDetail *folderPage() const { return m_folderPage; }
     [[nodiscard]] bool canStart() const;
 
     // ------------------------------------------------------------ actions
@@ -137,6 +139,7 @@ private:
     SidebarSearchField *m_search = nullptr;
     FolderColumnView *m_column = nullptr;
     QWidget *m_detail = nullptr;
+    NewSessionDetail *m_folderPage = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_start = nullptr;
 };

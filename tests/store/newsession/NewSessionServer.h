@@ -59,6 +59,18 @@ struct NewSessionServer
                     return Reply::hold();
                 return Reply::json(folders.value(path));
             }
+            if (heldCalls.contains(key + ' ' + path.toUtf8()))
+                return Reply::hold();
+            if (key == "GET /api/folders/options")
+                return Reply::json(options.value(path));
+            if (key == "PUT /api/folders/options") {
+                savedOptions.append(QJsonDocument::fromJson(r.body).object());
+                return Reply::json(QJsonObject {});
+            }
+            if (key == "GET /api/folders/agents")
+                return Reply::json(agents.value(path));
+            if (key == "GET /api/folders/sessions")
+                return Reply::json(past.value(path));
             if (key == "GET /api/folders/resolve")
                 return Reply::json(folder(path, path.section(u'/', -1), false));
             if (key == "POST /api/sessions") {
@@ -66,6 +78,8 @@ struct NewSessionServer
                 starts.append(body);
                 if (holdStarts)
                     return Reply::hold();
+                if (startStatus != 0)
+                    return Reply::error(startStatus, QStringLiteral("refused"));
                 SessionInfo info = sampleInfo(body.value("id").toString());
                 info.cwd = body.value("cwd").toString();
                 return Reply::raw(wire::encodeJson(info), "application/json");
@@ -101,6 +115,15 @@ struct NewSessionServer
     QHash<QString, QJsonArray> folders;
     QSet<QString> held;
     QSet<QByteArray> failing;
+    // Folder calls by path: launch options, agents, past sessions.
+    QHash<QString, QJsonObject> options;
+    QHash<QString, QJsonArray> agents;
+    QHash<QString, QJsonArray> past;
+    QList<QJsonObject> savedOptions;
+    // "GET /api/folders/options /path": never answered.
+    QSet<QByteArray> heldCalls;
+    // A status other than 0 refuses every start with it.
+    int startStatus = 0;
     QList<QJsonObject> starts;
     bool holdStarts = false;
     bool listening = false;

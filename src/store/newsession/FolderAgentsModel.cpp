@@ -1,0 +1,83 @@
+#include "store/newsession/FolderAgentsModel.h"
+
+#include "net/ServerError.h"
+#include "net/api/WorkspaceAPI.h"
+#include "store/composer/MentionSource.h"
+
+namespace halvery {
+
+void FolderAgentsModel::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT changed();
+}
+
+void FolderAgentsModel::cancel()
+{
+    ++m_generation;
+    setLoading(false);
+}
+
+QCoro::Task<void> FolderAgentsModel::load(
+    std::shared_ptr<WorkspaceAPI> workspace, QString path, QPointer<MentionSource> mentions)
+{
+    const quint64 generation = ++m_generation;
+    // The cached list shows at once; another folder's list never does.
+    const QList<AgentEntry> cached = mentions ? mentions->agentsByFolder().value(path) : QList<AgentEntry>();
+    if (!cached.isEmpty()) {
+        m_agents = cached;
+        m_loadedPath = path;
+        m_errorMessage.reset();
+    } else if (m_loadedPath != path) {
+        m_agents.clear();
+        m_errorMessage.reset();
+    }
+    m_isLoading = true;
+    Q_EMIT changed();
+
+    QPointer<FolderAgentsModel> self(this);
+    std::optional<QList<AgentEntry>> listed;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QList<AgentEntry>> call = workspace->agents(path);
+        listed = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    if (listed) {
+        m_agents = *listed;
+        m_loadedPath = path;
+        m_errorMessage.reset();
+        if (mentions)
+            mentions->storeAgents(*listed, path);
+    } else if (m_agents.isEmpty()) {
+        m_errorMessage = userFacingMessage(failure);
+    }
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
+std::optional<QString> FolderAgentsModel::caption(const std::optional<QString> &selected) const
+{
+    if (selected) {
+        for (const AgentEntry &agent : m_agents) {
+            if (agent.name == *selected)
+                return agent.description;
+        }
+    }
+    if (m_isLoading && m_agents.isEmpty())
+        return QStringLiteral("Looking for agents…");
+    if (m_errorMessage)
+        return QStringLiteral("Could not list the agents: ") + *m_errorMessage;
+    if (selected)
+        return std::nullopt;
+    if (m_agents.isEmpty())
+        return QStringLiteral("No agents for this folder");
+    return std::nullopt;
+}
+
+} // namespace halvery
