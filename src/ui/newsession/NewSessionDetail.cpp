@@ -102,6 +102,7 @@ NewSessionDetail::NewSessionDetail(
     ShellState &shell, Clock &clock, AgentPickerModel &picker, std::function<AppStore *()> store, QWidget *parent)
     : QWidget(parent)
     , m_shell(shell)
+    , m_shellGuard(&shell)
     , m_clock(clock)
     , m_store(std::move(store))
     , m_defaults(new FolderDefaultsModel(this))
@@ -116,8 +117,18 @@ NewSessionDetail::NewSessionDetail(
     follow();
 }
 
-NewSessionDetail::~NewSessionDetail()
+NewSessionDetail::~NewSessionDetail() = default;
+
+void NewSessionDetail::showEvent(QShowEvent *event)
 {
+    QWidget::showEvent(event);
+    reportLoading();
+}
+
+void NewSessionDetail::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The sheet closed: the page's loads are no longer the window's.
     clearLoading();
 }
 
@@ -296,7 +307,7 @@ void NewSessionDetail::refreshError()
 
 void NewSessionDetail::reportLoading()
 {
-    if (!m_path)
+    if (!m_path || !m_shellGuard || !isVisible())
         return;
     m_shell.setNewSessionLoading(kAgentsKey, m_agents->isLoading());
     m_shell.setNewSessionLoading(kDefaultsKey, m_defaults->isLoading());
@@ -304,6 +315,8 @@ void NewSessionDetail::reportLoading()
 
 void NewSessionDetail::clearLoading()
 {
+    if (!m_shellGuard)
+        return;
     m_shell.setNewSessionLoading(kAgentsKey, false);
     m_shell.setNewSessionLoading(kDefaultsKey, false);
 }

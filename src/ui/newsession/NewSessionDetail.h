@@ -62,6 +62,10 @@ public:
 
     void setDefaultsOpen(bool open);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void build();
     void refreshError();
@@ -70,6 +74,7 @@ private:
     [[nodiscard]] std::shared_ptr<WorkspaceAPI> workspace() const;
 
     ShellState &m_shell;
+    QPointer<ShellState> m_shellGuard;
     Clock &m_clock;
     std::function<AppStore *()> m_store;
     FolderDefaultsModel *m_defaults;

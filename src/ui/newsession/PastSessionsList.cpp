@@ -306,6 +306,7 @@ void PastSessionRows::focusOutEvent(QFocusEvent *event)
 PastSessionsList::PastSessionsList(ShellState &shell, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_shell(shell)
+    , m_shellGuard(&shell)
     , m_model(new PastSessionsModel(this))
     , m_empty(formCaption(QString(), TextTone::secondary, this))
     , m_spinner(new SheetSpinner(16, this))
@@ -332,10 +333,19 @@ PastSessionsList::PastSessionsList(ShellState &shell, Clock &clock, QWidget *par
     refresh();
 }
 
-PastSessionsList::~PastSessionsList()
+PastSessionsList::~PastSessionsList() = default;
+
+void PastSessionsList::showEvent(QShowEvent *event)
 {
-    // The shell outlives the sheet; the key must not stay behind.
-    if (m_cwd)
+    QWidget::showEvent(event);
+    reportLoading();
+}
+
+void PastSessionsList::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Gone from the screen (the sheet closed): the key must not stay behind.
+    if (m_shellGuard)
         m_shell.setNewSessionLoading(kLoadingKey, false);
 }
 
@@ -364,7 +374,8 @@ void PastSessionsList::clear()
     if (!m_cwd)
         return;
     m_cwd.reset();
-    m_shell.setNewSessionLoading(kLoadingKey, false);
+    if (m_shellGuard)
+        m_shell.setNewSessionLoading(kLoadingKey, false);
 }
 
 void PastSessionsList::setQuery(const QString &query)
@@ -389,7 +400,7 @@ void PastSessionsList::resume(const PastSession &session)
 
 void PastSessionsList::reportLoading()
 {
-    if (m_cwd)
+    if (m_cwd && m_shellGuard && isVisible())
         m_shell.setNewSessionLoading(kLoadingKey, m_model->isLoading());
 }
 

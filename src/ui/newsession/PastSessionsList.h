@@ -109,11 +109,16 @@ public:
 
     void resume(const PastSession &session);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void refresh();
     void reportLoading();
 
     ShellState &m_shell;
+    QPointer<ShellState> m_shellGuard;
     PastSessionsModel *m_model;
     std::shared_ptr<WorkspaceAPI> m_workspace;
     QPointer<AppStore> m_store;
