@@ -25,6 +25,9 @@ struct ParagraphStyle
     double spacingAfter = 0;
     double firstLineHeadIndent = 0;
     double headIndent = 0;
+    // The right end of every line: 0 or less insets it that far from the right
+    // edge of the layout width; more than 0 puts it that far from the left edge.
+    double tailIndent = 0;
     QList<double> tabStops;
     double defaultTabInterval = 0;
     bool clips = false; // lines never wrap

@@ -165,7 +165,10 @@ void TextLayoutStack::layOut(bool isRepeat)
             const double indent = firstLine ? p->style.firstLineHeadIndent : p->style.headIndent;
             if (!firstLine)
                 y += p->style.lineSpacing;
-            line.setLineWidth(std::max(1.0, lineWidth - indent));
+            const double lineEnd = !wraps ? lineWidth
+                : p->style.tailIndent > 0  ? p->style.tailIndent
+                                           : lineWidth + p->style.tailIndent;
+            line.setLineWidth(std::max(1.0, lineEnd - indent));
             line.setPosition(QPointF(indent, y));
             y += line.height();
             maxX = std::max(maxX, indent + line.naturalTextWidth());

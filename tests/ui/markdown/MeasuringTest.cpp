@@ -135,6 +135,46 @@ private Q_SLOTS:
         QCOMPARE(stack.lineCount(), natural.lineCount());
     }
 
+    // A negative tail indent keeps every line that far from the right edge; a
+    // positive one ends lines that far from the left; without wrapping neither counts.
+    void tailIndentInsetsLines_data()
+    {
+        QTest::addColumn<double>("tailIndent");
+        QTest::addColumn<double>("lineEnd");
+        QTest::newRow("none") << 0.0 << 300.0;
+        QTest::newRow("44 from the right") << -44.0 << 256.0;
+        QTest::newRow("78 from the right") << -78.0 << 222.0;
+        QTest::newRow("200 from the left") << 200.0 << 200.0;
+    }
+    void tailIndentInsetsLines()
+    {
+        QFETCH(double, tailIndent);
+        QFETCH(double, lineEnd);
+        AttributedText text(kLong);
+        ParagraphStyle style;
+        style.headIndent = 10;
+        style.firstLineHeadIndent = 10;
+        style.tailIndent = tailIndent;
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        text.modify(0, text.length(), [&](TextAttributes &a) { a.font = font; });
+        text.setParagraphStyle(style);
+        const AttributedTextPtr shared = makeShared(text);
+        const TextLayoutStack stack(shared, 300.0);
+        QVERIFY(stack.lineCount() > 2);
+        for (const QRectF &line : stack.rangeRects(0, shared->length()))
+            QVERIFY(line.left() >= 10);
+        // The widest line ends near the end, never past it.
+        const double widest = stack.usageSize().width();
+        QVERIFY2(widest <= lineEnd + 0.5 && widest > lineEnd - 40, qPrintable(QString::number(widest)));
+        const TextLayoutStack unwrapped(shared, std::nullopt);
+        QCOMPARE(unwrapped.lineCount(), 1);
+        // Equal texts but for the tail indent are different texts to measure.
+        ParagraphStyle other = style;
+        other.tailIndent = tailIndent - 1;
+        QVERIFY(!(other == style));
+    }
+
     void baselines()
     {
         const AttributedTextPtr text = plainText(QStringLiteral("a\nb"));
