@@ -21,6 +21,9 @@
 #include "support/TestMain.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/menus/AppMenus.h"
+#include "ui/newsession/AgentPicker.h"
+#include "ui/newsession/LaunchPickerButton.h"
+#include "ui/newsession/LaunchPickers.h"
 #include "ui/newsession/NewSessionDetail.h"
 #include "ui/newsession/NewSessionSheet.h"
 #include "ui/newsession/PastSessionsList.h"
@@ -28,6 +31,7 @@
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/SessionScreen.h"
+#include "ui/sidebar/SidebarSearchField.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellSheets.h"
 #include "ui/sidebar/SessionBadgeHoldMonitor.h"
@@ -38,6 +42,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -334,6 +339,16 @@ private Q_SLOTS:
             QVERIFY(newSession->folderPage()->showsPage());
             QTRY_VERIFY(!newSession->folderPage()->pastSessions()->rows()->rows().isEmpty());
             QTRY_VERIFY(!newSession->folderPage()->agents().agents().isEmpty());
+            // An agent chosen by keys alone.
+            AgentPicker *agents = newSession->folderPage()->pickers()->agentPicker();
+            agents->button()->setFocus();
+            QTest::keyClick(agents->button(), Qt::Key_Space);
+            QTRY_VERIFY(agents->popup() && agents->popup()->isVisible());
+            QLineEdit *search = agents->popup()->searchField()->lineEdit();
+            QTest::keyClick(search, Qt::Key_Down);
+            QTest::keyClick(search, Qt::Key_Return);
+            QVERIFY(app.shell().newSessionAgent().has_value());
+            QVERIFY(!agents->popup()->isVisible());
         }
         if (holdsView(body)) {
             QVERIFY(!body->size().isEmpty());

@@ -202,7 +202,8 @@ void FolderOptionsForm::build()
     auto *saveRow = new QHBoxLayout;
     saveRow->setSpacing(8);
     if (m_usesFormSections) {
-        saveRow->addWidget(m_status, 1);
+        saveRow->addStretch();
+        saveRow->addWidget(m_status);
         saveRow->addWidget(m_save);
     } else {
         saveRow->addWidget(m_save);
@@ -222,9 +223,17 @@ void FolderOptionsForm::build()
         form->addWidget(board);
         form->addWidget(m_mcpStrict);
     }
+    m_mcpConfigs->setObjectName(QStringLiteral("folderOptions.mcpConfigs"));
+    m_rawArgs->setObjectName(QStringLiteral("folderOptions.rawArgs"));
     form->addWidget(m_mcpConfigs);
     form->addWidget(m_rawArgs);
-    form->addLayout(saveRow);
+    // Sectioned, the button row stays while loading (Save disabled then).
+    if (m_usesFormSections) {
+        layout->addStretch();
+        layout->addLayout(saveRow);
+    }
+    else
+        form->addLayout(saveRow);
 
     // Every control writes one property of the loaded model.
     connect(m_modelPicker, &QComboBox::activated, this, [this](int index) {

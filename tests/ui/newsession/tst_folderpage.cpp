@@ -253,8 +253,7 @@ private Q_SLOTS:
             QTest::keyClick(search, Qt::Key_Down);
             const QList<AgentPickerStop> stops = AgentGroups::stops(model.groups());
             QCOMPARE(model.highlight(), stops.at(1));
-            if (dark)
-                render(popup, QStringLiteral("agent-popover"), dark, popup->size());
+            render(popup, QStringLiteral("agent-popover"), dark, popup->size());
 
             QTest::keyClicks(search, QStringLiteral("zzz"));
             QCOMPARE(model.highlight(), AgentPickerStop::none());
@@ -316,10 +315,8 @@ private Q_SLOTS:
             QVERIFY(form->findChild<QCheckBox *>(QStringLiteral("folderOptions.user"))->isChecked());
             QVERIFY(form->findChild<QCheckBox *>(QStringLiteral("folderOptions.board"))->isChecked());
             QVERIFY(!form->findChild<QCheckBox *>(QStringLiteral("folderOptions.mcpStrict"))->isChecked());
-            if (dark) {
-                t.detail().page()->verticalScrollBar()->setValue(t.detail().page()->verticalScrollBar()->maximum() / 3);
-                render(&t.sheet, QStringLiteral("page-form-open"), dark, QSize(720, 520));
-            }
+            t.detail().page()->verticalScrollBar()->setValue(t.detail().page()->verticalScrollBar()->maximum() / 3);
+            render(&t.sheet, QStringLiteral("page-form-open"), dark, QSize(720, 520));
 
             // "Default" leaves the model out; a failed save, then a good one.
             form->modelPicker()->setCurrentIndex(0);
@@ -358,6 +355,80 @@ private Q_SLOTS:
         QCOMPARE(form.model()->model, std::optional<QString>(QStringLiteral("opus")));
         QVERIFY(!form.serverDefaults());
         QCOMPARE(form.permissionPicker()->itemText(0), QStringLiteral("Default"));
+    }
+
+    // All options absent: Save without a change still sends the set (path
+    // and an empty options object) and says "Saved".
+    void saveWithoutChange()
+    {
+        ShellFixture look;
+        NewSessionServer s;
+        QVERIFY(s.listening);
+        FolderOptionsForm form(s.client, QStringLiteral("/a"), false, &s.store());
+        int saved = 0;
+        connect(&form, &FolderOptionsForm::saved, this, [&](const FolderOptions &options) {
+            QCOMPARE(options, FolderOptions {});
+            ++saved;
+        });
+        form.show();
+        QVERIFY(TestSessionServer::waitFor([&] { return form.model().has_value(); }));
+        QVERIFY(!form.findChild<QWidget *>(QStringLiteral("folderOptions.mcpConfigs"))->isVisible());
+        QVERIFY(!form.findChild<QWidget *>(QStringLiteral("folderOptions.rawArgs"))->isVisible());
+        QTest::mouseClick(form.saveButton(), Qt::LeftButton);
+        QVERIFY(TestSessionServer::waitFor([&] { return saved == 1; }));
+        QCOMPARE(s.savedOptions.last(), (QJsonObject { { "path", "/a" }, { "options", QJsonObject {} } }));
+        QCOMPARE(form.statusMessage(), std::optional<QString>(QStringLiteral("Saved")));
+
+        // Read-only: Save is disabled.
+        s.f.setOnline(s.hub->connections().first(), false);
+        QVERIFY(!form.saveButton()->isEnabled());
+    }
+
+    // The sectioned layout: Save in the button row, disabled while loading
+    // and after a failed load.
+    void sectionedLayout()
+    {
+        for (const bool dark : { false, true }) {
+            ShellFixture look(dark);
+            NewSessionServer s;
+            QVERIFY(s.listening);
+            s.heldCalls.insert("GET /api/folders/options /held");
+            s.options.insert("/a",
+                QJsonObject { { "rawArgs", QJsonArray { "--verbose" } }, { "mcpConfigs", QJsonArray { "mcp/a.json" } } });
+            FolderOptionsForm held(s.client, QStringLiteral("/held"), true, &s.store());
+            held.show();
+            QVERIFY(held.saveButton()->isVisible());
+            QVERIFY(!held.saveButton()->isEnabled());
+            FolderOptionsForm form(s.client, QStringLiteral("/a"), true, &s.store());
+            form.resize(420, 640);
+            form.show();
+            QVERIFY(TestSessionServer::waitFor([&] { return form.model().has_value(); }));
+            QVERIFY(form.saveButton()->isEnabled());
+            render(&form, QStringLiteral("form-sectioned"), dark, QSize(420, 640));
+        }
+    }
+
+    // During a resume every row is disabled and only the pressed one turns.
+    void rowsDisabledWhileResuming()
+    {
+        ShellFixture look;
+        NewSessionServer s;
+        QVERIFY(s.listening);
+        stock(s);
+        s.holdStarts = true;
+        Page t(s);
+        t.pick();
+        PastSessionRows *rows = t.detail().pastSessions()->rows();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(1).center());
+        QVERIFY(TestSessionServer::waitFor([&] { return !s.starts.isEmpty(); }));
+        QCOMPARE(s.starts.first().value("resume").toString(), QStringLiteral("p2"));
+        for (const PastSessionRows::Row &row : rows->rows())
+            QVERIFY(row.isDisabled);
+        QVERIFY(!rows->rows().at(0).isResuming);
+        QVERIFY(rows->rows().at(1).isResuming);
+        // A press on the open row does nothing.
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(2).center());
+        QCOMPARE(s.starts.size(), 1);
     }
 
     // The past sessions: dividers, the open row, the badge, the filter, both
@@ -430,6 +501,8 @@ private Q_SLOTS:
         QVERIFY(s.shell.newSessionLoading().isEmpty());
         QVERIFY(t.detail().placeholder()->isVisible());
         render(&t.sheet, QStringLiteral("page-placeholder"), false, QSize(720, 520));
+        ShellFixture dark(true);
+        render(&t.sheet, QStringLiteral("page-placeholder"), true, QSize(720, 520));
     }
 };
 
