@@ -123,11 +123,12 @@ public:
     void open();
     void pick(const AgentPickerStop &stop);
     void activate();
+    // Hands the picker the folder's agents and recent names anew.
+    void syncPicker();
 
 private:
     void refreshButton();
     void refreshPopup();
-    void syncPicker();
 
     FolderAgentsModel &m_agents;
     AgentPickerModel &m_picker;

@@ -11,6 +11,7 @@
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/LookColor.h"
 #include "ui/kit/QuietScrollBar.h"
+#include "ui/newsession/AgentPicker.h"
 #include "ui/newsession/FolderOptionsForm.h"
 #include "ui/newsession/LaunchPickers.h"
 #include "ui/newsession/PastSessionsList.h"
@@ -257,6 +258,12 @@ void NewSessionDetail::follow()
             m_storeLink = connect(store, &AppStore::changed, this, [this](AppStore::Field field) {
                 if (field == AppStore::Field::lastError)
                     refreshError();
+                // The default model's version and the recent agents come
+                // from the server's sessions.
+                if (field == AppStore::Field::sessions) {
+                    m_pickers->refresh();
+                    m_pickers->agentPicker()->syncPicker();
+                }
             });
         }
         // Another server: nothing of the old one's folder stays.

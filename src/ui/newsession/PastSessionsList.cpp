@@ -134,7 +134,8 @@ void PastSessionRows::measure(int width) const
         Row &row = rows[i];
         if (i > 0)
             y += kSpacing + 1 + kSpacing; // the divider between rows
-        const int lines = int(titleLines(row.session.title, textWidth).size());
+        row.lines = titleLines(row.session.title, textWidth);
+        const int lines = int(row.lines.size());
         row.top = y;
         row.height = lines * titleLine + kLineSpacing + detailLine + 4;
         row.badge = QRect();
@@ -230,7 +231,7 @@ void PastSessionRows::paintEvent(QPaintEvent *)
         int y = row.top + 2;
         p.setFont(titleFont());
         p.setPen(primary);
-        for (const QString &line : titleLines(row.session.title, textWidth)) {
+        for (const QString &line : row.lines) {
             p.drawText(QRect(0, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += titleMetrics.height();
         }

@@ -44,7 +44,8 @@ public:
         bool isResuming = false;
         bool isDisabled = false;
         QString detail; // the relative time, or the open note
-        // Laid out at the measured width.
+        // Laid out at the measured width: the title's lines (at most two).
+        QStringList lines;
         int top = 0;
         int height = 0;
         QRect badge;
