@@ -46,6 +46,55 @@ private Q_SLOTS:
                     ->commands.isEmpty());
     }
 
+    // The menu in order: quote always, expand and ask only while writable with
+    // extras, one "Copy Command" or one titled entry per command, copy last.
+    void menuEntries_data()
+    {
+        QTest::addColumn<bool>("hasExtras");
+        QTest::addColumn<bool>("canAsk");
+        QTest::addColumn<bool>("isReadOnly");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("titles");
+        const QString longCommand = QStringLiteral("npm run test -- --grep 'the board flow view' --bail");
+        QTest::newRow("plain") << false << false << false << QStringList {}
+                               << QStringList { QStringLiteral("Quote in Message"), QStringLiteral("Copy") };
+        QTest::newRow("extras and ask")
+            << true << true << false << QStringList {}
+            << QStringList { QStringLiteral("Quote in Message"), QStringLiteral("Expand"),
+                   QStringLiteral("Ask About This..."), QStringLiteral("Copy") };
+        QTest::newRow("read-only") << true << true << true << QStringList { QStringLiteral("make") }
+                                   << QStringList { QStringLiteral("Quote in Message"), QStringLiteral("Copy Command"),
+                                          QStringLiteral("Copy") };
+        QTest::newRow("two commands")
+            << false << false << false << QStringList { QStringLiteral("make"), longCommand }
+            << QStringList { QStringLiteral("Quote in Message"), QStringLiteral("Copy Command: make"),
+                   QStringLiteral("Copy Command: npm run test -- --g") + QChar(0x2026)
+                       + QStringLiteral("rd flow view' --bail"),
+                   QStringLiteral("Copy") };
+    }
+    void menuEntries()
+    {
+        QFETCH(bool, hasExtras);
+        QFETCH(bool, canAsk);
+        QFETCH(bool, isReadOnly);
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, titles);
+        const QList<PassageMenuEntry> entries
+            = BoardFlowPassages::passageMenuEntries(hasExtras, canAsk, isReadOnly, false, commands);
+        QStringList shown;
+        for (const PassageMenuEntry &entry : entries)
+            shown << entry.title;
+        QCOMPARE(shown, titles);
+        // Quoting is refused while read-only; every other entry stays enabled.
+        QCOMPARE(entries.first().isEnabled, !isReadOnly);
+        QVERIFY(std::all_of(entries.cbegin() + 1, entries.cend(), [](const PassageMenuEntry &e) { return e.isEnabled; }));
+        // A command entry carries the whole command, however it is titled.
+        for (const PassageMenuEntry &entry : entries) {
+            if (entry.action.kind == PassageMenuAction::Kind::copyCommand)
+                QVERIFY(commands.contains(entry.action.command));
+        }
+    }
+
     void gates()
     {
         BoardView board;

@@ -8,6 +8,7 @@
 #include "store/session/SessionState.h"
 #include "ui/board/blocks/BlockPassageRows.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
+#include "ui/board/flow/BoardFlowView.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/markdown/BareLinks.h"
@@ -67,7 +68,8 @@ BoardBlockElement::BoardBlockElement(
     SessionState *state = m_environment.state;
     if (state) {
         QObject::connect(state, &SessionState::changed, &m_context, [this](SessionState::Field field) {
-            if (field == SessionState::Field::collapsedSectionTitles || field == SessionState::Field::openedBoardMedia)
+            if (field == SessionState::Field::collapsedSectionTitles || field == SessionState::Field::openedBoardMedia
+                || field == SessionState::Field::draftPicks || field == SessionState::Field::passageRequest)
                 notifyChanged();
         });
         if (blockNeeds(m_block.block, false))
@@ -205,47 +207,29 @@ double BoardBlockElement::layOutSection(BoardBlockPaint &paint, QPointF origin, 
     paint.focusRing(titleRect.adjusted(-4, -2, 4, 2), BoardFocusTarget::section(title));
     double y = origin.y() + titleHeight;
 
-    // The rows, 22 points in, grouped into highlighted regions of equal change marks.
-    const double rowX = origin.x() + gutter + kGutterSpacing + kSectionIndent;
-    const double rowWidth = std::max(1.0, origin.x() + width - rowX);
-    for (qsizetype n = 0; n < rows.size(); ++n) {
-        const BoardRow &row = rows.at(n);
-        double gap = m_environment.boardTypography.spacing(n == 0 ? BoardRowGap::none : rows.at(n - 1).gap);
-        if (n == 0)
-            gap += m_environment.boardTypography.spacing(BoardRowGap::item);
-        if (row.isChanged != regionChanged) {
-            if (regionChanged)
-                paint.changedRegion(regionMark, origin.x(), regionTop, origin.x() + width, y);
-            regionChanged = row.isChanged;
-            y += gap;
-            regionTop = y;
-            regionMark = m_layout.mark();
-        } else {
-            y += gap;
-        }
-        y += layOutRow(paint, QPointF(rowX, y), rowWidth, row);
-    }
     if (regionChanged)
         paint.changedRegion(regionMark, origin.x(), regionTop, origin.x() + width, y);
+
+    // The rows, 22 points in, as flowed text.
+    const double rowX = origin.x() + gutter + kGutterSpacing + kSectionIndent;
+    const double rowWidth = std::max(1.0, origin.x() + width - rowX);
+    if (!rows.isEmpty()) {
+        y += m_environment.boardTypography.spacing(BoardRowGap::item);
+        y += layOutFlow(paint, QPointF(rowX, y), rowWidth, runs);
+    }
     (void)b;
     return y - origin.y();
 }
 
 double BoardBlockElement::layOutRows(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs)
 {
-    const QList<BoardRow> rows = boardRows(runs, m_environment.draw.changedLines, 0);
-    double y = origin.y();
-    for (qsizetype n = 0; n < rows.size(); ++n) {
-        const BoardRow &row = rows.at(n);
-        if (n > 0)
-            y += m_environment.boardTypography.spacing(rows.at(n - 1).gap);
-        const std::size_t mark = m_layout.mark();
-        const double h = layOutRow(paint, QPointF(origin.x(), y), width, row);
-        if (row.isChanged)
-            paint.changedRegion(mark, origin.x(), y, origin.x() + width, y + h);
-        y += h;
-    }
-    return y - origin.y();
+    return layOutFlow(paint, origin, width, runs);
+}
+
+double BoardBlockElement::layOutFlow(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs)
+{
+    return BoardFlowView::layOut(paint, origin, width, runs, BlockThreads { m_block.index, m_block.threads }, true,
+        [this, &paint](QPointF at, double w, const BoardRow &row) { return layOutRow(paint, at, w, row); });
 }
 
 double BoardBlockElement::layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row)

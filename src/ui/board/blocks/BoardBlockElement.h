@@ -43,6 +43,8 @@ private:
     double layOutSection(BoardBlockPaint &paint, QPointF origin, double width, qint64 bodyLine, const QString &title,
         const QList<ListRun> &runs, const QString &findKey);
     double layOutRows(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs);
+    // The runs as flowed text, the rows that do not flow drawn one by one.
+    double layOutFlow(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs);
     double layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row);
     void toggleSection(const QString &title) const;
     void notifyChanged();

@@ -83,6 +83,7 @@ void BoardPaintedLayout::clear()
     m_steps.clear();
     m_targets.clear();
     m_linkTexts.clear();
+    m_hitAreas.clear();
     m_anchors.clear();
     m_texts.clear();
 }
@@ -139,15 +140,27 @@ BoardElementHit BoardPaintedLayout::hitTest(QPointF point) const
             }
         }
     }
+    std::function<void(QPoint, QWidget *)> menu;
+    for (auto it = m_hitAreas.rbegin(); it != m_hitAreas.rend(); ++it) {
+        if (!it->rect.contains(point))
+            continue;
+        BoardElementHit answered = it->provider(point);
+        if (!answered.isEmpty())
+            return answered;
+        if (!menu)
+            menu = std::move(answered.menu);
+    }
     for (auto it = m_targets.rbegin(); it != m_targets.rend(); ++it) {
         if (it->rect.contains(point)) {
             hit.action = it->action;
             hit.help = it->help;
             hit.name = it->name;
             hit.cursor = Qt::PointingHandCursor;
+            hit.menu = menu;
             return hit;
         }
     }
+    hit.menu = std::move(menu);
     return hit;
 }
 

@@ -54,6 +54,11 @@ public:
     // Draws a text at `origin` in `color`; its links become targets.
     void text(const BoardInlineText &text, QPointF origin, const QColor &color);
     void target(const QRectF &rect, std::function<void()> action, const QString &help = {}, const QString &name = {});
+    // An area that answers hits itself (flowed text: links, options, its menu). It is
+    // asked before the targets; a hit with neither link nor action passes on, and
+    // its menu stays with whatever is hit below.
+    using HitProvider = std::function<BoardElementHit(QPointF)>;
+    void hitArea(const QRectF &rect, HitProvider provider) { m_hitAreas.push_back({ rect, std::move(provider) }); }
     void anchor(const QString &key, double y);
     void shows(const QString &text) { m_texts.append(text); }
 
@@ -81,6 +86,12 @@ private:
     std::vector<std::function<void(QPainter &)>> m_steps;
     std::vector<Target> m_targets;
     std::vector<LinkTarget> m_linkTexts;
+    struct HitArea
+    {
+        QRectF rect;
+        HitProvider provider;
+    };
+    std::vector<HitArea> m_hitAreas;
     QHash<QString, double> m_anchors;
     QStringList m_texts;
 };

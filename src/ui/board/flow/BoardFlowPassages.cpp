@@ -3,7 +3,52 @@
 #include "store/app/AppStore.h"
 #include "ui/board/BoardMarkdown.h"
 
+#include <QtCore/QTextBoundaryFinder>
+
 namespace halvery {
+
+namespace {
+
+// A long command shown by its first 19 and last 20 user-perceived characters.
+QString commandDisplay(const QString &command)
+{
+    QList<qsizetype> starts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, command);
+    for (qsizetype at = 0; at >= 0 && at < command.size(); at = finder.toNextBoundary())
+        starts << at;
+    if (starts.size() <= 40)
+        return command;
+    return command.left(starts.at(19)) + QChar(0x2026) + command.mid(starts.at(starts.size() - 20));
+}
+
+} // namespace
+
+QList<PassageMenuEntry> BoardFlowPassages::passageMenuEntries(
+    bool hasExtras, bool canAsk, bool isReadOnly, bool showsSuperAsk, const QStringList &commands)
+{
+    using Kind = PassageMenuAction::Kind;
+    QList<PassageMenuEntry> out;
+    PassageMenuEntry quote { { Kind::quote, {} }, QStringLiteral("Quote in Message"), !isReadOnly, std::nullopt };
+    out << quote;
+    if (hasExtras && !isReadOnly) {
+        out << PassageMenuEntry { { Kind::expand, {} }, QStringLiteral("Expand"), true, std::nullopt };
+        if (showsSuperAsk)
+            out << PassageMenuEntry { { Kind::superAsk, {} }, QStringLiteral("Super Ask About This..."), true,
+                std::nullopt };
+    }
+    if (canAsk && !isReadOnly)
+        out << PassageMenuEntry { { Kind::ask, {} }, QStringLiteral("Ask About This..."), true, std::nullopt };
+    if (commands.size() == 1) {
+        out << PassageMenuEntry { { Kind::copyCommand, commands.first() }, QStringLiteral("Copy Command"), true,
+            std::nullopt };
+    } else {
+        for (const QString &command : commands)
+            out << PassageMenuEntry { { Kind::copyCommand, command },
+                QStringLiteral("Copy Command: ") + commandDisplay(command), true, std::nullopt };
+    }
+    out << PassageMenuEntry { { Kind::copy, {} }, QStringLiteral("Copy"), true, std::nullopt };
+    return out;
+}
 
 std::optional<QString> BoardFlowPassages::passageText(const BoardRow &row)
 {

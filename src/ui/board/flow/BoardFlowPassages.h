@@ -33,7 +33,22 @@ struct FlowPassage
     bool operator==(const FlowPassage &) const = default;
 };
 
+// One entry of the passage menu.
+struct PassageMenuEntry
+{
+    PassageMenuAction action;
+    QString title;
+    bool isEnabled = true;
+    std::optional<QString> disabledReason; // shown as the entry's tooltip
+    bool operator==(const PassageMenuEntry &) const = default;
+};
+
 namespace BoardFlowPassages {
+
+// The passage menu in order: quote, expand (with extras), super ask (when
+// shown), ask (when side questions can be asked), the commands, copy.
+[[nodiscard]] QList<PassageMenuEntry> passageMenuEntries(
+    bool hasExtras, bool canAsk, bool isReadOnly, bool showsSuperAsk, const QStringList &commands);
 
 // The passage of a row: a paragraph's or item's text, a pick title; none for
 // nested sections, copy boxes, command runs and media.

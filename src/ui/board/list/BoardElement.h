@@ -25,6 +25,7 @@
 #include <variant>
 
 class QPainter;
+class QWidget;
 
 namespace halvery {
 
@@ -37,6 +38,9 @@ struct BoardElementHit
     // The accessible name of what is under the pointer ("board.run.play").
     QString name;
     Qt::CursorShape cursor = Qt::ArrowCursor;
+    // Opens the context menu of what is under the pointer at a global point,
+    // parented to the given widget (the passage menu of flowed text).
+    std::function<void(QPoint, QWidget *)> menu;
 
     [[nodiscard]] bool isEmpty() const { return !link && !action; }
 };

@@ -352,6 +352,7 @@ BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
         hit.cursor = found.cursor;
         hit.action = std::move(found.action);
         hit.name = found.name;
+        hit.menu = std::move(found.menu);
         return hit;
     }
     for (const std::unique_ptr<Element> &element : m_elements) {

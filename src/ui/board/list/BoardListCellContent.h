@@ -63,6 +63,7 @@ public:
         Qt::CursorShape cursor = Qt::ArrowCursor;
         std::function<void()> action; // a control of the row's element
         QString name;
+        std::function<void(QPoint, QWidget *)> menu; // the element's context menu
     };
     [[nodiscard]] Hit hitTest(QPointF point) const;
 

@@ -8,6 +8,7 @@
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -538,6 +539,21 @@ void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
         event->modifiers(), m_environment->sessionLinks);
     if (opened == BoardLinkOpened::system)
         ChatLinks::open(url, window());
+}
+
+// A right click or the Menu key opens the menu of what lies under the point
+// (the passage menu of flowed text); elsewhere nothing opens.
+void BoardTableList::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int row = rowAtViewport(event->pos());
+    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
+    if (!c)
+        return;
+    const BoardListCellContent::Hit hit = c->hitTest(QPointF(event->pos()) - rowRect(m_entries.at(row).id()).topLeft());
+    if (!hit.menu)
+        return;
+    event->accept();
+    hit.menu(event->globalPos(), viewport());
 }
 
 } // namespace halvery

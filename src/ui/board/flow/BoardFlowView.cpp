@@ -1,0 +1,370 @@
+#include "ui/board/flow/BoardFlowView.h"
+
+#include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
+#include "ui/board/BoardMarkdown.h"
+#include "ui/board/blocks/BoardBlockPaint.h"
+#include "ui/board/flow/BoardFlowPassages.h"
+#include "ui/kit/Symbols.h"
+#include "ui/markdown/TextLayoutStack.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QMenu>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+
+QString itemGlyph(const ListItem &item)
+{
+    return item.isOrdered || item.isLettered ? item.marker : QStringLiteral("•");
+}
+
+bool isPicked(const SessionState *state, const ListItem &item)
+{
+    if (!state || !item.answer)
+        return false;
+    const QList<Pick> picks = state->draftPicks();
+    return std::any_of(picks.cbegin(), picks.cend(), [&](const Pick &p) { return p.answer == *item.answer; });
+}
+
+void fillRounded(QPainter &painter, const QRectF &rect, double radius, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, color);
+}
+
+// Opens the passage menu of `passage` at a global point; everything it needs is
+// captured by value, so the menu outlives the layout that opened it.
+void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, const QString &sessionID,
+    const FlowPassage &passage, bool canExtras, bool canAsk, bool isReadOnly)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("board.passageMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
+    const QList<PassageMenuEntry> entries
+        = BoardFlowPassages::passageMenuEntries(canExtras, canAsk, isReadOnly, false, passage.commands);
+    for (const PassageMenuEntry &entry : entries) {
+        QAction *action = menu->addAction(entry.title);
+        action->setEnabled(entry.isEnabled);
+        if (entry.disabledReason)
+            action->setToolTip(*entry.disabledReason);
+        QObject::connect(action, &QAction::triggered, menu, [store, sessionID, passage, chosen = entry.action] {
+            if (!store)
+                return;
+            BoardFlowPassages::perform(chosen, passage.text, std::nullopt, passage.text, *store, sessionID,
+                [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
+        });
+    }
+    menu->popup(global);
+}
+
+double layOutFlowText(BoardBlockPaint &paint, QPointF origin, double width, const BoardFlowText &flow)
+{
+    const BoardCellEnvironment &env = paint.env;
+    BoardPaintedLayout &layout = paint.layout;
+    const double b = paint.body;
+    // The layout skips the first paragraph's space before; the flow keeps it above.
+    const double lead = flow.text->isEmpty() ? 0.0
+                                             : flow.text->attributesAt(0).paragraph.value_or(ParagraphStyle {}).spacingBefore;
+    const QPointF o(origin.x(), origin.y() + lead);
+    auto stack = std::make_shared<TextLayoutStack>(flow.text, width);
+    const BoardFlowView::Measure m = BoardFlowView::measure(flow, *stack, width);
+    const double height = stack->usageSize().height();
+    SessionState *state = env.state;
+    AppStore *store = env.store;
+    // Options answer only on the live board of a writable store: on a snapshot the
+    // lines and answers are an earlier board's.
+    const bool active = store && !store->isReadOnly() && !env.draw.isReadOnly;
+    const bool dark = env.isDark;
+    const QColor changedTint = BoardDrawContext::changedTint(dark);
+    QColor pickedTint = paint.tint;
+    pickedTint.setAlphaF(0.12);
+
+    // Fills: changed paragraphs and plain items, then the options.
+    for (qsizetype i = 0; i < flow.rows.size(); ++i) {
+        const BoardRow &row = flow.rows.at(i).row;
+        const auto *item = row.as<BoardRow::Item>();
+        if (!row.isChanged || !(row.as<BoardRow::Paragraph>() || (item && !isPickable(*item))))
+            continue;
+        if (const std::optional<QRectF> band = BoardFlowText::band(m.rows.at(i), width)) {
+            const QRectF r = band->translated(o);
+            layout.paintStep([r, changedTint](QPainter &painter) { fillRounded(painter, r, 3, changedTint); });
+        }
+    }
+    struct OptionShown
+    {
+        ListItem item;
+        qint64 depth = 0;
+        QRectF fill;
+        QRectF quickSend;
+        QRectF firstLine;
+        bool picked = false;
+        bool changed = false;
+        QStringList commands;
+    };
+    QList<OptionShown> shown;
+    for (qsizetype k = 0; k < flow.options.size(); ++k) {
+        const auto *item = flow.options.at(k).row.as<BoardRow::Item>();
+        const std::optional<BoardFlowOptionFrame> &frame = m.frames.at(k);
+        if (!item || !frame || m.options.at(k).isEmpty())
+            continue;
+        const BoardLineRange lines = flow.options.at(k).row.lines();
+        OptionShown option { *item, flow.options.at(k).row.depth, frame->fill.translated(o),
+            frame->quickSend.translated(o), m.options.at(k).first().translated(o), isPicked(state, *item),
+            isChanged(lines.lower, lines.upper - lines.lower, env.draw.changedLines),
+            BoardMarkdown::inlineCommands(item->text) };
+        shown << option;
+        layout.paintStep([option, changedTint, pickedTint](QPainter &painter) {
+            if (option.changed)
+                fillRounded(painter, option.fill, 6, changedTint);
+            if (option.picked)
+                fillRounded(painter, option.fill, 6, pickedTint);
+        });
+    }
+
+    // The text, with the find matches of each row under its key.
+    QList<TextLayoutStack::Highlight> highlights;
+    if (!env.findHighlight.query.isEmpty()) {
+        for (const BoardFlowRow &row : flow.rows) {
+            const QString plain = flow.text->text().mid(row.range.location, row.range.length);
+            for (const FindTextMatch &match : env.findHighlight.textMatches(plain, row.findKey))
+                highlights << TextLayoutStack::Highlight { row.range.location + match.location, match.length,
+                    QColor(255, 214, 10, match.isCurrent ? 200 : 90), std::nullopt };
+        }
+    }
+    layout.paintStep([stack, o, highlights](QPainter &painter) { stack->draw(&painter, o, highlights); });
+    for (const BoardFlowRow &row : flow.rows)
+        layout.shows(flow.text->text().mid(row.range.location, row.range.length));
+
+    // Chrome: the glyph and focus ring of plain items.
+    const double depthUnit = b * 22.0 / 15.0;
+    for (qsizetype i = 0; i < flow.rows.size(); ++i) {
+        const auto *item = flow.rows.at(i).row.as<BoardRow::Item>();
+        if (!item || isPickable(*item) || m.rows.at(i).isEmpty())
+            continue;
+        const QRectF first = m.rows.at(i).first().translated(o);
+        const double x = double(flow.rows.at(i).row.depth) * depthUnit;
+        const QRectF glyphRect(o.x() + x, first.top(), 1.5 * b, first.height());
+        layout.paintStep([glyphRect, glyph = itemGlyph(*item), font = paint.bodyFont, color = paint.secondary](
+                             QPainter &painter) {
+            painter.setFont(font);
+            painter.setPen(color);
+            painter.drawText(glyphRect, Qt::AlignLeft | Qt::AlignVCenter, glyph);
+        });
+        paint.focusRing(QRectF(o.x() + x, first.top(), std::max(0.0, width - x), first.height()).adjusted(-4, -2, 4, 2),
+            BoardFocusTarget::item(item->line));
+    }
+
+    // Chrome: each option's marker or check box, focus ring and quick send.
+    const QFont markerFont = env.typography.font(TextStyle::title3, FontWeight::semibold);
+    for (const OptionShown &option : shown) {
+        const ListItem &item = option.item;
+        const double x = o.x() + double(option.depth) * depthUnit + 8;
+        const QString glyph = itemGlyph(item);
+        const double markerWidth = BoardFlowGeometry::markerWidth(item.isCheck, b, glyph.size());
+        const QRectF line = option.firstLine;
+        const QRectF markerRect(x, line.top(), markerWidth, line.height());
+        const QColor ink = option.picked ? paint.tint : paint.secondary;
+        layout.paintStep([markerRect, glyph, markerFont, ink, option, tint = paint.tint, secondary = paint.secondary,
+                             amber = AppPalette::color(PaletteColor::amber, dark)](QPainter &painter) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setFont(markerFont);
+            painter.setPen(option.changed && !option.picked ? amber : ink);
+            painter.drawText(markerRect, Qt::AlignLeft | Qt::AlignVCenter, glyph);
+            if (option.item.isCheck) {
+                const QRectF box(markerRect.right() + 8, markerRect.center().y() - 8, 16, 16);
+                QPainterPath path;
+                path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+                if (option.picked) {
+                    painter.fillPath(path, tint);
+                    Symbols::paint(painter, box.adjusted(3, 3, -3, -3), QStringLiteral("checkmark"), Qt::white);
+                } else {
+                    painter.setPen(QPen(secondary, 1));
+                    painter.drawPath(path);
+                }
+            }
+            painter.restore();
+        });
+        if (item.answer && isPickable(item))
+            paint.focusRing(option.fill,
+                item.isCheck ? BoardFocusTarget::check(*item.answer) : BoardFocusTarget::pick(*item.answer));
+        // The quick send shows beside picked options.
+        if (option.picked && item.answer) {
+            layout.paintStep([option, enabled = active, tint = paint.tint, secondary = paint.secondary](
+                                 QPainter &painter) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                const QColor fill = enabled ? tint : secondary;
+                QRectF send = option.quickSend;
+                if (!option.commands.isEmpty()) {
+                    const QRectF copy(send.left(), send.top(), 26, send.height());
+                    Symbols::paint(painter, copy.adjusted(5, 3, -5, -3), QStringLiteral("doc.on.doc"), secondary);
+                    send.setLeft(send.right() - 28);
+                }
+                const double side = std::min(send.height(), 22.0);
+                const QRectF capsule(send.center().x() - 11, send.center().y() - side / 2, 22, side);
+                fillRounded(painter, capsule, side / 2, fill);
+                Symbols::paint(painter, capsule.adjusted(5, 4, -5, -4), QStringLiteral("arrow.up"), Qt::white);
+                painter.restore();
+            });
+        }
+    }
+
+    // Find anchors: a row's first board line at its first line's top.
+    for (qsizetype i = 0; i < flow.rows.size(); ++i) {
+        if (!m.rows.at(i).isEmpty())
+            layout.anchor(QStringLiteral("find-b:l:%1").arg(flow.rows.at(i).row.lines().lower),
+                o.y() + m.rows.at(i).first().top());
+    }
+
+    // Pointer: the quick send, links, a click in an option, the passage menu.
+    const QString sessionID = env.draw.id;
+    const std::optional<BoardView> board = state ? state->board() : std::nullopt;
+    const bool canExtras = BoardFlowPassages::canExtras(board, env.draw.isReadOnly);
+    const bool canAsk = BoardFlowPassages::canAsk(board, env.draw.isReadOnly);
+    const bool drawReadOnly = env.draw.isReadOnly;
+    const QPointer<AppStore> storeRef(store);
+    const QPointer<SessionState> stateRef(state);
+    layout.hitArea(QRectF(o, QSizeF(width, height)),
+        [stack, o, width, flow, rowRects = m.rows, shown, active, sessionID, canExtras, canAsk, drawReadOnly, storeRef,
+            stateRef](QPointF point) {
+            BoardElementHit hit;
+            const QPointF local = point - o;
+            for (const OptionShown &option : shown) {
+                if (!option.picked || !option.item.answer || !option.quickSend.contains(point) || !active)
+                    continue;
+                const QString answer = *option.item.answer;
+                if (!option.commands.isEmpty() && point.x() < option.quickSend.left() + 26) {
+                    hit.action = [command = option.commands.first()] { QGuiApplication::clipboard()->setText(command); };
+                    hit.help = QStringLiteral("Copy ") + option.commands.first();
+                    hit.name = QStringLiteral("board.pick.copyCommand");
+                } else {
+                    hit.action = [storeRef, sessionID, answer] {
+                        if (storeRef && !storeRef->isReadOnly())
+                            storeRef->sendPick(sessionID, answer);
+                    };
+                    hit.help = QStringLiteral("Send this pick now");
+                    hit.name = QStringLiteral("board.pick.send");
+                }
+                hit.cursor = Qt::PointingHandCursor;
+                return hit;
+            }
+            if (const std::optional<int> at = stack->characterIndex(local); at && stack->glyphContains(local, *at)) {
+                if (const std::optional<QUrl> link = flow.text->attributesAt(*at).link) {
+                    hit.link = link;
+                    hit.help = link->isLocalFile() ? link->toLocalFile() : link->toDisplayString();
+                    hit.cursor = Qt::PointingHandCursor;
+                    return hit;
+                }
+            }
+            for (const OptionShown &option : shown) {
+                if (!option.fill.contains(point) || !option.item.answer || !isPickable(option.item) || !active)
+                    continue;
+                const QString answer = *option.item.answer;
+                hit.action = [storeRef, stateRef, sessionID, answer] {
+                    if (storeRef && stateRef)
+                        toggleBoardPick(answer, *stateRef, sessionID, *storeRef);
+                };
+                hit.help = option.picked ? QStringLiteral("Remove pick") : QStringLiteral("Pick option ") + answer;
+                hit.name = QStringLiteral("board.pick.") + answer;
+                hit.cursor = Qt::PointingHandCursor;
+                break;
+            }
+            if (const std::optional<BoardFlowRow> row = flow.row(local, rowRects, width)) {
+                if (const std::optional<FlowPassage> passage = BoardFlowPassages::passage(row->row)) {
+                    hit.menu = [storeRef, sessionID, passage = *passage, canExtras, canAsk, drawReadOnly](
+                                   QPoint global, QWidget *parent) {
+                        openPassageMenu(global, parent, storeRef, sessionID, passage, canExtras, canAsk, drawReadOnly);
+                    };
+                }
+            }
+            return hit;
+        });
+    return lead + height;
+}
+
+} // namespace
+
+namespace BoardFlowView {
+
+BoardFlowStyle style(const BoardCellEnvironment &environment)
+{
+    BoardFlowStyle out;
+    const double b = environment.bodySize();
+    out.baseFont = environment.typography.font(b, std::nullopt, AppTypography::boardFontDesign);
+    out.titleFont
+        = environment.typography.font(TextStyle::subheadline, FontWeight::semibold, AppTypography::boardFontDesign);
+    out.strongBaseFont = environment.typography.font(b, FontWeight::semibold, AppTypography::boardFontDesign);
+    out.linkColor = environment.accent.isValid() ? environment.accent
+                                                 : AppPalette::color(PaletteColor::accentBlue, environment.isDark);
+    out.codeFamily = environment.typography.codeFamily;
+    out.typography = environment.boardTypography;
+    out.isEditing = false;
+    out.colors = environment.isDark ? MarkdownColors::dark() : MarkdownColors::light();
+    return out;
+}
+
+Measure measure(const BoardFlowText &flow, const TextLayoutStack &layout, double width)
+{
+    Measure m;
+    const auto rects = [&](BoardFlowRange range) {
+        return width > 0 ? layout.rangeRects(range.location, range.length) : QList<QRectF>();
+    };
+    for (const BoardFlowRow &row : flow.rows)
+        m.rows << rects(row.range);
+    QList<BoardFlowGeometry::OptionLines> lines;
+    for (const BoardFlowOption &option : flow.options) {
+        m.options << rects(option.range);
+        const auto *item = option.row.as<BoardRow::Item>();
+        lines << BoardFlowGeometry::OptionLines { m.options.last(), item != nullptr, item ? item->line : 0,
+            item && !BoardMarkdown::inlineCommands(item->text).isEmpty() };
+    }
+    m.frames = BoardFlowGeometry::optionFrames(lines, width);
+    return m;
+}
+
+double layOut(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs,
+    const BlockThreads &threads, bool drawsChangedRegions, const RowLayOut &layOutRow)
+{
+    const BoardCellEnvironment &env = paint.env;
+    const QSet<qint64> changed = drawsChangedRegions ? env.draw.changedLines : QSet<qint64>();
+    std::optional<QString> pending;
+    if (env.state) {
+        if (const std::optional<PassageRequest> request = env.state->passageRequest())
+            pending = request->sourceText;
+    }
+    const QList<BoardFlowPiece> pieces = BoardFlow::pieces(runs, changed, 0, threads, style(env), pending);
+    double y = origin.y();
+    for (const BoardFlowPiece &piece : pieces) {
+        if (const BoardFlowText *flow = piece.flow()) {
+            y += layOutFlowText(paint, QPointF(origin.x(), y), width, *flow);
+            continue;
+        }
+        const BoardRow &row = *piece.row();
+        y += env.boardTypography.spacing(row.gap);
+        const std::size_t mark = paint.layout.mark();
+        const double h = layOutRow(QPointF(origin.x(), y), width, row);
+        if (row.isChanged)
+            paint.changedRegion(mark, origin.x(), y, origin.x() + width, y + h);
+        y += h;
+    }
+    return y - origin.y();
+}
+
+} // namespace BoardFlowView
+
+} // namespace halvery

@@ -1,0 +1,49 @@
+#pragma once
+
+// Board rows drawn as flowed text: the runs of a block or section become the
+// flow builder's pieces; each flowed text is laid out once at the column
+// width and painted in layers from that one layout (changed-row bands and
+// option fills, the text with its find matches, the item glyphs, option
+// markers, focus rings and quick sends), with the passage menu and option
+// clicks answered from the same geometry. Rows that do not flow are laid out
+// by the block's own row drawing between the flowed texts.
+
+#include "store/board/ThreadPlacement.h"
+#include "ui/board/flow/BoardFlow.h"
+#include "ui/board/flow/PickRowLayout.h"
+
+#include <QtCore/QPointF>
+
+#include <functional>
+
+namespace halvery {
+
+struct BoardBlockPaint;
+struct BoardCellEnvironment;
+class TextLayoutStack;
+
+namespace BoardFlowView {
+
+// Lays out one row that does not flow at `origin` in `width`; its height.
+using RowLayOut = std::function<double(QPointF origin, double width, const BoardRow &row)>;
+
+// The flow style of a board row's environment.
+[[nodiscard]] BoardFlowStyle style(const BoardCellEnvironment &environment);
+
+// Lays `runs` out at `origin`, `width` wide, into the paint's layout; the height.
+double layOut(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs,
+    const BlockThreads &threads, bool drawsChangedRegions, const RowLayOut &layOutRow);
+
+// Where an option's chrome goes, measured from the flowed text laid out at `width`.
+struct Measure
+{
+    QList<QList<QRectF>> rows;
+    QList<QList<QRectF>> options;
+    QList<std::optional<BoardFlowOptionFrame>> frames;
+};
+// Nothing is measured at width 0.
+[[nodiscard]] Measure measure(const BoardFlowText &flow, const TextLayoutStack &layout, double width);
+
+} // namespace BoardFlowView
+
+} // namespace halvery
