@@ -19,6 +19,8 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
+#include "ui/board/list/BoardListCellContent.h"
+#include "ui/board/list/BoardTableList.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/newsession/AgentPicker.h"
@@ -290,6 +292,22 @@ private Q_SLOTS:
         app.choose(QStringLiteral("view.board"));
         QCOMPARE(screen->shownMode(), PaneMode::board);
         expectSlot(QStringLiteral("board.pane"), screen->boardPane()->boardPane());
+        // The board's blocks draw their rows as flowed text: an option picks by a click.
+        auto *boardList = screen->findChild<BoardTableList *>(QStringLiteral("board.scroll"));
+        QVERIFY(boardList);
+        QTRY_VERIFY(boardList->cell(QStringLiteral("block-2")) && boardList->cell(QStringLiteral("block-2"))->element());
+        const BoardListCellContent *pickBlock = boardList->cell(QStringLiteral("block-2"));
+        std::function<void()> pickA;
+        for (double y = 0; y < 400 && !pickA; y += 2) {
+            for (double x = 0; x < 600 && !pickA; x += 8) {
+                const BoardListCellContent::Hit hit = pickBlock->hitTest(QPointF(x, y));
+                if (hit.name == QStringLiteral("board.pick.a"))
+                    pickA = hit.action;
+            }
+        }
+        QVERIFY2(pickA, "the demo board's option a was not reached");
+        pickA();
+        QCOMPARE(app.store().state(kWorking).draftPicks(), (QList<Pick> { Pick { QStringLiteral("a"), QString() } }));
         app.store().state(kWorking).setDraftPicks({ Pick { QStringLiteral("Yes"), QString() } });
         expectSlot(QStringLiteral("picks.tray"), screen->boardPane()->picksTray());
 
