@@ -8,7 +8,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace halvery {
 
@@ -32,6 +37,7 @@ FixtureMessageSource::FixtureMessageSource(QString directory, std::optional<Snap
     : m_directory(std::move(directory))
     , m_cache(std::move(cache))
     , m_clock(clock)
+    , m_timeShiftMs(timeShiftFor(clock.nowMs()))
 {
 }
 
@@ -40,18 +46,70 @@ FixtureMessageSource::~FixtureMessageSource()
     FixtureMode::forgetSource(this);
 }
 
-std::optional<ServerToApp> FixtureMessageSource::readMessage(const QString &directory, const QString &name)
+double FixtureMessageSource::timeShiftFor(double nowMs)
+{
+    return std::isfinite(nowMs) ? std::max(0.0, nowMs - kFixturesWrittenAtMs) : 0.0;
+}
+
+void FixtureMessageSource::shiftTimes(QJsonObject &object, double shiftMs)
+{
+    const auto isTimeKey = [](const QString &key) {
+        return key == QLatin1String("at") || key.endsWith(QLatin1String("At")) || key.endsWith(QLatin1String("Since"));
+    };
+    const std::function<void(QJsonValue &)> shiftValue = [&](QJsonValue &value) {
+        if (value.isObject()) {
+            QJsonObject inner = value.toObject();
+            shiftTimes(inner, shiftMs);
+            value = inner;
+        } else if (value.isArray()) {
+            QJsonArray array = value.toArray();
+            for (qsizetype i = 0; i < array.size(); ++i) {
+                QJsonValue element = array.at(i);
+                shiftValue(element);
+                array.replace(i, element);
+            }
+            value = array;
+        }
+    };
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        QJsonValue value = it.value();
+        if (value.isDouble() && isTimeKey(it.key())) {
+            if (value.toDouble() > 0)
+                it.value() = value.toDouble() + shiftMs;
+            continue;
+        }
+        if (value.isObject() || value.isArray()) {
+            shiftValue(value);
+            it.value() = value;
+        }
+    }
+}
+
+std::optional<ServerToApp> FixtureMessageSource::readMessage(
+    const QString &directory, const QString &name, double shiftMs)
 {
     const std::optional<QByteArray> bytes = readFile(directory, name);
     if (!bytes)
         return std::nullopt;
-    return decodeMessage(*bytes);
+    if (shiftMs == 0)
+        return decodeMessage(*bytes);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject())
+        return decodeMessage(*bytes); // decoded (or refused) as it stands
+    QJsonObject root = document.object();
+    shiftTimes(root, shiftMs);
+    return decodeMessage(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 void FixtureMessageSource::serve(const QString &name)
 {
-    if (std::optional<ServerToApp> message = readMessage(m_directory, name))
+    if (std::optional<ServerToApp> message = readMessage(m_directory, name, m_timeShiftMs))
         m_messages.yield(std::move(*message));
+}
+
+QString FixtureMessageSource::chatFileOf(const QString &id)
+{
+    return QStringLiteral("fixture-mode-chat-%1.json").arg(id);
 }
 
 void FixtureMessageSource::start()
@@ -71,6 +129,13 @@ bool FixtureMessageSource::send(const AppToServer &message)
                 serve(name);
         } else if (id == kEndedSessionID) {
             serve(kEndedChatFile);
+        } else if (!id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'))
+            && QFile::exists(QDir(m_directory).filePath(chatFileOf(id)))) {
+            // Another sample session with a chat of its own.
+            serve(chatFileOf(id));
+        } else {
+            // A session without a chat opens empty rather than loading for good.
+            m_messages.yield(ServerToApp { ServerToApp::Chat { id, {}, true } });
         }
         if (id == kExpiredCacheSessionID && expiredCacheSessionHasCache())
             m_messages.yield(ServerToApp { ServerToApp::Draft { id, kExpiredCacheDraft, 0, std::nullopt, {}, {} } });
@@ -126,6 +191,22 @@ void FixtureMessageSource::answerPrompt(const AppToServer::Prompt &prompt)
         items.append(std::move(item));
     }
     m_messages.yield(ServerToApp { ServerToApp::Chat { prompt.id, std::move(items), false } });
+
+    // Nothing runs after the answer: a working sample session goes idle, so
+    // its row and composer stop showing work that will never finish.
+    const std::optional<ServerToApp> list = readMessage(m_directory, kSessionsFile, m_timeShiftMs);
+    const auto *sessions = list ? std::get_if<ServerToApp::Sessions>(&list->value) : nullptr;
+    if (!sessions)
+        return;
+    for (const SessionInfo &listed : sessions->sessions) {
+        if (listed.id != prompt.id || listed.status != SessionStatus::working)
+            continue;
+        SessionInfo info = listed;
+        info.status = SessionStatus::idle;
+        info.workingSince = std::nullopt;
+        info.updatedAt = now + double(chat->items.size() + 1);
+        m_messages.yield(ServerToApp { ServerToApp::Session { std::move(info) } });
+    }
 }
 
 std::optional<ServerToApp> FixtureMessageSource::boardWithTldr() const
@@ -137,6 +218,7 @@ std::optional<ServerToApp> FixtureMessageSource::boardWithTldr() const
     if (!document.isObject())
         return std::nullopt;
     QJsonObject root = document.object();
+    shiftTimes(root, m_timeShiftMs);
     if (!root.value(QLatin1String("board")).isObject())
         return std::nullopt;
     QJsonObject board = root.value(QLatin1String("board")).toObject();
@@ -166,7 +248,7 @@ std::optional<ServerToApp> FixtureMessageSource::boardWithTldr() const
 
 bool FixtureMessageSource::expiredCacheSessionHasCache() const
 {
-    const std::optional<ServerToApp> message = readMessage(m_directory, kSessionsFile);
+    const std::optional<ServerToApp> message = readMessage(m_directory, kSessionsFile, m_timeShiftMs);
     const auto *list = message ? std::get_if<ServerToApp::Sessions>(&message->value) : nullptr;
     if (!list)
         return false;

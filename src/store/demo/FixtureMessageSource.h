@@ -14,6 +14,8 @@
 #include "wire/messages/ServerToApp.h"
 #include "store/cache/SnapshotCache.h"
 
+#include <QtCore/QJsonObject>
+
 #include <functional>
 #include <optional>
 
@@ -39,6 +41,16 @@ public:
     static inline const QString kPromptAnswerFile = QStringLiteral("fixture-mode-prompt-answer.json");
 
     static inline const QString kExpiredCacheDraft = QStringLiteral("Also rename the build scripts");
+
+    // The moment the fixtures' times were written against. A demo started
+    // later moves every time by the difference, so a session that was
+    // "working for 40 s" then is working for 40 s now.
+    static constexpr double kFixturesWrittenAtMs = 1765607200000.0;
+    // How far a demo started at `nowMs` moves the fixtures' times; never back.
+    [[nodiscard]] static double timeShiftFor(double nowMs);
+    // Moves every time in a fixture by `shiftMs`: the numbers named "at", or
+    // ending in "At" or "Since", that are later than the epoch.
+    static void shiftTimes(QJsonObject &object, double shiftMs);
 
     // `cache` is the demo's snapshot cache, held here for the life of the
     // stack; the source itself neither reads nor writes it.
@@ -67,9 +79,15 @@ public:
     // Whether the listed expired-cache session has a cache lifetime.
     [[nodiscard]] bool expiredCacheSessionHasCache() const;
 
-    // One fixture file decoded as a live frame; nothing when it is missing,
-    // unreadable or undecodable.
-    [[nodiscard]] static std::optional<ServerToApp> readMessage(const QString &directory, const QString &name);
+    // One fixture file decoded as a live frame, its times moved by
+    // `shiftMs`; nothing when it is missing, unreadable or undecodable.
+    [[nodiscard]] static std::optional<ServerToApp> readMessage(
+        const QString &directory, const QString &name, double shiftMs = 0);
+    // How far this source moves the fixtures' times (fixed at its making).
+    [[nodiscard]] double timeShiftMs() const { return m_timeShiftMs; }
+
+    // The chat file of a sample session other than the main and ended ones.
+    [[nodiscard]] static QString chatFileOf(const QString &id);
 
 private:
     void serve(const QString &name);
@@ -82,6 +100,7 @@ private:
     Clock &m_clock;
     QList<AppToServer> m_sent;
     qint64 m_promptCount = 0;
+    double m_timeShiftMs = 0;
 };
 
 } // namespace halvery

@@ -6,6 +6,7 @@
 #include "store/prefs/DefaultsStore.h"
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureSessionsAPI.h"
+#include "store/hub/LiveConnectionFactory.h"
 #include "store/hub/ServerConnection.h"
 #include "store/app/StoreLog.h"
 
@@ -89,10 +90,10 @@ QString freshCacheDirectory()
         .filePath(QLatin1String(kCacheFolderPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
-QList<SessionInfo> readSessions(const QString &directory)
+QList<SessionInfo> readSessions(const QString &directory, double shiftMs)
 {
     const std::optional<ServerToApp> message
-        = FixtureMessageSource::readMessage(directory, FixtureMessageSource::kSessionsFile);
+        = FixtureMessageSource::readMessage(directory, FixtureMessageSource::kSessionsFile, shiftMs);
     if (const auto *list = message ? std::get_if<ServerToApp::Sessions>(&message->value) : nullptr)
         return list->sessions;
     return {};
@@ -131,7 +132,7 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     }
 
     auto api
-        = std::make_shared<FixtureSessionsAPI>(readSessions(folder), folder, std::make_shared<FixtureWorkspaceCalls>());
+        = std::make_shared<FixtureSessionsAPI>(readSessions(folder, source->timeShiftMs()), folder, std::make_shared<FixtureWorkspaceCalls>());
 
     source->keepImage = [weak = std::weak_ptr<FixtureSessionsAPI>(api)](const QString &id, const QByteArray &bytes) {
         if (const auto kept = weak.lock())
@@ -145,7 +146,8 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     config.errorDisplayDurationMs = std::nullopt;
     config.draftDelayMs = 500;
     config.boardDeleteTimeoutMs = 10'000;
-    config.noticeDisplayDurationMs = std::nullopt;
+    // Notices end as they do with a live server.
+    config.noticeDisplayDurationMs = LiveConnectionServices {}.noticeDisplayDurationMs;
     config.recentFolders = [api]() { return api->recentFolders(); };
     config.api = api;
     // The demo stack offers no mention lookups: its mention source loads nothing.

@@ -35,7 +35,7 @@ inline constexpr const char *kCacheFolderPrefix = "quorvane-fixture-mode-";
 
 // The session list of the folder's sessions file; empty when the file is
 // missing, undecodable or holds another kind of message.
-[[nodiscard]] QList<SessionInfo> readSessions(const QString &directory);
+[[nodiscard]] QList<SessionInfo> readSessions(const QString &directory, double shiftMs = 0);
 
 // The message source of the demo stack made last, while it exists.
 [[nodiscard]] FixtureMessageSource *currentSource();

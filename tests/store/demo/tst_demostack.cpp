@@ -115,6 +115,16 @@ private Q_SLOTS:
         QCOMPARE(state.chat().at(before).text, QStringLiteral("Make the toggle blue"));
         QCOMPARE(state.chat().last().kind, ChatItemKind::claude);
         QVERIFY(state.chat().last().text.contains(QStringLiteral("demo")));
+        // The answer ends the turn: nothing keeps "thinking" after it.
+        QVERIFY(!state.turnOpen());
+        QCOMPARE(state.info()->status, SessionStatus::idle);
+
+        // Every listed session opens with its chat, none stays loading.
+        for (const QString &id : store.sessionIDs()) {
+            store.select(id, rig.window);
+            rig.drain();
+            QVERIFY2(store.state(id).isLoaded(), qPrintable(id));
+        }
 
         // The ended session shows its chat and no board.
         store.select(FixtureMessageSource::kEndedSessionID, rig.window);

@@ -8,7 +8,10 @@
 #include "store/session/SessionStateTypes.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
+
+#include <algorithm>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -54,6 +57,9 @@ private Q_SLOTS:
         QTest::newRow("chat") << FixtureMessageSource::kChatFile << "chat";
         QTest::newRow("ended chat") << FixtureMessageSource::kEndedChatFile << "chat";
         QTest::newRow("prompt answer") << FixtureMessageSource::kPromptAnswerFile << "chat";
+        for (const char *id : { "7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63", "2d9f4e17-8a3b-4c60-b5e2-6f1a0c9d7b84",
+                 "b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58" })
+            QTest::newRow(id) << FixtureMessageSource::chatFileOf(QLatin1String(id)) << "chat";
     }
     void bundledFixturesDecode()
     {
@@ -118,20 +124,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("types");
-        QTest::newRow("main") << kMain << QStringList { "board", "commands", "chat" };
-        QTest::newRow("ended") << kEnded << QStringList { "chat", "board.none" };
-        QTest::newRow("expired cache with a lifetime") << kExpired << QStringList { "draft", "board.none" };
-        QTest::newRow("unknown") << QStringLiteral("nobody") << QStringList { "board.none" };
+        QTest::addColumn<bool>("opensEmpty");
+        QTest::newRow("main") << kMain << QStringList { "board", "commands", "chat" } << false;
+        QTest::newRow("ended") << kEnded << QStringList { "chat", "board.none" } << false;
+        QTest::newRow("expired cache with a lifetime") << kExpired << QStringList { "chat", "draft", "board.none" }
+                                                       << false;
+        QTest::newRow("sample session with a chat of its own")
+            << QStringLiteral("7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63") << QStringList { "chat", "board.none" } << false;
+        // A session without a chat opens empty rather than loading for good.
+        QTest::newRow("unknown") << QStringLiteral("nobody") << QStringList { "chat", "board.none" } << true;
+        QTest::newRow("a path for an id") << QStringLiteral("../fixture-mode-chat-ended")
+                                          << QStringList { "chat", "board.none" } << true;
     }
     void subscribeAnswers()
     {
         QFETCH(QString, id);
         QFETCH(QStringList, types);
+        QFETCH(bool, opensEmpty);
         FixtureMessageSource source(bundled(), std::nullopt);
         QVERIFY(source.send(subscribe(id)));
         const QList<ServerToApp> messages = drained(source);
         QCOMPARE(typesOf(messages), types);
-        if (const auto *draft = std::get_if<ServerToApp::Draft>(&messages.first().value)) {
+        if (const auto *chat = std::get_if<ServerToApp::Chat>(&messages.first().value)) {
+            QCOMPARE(chat->id, id);
+            QCOMPARE(chat->items.isEmpty(), opensEmpty);
+        }
+        for (const ServerToApp &message : messages) {
+            const auto *draft = std::get_if<ServerToApp::Draft>(&message.value);
+            if (!draft)
+                continue;
             QCOMPARE(draft->id, kExpired);
             QCOMPARE(draft->text, QStringLiteral("Also rename the build scripts"));
             QCOMPARE(draft->updatedAt, 0.0);
@@ -214,9 +235,10 @@ private Q_SLOTS:
         source.send(AppToServer { AppToServer::Prompt { kMain, {}, "Make it blue", {}, {} } });
         source.send(AppToServer { AppToServer::Prompt { kMain, {}, "And green", {}, {} } });
         const QList<ServerToApp> messages = drained(source);
-        QCOMPARE(messages.size(), 2);
+        // Each answer ends the turn, and the working sample session goes idle.
+        QCOMPARE(typesOf(messages), (QStringList { "chat", "session", "chat", "session" }));
         const auto &first = std::get<ServerToApp::Chat>(messages.at(0).value);
-        const auto &second = std::get<ServerToApp::Chat>(messages.at(1).value);
+        const auto &second = std::get<ServerToApp::Chat>(messages.at(2).value);
         QCOMPARE(first.id, kMain);
         QVERIFY(!first.reset);
         QCOMPARE(first.items.size(), 2);
@@ -224,8 +246,69 @@ private Q_SLOTS:
         QCOMPARE(first.items.at(0).text, QStringLiteral("Make it blue"));
         QCOMPARE(first.items.at(0).at, clock.nowMs());
         QCOMPARE(first.items.at(1).kind, ChatItemKind::claude);
+        QVERIFY(first.items.at(1).cost.has_value());
+        QVERIFY(!first.items.at(1).text.contains(QStringLiteral("Mac")));
         QVERIFY(first.items.at(0).id != second.items.at(0).id);
         QVERIFY(first.items.at(1).id != second.items.at(1).id);
+        const SessionInfo &idle = std::get<ServerToApp::Session>(messages.at(1).value).session;
+        QCOMPARE(idle.id, kMain);
+        QCOMPARE(idle.status, SessionStatus::idle);
+        QVERIFY(!idle.workingSince);
+
+        // A session that is not working keeps its state.
+        source.send(AppToServer { AppToServer::Prompt { kEnded, {}, "Again", {}, {} } });
+        QCOMPARE(typesOf(drained(source)), QStringList { "chat" });
+    }
+
+    // The fixtures' times move with the launch: a demo started a year after
+    // they were written shows the same ages as on the day. A clock before that
+    // day moves nothing.
+    void fixtureTimesFollowTheLaunch_data()
+    {
+        QTest::addColumn<double>("shift");
+        QTest::newRow("a year later") << 365.0 * 86'400'000;
+        QTest::newRow("the same moment") << 0.0;
+    }
+    void fixtureTimesFollowTheLaunch()
+    {
+        QFETCH(double, shift);
+        const auto plain = FixtureMessageSource::readMessage(bundled(), FixtureMessageSource::kSessionsFile);
+        QVERIFY(plain);
+        const SessionInfo &written = std::get<ServerToApp::Sessions>(plain->value).sessions.first();
+
+        VirtualClock clock(FixtureMessageSource::kFixturesWrittenAtMs + shift);
+        FixtureMessageSource source(bundled(), std::nullopt, clock);
+        QCOMPARE(source.timeShiftMs(), shift);
+        source.start();
+        source.send(subscribe(kMain));
+        const QList<ServerToApp> messages = drained(source);
+        const auto sessions = std::find_if(messages.begin(), messages.end(),
+            [](const ServerToApp &m) { return std::holds_alternative<ServerToApp::Sessions>(m.value); });
+        QVERIFY(sessions != messages.end());
+        const SessionInfo &main = std::get<ServerToApp::Sessions>(sessions->value).sessions.first();
+        QCOMPARE(main.id, kMain);
+        QCOMPARE(main.createdAt, written.createdAt + shift);
+        QCOMPARE(*main.workingSince, *written.workingSince + shift);
+        QVERIFY(clock.nowMs() - *main.workingSince < 60'000);
+        for (const ServerToApp &message : messages) {
+            if (const auto *chat = std::get_if<ServerToApp::Chat>(&message.value)) {
+                QVERIFY(chat->items.first().at > clock.nowMs() - 86'400'000);
+                QVERIFY(chat->items.last().at <= clock.nowMs());
+            }
+        }
+        QCOMPARE(FixtureMode::readSessions(bundled(), source.timeShiftMs()).first().createdAt, main.createdAt);
+    }
+
+    void shiftingLeavesOtherNumbersAlone()
+    {
+        QJsonObject object = QJsonDocument::fromJson(R"({"at":5,"updatedAt":0,"ageText":"5s ago","count":9,
+            "items":[{"resultAt":7,"workingSince":8,"n":1}],"nested":{"lastRun":{"at":2}},"createdAt":"soon"})")
+                                 .object();
+        FixtureMessageSource::shiftTimes(object, 100);
+        QCOMPARE(QJsonDocument(object).toJson(QJsonDocument::Compact),
+            QJsonDocument::fromJson(R"({"at":105,"updatedAt":0,"ageText":"5s ago","count":9,
+            "items":[{"resultAt":107,"workingSince":108,"n":1}],"nested":{"lastRun":{"at":102}},"createdAt":"soon"})")
+                .toJson(QJsonDocument::Compact));
     }
 
     // A sent prompt keeps every image it showed: the echo lists them by the
