@@ -41,12 +41,17 @@
 
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtGui/QScreen>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -336,6 +341,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, item);
         QFETCH(int, sheet);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("unique connections require")));
         AssembledApp app;
         QVERIFY(QTest::qWaitForWindowExposed(app.window));
         app.select(kWorking);
@@ -371,6 +377,18 @@ private Q_SLOTS:
         if (holdsView(body)) {
             QVERIFY(!body->size().isEmpty());
             QVERIFY2(hasContent(body->grab().toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+        }
+        if (kind == ShellSheet::quickOpen) {
+            // The palette sits over the upper part of its window, centred
+            // across it as far as the screen allows.
+            const QRect host = app.window->geometry();
+            const QRect palette = dialog->geometry();
+            const QRect room = app.window->screen()->availableGeometry();
+            QVERIFY(room.contains(palette));
+            const int centred = host.center().x() - palette.width() / 2;
+            QVERIFY(std::abs(palette.x() - std::clamp(centred, room.left(), room.right() - palette.width())) <= 1);
+            QVERIFY(palette.top() > host.top());
+            QVERIFY(palette.top() < host.top() + host.height() / 3);
         }
         dialog->reject();
     }

@@ -108,8 +108,10 @@ QString slashCompletionText(const CommandInfo &command, const QString &draft, st
 qint64 slashCompletionCaret(const CommandInfo &command, const QString &draft, std::optional<qint64> caret)
 {
     const DraftCharacters chars(draft);
+    // Counted over the completed text: a name that starts with a combining
+    // mark or a joiner makes one character with the "/" before it.
     if (const std::optional<SlashToken> token = tokenIn(chars, caret))
-        return token->range.start + DraftCharacters::countOf(command.name) + 2;
+        return DraftCharacters::countOf(chars.mid(0, token->range.start) + inserted(command));
     return DraftCharacters::countOf(draft + inserted(command));
 }
 

@@ -400,9 +400,9 @@ void SlashSuggestions::paintEvent(QPaintEvent *event)
     QPainterPath shape;
     shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
 
-    // The translucent panel of the platform: the window background, nearly opaque.
-    QColor panel = AppPalette::system(SystemColor::windowBackground, isDark);
-    panel.setAlphaF(0.97);
+    // The window background, opaque: whatever lies under the popup (a
+    // permission card, the chat) must not show through its rows.
+    const QColor panel = AppPalette::system(SystemColor::windowBackground, isDark);
     painter.fillPath(shape, panel);
     painter.save();
     painter.setClipPath(shape);

@@ -423,28 +423,50 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
             QStringLiteral("session.toggleToolCalls"), QStringLiteral("session.openLastToolCall"),
             QStringLiteral("session.toggleAllChatDetails"), {}, QStringLiteral("view.increaseFont"),
             QStringLiteral("view.decreaseFont"), QStringLiteral("view.defaultFont") });
+    // The Session menu keeps its order, but the session steps and numbers and
+    // the board items sit in submenus of their own: listed flat it is taller
+    // than a laptop screen and opens over the menu bar.
     QStringList session { QStringLiteral("session.quickOpen"), QStringLiteral("session.rename"),
         QStringLiteral("session.generateName"), QStringLiteral("session.copyRef"), {},
-        QStringLiteral("session.compactConversation"), QStringLiteral("session.copyCompactSummary"), QStringLiteral("session.continueInNewSession"), {},
-        QStringLiteral("session.previous"), QStringLiteral("session.next"), QStringLiteral("session.previousBracket"),
-        QStringLiteral("session.nextBracket"), QStringLiteral("session.moveUp"), QStringLiteral("session.moveDown"),
-        {} };
+        QStringLiteral("session.compactConversation"), QStringLiteral("session.copyCompactSummary"),
+        QStringLiteral("session.continueInNewSession"), {} };
+    QStringList goTo { QStringLiteral("session.previous"), QStringLiteral("session.next"),
+        QStringLiteral("session.previousBracket"), QStringLiteral("session.nextBracket"),
+        QStringLiteral("session.moveUp"), QStringLiteral("session.moveDown"), {} };
     for (int n = 1; n <= 9; ++n)
-        session.append(QStringLiteral("session.number%1").arg(n));
-    session << QString() << QStringLiteral("session.toggleArchived") << QStringLiteral("session.delete")
-            << QStringLiteral("session.archive") << QStringLiteral("session.unarchive")
-            << QStringLiteral("session.interrupt") << QStringLiteral("session.sendToBackground")
-            << QStringLiteral("session.sendQueuedNow") << QStringLiteral("session.focusComposer")
-            << QStringLiteral("session.focusSubagents") << QStringLiteral("session.focusPicks")
-            << QStringLiteral("session.focusBoard") << QStringLiteral("session.nextApproval") << QString()
-            << QStringLiteral("session.nextPermissionMode") << QStringLiteral("session.boardToggle") << QString()
-            << QStringLiteral("session.boardEarlier") << QStringLiteral("session.boardLater")
-            << QStringLiteral("session.boardApply") << QStringLiteral("session.boardCurrent") << QString()
-            << QStringLiteral("session.askTldr") << QStringLiteral("session.toggleBtw")
-            << QStringLiteral("session.tidyBoard") << QStringLiteral("session.openFolderSeparator");
+        goTo.append(QStringLiteral("session.number%1").arg(n));
+    QStringList rest { QStringLiteral("session.toggleArchived"), QStringLiteral("session.delete"),
+        QStringLiteral("session.archive"), QStringLiteral("session.unarchive"), QStringLiteral("session.interrupt"),
+        QStringLiteral("session.sendToBackground"), QStringLiteral("session.sendQueuedNow"),
+        QStringLiteral("session.focusComposer"), QStringLiteral("session.focusSubagents"),
+        QStringLiteral("session.focusPicks"), QStringLiteral("session.focusBoard"),
+        QStringLiteral("session.nextApproval"), {}, QStringLiteral("session.nextPermissionMode"),
+        QStringLiteral("session.boardToggle") };
+    const QStringList board { QStringLiteral("session.boardEarlier"),
+        QStringLiteral("session.boardLater"), QStringLiteral("session.boardApply"),
+        QStringLiteral("session.boardCurrent"), {}, QStringLiteral("session.askTldr"),
+        QStringLiteral("session.toggleBtw"), QStringLiteral("session.tidyBoard") };
+    QStringList editors { QStringLiteral("session.openFolderSeparator") };
     for (const FolderEditor editor : FolderEditors::all())
-        session << QStringLiteral("session.openIn.") + FolderEditors::rawValue(editor);
-    menu(QStringLiteral("&Session"), QStringLiteral("menu.session"), session);
+        editors << QStringLiteral("session.openIn.") + FolderEditors::rawValue(editor);
+    const auto fill = [this](QMenu *m, const QStringList &items) {
+        for (const QString &item : items) {
+            if (item.isEmpty())
+                m->addSeparator();
+            else if (QAction *a = action(item))
+                m->addAction(a);
+        }
+    };
+    QMenu *sessionMenu = menu(QStringLiteral("&Session"), QStringLiteral("menu.session"), session);
+    QMenu *goToMenu = sessionMenu->addMenu(QStringLiteral("Go to Session"));
+    goToMenu->setObjectName(QStringLiteral("menu.session.goTo"));
+    fill(goToMenu, goTo);
+    sessionMenu->addSeparator();
+    fill(sessionMenu, rest);
+    QMenu *boardMenu = sessionMenu->addMenu(QStringLiteral("Board Commands"));
+    boardMenu->setObjectName(QStringLiteral("menu.session.board"));
+    fill(boardMenu, board);
+    fill(sessionMenu, editors);
     menu(QStringLiteral("&Help"), QStringLiteral("menu.help"), { QStringLiteral("help.shortcuts") });
     return bar;
 }

@@ -136,14 +136,14 @@ QuickOpenPalette::QuickOpenPalette(ServerHub &hub, ShellState &shell, QWidget *p
     });
     // The rows follow every server's sessions and recents while the palette is up.
     auto watchStores = [this] {
+        for (const QMetaObject::Connection &watch : m_storeWatches)
+            disconnect(watch);
+        m_storeWatches.clear();
         for (ServerConnection *c : m_hub.connections()) {
-            connect(
-                &c->store(), &AppStore::changed, this,
-                [this](AppStore::Field field) {
-                    if (field == AppStore::Field::sessions || field == AppStore::Field::recentSelection)
-                        refreshRows();
-                },
-                Qt::UniqueConnection);
+            m_storeWatches.push_back(connect(&c->store(), &AppStore::changed, this, [this](AppStore::Field field) {
+                if (field == AppStore::Field::sessions || field == AppStore::Field::recentSelection)
+                    refreshRows();
+            }));
         }
     };
     watchStores();

@@ -13,6 +13,8 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <vector>
+
 namespace halvery {
 
 class QuickOpenList;
@@ -50,6 +52,7 @@ private:
     SidebarSearchField *m_field;
     QuickOpenList *m_list;
     QList<QuickOpenRow> m_rows;
+    std::vector<QMetaObject::Connection> m_storeWatches; // one per server store
 };
 
 } // namespace halvery

@@ -10,10 +10,13 @@
 #include "ui/shell/ShellDialogs.h"
 #include "ui/kit/SheetPresentation.h"
 
+#include <QtGui/QScreen>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace halvery {
 
@@ -141,6 +144,8 @@ void ShellSheets::openSheet(ShellSheet kind)
     m_sheets[size_t(kind)] = dialog;
     if (kind == ShellSheet::compact)
         m_compactShown = m_shell.compactSheet();
+    if (kind == ShellSheet::quickOpen)
+        placePalette(dialog);
     connect(dialog, &QDialog::finished, this, [this, kind, dialog] {
         if (m_sheets[size_t(kind)] != dialog)
             return;
@@ -148,6 +153,26 @@ void ShellSheets::openSheet(ShellSheet kind)
         sheetClosed(kind);
     });
     SheetPresentation::open(dialog);
+}
+
+// The palette sits over the upper part of its window, centred across it, as
+// a command palette does; the window manager is not left to place a bare
+// frameless panel (some put it at the screen's corner).
+void ShellSheets::placePalette(QDialog *dialog) const
+{
+    const QWidget *window = m_host ? m_host->window() : nullptr;
+    if (!window)
+        return;
+    dialog->adjustSize();
+    const QRect host = window->geometry();
+    const QSize size = dialog->size();
+    QPoint at(host.center().x() - size.width() / 2, host.top() + std::max(kPaletteTopGap, host.height() / 6));
+    if (const QScreen *screen = window->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    }
+    dialog->move(at);
 }
 
 void ShellSheets::sheetClosed(ShellSheet kind)

@@ -36,9 +36,12 @@ private:
     [[nodiscard]] bool wants(ShellSheet kind) const;
     void openSheet(ShellSheet kind);
     void sheetClosed(ShellSheet kind);
+    void placePalette(QDialog *dialog) const;
     void syncDialogs();
     QMessageBox *makeDialog(const QString &title, const QString &message, const QString &confirm,
         std::function<void()> onConfirm, std::function<void()> onGone);
+
+    static constexpr int kPaletteTopGap = 40;
 
     AppController &m_controller;
     QPointer<AppStore> m_store;

@@ -4,6 +4,7 @@
 #include "platform/DesktopColorScheme.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 
 namespace halvery {
 
@@ -100,7 +101,17 @@ void AppLook::applyToApplication()
     m_appliesToApplication = true;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    QGuiApplication::setPalette(AppPalette::applicationPalette(m_isDark, m_accent));
+    const QPalette palette = AppPalette::applicationPalette(m_isDark, m_accent);
+    QGuiApplication::setPalette(palette);
+    // A desktop theme may give some widget classes palettes of their own (the
+    // menu bar and menus above all); those would keep the desktop's light or
+    // dark look whatever the app's appearance is.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        for (const char *widgetClass : { "QMenuBar", "QMenu", "QAbstractButton", "QPushButton", "QToolButton",
+                 "QCheckBox", "QRadioButton", "QComboBox", "QAbstractItemView", "QHeaderView", "QTabBar",
+                 "QLineEdit", "QTextEdit", "QPlainTextEdit", "QLabel", "QGroupBox", "QMessageBoxLabel" })
+            QApplication::setPalette(palette, widgetClass);
+    }
     QGuiApplication::setFont(m_typography.font(TextStyle::body));
 }
 

@@ -166,6 +166,14 @@ private Q_SLOTS:
                                             << "hello /clear " << qint64(13);
         QTest::newRow("mid-draft token") << "a /co b" << qint64(5) << "cost"
                                          << "a /cost b" << qint64(8);
+        // The caret counts characters of the completed text: a name that
+        // starts with a combining mark or a joiner merges with the "/".
+        QTest::newRow("name opens with a combining mark")
+            << "/r" << qint64(2) << QString(QChar(0x0301)) + "review" << QString("/") + QChar(0x0301) + "review "
+            << qint64(8);
+        QTest::newRow("name opens with a joiner")
+            << "x /r" << qint64(4) << QString(QChar(0x200D)) + "go" << QString("x /") + QChar(0x200D) + "go "
+            << qint64(6);
     }
     void completion()
     {

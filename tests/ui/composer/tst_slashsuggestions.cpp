@@ -10,6 +10,7 @@
 #include "ui/composer/SuggestionRow.h"
 #include "ui/kit/RelativeDate.h"
 #include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
@@ -194,6 +195,28 @@ private Q_SLOTS:
             QVERIFY(image.pixelColor(probe) != highlighted);
             QCOMPARE(image.pixelColor(probe), image.pixelColor(probe.x(), int(popup.view.rowRect(2).center().y())));
         }
+    }
+
+    // Nothing under the popup shows through its rows: over a red card the
+    // panel keeps the plain window colour.
+    void popupIsOpaque()
+    {
+        QWidget host;
+        host.resize(460, 400);
+        QPalette red = host.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        host.setPalette(red);
+        host.setAutoFillBackground(true);
+        SlashSuggestions view(&host);
+        view.setNow([] { return kNowMs; });
+        view.setMatches(commands(3));
+        view.setGeometry(10, 10, 420, view.heightForWidth(420));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage image = host.grab().toImage();
+        const QColor panel = AppPalette::system(SystemColor::windowBackground, AppLook::current().isDark());
+        const QPoint probe(view.geometry().right() - 4, view.geometry().top() + int(view.rowRect(1).center().y()));
+        QCOMPARE(image.pixelColor(probe).rgb(), panel.rgb());
     }
 
     void clicksAcceptTheRow()

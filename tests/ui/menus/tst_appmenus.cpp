@@ -327,6 +327,14 @@ private Q_SLOTS:
             titles.append(menu->text());
         QCOMPARE(titles, (QStringList { "&File", "&Edit", "&View", "&Session", "&Help" }));
 
+        // With every item shown the Session menu still fits a 1000-pixel
+        // screen below the menu bar: the steps and the board have submenus.
+        f.store().select(f.liveSession(), f.first);
+        f.menus->refresh();
+        QVERIFY2(sessionMenu(a)->sizeHint().height() < 900, qPrintable(QString::number(sessionMenu(a)->sizeHint().height())));
+        QVERIFY(a->findChild<QMenu *>(QStringLiteral("menu.session.goTo"))->actions().contains(f.action("session.number9")));
+        QVERIFY(a->findChild<QMenu *>(QStringLiteral("menu.session.board"))->actions().contains(f.action("session.tidyBoard")));
+
         QHash<QKeySequence, QString> seen;
         for (const QString &name : f.menus->actionNames()) {
             const QKeySequence key = f.menus->action(name)->shortcut();

@@ -11,6 +11,9 @@
 #include <QtGui/QFontInfo>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 
 using namespace halvery;
 
@@ -134,6 +137,31 @@ private Q_SLOTS:
         scheme.setPrefersDark(false);
         QVERIFY(look.isDark());
         QCOMPARE(changed.count(), 4); // the last desktop change alters nothing
+    }
+
+    // A desktop theme's palette for the menu bar or menus (as some themes
+    // set) gives way to the app's appearance: a dark look darkens them too.
+    void lookReachesClassPalettes()
+    {
+        QPalette desktop;
+        desktop.setColor(QPalette::Window, QColor(0xf6, 0xf5, 0xf4));
+        QApplication::setPalette(desktop, "QMenuBar");
+        QApplication::setPalette(desktop, "QMenu");
+        MemoryAppearancePreferences prefs;
+        prefs.setAppearance(QStringLiteral("dark"));
+        MemoryColorScheme scheme(false);
+        AppLook look(&prefs, &scheme);
+        look.applyToApplication();
+        const QColor dark = AppPalette::applicationPalette(true, look.accent()).color(QPalette::Window);
+        QMenuBar bar;
+        QMenu menu;
+        QCOMPARE(bar.palette().color(QPalette::Window), dark);
+        QCOMPARE(menu.palette().color(QPalette::Window), dark);
+        prefs.setAppearance(QStringLiteral("light"));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar.palette().color(QPalette::Window),
+            AppPalette::applicationPalette(false, look.accent()).color(QPalette::Window));
+        AppLook::current().applyToApplication(); // the look the other tests share
     }
 
     void lookAccentAndTypography()
