@@ -48,7 +48,7 @@ FixtureMessageSource::~FixtureMessageSource()
 
 double FixtureMessageSource::timeShiftFor(double nowMs)
 {
-    return std::isfinite(nowMs) ? std::max(0.0, nowMs - kFixturesWrittenAtMs) : 0.0;
+    return std::isfinite(nowMs) && nowMs > 0 ? nowMs - kFixturesWrittenAtMs : 0.0;
 }
 
 void FixtureMessageSource::shiftTimes(QJsonObject &object, double shiftMs)

@@ -46,7 +46,8 @@ public:
     // later moves every time by the difference, so a session that was
     // "working for 40 s" then is working for 40 s now.
     static constexpr double kFixturesWrittenAtMs = 1765607200000.0;
-    // How far a demo started at `nowMs` moves the fixtures' times; never back.
+    // How far a demo started at `nowMs` moves the fixtures' times (back for a
+    // clock set before that moment, as in tests).
     [[nodiscard]] static double timeShiftFor(double nowMs);
     // Moves every time in a fixture by `shiftMs`: the numbers named "at", or
     // ending in "At" or "Since", that are later than the epoch.

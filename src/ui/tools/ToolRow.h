@@ -97,6 +97,10 @@ struct ToolRow
 
     // Whether a summary names a file of the agent's board state folder.
     [[nodiscard]] static bool isBoardWrite(const QString &summary);
+    // The header's title: the call's summary, or, when the server sent none,
+    // one made from the tool and its input ("Read ~/a.ts", "Grep todo in src",
+    // "Explore: Find the tests"); an unknown tool shows its display name.
+    [[nodiscard]] static QString headerTitle(const ChatItem &item);
 
     // The prompt a "Task" or "Agent" call hands to its subagent, unchanged (not trimmed);
     // none for other tools, without a prompt or when the prompt is only white space.

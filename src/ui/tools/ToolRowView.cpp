@@ -61,7 +61,7 @@ void ToolRowView::set(ToolRow row, const ChatCellEnvironment &env)
     } else {
         m_headerKind = HeaderKind::general;
         m_symbol = ToolRow::symbolName(item.tool ? std::optional(item.tool->name) : std::nullopt, m_isError);
-        m_title = item.text;
+        m_title = ToolRow::headerTitle(item);
         if (m_title.contains(QLatin1String("/Users/")) || m_title.contains(QLatin1String("/home/")))
             m_title = ToolText::abbreviatingHome(m_title);
         if (m_row.callCount() >= 2)

@@ -48,6 +48,8 @@ QString ToolRunRow::toolName(const ChatItem &item)
         const qsizetype firstLength = result.at(0).isHighSurrogate() && result.size() > 1 ? 2 : 1;
         result = result.left(firstLength).toUpper() + result.mid(firstLength);
     }
+    if (result.isEmpty() && item.subagent)
+        return item.subagent->agentType.isEmpty() ? QStringLiteral("Agent") : item.subagent->agentType;
     return result.isEmpty() ? QStringLiteral("tool") : result;
 }
 

@@ -178,13 +178,14 @@ private Q_SLOTS:
         FixtureMessageSource source(folder.path(), std::nullopt);
         QVERIFY(!source.expiredCacheSessionHasCache());
         source.send(subscribe(kExpired));
-        QCOMPARE(typesOf(drained(source)), QStringList { "board.none" });
+        QCOMPARE(typesOf(drained(source)), (QStringList { "chat", "board.none" }));
     }
 
     void explainAnswersWithTheTldrBoard()
     {
         FixtureMessageSource source(bundled(), std::nullopt);
-        const auto base = FixtureMessageSource::readMessage(bundled(), FixtureMessageSource::kBoardFile);
+        const auto base
+            = FixtureMessageSource::readMessage(bundled(), FixtureMessageSource::kBoardFile, source.timeShiftMs());
         source.send(press(kMain, QStringLiteral("explain")));
         const QList<ServerToApp> messages = drained(source);
         QCOMPARE(messages.size(), 1);
@@ -261,13 +262,13 @@ private Q_SLOTS:
     }
 
     // The fixtures' times move with the launch: a demo started a year after
-    // they were written shows the same ages as on the day. A clock before that
-    // day moves nothing.
+    // they were written shows the same ages as on the day.
     void fixtureTimesFollowTheLaunch_data()
     {
         QTest::addColumn<double>("shift");
         QTest::newRow("a year later") << 365.0 * 86'400'000;
         QTest::newRow("the same moment") << 0.0;
+        QTest::newRow("a clock set earlier") << -30.0 * 86'400'000;
     }
     void fixtureTimesFollowTheLaunch()
     {
@@ -324,7 +325,7 @@ private Q_SLOTS:
         source.send(AppToServer { AppToServer::Prompt {
             kMain, {}, "Look", { PromptImage { ImageMediaType::png, png }, PromptImage { ImageMediaType::jpeg, jpeg } }, {} } });
         const QList<ServerToApp> messages = drained(source);
-        QCOMPARE(messages.size(), 1);
+        QCOMPARE(typesOf(messages), (QStringList { "chat", "session" }));
         const ChatItem &echo = std::get<ServerToApp::Chat>(messages.at(0).value).items.at(0);
         QCOMPARE(echo.text, QStringLiteral("Look"));
         QVERIFY(echo.images);

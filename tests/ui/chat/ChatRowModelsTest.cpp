@@ -329,6 +329,14 @@ private Q_SLOTS:
         QCOMPARE(ToolRunRow::namesSummary(calls.mid(0, 1) + calls.mid(2, 1), 2), QStringLiteral("Bash"));
         QVERIFY(ToolRunRow::toolName(calls[3]).at(0).isUpper());
         QCOMPARE(ToolRunRow::toolName(chatItem("x", ChatItemKind::tool)), QStringLiteral("tool"));
+        // A subagent call without a tool record is named by its agent, never "tool".
+        ChatItem subagent = chatItem("s", ChatItemKind::tool);
+        SubagentRun run;
+        run.agentType = QStringLiteral("Explore");
+        run.description = QStringLiteral("Find the tests");
+        subagent.subagent = run;
+        QCOMPARE(ToolRunRow::toolName(subagent), QStringLiteral("Explore"));
+        QCOMPARE(ToolRow::headerTitle(subagent), QStringLiteral("Explore: Find the tests"));
         QCOMPARE(ToolRunRow::toolName(chatItem("x", ChatItemKind::tool, 0, "::Write: a.txt")), QStringLiteral("Write"));
 
         ChatItem reminder = chatItem("r", ChatItemKind::notice);
@@ -345,6 +353,38 @@ private Q_SLOTS:
 
         QCOMPARE(ChatRows::countedText("Updated the board", 1), QStringLiteral("Updated the board"));
         QCOMPARE(ChatRows::countedText("Updated the board", 2), QStringLiteral("Updated the board 2x"));
+    }
+
+    // A call the server sent without a summary is titled from its tool and
+    // input; a summary, when there is one, stands as sent.
+    void headerTitles_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("read") << "Read" << R"({"file_path":"/home/u/a.ts"})" << "Read /home/u/a.ts";
+        QTest::newRow("edit") << "Edit" << R"({"file_path":"src/config.ts","old_string":"a"})" << "Edit src/config.ts";
+        QTest::newRow("grep in a folder") << "Grep" << R"({"pattern":"TODO","path":"src"})" << "Grep TODO in src";
+        QTest::newRow("glob") << "Glob" << R"({"pattern":"**/*.cpp"})" << "Glob **/*.cpp";
+        QTest::newRow("bash") << "Bash" << R"({"command":"npm test","description":"Run"})" << "Bash: npm test";
+        QTest::newRow("subagent") << "Task" << R"({"subagent_type":"Explore","description":"Find the tests"})"
+                                  << "Explore: Find the tests";
+        QTest::newRow("agent without a type") << "Agent" << R"({"prompt":"Look  around\nnow"})"
+                                              << "Agent: Look around now";
+        QTest::newRow("web") << "WebFetch" << R"({"url":"https://example.com"})" << "WebFetch https://example.com";
+        QTest::newRow("read without input") << "Read" << "not json" << "Read";
+        QTest::newRow("unknown tool") << "mcp__github__list_issues" << "{}" << "List issues";
+    }
+    void headerTitles()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, input);
+        ChatItem item = toolItem("t", QString("ok"), 0, tool);
+        item.text.clear();
+        item.tool->input = input;
+        QTEST(ToolRow::headerTitle(item), "title");
+        item.text = QStringLiteral("Read the config");
+        QCOMPARE(ToolRow::headerTitle(item), QStringLiteral("Read the config"));
     }
 
     void boardHeaders()
