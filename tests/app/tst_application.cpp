@@ -3,6 +3,7 @@
 // with the server on this machine), in demo mode (switching, rendering),
 // and the window rules: activation, pending sessions, mouse navigation.
 
+#include "ui/tools/ExpandAllCommand.h"
 #include "app/AppViews.h"
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
@@ -418,6 +419,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return f.store().state(id).isLoaded(); }, halvery::test::kEventuallyMs));
         QTest::qWait(50);
         render(QStringLiteral("session"));
+        // Every run of tool calls open, each call with its own header.
+        ExpandAll::perform(ExpandAllCommand::toolRuns, &f.store().state(id), std::nullopt);
+        QTest::qWait(50);
+        render(QStringLiteral("session-runs-open"));
         // The session's board list is mounted in the board pane and shows the demo board.
         auto *board = window->findChild<BoardTableList *>(QStringLiteral("board.scroll"));
         QVERIFY(board);

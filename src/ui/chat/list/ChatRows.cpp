@@ -3,6 +3,7 @@
 #include "store/session/ChatRowRegrouping.h"
 #include "store/session/SessionState.h"
 #include "ui/chat/rows/ChatRowCost.h"
+#include "ui/tools/ToolRow.h"
 
 #include <QtCore/QSet>
 
@@ -307,6 +308,10 @@ QString ChatRows::lineSummary(const ChatItem &item)
 {
     if (isBoardEdit(item))
         return QStringLiteral("Updated the board");
+    // A call the server sent without a summary goes by the title its header
+    // shows, so an Edit and a Bash call never merge as "identical".
+    if (item.text.trimmed().isEmpty())
+        return ToolRow::headerTitle(item);
     return item.text;
 }
 

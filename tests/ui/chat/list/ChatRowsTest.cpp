@@ -124,6 +124,23 @@ private Q_SLOTS:
         QCOMPARE(ids(lines.at(1).items), QStringLiteral("h1"));
         QCOMPARE(ids(lines.at(2).items), QStringLiteral("t3,t4"));
         QCOMPARE(lines.at(2).summary(), QStringLiteral("Updated the board"));
+
+        // Calls sent without a summary merge only when their tool and input agree.
+        QList<ChatItem> bare = parseChat(QStringLiteral("t1 t2 t3"));
+        const char *inputs[] = { R"({"file_path":"a.ts"})", R"({"file_path":"a.ts"})", R"({"command":"ls"})" };
+        const char *names[] = { "Edit", "Edit", "Bash" };
+        for (int i = 0; i < 3; ++i) {
+            bare[i].text.clear();
+            ToolCall call;
+            call.useId = bare[i].id;
+            call.name = QLatin1String(names[i]);
+            call.input = QLatin1String(inputs[i]);
+            bare[i].tool = call;
+        }
+        const QList<ToolLine> bareLines = ChatRows::mergeIdentical(bare);
+        QCOMPARE(bareLines.size(), 2);
+        QCOMPARE(ids(bareLines.at(0).items), QStringLiteral("t1,t2"));
+        QCOMPARE(bareLines.at(1).summary(), QStringLiteral("Bash: ls"));
     }
 
     void smallHelpers()
