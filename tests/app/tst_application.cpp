@@ -423,6 +423,17 @@ private Q_SLOTS:
         ExpandAll::perform(ExpandAllCommand::toolRuns, &f.store().state(id), std::nullopt);
         QTest::qWait(50);
         render(QStringLiteral("session-runs-open"));
+        ExpandAll::perform(ExpandAllCommand::toolRuns, &f.store().state(id), std::nullopt);
+        // The narrowest window the app allows, with the sidebar shown.
+        window->resize(window->minimumSize().expandedTo(QSize(560, 480)));
+        QTest::qWait(50);
+        {
+            const QImage image = window->grab().toImage();
+            QVERIFY(hasContent(image));
+            QVERIFY(image.save(folder + QStringLiteral("/main-window-narrow-%1.png").arg(look)));
+        }
+        window->resize(1180, 760);
+        QTest::qWait(50);
         // The session's board list is mounted in the board pane and shows the demo board.
         auto *board = window->findChild<BoardTableList *>(QStringLiteral("board.scroll"));
         QVERIFY(board);
