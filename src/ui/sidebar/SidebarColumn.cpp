@@ -3,11 +3,13 @@
 #include "net/Clock.h"
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
+#include "store/app/SessionActions.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SessionSearchModel.h"
 #include "store/sidebar/SidebarFooter.h"
+#include "store/shell/window/SidebarPaging.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/ButtonHelp.h"
@@ -111,10 +113,32 @@ SidebarColumn::SidebarColumn(
     m_search->setScope(m_shell.sidebarSearchScope());
     m_search->setQuery(m_shell.sidebarQuery());
     m_search->onMoveHighlight = [this](int step) {
-        if (showsConversationResults())
+        if (showsConversationResults()) {
             m_shell.sessionSearch().moveHighlight(step);
+            return;
+        }
+        // Over the session list the arrows go on into it: Down selects the
+        // first listed session (Up the last), and Return there opens it.
+        const SidebarListRow *target = nullptr;
+        for (const SidebarListRow &row : m_list->rows().rows) {
+            if (row.kind == SidebarListRow::Kind::session && row.session()) {
+                target = &row;
+                if (step > 0)
+                    break;
+            }
+        }
+        if (!target)
+            return;
+        m_shell.setFocusRingsFromKeyboard(true);
+        m_shell.sidebarPaging().setFocusedStop(std::nullopt);
+        m_shell.select(target->session()->id, target->entryID);
+        m_list->setFocus(Qt::TabFocusReason);
     };
-    m_search->onOpenHighlighted = [this] { return SearchResultsList::openHighlighted(m_hub, m_shell); };
+    m_search->onOpenHighlighted = [this] {
+        if (showsConversationResults())
+            return SearchResultsList::openHighlighted(m_hub, m_shell);
+        return openOnlyListedSession();
+    };
     connect(m_search, &SidebarSearchField::queryChanged, this, [this](const QString &query) {
         m_shell.setSidebarQuery(query);
         m_shell.updateSessionSearch(&m_hub);
@@ -270,6 +294,29 @@ AppStore *SidebarColumn::selectedStore() const
             return &c->store();
     }
     return all.isEmpty() ? nullptr : &all.first()->store();
+}
+
+// Return in the search field while titles are filtered opens the one session
+// left in the list.
+bool SidebarColumn::openOnlyListedSession()
+{
+    if (m_shell.sidebarTitleQuery().trimmed().isEmpty())
+        return false;
+    const SidebarListRow *only = nullptr;
+    for (const SidebarListRow &row : m_list->rows().rows) {
+        if (row.kind != SidebarListRow::Kind::session || !row.session())
+            continue;
+        if (only)
+            return false;
+        only = &row;
+    }
+    if (!only || !only->store)
+        return false;
+    const QString id = only->session()->id;
+    AppStore *store = only->store;
+    m_shell.select(id, only->entryID);
+    SessionActions::focusComposer(id, *store);
+    return true;
 }
 
 void SidebarColumn::openNewSession()

@@ -47,6 +47,7 @@ public:
     [[nodiscard]] bool showsConversationResults() const;
     // The open-new-session step shared by the top button and the empty state.
     void openNewSession();
+    bool openOnlyListedSession();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

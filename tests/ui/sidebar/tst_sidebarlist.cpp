@@ -16,6 +16,9 @@
 #include "support/TestSessionServer.h"
 #include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SidebarColumn.h"
+#include "ui/sidebar/SidebarSearchField.h"
+
+#include <QtWidgets/QLineEdit>
 #include "ui/sidebar/SidebarListView.h"
 
 #include <QtCore/QJsonArray>
@@ -297,6 +300,33 @@ private Q_SLOTS:
         QVERIFY(!c.hub->sidebarFolds().contains(QStringLiteral("server:one")));
         // Ctrl+Delete archives the shown session.
         QVERIFY(c.key(Qt::Key_Delete, Qt::ControlModifier));
+    }
+
+    // From the search field, Down goes on into the filtered list and selects
+    // its first session; Return with one session left opens that session.
+    void searchFieldKeysReachTheList()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        auto *field = c.column->findChild<SidebarSearchField *>(QStringLiteral("sidebar.search"));
+        QVERIFY(field);
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("Session "));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return); // several left: nothing opens
+        c.f.drain();
+        QCOMPARE(c.shell.selectedID(), std::nullopt);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Down);
+        c.f.drain();
+        QVERIFY(c.shell.selectedID().has_value());
+        QVERIFY(c.list()->hasFocus());
+
+        c.shell.select(std::nullopt, std::nullopt);
+        field->lineEdit()->setFocus();
+        field->lineEdit()->clear();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("Session d"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        c.f.drain();
+        QCOMPARE(c.shell.selectedID(), std::optional<QString>(QStringLiteral("d")));
     }
 
     void focusFollowsRequests()
