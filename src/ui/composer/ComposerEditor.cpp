@@ -110,6 +110,10 @@ void ComposerEditor::syncFromState()
     m_applying = false;
     m_text = target;
     ++m_textRevision;
+    // A draft emptied from outside the field (a send takes it) starts a new
+    // history: undo must not bring a sent prompt back.
+    if (target.isEmpty())
+        document()->clearUndoRedoStacks();
 }
 
 void ComposerEditor::moveCaretFromState()

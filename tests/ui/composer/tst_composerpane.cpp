@@ -239,6 +239,10 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().text, QStringLiteral("one\ntwo"));
         QCOMPARE(p.editor().toPlainText(), QString());
+        // Undo after a send does not bring the sent prompt back.
+        QTest::keyClick(&p.editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.editor().toPlainText(), QString());
+        QCOMPARE(p.state().draftText(), QString());
     }
 
     void undoAfterColouredTyping()
