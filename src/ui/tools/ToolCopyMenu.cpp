@@ -60,7 +60,15 @@ void ToolCopyMenu::build(QMenu *menu, const Snapshot &snapshot)
 {
     const QIcon icon(Symbols::pixmap(
         QStringLiteral("doc.on.doc"), QSizeF(16, 16), AppPalette::system(SystemColor::label).resolve(), 2.0));
+    // A row that stands for several calls heads each call's pair, so the
+    // identical entries can be told apart.
+    const bool several = snapshot.ids.size() > 1;
+    QString pairOf;
     for (const Entry &entry : entries(snapshot.ids, snapshot.isBash)) {
+        if (several && entry.itemID != pairOf) {
+            pairOf = entry.itemID;
+            menu->addSection(tr("Call %1 of %2").arg(snapshot.ids.indexOf(entry.itemID) + 1).arg(snapshot.ids.size()));
+        }
         QAction *action = menu->addAction(icon, entry.title);
         action->setObjectName(ToolCallCopy::rawValue(entry.kind));
         connect(action, &QAction::triggered, this, [this, entry] { copy(entry); });

@@ -225,9 +225,11 @@ private Q_SLOTS:
         QStringList titles;
         for (QAction *action : menu.menu()->actions())
             titles << action->text();
+        // Each call's pair sits under a heading of its own.
         QCOMPARE(titles,
-            (QStringList {
-                "Copy Command and Output", "Copy Full Details", "Copy Command and Output", "Copy Full Details" }));
+            (QStringList { "Call 1 of 2", "Copy Command and Output", "Copy Full Details", "Call 2 of 2",
+                "Copy Command and Output", "Copy Full Details" }));
+        QVERIFY(menu.menu()->actions().at(3)->isSeparator());
         QCOMPARE(ToolCopyMenu::entries({ "a", "b", "c", "d" }, false).size(), 8);
         QCOMPARE(ToolCopyMenu::entries({ "a" }, false).first().title, QStringLiteral("Copy Input and Output"));
 
@@ -236,13 +238,16 @@ private Q_SLOTS:
         repeat.tool->result = QStringLiteral("b");
         menu.setCalls({ first, repeat }, true, source);
         QCOMPARE(menu.builds(), builds);
-        menu.menu()->actions().at(2)->trigger();
+        menu.menu()->actions().at(4)->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("command-and-output:repeat:b"));
-        menu.menu()->actions().at(1)->trigger();
+        menu.menu()->actions().at(2)->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("full-details:item-Bash:a"));
         menu.setCalls({ first, repeat, third }, true, source);
         QCOMPARE(menu.builds(), builds + 1);
-        QCOMPARE(menu.menu()->actions().size(), 6);
+        QCOMPARE(menu.menu()->actions().size(), 9);
+        // A single call needs no heading.
+        menu.setCalls({ first }, true, source);
+        QCOMPARE(menu.menu()->actions().size(), 2);
 
         QWidget header;
         QAbstractButton *button = menu.makeButton(&header);
