@@ -21,6 +21,7 @@
 #include "support/TestMain.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/board/pane/BtwInputSlot.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/newsession/AgentPicker.h"
@@ -313,6 +314,15 @@ private Q_SLOTS:
         QVERIFY2(pickA, "the demo board's option a was not reached");
         pickA();
         QCOMPARE(app.store().state(kWorking).draftPicks(), (QList<Pick> { Pick { QStringLiteral("a"), QString() } }));
+        // The btw button opens the side-question input pinned above the board.
+        auto *btwButton = screen->findChild<QAbstractButton *>(QStringLiteral("board.btw"));
+        QVERIFY(btwButton);
+        btwButton->click();
+        auto *btwSlot = screen->findChild<BtwInputSlot *>(QStringLiteral("board.btwInput"));
+        QVERIFY(btwSlot);
+        QVERIFY(btwSlot->isVisibleTo(screen));
+        btwSlot->close();
+        QVERIFY(!btwSlot->isVisibleTo(screen));
         app.store().state(kWorking).setDraftPicks({ Pick { QStringLiteral("Yes"), QString() } });
         expectSlot(QStringLiteral("picks.tray"), screen->boardPane()->picksTray());
 

@@ -14,9 +14,11 @@
 #include "ui/board/pane/BoardSnapshotText.h"
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
+#include "ui/board/pane/BtwInputSlot.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
 #include "ui/kit/AlertCard.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/SideChip.h"
 #include "ui/theme/AppLook.h"
 #include "platform/DesktopColorScheme.h"
@@ -27,10 +29,13 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
 using namespace halvery;
 using namespace halvery::test;
+
+Q_DECLARE_METATYPE(std::optional<halvery::BtwSubmit>)
 
 namespace {
 
@@ -323,6 +328,82 @@ private Q_SLOTS:
         QVERIFY(!f.state().isBtwInputOpen());
     }
 
+    // The side-question input shows while it is open and the board allows side
+    // questions; Return sends the trimmed question and closes it, white space
+    // only just closes it, Escape closes it, and a read-only store keeps the text.
+    void btwInputSendsAndCloses()
+    {
+        PaneFixture f;
+        f.state().setBoard(contentBoard());
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 480);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        BtwInputSlot *slot = pane.btwSlot();
+        QVERIFY(!slot->isVisibleTo(&pane));
+        f.state().setIsBtwInputOpen(true);
+        QVERIFY(slot->isVisibleTo(&pane));
+        QLineEdit *field = slot->field();
+        QCOMPARE(field->placeholderText(), QStringLiteral("side question to a fork of the session"));
+
+        QTest::keyClicks(field, QStringLiteral("   "));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!f.state().isBtwInputOpen());
+        QVERIFY(!slot->isVisibleTo(&pane));
+        QVERIFY(f.source.sentOf<AppToServer::BoardInput>().isEmpty());
+
+        f.state().setIsBtwInputOpen(true);
+        QTest::keyClicks(field, QStringLiteral("  why is the list slow?  "));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), 1);
+        QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().first().key, QStringLiteral("btw-input"));
+        QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().first().text, QStringLiteral("why is the list slow?"));
+        QVERIFY(!f.state().isBtwInputOpen());
+        QVERIFY(field->text().isEmpty());
+
+        f.state().setIsBtwInputOpen(true);
+        QTest::keyClicks(field, QStringLiteral("never sent"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!f.state().isBtwInputOpen());
+        QVERIFY(field->text().isEmpty());
+
+        // A board without side questions hides an open input.
+        BoardView noBtw = contentBoard();
+        noBtw.extras->canBtw = false;
+        f.state().setBoard(noBtw);
+        f.state().setIsBtwInputOpen(true);
+        QVERIFY(!slot->isVisibleTo(&pane));
+
+        f.state().setBoard(contentBoard());
+        f.goOffline();
+        QVERIFY(!slot->closeButton()->isEnabled());
+        QTest::keyClicks(field, QStringLiteral("kept"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("kept"));
+        QVERIFY(f.state().isBtwInputOpen());
+        QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), 1);
+    }
+
+    void btwSubmits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("isSuper");
+        QTest::addColumn<std::optional<BtwSubmit>>("submit");
+        QTest::newRow("empty") << QString() << false << std::optional<BtwSubmit>();
+        QTest::newRow("white space and lines") << QStringLiteral(" \n\t ") << true << std::optional<BtwSubmit>();
+        QTest::newRow("trimmed") << QStringLiteral("\n why? ") << false
+                                 << std::optional<BtwSubmit>(BtwSubmit { QStringLiteral("btw-input"), QStringLiteral("why?") });
+        QTest::newRow("super") << QStringLiteral("how") << true
+                               << std::optional<BtwSubmit>(BtwSubmit { QStringLiteral("super-btw-input"), QStringLiteral("how") });
+    }
+    void btwSubmits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, isSuper);
+        QFETCH(std::optional<BtwSubmit>, submit);
+        QCOMPARE(BtwSubmit::of(typed, isSuper), submit);
+    }
+
     void snapshotStrip()
     {
         PaneFixture f;
@@ -402,7 +483,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        for (const char *name : { "snapshot", "malformed", "empty" }) {
+        for (const char *name : { "snapshot", "malformed", "empty", "btw" }) {
             for (bool dark : { false, true }) {
                 for (int width : { 480, 1000 })
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(name).arg(dark ? "dark" : "light").arg(width)))
@@ -431,6 +512,9 @@ private Q_SLOTS:
                 f.state().setCachedAt(1'700'000'000'000.0);
             } else if (name == QStringLiteral("malformed")) {
                 f.state().setBoard(malformedBoard());
+            } else if (name == QStringLiteral("btw")) {
+                f.state().setBoard(contentBoard());
+                f.state().setIsBtwInputOpen(true);
             }
             BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
             pane.resize(width, 480);
@@ -438,6 +522,8 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&pane));
             if (name == QStringLiteral("malformed"))
                 pane.malformed()->rawToggle()->click();
+            if (name == QStringLiteral("btw"))
+                QTest::keyClicks(pane.btwSlot()->field(), QStringLiteral("why does the list jump?"));
             QApplication::processEvents();
             const QImage image = pane.grab().toImage();
             QCOMPARE(image.size() / image.devicePixelRatio(), QSize(width, 480));

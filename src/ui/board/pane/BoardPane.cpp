@@ -7,6 +7,7 @@
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/pane/BoardTopRow.h"
+#include "ui/board/pane/BtwInputSlot.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
 #include "ui/chat/TurnCostCaption.h"
@@ -110,6 +111,9 @@ BoardPane::BoardPane(
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
+    // The side-question input, pinned while it is open.
+    m_btw = new BtwInputSlot(store, m_id, m_content);
+    contentLayout->addWidget(m_btw);
     // The pinned progress line, in the board column, with a divider under it.
     m_progressRow = new QWidget(m_content);
     auto *progressLayout = new QVBoxLayout(m_progressRow);
@@ -149,7 +153,10 @@ BoardPane::BoardPane(
             refresh();
     });
     connect(&registry.swipeHold(), &BoardSwipeHold::changed, this, &BoardPane::refresh);
-    connect(&m_shell, &ShellState::changed, this, [this] { m_topRow->setAlone(isAlone()); });
+    connect(&m_shell, &ShellState::changed, this, [this] {
+        m_topRow->setAlone(isAlone());
+        m_btw->setSinglePane(isAlone());
+    });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardPane::applyLook);
     applyLook();
     refresh();
@@ -212,6 +219,7 @@ void BoardPane::refresh()
     const std::optional<BoardView> board = shownBoard();
     m_topRow->setAlone(isAlone());
     m_topRow->setBoard(board);
+    m_btw->setSinglePane(isAlone());
 
     if (st.cachedAt()) {
         m_savedCopyLabel->setText(SavedCopyCaption::text(*st.cachedAt() / 1000.0));

@@ -25,6 +25,7 @@ class AppStore;
 class BoardListPane;
 class BoardRegistry;
 class BoardTopRow;
+class BtwInputSlot;
 class Clock;
 class EmptyBoard;
 class MalformedBoard;
@@ -65,6 +66,7 @@ public:
 
     [[nodiscard]] Body body() const { return m_body; }
     [[nodiscard]] BoardTopRow *topRow() const { return m_topRow; }
+    [[nodiscard]] BtwInputSlot *btwSlot() const { return m_btw; }
     [[nodiscard]] QWidget *savedCopy() const { return m_savedCopy; }
     [[nodiscard]] QLabel *progressLine() const { return m_progress; }
     [[nodiscard]] BoardListPane *listPane() const { return m_list; }
@@ -97,6 +99,7 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_progressRow = nullptr;
     QLabel *m_progress = nullptr;
+    BtwInputSlot *m_btw = nullptr;
     QWidget *m_progressDivider = nullptr;
     BoardListPane *m_list = nullptr;
     MalformedBoard *m_malformed = nullptr;

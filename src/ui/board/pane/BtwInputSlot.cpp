@@ -1,0 +1,164 @@
+#include "ui/board/pane/BtwInputSlot.h"
+
+#include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/KitButton.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+namespace halvery {
+
+namespace {
+
+// The field closes the row on Escape; Return submits through the line edit's own signal.
+class BtwField final : public QLineEdit
+{
+public:
+    BtwField(std::function<void()> onEscape, QWidget *parent)
+        : QLineEdit(parent)
+        , m_onEscape(std::move(onEscape))
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            m_onEscape();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onEscape;
+};
+
+} // namespace
+
+std::optional<BtwSubmit> BtwSubmit::of(const QString &typed, bool isSuper)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return BtwSubmit { isSuper ? QStringLiteral("super-btw-input") : QStringLiteral("btw-input"), text };
+}
+
+BtwInputSlot::BtwInputSlot(AppStore &store, QString sessionID, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_id(std::move(sessionID))
+{
+    setObjectName(QStringLiteral("board.btwInput"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_row = new QWidget(this);
+    auto *row = new QHBoxLayout(m_row);
+    row->setSpacing(8);
+    m_label = new QLabel(QStringLiteral("btw"), m_row);
+    m_label->setObjectName(QStringLiteral("board.btwInput.label"));
+    row->addWidget(m_label);
+    m_field = new BtwField([this] { close(); }, m_row);
+    m_field->setObjectName(QStringLiteral("board.btwInput.field"));
+    m_field->setPlaceholderText(QStringLiteral("side question to a fork of the session"));
+    m_field->setAccessibleName(QStringLiteral("Side question"));
+    connect(m_field, &QLineEdit::returnPressed, this, &BtwInputSlot::submit);
+    row->addWidget(m_field, 1);
+    m_close = new KitButton(KitButton::Look::glyph, m_row);
+    m_close->setObjectName(QStringLiteral("board.btwInput.close"));
+    m_close->setSymbol(QStringLiteral("xmark"), 11);
+    m_close->setFrameSize(QSize(24, 24));
+    m_close->setToolTip(ButtonHelpText::help(ButtonHelp::closePanel));
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    connect(m_close, &QAbstractButton::clicked, this, &BtwInputSlot::close);
+    row->addWidget(m_close);
+    layout->addWidget(m_row);
+    m_divider = new QWidget(this);
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
+    layout->addWidget(m_divider);
+    setSinglePane(false);
+
+    connect(&state(), &SessionState::changed, this, [this](SessionState::Field field) {
+        if (field == SessionState::Field::isBtwInputOpen || field == SessionState::Field::board)
+            refresh();
+    });
+    connect(&m_store, &AppStore::changed, this, [this](AppStore::Field field) {
+        if (field == AppStore::Field::isReadOnly)
+            refresh();
+    });
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BtwInputSlot::applyLook);
+    applyLook();
+    refresh();
+}
+
+SessionState &BtwInputSlot::state() const
+{
+    return m_store.state(m_id);
+}
+
+void BtwInputSlot::setSinglePane(bool singlePane)
+{
+    m_singlePane = singlePane;
+    const int side = singlePane ? 10 : 16;
+    m_row->layout()->setContentsMargins(side, 8, side, 8);
+}
+
+void BtwInputSlot::refresh()
+{
+    SessionState &st = state();
+    const std::optional<BoardView> board = st.board();
+    const bool shows = st.isBtwInputOpen() && board && board->extras && board->extras->canBtw;
+    m_close->setEnabled(!m_store.isReadOnly());
+    if (shows == !isHidden())
+        return;
+    setVisible(shows);
+    // The field takes the keyboard when the row appears.
+    if (shows)
+        m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void BtwInputSlot::submit()
+{
+    const std::optional<BtwSubmit> send = BtwSubmit::of(m_field->text(), false);
+    if (!send) {
+        close();
+        return;
+    }
+    // Read-only: the question stays typed.
+    if (m_store.isReadOnly())
+        return;
+    if (m_store.holdForCacheConfirmation(m_id, PendingSend { PendingSend::BoardExtra { send->key, send->text } }))
+        return;
+    m_store.sendExtraInput(m_id, send->key, send->text);
+    close();
+}
+
+void BtwInputSlot::close()
+{
+    m_field->clear();
+    state().setIsBtwInputOpen(false);
+}
+
+void BtwInputSlot::applyLook()
+{
+    const AppLook &look = AppLook::current();
+    QFont label = look.font(TextStyle::caption, std::nullopt, FontDesign::monospaced);
+    m_label->setFont(label);
+    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                               .arg(AppPalette::system(SystemColor::secondaryLabel, look.isDark()).name()));
+    QPalette palette = m_divider->palette();
+    palette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, look.isDark()));
+    m_divider->setPalette(palette);
+}
+
+} // namespace halvery
