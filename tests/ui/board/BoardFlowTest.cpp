@@ -386,16 +386,23 @@ private Q_SLOTS:
         QCOMPARE(again.first().flow()->text.get(), first.at(1).get());
         QCOMPARE(BoardFlow::memoPosition(keys.at(1), {}, 0, {}, style(), std::nullopt), 0);
         QCOMPARE(BoardFlow::memoPosition(keys.at(2), {}, 0, {}, style(), std::nullopt), 7);
+        // Equal runs made anew are the same key: their rows compare equal.
+        const QList<ListRun> madeAgain { text(QStringLiteral("memo %1").arg(2), 102) };
+        QCOMPARE(piecesOf(madeAgain).first().flow()->text.get(), first.at(2).get());
+        QCOMPARE(BoardFlow::buildCount(), builds);
+        // Other change marks are another key.
+        (void)piecesOf(madeAgain, std::nullopt, {}, { 102 });
+        QCOMPARE(BoardFlow::buildCount(), builds + 1);
         // Another pending passage, edit state or body size is another key.
         BoardFlowStyle editing = style();
         editing.isEditing = true;
         (void)BoardFlow::pieces(keys.at(1), {}, 0, {}, editing, std::nullopt);
-        QCOMPARE(BoardFlow::buildCount(), builds + 1);
+        QCOMPARE(BoardFlow::buildCount(), builds + 2);
         BoardFlowStyle larger = style();
         larger.typography.typography.baseSize = 17;
         (void)BoardFlow::pieces(keys.at(1), {}, 0, {}, larger, std::nullopt);
         (void)piecesOf(keys.at(1), QStringLiteral("x"));
-        QCOMPARE(BoardFlow::buildCount(), builds + 3);
+        QCOMPARE(BoardFlow::buildCount(), builds + 4);
     }
 
     void bands_data()

@@ -166,6 +166,7 @@ double BoardBlockElement::layOut(double width)
         m_layout.text(title, QPointF(x, y), paint.secondary);
         y += title.height;
     }
+    m_flowLayouts.endLayout();
     // One tick at a time: a layout while one is pending replaces it.
     m_tick.cancel();
     if (paint.hasRunningRun && m_environment.store)
@@ -228,7 +229,7 @@ double BoardBlockElement::layOutRows(BoardBlockPaint &paint, QPointF origin, dou
 
 double BoardBlockElement::layOutFlow(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs)
 {
-    return BoardFlowView::layOut(paint, origin, width, runs, BlockThreads { m_block.index, m_block.threads }, true,
+    return BoardFlowView::layOut(paint, m_flowLayouts, origin, width, runs, BlockThreads { m_block.index, m_block.threads }, true,
         [this, &paint](QPointF at, double w, const BoardRow &row) { return layOutRow(paint, at, w, row); });
 }
 

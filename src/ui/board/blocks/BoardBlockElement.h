@@ -9,6 +9,7 @@
 
 #include "net/Clock.h"
 #include "ui/board/blocks/BoardPaintedLayout.h"
+#include "ui/board/flow/BoardFlowView.h"
 #include "ui/board/list/BoardElement.h"
 
 #include <QtCore/QObject>
@@ -53,6 +54,7 @@ private:
     BoardCellEnvironment m_environment;
     BoardElementChanged m_changed;
     BoardPaintedLayout m_layout;
+    BoardFlowView::LayoutCache m_flowLayouts;
     QObject m_context; // connections die with the element
     TimerHandle m_tick; // the status clock of a running command
     double m_width = -1;

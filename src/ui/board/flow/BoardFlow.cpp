@@ -80,6 +80,19 @@ struct MemoEntry
 {
     PiecesKey key;
     QList<BoardFlowPiece> pieces;
+    // What the key's rows were made from: the same runs (shared, so compared at
+    // once) give the same rows, and a render of an unchanged board is matched
+    // on these without making its rows again.
+    QList<ListRun> runs;
+    QSet<qint64> changedLines;
+    qint64 depth = 0;
+
+    [[nodiscard]] bool madeFrom(const QList<ListRun> &r, const QSet<qint64> &c, qint64 d, const BlockThreads &threads,
+        const QString &themeKeys, const BoardFlowStyle &style, const std::optional<QString> &pendingPassage) const
+    {
+        return depth == d && key.isEditing == style.isEditing && key.threads == threads && key.typography == style.typography
+            && key.pendingPassage == pendingPassage && key.themeKeys == themeKeys && runs == r && changedLines == c;
+    }
 };
 
 // Main thread only, like every caller of the flow builder.
@@ -332,6 +345,7 @@ PiecesKey keyOf(const QList<ListRun> &runs, const QSet<qint64> &changedLines, qi
         pendingPassage };
 }
 
+
 } // namespace
 
 std::optional<QRectF> BoardFlowText::band(const QList<QRectF> &lineRects, double width)
@@ -377,17 +391,30 @@ QList<BoardFlowPiece> pieces(const QList<ListRun> &runs, const QSet<qint64> &cha
     const BlockThreads &threads, const BoardFlowStyle &style, const std::optional<QString> &pendingPassage)
 {
     const Themes themes(style);
-    PiecesKey key = keyOf(runs, changedLines, depth, threads, style, themes, pendingPassage);
+    const QString themeKeys = themes.keys();
     QList<MemoEntry> &entries = memo();
     for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).madeFrom(runs, changedLines, depth, threads, themeKeys, style, pendingPassage)) {
+            if (i > 0)
+                entries.move(i, 0);
+            return entries.first().pieces;
+        }
+    }
+    PiecesKey key { boardRows(runs, changedLines, depth), threads, themeKeys, style.typography, style.isEditing,
+        pendingPassage };
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries.at(i).key == key) {
+            MemoEntry &hit = entries[i];
+            hit.runs = runs;
+            hit.changedLines = changedLines;
+            hit.depth = depth;
             if (i > 0)
                 entries.move(i, 0);
             return entries.first().pieces;
         }
     }
     QList<BoardFlowPiece> built = buildPieces(key.rows, threads, style, themes, pendingPassage);
-    entries.prepend(MemoEntry { std::move(key), built });
+    entries.prepend(MemoEntry { std::move(key), built, runs, changedLines, depth });
     while (entries.size() > kMemoLimit)
         entries.removeLast();
     return built;

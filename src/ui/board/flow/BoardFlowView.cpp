@@ -71,7 +71,8 @@ void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, c
     menu->popup(global);
 }
 
-double layOutFlowText(BoardBlockPaint &paint, QPointF origin, double width, const BoardFlowText &flow)
+double layOutFlowText(
+    BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF origin, double width, const BoardFlowText &flow)
 {
     const BoardCellEnvironment &env = paint.env;
     BoardPaintedLayout &layout = paint.layout;
@@ -80,7 +81,7 @@ double layOutFlowText(BoardBlockPaint &paint, QPointF origin, double width, cons
     const double lead = flow.text->isEmpty() ? 0.0
                                              : flow.text->attributesAt(0).paragraph.value_or(ParagraphStyle {}).spacingBefore;
     const QPointF o(origin.x(), origin.y() + lead);
-    auto stack = std::make_shared<TextLayoutStack>(flow.text, width);
+    const std::shared_ptr<TextLayoutStack> stack = cache.stack(flow.text, width);
     const BoardFlowView::Measure m = BoardFlowView::measure(flow, *stack, width);
     const double height = stack->usageSize().height();
     SessionState *state = env.state;
@@ -301,6 +302,26 @@ double layOutFlowText(BoardBlockPaint &paint, QPointF origin, double width, cons
 
 namespace BoardFlowView {
 
+std::shared_ptr<TextLayoutStack> LayoutCache::stack(const AttributedTextPtr &text, double width)
+{
+    // The same text twice in one layout at another width gets a stack of its own.
+    if (const std::shared_ptr<TextLayoutStack> used = m_used.value(text.get()))
+        return used->width() == width ? used : std::make_shared<TextLayoutStack>(text, width);
+    std::shared_ptr<TextLayoutStack> found = m_stacks.value(text.get());
+    if (found)
+        found->setWidth(width);
+    else
+        found = std::make_shared<TextLayoutStack>(text, width);
+    m_used.insert(text.get(), found);
+    return found;
+}
+
+void LayoutCache::endLayout()
+{
+    m_stacks = std::move(m_used);
+    m_used.clear();
+}
+
 BoardFlowStyle style(const BoardCellEnvironment &environment)
 {
     BoardFlowStyle out;
@@ -337,7 +358,7 @@ Measure measure(const BoardFlowText &flow, const TextLayoutStack &layout, double
     return m;
 }
 
-double layOut(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs,
+double layOut(BoardBlockPaint &paint, LayoutCache &cache, QPointF origin, double width, const QList<ListRun> &runs,
     const BlockThreads &threads, bool drawsChangedRegions, const RowLayOut &layOutRow)
 {
     const BoardCellEnvironment &env = paint.env;
@@ -351,7 +372,7 @@ double layOut(BoardBlockPaint &paint, QPointF origin, double width, const QList<
     double y = origin.y();
     for (const BoardFlowPiece &piece : pieces) {
         if (const BoardFlowText *flow = piece.flow()) {
-            y += layOutFlowText(paint, QPointF(origin.x(), y), width, *flow);
+            y += layOutFlowText(paint, cache, QPointF(origin.x(), y), width, *flow);
             continue;
         }
         const BoardRow &row = *piece.row();

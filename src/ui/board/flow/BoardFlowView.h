@@ -12,9 +12,11 @@
 #include "ui/board/flow/BoardFlow.h"
 #include "ui/board/flow/PickRowLayout.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointF>
 
 #include <functional>
+#include <memory>
 
 namespace halvery {
 
@@ -30,8 +32,22 @@ using RowLayOut = std::function<double(QPointF origin, double width, const Board
 // The flow style of a board row's environment.
 [[nodiscard]] BoardFlowStyle style(const BoardCellEnvironment &environment);
 
+// The laid-out flowed texts of one element, kept from one layout to the next:
+// at a new width a text is only broken into lines again, not shaped anew.
+class LayoutCache
+{
+public:
+    [[nodiscard]] std::shared_ptr<TextLayoutStack> stack(const AttributedTextPtr &text, double width);
+    // Drops the texts the layout since the last call did not use.
+    void endLayout();
+
+private:
+    QHash<const AttributedText *, std::shared_ptr<TextLayoutStack>> m_stacks;
+    QHash<const AttributedText *, std::shared_ptr<TextLayoutStack>> m_used;
+};
+
 // Lays `runs` out at `origin`, `width` wide, into the paint's layout; the height.
-double layOut(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs,
+double layOut(BoardBlockPaint &paint, LayoutCache &cache, QPointF origin, double width, const QList<ListRun> &runs,
     const BlockThreads &threads, bool drawsChangedRegions, const RowLayOut &layOutRow);
 
 // Where an option's chrome goes, measured from the flowed text laid out at `width`.
