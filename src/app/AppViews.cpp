@@ -7,6 +7,7 @@
 #include "store/composer/ComposerModel.h"
 #include "ui/board/blocks/BoardBlockViews.h"
 #include "ui/board/media/BoardMediaSheet.h"
+#include "ui/board/settings/BoardSettingsView.h"
 #include "ui/board/pane/BoardPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/chat/ChatPane.h"
@@ -97,6 +98,13 @@ void registerAppViews(ShellViewFactories &factories)
         auto *pane = new BoardPane(
             context.store, context.shell, context.sessionID, appBoards(), context.controller.clock(), context.parent);
         new BoardMediaSheetPresenter(context.store.state(context.sessionID), BoardMediaCache::of(context.store), pane);
+        // The gear opens the board settings sheet of the pane's session.
+        static QSettings boardSheetSizes;
+        const QPointer<AppStore> store(&context.store);
+        pane->setOnOpenSettings([pane, store, id = context.sessionID] {
+            if (store)
+                BoardSettingsView::present(*store, id, pane, &boardSheetSizes);
+        });
         return pane;
     };
     FindUnits::install();

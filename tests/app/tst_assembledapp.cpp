@@ -45,6 +45,7 @@
 #include <QtGui/QScreen>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
@@ -412,6 +413,26 @@ private Q_SLOTS:
         const ShellViewFactories &factories = ShellViewFactories::shared();
         QWidget *body = factories.sheet ? factories.sheet(context, ShellSheet::whatsNew) : nullptr;
         expectSlot(ShellSlots::sheetName(ShellSheet::whatsNew), ShellSlots::make(body, {}, app.window));
+    }
+
+    void boardGearOpensTheBoardSettings()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        app.choose(QStringLiteral("view.board"));
+        QWidget *pane = app.screen()->boardPane()->boardPane();
+        QVERIFY(pane);
+        auto *gear = pane->findChild<QAbstractButton *>(QStringLiteral("boardSettings"));
+        QVERIFY(gear);
+        QTRY_VERIFY(gear->isVisible());
+        gear->click();
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = app.window->findChild<QDialog *>(QStringLiteral("boardSettings.sheet"))));
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!sheet->size().isEmpty());
+        QVERIFY2(hasContent(sheet->grab().toImage()), "the board settings sheet renders empty");
+        sheet->reject();
     }
 
     void everyMenuItemIsInTheTable()

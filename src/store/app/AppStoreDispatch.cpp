@@ -1,6 +1,7 @@
 // The live-event dispatcher: every ServerToApp case and what it changes.
 
 #include "store/app/AppStore.h"
+#include "store/boardsettings/BoardConfigAnswers.h"
 
 #include "store/session/CommandRunTracker.h"
 
@@ -77,6 +78,7 @@ void AppStore::apply(const ServerToApp &message)
                    [this](const M::BoardConfig &m) {
                        assign(m_boardConfig, std::optional(m.config), Field::boardConfig);
                        ++m_boardConfigAnswerCount;
+                       BoardConfigAnswers::of(*this).record(m.config, m_boardConfigAnswerCount);
                        Q_EMIT changed(Field::boardConfigAnswerCount);
                    },
                    [this](const M::McpServers &m) { applyMCPServers(m.id, m.servers, m.reconnect); },

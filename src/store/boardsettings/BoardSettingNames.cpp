@@ -63,17 +63,17 @@ QString capitalized(const QString &text)
     return text.left(first).toUpper() + text.mid(first);
 }
 
+} // namespace
+
 // A whole number toward zero; a value that is not finite or past the 64-bit
 // range shows as Qt writes the double, never cast.
-QString wholeNumber(double x)
+QString BoardSettingNames::wholeNumber(double x)
 {
     constexpr double kLimit = 9.2233720368547758e18;
     if (!std::isfinite(x) || x >= kLimit || x < -kLimit)
         return QString::number(x);
     return QString::number(qint64(std::trunc(x)));
 }
-
-} // namespace
 
 QString BoardSettingNames::title(const BoardConfigSetting &setting)
 {

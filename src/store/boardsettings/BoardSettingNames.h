@@ -29,6 +29,9 @@ struct Prompt
 [[nodiscard]] QString choice(const QString &raw);
 [[nodiscard]] std::optional<QString> unusedReason(const BoardConfigSetting &setting);
 [[nodiscard]] QString value(const BoardConfigValue &value, const BoardConfigSetting &setting);
+// A whole number toward zero; one that is not finite or past the signed 64-bit
+// range shows as QString::number writes it.
+[[nodiscard]] QString wholeNumber(double x);
 [[nodiscard]] QString reset(const BoardConfigSetting &setting, BoardConfigScope scope);
 
 } // namespace BoardSettingNames

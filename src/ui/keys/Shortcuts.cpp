@@ -274,6 +274,8 @@ QKeySequence ShortcutCatalog::sequence(KitKey key)
         return QKeySequence(Qt::Key_Return);
     case KitKey::copy:
         return QKeySequence(combination(Qt::Key_C, ModCommand));
+    case KitKey::savePrompt:
+        return QKeySequence(combination(Qt::Key_S, ModCommand));
     }
     return {};
 }
@@ -301,6 +303,7 @@ QList<ShortcutCatalog::BoundKey> ShortcutCatalog::boundKeys()
     keys.append({ QStringLiteral("kit.closeSheet"), sequence(KitKey::closeSheet), KeyContext::sheet });
     keys.append({ QStringLiteral("kit.cancelSheet"), sequence(KitKey::cancelSheet), KeyContext::sheet });
     keys.append({ QStringLiteral("kit.defaultAction"), sequence(KitKey::defaultAction), KeyContext::sheet });
+    keys.append({ QStringLiteral("kit.savePrompt"), sequence(KitKey::savePrompt), KeyContext::sheet });
     keys.append(boardFocusKeys());
     return keys;
 }

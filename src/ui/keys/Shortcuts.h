@@ -82,7 +82,7 @@ enum class AppShortcut {
 };
 
 // Keys the UI kit itself binds (sheets, notices, copy boxes).
-enum class KitKey { undoNotice, closeSheet, cancelSheet, defaultAction, copy };
+enum class KitKey { undoNotice, closeSheet, cancelSheet, defaultAction, copy, savePrompt };
 
 struct ShortcutInfo
 {
