@@ -427,8 +427,9 @@ private Q_SLOTS:
         QVERIFY(gear);
         QTRY_VERIFY(gear->isVisible());
         gear->click();
+        // The sheet remembers its size, which names it after its size key.
         QDialog *sheet = nullptr;
-        QTRY_VERIFY((sheet = app.window->findChild<QDialog *>(QStringLiteral("boardSettings.sheet"))));
+        QTRY_VERIFY((sheet = app.window->findChild<QDialog *>(QStringLiteral("sheet.boardSettings"))));
         QVERIFY(sheet->isVisible());
         QVERIFY(!sheet->size().isEmpty());
         QVERIFY2(hasContent(sheet->grab().toImage()), "the board settings sheet renders empty");

@@ -95,6 +95,7 @@ BoardPromptsView::BoardPromptsView(AppStore &store, const QString &id, QWidget *
     m_list->setFixedWidth(210);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setItemDelegate(new PromptRowDelegate(m_list));
+    m_list->setStyleSheet(QStringLiteral("QListWidget { padding: 4px 8px; background: transparent; }"));
     body->addWidget(m_list);
     body->addWidget(divider(this, m_dividers, true));
     m_hint->setObjectName(QStringLiteral("boardPrompts.hint"));
@@ -139,6 +140,11 @@ BoardPromptsView::~BoardPromptsView()
 {
     if (m_question)
         m_question->deleteLater();
+}
+
+QMessageBox *BoardPromptsView::leaveQuestion() const
+{
+    return m_question;
 }
 
 void BoardPromptsView::showEvent(QShowEvent *event)
@@ -187,6 +193,7 @@ void BoardPromptsView::rebuildList()
     for (const BoardPromptsModel::Section &section : sections) {
         auto *header = new QListWidgetItem(section.name, m_list);
         header->setFlags(Qt::NoItemFlags);
+        header->setSizeHint(QSize(0, 26));
         QFont font = appFont(TextStyle::caption, FontWeight::semibold);
         header->setFont(font);
         for (const BoardConfigSetting &prompt : section.prompts) {
@@ -194,6 +201,7 @@ void BoardPromptsView::rebuildList()
             item->setData(kKeyRole, prompt.key);
             item->setData(kEditedRole, prompt.isSet);
             item->setFont(appFont(TextStyle::callout));
+            item->setSizeHint(QSize(0, 24));
             if (prompt.isSet)
                 item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("Edited"));
             if (selectedKey == prompt.key)

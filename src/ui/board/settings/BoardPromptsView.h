@@ -32,7 +32,7 @@ public:
     [[nodiscard]] QListWidget *list() const { return m_list; }
     [[nodiscard]] BoardPromptEditor *editor() const { return m_editor; }
     [[nodiscard]] QLabel *hint() const { return m_hint; }
-    [[nodiscard]] QMessageBox *leaveQuestion() const { return m_question; }
+    [[nodiscard]] QMessageBox *leaveQuestion() const;
 
 Q_SIGNALS:
     // The page pops itself (its back button, or a leave through the question).

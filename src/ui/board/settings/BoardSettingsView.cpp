@@ -251,6 +251,16 @@ void BoardSettingsView::buildOptionsPage()
     m_scroll->setWidget(form);
 }
 
+BoardPromptsView *BoardSettingsView::promptsPage() const
+{
+    return m_prompts;
+}
+
+QMessageBox *BoardSettingsView::resetQuestion() const
+{
+    return m_question;
+}
+
 QPushButton *BoardSettingsView::scopeButton(BoardConfigScope scope) const
 {
     return static_cast<QPushButton *>(m_scopeGroup->button(int(scope)));

@@ -45,7 +45,7 @@ public:
     [[nodiscard]] BoardSettingsModel &model() const { return *m_model; }
     [[nodiscard]] bool hasUnsavedPrompt() const { return m_unsavedPrompt; }
     [[nodiscard]] QWidget *optionsPage() const { return m_optionsPage; }
-    [[nodiscard]] BoardPromptsView *promptsPage() const { return m_prompts; }
+    [[nodiscard]] BoardPromptsView *promptsPage() const;
     [[nodiscard]] QWidget *scopePicker() const { return m_picker; }
     [[nodiscard]] QPushButton *scopeButton(BoardConfigScope scope) const;
     [[nodiscard]] QLabel *caption() const { return m_caption; }
@@ -55,7 +55,7 @@ public:
     [[nodiscard]] KitButton *resetButton() const { return m_reset; }
     [[nodiscard]] KitButton *doneButton() const { return m_done; }
     [[nodiscard]] QWidget *doneBar() const { return m_doneBar; }
-    [[nodiscard]] QMessageBox *resetQuestion() const { return m_question; }
+    [[nodiscard]] QMessageBox *resetQuestion() const;
     [[nodiscard]] BoardSettingRow *row(const QString &key) const { return m_rows.value(key); }
     [[nodiscard]] QList<QLabel *> sectionHeaders() const;
     [[nodiscard]] QList<QLabel *> problemLabels() const { return m_problemLabels; }

@@ -16,6 +16,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -364,7 +366,9 @@ private Q_SLOTS:
             global.problems = { QStringLiteral("Unknown key \"colour\" in board.json") };
             global.prompts[0].placeholders = { QStringLiteral("{question}"), QStringLiteral("{board}") };
             f.answer(global);
-            f.answer(boardConfig(BoardConfigScope::project, kBoardRoot, 2));
+            BoardConfigView project = boardConfig(BoardConfigScope::project, kBoardRoot, 2);
+            project.prompts = global.prompts;
+            f.answer(project);
             if (page == QLatin1String("options-global"))
                 sheet.scopeButton(BoardConfigScope::global)->click(), f.answer(global);
             if (page.startsWith(QLatin1String("prompts"))) {
