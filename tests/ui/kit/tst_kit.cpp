@@ -119,7 +119,7 @@ private Q_SLOTS:
     void keySequencesAreUnique()
     {
         const auto keys = ShortcutCatalog::boundKeys();
-        QCOMPARE(keys.size(), 59 + 5 + 14);
+        QCOMPARE(keys.size(), 59 + 6 + 14);
         for (int i = 0; i < keys.size(); ++i) {
             QVERIFY2(!keys[i].sequence.isEmpty(), qPrintable(keys[i].name));
             for (int j = i + 1; j < keys.size(); ++j)
