@@ -157,6 +157,28 @@ private Q_SLOTS:
         QVERIFY(!shown.find(QStringLiteral("board.pick.send")));
     }
 
+    // Hovering an unpicked option shows its quick send; moving off hides it.
+    void hoverShowsTheQuickSend()
+    {
+        FlowFixture f;
+        Shown shown(flowBlock(), f.env());
+        QVERIFY(!shown.find(QStringLiteral("board.pick.send")));
+        const std::optional<QPointF> onA = shown.find(QStringLiteral("board.pick.A"));
+        QVERIFY(onA);
+        QVERIFY(shown.element.hover(*onA));
+        QVERIFY(!shown.element.hover(*onA + QPointF(2, 0)));
+        const std::optional<QPointF> send = shown.find(QStringLiteral("board.pick.send"));
+        QVERIFY(send);
+        QVERIFY(std::abs(send->y() - onA->y()) < 30);
+        // Another layout keeps the hover; leaving clears it.
+        shown.element.layOut(501);
+        QVERIFY(shown.find(QStringLiteral("board.pick.send"), 501));
+        QVERIFY(shown.element.hover(std::nullopt));
+        QVERIFY(!shown.find(QStringLiteral("board.pick.send"), 501));
+        // Over plain text no option is hovered.
+        QVERIFY(!shown.element.hover(QPointF(40, 10)));
+    }
+
     // Links in flowed text open; plain text does nothing on a click.
     void linksOpenAndTextIsInert()
     {
@@ -257,6 +279,10 @@ private Q_SLOTS:
         env.draw.changedLines = { 3, 7 };
         Shown shown(flowBlock(checks), env, width - 32);
         const double height = shown.element.layOut(width - 32);
+        // The pointer over the first option.
+        const std::optional<QPointF> onA = shown.find(QStringLiteral("board.pick.A"), width - 32);
+        QVERIFY(onA);
+        QVERIFY(shown.element.hover(*onA));
         QVERIFY(height > 150);
         QImage image(QSize(width, int(height) + 32) * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] BoardElementHit hitTest(QPointF point) const override { return m_layout.hitTest(point); }
     [[nodiscard]] QHash<QString, double> findAnchors() const override { return m_layout.anchors(); }
     [[nodiscard]] QStringList shownTexts() const override { return m_layout.texts(); }
+    bool hover(std::optional<QPointF> point) override { return m_flowLayouts.hoverAt(point); }
     [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
 
     // The widest the content column gets: the measure override, else B x 128/3.

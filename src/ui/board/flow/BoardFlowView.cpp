@@ -93,6 +93,9 @@ double layOutFlowText(
     const QColor changedTint = BoardDrawContext::changedTint(dark);
     QColor pickedTint = paint.tint;
     pickedTint.setAlphaF(0.12);
+    QColor hoverTint = paint.secondary;
+    hoverTint.setAlphaF(0.08);
+    const std::shared_ptr<BoardFlowView::LayoutCache::Hover> hover = cache.hover();
 
     // Fills: changed paragraphs and plain items, then the options.
     for (qsizetype i = 0; i < flow.rows.size(); ++i) {
@@ -128,11 +131,14 @@ double layOutFlowText(
             isChanged(lines.lower, lines.upper - lines.lower, env.draw.changedLines),
             BoardMarkdown::inlineCommands(item->text) };
         shown << option;
-        layout.paintStep([option, changedTint, pickedTint](QPainter &painter) {
+        cache.addOptionFrame(option.fill, item->line);
+        layout.paintStep([option, changedTint, pickedTint, hover, active, hoverTint](QPainter &painter) {
             if (option.changed)
                 fillRounded(painter, option.fill, 6, changedTint);
             if (option.picked)
                 fillRounded(painter, option.fill, 6, pickedTint);
+            else if (active && hover->line == option.item.line)
+                fillRounded(painter, option.fill, 6, hoverTint);
         });
     }
 
@@ -203,10 +209,12 @@ double layOutFlowText(
         if (item.answer && isPickable(item))
             paint.focusRing(option.fill,
                 item.isCheck ? BoardFocusTarget::check(*item.answer) : BoardFocusTarget::pick(*item.answer));
-        // The quick send shows beside picked options.
-        if (option.picked && item.answer) {
-            layout.paintStep([option, enabled = active, tint = paint.tint, secondary = paint.secondary](
+        // The quick send shows beside picked options and the hovered one.
+        if (item.answer) {
+            layout.paintStep([option, hover, enabled = active, tint = paint.tint, secondary = paint.secondary](
                                  QPainter &painter) {
+                if (!option.picked && hover->line != option.item.line)
+                    return;
                 painter.save();
                 painter.setRenderHint(QPainter::Antialiasing);
                 const QColor fill = enabled ? tint : secondary;
@@ -242,11 +250,12 @@ double layOutFlowText(
     const QPointer<SessionState> stateRef(state);
     layout.hitArea(QRectF(o, QSizeF(width, height)),
         [stack, o, width, flow, rowRects = m.rows, shown, active, sessionID, canExtras, canAsk, drawReadOnly, storeRef,
-            stateRef](QPointF point) {
+            stateRef, hover](QPointF point) {
             BoardElementHit hit;
             const QPointF local = point - o;
             for (const OptionShown &option : shown) {
-                if (!option.picked || !option.item.answer || !option.quickSend.contains(point) || !active)
+                const bool isShown = option.picked || hover->line == option.item.line;
+                if (!isShown || !option.item.answer || !option.quickSend.contains(point) || !active)
                     continue;
                 const QString answer = *option.item.answer;
                 if (!option.commands.isEmpty() && point.x() < option.quickSend.left() + 26) {
@@ -320,6 +329,25 @@ void LayoutCache::endLayout()
 {
     m_stacks = std::move(m_used);
     m_used.clear();
+    m_frames = std::move(m_framesBuilding);
+    m_framesBuilding.clear();
+}
+
+bool LayoutCache::hoverAt(std::optional<QPointF> point)
+{
+    std::optional<qint64> line;
+    if (point) {
+        for (const auto &[frame, frameLine] : std::as_const(m_frames)) {
+            if (frame.contains(*point)) {
+                line = frameLine;
+                break;
+            }
+        }
+    }
+    if (line == m_hover->line)
+        return false;
+    m_hover->line = line;
+    return true;
 }
 
 BoardFlowStyle style(const BoardCellEnvironment &environment)

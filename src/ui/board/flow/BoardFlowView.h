@@ -41,7 +41,21 @@ public:
     // Drops the texts the layout since the last call did not use.
     void endLayout();
 
+    // The option under the pointer, by its board line; painting reads it when it draws.
+    struct Hover
+    {
+        std::optional<qint64> line;
+    };
+    [[nodiscard]] const std::shared_ptr<Hover> &hover() const { return m_hover; }
+    // An option's frame (in the element's coordinates) for the layout being made.
+    void addOptionFrame(const QRectF &frame, qint64 line) { m_framesBuilding.append({ frame, line }); }
+    // The pointer at `point` (none: gone); true when the hovered option changed.
+    bool hoverAt(std::optional<QPointF> point);
+
 private:
+    std::shared_ptr<Hover> m_hover = std::make_shared<Hover>();
+    QList<std::pair<QRectF, qint64>> m_frames;
+    QList<std::pair<QRectF, qint64>> m_framesBuilding;
     QHash<const AttributedText *, std::shared_ptr<TextLayoutStack>> m_stacks;
     QHash<const AttributedText *, std::shared_ptr<TextLayoutStack>> m_used;
 };

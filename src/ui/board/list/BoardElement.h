@@ -57,6 +57,9 @@ public:
     // Find anchors: key ("find-b:l:3") to y from the element's top.
     [[nodiscard]] virtual QHash<QString, double> findAnchors() const = 0;
     [[nodiscard]] virtual QStringList shownTexts() const = 0;
+    // The pointer moved to `point` (none: it left the element); true when the
+    // element now draws differently (an option's hover).
+    virtual bool hover(std::optional<QPointF> point) { return false; }
 };
 
 using BoardElementChanged = std::function<void()>;

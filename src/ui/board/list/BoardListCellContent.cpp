@@ -342,6 +342,13 @@ void BoardListCellContent::paint(QPainter &painter) const
             BoardFocusTarget::block(block->index), *state);
 }
 
+bool BoardListCellContent::hover(std::optional<QPointF> point)
+{
+    if (!m_element)
+        return false;
+    return m_element->hover(point ? std::optional<QPointF>(*point - m_elementOrigin) : std::nullopt);
+}
+
 BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
 {
     Hit hit;

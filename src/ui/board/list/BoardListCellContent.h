@@ -66,6 +66,8 @@ public:
         std::function<void(QPoint, QWidget *)> menu; // the element's context menu
     };
     [[nodiscard]] Hit hitTest(QPointF point) const;
+    // The pointer over the row at `point` (none: it left); true when the row draws anew.
+    bool hover(std::optional<QPointF> point);
 
     // Find anchors (key to y from the row's top).
     [[nodiscard]] const QHash<QString, double> &findAnchors() const { return m_anchors; }

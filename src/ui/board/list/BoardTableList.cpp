@@ -505,11 +505,22 @@ void BoardTableList::mouseMoveEvent(QMouseEvent *event)
 {
     const int row = rowAtViewport(event->position());
     BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
+    const QString rowID = c ? m_entries.at(row).id() : QString();
+    bool redraw = false;
+    if (rowID != m_hoveredRowID) {
+        if (BoardListCellContent *left = m_hoveredRowID.isEmpty() ? nullptr : cell(m_hoveredRowID))
+            redraw = left->hover(std::nullopt);
+        m_hoveredRowID = rowID;
+    }
     if (!c) {
+        if (redraw)
+            viewport()->update();
         viewport()->unsetCursor();
         return;
     }
     const QPointF local = event->position() - rowRect(m_entries.at(row).id()).topLeft();
+    if (c->hover(local) || redraw)
+        viewport()->update();
     const BoardListCellContent::Hit hit = c->hitTest(local);
     viewport()->setCursor(hit.action ? Qt::PointingHandCursor : hit.cursor);
     if (!hit.help.isEmpty())
@@ -554,6 +565,15 @@ void BoardTableList::contextMenuEvent(QContextMenuEvent *event)
         return;
     event->accept();
     hit.menu(event->globalPos(), viewport());
+}
+
+void BoardTableList::leaveEvent(QEvent *event)
+{
+    VirtualRowList::leaveEvent(event);
+    BoardListCellContent *left = m_hoveredRowID.isEmpty() ? nullptr : cell(m_hoveredRowID);
+    m_hoveredRowID.clear();
+    if (left && left->hover(std::nullopt))
+        viewport()->update();
 }
 
 } // namespace halvery

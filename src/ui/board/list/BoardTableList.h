@@ -105,6 +105,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     [[nodiscard]] int rowOf(const QString &id) const { return m_indexByID.value(id, -1); }
@@ -140,6 +141,8 @@ private:
     int m_geometryReports = 0;
     std::unordered_map<QString, std::unique_ptr<BoardListCellContent>> m_live;
     std::vector<std::unique_ptr<BoardListCellContent>> m_pool;
+    // The row the pointer was last over, told when it leaves.
+    QString m_hoveredRowID;
 };
 
 } // namespace halvery
