@@ -15,6 +15,7 @@
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
 #include "ui/board/pane/BtwInputSlot.h"
+#include "ui/board/pane/ProgressTodos.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
 #include "ui/kit/AlertCard.h"
@@ -382,6 +383,30 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("kept"));
         QVERIFY(f.state().isBtwInputOpen());
         QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), 1);
+    }
+
+    // The pinned status shows its lines without the empty ones.
+    void statusLines_data()
+    {
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one") << QStringLiteral("2/4") << QStringList { QStringLiteral("2/4") }
+                             << QStringLiteral("2/4");
+        QTest::newRow("middle empty") << QStringLiteral("Reading\n\nWriting")
+                                      << QStringList { QStringLiteral("Reading"), QStringLiteral("Writing") }
+                                      << QStringLiteral("Reading\nWriting");
+        QTest::newRow("spaces stay") << QStringLiteral("a\n  \n") << QStringList { QStringLiteral("a"), QStringLiteral("  ") }
+                                     << QStringLiteral("a\n  ");
+        QTest::newRow("all empty") << QStringLiteral("\n\n") << QStringList {} << QString();
+    }
+    void statusLines()
+    {
+        QFETCH(QString, progress);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, shown);
+        QCOMPARE(ProgressTodos::statusLines(progress), lines);
+        QCOMPARE(ProgressTodos::shownText(progress), shown);
     }
 
     void btwSubmits_data()

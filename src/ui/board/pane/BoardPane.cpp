@@ -4,10 +4,14 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "ui/board/BoardColumns.h"
+#include "ui/board/BoardDrawContext.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BtwInputSlot.h"
+#include "ui/board/pane/ProgressTodos.h"
+#include "ui/kit/Symbols.h"
+#include "store/board/BoardRows.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
 #include "ui/chat/TurnCostCaption.h"
@@ -15,6 +19,10 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QTimerEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -119,17 +127,25 @@ BoardPane::BoardPane(
     auto *progressLayout = new QVBoxLayout(m_progressRow);
     progressLayout->setContentsMargins(0, 0, 0, 0);
     progressLayout->setSpacing(0);
-    auto *progressColumn = new QHBoxLayout;
-    progressColumn->setContentsMargins(16, 8, 16, 8);
+    m_progressColumn = new QHBoxLayout;
+    m_progressColumn->setContentsMargins(16, 10, 16, 10);
+    m_progressColumn->setSpacing(8);
+    m_progressGlyph = new QLabel(QStringLiteral("#"), m_progressRow);
+    m_progressGlyph->setObjectName(QStringLiteral("board.progress.glyph"));
+    m_progressGlyph->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_progress = new QLabel(m_progressRow);
     m_progress->setObjectName(QStringLiteral("board.progress"));
     m_progress->setTextFormat(Qt::PlainText);
     m_progress->setWordWrap(true);
     m_progress->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    progressColumn->addStretch(1);
-    progressColumn->addWidget(m_progress, 100);
-    progressColumn->addStretch(1);
-    progressLayout->addLayout(progressColumn);
+    m_progressColumn->addStretch(1);
+    m_progressColumn->addWidget(m_progressGlyph, 0, Qt::AlignTop);
+    m_progressPin = new QLabel(m_progressRow);
+    m_progressPin->setObjectName(QStringLiteral("board.progress.pin"));
+    m_progressColumn->addWidget(m_progressPin, 0, Qt::AlignTop);
+    m_progressColumn->addWidget(m_progress, 100);
+    m_progressColumn->addStretch(1);
+    progressLayout->addLayout(m_progressColumn);
     m_progressDivider = new QWidget(m_progressRow);
     m_progressDivider->setFixedHeight(1);
     m_progressDivider->setAutoFillBackground(true);
@@ -232,7 +248,15 @@ void BoardPane::refresh()
     switch (m_body) {
     case Body::content: {
         const QString progress = board->progress.value_or(QString());
-        m_progress->setText(progress);
+        m_progress->setText(ProgressTodos::shownText(progress));
+        // Tinted while a line of the status element changed in the latest update.
+        const std::optional<BoardLineRange> status = statusLineRange(board->text.split(QLatin1Char('\n')));
+        m_progressChanged = status
+            && std::any_of(board->changedLines.cbegin(), board->changedLines.cend(),
+                [&](qint64 line) { return status->contains(line); });
+        const int side = isAlone() ? 10 : 16;
+        m_progressColumn->setContentsMargins(side, 10, side, 10);
+        applyProgressLook();
         m_progress->setMaximumWidth(int(BoardColumnLayout::contentWidth(
             isAlone(), BoardTypography::inPane(AppLook::current().typography(), isAlone()), 32)));
         m_progressRow->setVisible(!progress.isEmpty());
@@ -270,9 +294,33 @@ void BoardPane::applyLook()
     m_savedCopy->setStyleSheet(QStringLiteral("QWidget#board\\.savedCopy { background: %1; }")
                                    .arg(AppPalette::system(SystemColor::controlBackground, look.isDark()).name()));
     m_savedCopy->setAttribute(Qt::WA_StyledBackground);
-    m_progress->setFont(look.font(TextStyle::callout, FontWeight::medium));
-    m_progress->setStyleSheet(labelStyle(SystemColor::secondaryLabel, look.isDark()));
+    applyProgressLook();
     update();
+}
+
+void BoardPane::applyProgressLook()
+{
+    const AppLook &look = AppLook::current();
+    const AppTypography typography = look.typography();
+    const double size = BoardTypography::inPane(typography, isAlone()).bodySize();
+    m_progress->setFont(typography.font(size, FontWeight::medium, AppTypography::boardFontDesign));
+    m_progressGlyph->setFont(typography.font(size, std::nullopt, AppTypography::boardFontDesign));
+    m_progressGlyph->setStyleSheet(labelStyle(SystemColor::tertiaryLabel, look.isDark()));
+    const double pin = std::round(size * 0.9);
+    m_progressPin->setPixmap(Symbols::pixmap(QStringLiteral("pin.fill"), QSizeF(pin, pin),
+        AppPalette::color(PaletteColor::red, look.isDark()), devicePixelRatioF()));
+    m_progressPin->setFixedSize(int(pin), int(std::ceil(QFontMetricsF(m_progress->font()).height())));
+    m_progressPin->setAlignment(Qt::AlignCenter);
+    const QColor ink = AppPalette::color(PaletteColor::boardBodyInk, look.isDark());
+    const QColor tint = BoardDrawContext::changedTint(look.isDark());
+    m_progress->setStyleSheet(m_progressChanged
+            ? QStringLiteral("color: %1; background: rgba(%2, %3, %4, %5); border-radius: 3px;")
+                  .arg(ink.name())
+                  .arg(tint.red())
+                  .arg(tint.green())
+                  .arg(tint.blue())
+                  .arg(tint.alphaF())
+            : QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
 }
 
 } // namespace halvery

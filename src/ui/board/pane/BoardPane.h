@@ -16,6 +16,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 
@@ -84,6 +85,7 @@ private:
     [[nodiscard]] SessionState &state() const;
     void refresh();
     void applyLook();
+    void applyProgressLook();
     [[nodiscard]] bool isAlone() const;
 
     AppStore &m_store;
@@ -99,6 +101,10 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_progressRow = nullptr;
     QLabel *m_progress = nullptr;
+    QLabel *m_progressGlyph = nullptr;
+    QLabel *m_progressPin = nullptr;
+    QHBoxLayout *m_progressColumn = nullptr;
+    bool m_progressChanged = false;
     BtwInputSlot *m_btw = nullptr;
     QWidget *m_progressDivider = nullptr;
     BoardListPane *m_list = nullptr;
