@@ -139,8 +139,14 @@ bool FixtureMessageSource::send(const AppToServer &message)
         }
         if (id == kExpiredCacheSessionID && expiredCacheSessionHasCache())
             m_messages.yield(ServerToApp { ServerToApp::Draft { id, kExpiredCacheDraft, 0, std::nullopt, {}, {} } });
-        if (id != kMainSessionID)
+        if (id != kMainSessionID) {
+            // Every sample session offers the sample commands, so "/" suggests
+            // in whichever session the user tries it.
+            const std::optional<ServerToApp> commands = readMessage(m_directory, kCommandsFile);
+            if (const auto *list = commands ? std::get_if<ServerToApp::Commands>(&commands->value) : nullptr)
+                m_messages.yield(ServerToApp { ServerToApp::Commands { id, list->commands } });
             m_messages.yield(ServerToApp { ServerToApp::BoardNone { id } });
+        }
     } else if (const auto *press = std::get_if<AppToServer::BoardPress>(&message.value)) {
         if (press->id == kMainSessionID && press->key == kExplainKey) {
             if (std::optional<ServerToApp> board = boardWithTldr())

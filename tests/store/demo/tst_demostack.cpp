@@ -124,6 +124,7 @@ private Q_SLOTS:
             store.select(id, rig.window);
             rig.drain();
             QVERIFY2(store.state(id).isLoaded(), qPrintable(id));
+            QVERIFY2(!store.state(id).commands().isEmpty(), qPrintable(id)); // "/" suggests everywhere
         }
 
         // The ended session shows its chat and no board.

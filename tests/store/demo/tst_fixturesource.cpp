@@ -126,15 +126,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("types");
         QTest::addColumn<bool>("opensEmpty");
         QTest::newRow("main") << kMain << QStringList { "board", "commands", "chat" } << false;
-        QTest::newRow("ended") << kEnded << QStringList { "chat", "board.none" } << false;
-        QTest::newRow("expired cache with a lifetime") << kExpired << QStringList { "chat", "draft", "board.none" }
-                                                       << false;
+        // Every session offers the sample commands.
+        QTest::newRow("ended") << kEnded << QStringList { "chat", "commands", "board.none" } << false;
+        QTest::newRow("expired cache with a lifetime")
+            << kExpired << QStringList { "chat", "draft", "commands", "board.none" } << false;
         QTest::newRow("sample session with a chat of its own")
-            << QStringLiteral("7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63") << QStringList { "chat", "board.none" } << false;
+            << QStringLiteral("7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63") << QStringList { "chat", "commands", "board.none" }
+            << false;
         // A session without a chat opens empty rather than loading for good.
-        QTest::newRow("unknown") << QStringLiteral("nobody") << QStringList { "chat", "board.none" } << true;
+        QTest::newRow("unknown") << QStringLiteral("nobody") << QStringList { "chat", "commands", "board.none" } << true;
         QTest::newRow("a path for an id") << QStringLiteral("../fixture-mode-chat-ended")
-                                          << QStringList { "chat", "board.none" } << true;
+                                          << QStringList { "chat", "commands", "board.none" } << true;
     }
     void subscribeAnswers()
     {
@@ -178,7 +180,7 @@ private Q_SLOTS:
         FixtureMessageSource source(folder.path(), std::nullopt);
         QVERIFY(!source.expiredCacheSessionHasCache());
         source.send(subscribe(kExpired));
-        QCOMPARE(typesOf(drained(source)), (QStringList { "chat", "board.none" }));
+        QCOMPARE(typesOf(drained(source)), (QStringList { "chat", "board.none" })); // no commands file here
     }
 
     void explainAnswersWithTheTldrBoard()
