@@ -84,10 +84,9 @@ PermissionCard::PermissionCard(PermissionRequest request, bool isFirst, bool isD
     row->addStretch(1);
     m_deny = new KitButton(KitButton::Look::bordered, buttons);
     m_deny->setObjectName(QStringLiteral("permission.deny"));
-    m_allow = new KitButton(KitButton::Look::bordered, buttons);
+    m_allow = new KitButton(KitButton::Look::prominent, buttons);
     m_allow->setObjectName(QStringLiteral("permission.allow"));
-    // The prominent button: the accent colour as its label.
-    m_allow->setForeground([] { return AppLook::current().accent(); });
+    // The default button: filled with the accent colour.
     m_allow->setTextStyle(TextStyle::body, FontWeight::semibold);
     row->addWidget(m_deny);
     row->addWidget(m_allow);

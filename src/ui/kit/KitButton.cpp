@@ -32,9 +32,10 @@ KitButton::KitButton(Look look, QWidget *parent)
     : QAbstractButton(parent)
     , m_look(look)
 {
-    setFocusPolicy(look == Look::bordered ? Qt::TabFocus : Qt::NoFocus);
+    const bool framed = look == Look::bordered || look == Look::prominent;
+    setFocusPolicy(framed ? Qt::TabFocus : Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    if (look == Look::bordered)
+    if (framed)
         m_padding = QMargins(10, 3, 10, 3);
     else if (look == Look::line)
         m_padding = QMargins(6, 2, 6, 2);
@@ -179,13 +180,27 @@ void KitButton::paintEvent(QPaintEvent *)
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), 5, 5);
         }
+    } else if (m_look == Look::prominent) {
+        QColor fill = AppLook::current().accent();
+        if (pressed && isEnabled())
+            fill = fill.darker(120);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        if (hasFocus()) {
+            p.setPen(QPen(fill.lighter(150), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), 5, 5);
+        }
     } else if (showsPressedFill(m_look, isEnabled(), pressed)) {
         p.setPen(Qt::NoPen);
         p.setBrush(AppPalette::color(PaletteColor::pressedFill, dark));
         p.drawRoundedRect(bounds, 6, 6);
     }
     p.setOpacity(labelOpacity(m_look, isEnabled(), pressed));
-    const QColor fg = m_foreground ? m_foreground() : (m_look == Look::glyph ? secondaryText() : primaryText());
+    const QColor fg = m_foreground ? m_foreground()
+        : m_look == Look::prominent ? QColor(Qt::white)
+                                     : (m_look == Look::glyph ? secondaryText() : primaryText());
 
     // Lay the label out centred: symbol, title, hint.
     const QSize natural = sizeHint();
@@ -211,7 +226,12 @@ void KitButton::paintEvent(QPaintEvent *)
     }
     if (!m_hint.isEmpty()) {
         p.setFont(hintFont());
-        p.setPen(AppPalette::system(SystemColor::tertiaryLabel, dark));
+        QColor hintColor = AppPalette::system(SystemColor::tertiaryLabel, dark);
+        if (m_look == Look::prominent) {
+            hintColor = Qt::white;
+            hintColor.setAlphaF(0.75);
+        }
+        p.setPen(hintColor);
         p.drawText(QRectF(x, content.top(), content.right() - x + 1, content.height()),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_hint);
     }

@@ -13,13 +13,15 @@ namespace halvery {
 // hint. Looks:
 //  - line: a pressed background (pressedFill, radius 6) while held;
 //  - glyph: the label dims to half while held;
-//  - bordered: the platform's default push button, drawn in the app's colours.
+//  - bordered: the platform's push button, drawn in the app's colours;
+//  - prominent: the default button of a choice, filled with the accent colour
+//    and labelled in white.
 // A disabled button draws its label at 0.45 and never looks pressed.
 class KitButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    enum class Look { line, glyph, bordered };
+    enum class Look { line, glyph, bordered, prominent };
 
     explicit KitButton(Look look = Look::line, QWidget *parent = nullptr);
 

@@ -185,6 +185,10 @@ private Q_SLOTS:
             QVERIFY(text(&card, "permission.inputText").startsWith(QStringLiteral(R"({"command")")));
             QCOMPARE(button(&card, "permission.fullInputToggle")->accessibleName(), QStringLiteral("Show command"));
             QCOMPARE(card.allowButton()->text(), QStringLiteral("Allow Bash"));
+            // The default answer is the filled button, plainly enabled.
+            QCOMPARE(card.allowButton()->look(), KitButton::Look::prominent);
+            const QImage allow = card.allowButton()->grab().toImage();
+            QCOMPARE(allow.pixelColor(4, allow.height() / 2).rgb(), AppLook::current().accent().rgb());
         }
         {
             PermissionCard card(request("Edit", kEditOutside), true, false, QStringLiteral("/home/ana/app"), {});
