@@ -11,6 +11,8 @@
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
 
+#include <QtCore/QHash>
+
 namespace halvery {
 
 namespace {
@@ -180,6 +182,13 @@ SidebarListRows SidebarListRows::build(
     const QSet<QString> all = folds.keys();
     const QString query = shell.sidebarTitleQuery();
     const bool showsServerHeaders = connections.size() > 1;
+    // Two listed servers of one name (a computer reached directly and through
+    // the relay, say) are told apart by how each is reached.
+    QHash<QString, int> names;
+    if (showsServerHeaders) {
+        for (const ServerConnection *c : connections)
+            ++names[c->displayName().toCaseFolded()];
+    }
     for (qsizetype i = 0; i < connections.size(); ++i) {
         ServerConnection *c = connections[i];
         AppStore &store = c->store();
@@ -211,6 +220,10 @@ SidebarListRows SidebarListRows::build(
             header.connection = c;
             header.layout = layout;
             header.title = c->displayName();
+            if (names.value(header.title.toCaseFolded()) > 1)
+                header.title += c->entry().relay ? QStringLiteral(" · relay")
+                    : c->entry().url.host().isEmpty() ? QString()
+                                                     : QStringLiteral(" · ") + c->entry().url.host();
             for (const SidebarGroup &g : layout->groups)
                 header.liveCount += g.count().value_or(0);
             header.isCollapsed = section.isServerCollapsed;

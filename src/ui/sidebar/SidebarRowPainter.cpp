@@ -22,6 +22,9 @@ namespace halvery::SidebarRowPainter {
 
 namespace {
 
+// Narrower than this, a routine name beside a title is not drawn.
+constexpr double kMinRoutineNameWidth = 40;
+
 constexpr double kIconBox = 16;
 constexpr double kLineIndent = 24;
 constexpr double kHeaderLead = 10;
@@ -272,13 +275,22 @@ void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, co
     const bool isLive = s.status != SessionStatus::ended && !s.archivedAt && !s.finishedAt;
     double x = left + kIconBox + 8;
     QString routine;
-    if (text.routineName && !inCard)
+    // A routine's session is usually titled by the routine: the name then
+    // says nothing more and is left out.
+    if (text.routineName && !inCard && text.routineName->trimmed().compare(text.title.trimmed(), Qt::CaseInsensitive) != 0)
         routine = *text.routineName;
     const QFontMetricsF bodyFm(metrics.body);
     const QFontMetricsF captionFm(metrics.caption);
-    const double routineW = routine.isEmpty() ? 0 : std::min(captionFm.horizontalAdvance(routine) + 1, 120.0);
-    const double titleRoom = std::max(0.0, trailingEdge - x - (routineW > 0 ? routineW + 8 : 0));
-    const double titleW = std::min(titleRoom, bodyFm.horizontalAdvance(text.title) + 1);
+    // The title keeps its room first; the routine name takes what is left
+    // (at most 120) and goes when too little is.
+    const double room = std::max(0.0, trailingEdge - x);
+    const double titleNatural = bodyFm.horizontalAdvance(text.title) + 1;
+    double routineW = routine.isEmpty() ? 0 : std::min(captionFm.horizontalAdvance(routine) + 1, 120.0);
+    routineW = std::min(routineW, std::max(0.0, room - titleNatural - 8));
+    if (routineW < kMinRoutineNameWidth)
+        routineW = 0;
+    const double titleRoom = std::max(0.0, room - (routineW > 0 ? routineW + 8 : 0));
+    const double titleW = std::min(titleRoom, titleNatural);
     drawText(p, QRectF(x, titleLine.top(), titleW, titleH), text.title, metrics.body,
         isLive ? label(state.isDark) : tertiary(state.isDark));
     if (routineW > 0)

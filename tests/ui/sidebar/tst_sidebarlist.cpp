@@ -119,6 +119,31 @@ private Q_SLOTS:
             c.list()->renderedRowID(SessionKey { QStringLiteral("one"), QStringLiteral("routine:r") }), std::nullopt);
     }
 
+    // Two servers of one name read apart: the relayed one says so, the direct
+    // one names its host; a name of its own gets nothing added.
+    void sameNamedServersAreToldApart()
+    {
+        LookFixture look;
+        HubFixture f;
+        ServerEntry direct = HubFixture::entry(QStringLiteral("one"), QStringLiteral("http://studio.lan:13220"),
+            QStringLiteral("Studio"));
+        ServerEntry relayed = HubFixture::entry(QStringLiteral("two"), QStringLiteral("http://two.example:13220"),
+            QStringLiteral("studio"));
+        relayed.relay = HubFixture::route(QStringLiteral("room"));
+        ServerEntry other = HubFixture::entry(QStringLiteral("three"), QStringLiteral("http://three.example:13220"),
+            QStringLiteral("Laptop"));
+        f.storeList({ direct, relayed, other });
+        ServerHub &hub = f.build();
+        PaneModeMemory memory;
+        ShellState shell { &memory, 300, &f.clock };
+        QStringList titles;
+        for (const SidebarListRow &row : SidebarListRows::build(hub.connections(), shell, hub.sidebarFolds(), 0).rows) {
+            if (row.kind == SidebarListRow::Kind::serverHeader)
+                titles.append(row.title);
+        }
+        QCOMPARE(titles, (QStringList { "Studio · studio.lan", "studio · relay", "Laptop" }));
+    }
+
     void foldsToggleScopedKeys()
     {
         LookFixture look;
