@@ -47,6 +47,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -401,6 +402,20 @@ private Q_SLOTS:
             QVERIFY(palette.top() > host.top());
             QVERIFY(palette.top() < host.top() + host.height() / 3);
         }
+        dialog->reject();
+    }
+
+    // Add Server opens a window that fits its short form, not a tall blank one.
+    void addServerWindowFitsItsForm()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.choose(QStringLiteral("file.addServer"));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = app.window->findChild<QDialog *>(QStringLiteral("addServerDialog"))));
+        QVERIFY(dialog->isVisible());
+        QVERIFY2(dialog->height() < 400, qPrintable(QString::number(dialog->height())));
+        QVERIFY(hasContent(dialog->grab().toImage()));
         dialog->reject();
     }
 

@@ -9,9 +9,14 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace halvery {
 
 namespace {
+
+constexpr int kMinDialogHeight = 160;
+constexpr int kMaxDialogHeight = 640;
 
 QDialog *makeDialog(QWidget *window, const QString &name, const QString &title)
 {
@@ -39,6 +44,13 @@ void setPage(QDialog *dialog, QWidget *page)
 {
     auto *scroll = dialog->findChild<QScrollArea *>();
     scroll->setWidget(page);
+    // The window fits its page (a short form gets a short window) up to the
+    // height where the page scrolls.
+    const auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    const int width = dialog->width();
+    const int pageHeight = page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
+    const int chrome = buttons ? buttons->sizeHint().height() : 0;
+    dialog->resize(width, std::clamp(pageHeight + chrome, kMinDialogHeight, kMaxDialogHeight));
 }
 
 void showServerPage(AppController &controller, QDialog *dialog, const QString &entryID)
