@@ -72,6 +72,10 @@ bool ChatListCoordinator::hasRowEntry(const QString &id) const
 void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 chatCount, qint64 foldRevision,
     std::optional<qint64> sentPromptCount, qint64 earlierRows, bool isTopPending)
 {
+    // Items an earlier page puts in front are not new messages: the count
+    // taken when the list left the end grows with them.
+    if (m_scroll.countWhenUnpinned && earlierRows < m_earlierRows && chatCount > m_chatCount)
+        *m_scroll.countWhenUnpinned += std::min(chatCount - m_chatCount, m_earlierRows - earlierRows);
     m_chatCount = chatCount;
     m_foldRevision = foldRevision;
     if (earlierRows != m_earlierRows)

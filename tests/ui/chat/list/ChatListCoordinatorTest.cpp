@@ -113,6 +113,21 @@ private Q_SLOTS:
         QVERIFY(!f.coordinator.showsJumpToBottom());
     }
 
+    // An earlier page put in front while away is no news; a reply at the end is.
+    void earlierPagesAreNotNewMessages()
+    {
+        Fixture f;
+        f.earlier = 100;
+        f.show(replies(20, std::nullopt, 100));
+        f.list.drag(-300);
+        QVERIFY(!f.coordinator.isPinned());
+        f.earlier = 80;
+        f.show(replies(40, std::nullopt, 80));
+        QVERIFY(!f.coordinator.showsNewMessages());
+        f.show(replies(41, std::nullopt, 80));
+        QVERIFY(f.coordinator.showsNewMessages());
+    }
+
     void sentPromptPinsEvenWhileAway()
     {
         Fixture f;
