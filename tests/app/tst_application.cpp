@@ -431,6 +431,13 @@ private Q_SLOTS:
             const QImage image = window->grab().toImage();
             QVERIFY(hasContent(image));
             QVERIFY(image.save(folder + QStringLiteral("/main-window-narrow-%1.png").arg(look)));
+            // The user shows the sidebar again at that width.
+            window->rootView()->sidebarToggle()->click();
+            QTest::qWait(400);
+            const QImage withSidebar = window->grab().toImage();
+            QVERIFY(hasContent(withSidebar));
+            QVERIFY(withSidebar.save(folder + QStringLiteral("/main-window-narrow-sidebar-%1.png").arg(look)));
+            window->rootView()->sidebarToggle()->click();
         }
         window->resize(1180, 760);
         QTest::qWait(50);

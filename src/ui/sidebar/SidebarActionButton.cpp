@@ -93,17 +93,19 @@ void SidebarActionButton::paintEvent(QPaintEvent *)
     Symbols::paint(p, QRectF(x + 2, r.center().y() - 8, 16, 16), m_symbol, secondary);
     x += kSymbolFrame + kSpacing;
     double right = r.right() - kPadX;
+    const QFont font = titleFont();
     if (!m_hint.isEmpty()) {
         const QFont hintFont = KeyHintText::hintFont();
         const double w = QFontMetricsF(hintFont).horizontalAdvance(m_hint);
-        if (right - w - kSpacing > x) {
+        // The title comes first: the key hint shows only beside the whole title.
+        const double titleW = QFontMetricsF(font).horizontalAdvance(text());
+        if (right - w - kSpacing >= x + titleW) {
             p.setFont(hintFont);
             p.setPen(AppPalette::system(SystemColor::tertiaryLabel, dark));
             p.drawText(QRectF(right - w, r.top(), w + 1, r.height()), Qt::AlignRight | Qt::AlignVCenter, m_hint);
             right -= w + kSpacing;
         }
     }
-    const QFont font = titleFont();
     p.setFont(font);
     p.setPen(label);
     const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, std::max(0.0, right - x));
