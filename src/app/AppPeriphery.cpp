@@ -4,6 +4,7 @@
 #include "app/AppConstants.h"
 #include "app/updates/AppImageInstaller.h"
 #include "app/updates/AppUpdater.h"
+#include "app/updates/AppUpdaterControls.h"
 #include "net/local/EmbeddedServerIdentity.h"
 #include "platform/EmbeddedServerLoginItem.h"
 #include "store/app/AppController.h"
@@ -117,6 +118,10 @@ AppPeriphery::AppPeriphery(AppController &controller, AppMenus &menus, Services 
     // The settings list the updates page only while the updater runs.
     QPointer<AppUpdater> guarded(updater);
     SettingsPageSections::setUpdaterRuns([guarded] { return guarded && guarded->isRunning(); });
+    const QPointer<UpdaterControls> controls(new AppUpdaterControls(*updater));
+    SettingsPageSections::appServices().updater = [guarded, controls]() -> UpdaterControls * {
+        return guarded && guarded->isRunning() ? controls.data() : nullptr;
+    };
     // The about pages: the policy's address and the setup checklist for the
     // store of the current window's server.
     SettingsPageSections::AppServices &about = SettingsPageSections::appServices();

@@ -27,6 +27,7 @@
 #include "ui/routines/RoutineScreen.h"
 #include "ui/session/SessionBarsSlots.h"
 #include "ui/settings/SettingsSheet.h"
+#include "ui/settings/WhatsNew.h"
 #include "ui/session/SessionRenameField.h"
 #include "ui/session/SessionTopBar.h"
 #include "ui/sheets/SessionSheetsPresenter.h"
@@ -80,6 +81,7 @@ void registerAppViews(ShellViewFactories &factories)
     QuickOpenPalette::installSheet(factories);
     ShortcutsSheet::installSheet(factories);
     SettingsSheet::installSheet(factories);
+    WhatsNewSheet::installSheet(factories);
     NewSessionSheet::installSheet(factories);
     CompactRuns::setDefaultClipboardWriter([](const QString &text) { Clipboard::copyText(text); });
     factories.routineScreen = [](const ShellSlotContext &context, const RoutineKey &key,

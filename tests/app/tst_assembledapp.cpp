@@ -67,7 +67,6 @@ namespace {
 const QStringList kSlotsStillToCome {
     QStringLiteral("picks.tray"),
     QStringLiteral("run.panel"),
-    QStringLiteral("sheet.whatsNew"),
 };
 
 // The demo's sessions the walk uses.
@@ -421,8 +420,7 @@ private Q_SLOTS:
 
     void whatsNewSheetBody()
     {
-        // The what's-new sheet opens from its own item once its body lands;
-        // until then the factory answers nothing for it.
+        // The window's sheet factory makes the what's-new sheet's body.
         AssembledApp app;
         const ShellSlotContext context { *app.controller, app.store(), app.shell(), app.window };
         const ShellViewFactories &factories = ShellViewFactories::shared();

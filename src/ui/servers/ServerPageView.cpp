@@ -13,6 +13,7 @@
 #include "store/prefs/ServerSettings.h"
 #include "ui/pairing/PairingSettingsView.h"
 #include "ui/servers/FormText.h"
+#include "ui/servers/CompactModelSettings.h"
 #include "ui/servers/LaunchDefaultsForm.h"
 #include "ui/servers/ModelProxyForm.h"
 #include "wire/messages/AppToServer.h"
@@ -183,6 +184,8 @@ void ServerPageView::build()
     m_pairingSlot->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_pairingSlot);
     // The server's own settings, shown while paired.
+    m_compactModel = new CompactModelSettings(m_form);
+    layout->addWidget(m_compactModel);
     m_launchDefaults = new LaunchDefaultsForm(m_form);
     layout->addWidget(m_launchDefaults);
     m_modelProxy = new ModelProxyForm(m_form);
@@ -243,6 +246,7 @@ void ServerPageView::seed()
         delete m_pairing;
         m_pairing = new PairingSettingsView(c->store(), c->pairing(), c->entry(), m_clock, m_form);
         m_pairingSlot->addWidget(m_pairing);
+        m_compactModel->setStore(&c->store());
         m_launchDefaults->setStore(&c->store());
         m_modelProxy->setStore(&c->store());
     }
@@ -321,6 +325,7 @@ void ServerPageView::refresh()
     m_sessions->setVisible(!needsPairing);
     // The demo stack has no pairing; its sample settings show all the same.
     const bool showsSettings = !needsPairing || c->isDemo();
+    m_compactModel->setActive(showsSettings);
     m_launchDefaults->setActive(showsSettings);
     m_modelProxy->setActive(showsSettings);
     const bool hasAwake = !store.unavailableFeatures().contains(QStringLiteral("keepAwake"));

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace halvery {
 
 class Clock;
+class CompactModelSettings;
 class LaunchDefaultsForm;
 class ModelProxyForm;
 class PairingSettingsView;
@@ -103,6 +104,7 @@ private:
     QMetaObject::Connection m_storeLink;
     QList<QMetaObject::Connection> m_pairingLinks;
     QVBoxLayout *m_pairingSlot = nullptr;
+    CompactModelSettings *m_compactModel = nullptr;
     LaunchDefaultsForm *m_launchDefaults = nullptr;
     ModelProxyForm *m_modelProxy = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "ui/settings/SettingsPageSections.h"
 
 #include "ui/settings/SettingsAboutSections.h"
+#include "ui/settings/ScreenshotHotkeySettings.h"
+#include "ui/settings/UpdatesSettings.h"
 
 namespace halvery {
 
@@ -25,6 +27,16 @@ QWidget *SettingsPageSections::make(SettingsSection section, SettingsPageView &p
         return SettingsAboutSections::privacy(hub);
     case SettingsSection::acknowledgements:
         return SettingsAboutSections::acknowledgements(page);
+    case SettingsSection::screenshots: {
+        const std::function<ScreenshotControls *()> &screenshots = appServices().screenshots;
+        ScreenshotControls *controls = screenshots ? screenshots() : nullptr;
+        return controls ? new ScreenshotHotkeySettings(*controls) : nullptr;
+    }
+    case SettingsSection::updates: {
+        const std::function<UpdaterControls *()> &updater = appServices().updater;
+        UpdaterControls *controls = updater ? updater() : nullptr;
+        return controls ? new UpdatesSettings(*controls) : nullptr;
+    }
     default:
         return nullptr;
     }

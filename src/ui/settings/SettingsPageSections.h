@@ -16,6 +16,8 @@ class QWidget;
 namespace halvery {
 
 class ServerHub;
+class ScreenshotControls;
+class UpdaterControls;
 class SettingsPageView;
 
 namespace SettingsPageSections {
@@ -35,6 +37,10 @@ struct AppServices
 {
     std::function<std::optional<QUrl>()> privacyPolicyURL;
     std::function<bool()> openSetupChecklist;
+    // The self-updater while it runs (none: no updates page).
+    std::function<UpdaterControls *()> updater;
+    // The screenshot hot key (none: the page stays empty).
+    std::function<ScreenshotControls *()> screenshots;
 };
 [[nodiscard]] AppServices &appServices();
 

@@ -16,6 +16,7 @@
 #include "ui/kit/KitButton.h"
 #include "ui/kit/RetryErrorRow.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
+#include "ui/servers/CompactModelSettings.h"
 #include "ui/servers/LaunchDefaultsForm.h"
 #include "ui/servers/ModelProxyForm.h"
 #include "ui/servers/ServerPageView.h"
@@ -58,6 +59,14 @@ struct SettingsServer
                 return Reply::json(defaults);
             if (key == "GET /api/model-proxy")
                 return Reply::json(proxy);
+            if (key == "GET /api/compact-model")
+                return Reply::json(QJsonObject { { "model", compactModel } });
+            if (key == "PUT /api/compact-model") {
+                if (holdCompactWrite)
+                    return Reply::hold();
+                compactModel = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("model")).toString();
+                return Reply::json(QJsonObject { { "model", compactModel } });
+            }
             if (key == "PUT /api/launch-defaults") {
                 defaults = QJsonDocument::fromJson(r.body).object();
                 return Reply::json(defaults);
@@ -94,6 +103,8 @@ struct SettingsServer
     QJsonObject defaults;
     QJsonObject proxy { { "enabled", false }, { "baseUrl", "" }, { "startCommand", "" } };
     QSet<QByteArray> failing;
+    QString compactModel = QStringLiteral("haiku");
+    bool holdCompactWrite = false;
     bool listening = false;
 };
 
@@ -150,6 +161,125 @@ class ServerFormsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The compact model: shown from the server, written at once, one write at a time.
+    void compactModelReadsAndWrites()
+    {
+        ShellFixture look;
+        SettingsServer s;
+        QVERIFY(s.listening);
+        CompactModelSettings block;
+        block.setStore(s.f->store.get());
+        block.setActive(true);
+        spinUntil([&] { return block.model() || block.loadError(); });
+        QCOMPARE(block.model(), std::optional(QStringLiteral("haiku")));
+        QCOMPARE(block.picker()->currentText(), QStringLiteral("Haiku"));
+
+        // The same choice sends nothing; Sonnet sends {"model":"sonnet"} and shows the reply.
+        block.choose(QStringLiteral("haiku"));
+        QCOMPARE(s.puts("/api/compact-model").size(), 0);
+        s.compactModel = QStringLiteral("sonnet");
+        Q_EMIT block.picker()->activated(1);
+        QVERIFY(block.isSaving());
+        QVERIFY(!block.picker()->isEnabled());
+        spinUntil([&] { return !block.isSaving(); });
+        QCOMPARE(s.puts("/api/compact-model"), (QList<QJsonObject> { QJsonObject { { "model", "sonnet" } } }));
+        QCOMPARE(block.model(), std::optional(QStringLiteral("sonnet")));
+
+        // A write while one is in flight sends nothing; the reply in flight sets the picker.
+        s.holdCompactWrite = true;
+        block.choose(QStringLiteral("haiku"));
+        spinUntil([&] { return s.puts("/api/compact-model").size() == 2; });
+        block.choose(QStringLiteral("sonnet"));
+        block.choose(QStringLiteral("haiku"));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.puts("/api/compact-model").size(), 2);
+
+        // An unknown value selects no entry.
+        CompactModelSettings other;
+        s.compactModel = QStringLiteral("opus");
+        other.setStore(s.f->store.get());
+        other.setActive(true);
+        spinUntil([&] { return other.model().has_value(); });
+        QCOMPARE(other.picker()->currentIndex(), -1);
+    }
+
+    void compactModelFailures()
+    {
+        ShellFixture look;
+        SettingsServer s;
+        QVERIFY(s.listening);
+        CompactModelSettings block;
+        block.setStore(s.f->store.get());
+        block.setActive(true);
+        spinUntil([&] { return block.model().has_value(); });
+
+        // A failed write with a good read: the server's value and the red line.
+        s.failing.insert("PUT /api/compact-model");
+        block.choose(QStringLiteral("sonnet"));
+        spinUntil([&] { return !block.isSaving(); });
+        QCOMPARE(block.model(), std::optional(QStringLiteral("haiku")));
+        QVERIFY(block.saveError());
+        QVERIFY(block.saveErrorLabel()->isVisibleTo(&block));
+
+        // Both fail: the retry row; its retry clears both errors and reads again.
+        s.failing.insert("GET /api/compact-model");
+        block.choose(QStringLiteral("sonnet"));
+        spinUntil([&] { return !block.isSaving(); });
+        QVERIFY(!block.model());
+        QVERIFY(block.loadError());
+        QVERIFY(block.retryRow()->isVisibleTo(&block));
+        s.failing.clear();
+        Q_EMIT block.retryRow()->retry();
+        spinUntil([&] { return block.model().has_value(); });
+        QVERIFY(!block.saveError() && !block.loadError());
+
+        // Read-only: the picker is disabled and nothing is written.
+        const qsizetype sent = s.puts("/api/compact-model").size();
+        s.f->goOffline();
+        QVERIFY(!block.picker()->isEnabled());
+        block.choose(QStringLiteral("sonnet"));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.puts("/api/compact-model").size(), sent);
+    }
+
+    void compactModelFollowsTheStoreAndItsAddress()
+    {
+        ShellFixture look;
+        SettingsServer s;
+        SettingsServer t;
+        QVERIFY(s.listening && t.listening);
+        t.compactModel = QStringLiteral("sonnet");
+        CompactModelSettings block;
+        block.setStore(s.f->store.get());
+        block.setActive(true);
+        spinUntil([&] { return block.model().has_value(); });
+        // Another store (the page's new connection after a URL change) reads again.
+        block.setStore(t.f->store.get());
+        spinUntil([&] { return block.model() == std::optional(QStringLiteral("sonnet")); });
+        QCOMPARE(t.gets("/api/compact-model"), 1);
+
+        // Without any workspace API the retry row names what is missing.
+        StoreFixture bare;
+        CompactModelSettings missing;
+        missing.setStore(bare.store.get());
+        missing.setActive(true);
+        spinUntil([&] { return missing.loadError().has_value(); });
+        QCOMPARE(*missing.loadError(), QStringLiteral("Compact model settings are not available"));
+    }
+
+    void compactModelRenders()
+    {
+        for (bool dark : { false, true }) {
+            ShellFixture look(dark);
+            SettingsServer s;
+            CompactModelSettings block;
+            block.setStore(s.f->store.get());
+            block.setActive(true);
+            spinUntil([&] { return block.model().has_value(); });
+            render(&block, QStringLiteral("compact-model"), dark);
+        }
+    }
+
     // The no-default entry clears the default ({}); "Default" sends the mode.
     void launchDefaultsSaves()
     {
