@@ -204,8 +204,15 @@ void KitButton::paintEvent(QPaintEvent *)
 
     // Lay the label out centred: symbol, title, hint.
     const QSize natural = sizeHint();
-    const int contentWidth = natural.width() - m_padding.left() - m_padding.right();
+    int contentWidth = natural.width() - m_padding.left() - m_padding.right();
     const QRectF content = bounds.marginsRemoved(m_padding);
+    // A key hint shows whole or not at all: a squeezed button drops it (and
+    // centres the rest) rather than cutting it to "Ctrl+Retu".
+    bool showsHint = !m_hint.isEmpty();
+    if (showsHint && !m_frame.isValid() && contentWidth > content.width() + 0.5) {
+        showsHint = false;
+        contentWidth -= kHintSpacing + QFontMetrics(hintFont()).horizontalAdvance(m_hint);
+    }
     double x = content.left() + std::max(0.0, (content.width() - contentWidth) / 2.0);
     if (!m_symbol.isEmpty()) {
         const QRectF symbolRect(x, content.center().y() - m_symbolSize / 2, m_symbolSize, m_symbolSize);
@@ -224,7 +231,7 @@ void KitButton::paintEvent(QPaintEvent *)
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
         x += fm.horizontalAdvance(text()) + kHintSpacing;
     }
-    if (!m_hint.isEmpty()) {
+    if (showsHint) {
         p.setFont(hintFont());
         QColor hintColor = AppPalette::system(SystemColor::tertiaryLabel, dark);
         if (m_look == Look::prominent) {

@@ -67,6 +67,32 @@ private Q_SLOTS:
         QTest::newRow("disabled glyph") << int(KitButton::Look::glyph) << false << false << 0.45 << false;
     }
 
+    // A button squeezed below its natural width drops its key hint whole
+    // instead of cutting it: it draws as the same button without a hint.
+    void squeezedButtonDropsItsHint_data()
+    {
+        QTest::addColumn<int>("look");
+        QTest::newRow("bordered") << int(KitButton::Look::bordered);
+        QTest::newRow("prominent") << int(KitButton::Look::prominent);
+    }
+    void squeezedButtonDropsItsHint()
+    {
+        QFETCH(int, look);
+        KitButton hinted { KitButton::Look(look) };
+        hinted.setText(QStringLiteral("Allow Bash"));
+        hinted.setHint(QStringLiteral("Ctrl+Return"));
+        KitButton plain { KitButton::Look(look) };
+        plain.setText(QStringLiteral("Allow Bash"));
+        const QSize squeezed(plain.sizeHint().width() + 20, plain.sizeHint().height());
+        QVERIFY(squeezed.width() < hinted.sizeHint().width());
+        hinted.resize(squeezed);
+        plain.resize(squeezed);
+        QCOMPARE(hinted.grab().toImage(), plain.grab().toImage());
+        hinted.resize(hinted.sizeHint());
+        plain.resize(hinted.sizeHint());
+        QVERIFY(hinted.grab().toImage() != plain.grab().toImage());
+    }
+
     void pressedLook()
     {
         QFETCH(int, look);
