@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/TestMain.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
@@ -407,6 +408,28 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QCOMPARE(ProgressTodos::statusLines(progress), lines);
         QCOMPARE(ProgressTodos::shownText(progress), shown);
+    }
+
+    // The keyboard focus on the status draws its ring around the status line, and only then.
+    void statusLineShowsTheFocusRing()
+    {
+        PaneFixture f;
+        f.state().setBoard(contentBoard());
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 400);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QWidget *statusRow = pane.progressLine()->parentWidget();
+        QVERIFY(statusRow->isVisibleTo(&pane));
+        const QImage plain = statusRow->grab().toImage();
+        f.shell.boardKeys().focus(f.state(), BoardFocusTarget::status());
+        QCOMPARE(f.shell.boardKeys().focusedTarget(), std::optional<BoardFocusTarget>(BoardFocusTarget::status()));
+        QApplication::processEvents();
+        const QImage focused = statusRow->grab().toImage();
+        QVERIFY(focused != plain);
+        f.shell.boardKeys().drop();
+        QApplication::processEvents();
+        QCOMPARE(statusRow->grab().toImage(), plain);
     }
 
     void btwSubmits_data()

@@ -5,6 +5,8 @@
 #include "store/shell/ShellState.h"
 #include "ui/board/BoardColumns.h"
 #include "ui/board/BoardDrawContext.h"
+#include "ui/board/BoardFocusRing.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/pane/BoardTopRow.h"
@@ -151,6 +153,9 @@ BoardPane::BoardPane(
     m_progressDivider->setAutoFillBackground(true);
     progressLayout->addWidget(m_progressDivider);
     m_progressRow->hide();
+    // The status line's keyboard focus ring, drawn around the status text.
+    m_progressRow->installEventFilter(this);
+    connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_progressRow, qOverload<>(&QWidget::update));
     contentLayout->addWidget(m_progressRow);
     m_list = new BoardListPane(store, shell, m_id, registry, clock, m_content);
     contentLayout->addWidget(m_list, 1);
@@ -321,6 +326,21 @@ void BoardPane::applyProgressLook()
                   .arg(tint.blue())
                   .arg(tint.alphaF())
             : QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+}
+
+bool BoardPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_progressRow && event->type() == QEvent::Paint) {
+        QPainter painter(m_progressRow);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect text = m_progress->geometry().united(m_progressGlyph->geometry());
+        const QColor tint = AppLook::current().accent().isValid()
+            ? AppLook::current().accent()
+            : AppPalette::color(PaletteColor::accentBlue, AppLook::current().isDark());
+        BoardFocusRing::paint(painter, QRectF(text).adjusted(-4, -2, 4, 2), tint, &m_shell.boardKeys(),
+            BoardFocusTarget::status(), state());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace halvery

@@ -86,6 +86,7 @@ private:
     void refresh();
     void applyLook();
     void applyProgressLook();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     [[nodiscard]] bool isAlone() const;
 
     AppStore &m_store;
