@@ -154,6 +154,11 @@ bool FixtureMessageSource::send(const AppToServer &message)
         }
     } else if (const auto *prompt = std::get_if<AppToServer::Prompt>(&message.value)) {
         answerPrompt(*prompt);
+    } else if (const auto *get = std::get_if<AppToServer::BoardConfigGet>(&message.value)) {
+        if (const BoardConfigView *config = boardConfig(get->scope.value_or(BoardConfigScope::global)))
+            m_messages.yield(ServerToApp { ServerToApp::BoardConfig { *config } });
+    } else if (const auto *set = std::get_if<AppToServer::BoardConfigSet>(&message.value)) {
+        applyBoardConfig(*set);
     }
     return true;
 }
@@ -213,6 +218,44 @@ void FixtureMessageSource::answerPrompt(const AppToServer::Prompt &prompt)
         info.updatedAt = now + double(chat->items.size() + 1);
         m_messages.yield(ServerToApp { ServerToApp::Session { std::move(info) } });
     }
+}
+
+BoardConfigView *FixtureMessageSource::boardConfig(BoardConfigScope scope)
+{
+    if (const auto kept = m_boardConfigs.find(scope); kept != m_boardConfigs.end())
+        return &kept->second;
+    const std::optional<ServerToApp> message = readMessage(m_directory, kBoardConfigFile);
+    const auto *answer = message ? std::get_if<ServerToApp::BoardConfig>(&message->value) : nullptr;
+    if (!answer)
+        return nullptr;
+    BoardConfigView config = answer->config;
+    config.scope = scope;
+    if (scope == BoardConfigScope::global) {
+        config.path = QStringLiteral("/Users/fixture/.claude/board.json");
+        config.projectRoot.reset();
+        config.projectName.reset();
+        config.projectOverrides = 0;
+    }
+    return &m_boardConfigs.emplace(scope, std::move(config)).first->second;
+}
+
+void FixtureMessageSource::applyBoardConfig(const AppToServer::BoardConfigSet &set)
+{
+    BoardConfigView *config = boardConfig(set.scope.value_or(BoardConfigScope::global));
+    if (!config)
+        return;
+    for (QList<BoardConfigSetting> *list : { &config->settings, &config->prompts }) {
+        for (BoardConfigSetting &setting : *list) {
+            if (const auto value = set.values.constFind(setting.key); value != set.values.cend()) {
+                setting.value = *value;
+                setting.isSet = true;
+            } else if (set.cleared.contains(setting.key)) {
+                setting.value = setting.inherited; // what the scope falls back to
+                setting.isSet = false;
+            }
+        }
+    }
+    m_messages.yield(ServerToApp { ServerToApp::BoardConfig { *config } });
 }
 
 std::optional<ServerToApp> FixtureMessageSource::boardWithTldr() const

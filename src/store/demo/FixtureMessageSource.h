@@ -17,6 +17,7 @@
 #include <QtCore/QJsonObject>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace halvery {
@@ -37,6 +38,9 @@ public:
     static inline const QString kCommandsFile = QStringLiteral("server-commands.json");
     static inline const QString kChatFile = QStringLiteral("fixture-mode-chat.json");
     static inline const QString kEndedChatFile = QStringLiteral("fixture-mode-chat-ended.json");
+    // The board settings of the sample project (a "board.config" message);
+    // the global scope is made from it.
+    static inline const QString kBoardConfigFile = QStringLiteral("fixture-mode-board-config.json");
     // The reply to any prompt: a "chat" message whose items follow the echo.
     static inline const QString kPromptAnswerFile = QStringLiteral("fixture-mode-prompt-answer.json");
 
@@ -93,6 +97,10 @@ public:
 private:
     void serve(const QString &name);
     void answerPrompt(const AppToServer::Prompt &prompt);
+    // Board settings live in memory for the demo: asked for, they are served;
+    // set or cleared, they change and are served again.
+    [[nodiscard]] BoardConfigView *boardConfig(BoardConfigScope scope);
+    void applyBoardConfig(const AppToServer::BoardConfigSet &set);
 
     AsyncStream<ServerToApp> m_messages;
     AsyncStream<ConnectionState> m_connection;
@@ -102,6 +110,7 @@ private:
     QList<AppToServer> m_sent;
     qint64 m_promptCount = 0;
     double m_timeShiftMs = 0;
+    std::map<BoardConfigScope, BoardConfigView> m_boardConfigs;
 };
 
 } // namespace halvery

@@ -57,6 +57,7 @@ private Q_SLOTS:
         QTest::newRow("chat") << FixtureMessageSource::kChatFile << "chat";
         QTest::newRow("ended chat") << FixtureMessageSource::kEndedChatFile << "chat";
         QTest::newRow("prompt answer") << FixtureMessageSource::kPromptAnswerFile << "chat";
+        QTest::newRow("board settings") << FixtureMessageSource::kBoardConfigFile << "board.config";
         for (const char *id : { "7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63", "2d9f4e17-8a3b-4c60-b5e2-6f1a0c9d7b84",
                  "b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58" })
             QTest::newRow(id) << FixtureMessageSource::chatFileOf(QLatin1String(id)) << "chat";
@@ -336,6 +337,42 @@ private Q_SLOTS:
                 ChatImage { DraftImage::imageID(jpeg), ImageMediaType::jpeg } }));
         QCOMPARE(kept.value(DraftImage::imageID(png)), QByteArray("png bytes"));
         QCOMPARE(kept.value(DraftImage::imageID(jpeg)), QByteArray("jpeg bytes"));
+    }
+
+    // The demo answers the board settings it shows: both scopes are served,
+    // and a change or a reset comes back applied.
+    void boardSettingsAreAnswered()
+    {
+        FixtureMessageSource source(bundled(), std::nullopt);
+        source.send(AppToServer { AppToServer::BoardConfigGet { kMain, BoardConfigScope::project } });
+        source.send(AppToServer { AppToServer::BoardConfigGet { kMain, std::nullopt } });
+        QList<ServerToApp> messages = drained(source);
+        QCOMPARE(typesOf(messages), (QStringList { "board.config", "board.config" }));
+        const BoardConfigView project = std::get<ServerToApp::BoardConfig>(messages.at(0).value).config;
+        const BoardConfigView global = std::get<ServerToApp::BoardConfig>(messages.at(1).value).config;
+        QCOMPARE(project.scope, BoardConfigScope::project);
+        QVERIFY(project.projectRoot && !project.settings.isEmpty() && !project.prompts.isEmpty());
+        QCOMPARE(global.scope, BoardConfigScope::global);
+        QVERIFY(!global.projectRoot);
+
+        AppToServer::BoardConfigSet set { kMain, BoardConfigScope::project, {}, { QStringLiteral("autoUpdateSeconds") } };
+        set.values.insert(QStringLiteral("summaryMaxTokens"), BoardConfigValue::fromNumber(1200));
+        source.send(AppToServer { set });
+        messages = drained(source);
+        QCOMPARE(messages.size(), 1);
+        const BoardConfigView changed = std::get<ServerToApp::BoardConfig>(messages.first().value).config;
+        for (const BoardConfigSetting &setting : changed.settings) {
+            if (setting.key == QLatin1String("summaryMaxTokens")) {
+                QCOMPARE(setting.value, BoardConfigValue::fromNumber(1200));
+                QVERIFY(setting.isSet);
+            } else if (setting.key == QLatin1String("autoUpdateSeconds")) {
+                QCOMPARE(setting.value, setting.inherited);
+                QVERIFY(!setting.isSet);
+            }
+        }
+        // The global scope kept its own values.
+        source.send(AppToServer { AppToServer::BoardConfigGet { kMain, BoardConfigScope::global } });
+        QCOMPARE(std::get<ServerToApp::BoardConfig>(drained(source).first().value).config, global);
     }
 
     void promptWithoutAnswerFileYieldsNothing()
