@@ -93,7 +93,8 @@ void registerAppViews(ShellViewFactories &factories)
             routineStore, context.shell, key.routine, splits, context.controller.clock(), context.parent);
     };
     factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
-        return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent);
+        return new ChatPane(
+            context.store, context.shell, context.sessionID, std::move(onSpan), context.parent, context.store.clock());
     };
     BoardBlockViews::install();
     factories.boardPane = [](const SessionSlotContext &context) -> QWidget * {
