@@ -13,7 +13,8 @@ halvery_packages=(
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core
-  dbus-daemon
+  # The desktop services' tests run the real daemons on a private bus.
+  gnome-keyring libsecret-1-0 systemd
 )
 
 halvery_install_deps() {
