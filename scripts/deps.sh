@@ -14,7 +14,7 @@ halvery_packages=(
   libbenchmark-dev
   fonts-dejavu-core
   # The desktop services' tests run the real daemons on a private bus.
-  gnome-keyring libsecret-1-0 systemd
+  gnome-keyring libsecret-1-0 systemd dunst xvfb
 )
 
 halvery_install_deps() {

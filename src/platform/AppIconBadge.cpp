@@ -5,8 +5,9 @@
 
 namespace halvery {
 
-SystemAppIconBadge::SystemAppIconBadge(QString desktopFile)
+SystemAppIconBadge::SystemAppIconBadge(QString desktopFile, QDBusConnection bus)
     : m_desktopFile(std::move(desktopFile))
+    , m_bus(std::move(bus))
 {
 }
 
@@ -15,8 +16,7 @@ void SystemAppIconBadge::setCount(qint64 count)
     if (m_shown == count)
         return;
     m_shown = count;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!m_bus.isConnected())
         return;
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/io/corbelt/quorvane/badge"),
         QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
@@ -24,7 +24,7 @@ void SystemAppIconBadge::setCount(qint64 count)
     properties.insert(QStringLiteral("count"), count);
     properties.insert(QStringLiteral("count-visible"), count > 0);
     signal << QString(QStringLiteral("application://") + m_desktopFile) << properties;
-    bus.send(signal);
+    m_bus.send(signal);
 }
 
 void SummingAppIconBadge::setCount(const QString &key, qint64 count)

@@ -7,6 +7,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtDBus/QDBusConnection>
 
 #include <memory>
 #include <optional>
@@ -24,12 +25,15 @@ public:
 class SystemAppIconBadge final : public AppIconBadge
 {
 public:
-    // `desktopFile` names the app's .desktop file, e.g. "halvery.desktop".
-    explicit SystemAppIconBadge(QString desktopFile = QStringLiteral("halvery.desktop"));
+    // `desktopFile` names the app's .desktop file, e.g. "halvery.desktop";
+    // the signal goes out on `bus`.
+    explicit SystemAppIconBadge(QString desktopFile = QStringLiteral("halvery.desktop"),
+        QDBusConnection bus = QDBusConnection::sessionBus());
     void setCount(qint64 count) override;
 
 private:
     QString m_desktopFile;
+    QDBusConnection m_bus;
     std::optional<qint64> m_shown;
 };
 

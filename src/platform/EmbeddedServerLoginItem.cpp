@@ -27,8 +27,9 @@ QString configHome()
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
-// One argument of a unit's ExecStart line: quoted, with the characters
-// systemd treats specially escaped.
+// The program of a unit's ExecStart line: quoted, with backslashes, quotes
+// and specifiers ("%") escaped. systemd expands no variables in the program
+// itself, so a "$" stays as it is.
 QString unitArgument(const QString &text)
 {
     QString out;
@@ -37,8 +38,6 @@ QString unitArgument(const QString &text)
             out += u'\\';
         if (c == u'%')
             out += u'%';
-        if (c == u'$')
-            out += u'$';
         out += c;
     }
     return u'"' + out + u'"';

@@ -129,13 +129,26 @@ QCoro::Task<NotificationAuthorization> SystemWaitingNotificationCenter::ensureAu
 {
     const QDBusMessage call
         = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetServerInformation"));
+    QPointer<SystemWaitingNotificationCenter> self(this);
     const QDBusPendingCall pending = m_bus.asyncCall(call);
     const QDBusMessage reply = co_await pending;
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        qCInfo(lcNotifier, "No notification service: %s", qUtf8Printable(reply.errorMessage()));
+        if (self)
+            self->reportAbsent(reply.errorMessage());
         co_return NotificationAuthorization::denied;
     }
+    if (self)
+        self->m_absenceReported = false;
     co_return NotificationAuthorization::granted;
+}
+
+void SystemWaitingNotificationCenter::reportAbsent(const QString &message)
+{
+    // Said once while the service stays away, not at every waiting session.
+    if (m_absenceReported)
+        return;
+    m_absenceReported = true;
+    qCInfo(lcNotifier, "No notification service: %s", qUtf8Printable(message));
 }
 
 QCoro::Task<std::optional<QStringList>> SystemWaitingNotificationCenter::capabilities()
@@ -190,11 +203,20 @@ QCoro::Task<bool> SystemWaitingNotificationCenter::post(QString identifier, QStr
     const QDBusPendingCall pending = m_bus.asyncCall(call);
     const QDBusMessage reply = co_await pending;
     if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) {
-        qCCritical(lcNotifier, "Posting a notification failed: %s", qUtf8Printable(reply.errorMessage()));
+        const QString error = reply.errorName();
+        if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+            || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+            || error == QLatin1String("org.freedesktop.DBus.Error.Disconnected")) {
+            if (self)
+                self->reportAbsent(reply.errorMessage());
+        } else {
+            qCCritical(lcNotifier, "Posting a notification failed: %s", qUtf8Printable(reply.errorMessage()));
+        }
         co_return false;
     }
     if (!self)
         co_return true;
+    m_absenceReported = false;
     Record record;
     record.identifier = identifier;
     record.serviceID = reply.arguments().constFirst().toUInt();
@@ -280,6 +302,9 @@ void SystemWaitingNotificationCenter::onActionInvoked(uint id, const QString &ac
     if (index < 0)
         return;
     const QVariantMap userInfo = m_records.at(index).userInfo;
+    // A clicked notification has done its work. Not every server closes it
+    // by itself (dunst keeps it shown), so the app does.
+    removeDelivered({ m_records.at(index).identifier });
     if (WaitingNotificationDelegate *d = delegate())
         d->didReceive(userInfo);
 }

@@ -158,6 +158,8 @@ private:
     [[nodiscard]] qsizetype indexOfService(quint32 id) const;
     [[nodiscard]] qsizetype indexOfIdentifier(const QString &identifier) const;
     void forgetAll();
+    // Logs that no notification service answers, once until one answers again.
+    void reportAbsent(const QString &message);
     QCoro::Task<std::optional<QStringList>> capabilities();
 
     QDBusConnection m_bus;
@@ -166,6 +168,7 @@ private:
     // In posting order.
     QList<Record> m_records;
     std::optional<QStringList> m_capabilities;
+    bool m_absenceReported = false;
 };
 
 // Keeps everything in memory: every post is delivered, in order.
