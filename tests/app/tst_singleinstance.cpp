@@ -9,12 +9,15 @@
 #include "app/SingleInstance.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
+#include "support/TestNotificationService.h"
 #include "ui/shell/ShellFixture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -25,6 +28,67 @@
 
 using namespace halvery;
 using namespace halvery::test;
+
+namespace {
+
+// The app itself in a home, runtime folder and session bus of the test's own.
+struct AppProcesses
+{
+    bool start(QString *why)
+    {
+        if (!dir.isValid())
+            return false;
+        for (const char *sub : { "home", "config", "data", "cache", "runtime" })
+            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return bus.start(why);
+    }
+    QString runtime() const { return dir.filePath(QStringLiteral("runtime")); }
+    QString socket() const { return runtime() + QStringLiteral("/halvery.socket"); }
+    std::unique_ptr<QProcess> launch(const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(QStringLiteral(HALVERY_APP_PROGRAM), arguments);
+        return process;
+    }
+    // Whether an instance answers on the socket.
+    bool answers() const
+    {
+        QLocalSocket probe;
+        probe.connectToServer(socket());
+        const bool connected = probe.waitForConnected(1000);
+        probe.abort();
+        return connected;
+    }
+    static void end(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(kEventuallyMs)) {
+            process.kill();
+            process.waitForFinished(kEventuallyMs);
+        }
+    }
+
+    QTemporaryDir dir;
+    TestDBusDaemon bus;
+};
+
+} // namespace
 
 class SingleInstanceTest : public QObject
 {
@@ -166,6 +230,46 @@ private Q_SLOTS:
         QVERIFY(!second.handOver({ QStringLiteral("halvery://pair?secret=s3cret") }));
         QVERIFY(listener.waitForFinished(10'000));
         QCOMPARE(listener.readAll().trimmed(), QByteArray("got 0"));
+    }
+
+    // Two starts of the app itself: the second hands its link to the first
+    // and ends with success; a first instance killed without cleaning up
+    // leaves a socket the next start replaces. The socket is the user's alone.
+    void aSecondAppHandsOverToTheFirst()
+    {
+        AppProcesses apps;
+        QString why;
+        if (!apps.start(&why))
+            QSKIP(qPrintable(QStringLiteral("no test bus: ") + why));
+
+        std::unique_ptr<QProcess> first = apps.launch({ QStringLiteral("--demo") });
+        QVERIFY(first->waitForStarted(kEventuallyMs));
+        QTRY_VERIFY(apps.answers());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        const QFileInfo socket(apps.socket());
+        QCOMPARE(socket.ownerId(), ::getuid());
+        QCOMPARE(socket.permissions() & others, QFile::Permissions());
+
+        std::unique_ptr<QProcess> second = apps.launch({ QStringLiteral("halvery://session/demo-1") });
+        QVERIFY(second->waitForFinished(kEventuallyMs));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+
+        // Killed: the socket file stays behind, answering nobody.
+        first->kill();
+        QVERIFY(first->waitForFinished(kEventuallyMs));
+        QVERIFY(QFileInfo::exists(apps.socket()));
+        QVERIFY(!apps.answers());
+        std::unique_ptr<QProcess> next = apps.launch({ QStringLiteral("--demo") });
+        QVERIFY(next->waitForStarted(kEventuallyMs));
+        QTRY_VERIFY(apps.answers());
+        std::unique_ptr<QProcess> third = apps.launch({ QStringLiteral("halvery://session/demo-1") });
+        QVERIFY(third->waitForFinished(kEventuallyMs));
+        QCOMPARE(third->exitCode(), 0);
+        QCOMPARE(next->state(), QProcess::Running);
+        AppProcesses::end(*next);
     }
 
     void quitSignalsRunOnTheMainThread()
