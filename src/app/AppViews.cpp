@@ -33,6 +33,7 @@
 #include "ui/sheets/SessionSheetsPresenter.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarColumn.h"
+#include "ui/subagents/SubagentStripView.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -77,6 +78,7 @@ void registerAppViews(ShellViewFactories &factories)
         return pane;
     };
     ComposerSlotViews::install(ComposerSlots::shared());
+    SubagentStripView::install(ComposerSlots::shared());
     ComposerSlotViews::installSheet(factories);
     QuickOpenPalette::installSheet(factories);
     ShortcutsSheet::installSheet(factories);

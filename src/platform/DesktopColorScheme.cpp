@@ -23,6 +23,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
+const QString kInterfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
+const QString kAnimationsKey = QStringLiteral("enable-animations");
 
 // Read() wraps the value in one more variant than ReadOne(); unwrap all of them.
 std::optional<uint> unwrapUInt(QVariant value)
@@ -39,6 +41,20 @@ std::optional<uint> unwrapUInt(QVariant value)
     if (!ok)
         return std::nullopt;
     return result;
+}
+
+std::optional<bool> unwrapBool(QVariant value)
+{
+    for (int depth = 0; depth < 4; ++depth) {
+        if (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
+            value = value.value<QDBusVariant>().variant();
+            continue;
+        }
+        break;
+    }
+    if (value.metaType() != QMetaType::fromType<bool>())
+        return std::nullopt;
+    return value.toBool();
 }
 
 } // namespace
@@ -63,6 +79,7 @@ PortalColorScheme::PortalColorScheme(QObject *parent)
         return;
     bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
         SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    readAnimations();
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ReadOne"));
     message << kNamespace << kKey;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
@@ -96,8 +113,33 @@ bool PortalColorScheme::prefersDark() const
     return m_portal.value_or(m_paletteDark);
 }
 
+void PortalColorScheme::readAnimations()
+{
+    // The desktop's animation switch, through the same portal (absent: animations on).
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    message << kInterfaceNamespace << kAnimationsKey;
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        if (const std::optional<bool> value = unwrapBool(reply.arguments().constFirst()); value != m_animations) {
+            m_animations = value;
+            Q_EMIT changed();
+        }
+    });
+}
+
 void PortalColorScheme::onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
 {
+    if (nameSpace == kInterfaceNamespace && key == kAnimationsKey) {
+        if (const std::optional<bool> v = unwrapBool(value.variant()); v != m_animations) {
+            m_animations = v;
+            Q_EMIT changed();
+        }
+        return;
+    }
     if (nameSpace != kNamespace || key != kKey)
         return;
     if (const std::optional<uint> v = unwrapUInt(value.variant()))

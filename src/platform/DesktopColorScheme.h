@@ -16,6 +16,8 @@ class DesktopColorScheme : public QObject
 public:
     using QObject::QObject;
     [[nodiscard]] virtual bool prefersDark() const = 0;
+    // Whether the desktop lets apps animate (on when it does not say).
+    [[nodiscard]] virtual bool allowsAnimations() const { return true; }
 
 Q_SIGNALS:
     void changed();
@@ -31,6 +33,14 @@ public:
     {
     }
     bool prefersDark() const override { return m_dark; }
+    bool allowsAnimations() const override { return m_animations; }
+    void setAllowsAnimations(bool allows)
+    {
+        if (allows == m_animations)
+            return;
+        m_animations = allows;
+        Q_EMIT changed();
+    }
     void setPrefersDark(bool dark)
     {
         if (dark == m_dark)
@@ -41,6 +51,7 @@ public:
 
 private:
     bool m_dark;
+    bool m_animations = true;
 };
 
 class PortalColorScheme final : public DesktopColorScheme
@@ -49,6 +60,7 @@ class PortalColorScheme final : public DesktopColorScheme
 public:
     explicit PortalColorScheme(QObject *parent = nullptr);
     bool prefersDark() const override;
+    bool allowsAnimations() const override { return m_animations.value_or(true); }
 
     // The portal's value: 1 prefers dark, 2 prefers light, 0 (or anything else) no preference.
     [[nodiscard]] static std::optional<bool> darkFromPortalValue(uint value);
@@ -61,7 +73,10 @@ private:
     void setPortalPreference(std::optional<bool> dark);
     [[nodiscard]] static bool paletteLooksDark();
 
+    void readAnimations();
+
     std::optional<bool> m_portal;
+    std::optional<bool> m_animations; // org.gnome.desktop.interface enable-animations
     bool m_paletteDark = false;
 };
 

@@ -293,6 +293,11 @@ private Q_SLOTS:
         expectSlot(QStringLiteral("session.topBar"), screen->topBar());
         expectSlot(QStringLiteral("chat.pane"), screen->chatPane());
         expectSlot(QStringLiteral("composer"), screen->composer());
+        // The demo session runs subagents, scripts and a workflow: its strip shows above the composer.
+        QWidget *strip = screen->composer()->findChild<QWidget *>(QStringLiteral("subagent.strip"));
+        expectSlot(QStringLiteral("subagent.strip"), strip);
+        QTRY_VERIFY(strip->isVisible());
+        QVERIFY(strip->height() >= 28);
         app.choose(QStringLiteral("edit.find"));
         expectSlot(QStringLiteral("findBar"), screen->findBar());
 

@@ -81,14 +81,17 @@ void AppLook::refresh()
         dark = m_scheme && m_scheme->prefersDark();
         break;
     }
+    const bool reducesMotion = m_scheme && !m_scheme->allowsAnimations();
     const bool differs = dark != m_isDark || typography != m_typography || accent != m_accent
-        || animations != m_animationsEnabled || appearance != m_appearance || m_generation == 0;
+        || animations != m_animationsEnabled || appearance != m_appearance || reducesMotion != m_reducesMotion
+        || m_generation == 0;
     if (!differs)
         return;
     m_isDark = dark;
     m_typography = typography;
     m_accent = accent;
     m_animationsEnabled = animations;
+    m_reducesMotion = reducesMotion;
     m_appearance = appearance;
     ++m_generation;
     if (m_appliesToApplication)

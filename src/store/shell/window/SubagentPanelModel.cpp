@@ -189,6 +189,14 @@ void SubagentPanelModel::toggleAgent(const QString &rowID, bool opensByDefault)
     Q_EMIT changed();
 }
 
+void SubagentPanelModel::togglePhase(const WorkflowGroup &group, const WorkflowPhaseRow &phase)
+{
+    if (phase.agents.isEmpty())
+        return;
+    m_phaseOpenChoices.insert(phaseKey(group, phase), !isPhaseOpen(group, phase));
+    Q_EMIT changed();
+}
+
 QStringList SubagentPanelModel::navigation(const SubagentStripContent &rows) const
 {
     return rows.navigableIDs(

@@ -93,6 +93,8 @@ public:
     [[nodiscard]] bool isAgentOpen(const QString &rowID, const SubagentStripContent &rows) const;
     void toggleWorkflow(const WorkflowGroup &group);
     void toggleAgent(const QString &rowID, bool opensByDefault);
+    // A phase without agents stays folded: nothing changes.
+    void togglePhase(const WorkflowGroup &group, const WorkflowPhaseRow &phase);
 
     // The ids focus moves over: the navigation order while the list is open,
     // "heading" alone while it is folded (nothing for an empty strip).

@@ -1,0 +1,109 @@
+#include "ui/status/WorkingPulseFrames.h"
+
+#include "ui/theme/AppLook.h"
+
+#include <map>
+
+namespace halvery {
+
+namespace {
+
+std::map<const Clock *, std::weak_ptr<WorkingPulseFrames>> &instances()
+{
+    static std::map<const Clock *, std::weak_ptr<WorkingPulseFrames>> map;
+    return map;
+}
+
+} // namespace
+
+WorkingPulseFrames::WorkingPulseFrames(Clock &clock)
+    : m_clock(clock)
+{
+}
+
+WorkingPulseFrames::~WorkingPulseFrames()
+{
+    m_frame.cancel();
+    auto &map = instances();
+    const auto it = map.find(&m_clock);
+    if (it != map.end() && it->second.expired())
+        map.erase(it);
+}
+
+std::shared_ptr<WorkingPulseFrames> WorkingPulseFrames::forClock(Clock &clock)
+{
+    auto &map = instances();
+    if (std::shared_ptr<WorkingPulseFrames> existing = map[&clock].lock())
+        return existing;
+    auto made = std::make_shared<WorkingPulseFrames>(clock);
+    map[&clock] = made;
+    return made;
+}
+
+bool WorkingPulseFrames::motionAllowed()
+{
+    return AppLook::current().animationsEnabled() && !AppLook::current().reducesMotion();
+}
+
+void WorkingPulseFrames::setPulsing(QWidget *host, bool pulsing, std::function<void()> repaint)
+{
+    bool found = false;
+    for (Host &h : m_hosts) {
+        if (h.widget == host) {
+            h.pulsing = pulsing;
+            h.repaint = std::move(repaint);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        m_hosts.append(Host { host, std::move(repaint), pulsing });
+    schedule();
+}
+
+void WorkingPulseFrames::remove(QWidget *host)
+{
+    m_hosts.removeIf([host](const Host &h) { return h.widget == host || !h.widget; });
+    if (!anyVisiblePulsing())
+        m_frame.cancel();
+}
+
+bool WorkingPulseFrames::anyVisiblePulsing() const
+{
+    if (!motionAllowed())
+        return false;
+    for (const Host &h : m_hosts) {
+        if (h.pulsing && h.widget && h.widget->isVisible())
+            return true;
+    }
+    return false;
+}
+
+void WorkingPulseFrames::schedule()
+{
+    if (m_frame.isActive())
+        return;
+    if (!anyVisiblePulsing())
+        return;
+    m_frame = m_clock.schedule(kFrameMs, [this] {
+        m_frame = TimerHandle();
+        frame();
+    });
+}
+
+void WorkingPulseFrames::frame()
+{
+    ++m_frames;
+    m_hosts.removeIf([](const Host &h) { return !h.widget; });
+    if (motionAllowed()) {
+        // A repaint may change the hosts: work on a copy.
+        const QList<Host> hosts = m_hosts;
+        for (const Host &h : hosts) {
+            if (h.pulsing && h.widget && h.widget->isVisible() && h.repaint)
+                h.repaint();
+        }
+    }
+    schedule();
+}
+
+} // namespace halvery

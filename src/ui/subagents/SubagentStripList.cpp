@@ -1,0 +1,332 @@
+#include "ui/subagents/SubagentStripList.h"
+
+#include "ui/kit/QuietScrollBar.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvery {
+
+SubagentStripList::SubagentStripList(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    AccessibleRowList::install("halvery::SubagentStripList", QStringLiteral("Subagents"));
+    setObjectName(QStringLiteral("subagents.strip.list"));
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    verticalScrollBar()->setSingleStep(int(StripLine::kLineHeight));
+    QuietScrollBar::quiet(this);
+}
+
+void SubagentStripList::setLines(QList<StripLine> lines)
+{
+    // Keep the layouts of lines that stayed the same, at the same index.
+    QList<StripLineLayout> layouts(lines.size());
+    for (qsizetype i = 0; i < lines.size() && i < m_lines.size(); ++i) {
+        if (lines[i] == m_lines[i] && i < m_layouts.size())
+            layouts[i] = m_layouts[i];
+    }
+    m_lines = std::move(lines);
+    m_layouts = std::move(layouts);
+    m_tops.resize(m_lines.size());
+    double top = 0;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        m_tops[i] = top;
+        top += m_lines[i].height;
+    }
+    m_pressed = { -1, StripHit::none };
+    m_hovered = { -1, StripHit::none };
+    setFixedHeight(listHeight());
+    updateScrollBar();
+    viewport()->update();
+}
+
+int SubagentStripList::indexOf(const QString &rowID) const
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].id == rowID)
+            return int(i);
+    }
+    return -1;
+}
+
+double SubagentStripList::contentHeight() const
+{
+    return m_lines.isEmpty() ? 0 : m_tops.last() + m_lines.last().height;
+}
+
+int SubagentStripList::listHeight() const
+{
+    const int lines = int(std::lround(contentHeight() / StripLine::kLineHeight));
+    return std::min(lines, kVisibleLines) * int(StripLine::kLineHeight);
+}
+
+QSize SubagentStripList::sizeHint() const
+{
+    return { 300, listHeight() };
+}
+
+int SubagentStripList::scrollOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+void SubagentStripList::updateScrollBar()
+{
+    const int range = std::max(0, int(std::ceil(contentHeight())) - viewport()->height());
+    verticalScrollBar()->setRange(0, range);
+    verticalScrollBar()->setPageStep(viewport()->height());
+}
+
+void SubagentStripList::scrollToLine(int index)
+{
+    if (index < 0 || index >= m_lines.size())
+        return;
+    const double top = m_tops[index];
+    const double bottom = top + m_lines[index].height;
+    const int offset = scrollOffset();
+    const int height = viewport()->height();
+    if (top < offset)
+        verticalScrollBar()->setValue(int(std::floor(top)));
+    else if (bottom > offset + height)
+        verticalScrollBar()->setValue(int(std::ceil(bottom - height)));
+}
+
+QRectF SubagentStripList::lineRect(int index) const
+{
+    if (index < 0 || index >= m_lines.size())
+        return {};
+    return QRectF(0, m_tops[index] - scrollOffset(), viewport()->width(), m_lines[index].height);
+}
+
+const StripLineLayout &SubagentStripList::layoutOf(int index) const
+{
+    const double width = viewport()->width();
+    StripLineLayout &layout = m_layouts[index];
+    if (layout.width != width) {
+        layout = StripLinePainter::layOut(m_lines[index], width, StripFonts::current());
+        ++m_layoutCount;
+    }
+    return layout;
+}
+
+std::pair<int, int> SubagentStripList::visibleRange() const
+{
+    if (m_lines.isEmpty())
+        return { 0, -1 };
+    const int first = std::max(0, lineAt(0));
+    int last = lineAt(viewport()->height() - 1);
+    if (last < 0)
+        last = int(m_lines.size()) - 1;
+    return { first, last };
+}
+
+int SubagentStripList::lineAt(double viewportY) const
+{
+    const double y = viewportY + scrollOffset();
+    if (y < 0 || m_lines.isEmpty())
+        return -1;
+    const auto it = std::upper_bound(m_tops.cbegin(), m_tops.cend(), y);
+    const int index = int(it - m_tops.cbegin()) - 1;
+    if (index < 0 || y >= m_tops[index] + m_lines[index].height)
+        return -1;
+    return index;
+}
+
+std::pair<int, StripHit> SubagentStripList::partAt(QPointF point) const
+{
+    const int index = lineAt(point.y());
+    if (index < 0)
+        return { -1, StripHit::none };
+    const QPointF local(point.x(), point.y() + scrollOffset() - m_tops[index]);
+    return { index, StripLinePainter::hitTest(m_lines[index], layoutOf(index), local) };
+}
+
+void SubagentStripList::paintEvent(QPaintEvent *event)
+{
+    QPainter p(viewport());
+    const AppLook &look = AppLook::current();
+    if (look.generation() != m_lookGeneration) {
+        m_lookGeneration = look.generation();
+        for (StripLineLayout &layout : m_layouts)
+            layout.width = -1;
+    }
+    const StripFonts fonts = StripFonts::current();
+    const StripColors colors = StripColors::make(look.isDark(), look.accent());
+    const auto [first, last] = visibleRange();
+    const QRect dirty = event->rect();
+    for (int i = first; i <= last; ++i) {
+        const QRectF rect = lineRect(i);
+        if (!rect.intersects(dirty))
+            continue;
+        StripPaintState state = stateOf ? stateOf(m_lines[i]) : StripPaintState {};
+        if (m_hovered.first == i)
+            state.hovered = m_hovered.second;
+        p.save();
+        p.translate(rect.topLeft());
+        StripLinePainter::paint(p, m_lines[i], layoutOf(i), state, fonts, colors);
+        p.restore();
+    }
+}
+
+void SubagentStripList::repaintFigures()
+{
+    viewport()->update();
+}
+
+bool SubagentStripList::hasVisiblePulse() const
+{
+    const auto [first, last] = visibleRange();
+    for (int i = first; i <= last; ++i) {
+        if (StripLinePainter::pulses(m_lines[i]))
+            return true;
+    }
+    return false;
+}
+
+void SubagentStripList::repaintPulses()
+{
+    const auto [first, last] = visibleRange();
+    for (int i = first; i <= last; ++i) {
+        if (!StripLinePainter::pulses(m_lines[i]))
+            continue;
+        const QRectF glyph = layoutOf(i).glyph.translated(lineRect(i).topLeft());
+        viewport()->update(glyph.toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+}
+
+void SubagentStripList::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBar();
+}
+
+void SubagentStripList::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_pressed = partAt(event->position());
+    event->accept();
+}
+
+void SubagentStripList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const std::pair<int, StripHit> released = partAt(event->position());
+    const std::pair<int, StripHit> pressed = m_pressed;
+    m_pressed = { -1, StripHit::none };
+    event->accept();
+    if (released == pressed && pressed.first >= 0 && pressed.second != StripHit::none && onClick)
+        onClick(pressed.first, pressed.second);
+}
+
+void SubagentStripList::mouseMoveEvent(QMouseEvent *event)
+{
+    const std::pair<int, StripHit> hovered = partAt(event->position());
+    if (hovered != m_hovered) {
+        const int before = m_hovered.first;
+        m_hovered = hovered;
+        viewport()->update(lineRect(before).toAlignedRect());
+        viewport()->update(lineRect(hovered.first).toAlignedRect());
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void SubagentStripList::leaveEvent(QEvent *event)
+{
+    if (m_hovered.first >= 0) {
+        viewport()->update(lineRect(m_hovered.first).toAlignedRect());
+        m_hovered = { -1, StripHit::none };
+    }
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void SubagentStripList::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int index = lineAt(viewport()->mapFrom(this, event->pos()).y());
+    if (index >= 0 && onContextMenu)
+        onContextMenu(index, event->globalPos());
+    event->accept();
+}
+
+bool SubagentStripList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const auto [index, part] = partAt(help->pos());
+        const QString text = index >= 0 ? StripLinePainter::help(m_lines[index], part) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    if (event->type() == QEvent::Leave && m_hovered.first >= 0) {
+        viewport()->update(lineRect(m_hovered.first).toAlignedRect());
+        m_hovered = { -1, StripHit::none };
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+QStringList SubagentStripList::accessibleRowIDs() const
+{
+    QStringList ids;
+    const auto [first, last] = visibleRange();
+    for (int i = first; i <= last; ++i)
+        ids.append(m_lines[i].id);
+    return ids;
+}
+
+bool SubagentStripList::hasAccessibleRow(const QString &rowID) const
+{
+    return indexOf(rowID) >= 0;
+}
+
+QString SubagentStripList::accessibleRowName(const QString &rowID) const
+{
+    const int index = indexOf(rowID);
+    return index < 0 ? QString() : StripLinePainter::accessibleName(m_lines[index], nowMs ? nowMs() : 0);
+}
+
+QString SubagentStripList::accessibleRowValue(const QString &rowID) const
+{
+    const int index = indexOf(rowID);
+    if (index < 0)
+        return {};
+    const StripLine &line = m_lines[index];
+    switch (line.kind) {
+    case StripLine::Kind::earlier:
+    case StripLine::Kind::workflowHeading:
+        return line.isExpanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+    case StripLine::Kind::phaseHeader:
+        if (!line.phase->agents.isEmpty())
+            return line.isExpanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+        return {};
+    default:
+        return {};
+    }
+}
+
+QRect SubagentStripList::accessibleRowRect(const QString &rowID) const
+{
+    return lineRect(indexOf(rowID)).toAlignedRect();
+}
+
+} // namespace halvery

@@ -1,0 +1,527 @@
+// The subagent strip above the composer, offscreen in virtual time: its list
+// height in lines, the keys it handles and passes on, the header's fold and
+// unfold, stops asked for (and not while read-only), chevrons that keep their
+// width, the clock that ticks only while something runs without rebuilding
+// the content, the focused row kept in view, the shared pulse frames, and
+// renders folded and open, narrow and wide, light and dark.
+
+#include "../composer/ComposerTestLook.h"
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/SubagentPanelModel.h"
+#include "support/TestMain.h"
+#include "ui/composer/ComposerSlots.h"
+#include "ui/status/WorkingPulseFrames.h"
+#include "ui/subagents/SubagentStripList.h"
+#include "ui/subagents/SubagentStripView.h"
+#include "wire/coding/WireCoding.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+const QString kSession = QStringLiteral("S");
+constexpr double kStart = 1'700'000'000'000.0;
+
+QJsonObject toolOf(const QString &use, const QString &name)
+{
+    return { { QStringLiteral("useId"), use }, { QStringLiteral("name"), name }, { QStringLiteral("input"), QStringLiteral("{}") } };
+}
+
+// A subagent run item: its call `use`, started at `kStart` + `at` s.
+QJsonObject runItem(const QString &use, const QString &state, double at, const QString &parent = {},
+    const QString &title = {})
+{
+    QJsonObject run { { QStringLiteral("agentType"), QStringLiteral("Explore") },
+        { QStringLiteral("description"), title.isEmpty() ? QString(QStringLiteral("Look at ") + use) : title },
+        { QStringLiteral("state"), state }, { QStringLiteral("startedAt"), kStart + at * 1000 },
+        { QStringLiteral("model"), QStringLiteral("claude-sonnet-4-5-20250929") },
+        { QStringLiteral("contextTokens"), 24000 }, { QStringLiteral("totalUsd"), 0.12 } };
+    if (state != QStringLiteral("running") && state != QStringLiteral("waiting"))
+        run.insert(QStringLiteral("endedAt"), kStart + (at + 65) * 1000);
+    QJsonObject tool = toolOf(use, QStringLiteral("Agent"));
+    if (run.contains(QStringLiteral("endedAt")))
+        tool.insert(QStringLiteral("result"), QStringLiteral("Done."));
+    QJsonObject o { { QStringLiteral("id"), QString(QStringLiteral("i-") + use) }, { QStringLiteral("at"), kStart + at * 1000 },
+        { QStringLiteral("kind"), QStringLiteral("tool") }, { QStringLiteral("text"), QString() },
+        { QStringLiteral("tool"), tool }, { QStringLiteral("subagent"), run } };
+    if (!parent.isEmpty())
+        o.insert(QStringLiteral("parentToolUseId"), parent);
+    return o;
+}
+
+QJsonObject scriptItem(const QString &task, const QString &state, double at, const QString &summary = {})
+{
+    QJsonObject script { { QStringLiteral("taskId"), task }, { QStringLiteral("state"), state } };
+    if (state != QStringLiteral("running")) {
+        script.insert(QStringLiteral("endedAt"), kStart + (at + 20) * 1000);
+        script.insert(QStringLiteral("exitCode"), state == QStringLiteral("failed") ? 1 : 0);
+        script.insert(QStringLiteral("hasOutput"), true);
+    }
+    if (!summary.isEmpty())
+        script.insert(QStringLiteral("runSummary"), QJsonObject { { QStringLiteral("text"), summary }, { QStringLiteral("callCount"), 0 } });
+    return { { QStringLiteral("id"), QString(QStringLiteral("i-") + task) }, { QStringLiteral("at"), kStart + at * 1000 },
+        { QStringLiteral("kind"), QStringLiteral("tool") }, { QStringLiteral("text"), QString(QStringLiteral("npm run ") + task) },
+        { QStringLiteral("tool"), toolOf(QString(QStringLiteral("b-") + task), QStringLiteral("Bash")) },
+        { QStringLiteral("script"), script } };
+}
+
+QJsonObject workflowItem(const QString &task, double at)
+{
+    const double t = kStart + at * 1000;
+    const QJsonArray phases { QJsonObject { { QStringLiteral("index"), 0 }, { QStringLiteral("title"), QStringLiteral("Read") }, { QStringLiteral("state"), QStringLiteral("done") } },
+        QJsonObject { { QStringLiteral("index"), 1 }, { QStringLiteral("title"), QStringLiteral("Review") }, { QStringLiteral("state"), QStringLiteral("running") } } };
+    const QJsonArray agents {
+        QJsonObject { { QStringLiteral("index"), 0 }, { QStringLiteral("label"), QStringLiteral("Read the diff") }, { QStringLiteral("phaseIndex"), 0 }, { QStringLiteral("state"), QStringLiteral("done") }, { QStringLiteral("startedAt"), t }, { QStringLiteral("durationMs"), 42000 } },
+        QJsonObject { { QStringLiteral("index"), 1 }, { QStringLiteral("label"), QStringLiteral("Check accessibility") }, { QStringLiteral("phaseIndex"), 1 }, { QStringLiteral("state"), QStringLiteral("running") }, { QStringLiteral("startedAt"), t }, { QStringLiteral("hasTranscript"), true }, { QStringLiteral("agentId"), QStringLiteral("ag1") } },
+        QJsonObject { { QStringLiteral("index"), 2 }, { QStringLiteral("label"), QStringLiteral("Check naming") }, { QStringLiteral("phaseIndex"), 1 }, { QStringLiteral("state"), QStringLiteral("queued") } } };
+    const QJsonObject run { { QStringLiteral("taskId"), task }, { QStringLiteral("name"), QStringLiteral("Review the change") },
+        { QStringLiteral("state"), QStringLiteral("running") }, { QStringLiteral("startedAt"), t },
+        { QStringLiteral("phases"), phases }, { QStringLiteral("agents"), agents } };
+    return { { QStringLiteral("id"), QString(QStringLiteral("i-") + task) }, { QStringLiteral("at"), t },
+        { QStringLiteral("kind"), QStringLiteral("tool") }, { QStringLiteral("text"), QString() },
+        { QStringLiteral("tool"), toolOf(QString(QStringLiteral("w-") + task), QStringLiteral("Workflow")) },
+        { QStringLiteral("workflow"), run } };
+}
+
+QJsonObject personItem(double at)
+{
+    return { { QStringLiteral("id"), QString(QStringLiteral("p") + QString::number(at)) }, { QStringLiteral("at"), kStart + at * 1000 },
+        { QStringLiteral("kind"), QStringLiteral("person") }, { QStringLiteral("text"), QStringLiteral("Go") } };
+}
+
+BackgroundTask task(const QString &id, BackgroundTaskKind kind, const QString &use, double at)
+{
+    BackgroundTask t;
+    t.taskId = id;
+    t.kind = kind;
+    t.description = QStringLiteral("npm run ") + id;
+    t.toolUseId = use;
+    t.startedAt = kStart + at * 1000;
+    return t;
+}
+
+// A store with one working session, a window and its strip.
+struct StripFixture
+{
+    StripFixture()
+    {
+        f.windows.add(&shell);
+        f.store->start();
+        f.goOnline();
+        info = sampleInfo(kSession);
+        info.status = SessionStatus::working;
+        setInfo();
+    }
+    void setInfo()
+    {
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { info } } });
+        f.drain();
+    }
+    void chat(const QJsonArray &items)
+    {
+        QList<ChatItem> list;
+        for (const QJsonValue &v : items)
+            list.append(wire::decodeValue<ChatItem>(v.toObject()));
+        f.source.yield(ServerToApp { ServerToApp::Chat { kSession, list, true } });
+        f.drain();
+    }
+    SubagentStripView &strip(int width = 420)
+    {
+        if (!view) {
+            host = std::make_unique<QWidget>();
+            auto *layout = new QVBoxLayout(host.get());
+            layout->setContentsMargins(8, 8, 8, 8);
+            view = new SubagentStripView(*f.store, shell, kSession, host.get());
+            layout->addWidget(view);
+            layout->addStretch();
+            host->resize(width, 220);
+            host->show();
+            QApplication::setActiveWindow(host.get());
+            QCoreApplication::processEvents();
+        }
+        return *view;
+    }
+    SubagentPanelModel &model() { return shell.subagents(); }
+    SubagentStripList &list() { return *view->list(); }
+    // Clicks a part of a line of the list.
+    void clickLine(const QString &rowID, double x)
+    {
+        const int index = list().indexOf(rowID);
+        QVERIFY2(index >= 0, qPrintable(rowID));
+        const QRectF rect = list().lineRect(index);
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, QPointF(x, rect.center().y()).toPoint());
+    }
+    void clickStop(const QString &rowID)
+    {
+        const int index = list().indexOf(rowID);
+        clickLine(rowID, list().layoutOf(index).stop.center().x());
+    }
+    void clickHeader()
+    {
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->headerRect().center().toPoint());
+    }
+
+    StoreFixture f;
+    ShellState shell;
+    SessionInfo info;
+    std::unique_ptr<QWidget> host;
+    SubagentStripView *view = nullptr;
+};
+
+} // namespace
+
+class StripTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    ComposerTestLook m_look;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_look.install(QStringLiteral("subagents"))); }
+    void cleanupTestCase() { m_look.uninstall(); }
+
+    // The list is min(lines, 5) × 24 points: a script with a summary counts
+    // two lines, a script under a folded agent row none.
+    void listHeightInLines_data()
+    {
+        QTest::addColumn<QJsonArray>("items");
+        QTest::addColumn<QStringList>("runningScripts");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("height");
+        QJsonArray seven;
+        for (int i = 0; i < 7; ++i)
+            seven.append(runItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
+        QTest::newRow("seven runs") << seven << QStringList() << 7 << 120;
+        QTest::newRow("two runs") << QJsonArray { runItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            runItem(QStringLiteral("b"), QStringLiteral("done"), 2) } << QStringList() << 2 << 48;
+        QTest::newRow("a script with a summary")
+            << QJsonArray { scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 1, QStringLiteral("2 tests failed")) }
+            << QStringList { QStringLiteral("t1") } << 2 << 48;
+    }
+    void listHeightInLines()
+    {
+        QFETCH(QJsonArray, items);
+        QFETCH(QStringList, runningScripts);
+        QFETCH(int, lines);
+        QFETCH(int, height);
+        StripFixture s;
+        QList<BackgroundTask> background;
+        for (const QString &id : runningScripts)
+            background.append(task(id, BackgroundTaskKind::script, QStringLiteral("b-") + id, 1));
+        s.info.background = background;
+        s.setInfo();
+        s.chat(items);
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents(); // the default fold of the session
+        QVERIFY(strip.isVisible());
+        QVERIFY(strip.isListOpen());
+        QCOMPARE(StripLines::lineCount(s.list().lines()), lines);
+        QCOMPARE(s.list().height(), height);
+        QTRY_COMPARE(strip.height(), strip.sizeHint().height());
+    }
+
+    void scriptsUnderAFoldedRowCountNothing()
+    {
+        StripFixture s;
+        s.info.background = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0),
+            task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 2) };
+        s.info.background->last().parentTaskId = QStringLiteral("k1");
+        s.setInfo();
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1), scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 2) });
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        QCOMPARE(StripLines::lineCount(s.list().lines()), 2);
+        // The chevron folds the script away; the list shrinks to one line.
+        s.clickLine(QStringLiteral("a"), s.list().layoutOf(0).chevron.center().x());
+        QCOMPARE(StripLines::lineCount(s.list().lines()), 1);
+        QCOMPARE(s.list().height(), 24);
+        QVERIFY(s.model().isStripFocused());
+        QTRY_VERIFY(strip.hasFocus());
+    }
+
+    // Each key as the table has it: handled or passed on.
+    void keys()
+    {
+        StripFixture s;
+        QJsonArray items;
+        for (int i = 0; i < 7; ++i)
+            items.append(runItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
+        s.chat(items);
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        strip.setFocus();
+
+        // Down from nothing focuses the first row; the seventh row scrolls into view.
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(&strip, &down);
+        QVERIFY(down.isAccepted());
+        QVERIFY(s.model().focusedRowID().has_value());
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(&strip, Qt::Key_Down);
+        QCOMPARE(s.model().focusedRowID(), std::optional<QString>(QStringLiteral("a6")));
+        const QRectF last = s.list().lineRect(6);
+        QVERIFY(last.top() >= 0 && last.bottom() <= s.list().viewport()->height());
+        QVERIFY(s.list().scrollOffset() > 0);
+
+        // Return opens the focused run.
+        QTest::keyClick(&strip, Qt::Key_Return);
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a6")));
+
+        // Right and Left while the model drives another session pass.
+        s.model().setSessionID(QStringLiteral("other"));
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(&strip, &right);
+        QVERIFY(!right.isAccepted());
+
+        // Escape closes and hands the keyboard to the composer, always handled.
+        s.model().open(QStringLiteral("a1"), kSession);
+        const qint64 requests = s.f.store->state(kSession).editorFocusRequest();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&strip, &escape);
+        QVERIFY(escape.isAccepted());
+        QVERIFY(!s.model().openRunID());
+        QTRY_COMPARE(s.f.store->state(kSession).editorFocusRequest(), requests + 1);
+    }
+
+    void shutListPassesUpAndDown()
+    {
+        StripFixture s;
+        // Only earlier entries: the header shows, the list stays shut.
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1), personItem(100) });
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        QVERIFY(strip.isVisible());
+        QVERIFY(!strip.isListOpen());
+        for (const int key : { int(Qt::Key_Up), int(Qt::Key_Down) }) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(&strip, &press);
+            QVERIFY(!press.isAccepted());
+        }
+        // Return focuses the strip through the model, which unfolds it.
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&strip, &ret);
+        QVERIFY(ret.isAccepted());
+        QVERIFY(strip.isListOpen());
+        QVERIFY(s.model().isStripFocused());
+    }
+
+    void headerFoldsAndUnfolds()
+    {
+        StripFixture s;
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1) });
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        QVERIFY(strip.isListOpen());
+        QCOMPARE(strip.headerHelp().left(18), QStringLiteral("Hide the subagents"));
+        const qint64 requests = s.f.store->state(kSession).editorFocusRequest();
+        s.clickHeader();
+        QVERIFY(!strip.isListOpen());
+        QVERIFY(s.model().foldedSessions().contains(kSession));
+        QTRY_COMPARE(s.f.store->state(kSession).editorFocusRequest(), requests + 1);
+        QTRY_COMPARE(strip.height(), 2 + 24 + 2);
+        QVERIFY(strip.headerHelp().startsWith(QStringLiteral("Show the subagents (")));
+
+        s.clickHeader();
+        QVERIFY(strip.isListOpen());
+        QVERIFY(s.model().isStripFocused());
+        QCOMPARE(s.model().focusedRowID(), std::optional<QString>(QStringLiteral("a")));
+        QTRY_VERIFY(strip.hasFocus());
+    }
+
+    // A chevron without scripts under it keeps its width: rows line up.
+    void invisibleChevronsKeepTheirWidth()
+    {
+        StripFixture s;
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            runItem(QStringLiteral("b"), QStringLiteral("running"), 2, QStringLiteral("a")) });
+        s.strip();
+        QCoreApplication::processEvents();
+        const StripLineLayout &top = s.list().layoutOf(s.list().indexOf(QStringLiteral("a")));
+        const StripLineLayout &nested = s.list().layoutOf(s.list().indexOf(QStringLiteral("b")));
+        QCOMPARE(top.chevron.width(), 16.0);
+        QCOMPARE(top.body.left(), top.chevron.right() + 6);
+        QCOMPARE(nested.chevron.left() - top.chevron.left(), 12.0);
+        QCOMPARE(nested.columns.right(), top.columns.right());
+        // Clicking the invisible chevron does nothing.
+        const auto lines = s.list().lines();
+        s.clickLine(QStringLiteral("a"), top.chevron.center().x());
+        QCOMPARE(s.list().lines(), lines);
+        QVERIFY(!s.model().openRunID());
+    }
+
+    void stopsAskAndReadOnlyDisablesThem()
+    {
+        StripFixture s;
+        s.info.background = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0) };
+        s.setInfo();
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1, {}, QStringLiteral("Find callers")) });
+        s.strip();
+        QCoreApplication::processEvents();
+        s.clickStop(QStringLiteral("a"));
+        QVERIFY(s.model().pendingStop());
+        QCOMPARE(s.model().pendingStop()->taskId, QStringLiteral("k1"));
+        QCOMPARE(s.model().pendingStop()->title, QStringLiteral("Stop agent Explore \"Find callers\"?"));
+        QCOMPARE(s.model().pendingStop()->message, QStringLiteral("The agent stops now and does not finish its task."));
+        s.model().setPendingStop(std::nullopt);
+
+        s.f.goOffline();
+        QVERIFY(s.f.store->isReadOnly());
+        s.clickStop(QStringLiteral("a"));
+        QVERIFY(!s.model().pendingStop());
+    }
+
+    // Times tick every second while something runs, every minute otherwise,
+    // and a tick never rebuilds the content.
+    void clockTicks()
+    {
+        StripFixture s;
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1) });
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        QCOMPARE(strip.tickInterval(), 1000);
+        const quint64 rebuilds = strip.rebuildCount();
+        const quint64 ticks = strip.tickCount();
+        s.f.clock.advance(3000);
+        QCOMPARE(strip.tickCount(), ticks + 3);
+        QCOMPARE(strip.rebuildCount(), rebuilds);
+
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1) });
+        QCOMPARE(strip.tickInterval(), 60'000);
+        const quint64 idle = strip.tickCount();
+        s.f.clock.advance(59'000);
+        QCOMPARE(strip.tickCount(), idle);
+        s.f.clock.advance(1000);
+        QCOMPARE(strip.tickCount(), idle + 1);
+    }
+
+    // A reveal opens the run through the model; the strip unfolds and shows the row.
+    void revealedRowComesIntoView()
+    {
+        StripFixture s;
+        QJsonArray items;
+        for (int i = 0; i < 9; ++i)
+            items.append(runItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
+        s.chat(items);
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        strip.list()->verticalScrollBar()->setValue(0);
+        s.model().foldList();
+        QVERIFY(!strip.isListOpen());
+        s.model().open(QStringLiteral("a8"), kSession);
+        QVERIFY(strip.isListOpen());
+        const QRectF row = s.list().lineRect(s.list().indexOf(QStringLiteral("a8")));
+        QCOMPARE(row.bottom(), double(s.list().viewport()->height()));
+    }
+
+    // One frame timer for every pulsing host: idle without a visible pulse
+    // and with either motion switch off.
+    void pulseFrames()
+    {
+        m_look.prefs.setAnimationsEnabled(true);
+        m_look.look->refresh();
+        VirtualClock clock;
+        auto frames = WorkingPulseFrames::forClock(clock);
+        QVERIFY(WorkingPulseFrames::forClock(clock) == frames);
+        QWidget host;
+        host.show();
+        int repaints = 0;
+        frames->setPulsing(&host, true, [&repaints] { ++repaints; });
+        clock.advance(10 * WorkingPulseFrames::kFrameMs);
+        QCOMPARE(repaints, 10);
+        host.hide();
+        clock.advance(10 * WorkingPulseFrames::kFrameMs);
+        QVERIFY(!frames->isRunning());
+        host.show();
+        frames->setPulsing(&host, true, [&repaints] { ++repaints; });
+        QVERIFY(frames->isRunning());
+        frames->setPulsing(&host, false, [&repaints] { ++repaints; });
+        clock.advance(10 * WorkingPulseFrames::kFrameMs);
+        QVERIFY(!frames->isRunning());
+
+        // The app's preference and the desktop's setting each stop the motion.
+        QVERIFY(WorkingPulseFrames::motionAllowed());
+        m_look.scheme.setAllowsAnimations(false);
+        QVERIFY(!WorkingPulseFrames::motionAllowed());
+        frames->setPulsing(&host, true, [&repaints] { ++repaints; });
+        QVERIFY(!frames->isRunning());
+        m_look.scheme.setAllowsAnimations(true);
+        m_look.prefs.setAnimationsEnabled(false);
+        m_look.look->refresh();
+        QVERIFY(!WorkingPulseFrames::motionAllowed());
+        frames->remove(&host);
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light 420") << false << 420;
+        QTest::newRow("dark 420") << true << 420;
+        QTest::newRow("light 800") << false << 800;
+        QTest::newRow("dark 800") << true << 800;
+    }
+    void renders()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        m_look.scheme.setPrefersDark(dark);
+        m_look.look->refresh();
+        StripFixture s;
+        s.info.background = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0),
+            task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 5),
+            task(QStringLiteral("wf"), BackgroundTaskKind::script, QStringLiteral("w-wf"), 6) };
+        s.setInfo();
+        s.chat({ runItem(QStringLiteral("e"), QStringLiteral("done"), 0), personItem(1),
+            runItem(QStringLiteral("a"), QStringLiteral("running"), 2, {}, QStringLiteral("Find every colour constant")),
+            runItem(QStringLiteral("b"), QStringLiteral("done"), 3, QStringLiteral("a"), QStringLiteral("Check the contrast")),
+            runItem(QStringLiteral("c"), QStringLiteral("failed"), 4, {}, QStringLiteral("Run the page tests")),
+            scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 5),
+            scriptItem(QStringLiteral("t2"), QStringLiteral("failed"), 5, QStringLiteral("2 lint errors in **Toggle.tsx**")),
+            workflowItem(QStringLiteral("wf"), 6) });
+        s.f.clock.advance(75'000);
+        SubagentStripView &strip = s.strip(width);
+        QCoreApplication::processEvents();
+        s.model().open(QStringLiteral("a"), kSession);
+        s.model().setEarlierOpen(true);
+        s.model().setStripFocused(true);
+        s.model().setFocusedRowID(QStringLiteral("c"));
+        QCoreApplication::processEvents();
+
+        const auto save = [&](const QString &name) {
+            const QImage image = s.host->grab().toImage();
+            QVERIFY(image.save(m_look.pngPath(name)));
+            QCOMPARE(strip.width(), width - 16);
+            QVERIFY2(hasContent(strip.grab().toImage(), QPoint(1, 1)), qPrintable(name));
+        };
+        QCOMPARE(s.list().height(), 120);
+        save(QStringLiteral("strip-open-%1").arg(width));
+        // The workflow at the top.
+        s.list().verticalScrollBar()->setValue(int(s.list().lineTop(s.list().indexOf(QStringLiteral("workflowrun:wf")))));
+        QCoreApplication::processEvents();
+        save(QStringLiteral("strip-open-workflow-%1").arg(width));
+        // The rest of the list, scrolled to its end.
+        s.list().verticalScrollBar()->setValue(s.list().verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        save(QStringLiteral("strip-open-end-%1").arg(width));
+        s.model().foldList();
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(strip.height(), 28);
+        save(QStringLiteral("strip-folded-%1").arg(width));
+    }
+};
+
+HALVERY_TEST(StripTest);
+#include "tst_strip.moc"
