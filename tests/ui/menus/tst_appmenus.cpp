@@ -233,7 +233,14 @@ private Q_SLOTS:
         f.press("edit.findNext");
         QVERIFY(f.first.find().isShown());
         QVERIFY(!f.second.find().isShown());
+        // The demo's live session runs subagents: the item focuses its strip.
+        f.press("session.focusSubagents");
+        QVERIFY(f.first.subagents().isStripFocused());
+        QCOMPARE(f.first.subagents().sessionID(), std::optional<QString>(f.liveSession()));
         // A session without subagent runs leaves the strip alone.
+        const QStringList live = A::liveSidebarSessionIDs(f.store(), f.first);
+        QVERIFY(live.size() >= 2);
+        f.store().select(live[1], f.first);
         f.press("session.focusSubagents");
         QVERIFY(!f.first.subagents().isStripFocused());
 
