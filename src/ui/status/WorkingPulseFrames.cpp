@@ -1,6 +1,7 @@
 #include "ui/status/WorkingPulseFrames.h"
 
 #include "ui/theme/AppLook.h"
+#include "ui/theme/DesktopMotion.h"
 
 #include <map>
 
@@ -42,7 +43,7 @@ std::shared_ptr<WorkingPulseFrames> WorkingPulseFrames::forClock(Clock &clock)
 
 bool WorkingPulseFrames::motionAllowed()
 {
-    return AppLook::current().animationsEnabled() && !AppLook::current().reducesMotion();
+    return AppLook::current().animationsEnabled() && !desktopReducesMotion();
 }
 
 void WorkingPulseFrames::setPulsing(QWidget *host, bool pulsing, std::function<void()> repaint)

@@ -1,12 +1,23 @@
 #include "ui/theme/AppLook.h"
 
 #include "ui/theme/AppPalette.h"
+#include "ui/theme/DesktopMotion.h"
 #include "platform/DesktopColorScheme.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
 namespace halvery {
+
+namespace {
+// The desktop's animations switch as the current look last read it.
+bool g_reducesMotion = false;
+} // namespace
+
+bool desktopReducesMotion()
+{
+    return g_reducesMotion;
+}
 
 namespace {
 
@@ -83,7 +94,7 @@ void AppLook::refresh()
     }
     const bool reducesMotion = m_scheme && !m_scheme->allowsAnimations();
     const bool differs = dark != m_isDark || typography != m_typography || accent != m_accent
-        || animations != m_animationsEnabled || appearance != m_appearance || reducesMotion != m_reducesMotion
+        || animations != m_animationsEnabled || appearance != m_appearance || reducesMotion != g_reducesMotion
         || m_generation == 0;
     if (!differs)
         return;
@@ -91,7 +102,7 @@ void AppLook::refresh()
     m_typography = typography;
     m_accent = accent;
     m_animationsEnabled = animations;
-    m_reducesMotion = reducesMotion;
+    g_reducesMotion = reducesMotion;
     m_appearance = appearance;
     ++m_generation;
     if (m_appliesToApplication)

@@ -29,8 +29,6 @@ public:
     [[nodiscard]] const AppTypography &typography() const { return m_typography; }
     [[nodiscard]] QColor accent() const { return m_accent; }
     [[nodiscard]] bool animationsEnabled() const { return m_animationsEnabled; }
-    // The desktop asks for less motion (its animations are off).
-    [[nodiscard]] bool reducesMotion() const { return m_reducesMotion; }
     [[nodiscard]] AppAppearance appearance() const { return m_appearance; }
     [[nodiscard]] quint64 generation() const { return m_generation; }
     // An animation's duration, or 0 (no animation) while animations are off.
@@ -61,7 +59,6 @@ private:
     AppTypography m_typography;
     QColor m_accent;
     bool m_animationsEnabled = true;
-    bool m_reducesMotion = false;
     AppAppearance m_appearance = AppAppearance::system;
     quint64 m_generation = 0;
     bool m_appliesToApplication = false;
