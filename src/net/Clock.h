@@ -8,15 +8,20 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace halvery {
 
-// A scheduled callback; cancelling it (or destroying the last handle) keeps
-// it from running. Handles are cheap to copy.
+// A scheduled callback, owned by the one handle schedule() returns: the
+// callback runs only while its handle lives and has not been cancelled.
+// Destroying or overwriting the handle cancels it, so an owner that keeps the
+// handle as a member is never called after its death. Move-only.
 class TimerHandle
 {
 public:
@@ -25,6 +30,22 @@ public:
         : m_alive(std::move(alive))
     {
     }
+    TimerHandle(const TimerHandle &) = delete;
+    TimerHandle &operator=(const TimerHandle &) = delete;
+    TimerHandle(TimerHandle &&other) noexcept
+        : m_alive(std::exchange(other.m_alive, {}))
+    {
+    }
+    TimerHandle &operator=(TimerHandle &&other) noexcept
+    {
+        if (this != &other) {
+            cancel();
+            m_alive = std::exchange(other.m_alive, {});
+        }
+        return *this;
+    }
+    ~TimerHandle() { cancel(); }
+
     void cancel()
     {
         if (m_alive)
@@ -37,6 +58,27 @@ private:
     std::shared_ptr<bool> m_alive;
 };
 
+// The handles of callbacks an owner schedules side by side (one per request,
+// each checking on firing whether it still matters): one member that cancels
+// them all when the owner goes. Spent handles are dropped as new ones come.
+class TimerGroup
+{
+public:
+    void add(TimerHandle handle)
+    {
+        std::erase_if(m_handles, [](const TimerHandle &h) { return !h.isActive(); });
+        m_handles.push_back(std::move(handle));
+    }
+    void cancelAll() { m_handles.clear(); }
+    [[nodiscard]] int activeCount() const
+    {
+        return int(std::count_if(m_handles.begin(), m_handles.end(), [](const TimerHandle &h) { return h.isActive(); }));
+    }
+
+private:
+    std::vector<TimerHandle> m_handles;
+};
+
 class Clock
 {
 public:
@@ -47,23 +89,27 @@ public:
     // A monotonic count of milliseconds, for intervals.
     [[nodiscard]] virtual qint64 monotonicMs() const = 0;
     // Runs `fn` once on this thread after `delayMs`, unless the handle is
-    // cancelled first. A delay of 0 or less runs it on the next turn.
-    virtual TimerHandle schedule(qint64 delayMs, std::function<void()> fn) = 0;
+    // cancelled or destroyed first. A delay of 0 or less runs it on the next
+    // turn. Keep the handle where `fn`'s captures live (a member of the owner).
+    [[nodiscard]] virtual TimerHandle schedule(qint64 delayMs, std::function<void()> fn) = 0;
 
     // The real clock of the process.
     static Clock &system();
 };
 
-// co_await sleep(clock, ms): resumes after the delay. Check a guard or a
-// generation after it: the coroutine is not destroyed when its owner is.
+// co_await sleep(clock, ms): resumes after the delay. The timer lives in the
+// coroutine's frame, so a frame destroyed while asleep is never resumed. Check
+// a guard or a generation after it: the coroutine is not destroyed when its
+// owner is.
 struct SleepAwaiter
 {
     Clock &clock;
     qint64 delayMs;
+    TimerHandle timer {};
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        clock.schedule(delayMs, [handle] { handle.resume(); });
+        timer = clock.schedule(delayMs, [handle] { handle.resume(); });
     }
     void await_resume() const noexcept { }
 };
@@ -79,7 +125,7 @@ class SystemClock final : public Clock
 public:
     double nowMs() const override;
     qint64 monotonicMs() const override;
-    TimerHandle schedule(qint64 delayMs, std::function<void()> fn) override;
+    [[nodiscard]] TimerHandle schedule(qint64 delayMs, std::function<void()> fn) override;
 };
 
 // Virtual time for tests: nothing happens until advance() moves the clock;
@@ -93,7 +139,7 @@ public:
     }
     double nowMs() const override { return m_wallStart + double(m_now); }
     qint64 monotonicMs() const override { return m_now; }
-    TimerHandle schedule(qint64 delayMs, std::function<void()> fn) override;
+    [[nodiscard]] TimerHandle schedule(qint64 delayMs, std::function<void()> fn) override;
 
     // Moves time forward by `ms`, running every callback that falls due on
     // the way (also those scheduled by callbacks). Pending Qt events are

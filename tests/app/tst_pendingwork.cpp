@@ -1,9 +1,10 @@
-// Owners destroyed with their timers still pending: the status badges'
-// motion and the notice centre each go while something they scheduled is due
-// later, and the event loop and the clock then run past it. Nothing may be
-// called into what is gone (the sanitizer build turns any such call into a
-// failure). Then the demo window switches sessions a hundred times with
-// animations on.
+// Owners destroyed with their timers and deferred calls still pending: the
+// store, the window, its sidebar column, the status badges' motion and the
+// notice centre each go while something they scheduled is due later, and the
+// event loop and the clock then run past it. Nothing may be called into what
+// is gone (the sanitizer build turns any such call into a failure), and what
+// an owner scheduled leaves the clock with it. Then the demo window switches
+// sessions a hundred times with animations on.
 
 #include "app/AppViews.h"
 #include "app/AppWindows.h"
@@ -14,12 +15,15 @@
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/ShellFixture.h"
+#include "ui/sidebar/SidebarColumn.h"
+#include "ui/sidebar/SidebarSearchField.h"
 #include "ui/status/StatusBadge.h"
 #include "ui/status/StatusBadgeMotion.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -61,7 +65,58 @@ private Q_SLOTS:
         QCOMPARE(clock.pendingCount(), 2);
         motion.reset();
         notices.reset();
+        QCOMPARE(clock.pendingCount(), 0);
         runPast(clock);
+    }
+
+    // A window closed with a query typed, notices and errors on screen: its
+    // sidebar column goes after the window's state and touches none of it.
+    void windowClosedWithWorkPending()
+    {
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        AppWindows windows(controller, f.splits);
+        QPointer<MainWindow> window = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->rootView());
+        auto *column = qobject_cast<SidebarColumn *>(window->rootView()->sidebarColumn());
+        QVERIFY(column);
+        const int before = f.clock.pendingCount();
+        column->searchField()->lineEdit()->setText(QStringLiteral("release"));
+        QCOMPARE(window->shell().sidebarQuery(), QStringLiteral("release"));
+        f.store().select(f.store().sessions().first().id, window->shell());
+        f.store().showNotice(QStringLiteral("Copied"));
+        QVERIFY(f.clock.pendingCount() > before);
+
+        QPointer<SidebarColumn> columnAlive(column);
+        window->close();
+        runPast(f.clock);
+        QVERIFY(!window);
+        QVERIFY(!columnAlive);
+    }
+
+    // A store destroyed within the notice's and the session error's time.
+    void storeDestroyedWithWorkPending()
+    {
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        AppWindows windows(controller, f.splits);
+        MainWindow *window = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString id = f.store().sessions().first().id;
+        f.store().select(id, window->shell());
+        f.store().showNotice(QStringLiteral("Archived"));
+        f.store().showSessionError(QStringLiteral("The server did not answer"), id);
+        f.store().draftEdited(id);
+        QPointer<AppStore> store(&f.store());
+        // Leaving demo mode replaces the demo server and its store.
+        controller.setDemo(false);
+        runPast(f.clock);
+        QVERIFY(!store);
+        window->close();
+        runPast(f.clock);
+        f.controller.reset();
+        runPast(f.clock);
     }
 
     // Clicking between sessions with the badges animating, a hundred times.

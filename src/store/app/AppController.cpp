@@ -362,7 +362,7 @@ void AppController::showRoutineWhenCurrent(const RoutineKey &key, int triesLeft)
     if (triesLeft <= 0)
         return;
     QPointer<AppController> self(this);
-    m_clock->schedule(100, [self, key, triesLeft] {
+    m_routineRetry = m_clock->schedule(100, [self, key, triesLeft] {
         if (!self)
             return;
         if (ShellState *current = self->m_windows->current())

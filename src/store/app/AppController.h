@@ -172,6 +172,8 @@ private:
     bool m_isDemo = false;
     int m_pairingRuns = 0;
     bool m_prunePending = false;
+    std::map<QString, TimerHandle> m_openRetries; // by the session id a link names
+    TimerHandle m_routineRetry;
 };
 
 } // namespace halvery

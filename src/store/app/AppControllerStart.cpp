@@ -140,7 +140,7 @@ void AppController::openSessionByID(const QString &id, int triesLeft)
     if (triesLeft > 0) {
         // The servers may not have listed their sessions yet.
         QPointer<AppController> self(this);
-        m_clock->schedule(100, [self, id, triesLeft] {
+        m_openRetries[id] = m_clock->schedule(100, [self, id, triesLeft] {
             if (self)
                 self->openSessionByID(id, triesLeft - 1);
         });

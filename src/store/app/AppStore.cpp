@@ -69,8 +69,7 @@ AppStore::~AppStore()
     // A push test still waiting ends without an answer.
     resolvePushTest(std::nullopt);
     stop();
-    for (SessionSync &sync : m_syncs)
-        sync.cancelTasks();
+    m_sessionTimers.clear();
     m_errorClearTask.cancel();
     if (m_writer)
         m_writer->waitForWrites();
@@ -375,8 +374,7 @@ void AppStore::forget(const QStringList &ids, Forget why)
             if (!st)
                 continue;
             SessionSync &sync = syncRecord(id);
-            sync.draftTask.cancel();
-            sync.draftTask = {};
+            timersOf(id).draftTask.cancel();
             QList<ChatFile> uploaded;
             for (const DraftFile &file : st->draftFiles()) {
                 if (file.file)
@@ -395,11 +393,8 @@ void AppStore::forget(const QStringList &ids, Forget why)
         if (SessionState *st = m_states.take(id))
             st->deleteLater();
         m_subscribedIDs.removeAll(id);
-        const auto sync = m_syncs.find(id);
-        if (sync != m_syncs.end()) {
-            sync->cancelTasks();
-            m_syncs.erase(sync);
-        }
+        m_syncs.remove(id);
+        m_sessionTimers.erase(id);
         m_writer->forget(id);
         m_writer->removeSession(id, why == Forget::deleted);
         if (why == Forget::missing)
@@ -427,10 +422,10 @@ void AppStore::showSessionError(const QString &message, const QString &id)
     }
     state(id).setErrorMessage(message);
     SessionSync &sync = syncRecord(id);
-    sync.errorClearTask.cancel();
+    timersOf(id).errorClearTask.cancel();
     if (m_config.errorDisplayDurationMs) {
         QPointer<AppStore> self(this);
-        sync.errorClearTask = m_clock.schedule(*m_config.errorDisplayDurationMs, [self, id] {
+        timersOf(id).errorClearTask = m_clock.schedule(*m_config.errorDisplayDurationMs, [self, id] {
             if (self)
                 self->dismissSessionError(id);
         });
@@ -439,7 +434,7 @@ void AppStore::showSessionError(const QString &message, const QString &id)
 
 void AppStore::dismissSessionError(const QString &id)
 {
-    syncRecord(id).errorClearTask.cancel();
+    timersOf(id).errorClearTask.cancel();
     if (SessionState *st = m_states.value(id); st && st->errorMessage())
         st->setErrorMessage(std::nullopt);
 }

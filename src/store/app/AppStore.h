@@ -38,8 +38,10 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace halvery {
 
@@ -108,9 +110,6 @@ struct SessionSync
     std::optional<CachedDraft> writtenDraft;
     std::optional<double> sentBoardSeen;
     std::optional<double> sentWaitSeen;
-    TimerHandle draftTask;
-    TimerHandle seenTask;
-    TimerHandle errorClearTask;
     bool isLiveData = false;
     bool allEarlierAfterPage = false;
     bool cachedContentLoaded = false;
@@ -153,13 +152,14 @@ struct SessionSync
     };
     std::optional<SeenLines> pendingSeen;
     std::optional<SeenLines> sentSeen;
+};
 
-    void cancelTasks()
-    {
-        draftTask.cancel();
-        seenTask.cancel();
-        errorClearTask.cancel();
-    }
+// The store's timers of one session, kept apart from its copyable record.
+struct SessionTimers
+{
+    TimerHandle draftTask;
+    TimerHandle seenTask;
+    TimerHandle errorClearTask;
 };
 
 class ChatImageCache;
@@ -500,7 +500,11 @@ public:
     // back when the server's board does not reflect it in time.
     void deleteFromBoard(const QString &id, const BoardTarget &target);
     void cancelBoardDeleteTimeouts(const QString &id);
-    [[nodiscard]] qsizetype boardDeleteTimeoutCount(const QString &id) const { return m_boardDeleteTimeouts.value(id).size(); }
+    [[nodiscard]] qsizetype boardDeleteTimeoutCount(const QString &id) const 
+    {
+        const auto it = m_boardDeleteTimeouts.find(id);
+        return it == m_boardDeleteTimeouts.end() ? 0 : qsizetype(it->second.size());
+    }
     void openMCPServers(const QString &id);
     void reconnectMCPServer(const QString &id, const QString &name);
     void openHooks(const QString &id);
@@ -530,6 +534,7 @@ private:
         Q_EMIT changed(field);
     }
     SessionSync &syncRecord(const QString &id) { return m_syncs[id]; }
+    SessionTimers &timersOf(const QString &id) { return m_sessionTimers[id]; }
 
     // lifecycle
     QCoro::Task<void> readMessages(std::shared_ptr<MessageBatch<ServerToApp>> batch, quint64 generation);
@@ -701,12 +706,15 @@ private:
     QStringList m_subscribedIDs;
     QSet<QString> m_permissionSubscribes;
     QHash<QString, SessionSync> m_syncs;
+    std::map<QString, SessionTimers> m_sessionTimers;
+    // Timeouts that check on firing whether their request still waits.
+    TimerGroup m_timeoutChecks;
     qint64 m_offlineLoadGeneration = 0;
     quint64 m_draftSerial = 0;
     // Sessions missing from a list whose draft files are kept for them.
     QSet<QString> m_withheldDrafts;
     TimerHandle m_errorClearTask;
-    QHash<QString, TimerHandle> m_sheetTimeouts; // "hooks:" or "mcp:" and the session id
+    std::map<QString, TimerHandle> m_sheetTimeouts; // "hooks:" or "mcp:" and the session id
     bool m_needsResubscribe = false;
     bool m_needsDraftFlush = false;
     bool m_serverListApplied = false;
@@ -719,7 +727,7 @@ private:
     TimerHandle m_pushTestTimeout;
 
     // Per session, the board-delete time-outs in start order.
-    QHash<QString, QList<TimerHandle>> m_boardDeleteTimeouts;
+    std::map<QString, std::vector<TimerHandle>> m_boardDeleteTimeouts;
 
     // the stream tasks while started
     std::shared_ptr<MessageBatch<ServerToApp>> m_batch;

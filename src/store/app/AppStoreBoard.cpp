@@ -124,7 +124,7 @@ void AppStore::startBoardDeleteTimeout(const BoardPendingDelete &pending, const 
         self->showHidingPendingDeletes(*st);
         self->showSessionError(QStringLiteral("The board did not change after the delete"), id);
     });
-    m_boardDeleteTimeouts[id].append(std::move(task));
+    m_boardDeleteTimeouts[id].push_back(std::move(task));
 }
 
 void AppStore::cancelBoardDeleteTimeouts(const QString &id)
@@ -132,8 +132,6 @@ void AppStore::cancelBoardDeleteTimeouts(const QString &id)
     auto it = m_boardDeleteTimeouts.find(id);
     if (it == m_boardDeleteTimeouts.end())
         return;
-    for (TimerHandle &task : *it)
-        task.cancel();
     m_boardDeleteTimeouts.erase(it);
 }
 
@@ -167,12 +165,11 @@ void AppStore::reconnectMCPServer(const QString &id, const QString &name)
 void AppStore::armSheetTimeout(const QString &id, bool mcp)
 {
     const QString key = (mcp ? QStringLiteral("mcp:") : QStringLiteral("hooks:")) + id;
-    m_sheetTimeouts[key].cancel();
     QPointer<AppStore> self(this);
     m_sheetTimeouts[key] = m_clock.schedule(kSheetReplyTimeoutMs, [self, id, mcp, key] {
         if (!self)
             return;
-        self->m_sheetTimeouts.remove(key);
+        self->m_sheetTimeouts.erase(key);
         const QString message = QString::fromLatin1(kSheetNoReply);
         if (mcp)
             self->failWaitingMCPServers(id, message);
@@ -239,9 +236,9 @@ void AppStore::boardLinesSeen(const QString &id, const QList<qint64> &lines)
     if (next == pending)
         return;
     sync.pendingSeen = SessionSync::SeenLines { version, std::move(next) };
-    sync.seenTask.cancel();
+    timersOf(id).seenTask.cancel();
     QPointer<AppStore> self(this);
-    sync.seenTask = m_clock.schedule(kSeenDelayMs, [self, id] {
+    timersOf(id).seenTask = m_clock.schedule(kSeenDelayMs, [self, id] {
         if (self)
             self->sendSeen(id);
     });
@@ -250,7 +247,7 @@ void AppStore::boardLinesSeen(const QString &id, const QList<qint64> &lines)
 void AppStore::sendSeen(const QString &id)
 {
     SessionSync &sync = syncRecord(id);
-    sync.seenTask = {};
+    timersOf(id).seenTask.cancel();
     // Offline: the lines stay and go with the next report that adds one.
     if (m_isReadOnly || !sync.pendingSeen)
         return;

@@ -231,8 +231,7 @@ void AppStore::applyDraft(const QString &id, const QString &text, double updated
     sync.syncedPhotoIDs = imageIDsOf(images);
     sync.syncedFileIDs = fileIDsOf(files);
     if (serverWins) {
-        sync.draftTask.cancel();
-        sync.draftTask = {};
+        timersOf(id).draftTask.cancel();
         st.setReceivedDraftWhileEditing(std::nullopt);
     } else if (st.isComposerEditing()) {
         st.setReceivedDraftWhileEditing(text);
@@ -243,8 +242,7 @@ void AppStore::applyDraft(const QString &id, const QString &text, double updated
         draftEdited(id);
         return;
     } else {
-        sync.draftTask.cancel();
-        sync.draftTask = {};
+        timersOf(id).draftTask.cancel();
     }
     st.applyReceivedDraft(text);
     applyDraftImages(id, images, updatedAt);
@@ -269,8 +267,7 @@ void AppStore::applyDraftAppend(const QString &id, const QString &text, double u
         draftEdited(id);
     } else {
         SessionSync &record = syncRecord(id);
-        record.draftTask.cancel();
-        record.draftTask = {};
+        timersOf(id).draftTask.cancel();
         discardCachedDraft(id);
     }
 }

@@ -75,9 +75,9 @@ void AppStore::draftEdited(const QString &id)
     if (st.receivedDraftWhileEditing())
         st.setReceivedDraftWhileEditing(std::nullopt);
     SessionSync &sync = syncRecord(id);
-    sync.draftTask.cancel();
+    timersOf(id).draftTask.cancel();
     QPointer<AppStore> self(this);
-    sync.draftTask = m_clock.schedule(m_config.draftDelayMs, [self, id] {
+    timersOf(id).draftTask = m_clock.schedule(m_config.draftDelayMs, [self, id] {
         if (self)
             self->sendDraft(id);
     });
@@ -85,7 +85,7 @@ void AppStore::draftEdited(const QString &id)
 
 void AppStore::sendDraft(const QString &id)
 {
-    syncRecord(id).draftTask = {};
+    timersOf(id).draftTask.cancel();
     if (!m_sessionByID.contains(id))
         return;
     SessionState &st = state(id);
@@ -191,8 +191,7 @@ void AppStore::saveOpenDrafts()
         if (!st)
             continue;
         SessionSync &sync = syncRecord(id);
-        sync.draftTask.cancel();
-        sync.draftTask = {};
+        timersOf(id).draftTask.cancel();
         const bool differs = draftDiffersFromAcked(*st, sync);
         saveDraftCopy(id, st->draftText(), st->draftImages(), uploadedFiles(*st), differs);
     }

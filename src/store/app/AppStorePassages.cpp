@@ -110,8 +110,8 @@ void AppStore::startPassageTimeout(const QString &id)
         return;
     const qint64 generation = st->passageRequest()->generation;
     QPointer<AppStore> self(this);
-    // Never cancelled: a change of generation retires it.
-    m_clock.schedule(kPassageTimeoutMs, [self, id, generation] {
+    // Not cancelled by hand: a change of generation retires it.
+    m_timeoutChecks.add(m_clock.schedule(kPassageTimeoutMs, [self, id, generation] {
         if (!self)
             return;
         const SessionState *st = self->existingState(id);
@@ -122,7 +122,7 @@ void AppStore::startPassageTimeout(const QString &id)
             return;
         request.fail(QStringLiteral("the board did not answer"));
         self->setPassageRequest(request, id);
-    });
+    }));
 }
 
 bool AppStore::failWaitingPassageRequest(const QString &id, const QString &message)

@@ -94,8 +94,7 @@ void AppStore::deliver(const SendCall &call, const QString &id, bool isCacheConf
         st.setHistoryIndex(std::nullopt);
         st.setHistoryDraft(QString());
         SessionSync &sync = syncRecord(id);
-        sync.draftTask.cancel();
-        sync.draftTask = {};
+        timersOf(id).draftTask.cancel();
         sync.syncedDraft = QString();
         sync.syncedPhotoIDs = QStringList();
         sync.syncedFileIDs = QStringList();
@@ -187,7 +186,7 @@ void AppStore::recordUnconfirmedSend(const SendCall &call, const QString &id)
     QPointer<AppStore> self(this);
     // Not kept: a newer send or the echo changes the field, and the check
     // below then leaves it alone.
-    m_clock.schedule(kPendingSendTimeoutMs, [self, id, recorded] {
+    m_timeoutChecks.add(m_clock.schedule(kPendingSendTimeoutMs, [self, id, recorded] {
         if (!self)
             return;
         SessionState *st = self->m_states.value(id);
@@ -195,7 +194,7 @@ void AppStore::recordUnconfirmedSend(const SendCall &call, const QString &id)
             return;
         qCWarning(lcStore).noquote() << "no echo of the send to" << id << "in time; back into the composer";
         self->failUnconfirmedSend(id, kNoEchoReason);
-    });
+    }));
 }
 
 void AppStore::showPendingSend(const SendCall &call, const QString &id)
@@ -206,13 +205,13 @@ void AppStore::showPendingSend(const SendCall &call, const QString &id)
     if (!preview)
         return;
     QPointer<AppStore> self(this);
-    m_clock.schedule(kPendingSendTimeoutMs, [self, id, preview] {
+    m_timeoutChecks.add(m_clock.schedule(kPendingSendTimeoutMs, [self, id, preview] {
         if (!self)
             return;
         SessionState *st = self->m_states.value(id);
         if (st && st->pendingSend() == preview)
             st->setPendingSend(std::nullopt);
-    });
+    }));
 }
 
 std::optional<PendingSendPreview> AppStore::pendingPreview(const SendCall &call, const QList<ChatItem> &chat) const

@@ -64,12 +64,7 @@ void SnapshotWriter::scheduleContentSave(const QString &id)
 
 void SnapshotWriter::forget(const QString &id)
 {
-    auto it = m_syncs.find(id);
-    if (it == m_syncs.end())
-        return;
-    it->infoTask.cancel();
-    it->contentTask.cancel();
-    m_syncs.erase(it);
+    m_syncs.erase(id);
 }
 
 void SnapshotWriter::writeInfo(const QString &id)

@@ -17,6 +17,7 @@
 #include <QtCore/QObject>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -107,7 +108,7 @@ private:
     Clock &m_clock;
     Source m_source;
     qint64 m_saveDelayMs;
-    QHash<QString, Sync> m_syncs;
+    std::map<QString, Sync> m_syncs;
 };
 
 } // namespace halvery

@@ -79,7 +79,7 @@ void SessionLinkOpener::openExternally(const QString &id)
 void SessionLinkOpener::poll(const QString &id, int checks)
 {
     QPointer<SessionLinkOpener> self(this);
-    m_clock.schedule(kPollIntervalMs, [self, id, checks] {
+    m_polls.add(m_clock.schedule(kPollIntervalMs, [self, id, checks] {
         if (!self)
             return;
         if (const std::optional<SessionKey> key = self->resolve(id)) {
@@ -94,7 +94,7 @@ void SessionLinkOpener::poll(const QString &id, int checks)
         self->m_waiting.remove(id);
         if (AppStore *store = self->currentStore())
             store->showError(kUnknownPrefix + id);
-    });
+    }));
 }
 
 void SessionLinkOpener::route(const SessionKey &key)

@@ -6,6 +6,7 @@
 // outside the app waits up to 100 × 0.1 s for a session that no server has
 // listed yet, one wait per id. GUI thread only.
 
+#include "net/Clock.h"
 #include "store/session/SessionKey.h"
 
 #include <QtCore/QObject>
@@ -68,6 +69,7 @@ private:
     WindowRegistry &m_windows;
     Clock &m_clock;
     QSet<QString> m_waiting;
+    TimerGroup m_polls;
 };
 
 } // namespace halvery

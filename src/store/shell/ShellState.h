@@ -370,6 +370,7 @@ private:
     std::optional<QString> m_defaultServerID;
     QString m_sidebarQuery;
     TimerHandle m_titleSearchTask;
+    TimerHandle m_composerFocusTask;
     std::optional<RoutineKey> m_shownRoutine;
     qint64 m_sessionListFocusRequest = 0;
     qint64 m_sidebarShowRequest = 0;

@@ -60,7 +60,7 @@ void ShellState::focusZone(FocusZone zone, AppStore &store)
         // key press that asked for it has been handled.
         QPointer<AppStore> guard(&store);
         const QString id = *m_selectedID;
-        m_clock->schedule(0, [guard, id] {
+        m_composerFocusTask = m_clock->schedule(0, [guard, id] {
             if (guard)
                 guard->state(id).incrementEditorFocusRequest();
         });

@@ -507,7 +507,7 @@ void ChatListPane::revealCheck(QString rowID, std::optional<double> expected, in
     if (remaining <= 0)
         return;
     QPointer<ChatListPane> guard(this);
-    m_clock.schedule(kRevealIntervalMs, [guard, rowID, expected, remaining] {
+    m_revealCheck = m_clock.schedule(kRevealIntervalMs, [guard, rowID, expected, remaining] {
         if (!guard)
             return;
         ChatListPlatformList *list = guard->m_coordinator->list();

@@ -133,6 +133,7 @@ private:
     // Shares the unchanged entries between builds (a cache, hence mutable).
     mutable ChatListEntryBuilder m_entryBuilder;
     bool m_refreshScheduled = false;
+    TimerHandle m_revealCheck;
     bool m_rowsGrouped = false; // a large refresh grouped its rows; the next turns build
     qsizetype m_entriesAhead = 0; // leading rows whose entries that refresh built so far
     // Those rows, grown a slice a turn (a fresh copy of thousands of rows each

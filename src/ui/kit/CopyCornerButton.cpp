@@ -63,9 +63,7 @@ void CopyCornerButton::reposition()
 
 void CopyCornerButton::resetCopied()
 {
-    for (TimerHandle &timer : m_copiedTimers)
-        timer.cancel();
-    m_copiedTimers.clear();
+    m_copiedTimers.cancelAll();
     m_copied = false;
     refresh();
 }
@@ -83,13 +81,12 @@ void CopyCornerButton::copy()
     // Every copy runs its own timer and none is cancelled: the first to end clears the
     // check mark, as painted copy corners do (CopyConfirmation).
     QPointer<CopyCornerButton> self(this);
-    m_copiedTimers.removeIf([](const TimerHandle &timer) { return !timer.isActive(); });
-    m_copiedTimers << m_clock.schedule(qint64(CopyConfirmation::kDurationMs), [self] {
+    m_copiedTimers.add(m_clock.schedule(qint64(CopyConfirmation::kDurationMs), [self] {
         if (self) {
             self->m_copied = false;
             self->refresh();
         }
-    });
+    }));
     refresh();
 }
 

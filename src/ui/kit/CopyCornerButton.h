@@ -59,7 +59,7 @@ private:
     Clock &m_clock;
     bool m_hostHover = false;
     bool m_copied = false;
-    QList<TimerHandle> m_copiedTimers;
+    TimerGroup m_copiedTimers;
 };
 
 } // namespace halvery
