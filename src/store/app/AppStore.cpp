@@ -421,7 +421,7 @@ void AppStore::showSessionError(const QString &message, const QString &id)
         return;
     }
     state(id).setErrorMessage(message);
-    SessionSync &sync = syncRecord(id);
+    (void)syncRecord(id);
     timersOf(id).errorClearTask.cancel();
     if (m_config.errorDisplayDurationMs) {
         QPointer<AppStore> self(this);

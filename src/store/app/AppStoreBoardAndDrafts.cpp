@@ -266,7 +266,7 @@ void AppStore::applyDraftAppend(const QString &id, const QString &text, double u
     if (localDirty) {
         draftEdited(id);
     } else {
-        SessionSync &record = syncRecord(id);
+        (void)syncRecord(id);
         timersOf(id).draftTask.cancel();
         discardCachedDraft(id);
     }

@@ -74,8 +74,7 @@ void AppStore::draftEdited(const QString &id)
     SessionState &st = state(id);
     if (st.receivedDraftWhileEditing())
         st.setReceivedDraftWhileEditing(std::nullopt);
-    SessionSync &sync = syncRecord(id);
-    timersOf(id).draftTask.cancel();
+    (void)syncRecord(id);
     QPointer<AppStore> self(this);
     timersOf(id).draftTask = m_clock.schedule(m_config.draftDelayMs, [self, id] {
         if (self)
