@@ -78,7 +78,8 @@ private Q_SLOTS:
         QPointer<MainWindow> window = windows.openWindow(std::nullopt);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->rootView());
-        auto *column = qobject_cast<SidebarColumn *>(window->rootView()->sidebarColumn());
+        // The root view's column holds the sidebar slot's view.
+        auto *column = window->rootView()->sidebarColumn()->findChild<SidebarColumn *>();
         QVERIFY(column);
         const int before = f.clock.pendingCount();
         column->searchField()->lineEdit()->setText(QStringLiteral("release"));
@@ -99,8 +100,9 @@ private Q_SLOTS:
     {
         ShellFixture f;
         AppController &controller = f.build(true);
-        AppWindows windows(controller, f.splits);
-        MainWindow *window = windows.openWindow(std::nullopt);
+        // The windows go before the controller, as in the app.
+        auto windows = std::make_unique<AppWindows>(controller, f.splits);
+        QPointer<MainWindow> window = windows->openWindow(std::nullopt);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QString id = f.store().sessions().first().id;
         f.store().select(id, window->shell());
@@ -113,6 +115,8 @@ private Q_SLOTS:
         runPast(f.clock);
         window->close();
         runPast(f.clock);
+        QVERIFY(!window);
+        windows.reset();
         f.controller.reset();
         runPast(f.clock);
         QVERIFY(!store);
