@@ -3,12 +3,19 @@
 #include "net/Clock.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionRowTitle.h"
+#include "store/hub/ServerConnection.h"
+#include "store/hub/ServerHub.h"
 #include "store/session/SessionCopyItem.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/SubagentPanelModel.h"
+#include "store/shell/window/SidebarPaging.h"
 #include "store/sidebar/SessionBatchActions.h"
+#include "store/sidebar/SidebarCollapse.h"
+#include "store/sidebar/SidebarFoldStore.h"
+#include "store/sidebar/SidebarLayout.h"
+#include "store/sidebar/SidebarRows.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
@@ -19,17 +26,49 @@ namespace halvery {
 
 namespace SessionActions {
 
+namespace {
+
+// The fold set the sidebar reads for the store's server (none for a store
+// outside every hub, as in tests of a lone store).
+struct Folds
+{
+    QSet<QString> keys;
+    bool isServerCollapsed = false;
+};
+
+Folds sidebarFolds(const AppStore &store)
+{
+    for (const ServerHub *hub : ServerHub::liveHubs()) {
+        const QList<ServerConnection *> connections = hub->connections();
+        for (qsizetype i = 0; i < connections.size(); ++i) {
+            if (&connections[i]->store() != &store)
+                continue;
+            const SidebarFoldStore &folds = hub->sidebarFolds();
+            return { folds.keys(store.entryID(), i == 0),
+                folds.contains(SidebarCollapse::kServer + store.entryID()) };
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 QStringList sidebarVisibleSessionIDs(
     const AppStore &store, const ShellState &window, const std::optional<QString> &query)
 {
-    const QString needle = (query ? *query : window.sidebarTitleQuery()).trimmed();
-    const std::optional<QString> &kept = window.selectedID();
+    const Folds folds = sidebarFolds(store);
+    if (folds.isServerCollapsed)
+        return {};
+    const SidebarLayout layout(store.sessions(), query ? *query : window.sidebarTitleQuery(), store.sidebarOrder(),
+        store.routines(), store.clock().nowMs());
+    // The rows the window shows: its folds, and each paged list as far as it
+    // was opened.
     QStringList ids;
-    for (const SessionInfo &s : store.sessions()) {
-        const bool matches = !isArchived(s)
-            && (needle.isEmpty() || SessionRowTitle::displayTitle(s).contains(needle, Qt::CaseInsensitive));
-        if (matches || (kept && *kept == s.id))
-            ids.append(s.id);
+    const QList<SidebarItem> items = SidebarRows::allItems(
+        layout, folds.keys, window.selectedID(), window.sidebarPaging().shown(store.entryID()), false);
+    for (const SidebarItem &item : items) {
+        if (const auto *row = item.as<SidebarItem::Session>())
+            ids.append(row->session->id);
     }
     return ids;
 }

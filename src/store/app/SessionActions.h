@@ -42,9 +42,12 @@ namespace SessionActions {
     return !isEnded(s) && !s.archivedAt;
 }
 
-// The ids of the sidebar's session rows in display order: the store's list
-// without archived sessions, narrowed by the title query (the window's
-// when `query` is none); the window's selected id always stays.
+// The ids of the sidebar's session rows in display order, as the window's
+// sidebar lays them out: folders in their manual order, the stored folds
+// (folders, routines, archived lists), paged lists as far as the window
+// opened them, narrowed by the title query (the window's when `query` is
+// none); the window's selected id stays even inside a fold. None while the
+// store's server is folded.
 [[nodiscard]] QStringList sidebarVisibleSessionIDs(
     const AppStore &store, const ShellState &window, const std::optional<QString> &query = std::nullopt);
 // The same, live sessions only (ids the store does not know stay).

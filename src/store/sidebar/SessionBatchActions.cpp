@@ -174,7 +174,7 @@ QCoro::Task<void> archiveSessions(QList<SessionInfo> sessions, QPointer<AppStore
     bool movesSelection = false;
     if (shell) {
         const QSet<QString> batch(ids.cbegin(), ids.cend());
-        QStringList visible = A::sidebarVisibleSessionIDs(*store, *shell, QString());
+        QStringList visible = A::sidebarVisibleSessionIDs(*store, *shell);
         visible.removeIf([&](const QString &id) {
             const std::optional<SessionInfo> s = store->session(id);
             return s && A::isArchived(*s);

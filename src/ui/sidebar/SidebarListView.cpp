@@ -426,7 +426,7 @@ void SidebarListView::updateBadges()
     const SidebarListSection *section = m_rows.section(store->entryID());
     if (!section || section->isServerCollapsed)
         return;
-    const QStringList ids = SessionActions::liveSidebarSessionIDs(*store, m_shell, QString());
+    const QStringList ids = SessionActions::liveSidebarSessionIDs(*store, m_shell);
     for (const SessionNumberBadge &b : sessionNumberBadges(ids))
         m_badges.insert(SidebarListRows::scopedID(section->entryID, section->isFirst, b.id), b.number);
 }

@@ -276,7 +276,7 @@ void SidebarListView::clickSession(const SidebarListRow &row, Qt::KeyboardModifi
     const SidebarClickKind kind
         = button == Qt::MiddleButton ? SidebarClickKind::openWindow : sidebarClickKind(modifiers);
     const SessionKey key { row.entryID, row.session()->id };
-    const QStringList order = SessionActions::sidebarVisibleSessionIDs(*row.store, m_shell, QString());
+    const QStringList order = SessionActions::sidebarVisibleSessionIDs(*row.store, m_shell);
     AppStore *store = row.store;
     clickSidebarRow(key, kind, *store, m_shell, order);
     if (kind == SidebarClickKind::select)

@@ -6,6 +6,7 @@
 #include "SidebarListFixture.h"
 #include "net/api/ServerClient.h"
 #include "store/app/AppStore.h"
+#include "store/app/SessionActions.h"
 #include "store/session/CacheClock.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/FindBarState.h"
@@ -237,6 +238,57 @@ private Q_SLOTS:
             QCOMPARE(c.shell.selectedKey(),
                 std::optional<SessionKey>(SessionKey { QStringLiteral("two"), QStringLiteral("x") }));
         }
+    }
+
+    // Numbers, range selection and the archive's neighbour take the session
+    // rows as the list lays them out (folders, folds, search), never the
+    // store's newest-first list: d, newer than b and c, sits in its own
+    // folder after the three of proj.
+    void sessionOrderFollowsTheRows_data()
+    {
+        QTest::addColumn<QString>("fold");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expect");
+        QTest::newRow("folders") << QString() << QString() << QStringList { "a", "b", "c", "d" };
+        QTest::newRow("folder folded") << QString(QStringLiteral("folder:") + kProj) << QString()
+                                       << QStringList { "d" };
+        QTest::newRow("the other server's folder folded")
+            << QString(QStringLiteral("two/folder:") + kProj) << QString() << QStringList { "a", "b", "c", "d" };
+        QTest::newRow("server folded") << QStringLiteral("server:one") << QString() << QStringList {};
+        QTest::newRow("title search") << QString() << QStringLiteral("Session c") << QStringList { "c" };
+    }
+    void sessionOrderFollowsTheRows()
+    {
+        QFETCH(QString, fold);
+        QFETCH(QString, query);
+        QFETCH(QStringList, expect);
+        LookFixture look;
+        ColumnFixture c;
+        c.feed(0,
+            { session("a", kProj, 3000), session("b", kProj, 2000), session("c", kProj, 1000),
+                session("d", kOther, 2500) });
+        c.f.drain();
+        if (!fold.isEmpty())
+            c.hub->sidebarFolds().toggle(fold);
+        if (!query.isEmpty()) {
+            c.shell.setSidebarQuery(query);
+            c.shell.commitSidebarTitleQuery();
+        }
+        c.list()->rebuildNow();
+        QStringList rows;
+        for (const SidebarListRow &r : c.list()->rows().rows) {
+            if (r.kind == SidebarListRow::Kind::session && r.entryID == QLatin1String("one"))
+                rows.append(r.session()->id);
+        }
+        QCOMPARE(rows, expect);
+        QCOMPARE(SessionActions::sidebarVisibleSessionIDs(c.store(0), c.shell), expect);
+        QCOMPARE(SessionActions::liveSidebarSessionIDs(c.store(0), c.shell), expect);
+        if (expect.size() < 2)
+            return;
+        // A shift-click on the next row takes just the two.
+        c.click(expect[0]);
+        c.click(expect[1], Qt::ShiftModifier);
+        QCOMPARE(c.shell.sessionSelection().ids, expect.first(2));
     }
 
     void dragSendsOrderWithinAFolderOnly()
