@@ -264,10 +264,9 @@ void AppStore::applyBranched(const SessionInfo &info)
 
 // ---------------------------------------------------------------- snapshot cache
 
+// Every info the server lists or sends; the writer decides what to keep.
 void AppStore::scheduleInfoSave(const QString &id)
 {
-    if (!m_syncs.value(id).isLiveData)
-        return;
     m_writer->scheduleInfoSave(id);
 }
 
@@ -280,8 +279,18 @@ void AppStore::scheduleContentSave(const QString &id)
 
 void AppStore::applyCachedMetas(const QList<SessionMeta> &metas, qint64 generation)
 {
-    if (generation != m_offlineLoadGeneration || !m_isReadOnly)
+    if (generation != m_offlineLoadGeneration)
         return;
+    if (!m_isReadOnly) {
+        // Back online before the copies were read: the list shown is the
+        // server's, and the copies it has made stale are written again.
+        for (const SessionMeta &meta : metas) {
+            m_writer->noteSavedInfo(meta.info.id, meta.info);
+            if (m_sessionByID.contains(meta.info.id))
+                m_writer->scheduleInfoSave(meta.info.id);
+        }
+        return;
+    }
     QList<SessionInfo> added;
     for (const SessionMeta &meta : metas) {
         if (!m_sessionByID.contains(meta.info.id))

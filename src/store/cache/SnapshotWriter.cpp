@@ -38,7 +38,11 @@ QList<SessionInfo> SnapshotWriter::sortedNewestFirst(QList<SessionInfo> sessions
 
 void SnapshotWriter::scheduleInfoSave(const QString &id)
 {
-    if (!m_source.isLiveData || !m_source.isLiveData(id))
+    // A session whose copy is on disk keeps it current, so a later list or
+    // summary never leaves it stale; any other only once its data is live.
+    const auto known = m_syncs.find(id);
+    const bool hasCopy = known != m_syncs.end() && known->second.savedInfo;
+    if (!hasCopy && (!m_source.isLiveData || !m_source.isLiveData(id)))
         return;
     Sync &sync = m_syncs[id];
     sync.infoTask.cancel();

@@ -6,7 +6,8 @@
 // change, per session and per kind; drafts are written, read and removed,
 // and cached metas, drafts and contents read, all on the cache folder's
 // thread (SnapshotQueue) in the order they were asked for. Only sessions
-// whose chat arrived live in this run are written. Results come back on the
+// whose chat arrived live in this run are written, and the infos of those
+// whose copy is already on disk (so that copy follows every later list). Results come back on the
 // thread that owns the writer (the GUI thread), which never touches the
 // disk itself.
 
@@ -47,7 +48,8 @@ public:
     [[nodiscard]] const SnapshotCache &cache() const { return m_cache; }
 
     // A new or changed info of the session; writes its meta file after the
-    // delay unless the info equals the one last written.
+    // delay unless the info equals the one last written (or read from the
+    // cache). A session with neither live data nor a copy is not written.
     void scheduleInfoSave(const QString &id);
     // A changed board or chat; writes the content file, then the meta file.
     void scheduleContentSave(const QString &id);

@@ -192,6 +192,81 @@ private Q_SLOTS:
             || f.store->cache().loadContent("cached")->savedAt == 1000);
     }
 
+    // A session with a saved copy keeps that copy current through every later
+    // list and summary, its chat opened in that run or not: archived in one
+    // run, unarchived with another preview in the next, it shows unarchived
+    // with the new preview after a restart with the server down. A session
+    // with no copy still gets none.
+    void laterListsReachTheSavedCopy()
+    {
+        StoreFixture first;
+        const QString folder = first.dir.filePath(QStringLiteral("snapshots"));
+        first.store->start();
+        first.goOnline();
+        SessionInfo s = sampleInfo("s", 100);
+        s.preview = QStringLiteral("before");
+        first.feed(wire::encodeJson(M { M::Sessions { { s } } }));
+        ShellState window;
+        first.windows.add(&window);
+        first.store->select(QStringLiteral("s"), window);
+        first.feed(wire::encodeJson(M { M::Chat { "s", { item("a") }, false } }));
+        s.archivedAt = 150;
+        s.updatedAt = 150;
+        first.feed(wire::encodeJson(M { M::Sessions { { s } } }));
+        first.clock.advance(SnapshotWriter::kSaveDelayMs);
+        first.drain();
+        QVERIFY(first.store->cache().loadMetas().value(0).info.archivedAt);
+
+        // The next run: the copies are read while connecting, then the server
+        // lists the session unarchived and sends a summary; "t" is new.
+        StoreFixture second;
+        second.store = std::make_unique<AppStore>(second.source, SnapshotCache(folder), second.windows,
+            second.preferences, second.clock, AppStore::Config { .entryID = QStringLiteral("srv") });
+        second.store->start();
+        second.goOffline();
+        QVERIFY(second.waitFor([&] { return second.store->cachedAt().has_value(); }));
+        second.goOnline();
+        s.archivedAt.reset();
+        s.updatedAt = 200;
+        s.preview = QStringLiteral("after the list");
+        second.feed(wire::encodeJson(M { M::Sessions { { s, sampleInfo("t", 190) } } }));
+        second.clock.advance(SnapshotWriter::kSaveDelayMs);
+        second.drain();
+        s.preview = QStringLiteral("after the summary");
+        second.feed(wire::encodeJson(M { M::Session { s } }));
+        second.clock.advance(SnapshotWriter::kSaveDelayMs);
+        second.drain();
+        const double summaryTime = second.clock.nowMs();
+
+        const QList<SessionMeta> metas = second.store->cache().loadMetas();
+        QCOMPARE(metas.size(), 1);
+        QCOMPARE(metas[0].info, s);
+        QCOMPARE(metas[0].savedAt, summaryTime);
+    }
+
+    // Copies read only after the connection came back are written again
+    // where the server's list has moved on.
+    void copiesReadLateFollowTheList()
+    {
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        f.goOffline();
+        const qint64 generation = f.store->offlineLoadGeneration();
+        // The copy the slow read finds, handed over after the reconnect.
+        SessionInfo s = sampleInfo("s", 100);
+        f.store->cache().saveMeta(SessionMeta { s, 1000 });
+        f.goOnline();
+        s.updatedAt = 200;
+        s.title = QStringLiteral("Renamed");
+        f.feed(wire::encodeJson(M { M::Sessions { { s } } }));
+        f.store->applyCachedMetas({ SessionMeta { sampleInfo("s", 100), 1000 } }, generation);
+        QCOMPARE(f.store->session("s")->title, QStringLiteral("Renamed"));
+        f.clock.advance(SnapshotWriter::kSaveDelayMs);
+        f.drain();
+        QCOMPARE(f.store->cache().loadMetas().value(0).info, s);
+    }
+
     void staleCacheResultIsDropped()
     {
         StoreFixture f;

@@ -177,16 +177,28 @@ private Q_SLOTS:
         QCOMPARE(cache.loadMetas().value(0).info.title, QStringLiteral("title 4"));
         QCOMPARE(cache.loadMetas().value(0).savedAt, clock.nowMs());
 
-        // An unchanged info is not written again; a session that is not live never is.
+        // An unchanged info is not written again; a session that is not live
+        // keeps the copy it has current, and one without a copy never gets one.
         accesses.clear();
-        writer.scheduleInfoSave(QStringLiteral("s1"));
-        clock.advance(1000);
-        live = false;
-        info.title = QStringLiteral("changed");
         writer.scheduleInfoSave(QStringLiteral("s1"));
         clock.advance(1000);
         writer.waitForWrites();
         QVERIFY(accesses.isEmpty());
+        live = false;
+        info = sampleInfo(QStringLiteral("s2"));
+        writer.scheduleInfoSave(QStringLiteral("s2"));
+        clock.advance(1000);
+        writer.waitForWrites();
+        QVERIFY(accesses.isEmpty());
+        info = sampleInfo(QStringLiteral("s1"));
+        info.title = QStringLiteral("changed");
+        writer.scheduleInfoSave(QStringLiteral("s1"));
+        clock.advance(1000);
+        writer.waitForWrites();
+        QCOMPARE(accesses.size(), 1);
+        const QList<SessionMeta> metas = cache.loadMetas();
+        QCOMPARE(metas.size(), 1);
+        QCOMPARE(metas[0].info.title, QStringLiteral("changed"));
     }
 
     void contentBeforeMetaWithOneTime()
