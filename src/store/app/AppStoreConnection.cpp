@@ -279,18 +279,8 @@ void AppStore::scheduleContentSave(const QString &id)
 
 void AppStore::applyCachedMetas(const QList<SessionMeta> &metas, qint64 generation)
 {
-    if (generation != m_offlineLoadGeneration)
+    if (generation != m_offlineLoadGeneration || !m_isReadOnly)
         return;
-    if (!m_isReadOnly) {
-        // Back online before the copies were read: the list shown is the
-        // server's, and the copies it has made stale are written again.
-        for (const SessionMeta &meta : metas) {
-            m_writer->noteSavedInfo(meta.info.id, meta.info);
-            if (m_sessionByID.contains(meta.info.id))
-                m_writer->scheduleInfoSave(meta.info.id);
-        }
-        return;
-    }
     QList<SessionInfo> added;
     for (const SessionMeta &meta : metas) {
         if (!m_sessionByID.contains(meta.info.id))

@@ -244,29 +244,6 @@ private Q_SLOTS:
         QCOMPARE(metas[0].savedAt, summaryTime);
     }
 
-    // Copies read only after the connection came back are written again
-    // where the server's list has moved on.
-    void copiesReadLateFollowTheList()
-    {
-        StoreFixture f;
-        f.store->start();
-        f.goOnline();
-        f.goOffline();
-        const qint64 generation = f.store->offlineLoadGeneration();
-        // The copy the slow read finds, handed over after the reconnect.
-        SessionInfo s = sampleInfo("s", 100);
-        f.store->cache().saveMeta(SessionMeta { s, 1000 });
-        f.goOnline();
-        s.updatedAt = 200;
-        s.title = QStringLiteral("Renamed");
-        f.feed(wire::encodeJson(M { M::Sessions { { s } } }));
-        f.store->applyCachedMetas({ SessionMeta { sampleInfo("s", 100), 1000 } }, generation);
-        QCOMPARE(f.store->session("s")->title, QStringLiteral("Renamed"));
-        f.clock.advance(SnapshotWriter::kSaveDelayMs);
-        f.drain();
-        QCOMPARE(f.store->cache().loadMetas().value(0).info, s);
-    }
-
     void staleCacheResultIsDropped()
     {
         StoreFixture f;

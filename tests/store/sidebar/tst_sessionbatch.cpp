@@ -164,7 +164,8 @@ private Q_SLOTS:
             << QStringList { "a3", "b1", "a1" } << "" << QStringList { "a1", "a2" } << "a3";
         QTest::newRow("any folder") << QStringList { "b1", "a1" } << "" << QStringList { "a1", "a2", "a3" } << "b1";
         QTest::newRow("next row") << QStringList { "a1" } << "" << QStringList { "a1", "a2" } << "a3";
-        QTest::newRow("previous row") << QStringList { "b2" } << "" << QStringList { "b1", "b2" } << "a3";
+        // The sidebar shows /b first (its live sessions are older), /a last.
+        QTest::newRow("previous row") << QStringList { "a3" } << "" << QStringList { "a2", "a3" } << "a1";
         QTest::newRow("none") << QStringList { "a1" } << "" << QStringList { "a1", "a2", "a3", "b1", "b2" } << "";
         QTest::newRow("other window skipped")
             << QStringList { "b1", "a1" } << "a3" << QStringList { "a1", "a2" } << "b1";
