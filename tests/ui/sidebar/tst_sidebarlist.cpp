@@ -264,9 +264,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expect);
         LookFixture look;
         ColumnFixture c;
-        c.feed(0,
-            { session("a", kProj, 3000), session("b", kProj, 2000), session("c", kProj, 1000),
-                session("d", kOther, 2500) });
+        const auto s = &SidebarListFixture::session;
+        c.feed(0, { s("a", kProj, 3000), s("b", kProj, 2000), s("c", kProj, 1000), s("d", kOther, 2500) });
         c.f.drain();
         if (!fold.isEmpty())
             c.hub->sidebarFolds().toggle(fold);
