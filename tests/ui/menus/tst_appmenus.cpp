@@ -49,10 +49,19 @@ struct MenusFixture : ShellFixture
         a->trigger();
         QCoreApplication::processEvents();
     }
-    // The first live session of the demo server.
+    // The demo server's live sessions, newest first (the newest runs subagents).
+    QStringList liveByRecency()
+    {
+        QStringList out;
+        for (const SessionInfo &s : store().sessions()) {
+            if (A::isLiveForNumbering(s))
+                out.append(s.id);
+        }
+        return out;
+    }
     QString liveSession()
     {
-        const QStringList live = A::liveSidebarSessionIDs(store(), first);
+        const QStringList live = liveByRecency();
         return live.isEmpty() ? QString() : live.first();
     }
 
@@ -238,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(f.first.subagents().isStripFocused());
         QCOMPARE(f.first.subagents().sessionID(), std::optional<QString>(f.liveSession()));
         // A session without subagent runs leaves the strip alone.
-        const QStringList live = A::liveSidebarSessionIDs(f.store(), f.first);
+        const QStringList live = f.liveByRecency();
         QVERIFY(live.size() >= 2);
         f.store().select(live[1], f.first);
         f.press("session.focusSubagents");
