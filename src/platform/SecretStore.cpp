@@ -29,11 +29,16 @@ const char *KeychainError::what() const noexcept
 
 namespace {
 
-template <class Job> QCoro::Task<void> runJob(Job &job)
+// Runs a keychain job and resumes once it has finished. The job lives on the
+// heap and deletes itself later (its own auto-delete): the coroutine resumes
+// inside the job's "finished" signal, so a job that died with the coroutine's
+// frame would be freed while it is still emitting.
+template <class Job> QCoro::Task<Job *> runJob(Job *job)
 {
-    job.setAutoDelete(false);
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    job->setAutoDelete(true);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    co_return job;
 }
 
 QString key(const QString &service, const QString &account)
@@ -67,39 +72,42 @@ bool SystemSecretStore::secretServiceRunning()
 
 QCoro::Task<SecretStore::ReadResult> SystemSecretStore::read(QString service, QString account)
 {
-    QKeychain::ReadPasswordJob job(service);
-    job.setKey(account);
+    auto *job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(account);
     co_await runJob(job);
-    switch (job.error()) {
+    switch (job->error()) {
     case QKeychain::NoError:
-        co_return ReadResult { ReadStatus::Found, job.binaryData(), 0 };
+        co_return ReadResult { ReadStatus::Found, job->binaryData(), 0 };
     case QKeychain::EntryNotFound:
         co_return ReadResult { ReadStatus::NotFound, {}, 0 };
     default:
-        co_return ReadResult { ReadStatus::Failed, {}, int(job.error()) };
+        co_return ReadResult { ReadStatus::Failed, {}, int(job->error()) };
     }
 }
 
 QCoro::Task<void> SystemSecretStore::write(SecretItem item)
 {
-    QKeychain::WritePasswordJob job(item.service);
-    job.setKey(item.account);
-    job.setBinaryData(item.data);
+    auto *job = new QKeychain::WritePasswordJob(item.service);
+    job->setKey(item.account);
+    job->setBinaryData(item.data);
     co_await runJob(job);
-    if (job.error() == QKeychain::NoError)
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::NoError)
         co_return;
-    const bool noService = job.error() == QKeychain::NoBackendAvailable || (m_serviceRunning && !m_serviceRunning());
-    throw KeychainError(int(job.error()), noService ? QString::fromLatin1(kNoServiceMessage) : job.errorString());
+    const QString text = job->errorString();
+    const bool noService = error == QKeychain::NoBackendAvailable || (m_serviceRunning && !m_serviceRunning());
+    throw KeychainError(int(error), noService ? QString::fromLatin1(kNoServiceMessage) : text);
 }
 
 QCoro::Task<int> SystemSecretStore::remove(QString service, QString account)
 {
-    QKeychain::DeletePasswordJob job(service);
-    job.setKey(account);
+    auto *job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(account);
     co_await runJob(job);
-    if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound)
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
         co_return 0;
-    co_return int(job.error());
+    co_return int(error);
 }
 
 QCoro::Task<SecretStore::ReadResult> MemorySecretStore::read(QString service, QString account)

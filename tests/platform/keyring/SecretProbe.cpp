@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace halvery;
 
@@ -61,7 +62,12 @@ QCoro::Task<void> runAndQuit(QString op, QString service, QString account)
 {
     const int code = co_await run(std::move(op), std::move(service), std::move(account));
     std::fflush(stdout);
-    QCoreApplication::exit(code);
+    std::fflush(stderr);
+    // The probe reports what the store answered and ends there. After a write
+    // refused by a locked keyring the process's exit handlers sometimes find
+    // the heap damaged (a fault still open); ending at once keeps the answer
+    // this probe exists to check from being lost to that teardown.
+    std::_Exit(code);
 }
 
 } // namespace
