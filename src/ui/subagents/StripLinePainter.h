@@ -9,7 +9,7 @@
 // "Background" slot or its stop slot.
 
 #include "ui/subagents/StripLines.h"
-#include "ui/subagents/StripRowPieces.h"
+#include "ui/subagents/StripRowParts.h"
 
 #include <QtCore/QRectF>
 #include <QtCore/QString>

@@ -1,4 +1,4 @@
-#include "ui/subagents/StripRowPieces.h"
+#include "ui/subagents/StripRowParts.h"
 
 #include "ui/kit/RunningLineLook.h"
 #include "ui/kit/Symbols.h"
