@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces every line of the subagent strip is built from, as painters:
+// The parts every line of the subagent strip is built from, as painters:
 // the three figure columns (time, context, cost) as wide as "00m 00s", "000k"
 // and "$00.00" on every line, values right-aligned and overflowing to the
 // left; the stop slot and the "Background" slot, which keep their width when
