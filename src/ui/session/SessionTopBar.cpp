@@ -18,6 +18,7 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -233,13 +234,13 @@ SessionTopBar::SessionTopBar(
     paneLayout->addWidget(paneSwitch, 1);
     paneLayout->addWidget(split);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, kVerticalPadding, kSpacing, kVerticalPadding);
-    row->setSpacing(kSpacing);
-    row->addWidget(m_navigation);
-    row->addWidget(m_titleMenu, 1);
-    row->addWidget(m_paneControls);
-    row->addWidget(m_lifecycle, 1);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, kVerticalPadding, kSpacing, kVerticalPadding);
+    m_row->setSpacing(kSpacing);
+    m_row->addWidget(m_navigation);
+    m_row->addWidget(m_titleMenu, 1);
+    m_row->addWidget(m_paneControls);
+    m_row->addWidget(m_lifecycle, 1);
 
     connect(&store, &AppStore::changed, this, [this](AppStore::Field field) {
         if (field == AppStore::Field::sessions)
@@ -268,11 +269,35 @@ void SessionTopBar::refreshSession()
         return;
     m_titleMenu->setSession(*session);
     m_lifecycle->setSession(*session);
+    shareWidth();
 }
 
 void SessionTopBar::refreshPanes()
 {
     m_paneControls->setVisible(m_shell && !m_shell->isBoardOff());
+    shareWidth();
+}
+
+void SessionTopBar::resizeEvent(QResizeEvent *event)
+{
+    shareWidth();
+    QWidget::resizeEvent(event);
+}
+
+// The title and the lifecycle button share what the fixed items leave, which
+// keeps the pane switch centred. When half of that would cut the title, the
+// button keeps only its own width and the title takes the rest.
+void SessionTopBar::shareWidth()
+{
+    const QMargins margins = m_row->contentsMargins();
+    int fixed = margins.left() + margins.right() + m_navigation->width() + kSpacing;
+    if (m_paneControls->isVisibleTo(this))
+        fixed += m_paneControls->sizeHint().width() + kSpacing;
+    fixed += kSpacing;
+    const int shared = width() - fixed;
+    const bool halvesFit = shared / 2 >= m_titleMenu->sizeHint().width()
+        && shared / 2 >= m_lifecycle->sizeHint().width();
+    m_row->setStretchFactor(m_lifecycle, halvesFit ? 1 : 0);
 }
 
 } // namespace halvery

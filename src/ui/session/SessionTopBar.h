@@ -105,9 +105,13 @@ public:
     [[nodiscard]] SessionLifecycleButton *lifecycle() const { return m_lifecycle; }
     [[nodiscard]] QWidget *paneControls() const { return m_paneControls; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refreshSession();
     void refreshPanes();
+    void shareWidth();
 
     QPointer<AppStore> m_store;
     QPointer<ShellState> m_shell;
@@ -116,6 +120,7 @@ private:
     SessionTitleMenu *m_titleMenu;
     QWidget *m_paneControls;
     SessionLifecycleButton *m_lifecycle;
+    QHBoxLayout *m_row = nullptr;
 };
 
 } // namespace halvery

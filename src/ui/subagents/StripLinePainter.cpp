@@ -120,26 +120,36 @@ void placeSlots(StripLineLayout &l, double width, double centreY, const StripFon
 }
 
 // The subagent row content from `x` to `right`: glyph, badge, title, note,
-// then the model name and the columns at the trailing end.
+// then the model name and the columns at the trailing end. In a narrow strip
+// the trailing details give way to the title: first the model name, then the
+// columns, so nothing is drawn over the badge or the title.
 void placeRowContent(StripLineLayout &l, const SubagentStripRow &row, double x, double right, double centreY,
     const StripFonts &fonts)
 {
-    const StripColumnsView::Widths widths = StripColumnsView::widths(fonts.caption);
-    l.columns = textRect(right - widths.total(), widths.total(), centreY, fonts.caption);
-    double limit = l.columns.left() - kSpacing;
-    if (row.model && !row.model->isEmpty()) {
-        l.modelText = stripModelName(*row.model);
-        const double w = advance(fonts.caption, l.modelText);
-        l.model = textRect(limit - w, w, centreY, fonts.caption);
-        limit = l.model.left();
-    }
-    limit -= kSpacerMinimum;
     l.glyph = QRectF(x, centreY - kGlyph / 2, kGlyph, kGlyph);
     x += kGlyph + kSpacing;
     l.badgeText = row.agentType;
     const double badgeHeight = std::ceil(QFontMetricsF(fonts.badge).height()) + 4;
     l.badge = QRectF(x, centreY - badgeHeight / 2, advance(fonts.badge, row.agentType) + 12, badgeHeight);
     x = l.badge.right() + kSpacing;
+    const double titleEnd = x + kTitleMinimum;
+
+    const StripColumnsView::Widths widths = StripColumnsView::widths(fonts.caption);
+    double limit = right;
+    if (right - widths.total() - kSpacing - kSpacerMinimum >= titleEnd) {
+        l.columns = textRect(right - widths.total(), widths.total(), centreY, fonts.caption);
+        limit = l.columns.left() - kSpacing;
+        if (row.model && !row.model->isEmpty()) {
+            const QString model = stripModelName(*row.model);
+            const double w = advance(fonts.caption, model);
+            if (limit - w - kSpacerMinimum >= titleEnd) {
+                l.modelText = model;
+                l.model = textRect(limit - w, w, centreY, fonts.caption);
+                limit = l.model.left();
+            }
+        }
+    }
+    limit -= kSpacerMinimum;
     placeTitleAndNote(l, x, limit, centreY, row.title, SubagentStripText::stateNote(row), fonts.caption);
 }
 
@@ -335,7 +345,9 @@ void paint(QPainter &p, const StripLine &line, const StripLineLayout &l, const S
         paintText(p, l.note, l.noteText, colors.tertiary, fonts.caption);
         const QColor detail = colors.detail(row.state);
         paintText(p, l.model, l.modelText, detail, fonts.caption);
-        StripColumnsView::paint(p, l.columns, SubagentStripText::columns(row, s.nowMs), detail, fonts.caption, widths);
+        if (!l.columns.isNull())
+            StripColumnsView::paint(
+                p, l.columns, SubagentStripText::columns(row, s.nowMs), detail, fonts.caption, widths);
         const BackgroundButtonState background
             = line.kind == Kind::agent && row.depth == 0 ? s.background : BackgroundButtonState::hidden;
         StripBackgroundSlot::paint(

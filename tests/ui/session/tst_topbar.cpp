@@ -19,6 +19,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstdlib>
+
 using namespace halvery;
 using namespace halvery::test;
 
@@ -100,6 +102,36 @@ private Q_SLOTS:
                 renderView(readOnly, QStringLiteral("topbar-readonly-") + w, QSize(width, 48));
                 x.sf.goOnline();
             }
+        }
+    }
+
+    // Wide, the title and the lifecycle button share the room beside the
+    // centred pane switch; narrow, the button keeps only its own width and
+    // the title takes the rest rather than shrinking to its first letter.
+    void narrowTitleTakesTheButtonsShare_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("wide") << 1200 << true;
+        QTest::newRow("narrow") << 380 << false;
+    }
+    void narrowTitleTakesTheButtonsShare()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, shared);
+        BarFixture x;
+        SessionTopBar bar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+        bar.resize(width, 48);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const int title = bar.titleMenu()->width();
+        const int button = bar.lifecycle()->width();
+        if (shared) {
+            QVERIFY2(std::abs(title - button) <= 1, qPrintable(QStringLiteral("%1 %2").arg(title).arg(button)));
+        } else {
+            QCOMPARE(button, bar.lifecycle()->sizeHint().width());
+            QVERIFY2(title >= width - bar.paneControls()->width() - button - 52 - 5 * SessionTopBar::kSpacing,
+                qPrintable(QString::number(title)));
         }
     }
 

@@ -14,6 +14,7 @@
 #include "support/TestMain.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/status/WorkingPulseFrames.h"
+#include "ui/subagents/StripLinePainter.h"
 #include "ui/subagents/SubagentStripList.h"
 #include "ui/subagents/SubagentStripView.h"
 #include "wire/coding/WireCoding.h"
@@ -462,6 +463,48 @@ private Q_SLOTS:
         m_look.look->refresh();
         QVERIFY(!WorkingPulseFrames::motionAllowed());
         frames->remove(&host);
+    }
+
+    // A narrow strip drops the model name first, then the columns; the
+    // badge, the title and whatever trailing details stay never overlap.
+    void narrowRowsGiveWayToTheTitle_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("model");
+        QTest::addColumn<bool>("columns");
+        QTest::newRow("wide") << 800.0 << true << true;
+        QTest::newRow("no room for the model") << 440.0 << false << true;
+        QTest::newRow("no room for the columns") << 260.0 << false << false;
+        QTest::newRow("narrower than the badge") << 90.0 << false << false;
+    }
+    void narrowRowsGiveWayToTheTitle()
+    {
+        QFETCH(double, width);
+        QFETCH(bool, model);
+        QFETCH(bool, columns);
+        SubagentStripRow row;
+        row.id = QStringLiteral("a");
+        row.title = QStringLiteral("Find every colour constant in the app");
+        row.agentType = QStringLiteral("general-purpose");
+        row.model = QStringLiteral("claude-sonnet-4-5");
+        row.stopTaskID = QStringLiteral("k1");
+        StripLine line;
+        line.kind = StripLine::Kind::agent;
+        line.id = row.id;
+        line.row = row;
+        const StripLineLayout l = StripLinePainter::layOut(line, width, StripFonts::current());
+        QCOMPARE(!l.modelText.isEmpty(), model);
+        QCOMPARE(!l.columns.isNull(), columns);
+        QVERIFY(l.title.left() >= l.badge.right());
+        double end = l.note.isEmpty() ? l.title.right() : l.note.right();
+        if (model) {
+            QVERIFY2(l.model.left() >= end, qPrintable(QString::number(l.model.left())));
+            end = l.model.right();
+        }
+        if (columns)
+            QVERIFY2(l.columns.left() >= end, qPrintable(QString::number(l.columns.left())));
+        if (model || columns)
+            QVERIFY(l.title.width() >= StripLinePainter::kTitleMinimum - 1 || l.titleText == row.title);
     }
 
     void renders_data()
