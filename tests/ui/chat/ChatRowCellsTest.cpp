@@ -182,6 +182,28 @@ private Q_SLOTS:
         QVERIFY(queuedCell->accessibleText().startsWith(QStringLiteral("You, queued: ")));
     }
 
+    // A subagent call the server sent without a summary is named by its agent
+    // and task, never by the bare word "tool".
+    void subagentRunWithoutSummaryNamesItsAgent()
+    {
+        ChatPaneFixture p;
+        ChatItem run = item(QStringLiteral("a1"), ChatItemKind::tool);
+        run.text = QString();
+        ToolCall call;
+        call.useId = QStringLiteral("use-a1");
+        call.name = QStringLiteral("Agent");
+        call.input = QStringLiteral(R"({"description":"Find every colour constant","subagent_type":"Explore"})");
+        run.tool = call;
+        SubagentRun subagent;
+        subagent.agentType = QStringLiteral("Explore");
+        subagent.description = QStringLiteral("Find every colour constant");
+        run.subagent = subagent;
+        p.setChat({ prompt(QStringLiteral("p1"), QStringLiteral("go")), run });
+        const ChatRowCell *cell = p.list().cell(QStringLiteral("a1"));
+        QVERIFY(cell);
+        QCOMPARE(cell->accessibleText(), QStringLiteral("Explore: Find every colour constant"));
+    }
+
     void promptMenuAndServerNote()
     {
         ChatPaneFixture p;

@@ -133,6 +133,8 @@ void ChatToolCell::entryChanged()
         m_title = first.runSummary ? first.runSummary->text.trimmed() : WorkingStatus::toolSummary(first.text);
         if (m_title.isEmpty())
             m_title = WorkingStatus::toolSummary(first.text);
+        if (m_title.isEmpty()) // no summary sent: named by its agent and task
+            m_title = ToolRow::headerTitle(first);
         m_symbol = QStringLiteral("person.2");
         m_isRunning = first.tool && !first.tool->result && row->context.isWorking;
         if (m_isOpen) {
