@@ -3,6 +3,7 @@
 # Sourced by scripts/test and scripts/demo.
 halvery_packages=(
   build-essential cmake ninja-build pkg-config ccache mold git
+  python3 # scripts/buildtime
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins qt6-wayland
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
