@@ -17,6 +17,7 @@
 #include "ui/composer/ComposerSlotViews.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/composer/PermissionCardSlot.h"
+#include "ui/composer/picks/PicksTray.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
 #include "ui/keys/ShortcutsSheet.h"
@@ -61,6 +62,7 @@ void registerAppViews(ShellViewFactories &factories)
         return new SidebarColumn(
             context.controller.hub(), context.shell, &context.controller, &context.controller.clock(), context.parent);
     };
+    PicksTray::install(factories);
     factories.composer = [&factories](const SessionSlotContext &context) -> QWidget * {
         ComposerPane::PicksTrayMaker picksTray;
         if (factories.picksTray) {

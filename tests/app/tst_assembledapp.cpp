@@ -22,6 +22,10 @@
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BtwInputSlot.h"
+#include "ui/composer/picks/PickCommentField.h"
+#include "ui/composer/picks/PicksTray.h"
+#include "ui/composer/picks/PicksTrayRow.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/newsession/AgentPicker.h"
@@ -65,7 +69,6 @@ namespace {
 // one of them takes its line out of this list; a slot still listed here
 // that holds a view fails the walk, so the list stays true.
 const QStringList kSlotsStillToCome {
-    QStringLiteral("picks.tray"),
     QStringLiteral("run.panel"),
 };
 
@@ -320,6 +323,17 @@ private Q_SLOTS:
         QVERIFY2(pickA, "the demo board's option a was not reached");
         pickA();
         QCOMPARE(app.store().state(kWorking).draftPicks(), (QList<Pick> { Pick { QStringLiteral("a"), QString() } }));
+        // The pick shows in the tray under the board, with its option's text; a comment goes into the draft.
+        auto *tray = qobject_cast<PicksTray *>(screen->boardPane()->picksTray());
+        QVERIFY(tray);
+        QTRY_VERIFY(tray->isVisible() && tray->height() > 0);
+        PicksTrayRow *trayRow = tray->row(QStringLiteral("a"));
+        QVERIFY(trayRow);
+        QVERIFY(trayRow->content().optionText);
+        trayRow->addCommentButton()->click();
+        QTest::keyClicks(trayRow->commentField(), QStringLiteral("first"));
+        QCOMPARE(app.store().state(kWorking).draftPicks(),
+            (QList<Pick> { Pick { QStringLiteral("a"), QStringLiteral("first") } }));
         // The btw button opens the side-question input pinned above the board.
         auto *btwButton = screen->findChild<QAbstractButton *>(QStringLiteral("board.btw"));
         QVERIFY(btwButton);

@@ -74,15 +74,15 @@ void AppStore::carryOutPassageEffects(const QString &id, const QList<PassageRequ
         if (m_isReadOnly)
             continue;
         switch (effect.kind) {
+        // The user already waits on the pending card: no effect is held for
+        // the prompt-cache confirmation.
         case Effect::Kind::press:
-            pressExtra(id, effect.key);
+            sendBoardPress(id, effect.key);
             break;
         case Effect::Kind::sendQuestion:
-            if (!holdBoardExtra(id, effect.key, effect.question))
-                sendExtraInput(id, effect.key, effect.question);
+            sendExtraInput(id, effect.key, effect.question);
             break;
         case Effect::Kind::sendFollowUp:
-            // Follow-up keys are never held.
             sendExtraInput(id, QStringLiteral("t-") + effect.threadID + QStringLiteral("-follow-up"), effect.question);
             break;
         case Effect::Kind::clearPassage:

@@ -212,6 +212,53 @@ private Q_SLOTS:
         QTest::newRow("a failed request ends with a new thread")
             << failed << extras([](BoardExtras &e) { e.threads = { boardThread("t9", "x") }; })
             << std::optional<PassageRequest>() << QList<Effect> { Effect::clearPassage() };
+        // The rest of the state table, row by row.
+        const PassageRequest knownFailed = with(failed, [](PassageRequest &r) { r.knownThreadIDs = { "t1" }; });
+        QTest::newRow("a failed request stays otherwise")
+            << knownFailed << extras([&](BoardExtras &e) {
+                   e.threads = { boardThread("t1", "x") };
+                   e.selection = selection;
+               })
+            << std::optional(knownFailed) << QList<Effect> {};
+        const PassageRequest knownExpand = with(expand, [](PassageRequest &r) { r.knownThreadIDs = { "t1" }; });
+        QTest::newRow("expand on a passage that has its thread")
+            << knownExpand
+            << extras([&](BoardExtras &e) {
+                   e.threads = { boardThread("t1", "the quick fox", true, 1) };
+                   e.selection = selection;
+               })
+            << std::optional<PassageRequest>() << QList<Effect> { Effect::clearPassage() };
+        const PassageRequest sentAsk = with(knownAsk, [](PassageRequest &r) { r.isQuestionSent = true; });
+        QTest::newRow("a known thread on the passage, question already sent")
+            << sentAsk
+            << extras([&](BoardExtras &e) {
+                   e.threads = { boardThread("t1", "the quick fox", true, 1) };
+                   e.selection = selection;
+               })
+            << std::optional(sentAsk) << QList<Effect> {};
+        QTest::newRow("not-found miss on this passage")
+            << ask
+            << extras([](BoardExtras &e) {
+                   e.selectionMiss = BoardSelectionMiss { "the quick\n fox", BoardSelectionMissReason::notFound };
+               })
+            << std::optional(with(ask, [](PassageRequest &r) {
+                   r.phase = Phase::failed;
+                   r.failureText = QStringLiteral("Ask did not start: the board could not find this passage.");
+                   r.generation = 2;
+               }))
+            << QList<Effect> {};
+        QTest::newRow("a miss about another passage")
+            << ask
+            << extras([](BoardExtras &e) {
+                   e.selectionMiss = BoardSelectionMiss { "other", BoardSelectionMissReason::notFound };
+               })
+            << std::optional(ask) << QList<Effect> {};
+        const PassageRequest blank = with(expand, [](PassageRequest &r) { r.text = QStringLiteral(" \n "); });
+        QTest::newRow("a blank passage matches nothing")
+            << blank << extras([](BoardExtras &e) { e.selection = BoardSelection { " ", true }; })
+            << std::optional(blank) << QList<Effect> {};
+        QTest::newRow("a waiting request without extras")
+            << waiting << std::optional<BoardExtras>() << std::optional(waiting) << QList<Effect> {};
     }
 
     void advanceFollowsTheBoard()
@@ -352,6 +399,28 @@ private Q_SLOTS:
         f.source.yield(M { M::Error { QStringLiteral("again"), QStringLiteral("s") } });
         f.drain();
         QCOMPARE(f.store->sessionError("s"), std::optional<QString>("again"));
+    }
+
+    void effectsAreNeverHeldForTheCache()
+    {
+        SessionInfo info = sampleInfo("s");
+        info.cacheTouchedAt = 1000.0; // long expired
+        info.cacheTtlSeconds = 300;
+        PassageFixture f(info);
+        for (const Kind kind : { Kind::expand, Kind::superAsk }) {
+            f.source.sent.clear();
+            f.store->startPassageRequest("s", kind, "the quick fox", "source",
+                kind == Kind::expand ? std::nullopt : std::optional<QString>("why?"));
+            BoardExtras placed;
+            placed.selection = BoardSelection { "the quick fox", true };
+            f.board(boardWith(placed, kind == Kind::expand ? 20 : 21));
+            QVERIFY(!f.st().pendingCacheSend());
+            if (kind == Kind::expand)
+                QCOMPARE(f.source.sentOf<A::BoardPress>(), (QList<A::BoardPress> { A::BoardPress { "s", "explain-selection" } }));
+            else
+                QCOMPARE(f.source.sentOf<A::BoardInput>(),
+                    (QList<A::BoardInput> { A::BoardInput { "s", "super-passage-question", "why?" } }));
+        }
     }
 
     void readOnlyStoreStartsNothing()

@@ -2,6 +2,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/board/BoardLog.h"
+#include "store/board/Picks.h"
 #include "store/board/BoardSwipeHold.h"
 #include "store/session/SessionState.h"
 
@@ -303,14 +304,9 @@ bool toggleBoardPick(const QString &answer, SessionState &state, const QString &
         logIgnoredBoardClick(QStringLiteral("pick"), QStringLiteral("the session is read-only answer ") + answer, sessionID);
         return false;
     }
-    QList<Pick> picks = state.draftPicks();
-    const auto found = std::find_if(picks.begin(), picks.end(), [&](const Pick &p) { return p.answer == answer; });
-    if (found != picks.end())
-        picks.erase(found);
-    else
-        picks.append(Pick { answer, QString() });
+    const QList<Pick> picks = togglePick(state.draftPicks(), answer);
     state.setDraftPicks(picks);
-    return std::any_of(picks.cbegin(), picks.cend(), [&](const Pick &p) { return p.answer == answer; });
+    return hasPick(picks, answer);
 }
 
 } // namespace halvery
