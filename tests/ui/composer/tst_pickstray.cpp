@@ -330,7 +330,9 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 0);
         // Moving the focus to the last pick scrolls it into view on the next turn.
         t.model().toggleFocus(t.state());
+        t.model().setFocusedAnswer(std::nullopt);
         t.model().moveFocus(-1, t.state());
+        QCOMPARE(t.model().focusedAnswer(), std::optional<QString>("j"));
         QTRY_VERIFY(bar->value() > 0);
     }
 

@@ -9,6 +9,9 @@
 #include "ui/board/blocks/BlockPassageRows.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
 #include "ui/board/flow/BoardFlowView.h"
+#include "ui/board/flow/BoardFlowPassages.h"
+#include "ui/board/picks/PassagePendingCard.h"
+#include "ui/board/picks/PickRow.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/markdown/BareLinks.h"
@@ -235,6 +238,21 @@ double BoardBlockElement::layOutFlow(BoardBlockPaint &paint, QPointF origin, dou
 
 double BoardBlockElement::layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row)
 {
+    double height = layOutRowContent(paint, origin, width, row);
+    const SessionState *state = m_environment.state;
+    const std::optional<PassageRequest> request = state ? state->passageRequest() : std::nullopt;
+    const std::optional<QString> text = BoardFlowPassages::passageText(row);
+    if (request && text && !request->sourceText.isEmpty() && *text == request->sourceText) {
+        const double indent = double(row.depth) * 22.0 / 15.0 * paint.body;
+        height += 4;
+        height += PassagePendingCard::layOut(
+            paint, QPointF(origin.x() + indent, origin.y() + height), std::max(1.0, width - indent), *request);
+    }
+    return height;
+}
+
+double BoardBlockElement::layOutRowContent(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row)
+{
     const double b = paint.body;
     const double indent = double(row.depth) * 22.0 / 15.0 * b;
     const QPointF at(origin.x() + indent, origin.y());
@@ -248,6 +266,8 @@ double BoardBlockElement::layOutRow(BoardBlockPaint &paint, QPointF origin, doub
     }
     if (const auto *item = row.as<BoardRow::Item>()) {
         m_layout.anchor(QStringLiteral("find-b:l:%1").arg(line), origin.y());
+        if (isPickable(*item) && item->answer)
+            return PickRow::layOut(paint, m_flowLayouts, at, w, row, *item);
         const QString marker = itemMarker(*item);
         const double markerWidth = std::max(b * 1.2, QFontMetricsF(paint.bodyFont).horizontalAdvance(marker) + 4);
         const BoardInlineText mark = paint.text(marker, paint.bodyFont, markerWidth, false);

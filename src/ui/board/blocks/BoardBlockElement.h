@@ -47,7 +47,10 @@ private:
     double layOutRows(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs);
     // The runs as flowed text, the rows that do not flow drawn one by one.
     double layOutFlow(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs);
+    // A row that does not flow, with the pending passage card under it when
+    // the session's passage request was taken from its text.
     double layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row);
+    double layOutRowContent(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row);
     void toggleSection(const QString &title) const;
     void notifyChanged();
 

@@ -2,10 +2,12 @@
 
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
+#include "store/board/Picks.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/board/BoardMarkdown.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
 #include "ui/board/flow/BoardFlowPassages.h"
+#include "ui/board/picks/PickRowPaint.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/TextLayoutStack.h"
 #include "ui/theme/AppPalette.h"
@@ -45,32 +47,6 @@ void fillRounded(QPainter &painter, const QRectF &rect, double radius, const QCo
     painter.fillPath(path, color);
 }
 
-// Opens the passage menu of `passage` at a global point; everything it needs is
-// captured by value, so the menu outlives the layout that opened it.
-void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, const QString &sessionID,
-    const FlowPassage &passage, bool canExtras, bool canAsk, bool isReadOnly)
-{
-    auto *menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("board.passageMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setToolTipsVisible(true);
-    const QList<PassageMenuEntry> entries
-        = BoardFlowPassages::passageMenuEntries(canExtras, canAsk, isReadOnly, false, passage.commands);
-    for (const PassageMenuEntry &entry : entries) {
-        QAction *action = menu->addAction(entry.title);
-        action->setEnabled(entry.isEnabled);
-        if (entry.disabledReason)
-            action->setToolTip(*entry.disabledReason);
-        QObject::connect(action, &QAction::triggered, menu, [store, sessionID, passage, chosen = entry.action] {
-            if (!store)
-                return;
-            BoardFlowPassages::perform(chosen, passage.text, std::nullopt, passage.text, *store, sessionID,
-                [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
-        });
-    }
-    menu->popup(global);
-}
-
 double layOutFlowText(
     BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF origin, double width, const BoardFlowText &flow)
 {
@@ -91,10 +67,6 @@ double layOutFlowText(
     const bool active = store && !store->isReadOnly() && !env.draw.isReadOnly;
     const bool dark = env.isDark;
     const QColor changedTint = BoardDrawContext::changedTint(dark);
-    QColor pickedTint = paint.tint;
-    pickedTint.setAlphaF(0.12);
-    QColor hoverTint = paint.secondary;
-    hoverTint.setAlphaF(0.08);
     const std::shared_ptr<BoardFlowView::LayoutCache::Hover> hover = cache.hover();
 
     // Fills: changed paragraphs and plain items, then the options.
@@ -132,13 +104,10 @@ double layOutFlowText(
             BoardMarkdown::inlineCommands(item->text) };
         shown << option;
         cache.addOptionFrame(option.fill, item->line);
-        layout.paintStep([option, changedTint, pickedTint, hover, active, hoverTint](QPainter &painter) {
+        layout.paintStep([option, changedTint, tint = paint.tint, hover, active](QPainter &painter) {
             if (option.changed)
                 fillRounded(painter, option.fill, 6, changedTint);
-            if (option.picked)
-                fillRounded(painter, option.fill, 6, pickedTint);
-            else if (active && hover->line == option.item.line)
-                fillRounded(painter, option.fill, 6, hoverTint);
+            PickRowPaint::fill(painter, option.fill, option.picked, active && hover->line == option.item.line, tint);
         });
     }
 
@@ -185,50 +154,22 @@ double layOutFlowText(
         const QRectF line = option.firstLine;
         const QRectF markerRect(x, line.top(), markerWidth, line.height());
         const QColor ink = option.picked ? paint.tint : paint.secondary;
-        layout.paintStep([markerRect, glyph, markerFont, ink, option, tint = paint.tint, secondary = paint.secondary,
-                             amber = AppPalette::color(PaletteColor::amber, dark)](QPainter &painter) {
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setFont(markerFont);
-            painter.setPen(option.changed && !option.picked ? amber : ink);
-            painter.drawText(markerRect, Qt::AlignLeft | Qt::AlignVCenter, glyph);
-            if (option.item.isCheck) {
-                const QRectF box(markerRect.right() + 8, markerRect.center().y() - 8, 16, 16);
-                QPainterPath path;
-                path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-                if (option.picked) {
-                    painter.fillPath(path, tint);
-                    Symbols::paint(painter, box.adjusted(3, 3, -3, -3), QStringLiteral("checkmark"), Qt::white);
-                } else {
-                    painter.setPen(QPen(secondary, 1));
-                    painter.drawPath(path);
-                }
-            }
-            painter.restore();
-        });
+        PickRowPaint::Leading leading { glyph, markerFont,
+            option.changed && !option.picked ? AppPalette::color(PaletteColor::amber, dark) : ink, item.isCheck,
+            option.picked, markerWidth, paint.green, paint.secondary };
+        layout.paintStep([markerRect, leading](QPainter &painter) { PickRowPaint::leading(painter, markerRect, leading); });
         if (item.answer && isPickable(item))
             paint.focusRing(option.fill,
                 item.isCheck ? BoardFocusTarget::check(*item.answer) : BoardFocusTarget::pick(*item.answer));
         // The quick send shows beside picked options and the hovered one.
         if (item.answer) {
-            layout.paintStep([option, hover, enabled = active, tint = paint.tint, secondary = paint.secondary](
-                                 QPainter &painter) {
+            // It keeps its place while hidden; shown but off while the board is read-only.
+            layout.paintStep([option, hover, enabled = active, tint = paint.tint, secondary = paint.secondary,
+                                 font = env.typography.font(TextStyle::callout, FontWeight::semibold)](QPainter &painter) {
                 if (!option.picked && hover->line != option.item.line)
                     return;
-                painter.save();
-                painter.setRenderHint(QPainter::Antialiasing);
-                const QColor fill = enabled ? tint : secondary;
-                QRectF send = option.quickSend;
-                if (!option.commands.isEmpty()) {
-                    const QRectF copy(send.left(), send.top(), 26, send.height());
-                    Symbols::paint(painter, copy.adjusted(5, 3, -5, -3), QStringLiteral("doc.on.doc"), secondary);
-                    send.setLeft(send.right() - 28);
-                }
-                const double side = std::min(send.height(), 22.0);
-                const QRectF capsule(send.center().x() - 11, send.center().y() - side / 2, 22, side);
-                fillRounded(painter, capsule, side / 2, fill);
-                Symbols::paint(painter, capsule.adjusted(5, 4, -5, -4), QStringLiteral("arrow.up"), Qt::white);
-                painter.restore();
+                PickRowPaint::quickSend(
+                    painter, option.quickSend, !option.commands.isEmpty(), enabled, tint, secondary, font);
             });
         }
     }
@@ -258,7 +199,7 @@ double layOutFlowText(
                 if (!isShown || !option.item.answer || !option.quickSend.contains(point) || !active)
                     continue;
                 const QString answer = *option.item.answer;
-                if (!option.commands.isEmpty() && point.x() < option.quickSend.left() + 26) {
+                if (!option.commands.isEmpty() && point.x() < option.quickSend.left() + PickRowPaint::kCopyWidth) {
                     hit.action = [command = option.commands.first()] { QGuiApplication::clipboard()->setText(command); };
                     hit.help = QStringLiteral("Copy ") + option.commands.first();
                     hit.name = QStringLiteral("board.pick.copyCommand");
@@ -267,7 +208,7 @@ double layOutFlowText(
                         if (storeRef && !storeRef->isReadOnly())
                             storeRef->sendPick(sessionID, answer);
                     };
-                    hit.help = QStringLiteral("Send this pick now");
+                    hit.help = PickRowPaint::quickSendHelp();
                     hit.name = QStringLiteral("board.pick.send");
                 }
                 hit.cursor = Qt::PointingHandCursor;
@@ -287,7 +228,7 @@ double layOutFlowText(
                 const QString answer = *option.item.answer;
                 hit.action = [storeRef, stateRef, sessionID, answer] {
                     if (storeRef && stateRef)
-                        toggleBoardPick(answer, *stateRef, sessionID, *storeRef);
+                        togglePickFromBoard(answer, *stateRef, sessionID, *storeRef);
                 };
                 hit.help = option.picked ? QStringLiteral("Remove pick") : QStringLiteral("Pick option ") + answer;
                 hit.name = QStringLiteral("board.pick.") + answer;
@@ -298,7 +239,7 @@ double layOutFlowText(
                 if (const std::optional<FlowPassage> passage = BoardFlowPassages::passage(row->row)) {
                     hit.menu = [storeRef, sessionID, passage = *passage, canExtras, canAsk, drawReadOnly](
                                    QPoint global, QWidget *parent) {
-                        openPassageMenu(global, parent, storeRef, sessionID, passage, canExtras, canAsk, drawReadOnly);
+                        BoardFlowView::openPassageMenu(global, parent, storeRef, sessionID, passage, canExtras, canAsk, drawReadOnly);
                     };
                 }
             }
@@ -310,6 +251,30 @@ double layOutFlowText(
 } // namespace
 
 namespace BoardFlowView {
+
+void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, const QString &sessionID,
+    const FlowPassage &passage, bool canExtras, bool canAsk, bool isReadOnly)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("board.passageMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
+    const QList<PassageMenuEntry> entries
+        = BoardFlowPassages::passageMenuEntries(canExtras, canAsk, isReadOnly, false, passage.commands);
+    for (const PassageMenuEntry &entry : entries) {
+        QAction *action = menu->addAction(entry.title);
+        action->setEnabled(entry.isEnabled);
+        if (entry.disabledReason)
+            action->setToolTip(*entry.disabledReason);
+        QObject::connect(action, &QAction::triggered, menu, [store, sessionID, passage, chosen = entry.action] {
+            if (!store)
+                return;
+            BoardFlowPassages::perform(chosen, passage.text, std::nullopt, passage.text, *store, sessionID,
+                [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
+        });
+    }
+    menu->popup(global);
+}
 
 std::shared_ptr<TextLayoutStack> LayoutCache::stack(const AttributedTextPtr &text, double width)
 {

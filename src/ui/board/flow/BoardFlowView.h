@@ -14,13 +14,18 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPointF>
+#include <QtCore/QPointer>
 
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace halvery {
 
+class AppStore;
 struct BoardBlockPaint;
+struct FlowPassage;
 struct BoardCellEnvironment;
 class TextLayoutStack;
 
@@ -73,6 +78,11 @@ struct Measure
 };
 // Nothing is measured at width 0.
 [[nodiscard]] Measure measure(const BoardFlowText &flow, const TextLayoutStack &layout, double width);
+
+// Opens the passage menu of `passage` at a global point, parented to `parent`;
+// everything it needs is captured by value, so it outlives the layout.
+void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, const QString &sessionID,
+    const FlowPassage &passage, bool canExtras, bool canAsk, bool isReadOnly);
 
 } // namespace BoardFlowView
 

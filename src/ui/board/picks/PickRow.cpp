@@ -1,0 +1,130 @@
+#include "ui/board/picks/PickRow.h"
+
+#include "store/app/AppStore.h"
+#include "store/board/Picks.h"
+#include "store/session/SessionState.h"
+#include "ui/board/BoardMarkdown.h"
+#include "ui/board/blocks/BoardBlockPaint.h"
+#include "ui/board/flow/BoardFlowPassages.h"
+#include "ui/board/flow/BoardFlowView.h"
+#include "ui/board/picks/PickRowPaint.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QClipboard>
+#include <QtGui/QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvery {
+
+namespace PickRow {
+
+double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF origin, double width,
+    const BoardRow &row, const ListItem &item)
+{
+    const BoardCellEnvironment &env = paint.env;
+    BoardPaintedLayout &layout = paint.layout;
+    const double b = paint.body;
+    const QString answer = item.answer.value_or(QString());
+    SessionState *state = env.state;
+    AppStore *store = env.store;
+    const bool picked = state && hasPick(state->draftPicks(), answer);
+    // A snapshot's answers are an earlier board's: nothing picks or sends from one.
+    const bool active = store && !store->isReadOnly() && !env.draw.isReadOnly;
+    const BoardLineRange lines = optionLines(item);
+    const bool changed = isChanged(lines.lower, lines.upper - lines.lower, env.draw.changedLines);
+
+    const QString glyph = item.isOrdered || item.isLettered ? item.marker : QStringLiteral("•");
+    const double markerWidth = std::max(
+        kPlainMarkerWidth, BoardFlowGeometry::markerWidth(item.isCheck, b, glyph.size()));
+    const double leadingWidth = markerWidth + (item.isCheck ? 8 + 16 : 0);
+    const QStringList commands = BoardMarkdown::inlineCommands(item.text);
+    const double sendWidth = BoardFlowGeometry::quickSendWidth(!commands.isEmpty());
+    const double textX = origin.x() + kPadding + leadingWidth + kSpacing;
+    const double textWidth = std::max(1.0, origin.x() + width - kPadding - sendWidth - kSpacing - textX);
+    const BoardInlineText text = paint.text(item.text, paint.bodyFont, textWidth);
+    const double height = std::max(text.height + 8, PickRowPaint::kArrowHeight + 4);
+    const QRectF rowRect(origin.x(), origin.y(), width, height);
+    const QRectF firstLine(origin.x() + kPadding, origin.y() + 4, leadingWidth, std::max(text.firstLineHeight, 1.0));
+    const QRectF pickArea(textX - kSpacing / 2, origin.y(), textWidth + kSpacing, height);
+    const QRectF send(origin.x() + width - kPadding - sendWidth, firstLine.top(), sendWidth, firstLine.height());
+    const QRectF box = item.isCheck ? PickRowPaint::checkBox(firstLine, markerWidth) : QRectF();
+    cache.addOptionFrame(rowRect, item.line);
+    const std::shared_ptr<BoardFlowView::LayoutCache::Hover> hover = cache.hover();
+
+    layout.paintStep([rowRect, picked, active, hover, line = item.line, tint = paint.tint](QPainter &painter) {
+        PickRowPaint::fill(painter, rowRect, picked, active && hover->line == line, tint);
+    });
+    const QFont markerFont = env.typography.font(TextStyle::title3, FontWeight::semibold);
+    PickRowPaint::Leading leading { glyph, markerFont,
+        changed && !picked ? AppPalette::color(PaletteColor::amber, env.isDark) : (picked ? paint.tint : paint.secondary),
+        item.isCheck, picked, markerWidth, paint.green, paint.secondary };
+    layout.paintStep([firstLine, leading](QPainter &painter) { PickRowPaint::leading(painter, firstLine, leading); });
+    layout.text(text, QPointF(textX, origin.y() + 4), paint.ink);
+    layout.shows(item.text);
+    layout.paintStep([send, picked, active, hover, line = item.line, hasCommands = !commands.isEmpty(),
+                         tint = paint.tint, secondary = paint.secondary,
+                         font = env.typography.font(TextStyle::callout, FontWeight::semibold)](QPainter &painter) {
+        if (picked || hover->line == line)
+            PickRowPaint::quickSend(painter, send, hasCommands, active, tint, secondary, font);
+    });
+    paint.focusRing(rowRect.adjusted(-2, -2, 2, 2),
+        item.isCheck ? BoardFocusTarget::check(answer) : BoardFocusTarget::pick(answer));
+
+    // Pointer: the shown quick send, the check box and the pick area; the passage menu anywhere.
+    const QPointer<AppStore> storeRef(store);
+    const QPointer<SessionState> stateRef(state);
+    const QString sessionID = env.draw.id;
+    const std::optional<BoardView> board = state ? state->board() : std::nullopt;
+    const bool canExtras = BoardFlowPassages::canExtras(board, env.draw.isReadOnly);
+    const bool canAsk = BoardFlowPassages::canAsk(board, env.draw.isReadOnly);
+    const bool drawReadOnly = env.draw.isReadOnly;
+    const std::optional<FlowPassage> passage = BoardFlowPassages::passage(row);
+    layout.hitArea(rowRect, [=](QPointF point) {
+        BoardElementHit hit;
+        if (passage) {
+            hit.menu = [storeRef, sessionID, passage = *passage, canExtras, canAsk, drawReadOnly](
+                           QPoint global, QWidget *parent) {
+                BoardFlowView::openPassageMenu(global, parent, storeRef, sessionID, passage, canExtras, canAsk,
+                    drawReadOnly);
+            };
+        }
+        if (!active || answer.isEmpty())
+            return hit;
+        const bool sendShown = picked || hover->line == item.line;
+        if (sendShown && send.contains(point)) {
+            if (!commands.isEmpty() && point.x() < send.left() + PickRowPaint::kCopyWidth) {
+                hit.action = [command = commands.first()] { QGuiApplication::clipboard()->setText(command); };
+                hit.help = QStringLiteral("Copy command");
+                hit.name = QStringLiteral("board.pick.copy.") + answer;
+            } else {
+                hit.action = [storeRef, sessionID, answer] {
+                    if (storeRef && !storeRef->isReadOnly())
+                        storeRef->sendPick(sessionID, answer);
+                };
+                hit.help = PickRowPaint::quickSendHelp();
+                hit.name = QStringLiteral("board.pick.send");
+            }
+            hit.cursor = Qt::PointingHandCursor;
+            return hit;
+        }
+        if (box.contains(point) || pickArea.contains(point)) {
+            hit.action = [storeRef, stateRef, sessionID, answer] {
+                if (storeRef && stateRef)
+                    togglePickFromBoard(answer, *stateRef, sessionID, *storeRef);
+            };
+            hit.help = picked ? QStringLiteral("Remove pick") : QStringLiteral("Pick option ") + answer;
+            hit.name = QStringLiteral("board.pick.") + answer;
+            hit.cursor = Qt::PointingHandCursor;
+        }
+        return hit;
+    });
+    return height;
+}
+
+} // namespace PickRow
+
+} // namespace halvery

@@ -1,0 +1,391 @@
+// Pick rows that stand alone in a block and the pending card of a passage
+// request under the text it was taken from: a click picks and asks for the
+// composer's focus a turn later, the quick send sends, a snapshot board
+// refuses; the card's phases, its close and "Try again", the question editor;
+// an expand that the board answers clears the card; renders in each state.
+
+#include "platform/DesktopColorScheme.h"
+#include "store/FakeSessionsAPI.h"
+#include "store/ScriptedSource.h"
+#include "store/StoreSamples.h"
+#include "store/prefs/AppearancePreferences.h"
+#include "store/session/SessionState.h"
+#include "support/TestMain.h"
+#include "ui/board/blocks/BoardBlockElement.h"
+#include "ui/board/picks/PassagePendingCard.h"
+#include "ui/board/picks/PickRowPaint.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+using A = AppToServer;
+using Kind = PassageRequest::Kind;
+using Phase = PassageRequest::Phase;
+
+const QString kOption = QStringLiteral("Keep the **nightly** job");
+const QString kParagraph = QStringLiteral("The suite takes twelve minutes on CI.");
+
+struct PicksFixture : StoreFixture
+{
+    PicksFixture()
+        : StoreFixture(config())
+    {
+        store->start();
+        goOnline();
+        source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo(QStringLiteral("s")) } } });
+        source.yield(ServerToApp { ServerToApp::Board { board() } });
+        drain();
+        source.sent.clear();
+    }
+    static AppStore::Config config()
+    {
+        AppStore::Config c;
+        c.api = std::make_shared<FakeSessionsAPI>();
+        return c;
+    }
+    static BoardView board(QList<BoardThread> threads = {})
+    {
+        BoardView b;
+        b.id = QStringLiteral("s");
+        b.updatedAt = 10;
+        b.text = QStringLiteral("x\ny\nz");
+        BoardExtras extras;
+        extras.canBtw = true;
+        extras.threads = std::move(threads);
+        b.extras = extras;
+        return b;
+    }
+    SessionState &state() { return store->state(QStringLiteral("s")); }
+    BoardCellEnvironment env(bool dark = false)
+    {
+        BoardCellEnvironment e;
+        e.store = store.get();
+        e.state = &state();
+        e.sessionID = QStringLiteral("s");
+        e.draw.id = QStringLiteral("s");
+        e.isDark = dark;
+        return e;
+    }
+};
+
+ListItem option(const QString &text, qint64 line, const QString &answer, bool isCheck = false)
+{
+    ListItem i;
+    i.line = line;
+    i.marker = QStringLiteral("%1.").arg(line);
+    i.isOrdered = true;
+    i.text = text;
+    i.answer = answer;
+    i.isCheck = isCheck;
+    return i;
+}
+
+// A paragraph and two options; the rows the passage request names stand alone.
+BoardBlock picksBlock(bool checks = false)
+{
+    BoardBlock b;
+    b.line = 0;
+    b.segments << SegmentView { SegmentMarkdown { 0,
+        { ListRun { ListRunText { kParagraph, 0, false } },
+            ListRun { ListRunList { { option(kOption, 2, QStringLiteral("A"), checks),
+                                        option(QStringLiteral("Run `npm test` on save"), 3, QStringLiteral("B"), checks) },
+                true } } } } };
+    return b;
+}
+
+struct Shown
+{
+    int changes = 0;
+    BoardBlockElement element;
+    double width;
+    Shown(const BoardBlock &block, const BoardCellEnvironment &env, double w = 520)
+        : element(BoardListBlock { QStringLiteral("block-0"), 0, false, block, {} }, env, [this] { ++changes; })
+        , width(w)
+    {
+        element.layOut(width);
+    }
+    void relayOut()
+    {
+        element.layOut(width + 1);
+        element.layOut(width);
+    }
+    std::optional<QPointF> find(const QString &name) const
+    {
+        for (double y = 0; y < 600; y += 2)
+            for (double x = 0; x < width; x += 3)
+                if (element.hitTest(QPointF(x, y)).name == name)
+                    return QPointF(x + 1, y + 1);
+        return std::nullopt;
+    }
+    [[nodiscard]] bool shows(const QString &text) const { return element.shownTexts().contains(text); }
+};
+
+PassageRequest request(Kind kind, Phase phase, const QString &source = kOption)
+{
+    PassageRequest r;
+    r.kind = kind;
+    r.text = source;
+    r.sourceText = source;
+    r.phase = phase;
+    r.generation = 1;
+    return r;
+}
+
+bool hasContent(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class BoardPicksTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void standAloneOptionPicksAndFocusesTheComposer()
+    {
+        PicksFixture f;
+        f.state().setPassageRequest(request(Kind::expand, Phase::starting));
+        Shown shown(picksBlock(), f.env());
+        const std::optional<QPointF> onA = shown.find(QStringLiteral("board.pick.A"));
+        QVERIFY(onA);
+        const qint64 caret = f.state().draftCaretRequest();
+        const qint64 focus = f.state().editorFocusRequest();
+        shown.element.hitTest(*onA).action();
+        QCOMPARE(f.state().draftPicks(), (QList<Pick> { Pick { QStringLiteral("A"), QString() } }));
+        QCOMPARE(f.state().draftCaretRequest(), caret + 1);
+        QCOMPARE(f.state().editorFocusRequest(), focus);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.state().editorFocusRequest(), focus + 1);
+        // Picked, the row shows its quick send, which sends the pick now.
+        shown.relayOut();
+        QCOMPARE(shown.element.hitTest(*onA).help, QStringLiteral("Remove pick"));
+        const std::optional<QPointF> send = shown.find(QStringLiteral("board.pick.send"));
+        QVERIFY(send);
+        QCOMPARE(shown.element.hitTest(*send).help, PickRowPaint::quickSendHelp());
+        QVERIFY(PickRowPaint::quickSendHelp().startsWith(QStringLiteral("Pick and send (")));
+        const BoardElementHit sendHit = shown.element.hitTest(*send);
+        // Removing a pick moves no focus.
+        shown.element.hitTest(*onA).action();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.state().editorFocusRequest(), focus + 1);
+        QVERIFY(f.state().draftPicks().isEmpty());
+        // The quick send picks the answer again and sends the draft at once.
+        sendHit.action();
+        QCOMPARE(f.source.sentTypes().count(QStringLiteral("prompt")), 1);
+    }
+
+    void snapshotBoardRefusesPicksAndSends()
+    {
+        PicksFixture f;
+        f.state().setPassageRequest(request(Kind::expand, Phase::starting));
+        f.state().setDraftPicks({ Pick { QStringLiteral("A"), QString() } });
+        BoardCellEnvironment env = f.env();
+        env.draw.isReadOnly = true;
+        Shown shown(picksBlock(), env);
+        QVERIFY(!shown.find(QStringLiteral("board.pick.A")));
+        QVERIFY(!shown.find(QStringLiteral("board.pick.send")));
+    }
+
+    void cardShowsEachPhase_data()
+    {
+        QTest::addColumn<PassageRequest>("pending");
+        QTest::addColumn<QString>("shown");
+        PassageRequest waking = request(Kind::ask, Phase::starting);
+        waking.isWaking = true;
+        PassageRequest answering = request(Kind::ask, Phase::waiting);
+        answering.question = QStringLiteral("why?");
+        PassageRequest failed = request(Kind::superAsk, Phase::failed);
+        failed.failureText = QStringLiteral("Super Ask did not start: the board could not find this passage.");
+        QTest::newRow("expanding") << request(Kind::expand, Phase::starting) << "Expanding\u2026";
+        QTest::newRow("waking") << waking << "Waking the session\u2026";
+        QTest::newRow("answering") << answering << "Answering\u2026";
+        QTest::newRow("spinner alone") << request(Kind::ask, Phase::starting) << "";
+        QTest::newRow("typing") << request(Kind::ask, Phase::typing) << "Ask about this passage";
+        QTest::newRow("failed") << failed << failed.failureText;
+    }
+    void cardShowsEachPhase()
+    {
+        QFETCH(PassageRequest, pending);
+        QFETCH(QString, shown);
+        PicksFixture f;
+        f.state().setPassageRequest(pending);
+        Shown block(picksBlock(), f.env());
+        QVERIFY(block.shows(QStringLiteral("Keep the nightly job"))); // the card's title
+        QVERIFY(block.shows(shown));
+        QVERIFY(block.find(QStringLiteral("board.passage.close")));
+        QCOMPARE(bool(block.find(QStringLiteral("board.passage.tryAgain"))), pending.phase == Phase::failed);
+        QCOMPARE(bool(block.find(QStringLiteral("board.passage.field"))), pending.phase == Phase::typing);
+    }
+
+    void cardUnderTheParagraphItWasTakenFrom()
+    {
+        PicksFixture f;
+        Shown without(picksBlock(), f.env());
+        const double plain = without.element.layOut(520);
+        f.state().setPassageRequest(request(Kind::expand, Phase::starting, kParagraph));
+        Shown with(picksBlock(), f.env());
+        QVERIFY(with.element.layOut(520) > plain + 30);
+        QVERIFY(with.shows(QStringLiteral("Expanding\u2026")));
+        // The paragraph's card sits under it, above the options.
+        QVERIFY(with.find(QStringLiteral("board.passage.close"))->y() < with.find(QStringLiteral("board.pick.A"))->y());
+    }
+
+    void closeAndTryAgain()
+    {
+        PicksFixture f;
+        f.store->startPassageRequest(QStringLiteral("s"), Kind::expand, kOption, kOption, std::nullopt);
+        f.clock.advance(AppStore::kPassageTimeoutMs);
+        QCOMPARE(f.state().passageRequest()->phase, Phase::failed);
+        Shown shown(picksBlock(), f.env());
+        QVERIFY(shown.shows(QStringLiteral("Expand did not start: the board did not answer.")));
+        f.source.sent.clear();
+        shown.element.hitTest(*shown.find(QStringLiteral("board.passage.tryAgain"))).action();
+        QCOMPARE(f.state().passageRequest()->phase, Phase::starting);
+        QCOMPARE(f.source.sent, (QList<AppToServer> { A { A::BoardSelection { "s", kOption } } }));
+        shown.relayOut();
+        shown.element.hitTest(*shown.find(QStringLiteral("board.passage.close"))).action();
+        QVERIFY(!f.state().passageRequest());
+        QCOMPARE(f.source.sent.last(), (A { A::BoardSelection { "s", std::nullopt } }));
+    }
+
+    void readOnlyCardOffersNoButtons()
+    {
+        PicksFixture f;
+        PassageRequest failed = request(Kind::ask, Phase::failed);
+        failed.failureText = QStringLiteral("Ask did not start: x.");
+        f.state().setPassageRequest(failed);
+        f.goOffline();
+        Shown shown(picksBlock(), f.env());
+        QVERIFY(!shown.find(QStringLiteral("board.passage.close")));
+        QVERIFY(!shown.find(QStringLiteral("board.passage.tryAgain")));
+    }
+
+    void questionEditorSendsOrCloses()
+    {
+        PicksFixture f;
+        f.store->startPassageRequest(QStringLiteral("s"), Kind::ask, kOption, kOption, std::nullopt);
+        QCOMPARE(f.state().passageRequest()->phase, Phase::typing);
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        PassageQuestionEditor *editor
+            = PassageQuestionEditor::open(*f.store, QStringLiteral("s"), QRect(10, 10, 200, 24), &window);
+        QCOMPARE(PassageQuestionEditor::current(), editor);
+        // Blank: nothing goes.
+        QTest::keyClicks(editor, QStringLiteral("   "));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(f.state().passageRequest()->phase, Phase::typing);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral(" why twelve? "));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(f.state().passageRequest()->question, std::optional<QString>(QStringLiteral("why twelve?")));
+        QCOMPARE(f.state().passageRequest()->phase, Phase::starting);
+        QTRY_VERIFY(!PassageQuestionEditor::current());
+
+        // Escape closes the card and drops the board's selection.
+        f.store->startPassageRequest(QStringLiteral("s"), Kind::ask, kOption, kOption, std::nullopt);
+        editor = PassageQuestionEditor::open(*f.store, QStringLiteral("s"), QRect(10, 10, 200, 24), &window);
+        f.source.sent.clear();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!f.state().passageRequest());
+        QCOMPARE(f.source.sent, (QList<AppToServer> { A { A::BoardSelection { "s", std::nullopt } } }));
+    }
+
+    // Expand from the passage menu: one "explain-selection" press once the board
+    // located the passage; the answer thread ends the request and the card goes.
+    void expandRunsToTheAnswerThread()
+    {
+        PicksFixture f;
+        f.store->startPassageRequest(QStringLiteral("s"), Kind::expand, kParagraph, kParagraph, std::nullopt);
+        Shown shown(picksBlock(), f.env());
+        QVERIFY(shown.shows(QStringLiteral("Expanding\u2026")));
+        BoardView placed = PicksFixture::board();
+        placed.updatedAt = 11;
+        placed.extras->selection = BoardSelection { kParagraph, true };
+        f.source.yield(ServerToApp { ServerToApp::Board { placed } });
+        f.drain();
+        QCOMPARE(f.source.sentOf<A::BoardPress>(), (QList<A::BoardPress> { A::BoardPress { "s", "explain-selection" } }));
+        BoardThread thread;
+        thread.id = QStringLiteral("t1");
+        thread.passage = kParagraph;
+        BoardView answered = PicksFixture::board({ thread });
+        answered.updatedAt = 12;
+        f.source.yield(ServerToApp { ServerToApp::Board { answered } });
+        f.drain();
+        QVERIFY(!f.state().passageRequest());
+        QCOMPARE(f.source.sent.last(), (A { A::BoardSelection { "s", std::nullopt } }));
+        QCOMPARE(f.source.sentOf<A::BoardPress>().size(), 1);
+        QVERIFY(shown.changes > 0);
+        shown.relayOut();
+        QVERIFY(!shown.shows(QStringLiteral("Expanding\u2026")));
+        QVERIFY(!shown.find(QStringLiteral("board.passage.close")));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<bool>("checks");
+        QTest::newRow("light typing") << false << int(Phase::typing) << false;
+        QTest::newRow("dark typing") << true << int(Phase::typing) << true;
+        QTest::newRow("light failed") << false << int(Phase::failed) << true;
+        QTest::newRow("dark failed") << true << int(Phase::failed) << false;
+        QTest::newRow("light waiting") << false << int(Phase::waiting) << false;
+        QTest::newRow("dark waiting") << true << int(Phase::waiting) << true;
+    }
+    void renders()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, phase);
+        QFETCH(bool, checks);
+        MemoryAppearancePreferences appearance;
+        MemoryColorScheme scheme(dark);
+        AppLook look(&appearance, &scheme);
+        AppLook::setCurrent(&look);
+        PicksFixture f;
+        PassageRequest pending = request(Kind::ask, Phase(phase));
+        pending.question = QStringLiteral("why?");
+        pending.failureText = QStringLiteral("Ask did not start: the board could not find this passage.");
+        f.state().setPassageRequest(pending);
+        f.state().setDraftPicks({ Pick { QStringLiteral("A"), QString() } });
+        const int width = 560;
+        Shown shown(picksBlock(checks), f.env(dark), width - 32);
+        const double height = shown.element.layOut(width - 32);
+        QVERIFY(height > 100);
+        QImage image(QSize(width, int(height) + 32) * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(dark ? QColor(30, 30, 30) : Qt::white);
+        {
+            QPainter painter(&image);
+            painter.translate(16, 16);
+            shown.element.paint(painter);
+        }
+        QVERIFY(hasContent(image));
+        const QString folder = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
+            + QStringLiteral("/board");
+        QVERIFY(QDir().mkpath(folder));
+        const char *names[] = { "failed", "starting", "typing", "waiting" };
+        QVERIFY(image.save(folder
+            + QStringLiteral("/board-picks-%1-%2.png").arg(QLatin1String(names[phase]), dark ? "dark" : "light")));
+        AppLook::setCurrent(nullptr);
+    }
+};
+
+HALVERY_TEST(BoardPicksTest);
+#include "BoardPicksTest.moc"
