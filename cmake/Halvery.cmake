@@ -59,7 +59,7 @@ function(halvery_add_test)
   halvery_pch(${exe})
   add_test(NAME ${T_NAME} COMMAND ${exe})
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVERY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVERY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;HALVERY_TEST_HOST=1;${T_ENV}")
   if(T_TSAN)
     set_tests_properties(${T_NAME} PROPERTIES LABELS tsan)
   endif()

@@ -1,5 +1,6 @@
 #include "app/AppFeatures.h"
 
+#include "app/AppInstrumentation.h"
 #include "app/AppViews.h"
 #include "app/AppWindows.h"
 #include "app/LaunchArguments.h"
@@ -95,6 +96,8 @@ AppFeatures::AppFeatures(
 
     LaunchArguments::linkOpener() = [this](const QUrl &url) { return openExternalLink(url); };
     connect(&PairingLinkState::shared(), &PairingLinkState::pendingChanged, this, &AppFeatures::showPendingPairing);
+
+    m_instrumentation = std::make_unique<AppInstrumentation>(controller);
 }
 
 AppFeatures::~AppFeatures()

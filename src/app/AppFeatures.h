@@ -3,7 +3,8 @@
 // The app-level features installed around the controller and the windows:
 // the menu bar of every main window, session links (from the command line
 // and the single-instance hand-over), pairing links with their confirmation
-// sheet, and the add-server form shown while no server is configured.
+// sheet, the add-server form shown while no server is configured, and the
+// app's instrumentation (performance log, reports, idle time).
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -15,6 +16,7 @@ class QUrl;
 namespace halvery {
 
 class AppController;
+class AppInstrumentation;
 class AppMenus;
 class AppWindows;
 class PairingConfirmSheet;
@@ -34,6 +36,7 @@ public:
 
     [[nodiscard]] AppMenus &menus() const { return *m_menus; }
     [[nodiscard]] SessionLinkOpener &links() const { return *m_links; }
+    [[nodiscard]] AppInstrumentation &instrumentation() const { return *m_instrumentation; }
 
 private:
     void showPendingPairing();
@@ -42,6 +45,7 @@ private:
     AppWindows &m_windows;
     std::unique_ptr<AppMenus> m_menus;
     std::unique_ptr<SessionLinkOpener> m_links;
+    std::unique_ptr<AppInstrumentation> m_instrumentation;
     QPointer<PairingConfirmSheet> m_sheet;
 };
 

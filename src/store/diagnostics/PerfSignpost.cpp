@@ -27,4 +27,11 @@ void record(const char *name, qint64 nanoseconds)
     qCDebug(lcPerf, "%s: %.3f ms", name, double(nanoseconds) / 1e6);
 }
 
+void event(const char *name)
+{
+    if (Observer o = g_observer.load(std::memory_order_acquire))
+        o(name, -1);
+    qCDebug(lcPerf, "%s", name);
+}
+
 } // namespace halvery::PerfSignpost

@@ -16,11 +16,14 @@ namespace halvery {
 
 namespace PerfSignpost {
 
-// Receives every finished interval: its static name and its length in nanoseconds.
+// Receives every finished interval: its static name and its length in
+// nanoseconds; a single event comes with -1.
 using Observer = void (*)(const char *name, qint64 nanoseconds);
 void setObserver(Observer observer);
 [[nodiscard]] bool isRecording();
 void record(const char *name, qint64 nanoseconds);
+// One event of a fixed name ("select session").
+void event(const char *name);
 
 template<typename Body>
 decltype(auto) measure(const char *name, Body &&body)

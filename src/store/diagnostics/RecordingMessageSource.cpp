@@ -31,7 +31,7 @@ static_assert(kOutboundNames.size() == std::variant_size_v<AppToServer::Variant>
 
 quint64 uptimeNs(const Clock &clock)
 {
-    return quint64(qMax<qint64>(0, clock.monotonicMs())) * 1'000'000u;
+    return perfUptimeNs(clock);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "net/socket/SocketClient.h"
 #include "store/app/AppStore.h"
 #include "store/cache/SnapshotCache.h"
+#include "store/diagnostics/PerfRecorder.h"
+#include "store/diagnostics/RecordingMessageSource.h"
 #include "store/hub/ServerAddress.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
@@ -47,7 +49,11 @@ std::unique_ptr<ServerConnection> make(
 
     SocketClient::Hooks socketHooks = LiveSocket::defaultHooks(*services.secrets);
     socketHooks.allowsToken = [identity](QUrl url, bool fresh) { return identity->allowsToken(std::move(url), fresh); };
-    auto socket = std::make_unique<SocketClient>(entry.url, dialer, services.pingIntervalMs, socketHooks, clock);
+    // Every live message in both directions is noted in the performance
+    // context and counts as activity for the frame monitor.
+    auto socket = std::make_unique<RecordingMessageSource>(
+        std::make_unique<SocketClient>(entry.url, dialer, services.pingIntervalMs, socketHooks, clock),
+        PerfRecorder::context(), &PerfRecorder::noteWireActivity, clock);
 
     ServerClient::Hooks apiHooks = ServerClient::defaultHooks(*services.secrets);
     apiHooks.allowsToken = [identity](QUrl url) { return identity->allowsToken(std::move(url), false); };

@@ -6,6 +6,7 @@
 // snapshot cache of the entry's folder, the store over them and the server's
 // pairing model (which finds the server's client through the live hubs), and
 // answers the ServerConnection that holds them. Nothing is started here.
+// The socket reaches the store wrapped in a RecordingMessageSource.
 //
 // Tokens go only where the local server's identity gate allows: both the
 // socket and the HTTP client ask it before every attempt.

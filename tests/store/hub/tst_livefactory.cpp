@@ -5,6 +5,8 @@
 #include "net/DeviceToken.h"
 #include "net/api/ServerClient.h"
 #include "net/socket/SocketClient.h"
+#include "store/diagnostics/PerfRecorder.h"
+#include "store/diagnostics/RecordingMessageSource.h"
 #include "store/hub/LiveConnectionFactory.h"
 
 #include <QtCore/QDir>
@@ -52,7 +54,10 @@ private Q_SLOTS:
         QVERIFY(a->api());
         QCOMPARE(a->store().cache().directory(), root);
         QCOMPARE(hub.connections()[1]->store().cache().directory(), QDir(root).filePath("server-b"));
-        QVERIFY(dynamic_cast<SocketClient *>(&a->socket()));
+        auto *recording = dynamic_cast<RecordingMessageSource *>(&a->socket());
+        QVERIFY(recording);
+        QVERIFY(dynamic_cast<SocketClient *>(&recording->inner()));
+        QCOMPARE(recording->context(), PerfRecorder::context());
 
         // The hub started the store: the socket dials /ws with the device token.
         QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
@@ -107,7 +112,7 @@ private Q_SLOTS:
                 if (url.host() == entry.url.host())
                     reported.append(authorized);
             });
-        auto &socket = static_cast<SocketClient &>(connection->socket());
+        auto &socket = static_cast<SocketClient &>(static_cast<RecordingMessageSource &>(connection->socket()).inner());
         QTest::ignoreMessage(QtInfoMsg, "The server refused this device: not paired");
         socket.start();
         spinUntil([&] { return !reported.isEmpty(); });

@@ -1,0 +1,278 @@
+#include "store/diagnostics/MainThreadBacktrace.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
+#include <QtCore/QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <ctime>
+#include <mutex>
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <ucontext.h>
+
+namespace halvery {
+
+namespace {
+
+constexpr quintptr kAddressMask = 0x7FFFFFFFFFFFull;
+
+int samplingSignal()
+{
+    return SIGRTMIN + 5;
+}
+
+// What the handler reads and writes; set by the sampling thread before the
+// signal goes out. 0 idle, 1 armed (a signal is on its way), 2 the handler
+// writes (it posts `answered` when done).
+std::atomic<int> g_state { 0 };
+quintptr *g_buffer = nullptr;
+quintptr g_low = 0;
+quintptr g_high = 0;
+int g_count = 0;
+sem_t *g_answered = nullptr;
+std::mutex g_sampling; // one sample at a time in the process
+
+std::once_flag g_installOnce;
+
+QString lastPathComponent(const char *path)
+{
+    if (!path || !*path)
+        return QStringLiteral("?");
+    const QString text = QString::fromLocal8Bit(path);
+    const qsizetype slash = text.lastIndexOf(u'/');
+    const QString last = slash < 0 ? text : text.mid(slash + 1);
+    return last.isEmpty() ? QStringLiteral("?") : last;
+}
+
+struct BuildIDSearch
+{
+    quintptr address = 0;
+    std::optional<QString> id;
+    bool found = false;
+};
+
+std::optional<QString> noteBuildID(const dl_phdr_info *info, const ElfW(Phdr) &note)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(info->dlpi_addr + note.p_vaddr);
+    const unsigned char *end = p + note.p_memsz;
+    while (p + sizeof(ElfW(Nhdr)) <= end) {
+        const auto *header = reinterpret_cast<const ElfW(Nhdr) *>(p);
+        const unsigned char *name = p + sizeof(ElfW(Nhdr));
+        const unsigned char *desc = name + ((header->n_namesz + 3) & ~3u);
+        const unsigned char *next = desc + ((header->n_descsz + 3) & ~3u);
+        if (next > end)
+            break;
+        if (header->n_type == NT_GNU_BUILD_ID && header->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0)
+            return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(desc), header->n_descsz).toHex());
+        p = next;
+    }
+    return std::nullopt;
+}
+
+int findBuildID(dl_phdr_info *info, size_t, void *data)
+{
+    auto *search = static_cast<BuildIDSearch *>(data);
+    bool holds = false;
+    for (int i = 0; i < info->dlpi_phnum && !holds; ++i) {
+        const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+        const quintptr start = info->dlpi_addr + ph.p_vaddr;
+        holds = ph.p_type == PT_LOAD && search->address >= start && search->address < start + ph.p_memsz;
+    }
+    if (!holds)
+        return 0;
+    search->found = true;
+    for (int i = 0; i < info->dlpi_phnum && !search->id; ++i) {
+        if (info->dlpi_phdr[i].p_type == PT_NOTE)
+            search->id = noteBuildID(info, info->dlpi_phdr[i]);
+    }
+    return 1;
+}
+
+} // namespace
+
+int MainThreadBacktrace::walk(quintptr pc, quintptr lr, quintptr fp, quintptr low, quintptr high, quintptr *out)
+{
+    int count = 0;
+    out[count++] = pc & kAddressMask;
+    out[count++] = lr & kAddressMask;
+    while (count < kMaxAddresses) {
+        if (fp < low || fp % 8 != 0 || fp == 0 || fp + 16 > high)
+            break;
+        const quintptr ret = reinterpret_cast<const quintptr *>(fp)[1] & kAddressMask;
+        if (ret == 0)
+            break;
+        out[count++] = ret;
+        const quintptr next = reinterpret_cast<const quintptr *>(fp)[0];
+        if (next <= fp)
+            break;
+        fp = next;
+    }
+    return count;
+}
+
+void MainThreadBacktrace::handler(int, siginfo_t *, void *context)
+{
+    int expected = 1;
+    if (!g_state.compare_exchange_strong(expected, 2))
+        return;
+    const int savedErrno = errno;
+    const auto *uc = static_cast<const ucontext_t *>(context);
+    quintptr pc = 0, lr = 0, fp = 0, sp = 0;
+#if defined(__x86_64__)
+    pc = quintptr(uc->uc_mcontext.gregs[REG_RIP]);
+    fp = quintptr(uc->uc_mcontext.gregs[REG_RBP]);
+    sp = quintptr(uc->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    pc = quintptr(uc->uc_mcontext.pc);
+    lr = quintptr(uc->uc_mcontext.regs[30]);
+    fp = quintptr(uc->uc_mcontext.regs[29]);
+    sp = quintptr(uc->uc_mcontext.sp);
+#else
+    (void)uc;
+#endif
+    // Nothing below the interrupted stack pointer belongs to a live frame
+    // (and may not be mapped at all).
+    const quintptr low = sp > g_low ? sp : g_low;
+    g_count = pc ? walk(pc, lr, fp, low, g_high, g_buffer) : 0;
+    sem_post(g_answered);
+    errno = savedErrno;
+}
+
+MainThreadBacktrace::MainThreadBacktrace()
+{
+    sem_init(&m_answered, 0, 0);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        readBounds();
+    else
+        QMetaObject::invokeMethod(app, [this] { readBounds(); }, Qt::BlockingQueuedConnection);
+    std::call_once(g_installOnce, [] {
+        struct sigaction action {};
+        action.sa_sigaction = &MainThreadBacktrace::handler;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(samplingSignal(), &action, nullptr);
+    });
+    m_installed = true;
+}
+
+MainThreadBacktrace::~MainThreadBacktrace()
+{
+    sem_destroy(&m_answered);
+}
+
+void MainThreadBacktrace::readBounds()
+{
+    m_thread = pthread_self();
+    pthread_attr_t attr;
+    if (pthread_getattr_np(m_thread, &attr) != 0)
+        return;
+    void *base = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &base, &size) == 0) {
+        m_stackLow = quintptr(base);
+        m_stackHigh = quintptr(base) + size;
+    }
+    pthread_attr_destroy(&attr);
+}
+
+int MainThreadBacktrace::readAddresses()
+{
+    if (!m_installed || m_stackHigh == 0 || pthread_equal(pthread_self(), m_thread))
+        return 0;
+    std::lock_guard lock(g_sampling);
+    g_buffer = m_addresses.data();
+    g_low = m_stackLow;
+    g_high = m_stackHigh;
+    g_count = 0;
+    g_answered = &m_answered;
+    g_state.store(1);
+    if (pthread_sigqueue(m_thread, samplingSignal(), sigval {}) != 0) {
+        g_state.store(0);
+        return 0;
+    }
+    timespec deadline {};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += kAnswerTimeoutMs / 1000;
+    deadline.tv_nsec += long(kAnswerTimeoutMs % 1000) * 1'000'000;
+    if (deadline.tv_nsec >= 1'000'000'000) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1'000'000'000;
+    }
+    int waited = 0;
+    while ((waited = sem_timedwait(&m_answered, &deadline)) != 0 && errno == EINTR) { }
+    if (waited != 0) {
+        int expected = 1;
+        if (g_state.compare_exchange_strong(expected, 0))
+            return 0; // never answered (the signal is blocked there); a late one does nothing
+        // The handler is writing right now: it posts when done.
+        while (sem_wait(&m_answered) != 0 && errno == EINTR) { }
+    }
+    const int count = g_count;
+    g_state.store(0);
+    return count;
+}
+
+QList<PerfFrame> MainThreadBacktrace::frames(int count)
+{
+    QList<PerfFrame> out;
+    if (count < 1)
+        return out;
+    const quintptr pc = m_addresses[0];
+    out.append(frame(pc));
+    if (count >= 2) {
+        const quintptr lr = m_addresses[1];
+        if (lr >= 2) {
+            bool skip = count >= 3 && m_addresses[2] == lr;
+            if (!skip) {
+                Dl_info a {}, b {};
+                skip = dladdr(reinterpret_cast<void *>(lr - 1), &a) && dladdr(reinterpret_cast<void *>(pc), &b)
+                    && a.dli_saddr && a.dli_saddr == b.dli_saddr;
+            }
+            if (!skip)
+                out.append(frame(lr - 1));
+        }
+    }
+    for (int i = 2; i < count; ++i) {
+        if (m_addresses[i] >= 2)
+            out.append(frame(m_addresses[i] - 1));
+    }
+    return out;
+}
+
+PerfFrame MainThreadBacktrace::frame(quintptr address)
+{
+    PerfFrame f;
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<void *>(address), &info) || !info.dli_fbase) {
+        f.image = QStringLiteral("?");
+        f.offset = qint64(address);
+        return f;
+    }
+    f.image = lastPathComponent(info.dli_fname);
+    f.uuid = imageBuildID(quintptr(info.dli_fbase), address);
+    f.offset = qint64(address - quintptr(info.dli_fbase));
+    if (info.dli_sname && *info.dli_sname)
+        f.symbol = QString::fromLatin1(info.dli_sname);
+    return f;
+}
+
+std::optional<QString> MainThreadBacktrace::imageBuildID(quintptr imageBase, quintptr address)
+{
+    if (const auto it = m_buildIDs.constFind(imageBase); it != m_buildIDs.constEnd())
+        return *it;
+    BuildIDSearch search;
+    search.address = address;
+    dl_iterate_phdr(&findBuildID, &search);
+    if (search.found)
+        m_buildIDs.insert(imageBase, search.id);
+    return search.id;
+}
+
+} // namespace halvery

@@ -1,0 +1,80 @@
+#pragma once
+
+// Samples the GUI thread's stack from another thread. The sampler sends a
+// reserved real-time signal to the GUI thread; its handler walks the frame
+// pointers from the interrupted context (x86-64 RIP/RBP, aarch64 PC/LR/FP)
+// into a buffer allocated once at creation, within the thread's stack bounds
+// (stops at a frame pointer outside them, misaligned, zero, or not growing;
+// at most 66 addresses), and posts a semaphore. The handler allocates
+// nothing, takes no lock and calls no unwinder. Symbolising happens after,
+// on the sampling thread: dladdr for the image and the nearest exported
+// symbol, and the image's GNU build id (read once per image).
+//
+// Frames of code built without frame pointers end the walk early or are
+// skipped by the bounds checks; the first frame (the interrupted address) is
+// always right.
+
+#include "store/diagnostics/PerfEntry.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+
+#include <array>
+#include <csignal>
+#include <optional>
+
+#include <pthread.h>
+#include <semaphore.h>
+
+namespace halvery {
+
+class MainThreadBacktrace
+{
+public:
+    static constexpr int kMaxAddresses = 66;
+    static constexpr int kMaxWalked = 64;
+
+    // Reads the GUI thread's id and stack bounds: directly on the GUI
+    // thread, else through a blocking call queued to it.
+    MainThreadBacktrace();
+    ~MainThreadBacktrace();
+    MainThreadBacktrace(const MainThreadBacktrace &) = delete;
+    MainThreadBacktrace &operator=(const MainThreadBacktrace &) = delete;
+
+    // Samples the GUI thread into the buffer: how many addresses were
+    // written, 0 on failure or when called on the GUI thread. The first is
+    // the interrupted address, the second the link register (0 where there
+    // is none), then the saved return addresses.
+    int readAddresses();
+    [[nodiscard]] QList<PerfFrame> frames(int count);
+    [[nodiscard]] PerfFrame frame(quintptr address);
+    // The GNU build id of the loaded image that holds `address`, in hex.
+    [[nodiscard]] std::optional<QString> imageBuildID(quintptr imageBase, quintptr address);
+
+    [[nodiscard]] quintptr stackLow() const { return m_stackLow; }
+    [[nodiscard]] quintptr stackHigh() const { return m_stackHigh; }
+    [[nodiscard]] const std::array<quintptr, kMaxAddresses> &addresses() const { return m_addresses; }
+
+    // The frame-pointer walk itself, on a copied register state: writes pc,
+    // lr, then the saved return addresses found from `fp` within the bounds.
+    // Returns the count. Used by the signal handler and by tests.
+    static int walk(quintptr pc, quintptr lr, quintptr fp, quintptr low, quintptr high, quintptr *out);
+
+    // How long readAddresses() waits for the GUI thread to answer.
+    static constexpr int kAnswerTimeoutMs = 1000;
+
+private:
+    struct Target;
+    static void handler(int signal, siginfo_t *info, void *context);
+    void readBounds();
+
+    pthread_t m_thread {};
+    quintptr m_stackLow = 0;
+    quintptr m_stackHigh = 0;
+    std::array<quintptr, kMaxAddresses> m_addresses {};
+    QHash<quintptr, std::optional<QString>> m_buildIDs; // by image base; sampling thread only
+    sem_t m_answered;
+    bool m_installed = false;
+};
+
+} // namespace halvery

@@ -1,0 +1,86 @@
+#pragma once
+
+// Notices when the GUI thread spends too long in one stretch of work
+// without getting back to its event loop, and reports each such stall with
+// its whole length, a sample of the GUI thread's stack taken while it was
+// still stuck, and the performance context.
+//
+// The GUI thread's event dispatcher marks the busy side (awake) and the idle
+// side (aboutToBlock); a watcher thread ("quorvane stall watchdog") sleeps
+// until a busy stretch would reach the threshold, samples the stack, then
+// waits for the stretch to end. A stretch that ends before the watcher
+// sampled it is reported by the GUI thread itself, with an empty stack.
+// `onStall` runs on the watcher thread for sampled stalls and on the GUI
+// thread otherwise.
+
+#include "store/diagnostics/PerfEntry.h"
+#include "store/diagnostics/StallRule.h"
+
+#include <QtCore/QMetaObject>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <semaphore>
+#include <thread>
+
+namespace halvery {
+
+class MainThreadBacktrace;
+class PerfContext;
+
+class StallWatchdog
+{
+public:
+    static constexpr qint64 kDefaultThresholdMs = 250;
+    // The watcher thread's full name; the system keeps its first 15 bytes.
+    static constexpr const char *kThreadName = "quorvane stall watchdog";
+
+    struct Stall
+    {
+        quint64 startedAt = 0; // monotonic ns
+        qint64 milliseconds = 0;
+        QList<PerfFrame> stack; // innermost first; empty without a sample
+        std::optional<PerfContextSnapshot> context;
+        QList<PerfAction> actions;
+    };
+
+    StallWatchdog(qint64 thresholdMs, PerfContext *context, std::function<void(const Stall &)> onStall);
+    // Stops the watcher (the process's own watchdog is never destroyed).
+    ~StallWatchdog();
+    StallWatchdog(const StallWatchdog &) = delete;
+    StallWatchdog &operator=(const StallWatchdog &) = delete;
+
+    // Follows the GUI thread's event dispatcher and starts the watcher; on
+    // the GUI thread, once.
+    void start();
+
+    // The two sides, as the dispatcher calls them (GUI thread).
+    void markBusy();
+    void markIdle();
+
+private:
+    void watch();
+    void report(const StallRule::End &end);
+
+    std::function<void(const Stall &)> m_onStall;
+    PerfContext *m_context;
+    std::unique_ptr<MainThreadBacktrace> m_backtrace;
+
+    std::mutex m_mutex;
+    StallRule m_rule;
+    qint64 m_generation = 0;
+    bool m_isWatchdogSleeping = false;
+    bool m_isWatchdogWaitingForEnd = false;
+    std::optional<qint64> m_capturedStallMs;
+    bool m_stopping = false;
+
+    std::counting_semaphore<> m_wake { 0 };
+    std::counting_semaphore<> m_ended { 0 };
+    std::thread m_thread;
+    QMetaObject::Connection m_awake;
+    QMetaObject::Connection m_aboutToBlock;
+};
+
+} // namespace halvery

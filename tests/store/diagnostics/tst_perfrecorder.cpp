@@ -1,0 +1,182 @@
+// The recorder: stall and burst entries back-dated from monotonic time,
+// system diagnostics as entries, the one-start rule and the test host, and
+// a real stall of the GUI thread that reaches the log file with its stack.
+
+#include "store/diagnostics/MetricKitReceiver.h"
+#include "store/diagnostics/PerfContext.h"
+#include "store/diagnostics/PerfLog.h"
+#include "store/diagnostics/PerfRecorder.h"
+#include "support/TestMain.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+
+using namespace halvery;
+
+extern "C" __attribute__((noinline, used, visibility("default"), optimize("no-omit-frame-pointer"))) void
+halveryTestRecorderStall(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        for (volatile int i = 0; i < 200'000; i = i + 1) { }
+    }
+}
+
+namespace {
+
+QList<QJsonObject> lines(const QString &path)
+{
+    QFile file(path);
+    QList<QJsonObject> out;
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            out.append(QJsonDocument::fromJson(line).object());
+    }
+    return out;
+}
+
+} // namespace
+
+class PerfRecorderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stallIsBackdated()
+    {
+        StallWatchdog::Stall stall;
+        stall.startedAt = 10'000'000'000ull;
+        stall.milliseconds = 300;
+        stall.context = PerfContextSnapshot {};
+        const double nowMs = 1'772'356'502'250.0; // 2026-03-01T09:15:02.250Z
+        const PerfEntry entry = PerfRecorder::stallEntry(stall, 11'500'000'000ull, nowMs);
+        QCOMPARE(entry.at, QStringLiteral("2026-03-01T09:15:00.750Z"));
+        QCOMPARE(entry.ms, 300);
+        QCOMPARE(entry.stack, std::nullopt); // no frames: no key
+        QCOMPARE(entry.actions, std::optional<QList<PerfAction>>(QList<PerfAction> {}));
+        // A start not before now is not moved.
+        QCOMPARE(PerfRecorder::backdate(20, 10, nowMs), nowMs);
+    }
+
+    void burstCarriesItsContext()
+    {
+        PerfContext context;
+        context.setSnapshot({ QStringLiteral("s1"), QStringLiteral("both"), true, 4, 1 });
+        context.record(QStringLiteral("select"), 1'000'000'000ull);
+        const FrameBurstDetector::Burst burst { 4, 48, 1'250'000'000ull };
+        const PerfEntry entry = PerfRecorder::burstEntry(burst, context, 2'250'000'000ull, 10'000.0);
+        QCOMPARE(entry.kind, PerfEntry::Kind::frames);
+        QCOMPARE(entry.ms, 48);
+        QCOMPARE(entry.missedFrames, 4);
+        QCOMPARE(entry.at, PerfEntry::formatTime(9'000.0));
+        QCOMPARE(entry.context->selectedSession, std::optional<QString>(QStringLiteral("s1")));
+        QCOMPARE(entry.actions, (std::optional<QList<PerfAction>>({ { QStringLiteral("select"), 250 } })));
+    }
+
+    void diagnosticEntries_data()
+    {
+        QTest::addColumn<std::optional<double>>("seconds");
+        QTest::addColumn<std::optional<qint64>>("ms");
+        QTest::newRow("1.2346 s") << std::optional<double>(1.2346) << std::optional<qint64>(1235);
+        QTest::newRow("0.4 ms") << std::optional<double>(0.0004) << std::optional<qint64>(0);
+        QTest::newRow("none") << std::optional<double>() << std::optional<qint64>();
+    }
+    void diagnosticEntries()
+    {
+        QFETCH(std::optional<double>, seconds);
+        QFETCH(std::optional<qint64>, ms);
+        const PerfEntry e = MetricKitReceiver::entry(QStringLiteral("hang"), 0, seconds, QByteArrayLiteral("{}"));
+        QCOMPARE(e.kind, PerfEntry::Kind::metrickit);
+        QCOMPARE(e.ms, ms);
+        QCOMPARE(e.diagnosticType, std::optional<QString>(QStringLiteral("hang")));
+        QCOMPARE(e.diagnostic, std::optional<QString>(QStringLiteral("{}")));
+    }
+
+    void diagnosticTextIsCut()
+    {
+        const QByteArray big(100'000, 'x');
+        QCOMPARE(MetricKitReceiver::entry("hang", 0, 1.0, big).diagnostic->size(), 65'536);
+        // "é" is two bytes; one of them falls beyond the cut.
+        QByteArray split(65'535, 'x');
+        split += QByteArray("\xC3\xA9tail");
+        const QString text = *MetricKitReceiver::entry("hang", 0, 1.0, split).diagnostic;
+        QCOMPARE(text.size(), 65'536);
+        QCOMPARE(text.back(), QChar(0xFFFD));
+    }
+
+    void payloadsBecomeEntriesInOrder()
+    {
+        QTemporaryDir dir;
+        PerfLog log(dir.filePath(QStringLiteral("perf.jsonl")));
+        QStringList seen;
+        MetricKitReceiver receiver(log, [&](const PerfEntry &e) { seen.append(*e.diagnosticType); });
+        DiagnosticPayload payload;
+        payload.beginMs = 5'000;
+        payload.cpuExceptions = { { 0.5, "{}" } };
+        payload.hangs = { { 1.0, "{}" }, { 2.0, "{}" } };
+        receiver.didReceive({ payload, DiagnosticPayload {} });
+        QCOMPARE(seen, (QStringList { "hang", "hang", "cpuException" }));
+        log.flush();
+        const QList<QJsonObject> written = lines(log.path());
+        QCOMPARE(written.size(), 3);
+        for (const QJsonObject &o : written)
+            QCOMPARE(o.value("at").toString(), PerfEntry::formatTime(5'000));
+    }
+
+    void testHostStartsNothing()
+    {
+        qputenv(PerfRecorder::kTestHostVariable, "1");
+        QCOMPARE(PerfRecorder::start({}, this), nullptr);
+        QCOMPARE(PerfRecorder::shared(), nullptr);
+        // The shared context still takes the live messages' actions.
+        QCOMPARE(PerfRecorder::context()->capacity(), PerfContext::kSharedCapacity);
+        PerfRecorder::noteWireActivity(); // no monitor: nothing
+    }
+
+    void stallReachesTheLog()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("perf.jsonl"));
+        PerfRecorder::Options options;
+        options.stallThresholdMs = 50;
+        options.frameHooks.canRun = [] { return false; };
+        PerfRecorder recorder({}, std::make_unique<PerfLog>(path), options);
+        recorder.begin();
+        PerfRecorder::context()->record(QStringLiteral("out prompt"), perfUptimeNs());
+        QTimer::singleShot(0, this, [] { halveryTestRecorderStall(150); });
+        const auto stalled = [&] {
+            recorder.log().flush();
+            for (const QJsonObject &o : lines(path)) {
+                for (const QJsonValue &frame : o.value("stack").toArray()) {
+                    if (frame.toObject().value("symbol").toString() == QLatin1String("halveryTestRecorderStall"))
+                        return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY(stalled());
+        const QList<QJsonObject> written = lines(path);
+        const auto entry = std::find_if(written.begin(), written.end(), [](const QJsonObject &o) {
+            return o.value("stack").toArray().first().toObject().value("symbol") == "halveryTestRecorderStall";
+        });
+        QVERIFY(entry != written.end());
+        QCOMPARE(entry->value("kind").toString(), QStringLiteral("stall"));
+        QVERIFY(entry->value("ms").toInteger() >= 150);
+        QCOMPARE(entry->value("platform").toString(), QStringLiteral("Linux"));
+        QVERIFY(entry->value("context").isObject());
+        const QJsonArray actions = entry->value("actions").toArray();
+        QVERIFY(!actions.isEmpty());
+        QCOMPARE(actions.last().toObject().value("name").toString(), QStringLiteral("out prompt"));
+    }
+};
+
+HALVERY_TEST(PerfRecorderTest);
+#include "tst_perfrecorder.moc"

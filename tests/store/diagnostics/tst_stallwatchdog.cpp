@@ -1,0 +1,195 @@
+// The stall watchdog: the timing rule as a table, a real stall of the GUI
+// thread sampled while it is stuck (its stack names the function it spun
+// in), quick turns that report nothing, and the frame-pointer walk's bounds.
+
+#include "store/diagnostics/MainThreadBacktrace.h"
+#include "store/diagnostics/PerfContext.h"
+#include "store/diagnostics/StallWatchdog.h"
+#include "support/TestMain.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace halvery;
+
+// Spins the GUI thread for `ms` without calling anything in its inner loop,
+// so a sample lands inside it. Exported and kept out of line so the stack
+// names it.
+extern "C" __attribute__((noinline, used, visibility("default"), optimize("no-omit-frame-pointer"))) void
+halveryTestSpinGuiThread(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        for (volatile int i = 0; i < 200'000; i = i + 1) { }
+    }
+}
+
+namespace {
+
+struct Collected
+{
+    std::mutex mutex;
+    QList<StallWatchdog::Stall> stalls;
+    void add(const StallWatchdog::Stall &s)
+    {
+        std::lock_guard lock(mutex);
+        stalls.append(s);
+    }
+    QList<StallWatchdog::Stall> all()
+    {
+        std::lock_guard lock(mutex);
+        return stalls;
+    }
+};
+
+bool namesSpin(const StallWatchdog::Stall &stall)
+{
+    return std::any_of(stall.stack.begin(), stall.stack.end(), [](const PerfFrame &f) {
+        return f.symbol && f.symbol->contains(QLatin1String("halveryTestSpinGuiThread"));
+    });
+}
+
+} // namespace
+
+class StallWatchdogTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ruleEndsAStretch_data()
+    {
+        QTest::addColumn<qint64>("lengthMs");
+        QTest::addColumn<bool>("captured");
+        QTest::addColumn<bool>("isStall");
+        QTest::newRow("249 ms") << qint64(249) << false << false;
+        QTest::newRow("249 ms captured") << qint64(249) << true << false;
+        QTest::newRow("250 ms") << qint64(250) << false << true;
+        QTest::newRow("250 ms captured") << qint64(250) << true << true;
+        QTest::newRow("1,234 ms") << qint64(1234) << true << true;
+    }
+    void ruleEndsAStretch()
+    {
+        QFETCH(qint64, lengthMs);
+        QFETCH(bool, captured);
+        QFETCH(bool, isStall);
+        StallRule rule = StallRule::withThresholdMs(250);
+        const quint64 start = 7'000'000'000ull;
+        rule.busy(start);
+        rule.isCaptured = captured;
+        // Half a millisecond more is still the same whole millisecond.
+        const std::optional<StallRule::End> end = rule.idle(start + quint64(lengthMs) * 1'000'000u + 500'000u);
+        QCOMPARE(end.has_value(), isStall);
+        if (end)
+            QCOMPARE(*end, (StallRule::End { start, lengthMs, captured }));
+        QVERIFY(!rule.busySince);
+        QVERIFY(!rule.isCaptured);
+        QCOMPARE(rule.idle(start + 10'000'000'000ull), std::nullopt);
+    }
+
+    void ruleWithAClockGoingBackReportsNothing()
+    {
+        StallRule rule = StallRule::withThresholdMs(0);
+        rule.busy(1000);
+        const std::optional<StallRule::End> end = rule.idle(10);
+        QVERIFY(end);
+        QCOMPARE(end->milliseconds, 0);
+    }
+
+    void walkStopsAtItsBounds()
+    {
+        // A fake stack: frames at 0x100-word steps, each [previous fp, return].
+        QList<quintptr> stack(1024, 0);
+        const auto at = [&](int word) { return quintptr(&stack[word]); };
+        const quintptr low = at(0), high = at(1024);
+        for (int i = 0; i < 10; ++i) {
+            stack[i * 100] = at((i + 1) * 100);
+            stack[i * 100 + 1] = 0x1000 + i;
+        }
+        quintptr out[MainThreadBacktrace::kMaxAddresses] = {};
+        // The chain runs off the stack's top after frame 9 (its next fp is
+        // at word 1000 whose +16 still fits; word 1000 holds 0: ends).
+        int n = MainThreadBacktrace::walk(0xAAAA, 0xBBBB, at(0), low, high, out);
+        QCOMPARE(n, 2 + 10);
+        QCOMPARE(out[0], quintptr(0xAAAA));
+        QCOMPARE(out[1], quintptr(0xBBBB));
+        QCOMPARE(out[2], quintptr(0x1000));
+        // A misaligned frame pointer reads nothing.
+        QCOMPARE(MainThreadBacktrace::walk(1, 2, at(0) + 4, low, high, out), 2);
+        // Below the bounds reads nothing.
+        QCOMPARE(MainThreadBacktrace::walk(1, 2, at(0), at(1), high, out), 2);
+        // A chain that does not grow ends after its frame.
+        stack[300] = at(200);
+        QCOMPARE(MainThreadBacktrace::walk(1, 2, at(0), low, high, out), 2 + 4);
+        // A chain longer than 64 frames is cut at 66 addresses.
+        QList<quintptr> deep(200 * 2, 0);
+        for (int i = 0; i < 199; ++i) {
+            deep[i * 2] = quintptr(&deep[(i + 1) * 2]);
+            deep[i * 2 + 1] = 0x2000 + i;
+        }
+        QCOMPARE(MainThreadBacktrace::walk(
+                     1, 2, quintptr(&deep[0]), quintptr(&deep[0]), quintptr(&deep[0]) + deep.size() * 8, out),
+            MainThreadBacktrace::kMaxAddresses);
+    }
+
+    void samplerOnTheGuiThreadReadsNothing()
+    {
+        MainThreadBacktrace sampler;
+        QCOMPARE(sampler.readAddresses(), 0);
+        QVERIFY(sampler.stackHigh() > sampler.stackLow());
+        const PerfFrame nowhere = sampler.frame(0x10);
+        QCOMPARE(nowhere.image, QStringLiteral("?"));
+        QCOMPARE(nowhere.offset, 0x10);
+        QCOMPARE(nowhere.uuid, std::nullopt);
+    }
+
+    void realStallIsSampledWhileStuck()
+    {
+        PerfContext context;
+        context.setSnapshot({ QStringLiteral("s1"), QStringLiteral("chat"), false, 3, 0 });
+        Collected collected;
+        StallWatchdog watchdog(50, &context, [&](const StallWatchdog::Stall &s) { collected.add(s); });
+        watchdog.start();
+        // Quick turns first: nothing reaches the threshold.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        context.record(QStringLiteral("in chat"), perfUptimeNs());
+        QTimer::singleShot(0, this, [] { halveryTestSpinGuiThread(120); });
+        const auto sampled = [&] {
+            const QList<StallWatchdog::Stall> all = collected.all();
+            return std::any_of(all.begin(), all.end(), namesSpin);
+        };
+        QTRY_VERIFY(sampled());
+
+        const QList<StallWatchdog::Stall> stalls = collected.all();
+        const auto spun = std::find_if(stalls.begin(), stalls.end(), namesSpin);
+        QCOMPARE(std::count_if(stalls.begin(), stalls.end(), namesSpin), 1);
+        QVERIFY2(spun->milliseconds >= 120, qPrintable(QString::number(spun->milliseconds)));
+        QCOMPARE(spun->stack.first().symbol, std::optional<QString>(QStringLiteral("halveryTestSpinGuiThread")));
+        QVERIFY(spun->stack.first().uuid && spun->stack.first().uuid->size() >= 32);
+        QCOMPARE(spun->context->selectedSession, std::optional<QString>(QStringLiteral("s1")));
+        QVERIFY(!spun->actions.isEmpty());
+        QCOMPARE(spun->actions.last().name, QStringLiteral("in chat"));
+    }
+
+    void samplerMadeOffTheGuiThreadAsksIt()
+    {
+        std::unique_ptr<MainThreadBacktrace> made;
+        std::atomic<bool> done { false };
+        std::thread worker([&] {
+            made = std::make_unique<MainThreadBacktrace>();
+            done = true;
+        });
+        QTRY_VERIFY(done.load());
+        worker.join();
+        MainThreadBacktrace here;
+        QCOMPARE(made->stackHigh(), here.stackHigh());
+    }
+};
+
+HALVERY_TEST(StallWatchdogTest);
+#include "tst_stallwatchdog.moc"
