@@ -37,6 +37,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -385,6 +386,56 @@ private Q_SLOTS:
         QCOMPARE(f.api->mediaFetches.size(), 2);
         shown.element->layOut(600);
         QVERIFY(!shown.has(QStringLiteral("board.media.retry")));
+    }
+
+    // Right clicks on a thumbnail, its caption and a failure line copy the image, the path or the caption.
+    void mediaCopyMenus()
+    {
+        Fixture f;
+        f.api->mediaAnswers.insert(
+            QStringLiteral("chart.png"), BoardMediaFetch::fetched(pngBytes(QSize(400, 200), Qt::darkCyan), QStringLiteral("v1")));
+        f.api->mediaFailures.insert(QStringLiteral("gone.png"),
+            std::make_exception_ptr(ServerError::http(404, QStringLiteral("not found"))));
+        Shown shown(block({ SegmentView { SegmentMedia { 3, QStringLiteral("chart.png"), QStringLiteral("A *chart*") } },
+                              SegmentView { SegmentMedia { 7, QStringLiteral("gone.png"), QString() } } }),
+            0, f.env());
+        f.advance(f.api->delayMs);
+        QTRY_VERIFY(!BoardMediaCache::of(*f.store)->content(QStringLiteral("chart.png")).isLoading());
+        shown.element->layOut(601);
+        shown.element->layOut(600);
+        QWidget host;
+        const auto menuAt = [&](QPointF point) -> QStringList {
+            const BoardElementHit hit = shown.element->hitTest(point);
+            if (!hit.menu)
+                return {};
+            hit.menu(QPoint(5, 5), &host);
+            QMenu *menu = host.findChildren<QMenu *>(QStringLiteral("board.media.menu")).last();
+            QStringList titles;
+            for (QAction *action : menu->actions())
+                titles << action->text();
+            return titles;
+        };
+        const std::optional<QRectF> thumb = shown.element->paintedLayout().targetRect(QStringLiteral("board.media.open"));
+        QVERIFY(thumb);
+        // The thumbnail still opens on a click; its menu copies the image or the path.
+        QCOMPARE(shown.element->hitTest(thumb->center()).name, QStringLiteral("board.media.open"));
+        QCOMPARE(menuAt(thumb->center()), (QStringList { "Copy Image", "Copy Path" }));
+        QMenu *menu = host.findChildren<QMenu *>(QStringLiteral("board.media.menu")).last();
+        menu->actions().at(1)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("chart.png"));
+        menu->actions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(400, 200));
+        // The caption, below the thumbnail, copies its text.
+        const QPointF onCaption(thumb->left() + 10, thumb->bottom() + 10);
+        QCOMPARE(menuAt(onCaption), (QStringList { "Copy Caption" }));
+        host.findChildren<QMenu *>(QStringLiteral("board.media.menu")).last()->actions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A chart"));
+        // The failure line copies its path.
+        const std::optional<QRectF> retry = shown.element->paintedLayout().targetRect(QStringLiteral("board.media.retry"));
+        QVERIFY(retry);
+        QCOMPARE(menuAt(QPointF(thumb->left() + 4, retry->center().y())), (QStringList { "Copy Path" }));
+        host.findChildren<QMenu *>(QStringLiteral("board.media.menu")).last()->actions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("gone.png"));
     }
 
     void oneSheetForAPathOnTwoLines()

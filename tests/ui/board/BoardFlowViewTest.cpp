@@ -243,6 +243,28 @@ private Q_SLOTS:
         menu->close();
     }
 
+    // Over a link the passage menu's "Copy" copies the link's target, not the paragraph.
+    void passageMenuCopiesALink()
+    {
+        FlowFixture f;
+        Shown shown(flowBlock(), f.env());
+        std::optional<BoardElementHit> onLink;
+        for (double y = 0; y < 60 && !onLink; y += 2)
+            for (double x = 0; x < 500 && !onLink; x += 3)
+                if (const BoardElementHit hit = shown.element.hitTest(QPointF(x, y)); hit.link)
+                    onLink = hit;
+        QVERIFY(onLink);
+        QVERIFY(onLink->menu);
+        QWidget host;
+        onLink->menu(QPoint(10, 10), &host);
+        auto *menu = host.findChild<QMenu *>(QStringLiteral("board.passageMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().last()->text(), QStringLiteral("Copy"));
+        menu->actions().last()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com/ci"));
+        menu->close();
+    }
+
     void findAnchorsPerRow()
     {
         FlowFixture f;

@@ -6,11 +6,13 @@
 #include "ui/board/media/BoardMediaLayout.h"
 #include "ui/board/media/BoardThumbnailCache.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/Clipboard.h"
 #include "ui/kit/Symbols.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtWidgets/QMenu>
 #include <QtGui/QTextLayout>
 #include <QtGui/QPainterPath>
 
@@ -41,6 +43,28 @@ void placeholder(BoardPaintedLayout &layout, const QRectF &box, bool isLoading, 
         }
         painter.restore();
     });
+}
+
+} // namespace
+
+namespace {
+
+// A right-click copy menu ("board.media.menu") of titled copies; the hit it
+// rides on passes clicks to what lies below.
+BoardPaintedLayout::HitProvider copyMenu(QList<std::pair<QString, std::function<void()>>> entries)
+{
+    return [entries = std::move(entries)](QPointF) {
+        BoardElementHit hit;
+        hit.menu = [entries](QPoint global, QWidget *parent) {
+            auto *menu = new QMenu(parent);
+            menu->setObjectName(QStringLiteral("board.media.menu"));
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            for (const auto &[title, copy] : entries)
+                QObject::connect(menu->addAction(title), &QAction::triggered, menu, copy);
+            menu->popup(global);
+        };
+        return hit;
+    };
 }
 
 } // namespace
@@ -102,6 +126,11 @@ double layOutMediaRow(
             layout.text(badge, pillRect.topLeft() + QPointF(6, 2), paint.secondary);
         }
         openTarget(rect);
+        // A PDF's first page goes as an image: the cache keeps no document bytes.
+        const std::function<void()> copyImage = [image] { Clipboard::copyImage(image); };
+        layout.hitArea(rect,
+            copyMenu({ { QStringLiteral("Copy Image"), copyImage },
+                { QStringLiteral("Copy Path"), [path] { Clipboard::copyText(path); } } }));
         y += size.height();
     };
     if (const auto *image = content.as<BoardMediaContent::Image>()) {
@@ -133,6 +162,8 @@ double layOutMediaRow(
                     cache->reload(path);
             },
             ButtonHelpText::help(ButtonHelp::mediaRetry), QStringLiteral("board.media.retry"));
+        layout.hitArea(QRectF(origin.x(), y, width, h),
+            copyMenu({ { QStringLiteral("Copy Path"), [path] { Clipboard::copyText(path); } } }));
         y += h;
     } else {
         const QRectF box(origin.x(), y, std::min(kPlaceholderWidth, width), kPlaceholderHeight);
@@ -144,6 +175,8 @@ double layOutMediaRow(
         const QFont captionFont = env.typography.font(paint.body * 0.85, std::nullopt, AppTypography::boardFontDesign);
         const BoardInlineText text = paint.text(caption, captionFont, width);
         layout.text(text, QPointF(origin.x(), y), paint.secondary);
+        layout.hitArea(QRectF(origin.x(), y, width, text.height),
+            copyMenu({ { QStringLiteral("Copy Caption"), [plain = text.plain] { Clipboard::copyText(plain); } } }));
         y += text.height;
     }
     paint.focusRing(QRectF(origin.x(), origin.y(), width, y - origin.y()).adjusted(-4, -2, 4, 2), BoardFocusTarget::media(line));

@@ -214,11 +214,24 @@ double layOutFlowText(
                 hit.cursor = Qt::PointingHandCursor;
                 return hit;
             }
+            // The passage menu of the row under the point; over a link its "Copy" copies the link.
+            const auto attachMenu = [&](std::optional<QString> link) {
+                if (const std::optional<BoardFlowRow> row = flow.row(local, rowRects, width)) {
+                    if (const std::optional<FlowPassage> passage = BoardFlowPassages::passage(row->row)) {
+                        hit.menu = [storeRef, sessionID, passage = *passage, canExtras, canAsk, drawReadOnly, link](
+                                       QPoint global, QWidget *parent) {
+                            BoardFlowView::openPassageMenu(
+                                global, parent, storeRef, sessionID, passage, canExtras, canAsk, drawReadOnly, link);
+                        };
+                    }
+                }
+            };
             if (const std::optional<int> at = stack->characterIndex(local); at && stack->glyphContains(local, *at)) {
                 if (const std::optional<QUrl> link = flow.text->attributesAt(*at).link) {
                     hit.link = link;
                     hit.help = link->isLocalFile() ? link->toLocalFile() : link->toDisplayString();
                     hit.cursor = Qt::PointingHandCursor;
+                    attachMenu(link->isLocalFile() ? link->toLocalFile() : link->toString());
                     return hit;
                 }
             }
@@ -235,14 +248,7 @@ double layOutFlowText(
                 hit.cursor = Qt::PointingHandCursor;
                 break;
             }
-            if (const std::optional<BoardFlowRow> row = flow.row(local, rowRects, width)) {
-                if (const std::optional<FlowPassage> passage = BoardFlowPassages::passage(row->row)) {
-                    hit.menu = [storeRef, sessionID, passage = *passage, canExtras, canAsk, drawReadOnly](
-                                   QPoint global, QWidget *parent) {
-                        BoardFlowView::openPassageMenu(global, parent, storeRef, sessionID, passage, canExtras, canAsk, drawReadOnly);
-                    };
-                }
-            }
+            attachMenu(std::nullopt);
             return hit;
         });
     return lead + height;
@@ -253,7 +259,7 @@ double layOutFlowText(
 namespace BoardFlowView {
 
 void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, const QString &sessionID,
-    const FlowPassage &passage, bool canExtras, bool canAsk, bool isReadOnly)
+    const FlowPassage &passage, bool canExtras, bool canAsk, bool isReadOnly, const std::optional<QString> &linkTarget)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("board.passageMenu"));
@@ -266,7 +272,11 @@ void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, c
         action->setEnabled(entry.isEnabled);
         if (entry.disabledReason)
             action->setToolTip(*entry.disabledReason);
-        QObject::connect(action, &QAction::triggered, menu, [store, sessionID, passage, chosen = entry.action] {
+        QObject::connect(action, &QAction::triggered, menu, [store, sessionID, passage, linkTarget, chosen = entry.action] {
+            if (chosen.kind == PassageMenuAction::Kind::copy && linkTarget) {
+                QGuiApplication::clipboard()->setText(*linkTarget);
+                return;
+            }
             if (!store)
                 return;
             BoardFlowPassages::perform(chosen, passage.text, std::nullopt, passage.text, *store, sessionID,

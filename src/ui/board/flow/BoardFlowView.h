@@ -80,9 +80,11 @@ struct Measure
 [[nodiscard]] Measure measure(const BoardFlowText &flow, const TextLayoutStack &layout, double width);
 
 // Opens the passage menu of `passage` at a global point, parented to `parent`;
-// everything it needs is captured by value, so it outlives the layout.
+// everything it needs is captured by value, so it outlives the layout. Opened
+// over a link, its "Copy" copies the link's target.
 void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, const QString &sessionID,
-    const FlowPassage &passage, bool canExtras, bool canAsk, bool isReadOnly);
+    const FlowPassage &passage, bool canExtras, bool canAsk, bool isReadOnly,
+    const std::optional<QString> &linkTarget = std::nullopt);
 
 } // namespace BoardFlowView
 
