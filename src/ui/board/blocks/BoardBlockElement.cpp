@@ -51,6 +51,38 @@ bool blockNeeds(const BoardBlock &block, bool media)
     return false;
 }
 
+void collectAnswers(const QList<ListRun> &runs, QSet<QString> &answers)
+{
+    for (const BoardRow &row : boardRows(runs, {}, 0)) {
+        if (const auto *item = row.as<BoardRow::Item>(); item && item->answer)
+            answers.insert(*item->answer);
+        else if (const auto *nested = row.as<BoardRow::NestedSection>())
+            collectAnswers(nested->runs, answers);
+    }
+}
+
+QSet<QString> blockAnswers(const BoardBlock &block)
+{
+    QSet<QString> answers;
+    for (const SegmentView &segment : block.segments) {
+        if (const auto *m = std::get_if<SegmentMarkdown>(&segment.value))
+            collectAnswers(m->runs, answers);
+        else if (const auto *s = std::get_if<SegmentSection>(&segment.value))
+            collectAnswers(s->runs, answers);
+    }
+    return answers;
+}
+
+QSet<QString> pickedAmong(const QSet<QString> &answers, const QList<Pick> &picks)
+{
+    QSet<QString> picked;
+    for (const Pick &pick : picks) {
+        if (answers.contains(pick.answer))
+            picked.insert(pick.answer);
+    }
+    return picked;
+}
+
 QString itemMarker(const ListItem &item)
 {
     if (isPickable(item) && item.answer)
@@ -70,9 +102,20 @@ BoardBlockElement::BoardBlockElement(
 {
     SessionState *state = m_environment.state;
     if (state) {
-        QObject::connect(state, &SessionState::changed, &m_context, [this](SessionState::Field field) {
+        m_answers = blockAnswers(m_block.block);
+        m_pickedAnswers = pickedAmong(m_answers, state->draftPicks());
+        QObject::connect(state, &SessionState::changed, &m_context, [this, state](SessionState::Field field) {
+            if (field == SessionState::Field::draftPicks) {
+                // Only a block whose own options changed their pick lays out again.
+                QSet<QString> picked = pickedAmong(m_answers, state->draftPicks());
+                if (picked == m_pickedAnswers)
+                    return;
+                m_pickedAnswers = std::move(picked);
+                notifyChanged();
+                return;
+            }
             if (field == SessionState::Field::collapsedSectionTitles || field == SessionState::Field::openedBoardMedia
-                || field == SessionState::Field::draftPicks || field == SessionState::Field::passageRequest)
+                || field == SessionState::Field::passageRequest)
                 notifyChanged();
         });
         if (blockNeeds(m_block.block, false))

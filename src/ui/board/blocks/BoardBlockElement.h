@@ -13,6 +13,7 @@
 #include "ui/board/list/BoardElement.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 
 namespace halvery {
 
@@ -59,6 +60,8 @@ private:
     BoardElementChanged m_changed;
     BoardPaintedLayout m_layout;
     BoardFlowView::LayoutCache m_flowLayouts;
+    QSet<QString> m_answers;       // the answers of the block's options
+    QSet<QString> m_pickedAnswers; // those picked when last told
     QObject m_context; // connections die with the element
     TimerHandle m_tick; // the status clock of a running command
     double m_width = -1;
