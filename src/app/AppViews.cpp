@@ -6,6 +6,7 @@
 #include "store/composer/CompactRuns.h"
 #include "store/composer/ComposerModel.h"
 #include "ui/board/blocks/BoardBlockViews.h"
+#include "ui/board/cards/BoardCardViews.h"
 #include "ui/board/media/BoardMediaSheet.h"
 #include "ui/board/settings/BoardSettingsView.h"
 #include "ui/board/pane/BoardPane.h"
@@ -101,6 +102,7 @@ void registerAppViews(ShellViewFactories &factories)
             context.store, context.shell, context.sessionID, std::move(onSpan), context.parent, context.store.clock());
     };
     BoardBlockViews::install();
+    BoardCardViews::install();
     factories.boardPane = [](const SessionSlotContext &context) -> QWidget * {
         auto *pane = new BoardPane(
             context.store, context.shell, context.sessionID, appBoards(), context.controller.clock(), context.parent);

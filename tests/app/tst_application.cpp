@@ -21,7 +21,10 @@
 #include "store/shell/WindowRegistry.h"
 #include "store/subagents/SubagentFoldedSessions.h"
 #include "support/TestMain.h"
+#include "store/board/BoardActionCommand.h"
 #include "ui/board/list/BoardElement.h"
+#include "ui/board/list/BoardListCellContent.h"
+#include "ui/board/list/BoardListScrollTarget.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BoardPane.h"
 #include "ui/board/pane/BoardTopRow.h"
@@ -461,6 +464,35 @@ private Q_SLOTS:
                 break;
             }
         }
+        // And the side cards: the tidy result, the top threads and the extras strip.
+        for (const BoardListEntry &card : { BoardListEntry { BoardListTidy {} }, BoardListEntry { BoardListThreads {} },
+                 BoardListEntry { BoardListExtrasStrip {} } })
+            QVERIFY(BoardElements::make(card, BoardCellEnvironment {}, {}));
+        // The tl;dr command asks the demo for a tl;dr: its card heads the list, drawn by the tl;dr strip.
+        QVERIFY(BoardActionCommands::perform(BoardActionCommand::tldr, f.store(), id));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (board->entries().isEmpty() || !board->entries().first().as<BoardListTldr>())
+                    return false;
+                const BoardListCellContent *cell = board->cell(board->entries().first().id());
+                return cell && cell->element() && cell->element()->shownTexts().contains(QStringLiteral("tl;dr"));
+            },
+            halvery::test::kEventuallyMs));
+        // The thread anchored in the demo's second block shows as a card there, with its follow-up field.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const BoardListEntry &entry : board->entries()) {
+                    const BoardListBlock *block = entry.as<BoardListBlock>();
+                    const BoardListCellContent *cell = block && !block->threads.isEmpty() ? board->cell(entry.id()) : nullptr;
+                    if (cell && cell->element()
+                        && cell->element()->shownTexts().contains(QStringLiteral("Add the Appearance section with the toggle")))
+                        return true;
+                    if (block && !block->threads.isEmpty())
+                        board->scroll(BoardListScrollTarget::row(entry.id()));
+                }
+                return false;
+            },
+            halvery::test::kEventuallyMs));
     }
 
     void demoSwitch()

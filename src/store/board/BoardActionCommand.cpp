@@ -1,9 +1,25 @@
 #include "store/board/BoardActionCommand.h"
 
+#include "store/board/BoardLog.h"
+
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 
 namespace halvery::BoardActionCommands {
+
+QString actionWord(BoardActionCommand command)
+{
+    switch (command) {
+    case BoardActionCommand::tldr:
+        return QStringLiteral("tldr");
+    case BoardActionCommand::btw:
+        return QStringLiteral("btw");
+    case BoardActionCommand::tidy:
+        break;
+    }
+    return QStringLiteral("tidy");
+}
+
 
 BoardActionPhase phase(BoardActionCommand command, const std::optional<BoardView> &board, bool isBtwOpen, bool isReadOnly)
 {
@@ -114,8 +130,17 @@ bool perform(BoardActionCommand command, AppStore &store, const QString &id)
 {
     SessionState &state = store.state(id);
     const BoardActionPhase now = phase(command, state.board(), state.isBtwInputOpen(), store.isReadOnly());
-    if (now == BoardActionPhase::unavailable || now == BoardActionPhase::running)
+    if (now == BoardActionPhase::unavailable || now == BoardActionPhase::running) {
+        QString reason;
+        if (store.isReadOnly())
+            reason = QStringLiteral("the session is read-only");
+        else if (now == BoardActionPhase::running)
+            reason = QStringLiteral("it is running");
+        else
+            reason = QStringLiteral("the board does not offer it");
+        logIgnoredBoardClick(actionWord(command), reason, id);
         return false;
+    }
     if (const std::optional<QString> key = pressKey(command, now))
         store.pressExtra(id, *key);
     if (command == BoardActionCommand::btw) {

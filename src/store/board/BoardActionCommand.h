@@ -44,7 +44,11 @@ inline constexpr std::array all { BoardActionCommand::tldr, BoardActionCommand::
 // Runs the action on session `id`: presses its board key and, for btw, opens or
 // closes the side-question input. False, and nothing done, while the action is
 // unavailable or running.
+// A refused press is logged as an ignored board click.
 bool perform(BoardActionCommand command, AppStore &store, const QString &id);
+
+// The word a refused press is logged with: "tldr", "btw" or "tidy".
+[[nodiscard]] QString actionWord(BoardActionCommand command);
 
 } // namespace BoardActionCommands
 

@@ -2,6 +2,7 @@
 
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -34,35 +35,75 @@ void SideChip::setHelp(const QString &help)
     hoverHelp(this, help);
 }
 
-QFont SideChip::labelFont() const
+void SideChip::setPending(bool pending)
+{
+    if (m_pending == pending)
+        return;
+    m_pending = pending;
+    update();
+}
+
+void SideChip::setSystemImage(const QString &name)
+{
+    m_symbol = name;
+    updateGeometry();
+    update();
+}
+
+QFont SideChip::labelFont()
 {
     return appFont(TextStyle::caption, FontWeight::medium);
 }
 
+QSizeF SideChip::chipSize(const QString &label, const QString &symbol, const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    const double content = symbol.isEmpty() ? fm.horizontalAdvance(label) : std::ceil(fm.height());
+    return QSizeF(std::ceil(content) + 2 * kPaddingX, std::ceil(fm.height()) + 2 * kPaddingY);
+}
+
+QColor SideChip::ink(bool isAccent, bool isPending, bool isDark, const QColor &accent)
+{
+    if (isPending)
+        return AppPalette::color(PaletteColor::amber, isDark);
+    if (isAccent)
+        return accent.isValid() ? accent : AppPalette::color(PaletteColor::accentBlue, isDark);
+    return AppPalette::system(SystemColor::secondaryLabel, isDark);
+}
+
+void SideChip::paintChip(QPainter &painter, const QRectF &rect, const QString &label, const QString &symbol,
+    const QFont &font, const QColor &ink, bool isEnabled, bool isPressed)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(painter.opacity() * KitButton::labelOpacity(KitButton::Look::glyph, isEnabled, isPressed));
+    QColor ground = ink;
+    ground.setAlphaF(kFillOpacity);
+    QPainterPath path;
+    path.addRoundedRect(rect, kRadius, kRadius);
+    painter.fillPath(path, ground);
+    if (symbol.isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(rect, Qt::AlignCenter, label);
+    } else {
+        const double side = std::min(rect.height() - 2 * kPaddingY, rect.width() - 2 * kPaddingX);
+        Symbols::paint(painter, QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side), symbol, ink);
+    }
+    painter.restore();
+}
+
 QSize SideChip::sizeHint() const
 {
-    const QFontMetricsF fm(labelFont());
-    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 2 * kPaddingX, int(std::ceil(fm.height())) + 2 * kPaddingY);
+    return chipSize(text(), m_symbol, labelFont()).toSize();
 }
 
 void SideChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool dark = AppLook::current().isDark();
-    QColor accent = AppLook::current().accent();
-    if (!accent.isValid())
-        accent = AppPalette::color(PaletteColor::accentBlue, dark);
-    p.setOpacity(KitButton::labelOpacity(KitButton::Look::glyph, isEnabled(), isDown()));
-    QColor ground = m_accent ? accent : AppPalette::system(SystemColor::secondaryLabel, dark);
-    ground.setAlphaF(m_accent ? 0.16 : (underMouse() && isEnabled() ? 0.16 : 0.1));
-    QPainterPath path;
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(path, ground);
-    p.setFont(labelFont());
-    p.setPen(m_accent ? accent : AppPalette::system(SystemColor::secondaryLabel, dark));
-    p.drawText(rect(), Qt::AlignCenter, text());
+    paintChip(p, QRectF(rect()), text(), m_symbol, labelFont(), ink(m_accent, m_pending, dark, AppLook::current().accent()),
+        isEnabled(), isDown());
 }
 
 } // namespace halvery

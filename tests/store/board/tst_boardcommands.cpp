@@ -129,12 +129,22 @@ private Q_SLOTS:
         QCOMPARE(help(Command::tldr, Phase::ready, key), QStringLiteral("Summarize what the session is doing (Ctrl+Meta+T)"));
         QCOMPARE(help(Command::tldr, Phase::ready, {}), QStringLiteral("Summarize what the session is doing"));
         QCOMPARE(help(Command::tldr, Phase::again, key), QStringLiteral("Ask tl;dr again (Ctrl+Meta+T)"));
+        QCOMPARE(help(Command::tldr, Phase::again, {}), QStringLiteral("Ask tl;dr again"));
         QCOMPARE(help(Command::tldr, Phase::running, key), QStringLiteral("Reading the session…"));
         QCOMPARE(help(Command::tidy, Phase::unavailable, key), QStringLiteral("Nothing to tidy yet"));
         QCOMPARE(help(Command::btw, Phase::unavailable, key), QStringLiteral("Ask a fork of the session a side question"));
         QCOMPARE(help(Command::btw, Phase::open, key), QStringLiteral("Close the side question (Ctrl+Meta+T)"));
         QCOMPARE(pressKey(Command::tidy, Phase::again), std::optional<QString>(QStringLiteral("cleanup-again")));
         QCOMPARE(pressKey(Command::btw, Phase::open), std::nullopt);
+    }
+
+    void refusalWithoutTheOffer()
+    {
+        Fixture f;
+        f.board(boardWith(offering(true, false, true)));
+        QTest::ignoreMessage(QtInfoMsg, "btw ignored: the board does not offer it session s");
+        QVERIFY(!BoardActionCommands::perform(Command::btw, *f.store, "s"));
+        QVERIFY(f.source.sent.isEmpty());
     }
 
     void btwOpensThenOnlyCloses()
@@ -161,11 +171,13 @@ private Q_SLOTS:
         QVERIFY(BoardActionCommands::perform(Command::tldr, *f.store, "s"));
         QCOMPARE(f.source.sentOf<AppToServer::BoardPress>().first().key, QStringLiteral("explain-again"));
         f.source.sent.clear();
+        QTest::ignoreMessage(QtInfoMsg, "tidy ignored: it is running session s");
         QVERIFY(!BoardActionCommands::perform(Command::tidy, *f.store, "s"));
         QVERIFY(f.source.sent.isEmpty());
         // Offline the store is read-only: nothing is offered.
         f.goOffline();
         f.source.sent.clear();
+        QTest::ignoreMessage(QtInfoMsg, "tldr ignored: the session is read-only session s");
         QVERIFY(!BoardActionCommands::perform(Command::tldr, *f.store, "s"));
         QVERIFY(f.source.sent.isEmpty());
     }

@@ -1,5 +1,7 @@
 #include "ui/board/blocks/BoardBlockElement.h"
 
+#include "ui/board/cards/ThreadCard.h"
+
 #include "store/app/AppStore.h"
 #include "store/board/BoardMediaCache.h"
 #include "store/board/BoardRows.h"
@@ -175,7 +177,7 @@ double BoardBlockElement::layOut(double width)
     m_layout.clear();
     BoardBlockPaint paint(m_environment, m_layout);
     const double b = paint.body;
-    const double gutter = paint.gutter(QPointF(0, 0));
+    const double gutter = paint.gutter(QPointF(0, 0), QStringLiteral("#"), BoardTarget { BoardTarget::Block { m_block.index } });
     const double x = gutter + kGutterSpacing;
     const double columnWidth = std::max(1.0, std::min(width - x, columnLimit(m_environment)));
     double y = 0;
@@ -189,7 +191,7 @@ double BoardBlockElement::layOut(double width)
             y += layOutRows(paint, at, columnWidth, markdown->runs);
         } else if (const auto *section = std::get_if<SegmentSection>(&segment.value)) {
             y += layOutSection(paint, at, columnWidth, section->line, section->title, section->runs,
-                QStringLiteral("b:s:%1:%2").arg(blockIndex).arg(i));
+                QStringLiteral("b:s:%1:%2").arg(blockIndex).arg(i), BoardTarget { BoardTarget::Section { blockIndex, i } });
         } else if (const auto *run = std::get_if<SegmentRun>(&segment.value)) {
             m_layout.anchor(QStringLiteral("find-b:l:%1").arg(run->line), y);
             y += layOutRunRow(paint, at, columnWidth, run->line, run->command);
@@ -206,11 +208,13 @@ double BoardBlockElement::layOut(double width)
     const QSet<QString> collapsed = m_environment.state ? m_environment.state->collapsedSectionTitles() : QSet<QString>();
     const QList<BoardThread> endThreads
         = ThreadPlacement::atBlockEnd(blockIndex, blockPassageRows(m_block.block, collapsed), m_block.threads);
-    for (const BoardThread &thread : endThreads) {
+    if (!endThreads.isEmpty()) {
         y += 0.8 * b;
-        const BoardInlineText title = paint.text(QStringLiteral("↳ ") + threadCardTitle(thread), paint.bodyFont, columnWidth);
-        m_layout.text(title, QPointF(x, y), paint.secondary);
-        y += title.height;
+        QPointer<QObject> alive(&m_context);
+        y += ThreadStack::layOut(paint, QPointF(x, y), columnWidth, endThreads, [alive, this] {
+            if (alive)
+                notifyChanged();
+        });
     }
     m_flowLayouts.endLayout();
     // One tick at a time: a layout while one is pending replaces it.
@@ -222,7 +226,7 @@ double BoardBlockElement::layOut(double width)
 }
 
 double BoardBlockElement::layOutSection(BoardBlockPaint &paint, QPointF origin, double width, qint64 bodyLine,
-    const QString &title, const QList<ListRun> &runs, const QString &findKey)
+    const QString &title, const QList<ListRun> &runs, const QString &findKey, const BoardTarget &target)
 {
     const double b = paint.body;
     const BoardDrawContext &draw = m_environment.draw;
@@ -235,7 +239,7 @@ double BoardBlockElement::layOutSection(BoardBlockPaint &paint, QPointF origin, 
     std::size_t regionMark = m_layout.mark();
     bool regionChanged = titleChanged;
     double regionTop = origin.y();
-    const double gutter = paint.gutter(origin);
+    const double gutter = paint.gutter(origin, QStringLiteral("#"), target);
     const double chevronX = origin.x() + gutter + kGutterSpacing;
     const QFontMetricsF metrics(paint.titleFont);
     const double chevron = std::round(metrics.height() * 0.75);
@@ -336,7 +340,7 @@ double BoardBlockElement::layOutRowContent(BoardBlockPaint &paint, QPointF origi
     if (const auto *nested = row.as<BoardRow::NestedSection>()) {
         m_layout.anchor(QStringLiteral("find-b:l:%1").arg(nested->line), origin.y());
         return layOutSection(paint, at, w, nested->line, nested->title, nested->runs,
-            QStringLiteral("b:ns:%1").arg(nested->line));
+            QStringLiteral("b:ns:%1").arg(nested->line), BoardTarget { BoardTarget::NestedSection { nested->line } });
     }
     if (const auto *copy = row.as<BoardRow::Copy>()) {
         m_layout.anchor(QStringLiteral("find-b:copy:%1").arg(copy->line), origin.y());

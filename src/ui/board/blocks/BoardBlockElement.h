@@ -11,6 +11,7 @@
 #include "ui/board/blocks/BoardPaintedLayout.h"
 #include "ui/board/flow/BoardFlowView.h"
 #include "ui/board/list/BoardElement.h"
+#include "wire/board/BoardTarget.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QSet>
@@ -33,7 +34,11 @@ public:
     [[nodiscard]] BoardElementHit hitTest(QPointF point) const override { return m_layout.hitTest(point); }
     [[nodiscard]] QHash<QString, double> findAnchors() const override { return m_layout.anchors(); }
     [[nodiscard]] QStringList shownTexts() const override { return m_layout.texts(); }
-    bool hover(std::optional<QPointF> point) override { return m_flowLayouts.hoverAt(point); }
+    bool hover(std::optional<QPointF> point) override
+    {
+        const bool flow = m_flowLayouts.hoverAt(point);
+        return m_layout.hoverAt(point) || flow;
+    }
     [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
 
     // The widest the content column gets: the measure override, else B x 128/3.
@@ -44,7 +49,7 @@ public:
 
 private:
     double layOutSection(BoardBlockPaint &paint, QPointF origin, double width, qint64 bodyLine, const QString &title,
-        const QList<ListRun> &runs, const QString &findKey);
+        const QList<ListRun> &runs, const QString &findKey, const BoardTarget &target);
     double layOutRows(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs);
     // The runs as flowed text, the rows that do not flow drawn one by one.
     double layOutFlow(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs);

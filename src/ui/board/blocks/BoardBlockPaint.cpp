@@ -2,6 +2,7 @@
 
 #include "ui/board/BoardDrawContext.h"
 #include "ui/board/BoardFocusRing.h"
+#include "ui/board/cards/DeleteGlyph.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtGui/QFontMetricsF>
@@ -31,17 +32,13 @@ BoardBlockPaint::BoardBlockPaint(const BoardCellEnvironment &environment, BoardP
 
 double BoardBlockPaint::gutterWidth() const
 {
-    return QFontMetricsF(bodyFont).horizontalAdvance(QStringLiteral("#"));
+    return std::max(DeleteGlyph::kMinimumWidth * body, QFontMetricsF(bodyFont).horizontalAdvance(QStringLiteral("#")));
 }
 
-double BoardBlockPaint::gutter(QPointF origin, const QString &glyph)
+double BoardBlockPaint::gutter(
+    QPointF origin, const QString &glyph, const std::optional<BoardTarget> &target, bool isChanged, double glyphScale)
 {
-    const BoardInlineText mark = text(glyph, bodyFont, 100, false);
-    layout.paintStep([layout = mark.layout, origin, color = tertiary](QPainter &painter) {
-        painter.setPen(color);
-        layout->draw(&painter, origin);
-    });
-    return std::max(gutterWidth(), mark.naturalWidth);
+    return DeleteGlyph::add(*this, origin, glyph, target, isChanged, glyphScale);
 }
 
 void BoardBlockPaint::changedRegion(std::size_t mark, double left, double top, double right, double bottom)

@@ -7,6 +7,7 @@
 #include "store/shell/window/BoardFocusStop.h"
 #include "ui/board/blocks/BoardPaintedLayout.h"
 #include "ui/board/list/BoardCellEnvironment.h"
+#include "wire/board/BoardTarget.h"
 
 namespace halvery {
 
@@ -34,8 +35,10 @@ struct BoardBlockPaint
     {
         return BoardInlineText::make(markdown, font, width, tint, isMarkdown);
     }
-    // Draws the "#" (or another) glyph of an element at the left of `origin`; its width.
-    double gutter(QPointF origin, const QString &glyph = QStringLiteral("#"));
+    // Draws the "#" (or another) glyph of an element at the left of `origin` as
+    // its delete control for `target` (none: drawn only); its width.
+    double gutter(QPointF origin, const QString &glyph = QStringLiteral("#"),
+        const std::optional<BoardTarget> &target = std::nullopt, bool isChanged = false, double glyphScale = 1);
     [[nodiscard]] double gutterWidth() const;
     // Highlights [top, bottom) of the row from `left` to `right` under what was drawn since `mark`.
     void changedRegion(std::size_t mark, double left, double top, double right, double bottom);

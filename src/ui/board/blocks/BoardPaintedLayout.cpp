@@ -86,6 +86,24 @@ void BoardPaintedLayout::clear()
     m_hitAreas.clear();
     m_anchors.clear();
     m_texts.clear();
+    m_hoverRegions.clear();
+}
+
+bool BoardPaintedLayout::hoverAt(std::optional<QPointF> point)
+{
+    QString key;
+    if (point) {
+        for (auto it = m_hoverRegions.rbegin(); it != m_hoverRegions.rend(); ++it) {
+            if (it->rect.contains(*point)) {
+                key = it->key;
+                break;
+            }
+        }
+    }
+    if (key == *m_hovered)
+        return false;
+    *m_hovered = key;
+    return true;
 }
 
 void BoardPaintedLayout::text(const BoardInlineText &text, QPointF origin, const QColor &color)
@@ -101,7 +119,13 @@ void BoardPaintedLayout::text(const BoardInlineText &text, QPointF origin, const
 
 void BoardPaintedLayout::target(const QRectF &rect, std::function<void()> action, const QString &help, const QString &name)
 {
-    m_targets.push_back({ rect, std::move(action), help, name });
+    m_targets.push_back({ rect, std::move(action), help, name, {} });
+}
+
+void BoardPaintedLayout::pressTarget(
+    const QRectF &rect, std::function<void(QPoint, QWidget *)> press, const QString &help, const QString &name)
+{
+    m_targets.push_back({ rect, {}, help, name, std::move(press) });
 }
 
 void BoardPaintedLayout::anchor(const QString &key, double y)
@@ -153,6 +177,7 @@ BoardElementHit BoardPaintedLayout::hitTest(QPointF point) const
     for (auto it = m_targets.rbegin(); it != m_targets.rend(); ++it) {
         if (it->rect.contains(point)) {
             hit.action = it->action;
+            hit.press = it->press;
             hit.help = it->help;
             hit.name = it->name;
             hit.cursor = Qt::PointingHandCursor;

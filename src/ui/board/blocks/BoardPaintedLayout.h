@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTextLayout;
 
@@ -54,11 +55,22 @@ public:
     // Draws a text at `origin` in `color`; its links become targets.
     void text(const BoardInlineText &text, QPointF origin, const QColor &color);
     void target(const QRectF &rect, std::function<void()> action, const QString &help = {}, const QString &name = {});
+    // A click target that opens something over the list (see BoardElementHit::press).
+    void pressTarget(const QRectF &rect, std::function<void(QPoint, QWidget *)> press, const QString &help = {},
+        const QString &name = {});
     // An area that answers hits itself (flowed text: links, options, its menu). It is
     // asked before the targets; a hit with neither link nor action passes on, and
     // its menu stays with whatever is hit below.
     using HitProvider = std::function<BoardElementHit(QPointF)>;
     void hitArea(const QRectF &rect, HitProvider provider) { m_hitAreas.push_back({ rect, std::move(provider) }); }
+    // A region that draws differently under the pointer (a delete glyph's badge):
+    // its paint steps read `hovered()` and compare it with `key`.
+    void hoverRegion(const QRectF &rect, const QString &key) { m_hoverRegions.push_back({ rect, key }); }
+    // The key of the region under the pointer, shared with the paint steps;
+    // it outlives clear() so a new layout keeps the hover.
+    [[nodiscard]] std::shared_ptr<const QString> hovered() const { return m_hovered; }
+    // The pointer moved (none: it left); true when another region is now hovered.
+    bool hoverAt(std::optional<QPointF> point);
     void anchor(const QString &key, double y);
     void shows(const QString &text) { m_texts.append(text); }
 
@@ -76,6 +88,7 @@ private:
         std::function<void()> action;
         QString help;
         QString name;
+        std::function<void(QPoint, QWidget *)> press;
     };
     struct LinkTarget
     {
@@ -94,6 +107,13 @@ private:
     std::vector<HitArea> m_hitAreas;
     QHash<QString, double> m_anchors;
     QStringList m_texts;
+    struct HoverRegion
+    {
+        QRectF rect;
+        QString key;
+    };
+    std::vector<HoverRegion> m_hoverRegions;
+    std::shared_ptr<QString> m_hovered = std::make_shared<QString>();
 };
 
 } // namespace halvery

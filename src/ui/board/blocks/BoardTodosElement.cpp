@@ -3,6 +3,7 @@
 #include "store/board/BoardRows.h"
 #include "ui/board/BoardDrawContext.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
+#include "ui/board/cards/DeleteGlyph.h"
 #include "ui/kit/Symbols.h"
 
 #include <QtGui/QPainter>
@@ -53,7 +54,8 @@ double BoardTodosElement::layOut(double width)
             y += kRowSpacing;
         first = false;
         const std::size_t mark = m_layout.mark();
-        const double gutter = paint.gutter(QPointF(0, y), QStringLiteral("•"));
+        const double gutter = paint.gutter(QPointF(0, y), QStringLiteral("•"), BoardTarget { BoardTarget::Todo { todo.line } },
+            false, DeleteGlyph::kBulletScale);
         const double iconX = gutter + 8;
         const double textX = iconX + kIconWidth + 8;
         const BoardInlineText text = paint.text(todo.text, paint.bodyFont, std::max(1.0, width - textX));

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] BoardElementHit hitTest(QPointF point) const override { return m_layout.hitTest(point); }
     [[nodiscard]] QHash<QString, double> findAnchors() const override { return m_layout.anchors(); }
     [[nodiscard]] QStringList shownTexts() const override { return m_layout.texts(); }
+    bool hover(std::optional<QPointF> point) override { return m_layout.hoverAt(point); }
+    [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
 
     // The state icon of a todo: its symbol name.
     [[nodiscard]] static QString iconName(TodoState state);

@@ -41,8 +41,12 @@ struct BoardElementHit
     // Opens the context menu of what is under the pointer at a global point,
     // parented to the given widget (the passage menu of flowed text).
     std::function<void(QPoint, QWidget *)> menu;
+    // Runs on a click in place of `action` when the control needs the list's
+    // widget (it opens a live editor over the row): the click's global point
+    // and the viewport.
+    std::function<void(QPoint, QWidget *)> press;
 
-    [[nodiscard]] bool isEmpty() const { return !link && !action; }
+    [[nodiscard]] bool isEmpty() const { return !link && !action && !press; }
 };
 
 class BoardElement

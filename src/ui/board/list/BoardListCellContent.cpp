@@ -360,6 +360,7 @@ BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
         hit.action = std::move(found.action);
         hit.name = found.name;
         hit.menu = std::move(found.menu);
+        hit.press = std::move(found.press);
         return hit;
     }
     for (const std::unique_ptr<Element> &element : m_elements) {

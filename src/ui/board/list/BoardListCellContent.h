@@ -64,6 +64,7 @@ public:
         std::function<void()> action; // a control of the row's element
         QString name;
         std::function<void(QPoint, QWidget *)> menu; // the element's context menu
+        std::function<void(QPoint, QWidget *)> press; // a click that opens a live editor
     };
     [[nodiscard]] Hit hitTest(QPointF point) const;
     // The pointer over the row at `point` (none: it left); true when the row draws anew.

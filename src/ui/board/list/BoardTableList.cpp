@@ -538,6 +538,10 @@ void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
     if (!c)
         return;
     const BoardListCellContent::Hit hit = c->hitTest(event->position() - rowRect(m_entries.at(row).id()).topLeft());
+    if (hit.press) {
+        hit.press(event->globalPosition().toPoint(), viewport());
+        return;
+    }
     if (hit.action) {
         hit.action();
         return;

@@ -2,6 +2,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
+#include "ui/board/cards/SideQuestionField.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
 #include "ui/theme/AppLook.h"
@@ -14,35 +15,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace halvery {
-
-namespace {
-
-// The field closes the row on Escape; Return submits through the line edit's own signal.
-class BtwField final : public QLineEdit
-{
-public:
-    BtwField(std::function<void()> onEscape, QWidget *parent)
-        : QLineEdit(parent)
-        , m_onEscape(std::move(onEscape))
-    {
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            m_onEscape();
-            event->accept();
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onEscape;
-};
-
-} // namespace
 
 std::optional<BtwSubmit> BtwSubmit::of(const QString &typed, bool isSuper)
 {
@@ -67,12 +39,15 @@ BtwInputSlot::BtwInputSlot(AppStore &store, QString sessionID, QWidget *parent)
     m_label = new QLabel(QStringLiteral("btw"), m_row);
     m_label->setObjectName(QStringLiteral("board.btwInput.label"));
     row->addWidget(m_label);
-    m_field = new BtwField([this] { close(); }, m_row);
+    m_question = new SideQuestionField(QStringLiteral("side question to a fork of the session"), false, m_row);
+    m_question->setObjectName(QStringLiteral("board.btwInput.question"));
+    m_question->setFocusOnAppear(true);
+    m_field = m_question->lineEdit();
     m_field->setObjectName(QStringLiteral("board.btwInput.field"));
-    m_field->setPlaceholderText(QStringLiteral("side question to a fork of the session"));
     m_field->setAccessibleName(QStringLiteral("Side question"));
-    connect(m_field, &QLineEdit::returnPressed, this, &BtwInputSlot::submit);
-    row->addWidget(m_field, 1);
+    m_question->onSubmit = [this] { submit(); };
+    m_question->onEscape = [this] { close(); };
+    row->addWidget(m_question, 1);
     m_close = new KitButton(KitButton::Look::glyph, m_row);
     m_close->setObjectName(QStringLiteral("board.btwInput.close"));
     m_close->setSymbol(QStringLiteral("xmark"), 11);

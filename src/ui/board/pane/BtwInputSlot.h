@@ -20,6 +20,7 @@ namespace halvery {
 class AppStore;
 class KitButton;
 class SessionState;
+class SideQuestionField;
 
 // What a typed side question sends: nothing for white space only, else the
 // key ("super-btw-input" for a super ask, "btw-input" otherwise) and the trimmed text.
@@ -41,6 +42,7 @@ public:
     // 10 points of padding on the sides in the single-pane layout, else 16.
     void setSinglePane(bool singlePane);
     [[nodiscard]] QLineEdit *field() const { return m_field; }
+    [[nodiscard]] SideQuestionField *question() const { return m_question; }
     [[nodiscard]] KitButton *closeButton() const { return m_close; }
 
     // Sends what is typed (a Return in the field).
@@ -56,6 +58,7 @@ private:
     QString m_id;
     QWidget *m_row = nullptr;
     QLabel *m_label = nullptr;
+    SideQuestionField *m_question = nullptr;
     QLineEdit *m_field = nullptr;
     KitButton *m_close = nullptr;
     QWidget *m_divider = nullptr;
