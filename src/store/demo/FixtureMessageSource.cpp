@@ -2,6 +2,7 @@
 
 #include "wire/messages/DecodeMessage.h"
 #include "store/demo/FixtureMode.h"
+#include "wire/coding/WireCoding.h"
 #include "store/app/StoreLog.h"
 #include "store/session/SessionStateTypes.h"
 
@@ -18,8 +19,6 @@
 namespace halvery {
 
 namespace {
-
-const QString kExplainKey = QStringLiteral("explain");
 
 std::optional<QByteArray> readFile(const QString &directory, const QString &name)
 {
@@ -148,10 +147,11 @@ bool FixtureMessageSource::send(const AppToServer &message)
             m_messages.yield(ServerToApp { ServerToApp::BoardNone { id } });
         }
     } else if (const auto *press = std::get_if<AppToServer::BoardPress>(&message.value)) {
-        if (press->id == kMainSessionID && press->key == kExplainKey) {
-            if (std::optional<ServerToApp> board = boardWithTldr())
-                m_messages.yield(std::move(*board));
-        }
+        if (press->id == kMainSessionID && boardExtras() && m_extras->press(press->key))
+            serveExtras();
+    } else if (const auto *input = std::get_if<AppToServer::BoardInput>(&message.value)) {
+        if (input->id == kMainSessionID && boardExtras() && m_extras->input(input->key, input->text))
+            serveExtras();
     } else if (const auto *prompt = std::get_if<AppToServer::Prompt>(&message.value)) {
         answerPrompt(*prompt);
     } else if (const auto *get = std::get_if<AppToServer::BoardConfigGet>(&message.value)) {
@@ -276,23 +276,36 @@ std::optional<ServerToApp> FixtureMessageSource::boardWithTldr() const
     QJsonObject extras = board.value(QLatin1String("extras")).toObject();
 
     extras.insert(QLatin1String("canTldr"), false);
-    extras.insert(QLatin1String("tldr"),
-        QJsonObject {
-            { QLatin1String("state"), QLatin1String("done") },
-            { QLatin1String("title"), QLatin1String("tl;dr") },
-            { QLatin1String("ageText"), QLatin1String("5s ago") },
-            { QLatin1String("cost"), QLatin1String("$0.001") },
-            { QLatin1String("isOpen"), false },
-            { QLatin1String("isStale"), false },
-            { QLatin1String("text"),
-                QLatin1String("Adding the dark mode toggle to the settings page.\n\n**Done:**\n- Read the config\n\n"
-                              "**Next:**\n- Write the tests\n- Commit") },
-        });
+    extras.insert(QLatin1String("tldr"), wire::encodeRecord(DemoBoardExtras::tldr()));
     board.insert(QLatin1String("extras"), extras);
     const QJsonValue updatedAt = board.value(QLatin1String("updatedAt"));
     board.insert(QLatin1String("updatedAt"), updatedAt.isDouble() ? updatedAt.toDouble() + 1 : 1.0);
     root.insert(QLatin1String("board"), board);
     return decodeMessage(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+DemoBoardExtras *FixtureMessageSource::boardExtras()
+{
+    if (!m_extras) {
+        const std::optional<ServerToApp> base = readMessage(m_directory, kBoardFile, m_timeShiftMs);
+        const auto *board = base ? std::get_if<ServerToApp::Board>(&base->value) : nullptr;
+        if (!board || !board->board.extras)
+            return nullptr;
+        m_extras.emplace(*board->board.extras);
+    }
+    return &*m_extras;
+}
+
+void FixtureMessageSource::serveExtras()
+{
+    std::optional<ServerToApp> message = readMessage(m_directory, kBoardFile, m_timeShiftMs);
+    auto *board = message ? std::get_if<ServerToApp::Board>(&message->value) : nullptr;
+    if (!board || !m_extras)
+        return;
+    board->board.extras = m_extras->extras();
+    // Each answer is a newer board.
+    board->board.updatedAt += double(++m_extrasRevision);
+    m_messages.yield(std::move(*message));
 }
 
 bool FixtureMessageSource::expiredCacheSessionHasCache() const

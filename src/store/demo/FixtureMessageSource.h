@@ -13,6 +13,7 @@
 #include "wire/messages/AppToServer.h"
 #include "wire/messages/ServerToApp.h"
 #include "store/cache/SnapshotCache.h"
+#include "store/demo/DemoBoardExtras.h"
 
 #include <QtCore/QJsonObject>
 
@@ -79,7 +80,7 @@ public:
     // them (the demo's sessions API serves them).
     std::function<void(const QString &id, const QByteArray &bytes)> keepImage;
 
-    // The sample board with a finished tl;dr (the answer to "explain").
+    // The sample board with a finished tl;dr (what "explain" is answered with).
     [[nodiscard]] std::optional<ServerToApp> boardWithTldr() const;
     // Whether the listed expired-cache session has a cache lifetime.
     [[nodiscard]] bool expiredCacheSessionHasCache() const;
@@ -97,6 +98,10 @@ public:
 private:
     void serve(const QString &name);
     void answerPrompt(const AppToServer::Prompt &prompt);
+    // The extras of the sample board (made from the fixture on first use), and
+    // the sample board with them served as a newer board.
+    DemoBoardExtras *boardExtras();
+    void serveExtras();
     // Board settings live in memory for the demo: asked for, they are served;
     // set or cleared, they change and are served again.
     [[nodiscard]] BoardConfigView *boardConfig(BoardConfigScope scope);
@@ -109,6 +114,9 @@ private:
     Clock &m_clock;
     QList<AppToServer> m_sent;
     qint64 m_promptCount = 0;
+    // The sample board's extras as the demo's answers change them.
+    std::optional<DemoBoardExtras> m_extras;
+    qint64 m_extrasRevision = 0;
     double m_timeShiftMs = 0;
     std::map<BoardConfigScope, BoardConfigView> m_boardConfigs;
 };

@@ -200,6 +200,49 @@ private Q_SLOTS:
         QVERIFY(board.extras->tldr->text->startsWith(QStringLiteral("Adding the dark mode toggle")));
     }
 
+    // The board's extras answer as a server would: each answer is a newer board.
+    void extrasAnswerPressesAndInputs()
+    {
+        FixtureMessageSource source(bundled(), std::nullopt);
+        const auto extrasAfter = [&](const AppToServer &message) -> std::optional<BoardExtras> {
+            source.send(message);
+            const QList<ServerToApp> messages = drained(source);
+            if (messages.size() != 1)
+                return std::nullopt;
+            return std::get<ServerToApp::Board>(messages.first().value).board.extras;
+        };
+        const auto input = [](const QString &key, const QString &text) {
+            return AppToServer { AppToServer::BoardInput { kMain, key, text } };
+        };
+        std::optional<BoardExtras> e = extrasAfter(press(kMain, QStringLiteral("explain")));
+        QVERIFY(e && e->tldr && !e->tldr->isOpen);
+        e = extrasAfter(press(kMain, QStringLiteral("explain-toggle")));
+        QVERIFY(e && e->tldr->isOpen);
+        e = extrasAfter(press(kMain, QStringLiteral("explain-drop")));
+        QVERIFY(e && !e->tldr && e->canTldr);
+        e = extrasAfter(press(kMain, QStringLiteral("cleanup")));
+        QVERIFY(e && e->tidy && e->tidy->state == ExtraRunState::done);
+        e = extrasAfter(press(kMain, QStringLiteral("cleanup-drop")));
+        QVERIFY(e && !e->tidy);
+        e = extrasAfter(input(QStringLiteral("btw-input"), QStringLiteral("Why blue?")));
+        QVERIFY(e && e->threads.size() == 2);
+        const BoardThread asked = e->threads.last();
+        QCOMPARE(asked.answers.first().question, QStringLiteral("Why blue?"));
+        QVERIFY(asked.canFollowUp && asked.offers(QStringLiteral("summary")));
+        e = extrasAfter(input(asked.actionKey(QStringLiteral("follow-up")), QStringLiteral("And green?")));
+        QVERIFY(e && e->threads.last().answers.size() == 2);
+        e = extrasAfter(press(kMain, asked.actionKey(QStringLiteral("0-toggle"))));
+        QVERIFY(e && !e->threads.last().answers.first().isOpen);
+        e = extrasAfter(press(kMain, asked.actionKey(QStringLiteral("summary"))));
+        QVERIFY(e && e->threads.last().summary && e->threads.last().offers(QStringLiteral("summary-sonnet")));
+        // The sample thread with a dash in its id is found too; dropping its first answer drops it.
+        e = extrasAfter(press(kMain, QStringLiteral("t-fixture-thread-1-0-drop")));
+        QVERIFY(e && e->threads.size() == 1);
+        // Keys it does not know, and blank inputs, yield nothing.
+        QVERIFY(!extrasAfter(press(kMain, QStringLiteral("t-nobody-0-drop"))));
+        QVERIFY(!extrasAfter(input(QStringLiteral("btw-input"), QStringLiteral("  "))));
+    }
+
     void otherPressesYieldNothing_data()
     {
         QTest::addColumn<QString>("id");

@@ -27,7 +27,6 @@ SideQuestionField::SideQuestionField(const QString &placeholder, bool hasSuperAs
     m_edit->setPlaceholderText(placeholder);
     m_edit->setAccessibleName(placeholder);
     m_edit->setFont(appFont(TextStyle::callout));
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     m_ask = new SideChip(QStringLiteral("Ask"), true, this);
@@ -54,7 +53,8 @@ SideQuestionField::SideQuestionField(const QString &placeholder, bool hasSuperAs
             onSubmit();
     });
     connect(m_edit, &QLineEdit::textChanged, this, &SideQuestionField::updateChips);
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &SideQuestionField::applyLook);
+    applyLook();
     updateChips();
 }
 
@@ -66,6 +66,17 @@ QString SideQuestionField::text() const
 void SideQuestionField::setText(const QString &text)
 {
     m_edit->setText(text);
+}
+
+void SideQuestionField::applyLook()
+{
+    const bool dark = AppLook::current().isDark();
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
+                              .arg(AppPalette::system(SystemColor::label, dark).name()));
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::PlaceholderText, AppPalette::system(SystemColor::tertiaryLabel, dark));
+    m_edit->setPalette(palette);
+    update();
 }
 
 void SideQuestionField::updateChips()

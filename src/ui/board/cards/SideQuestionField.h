@@ -41,6 +41,7 @@ protected:
 
 private:
     void updateChips();
+    void applyLook();
     void escape();
 
     QLineEdit *m_edit = nullptr;

@@ -1,0 +1,36 @@
+#pragma once
+
+// The demo's answers to the board's extras: a tl;dr, a tidy, side questions
+// and their follow-ups, folded, asked again, dropped or stopped the way a
+// session server would, at once and from canned texts. It holds the sample
+// board's extras and changes them for each press or input it understands.
+
+#include "wire/board/BoardExtras.h"
+
+namespace halvery {
+
+class DemoBoardExtras
+{
+public:
+    explicit DemoBoardExtras(BoardExtras base);
+
+    [[nodiscard]] const BoardExtras &extras() const { return m_extras; }
+    // The finished tl;dr the demo answers "explain" with.
+    [[nodiscard]] static ExtraResult tldr();
+
+    // A board press; false (nothing changed) for a key it does not answer.
+    bool press(const QString &key);
+    // A board input ("btw-input", "super-btw-input", "t-<id>-follow-up"); false when not answered.
+    bool input(const QString &key, const QString &text);
+
+private:
+    // The thread a "t-<id>-..." key names and what follows "t-<id>-".
+    [[nodiscard]] std::optional<std::pair<qsizetype, QString>> threadKey(const QString &key) const;
+    bool pressThread(qsizetype thread, const QString &rest);
+    [[nodiscard]] static ThreadAnswer answerTo(qint64 index, const QString &question);
+
+    BoardExtras m_extras;
+    qint64 m_threads = 0;
+};
+
+} // namespace halvery
