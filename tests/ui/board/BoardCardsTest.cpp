@@ -10,10 +10,14 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
+#include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
 #include "ui/board/blocks/BoardTodosElement.h"
 #include "ui/board/cards/BoardExtrasStripView.h"
 #include "ui/board/cards/DeleteGlyph.h"
+#include "ui/board/cards/DeleteGlyphButton.h"
+#include "ui/board/cards/SeenReporter.h"
+#include "ui/board/list/BoardUnseenArrows.h"
 #include "ui/board/cards/ExtraResultRow.h"
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/cards/ThreadCard.h"
@@ -216,6 +220,28 @@ private Q_SLOTS:
         QCOMPARE(f.sentJson(), sent);
         // Left of the grown area nothing is hit.
         QVERIFY(todos.hitTest(QPointF(hitRect->left() - 1, hitRect->center().y())).name != DeleteGlyph::targetName());
+    }
+
+    // Blocks, sections and plain list items delete through their markers.
+    void blockMarkersDelete()
+    {
+        Fixture f;
+        ListItem item { 4, QString(), QStringLiteral("1."), true, false, std::nullopt, QStringLiteral("Read the issue"), {},
+            false, false, std::nullopt };
+        BoardBlock block;
+        block.line = 2;
+        block.segments = { SegmentView { SegmentMarkdown { 3, { ListRun { ListRunList { { item }, false } } } } },
+            SegmentView { SegmentSection { 6, QStringLiteral("Notes"), { ListRun { ListRunText { QStringLiteral("x"), 7, false } } } } } };
+        BoardBlockElement element(BoardListBlock { QStringLiteral("block-1"), 1, false, block, {} }, f.env(), [] {});
+        element.layOut(500);
+        for (int i = 0; i < 3; ++i) {
+            const auto rect = element.paintedLayout().targetRect(DeleteGlyph::targetName(), i);
+            QVERIFY(rect);
+            element.hitTest(rect->center()).action();
+        }
+        QCOMPARE(f.sentJson(), (QStringList { R"({"id":"s","target":{"block":1,"kind":"block"},"type":"board.delete"})",
+                                   R"({"id":"s","target":{"kind":"item","line":4},"type":"board.delete"})",
+                                   R"({"id":"s","target":{"block":1,"kind":"section","segment":1},"type":"board.delete"})" }));
     }
 
     void glyphHoverShowsTheBadge_data()
@@ -474,6 +500,58 @@ private Q_SLOTS:
         QVERIFY(strip.paintedLayout().targetRect(QStringLiteral("Show Tidy board")));
         QVERIFY(press(strip, QStringLiteral("Hide btw")));
         QCOMPARE(open, std::nullopt);
+    }
+
+    void seenReporterReportsNewLinesAndVersions()
+    {
+        Fixture f;
+        BoardView b;
+        b.id = QStringLiteral("s");
+        b.updatedAt = 10;
+        b.text = QStringLiteral("<status>Working</status>\n# Plan");
+        f.source.yield(ServerToApp { ServerToApp::Board { b } });
+        f.drain();
+        BoardUnseenArrows arrows;
+        SeenReporter reporter;
+        BoardDrawContext draw;
+        draw.id = QStringLiteral("s");
+        draw.updatedAt = 10;
+        QVERIFY(!reporter.report({}, draw, *f.store, arrows)); // no lines, nothing reported
+        QVERIFY(reporter.report({ 0 }, draw, *f.store, arrows));
+        QVERIFY(!reporter.report({ 0 }, draw, *f.store, arrows)); // shown again: nothing new
+        draw.updatedAt = 11;
+        QVERIFY(reporter.report({ 0 }, draw, *f.store, arrows)); // a new board version reports again
+        QVERIFY(reporter.report({ 0, 40 }, draw, *f.store, arrows)); // a line beyond the text goes to the store
+        f.clock.advance(500);
+        f.drain();
+        QVERIFY(f.sentJson().join(u'|').contains(QStringLiteral("board.seen")));
+    }
+
+    void statusGlyphDeletes_data()
+    {
+        QTest::addColumn<bool>("snapshot");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("live") << false
+                              << QStringList { R"({"id":"s","target":{"kind":"progress"},"type":"board.delete"})" };
+        QTest::newRow("snapshot") << true << QStringList {};
+    }
+    void statusGlyphDeletes()
+    {
+        QFETCH(bool, snapshot);
+        QFETCH(QStringList, sent);
+        Fixture f;
+        DeleteGlyphButton glyph(*f.store, QStringLiteral("#"));
+        glyph.setTarget(QStringLiteral("s"), BoardTarget { BoardTarget::Progress {} });
+        glyph.setReadOnly(snapshot);
+        glyph.resize(glyph.sizeHint());
+        glyph.show();
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(&glyph, &enter);
+        QCOMPARE(glyph.showsBadge(), !snapshot);
+        if (snapshot)
+            QTest::ignoreMessage(QtInfoMsg, "delete ignored: the board shows a snapshot session s");
+        QTest::mouseClick(&glyph, Qt::LeftButton);
+        QCOMPARE(f.sentJson(), sent);
     }
 
     void cardRenders_data()

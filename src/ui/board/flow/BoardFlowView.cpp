@@ -1,5 +1,7 @@
 #include "ui/board/flow/BoardFlowView.h"
 
+#include "ui/board/cards/DeleteGlyph.h"
+
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "store/board/Picks.h"
@@ -133,13 +135,11 @@ double layOutFlowText(
             continue;
         const QRectF first = m.rows.at(i).first().translated(o);
         const double x = double(flow.rows.at(i).row.depth) * depthUnit;
-        const QRectF glyphRect(o.x() + x, first.top(), 1.5 * b, first.height());
-        layout.paintStep([glyphRect, glyph = itemGlyph(*item), font = paint.bodyFont, color = paint.secondary](
-                             QPainter &painter) {
-            painter.setFont(font);
-            painter.setPen(color);
-            painter.drawText(glyphRect, Qt::AlignLeft | Qt::AlignVCenter, glyph);
-        });
+        // The marker is the item's delete control; a bullet is drawn small.
+        const QString glyph = itemGlyph(*item);
+        const double glyphTop = first.top() + (first.height() - QFontMetricsF(paint.bodyFont).height()) / 2;
+        DeleteGlyph::add(paint, QPointF(o.x() + x, glyphTop), glyph, BoardTarget { BoardTarget::Item { item->line } },
+            false, glyph == QStringLiteral("•") ? DeleteGlyph::kBulletScale : 1);
         paint.focusRing(QRectF(o.x() + x, first.top(), std::max(0.0, width - x), first.height()).adjusted(-4, -2, 4, 2),
             BoardFocusTarget::item(item->line));
     }

@@ -1,5 +1,7 @@
 #include "ui/board/pane/BoardPane.h"
 
+#include "ui/board/cards/DeleteGlyphButton.h"
+
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
@@ -132,9 +134,10 @@ BoardPane::BoardPane(
     m_progressColumn = new QHBoxLayout;
     m_progressColumn->setContentsMargins(16, 10, 16, 10);
     m_progressColumn->setSpacing(8);
-    m_progressGlyph = new QLabel(QStringLiteral("#"), m_progressRow);
+    // The "#" deletes the status line.
+    m_progressGlyph = new DeleteGlyphButton(m_store, QStringLiteral("#"), m_progressRow);
     m_progressGlyph->setObjectName(QStringLiteral("board.progress.glyph"));
-    m_progressGlyph->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_progressGlyph->setTarget(m_id, BoardTarget { BoardTarget::Progress {} });
     m_progress = new QLabel(m_progressRow);
     m_progress->setObjectName(QStringLiteral("board.progress"));
     m_progress->setTextFormat(Qt::PlainText);
@@ -265,6 +268,18 @@ void BoardPane::refresh()
         m_progress->setMaximumWidth(int(BoardColumnLayout::contentWidth(
             isAlone(), BoardTypography::inPane(AppLook::current().typography(), isAlone()), 32)));
         m_progressRow->setVisible(!progress.isEmpty());
+        // A snapshot's status line names an earlier board: it is not deleted from here.
+        m_progressGlyph->setReadOnly(board->snapshot.has_value() || m_store.isReadOnly());
+        // The status line's lines are seen while it shows.
+        if (!progress.isEmpty() && status && m_registry) {
+            QList<qint64> lines;
+            for (qint64 line = status->lower; line < status->upper; ++line)
+                lines.append(line);
+            BoardDrawContext draw;
+            draw.id = m_id;
+            draw.updatedAt = board->updatedAt;
+            m_progressSeen.report(lines, draw, m_store, m_registry->arrows(m_id));
+        }
         m_stack->setCurrentWidget(m_content);
         break;
     }
@@ -309,8 +324,7 @@ void BoardPane::applyProgressLook()
     const AppTypography typography = look.typography();
     const double size = BoardTypography::inPane(typography, isAlone()).bodySize();
     m_progress->setFont(typography.font(size, FontWeight::medium, AppTypography::boardFontDesign));
-    m_progressGlyph->setFont(typography.font(size, std::nullopt, AppTypography::boardFontDesign));
-    m_progressGlyph->setStyleSheet(labelStyle(SystemColor::tertiaryLabel, look.isDark()));
+    m_progressGlyph->setBodySize(size);
     const double pin = std::round(size * 0.9);
     m_progressPin->setPixmap(Symbols::pixmap(QStringLiteral("pin.fill"), QSizeF(pin, pin),
         AppPalette::color(PaletteColor::red, look.isDark()), devicePixelRatioF()));

@@ -8,6 +8,7 @@
 //
 // The board shown is the one a swipe holds for the session, else the live one.
 
+#include "ui/board/cards/SeenReporter.h"
 #include "wire/board/BoardView.h"
 
 #include <QtCore/QBasicTimer>
@@ -27,6 +28,7 @@ class BoardListPane;
 class BoardRegistry;
 class BoardTopRow;
 class BtwInputSlot;
+class DeleteGlyphButton;
 class Clock;
 class EmptyBoard;
 class MalformedBoard;
@@ -102,7 +104,8 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_progressRow = nullptr;
     QLabel *m_progress = nullptr;
-    QLabel *m_progressGlyph = nullptr;
+    DeleteGlyphButton *m_progressGlyph = nullptr;
+    SeenReporter m_progressSeen;
     QLabel *m_progressPin = nullptr;
     QHBoxLayout *m_progressColumn = nullptr;
     bool m_progressChanged = false;
