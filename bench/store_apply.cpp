@@ -9,8 +9,19 @@
 // one copy of the whole chat with one row changed (what every update cost
 // when each write copied the chat). Beside them, one page of earlier rows
 // applied at once.
+//
+// On realistic data (the shared generator): 50, 200 and 500 listed sessions,
+// one or two of them streaming a reply of the generator (the closing reply
+// growing, tool runs added) with the session's summary after every update,
+// its updatedAt rising so its row moves to the top; and the first drain after
+// the list and the chats were loaded. Bounds: longest drain <= 8 ms and
+// >= 100k updates/s, beside the one-by-one anchor. The verdicts read the GUI
+// thread's own CPU time: on a shared, loaded machine the wall time mostly
+// counts the waits for a core (both are printed).
 
 #include "BenchStore.h"
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
 #include "store/session/SessionState.h"
 #include "wire/coding/WireCoding.h"
 #include "wire/messages/DecodeMessage.h"
@@ -237,7 +248,191 @@ void shapes(benchmark::internal::Benchmark *b)
     }
 }
 
+// ---------------------------------------------------------------- realistic
+
+// A list of `listed` sessions, the streaming ones from the middle of the
+// list, each with a realistic chat of 1,000 items.
+struct RealisticStream : bench::BenchStore
+{
+    RealisticStream(int listed, int streams)
+    {
+        ensureApp();
+        bench::RealisticSessions generator;
+        sessions = generator.sessions(listed);
+        for (int s = 0; s < streams; ++s)
+            streaming.append(sessions.at(listed / 2 + s * 3).id);
+        for (const QString &id : std::as_const(streaming))
+            chats.append(generator.chat(1'000, id));
+        for (int s = 0; s < streams; ++s)
+            replies.append(generator.reply(4'000));
+        for (int i = 0; i < 200; ++i)
+            tools.append(generator.toolRun());
+    }
+
+    // The list and the chats as loaded, each streaming session past its first update.
+    void load()
+    {
+        store->apply(ServerToApp { ServerToApp::Sessions { sessions } });
+        for (qsizetype s = 0; s < streaming.size(); ++s) {
+            store->apply(ServerToApp { ServerToApp::Chat { streaming.at(s), chats.at(s), true } });
+            store->apply(ServerToApp { ServerToApp::Chat { streaming.at(s), { chats.at(s).last() }, false } });
+        }
+    }
+
+    // 1,000 chat updates, the streaming sessions taking turns: the newest
+    // reply grows by a few words, or a tool run is added; each followed by
+    // the session's summary, newer than every other listed session.
+    QList<ServerToApp> burst(int round) const
+    {
+        constexpr int kUpdates = 1000;
+        QList<ServerToApp> messages;
+        messages.reserve(2 * kUpdates);
+        QList<int> grown(streaming.size(), 0);
+        QList<int> added(streaming.size(), 0);
+        for (int i = 0; i < kUpdates; ++i) {
+            const qsizetype s = i % streaming.size();
+            const QString &id = streaming.at(s);
+            ChatItem item;
+            if (i % 7 == 6) {
+                item.id = QStringLiteral("%1-tool-%2-%3").arg(id).arg(round).arg(added[s]++);
+                item.kind = ChatItemKind::tool;
+                item.at = bench::RealisticSessions::kStartAt + 1e9 + i;
+                item.tool = tools.at(i % tools.size());
+            } else {
+                item.id = QStringLiteral("%1-reply-%2").arg(id).arg(round);
+                item.kind = ChatItemKind::claude;
+                item.at = bench::RealisticSessions::kStartAt + 1e9;
+                grown[s] += 24;
+                item.text = replies.at(s).left(grown[s] % replies.at(s).size());
+            }
+            messages.append(ServerToApp { ServerToApp::Chat { id, { item }, false } });
+            SessionInfo info = sessions.at(listedRow(id));
+            info.updatedAt = bench::RealisticSessions::kStartAt + 1e8 + round * kUpdates + i;
+            info.status = SessionStatus::working;
+            info.costUsd = info.costUsd.value_or(0) + 0.001 * i;
+            info.preview = item.text.left(120);
+            messages.append(ServerToApp { ServerToApp::Session { info } });
+        }
+        return messages;
+    }
+
+    qsizetype listedRow(const QString &id) const
+    {
+        for (qsizetype i = 0; i < sessions.size(); ++i) {
+            if (sessions.at(i).id == id)
+                return i;
+        }
+        return 0;
+    }
+
+    QList<SessionInfo> sessions;
+    QStringList streaming;
+    QList<QList<ChatItem>> chats;
+    QStringList replies;
+    QList<ToolCall> tools;
+};
+
+void runRealistic(benchmark::State &state, bool asDrain)
+{
+    const int listed = int(state.range(0));
+    const int streams = int(state.range(1));
+    RealisticStream stream(listed, streams);
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    qint64 updates = 0;
+    double cpuSeconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stream.load();
+        QList<ServerToApp> messages = stream.burst(round++);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = threadCpuMs();
+        if (asDrain) {
+            stream.store->applyBatch(std::move(messages));
+        } else {
+            for (const ServerToApp &message : std::as_const(messages))
+                stream.store->apply(message);
+        }
+        const double cpuMs = threadCpuMs() - cpuBefore;
+        cpuSeconds += cpuMs / 1e3;
+        longestMs = std::max(longestMs, double(timer.nsecsElapsed()) / 1e6);
+        longestCpuMs = std::max(longestCpuMs, cpuMs);
+        updates += 1000;
+    }
+    const double rate = cpuSeconds > 0 ? double(updates) / cpuSeconds : 0;
+    state.counters["updates/s"] = benchmark::Counter(double(updates), benchmark::Counter::kIsRate);
+    state.counters["longest drain ms"] = longestMs;
+    state.counters["longest drain cpu ms"] = longestCpuMs;
+    state.counters["updates per cpu s"] = rate;
+    const std::string shape = std::to_string(listed) + " listed, " + std::to_string(streams) + " streaming";
+    if (asDrain) {
+        bench::Verdicts::atMost(
+            "longest drain (cpu), " + shape, longestCpuMs, 8, "ms", { "one by one, " + shape });
+        bench::Verdicts::atLeast(
+            "updates per cpu s, " + shape, rate, 100'000, "/s", { "one by one updates/s, " + shape });
+    } else {
+        bench::Verdicts::anchor("one by one, " + shape, longestCpuMs, "ms");
+        bench::Verdicts::anchor("one by one updates/s, " + shape, rate, "/s");
+    }
+}
+
+void BM_RealisticDrain(benchmark::State &state)
+{
+    runRealistic(state, true);
+}
+
+void BM_RealisticOneByOne(benchmark::State &state)
+{
+    runRealistic(state, false);
+}
+
+// The first drain of a store that has just loaded its list and chats.
+void BM_FirstDrainAfterLoad(benchmark::State &state)
+{
+    const int listed = int(state.range(0));
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stream = std::make_unique<RealisticStream>(listed, 1);
+        stream->store->start();
+        stream->load();
+        QList<ServerToApp> messages = stream->burst(round++);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = threadCpuMs();
+        stream->store->applyBatch(std::move(messages));
+        longestMs = std::max(longestMs, double(timer.nsecsElapsed()) / 1e6);
+        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuBefore);
+        state.PauseTiming();
+        stream.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest drain ms"] = longestMs;
+    state.counters["longest drain cpu ms"] = longestCpuMs;
+    bench::Verdicts::atMost("first drain after a load (cpu), " + std::to_string(listed) + " listed", longestCpuMs, 8, "ms",
+        { "one by one, " + std::to_string(listed) + " listed, 1 streaming" });
+}
+
+void listedShapes(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({ "listed", "streams" });
+    for (int listed : { 50, 200, 500 }) {
+        for (int streams : { 1, 2 })
+            b->Args({ listed, streams });
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_RealisticDrain)->Apply(listedShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RealisticOneByOne)->Apply(listedShapes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FirstDrainAfterLoad)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // shape 0: one unbroken run; 1: a session summary after every update; 2: two sessions alternating.
 BENCHMARK(BM_Drain)->Apply(shapes)->Unit(benchmark::kMillisecond)->UseRealTime();

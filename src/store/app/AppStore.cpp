@@ -10,6 +10,7 @@
 #include "store/cache/SnapshotWriter.h"
 #include "store/board/BoardMediaCache.h"
 #include "store/images/ChatImageCache.h"
+#include "store/app/SessionListRows.h"
 #include "store/app/StoreLog.h"
 #include "store/shell/WindowRegistry.h"
 
@@ -158,8 +159,10 @@ void AppStore::applyBatch(QList<ServerToApp> &&messages)
         }
         ~Scope()
         {
-            if (--store.m_drainDepth == 0)
+            if (--store.m_drainDepth == 0) {
                 store.finishDeferredChatWrites();
+                SessionListRows::drainEnded(store);
+            }
         }
     } scope(*this);
     for (ServerToApp &message : messages) {
@@ -295,7 +298,10 @@ void AppStore::setRecentSelection(QStringList ids)
 
 void AppStore::setSessions(QList<SessionInfo> list)
 {
-    assign(m_sessions, std::move(list), Field::sessions);
+    if (!(m_sessions == list)) {
+        m_sessions = std::move(list);
+        SessionListRows::changed(*this, Field::sessions, m_drainDepth > 0);
+    }
     rebuildSessionIndex();
     for (const SessionInfo &info : std::as_const(m_sessions))
         syncSessionInfo(info);
@@ -318,7 +324,10 @@ void AppStore::rebuildSessionIndex()
         m_sessionByID.insert(info.id, info); // a repeated id: the later one wins
         ids.append(info.id);
     }
-    assign(m_sessionIDs, std::move(ids), Field::sessionIDs);
+    if (!(m_sessionIDs == ids)) {
+        m_sessionIDs = std::move(ids);
+        SessionListRows::changed(*this, Field::sessionIDs, m_drainDepth > 0);
+    }
 }
 
 void AppStore::reconcilePermissions()

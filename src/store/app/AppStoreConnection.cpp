@@ -6,6 +6,7 @@
 
 #include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
+#include "store/app/SessionListRows.h"
 #include "store/app/StoreHelpers.h"
 #include "store/app/StoreLog.h"
 #include "store/cache/SnapshotWriter.h"
@@ -155,6 +156,36 @@ void AppStore::upsert(const SessionInfo &info)
         m_listedSessionIDs->insert(info.id);
         noteAppeared(info);
     }
+    // A listed session's summary changes its one row; the list is copied
+    // and sorted again only for a new session or a list with repeated ids.
+    const auto known = m_sessionByID.constFind(info.id);
+    if (known != m_sessionByID.cend() && m_sessionByID.size() == m_sessions.size()) {
+        if (*known == info)
+            return;
+        const bool inDrain = m_drainDepth > 0;
+        const bool moves = known->updatedAt != info.updatedAt;
+        const SessionListRows::Moved row = SessionListRows::update(m_sessions, m_sessionIDs, m_sessionByID, info);
+        if (row.updated) {
+            SessionListRows::changed(*this, Field::sessions, inDrain);
+            if (row.moved)
+                SessionListRows::changed(*this, Field::sessionIDs, inDrain);
+            syncSessionInfo(info);
+            if (moves) {
+                QStringList kept = m_recentSelection;
+                kept.removeIf([this](const QString &id) { return !m_sessionByID.contains(id); });
+                if (kept.size() != m_recentSelection.size()) {
+                    setRecentSelection(kept);
+                    saveRecentSelection();
+                }
+            }
+            reconcilePermissions();
+            noteFirstBoardTimestamp(info.id, info.boardUpdatedAt);
+            scheduleInfoSave(info.id);
+            if (moves && m_withheldDrafts.contains(info.id))
+                flushWithheldDrafts({ info.id });
+            return;
+        }
+    }
     qsizetype found = -1;
     for (qsizetype i = 0; i < m_sessions.size(); ++i) {
         if (m_sessions.at(i).id == info.id) {
@@ -167,7 +198,10 @@ void AppStore::upsert(const SessionInfo &info)
     if (found >= 0 && m_sessions.at(found).updatedAt == info.updatedAt) {
         QList<SessionInfo> list = m_sessions;
         list[found] = info;
-        assign(m_sessions, std::move(list), Field::sessions);
+        if (!(m_sessions == list)) {
+            m_sessions = std::move(list);
+            SessionListRows::changed(*this, Field::sessions, m_drainDepth > 0);
+        }
         m_sessionByID.insert(info.id, info);
         syncSessionInfo(info);
         noteFirstBoardTimestamp(info.id, info.boardUpdatedAt);

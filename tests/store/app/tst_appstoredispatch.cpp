@@ -16,6 +16,7 @@ using M = ServerToApp;
 using Check = std::function<void(StoreFixture &)>;
 Q_DECLARE_METATYPE(ServerToApp)
 Q_DECLARE_METATYPE(Check)
+Q_DECLARE_METATYPE(halvery::SessionInfo)
 
 namespace {
 
@@ -29,6 +30,29 @@ PermissionRequest request(const QString &session, const QString &requestId)
     r.input = QStringLiteral("{}");
     r.at = 5;
     return r;
+}
+
+SessionInfo listed(const QString &id, double updatedAt, const QString &title = QStringLiteral("t"))
+{
+    SessionInfo info = sampleInfo(id, updatedAt);
+    info.title = title;
+    return info;
+}
+
+// The list as sorting every summary anew gives it: newest first, ties by id.
+QStringList sortedIDs(const QList<SessionInfo> &summaries)
+{
+    QHash<QString, SessionInfo> latest;
+    for (const SessionInfo &info : summaries)
+        latest.insert(info.id, info);
+    QList<SessionInfo> list = latest.values();
+    std::sort(list.begin(), list.end(), [](const SessionInfo &a, const SessionInfo &b) {
+        return a.updatedAt != b.updatedAt ? a.updatedAt > b.updatedAt : a.id < b.id;
+    });
+    QStringList ids;
+    for (const SessionInfo &info : std::as_const(list))
+        ids.append(info.id);
+    return ids;
 }
 
 SidebarOrder order(const QString &folder)
@@ -345,6 +369,64 @@ private Q_SLOTS:
         f.drain();
         QCOMPARE(f.store->state("s").mcp().failure, std::optional<QString>("mcp down"));
         QCOMPARE(f.store->sessionError("s"), std::nullopt);
+    }
+
+    void summariesInADrainKeepTheListInOrder_data()
+    {
+        QTest::addColumn<QList<SessionInfo>>("summaries");
+        QTest::newRow("a middle row becomes the newest") << QList<SessionInfo> { listed("c", 500) };
+        QTest::newRow("the newest row becomes the oldest") << QList<SessionInfo> { listed("e", 1) };
+        QTest::newRow("a row moves into a tie, placed by its id")
+            << QList<SessionInfo> { listed("a", 300), listed("e", 300) };
+        QTest::newRow("an unchanged summary changes nothing") << QList<SessionInfo> { listed("b", 200) };
+        QTest::newRow("a new title keeps the row in place") << QList<SessionInfo> { listed("d", 400, "renamed") };
+        QTest::newRow("a new session among the updates")
+            << QList<SessionInfo> { listed("c", 450), listed("new", 350), listed("c", 600), listed("new", 50) };
+        QTest::newRow("two sessions taking turns at the top") << QList<SessionInfo> { listed("a", 501),
+            listed("b", 502), listed("a", 503), listed("b", 504), listed("a", 505, "done") };
+    }
+
+    // A drain of summaries leaves the list, its ids and the lookup as the
+    // same summaries applied one at a time do, and as sorting the whole list
+    // anew gives; the list's change is announced once for the drain.
+    void summariesInADrainKeepTheListInOrder()
+    {
+        QFETCH(QList<SessionInfo>, summaries);
+        const QList<SessionInfo> start { listed("a", 100), listed("b", 200), listed("c", 300), listed("d", 400),
+            listed("e", 500) };
+        StoreFixture batched;
+        StoreFixture single;
+        for (StoreFixture *f : { &batched, &single }) {
+            f->store->start();
+            f->source.yield(M { M::Sessions { start } });
+            f->drain();
+        }
+        const QList<SessionInfo> before = batched.store->sessions();
+        const QStringList beforeIDs = batched.store->sessionIDs();
+        QSignalSpy spy(batched.store.get(), &AppStore::changed);
+        QList<ServerToApp> messages;
+        for (const SessionInfo &info : std::as_const(summaries))
+            messages.append(M { M::Session { info } });
+        batched.store->applyBatch(QList<ServerToApp>(messages));
+        for (const ServerToApp &m : std::as_const(messages))
+            single.store->apply(m);
+        QCOMPARE(batched.store->sessions(), single.store->sessions());
+        QCOMPARE(batched.store->sessionIDs(), single.store->sessionIDs());
+        QCOMPARE(batched.store->sessionIDs(), sortedIDs(start + summaries));
+        for (const SessionInfo &info : batched.store->sessions()) {
+            QCOMPARE(batched.store->session(info.id), std::optional<SessionInfo>(info));
+            QCOMPARE(batched.store->state(info.id).info(), std::optional<SessionInfo>(info));
+        }
+        int listChanges = 0;
+        int orderChanges = 0;
+        for (const QList<QVariant> &signal : std::as_const(spy)) {
+            const auto field = signal.at(0).value<AppStore::Field>();
+            listChanges += field == AppStore::Field::sessions ? 1 : 0;
+            orderChanges += field == AppStore::Field::sessionIDs ? 1 : 0;
+        }
+        QCOMPARE(beforeIDs, sortedIDs(start));
+        QCOMPARE(listChanges, batched.store->sessions() != before ? 1 : 0);
+        QCOMPARE(orderChanges, batched.store->sessionIDs() != beforeIDs ? 1 : 0);
     }
 
     void backgroundPressSettlesWhenItsCallFinishes()

@@ -1,0 +1,86 @@
+#include "store/app/SessionListRows.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
+
+namespace halvery::SessionListRows {
+
+namespace {
+
+bool newer(const SessionInfo &a, const SessionInfo &b)
+{
+    if (a.updatedAt != b.updatedAt)
+        return a.updatedAt > b.updatedAt;
+    return a.id < b.id;
+}
+
+struct Held
+{
+    bool sessions = false;
+    bool sessionIDs = false;
+};
+
+// The stores in a drain with a change held back (GUI thread only).
+QHash<const AppStore *, Held> &held()
+{
+    static QHash<const AppStore *, Held> stores;
+    return stores;
+}
+
+} // namespace
+
+Moved update(QList<SessionInfo> &rows, QStringList &ids, QHash<QString, SessionInfo> &byID, const SessionInfo &info)
+{
+    const auto known = byID.find(info.id);
+    if (known == byID.end() || byID.size() != rows.size() || ids.size() != rows.size())
+        return {};
+    const auto cbegin = rows.cbegin();
+    const auto found = std::lower_bound(cbegin, rows.cend(), *known, newer);
+    if (found == rows.cend() || found->id != info.id || !(*found == *known))
+        return {};
+    const qsizetype row = found - cbegin;
+    qsizetype place = row;
+    if (row > 0 && newer(info, rows.at(row - 1)))
+        place = std::lower_bound(cbegin, cbegin + row, info, newer) - cbegin;
+    else if (row + 1 < rows.size() && newer(rows.at(row + 1), info))
+        place = std::lower_bound(cbegin + row + 1, rows.cend(), info, newer) - cbegin - 1;
+    rows[row] = info;
+    *known = info;
+    if (place < row) {
+        std::rotate(rows.begin() + place, rows.begin() + row, rows.begin() + row + 1);
+        std::rotate(ids.begin() + place, ids.begin() + row, ids.begin() + row + 1);
+    } else if (place > row) {
+        std::rotate(rows.begin() + row, rows.begin() + row + 1, rows.begin() + place + 1);
+        std::rotate(ids.begin() + row, ids.begin() + row + 1, ids.begin() + place + 1);
+    }
+    return { true, place != row };
+}
+
+void changed(AppStore &store, AppStore::Field field, bool inDrain)
+{
+    if (!inDrain) {
+        Q_EMIT store.changed(field);
+        return;
+    }
+    Held &h = held()[&store];
+    if (field == AppStore::Field::sessions)
+        h.sessions = true;
+    else
+        h.sessionIDs = true;
+}
+
+void drainEnded(AppStore &store)
+{
+    const auto it = held().constFind(&store);
+    if (it == held().cend())
+        return;
+    const Held h = *it;
+    held().erase(it);
+    if (h.sessions)
+        Q_EMIT store.changed(AppStore::Field::sessions);
+    if (h.sessionIDs)
+        Q_EMIT store.changed(AppStore::Field::sessionIDs);
+}
+
+} // namespace halvery::SessionListRows
