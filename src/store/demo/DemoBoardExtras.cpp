@@ -47,6 +47,16 @@ ThreadAnswer DemoBoardExtras::answerTo(qint64 index, const QString &question)
     return a;
 }
 
+ThreadAnswer DemoBoardExtras::runningAnswer(qint64 index, const QString &question)
+{
+    ThreadAnswer a;
+    a.index = index;
+    a.question = question;
+    a.state = ExtraRunState::running;
+    a.isOpen = true;
+    return a;
+}
+
 bool DemoBoardExtras::press(const QString &key)
 {
     if (key == QLatin1String("explain")) {
@@ -74,7 +84,12 @@ bool DemoBoardExtras::press(const QString &key)
         return true;
     }
     if (key == QLatin1String("cleanup") || key == QLatin1String("cleanup-again")) {
-        m_extras.tidy = tidyResult();
+        // It runs first; finishRunning() brings the report.
+        ExtraResult running;
+        running.state = ExtraRunState::running;
+        running.title = QStringLiteral("tidy board");
+        running.isOpen = true;
+        m_extras.tidy = running;
         return true;
     }
     if (key.startsWith(QLatin1String("cleanup-"))) {
@@ -94,6 +109,37 @@ bool DemoBoardExtras::press(const QString &key)
     return false;
 }
 
+bool DemoBoardExtras::isRunning() const
+{
+    if (m_extras.tidy && m_extras.tidy->state == ExtraRunState::running)
+        return true;
+    for (const BoardThread &thread : m_extras.threads) {
+        for (const ThreadAnswer &answer : thread.answers) {
+            if (answer.state == ExtraRunState::running)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool DemoBoardExtras::finishRunning()
+{
+    bool changed = false;
+    if (m_extras.tidy && m_extras.tidy->state == ExtraRunState::running) {
+        m_extras.tidy = tidyResult();
+        changed = true;
+    }
+    for (BoardThread &thread : m_extras.threads) {
+        for (ThreadAnswer &answer : thread.answers) {
+            if (answer.state != ExtraRunState::running)
+                continue;
+            answer = answerTo(answer.index, answer.question);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool DemoBoardExtras::input(const QString &key, const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -102,7 +148,7 @@ bool DemoBoardExtras::input(const QString &key, const QString &text)
         BoardThread thread;
         thread.id = QStringLiteral("demo-thread-%1").arg(++m_threads);
         thread.title = text;
-        thread.answers = { answerTo(0, text) };
+        thread.answers = { runningAnswer(0, text) };
         thread.canFollowUp = true;
         for (const char *action : { "detail", "session", "add", "summary" })
             thread.actions.append(thread.actionKey(QLatin1String(action)));
@@ -111,7 +157,7 @@ bool DemoBoardExtras::input(const QString &key, const QString &text)
     }
     if (const auto thread = threadKey(key); thread && thread->second == QLatin1String("follow-up")) {
         BoardThread &t = m_extras.threads[thread->first];
-        t.answers.append(answerTo(t.answers.isEmpty() ? 0 : t.answers.last().index + 1, text));
+        t.answers.append(runningAnswer(t.answers.isEmpty() ? 0 : t.answers.last().index + 1, text));
         return true;
     }
     return false;

@@ -22,12 +22,17 @@ public:
     bool press(const QString &key);
     // A board input ("btw-input", "super-btw-input", "t-<id>-follow-up"); false when not answered.
     bool input(const QString &key, const QString &text);
+    // Whether something runs (a tidy, an answer): the demo finishes it a moment later.
+    [[nodiscard]] bool isRunning() const;
+    // Finishes what runs; false when nothing ran.
+    bool finishRunning();
 
 private:
     // The thread a "t-<id>-..." key names and what follows "t-<id>-".
     [[nodiscard]] std::optional<std::pair<qsizetype, QString>> threadKey(const QString &key) const;
     bool pressThread(qsizetype thread, const QString &rest);
     [[nodiscard]] static ThreadAnswer answerTo(qint64 index, const QString &question);
+    [[nodiscard]] static ThreadAnswer runningAnswer(qint64 index, const QString &question);
 
     BoardExtras m_extras;
     qint64 m_threads = 0;

@@ -306,6 +306,13 @@ void FixtureMessageSource::serveExtras()
     // Each answer is a newer board.
     board->board.updatedAt += double(++m_extrasRevision);
     m_messages.yield(std::move(*message));
+    // A tidy or an answer that runs finishes a moment later, unless stopped before.
+    if (m_extras->isRunning()) {
+        m_finishExtras = m_clock.schedule(kExtrasRunMs, [this] {
+            if (m_extras && m_extras->finishRunning())
+                serveExtras();
+        });
+    }
 }
 
 bool FixtureMessageSource::expiredCacheSessionHasCache() const

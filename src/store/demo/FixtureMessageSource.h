@@ -36,6 +36,8 @@ public:
     static inline const QString kRoutinesFile = QStringLiteral("fixture-mode-routines.json");
     static inline const QString kLimitsFile = QStringLiteral("server-limits.json");
     static inline const QString kBoardFile = QStringLiteral("fixture-mode-board.json");
+    // How long the demo's tidy and side-question answers run.
+    static constexpr qint64 kExtrasRunMs = 1500;
     static inline const QString kCommandsFile = QStringLiteral("server-commands.json");
     static inline const QString kChatFile = QStringLiteral("fixture-mode-chat.json");
     static inline const QString kEndedChatFile = QStringLiteral("fixture-mode-chat-ended.json");
@@ -117,6 +119,7 @@ private:
     // The sample board's extras as the demo's answers change them.
     std::optional<DemoBoardExtras> m_extras;
     qint64 m_extrasRevision = 0;
+    TimerHandle m_finishExtras; // the running extras' end, cancelled with the source
     double m_timeShiftMs = 0;
     std::map<BoardConfigScope, BoardConfigView> m_boardConfigs;
 };

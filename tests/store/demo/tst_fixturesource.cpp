@@ -203,7 +203,8 @@ private Q_SLOTS:
     // The board's extras answer as a server would: each answer is a newer board.
     void extrasAnswerPressesAndInputs()
     {
-        FixtureMessageSource source(bundled(), std::nullopt);
+        VirtualClock clock;
+        FixtureMessageSource source(bundled(), std::nullopt, clock);
         const auto extrasAfter = [&](const AppToServer &message) -> std::optional<BoardExtras> {
             source.send(message);
             const QList<ServerToApp> messages = drained(source);
@@ -220,17 +221,34 @@ private Q_SLOTS:
         QVERIFY(e && e->tldr->isOpen);
         e = extrasAfter(press(kMain, QStringLiteral("explain-drop")));
         QVERIFY(e && !e->tldr && e->canTldr);
+        // A tidy runs, then its report comes a moment later as a newer board.
         e = extrasAfter(press(kMain, QStringLiteral("cleanup")));
-        QVERIFY(e && e->tidy && e->tidy->state == ExtraRunState::done);
-        e = extrasAfter(press(kMain, QStringLiteral("cleanup-drop")));
+        QVERIFY(e && e->tidy && e->tidy->state == ExtraRunState::running);
+        clock.advance(FixtureMessageSource::kExtrasRunMs);
+        QList<ServerToApp> later = drained(source);
+        QCOMPARE(later.size(), 1);
+        QCOMPARE(std::get<ServerToApp::Board>(later.first().value).board.extras->tidy->state, ExtraRunState::done);
+        // Stopped while it runs, it does not come back.
+        e = extrasAfter(press(kMain, QStringLiteral("cleanup-again")));
+        QVERIFY(e && e->tidy->state == ExtraRunState::running);
+        e = extrasAfter(press(kMain, QStringLiteral("cleanup-cancel")));
         QVERIFY(e && !e->tidy);
+        clock.advance(FixtureMessageSource::kExtrasRunMs);
+        QVERIFY(drained(source).isEmpty());
         e = extrasAfter(input(QStringLiteral("btw-input"), QStringLiteral("Why blue?")));
         QVERIFY(e && e->threads.size() == 2);
-        const BoardThread asked = e->threads.last();
+        QCOMPARE(e->threads.last().answers.first().state, ExtraRunState::running);
+        clock.advance(FixtureMessageSource::kExtrasRunMs);
+        later = drained(source);
+        QCOMPARE(later.size(), 1);
+        const BoardThread asked = std::get<ServerToApp::Board>(later.first().value).board.extras->threads.last();
+        QCOMPARE(asked.answers.first().state, ExtraRunState::done);
         QCOMPARE(asked.answers.first().question, QStringLiteral("Why blue?"));
         QVERIFY(asked.canFollowUp && asked.offers(QStringLiteral("summary")));
         e = extrasAfter(input(asked.actionKey(QStringLiteral("follow-up")), QStringLiteral("And green?")));
         QVERIFY(e && e->threads.last().answers.size() == 2);
+        clock.advance(FixtureMessageSource::kExtrasRunMs);
+        QCOMPARE(drained(source).size(), 1);
         e = extrasAfter(press(kMain, asked.actionKey(QStringLiteral("0-toggle"))));
         QVERIFY(e && !e->threads.last().answers.first().isOpen);
         e = extrasAfter(press(kMain, asked.actionKey(QStringLiteral("summary"))));
