@@ -1,6 +1,7 @@
 #include "ui/board/list/BoardListPane.h"
 
 #include "store/app/AppStore.h"
+#include "store/board/BoardEditMode.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
@@ -86,6 +87,10 @@ BoardListPane::BoardListPane(
         if (field == AppStore::Field::isReadOnly)
             applyEnvironment();
     });
+    // Delete-edit mode is part of the rows' layout key (their heights are kept per mode).
+    m_list->setEditing(BoardEditMode::shared().isEditing(m_id));
+    connect(&BoardEditMode::shared(), &BoardEditMode::changed, this,
+        [this] { m_list->setEditing(BoardEditMode::shared().isEditing(m_id)); });
     // While a swipe holds the session's board, the list shows the held one.
     connect(&registry.swipeHold(), &BoardSwipeHold::changed, this, &BoardListPane::boardChanged);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardListPane::applyEnvironment);
