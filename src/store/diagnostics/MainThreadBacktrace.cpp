@@ -96,7 +96,11 @@ int findBuildID(dl_phdr_info *info, size_t, void *data)
 
 } // namespace
 
-int MainThreadBacktrace::walk(quintptr pc, quintptr lr, quintptr fp, quintptr low, quintptr high, quintptr *out)
+// A raw stack walk: a frame pointer left by code built without them may point
+// into another frame's guard bytes, which the address sanitizer must not
+// take for an overflow.
+__attribute__((no_sanitize_address)) int MainThreadBacktrace::walk(
+    quintptr pc, quintptr lr, quintptr fp, quintptr low, quintptr high, quintptr *out)
 {
     int count = 0;
     out[count++] = pc & kAddressMask;
