@@ -11,7 +11,13 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
+#include "net/Clock.h"
 #include "ui/board/blocks/BoardBlockElement.h"
+#include "ui/board/list/BoardListCellContent.h"
+#include "ui/board/list/BoardListCoordinator.h"
+#include "ui/board/list/BoardRegistry.h"
+#include "ui/board/list/BoardRowHeightCache.h"
+#include "ui/board/list/BoardTableList.h"
 #include "ui/board/picks/PassagePendingCard.h"
 #include "ui/board/picks/PickRowPaint.h"
 #include "ui/theme/AppLook.h"
@@ -187,6 +193,78 @@ private Q_SLOTS:
         // The quick send picks the answer again and sends the draft at once.
         sendHit.action();
         QCOMPARE(f.source.sentTypes().count(QStringLiteral("prompt")), 1);
+    }
+
+    // In the board list only a plain click toggles an option: one click without
+    // modifiers, released within 2 points of its press.
+    void plainClickRulesInTheList_data()
+    {
+        QTest::addColumn<int>("gesture");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("plain click") << 0 << true;
+        QTest::newRow("released 2 points away") << 1 << true;
+        QTest::newRow("released 5 points away") << 2 << false;
+        QTest::newRow("with Ctrl") << 3 << false;
+        QTest::newRow("with Shift") << 4 << false;
+        // The first click toggles as a plain click of its own; the second never toggles back.
+        QTest::newRow("double click") << 5 << true;
+    }
+    void plainClickRulesInTheList()
+    {
+        QFETCH(int, gesture);
+        QFETCH(bool, toggles);
+        PicksFixture f;
+        BoardBlockElement::install();
+        VirtualClock clock;
+        BoardRegistry registry;
+        BoardRowHeightCache cache;
+        BoardListCoordinator coordinator(QStringLiteral("s"), registry);
+        BoardTableList list(QStringLiteral("s"), &coordinator, nullptr, clock, &cache);
+        list.resize(600, 400);
+        list.show();
+        list.configure(f.env(), 10);
+        coordinator.attach(&list);
+        coordinator.update({ BoardListEntry { BoardListBlock { QStringLiteral("block-0"), 0, false, picksBlock(), {} } } });
+        QApplication::processEvents();
+        BoardListCellContent *cell = list.cell(QStringLiteral("block-0"));
+        QVERIFY(cell && cell->element());
+        std::optional<QPointF> at;
+        for (double y = 0; y < cell->height() && !at; y += 2)
+            for (double x = 300; x < 560 && !at; x += 4)
+                if (cell->hitTest(QPointF(x, y)).name == QStringLiteral("board.pick.A")
+                    && cell->hitTest(QPointF(x + 5, y)).name == QStringLiteral("board.pick.A"))
+                    at = QPointF(x, y);
+        QVERIFY(at);
+        const QPoint press = (list.rowRect(QStringLiteral("block-0")).topLeft() + *at).toPoint();
+        QWidget *viewport = list.viewport();
+        switch (gesture) {
+        case 0:
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, press);
+            break;
+        case 1:
+        case 2:
+            QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, press + QPoint(gesture == 1 ? 2 : 5, 0));
+            break;
+        case 3:
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, press);
+            break;
+        case 4:
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, press);
+            break;
+        case 5: {
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, press);
+            QMouseEvent second(QEvent::MouseButtonDblClick, press, viewport->mapToGlobal(press), Qt::LeftButton,
+                Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &second);
+            QMouseEvent release(QEvent::MouseButtonRelease, press, viewport->mapToGlobal(press), Qt::LeftButton,
+                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &release);
+            break;
+        }
+        }
+        QCOMPARE(f.state().draftPicks().size(), toggles ? 1 : 0);
+        BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
     }
 
     void snapshotBoardRefusesPicksAndSends()

@@ -136,6 +136,56 @@ private Q_SLOTS:
         // An option without an answer never shows one.
         QVERIFY(!BoardFlowGeometry::shownQuickSendLine(none, 2, frames));
     }
+    void fillFrames_data()
+    {
+        QTest::addColumn<QList<QRectF>>("bands");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QList<QRectF>>("fills");
+        QTest::newRow("single: 4 up and down") << QList<QRectF> { QRectF(0, 10, 50, 20) } << 300.0
+                                               << QList<QRectF> { QRectF(0, 6, 300, 28) };
+        QTest::newRow("6 apart: 2 into the gap")
+            << QList<QRectF> { QRectF(0, 0, 50, 20), QRectF(0, 26, 50, 20) } << 300.0
+            << QList<QRectF> { QRectF(0, -4, 300, 26), QRectF(0, 24, 300, 26) };
+        QTest::newRow("2 apart: none into the gap")
+            << QList<QRectF> { QRectF(0, 0, 50, 20), QRectF(0, 22, 50, 20) } << 300.0
+            << QList<QRectF> { QRectF(0, -4, 300, 24), QRectF(0, 22, 300, 24) };
+        QTest::newRow("20 apart: 4 each")
+            << QList<QRectF> { QRectF(0, 0, 50, 20), QRectF(0, 40, 50, 20) } << 300.0
+            << QList<QRectF> { QRectF(0, -4, 300, 28), QRectF(0, 36, 300, 28) };
+        QTest::newRow("width -5") << QList<QRectF> { QRectF(0, 10, 50, 20) } << -5.0
+                                  << QList<QRectF> { QRectF(0, 6, 0, 28) };
+        QTest::newRow("none") << QList<QRectF> {} << 300.0 << QList<QRectF> {};
+    }
+    void fillFrames()
+    {
+        QFETCH(QList<QRectF>, bands);
+        QFETCH(double, width);
+        QFETCH(QList<QRectF>, fills);
+        QCOMPARE(PickRowLayout::fillFrames(bands, width), fills);
+    }
+
+    void hitFrames()
+    {
+        const QList<QRectF> fills { QRectF(0, 100, 200, 10), QRectF(0, 200, 200, 30) };
+        QCOMPARE(PickRowLayout::hitFrames(fills, 24), (QList<QRectF> { QRectF(0, 93, 200, 24), QRectF(0, 200, 200, 30) }));
+        QCOMPARE(PickRowLayout::hitFrames(fills, 0), fills);
+    }
+
+    void frameLines()
+    {
+        // Two options; the second's hit reaches over the first's fill.
+        const QList<BoardFlowOptionFrame> frames { BoardFlowOptionFrame { 3, QRectF(0, 0, 300, 20), QRectF(0, 0, 300, 20),
+                                                       QRectF(264, 0, 28, 20) },
+            BoardFlowOptionFrame { 5, QRectF(0, 22, 300, 20), QRectF(0, 18, 300, 28), QRectF(264, 22, 28, 20) } };
+        QCOMPARE(BoardFlowOptionFrame::lineAt(QPointF(10, 19), frames), std::optional<qint64>(3));
+        QCOMPARE(BoardFlowOptionFrame::lineAt(QPointF(10, 21), frames), std::optional<qint64>());
+        // A plain click: the last hit that holds the point wins.
+        QCOMPARE(BoardFlowOptionFrame::plainClickLine(QPointF(10, 19), frames, std::nullopt), std::optional<qint64>(5));
+        QCOMPARE(BoardFlowOptionFrame::plainClickLine(QPointF(10, 60), frames, std::nullopt), std::optional<qint64>());
+        // On the shown quick send the click is the button's.
+        QCOMPARE(BoardFlowOptionFrame::plainClickLine(QPointF(270, 30), frames, 5), std::optional<qint64>());
+        QCOMPARE(BoardFlowOptionFrame::plainClickLine(QPointF(270, 30), frames, 3), std::optional<qint64>(5));
+    }
 };
 
 HALVERY_TEST(PickRowLayoutTest);

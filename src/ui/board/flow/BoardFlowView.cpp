@@ -246,6 +246,7 @@ double layOutFlowText(
                 hit.help = option.picked ? QStringLiteral("Remove pick") : QStringLiteral("Pick option ") + answer;
                 hit.name = QStringLiteral("board.pick.") + answer;
                 hit.cursor = Qt::PointingHandCursor;
+                hit.plainClickOnly = true;
                 break;
             }
             attachMenu(std::nullopt);

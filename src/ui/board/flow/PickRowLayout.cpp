@@ -168,4 +168,26 @@ std::optional<qint64> BoardFlowGeometry::shownQuickSendLine(const QList<OptionSt
     return frames.at(*chosen)->line;
 }
 
+std::optional<qint64> BoardFlowOptionFrame::lineAt(QPointF at, const QList<BoardFlowOptionFrame> &frames)
+{
+    for (const BoardFlowOptionFrame &frame : frames) {
+        if (frame.fill.contains(at))
+            return frame.line;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> BoardFlowOptionFrame::plainClickLine(
+    QPointF at, const QList<BoardFlowOptionFrame> &frames, std::optional<qint64> shownQuickSendLine)
+{
+    for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
+        if (!it->hit.contains(at))
+            continue;
+        if (shownQuickSendLine == it->line && it->quickSend.contains(at))
+            return std::nullopt;
+        return it->line;
+    }
+    return std::nullopt;
+}
+
 } // namespace halvery

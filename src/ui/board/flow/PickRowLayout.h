@@ -7,6 +7,7 @@
 // ring of plain items. All rectangles are in the flowed text's coordinates.
 
 #include <QtCore/QList>
+#include <QtCore/QPointF>
 #include <QtCore/QRectF>
 
 #include <optional>
@@ -21,6 +22,13 @@ struct BoardFlowOptionFrame
     QRectF hit; // answers to the pointer and plain clicks
     QRectF quickSend; // the quick-send control
     bool operator==(const BoardFlowOptionFrame &) const = default;
+
+    // The line of the first frame whose fill holds the point (the pointer's line).
+    [[nodiscard]] static std::optional<qint64> lineAt(QPointF at, const QList<BoardFlowOptionFrame> &frames);
+    // The line a plain click at the point toggles: the last frame whose hit holds
+    // it, unless the point is on the shown quick send of that line.
+    [[nodiscard]] static std::optional<qint64> plainClickLine(
+        QPointF at, const QList<BoardFlowOptionFrame> &frames, std::optional<qint64> shownQuickSendLine);
 };
 
 namespace PickRowLayout {

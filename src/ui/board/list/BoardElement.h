@@ -38,6 +38,9 @@ struct BoardElementHit
     // The accessible name of what is under the pointer ("board.run.play").
     QString name;
     Qt::CursorShape cursor = Qt::ArrowCursor;
+    // The action runs only for a plain click: one click without modifiers,
+    // released within 2 points of its press (an option's pick toggle).
+    bool plainClickOnly = false;
     // Opens the context menu of what is under the pointer at a global point,
     // parented to the given widget (the passage menu of flowed text).
     std::function<void(QPoint, QWidget *)> menu;

@@ -359,6 +359,7 @@ BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
         hit.cursor = found.cursor;
         hit.action = std::move(found.action);
         hit.name = found.name;
+        hit.plainClickOnly = found.plainClickOnly;
         hit.menu = std::move(found.menu);
         hit.press = std::move(found.press);
         return hit;

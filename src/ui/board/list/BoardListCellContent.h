@@ -63,6 +63,7 @@ public:
         Qt::CursorShape cursor = Qt::ArrowCursor;
         std::function<void()> action; // a control of the row's element
         QString name;
+        bool plainClickOnly = false; // see BoardElementHit
         std::function<void(QPoint, QWidget *)> menu; // the element's context menu
         std::function<void(QPoint, QWidget *)> press; // a click that opens a live editor
     };

@@ -1,5 +1,8 @@
 #include "ui/board/list/BoardTableList.h"
 
+#include <QtCore/QLineF>
+#include <utility>
+
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/board/BoardLinkRoute.h"
 #include "ui/board/list/BoardListCellContent.h"
@@ -529,10 +532,31 @@ void BoardTableList::mouseMoveEvent(QMouseEvent *event)
         QToolTip::hideText();
 }
 
+void BoardTableList::mousePressEvent(QMouseEvent *event)
+{
+    VirtualRowList::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_press = Press { event->position(), event->modifiers(), false };
+}
+
+void BoardTableList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    VirtualRowList::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_press = Press { event->position(), event->modifiers(), true };
+}
+
+bool BoardTableList::isPlainClick(const std::optional<Press> &press, QPointF release)
+{
+    constexpr auto kModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return press && !press->isDouble && !(press->modifiers & kModifiers) && QLineF(press->at, release).length() <= 2;
+}
+
 void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    const std::optional<Press> press = std::exchange(m_press, std::nullopt);
     const int row = rowAtViewport(event->position());
     BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
     if (!c)
@@ -543,7 +567,9 @@ void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (hit.action) {
-        hit.action();
+        // A drag, a modified or a double click over an option leaves its pick alone.
+        if (!hit.plainClickOnly || isPlainClick(press, event->position()))
+            hit.action();
         return;
     }
     if (!hit.link || !m_environment || !m_environment->store)

@@ -21,6 +21,7 @@
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -103,6 +104,8 @@ protected:
     void paintRow(QPainter &painter, int row, const QRectF &rect) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -143,6 +146,15 @@ private:
     std::vector<std::unique_ptr<BoardListCellContent>> m_pool;
     // The row the pointer was last over, told when it leaves.
     QString m_hoveredRowID;
+    // The left press a release ends: where, with which modifiers, and whether it was a double click.
+    struct Press
+    {
+        QPointF at;
+        Qt::KeyboardModifiers modifiers;
+        bool isDouble = false;
+    };
+    std::optional<Press> m_press;
+    [[nodiscard]] static bool isPlainClick(const std::optional<Press> &press, QPointF release);
 };
 
 } // namespace halvery

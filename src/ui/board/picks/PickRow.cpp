@@ -119,6 +119,7 @@ double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF
             hit.help = picked ? QStringLiteral("Remove pick") : QStringLiteral("Pick option ") + answer;
             hit.name = QStringLiteral("board.pick.") + answer;
             hit.cursor = Qt::PointingHandCursor;
+            hit.plainClickOnly = true;
         }
         return hit;
     });
