@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "app/StartReport.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/app/AppController.h"
 #include "store/board/BoardMediaCache.h"
@@ -25,29 +26,7 @@
 #include <QtCore/QSettings>
 #include <QtWidgets/QApplication>
 
-#include <cstdio>
-
-#include <sys/resource.h>
-
 using namespace halvery;
-
-namespace {
-
-// HALVERY_EXIT_AFTER_FIRST_PAINT=1: print how long the first window took to
-// paint and the peak memory, then quit (the cold-start benchmark).
-void reportFirstPaint(MainWindow *window, const QElapsedTimer &started)
-{
-    QObject::connect(window, &MainWindow::firstPainted, qApp, [&started] {
-        rusage usage {};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf(
-            "first-paint-ms=%lld peak-rss-kb=%ld\n", static_cast<long long>(started.elapsed()), usage.ru_maxrss);
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -102,7 +81,7 @@ int main(int argc, char **argv)
     QCoro::connect(controller.build(), &controller, [&] {
         MainWindow *window = windows.openWindow(std::nullopt);
         if (measuresStart)
-            reportFirstPaint(window, started);
+            new StartReport(window, started); // owned by the window
         LaunchArguments links = arguments;
         links.demo = false; // already built in demo mode
         if (!links.links.isEmpty())

@@ -1,0 +1,74 @@
+#include "app/StartReport.h"
+
+#include "app/MainWindow.h"
+#include "ui/sidebar/SidebarListView.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+
+#include <cstdio>
+
+#include <sys/resource.h>
+
+namespace halvery {
+
+namespace {
+
+constexpr int kListedWaitMs = 10'000;
+
+} // namespace
+
+StartReport::StartReport(MainWindow *window, const QElapsedTimer &started)
+    : QObject(window)
+    , m_started(started)
+    , m_window(window)
+{
+    connect(window, &MainWindow::firstPainted, this, &StartReport::onFirstPaint);
+}
+
+void StartReport::onFirstPaint()
+{
+    m_firstPaintMs = m_started.elapsed();
+    m_list = m_window ? m_window->findChild<SidebarListView *>(QStringLiteral("sidebar.list")) : nullptr;
+    if (!m_list) {
+        finish(-1, 0);
+        return;
+    }
+    m_list->viewport()->installEventFilter(this);
+    checkRows();
+    QTimer::singleShot(kListedWaitMs, this, [this] { finish(-1, 0); });
+}
+
+bool StartReport::eventFilter(QObject *watched, QEvent *event)
+{
+    // The rows a paint drew are known once it is done: look right after it.
+    if (event->type() == QEvent::Paint && m_list && watched == m_list->viewport() && !m_checkQueued) {
+        m_checkQueued = true;
+        QMetaObject::invokeMethod(this, &StartReport::checkRows, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StartReport::checkRows()
+{
+    m_checkQueued = false;
+    if (m_list && m_list->paintedRowCount() > 0)
+        finish(m_started.elapsed(), m_list->paintedRowCount());
+}
+
+void StartReport::finish(qint64 listedMs, int rows)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("first-paint-ms=%lld listed-paint-ms=%lld listed-rows=%d peak-rss-kb=%ld\n",
+        static_cast<long long>(m_firstPaintMs), static_cast<long long>(listedMs), rows, usage.ru_maxrss);
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
+} // namespace halvery

@@ -1,0 +1,45 @@
+#pragma once
+
+// The cold-start report behind HALVERY_EXIT_AFTER_FIRST_PAINT=1: once the
+// first main window paints, and again once its sidebar has painted rows,
+// the times since the program started and the peak memory go to standard
+// output as one line, and the app quits:
+//
+//   first-paint-ms=310 listed-paint-ms=325 listed-rows=200 peak-rss-kb=51234
+//
+// listed-paint-ms is -1 when the sidebar painted no row within 10 s (a
+// server with no sessions and nothing cached).
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+class QElapsedTimer;
+
+namespace halvery {
+
+class MainWindow;
+class SidebarListView;
+
+class StartReport final : public QObject
+{
+    Q_OBJECT
+public:
+    StartReport(MainWindow *window, const QElapsedTimer &started);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onFirstPaint();
+    void checkRows();
+    void finish(qint64 listedMs, int rows);
+
+    const QElapsedTimer &m_started;
+    QPointer<MainWindow> m_window;
+    QPointer<SidebarListView> m_list;
+    qint64 m_firstPaintMs = -1;
+    bool m_checkQueued = false;
+    bool m_finished = false;
+};
+
+} // namespace halvery
