@@ -4,7 +4,11 @@
 // runs on decodeWorkers(), never Qt's global pool (see WorkerPool.h); its
 // result comes back to the calling thread through that thread's event loop.
 //
-//     const Reply reply = co_await offThread<Reply>([bytes] { return decode(bytes); });
+//     std::function<Reply()> work = [bytes] { return decode(bytes); };
+//     const Reply reply = co_await offThread<Reply>(std::move(work));
+//
+// (The work is named first: GCC 12 destroys a lambda or a braced aggregate
+// built inside a co_await expression twice, captures and members included.)
 
 #include "net/WorkerPool.h"
 

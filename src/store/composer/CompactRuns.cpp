@@ -207,7 +207,7 @@ QCoro::Task<void> CompactRunTask::waitUntilListed(QPointer<CompactRuns> runs, QS
         const QList<SessionInfo> &sessions = runs->m_store->sessions();
         if (std::any_of(sessions.cbegin(), sessions.cend(), [&](const SessionInfo &s) { return s.id == id; }))
             co_return;
-        co_await SleepAwaiter { runs->m_store->clock(), CompactRuns::kListedRoundMs };
+        co_await sleep(runs->m_store->clock(), CompactRuns::kListedRoundMs);
     }
 }
 

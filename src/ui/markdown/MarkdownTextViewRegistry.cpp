@@ -94,9 +94,11 @@ QCoro::Task<bool> waitForView(QString key, qint64 timeoutMs, Clock &clock, QObje
 {
     if (!views(key).isEmpty())
         co_return true;
+    // Every callable is named before the co_await: GCC 12 destroys a lambda
+    // built inside a co_await expression twice (here its captured key).
     auto remove = [key](const Waiter::Ptr &w) { removeWaiter(key, w); };
-    co_return co_await Waiter::wait(
-        clock, timeoutMs, remove, remove, [key](const Waiter::Ptr &w) { state().waiters[key].append(w); }, guard);
+    auto add = [key](const Waiter::Ptr &w) { state().waiters[key].append(w); };
+    co_return co_await Waiter::wait(clock, timeoutMs, remove, remove, add, guard);
 }
 
 } // namespace halvery::MarkdownTextViewRegistry

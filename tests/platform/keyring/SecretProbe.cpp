@@ -13,7 +13,6 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
-#include <cstdlib>
 
 using namespace halvery;
 
@@ -27,8 +26,12 @@ QCoro::Task<int> run(QString op, QString service, QString account)
         if (!in.open(stdin, QIODevice::ReadOnly))
             co_return 2;
         const QByteArray data = in.readAll();
+        // Named, not a braced temporary in the co_await: GCC 12 destroys an
+        // aggregate built inside a co_await expression twice (its strings'
+        // counts drop below their holders', freeing what the arguments hold).
+        SecretItem item { service, account, data, QStringLiteral("probe") };
         try {
-            co_await store.write({ service, account, data, QStringLiteral("probe") });
+            co_await store.write(std::move(item));
         } catch (const KeychainError &error) {
             std::fprintf(stderr, "%s\n", error.what());
             co_return 2;
@@ -63,11 +66,7 @@ QCoro::Task<void> runAndQuit(QString op, QString service, QString account)
     const int code = co_await run(std::move(op), std::move(service), std::move(account));
     std::fflush(stdout);
     std::fflush(stderr);
-    // The probe reports what the store answered and ends there. After a write
-    // refused by a locked keyring the process's exit handlers sometimes find
-    // the heap damaged (a fault still open); ending at once keeps the answer
-    // this probe exists to check from being lost to that teardown.
-    std::_Exit(code);
+    QCoreApplication::exit(code);
 }
 
 } // namespace
