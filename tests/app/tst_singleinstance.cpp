@@ -15,6 +15,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QLocalSocket>
@@ -134,6 +135,55 @@ private Q_SLOTS:
         QVERIFY(second.handOver({ QStringLiteral("halvery://command/rm") }));
         QVERIFY(received.wait(halvery::test::kEventuallyMs));
         QCOMPARE(window->shell().selectedID(), std::optional<QString>(id));
+    }
+
+    // The main window closed while the app runs on: starting the app again,
+    // or handing it a link, brings a window back (with the linked session),
+    // so a running app is never left without one to reach.
+    void aClosedWindowReopensOnHandOver_data()
+    {
+        QTest::addColumn<bool>("withLink");
+        QTest::newRow("started again") << false;
+        QTest::newRow("handed a session link") << true;
+    }
+    void aClosedWindowReopensOnHandOver()
+    {
+        QFETCH(bool, withLink);
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        AppWindows windows(controller, f.splits);
+        QPointer<MainWindow> first = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(windows.windows().isEmpty());
+        const QString id = f.store().sessions().last().id;
+
+        const QString path = f.dir.filePath(QStringLiteral("halvery.socket"));
+        SingleInstance running(path);
+        QVERIFY(running.listen());
+        connect(&running, &SingleInstance::argumentsReceived, this,
+            [&](const QStringList &arguments) { LaunchArguments::parse(arguments).apply(controller, windows); });
+        QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+        SingleInstance second(path);
+        QVERIFY(!second.listen());
+        QStringList handed;
+        if (withLink)
+            handed.append(QStringLiteral("halvery://session/") + id);
+        QVERIFY(second.handOver(handed));
+        QVERIFY(received.wait(halvery::test::kEventuallyMs));
+
+        QCOMPARE(windows.windows().size(), 1);
+        MainWindow *reopened = windows.windows().first();
+        QVERIFY(QTest::qWaitForWindowExposed(reopened));
+        QVERIFY(reopened->isVisible());
+        if (withLink)
+            QCOMPARE(reopened->shell().selectedID(), std::optional<QString>(id));
+        // A second hand-over with the window up opens no other.
+        QVERIFY(second.handOver({}));
+        QVERIFY(received.wait(halvery::test::kEventuallyMs));
+        QCOMPARE(windows.windows().size(), 1);
     }
 
     void staleSocketIsReplaced()

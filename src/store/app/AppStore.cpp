@@ -87,6 +87,17 @@ void AppStore::start()
     readMessages(m_batch, generation);
     followConnection(generation);
     m_source.start();
+    // The writer learns which sessions have a saved copy whatever the
+    // connection does first, so every later list and summary keeps those
+    // copies current (the offline read is dropped once the server answers).
+    m_writer->read<QList<SessionMeta>>([](const SnapshotCache &cache) { return cache.loadMetas(); },
+        [this](const QList<SessionMeta> &metas) {
+            for (const SessionMeta &meta : metas) {
+                m_writer->noteSavedInfo(meta.info.id, meta.info);
+                if (m_sessionByID.contains(meta.info.id))
+                    m_writer->scheduleInfoSave(meta.info.id);
+            }
+        });
 }
 
 void AppStore::stop()

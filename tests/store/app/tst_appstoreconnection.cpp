@@ -196,9 +196,19 @@ private Q_SLOTS:
     // list and summary, its chat opened in that run or not: archived in one
     // run, unarchived with another preview in the next, it shows unarchived
     // with the new preview after a restart with the server down. A session
-    // with no copy still gets none.
+    // with no copy still gets none. So whether the next run reads its copies
+    // offline first, reaches the server at once, or reaches it before the
+    // offline read ends (that read is then dropped as stale).
+    void laterListsReachTheSavedCopy_data()
+    {
+        QTest::addColumn<QString>("connecting");
+        QTest::newRow("copies read offline first") << QStringLiteral("offline first");
+        QTest::newRow("online at once") << QStringLiteral("online");
+        QTest::newRow("online before the offline read ends") << QStringLiteral("offline, online");
+    }
     void laterListsReachTheSavedCopy()
     {
+        QFETCH(QString, connecting);
         StoreFixture first;
         const QString folder = first.dir.filePath(QStringLiteral("snapshots"));
         first.store->start();
@@ -217,15 +227,27 @@ private Q_SLOTS:
         first.drain();
         QVERIFY(first.store->cache().loadMetas().value(0).info.archivedAt);
 
-        // The next run: the copies are read while connecting, then the server
-        // lists the session unarchived and sends a summary; "t" is new.
+        // The next run: the server lists the session unarchived and sends a
+        // summary; "t" is new.
         StoreFixture second;
         second.store = std::make_unique<AppStore>(second.source, SnapshotCache(folder), second.windows,
             second.preferences, second.clock, AppStore::Config { .entryID = QStringLiteral("srv") });
         second.store->start();
-        second.goOffline();
-        QVERIFY(second.waitFor([&] { return second.store->cachedAt().has_value(); }));
-        second.goOnline();
+        if (connecting == QLatin1String("offline first")) {
+            second.goOffline();
+            QVERIFY(second.waitFor([&] { return second.store->cachedAt().has_value(); }));
+            second.goOnline();
+        } else if (connecting == QLatin1String("online")) {
+            second.goOnline();
+        } else {
+            // Both states land before the read's result can (it needs the
+            // event loop), so the result finds a newer connection.
+            second.source.setState(ConnectionState::offline());
+            second.source.setState(ConnectionState::online());
+            second.drain();
+            QVERIFY(!second.store->isReadOnly());
+            QVERIFY(!second.store->cachedAt());
+        }
         s.archivedAt.reset();
         s.updatedAt = 200;
         s.preview = QStringLiteral("after the list");
