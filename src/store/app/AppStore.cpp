@@ -90,13 +90,19 @@ void AppStore::start()
     // The writer learns which sessions have a saved copy whatever the
     // connection does first, so every later list and summary keeps those
     // copies current (the offline read is dropped once the server answers).
+    // Read off this thread while the first window is built, the saved list
+    // is also what the windows show until the connection settles: a change
+    // of the connection makes this read stale, and the server's list or the
+    // offline read takes its place.
+    const qint64 loadGeneration = m_offlineLoadGeneration;
     m_writer->read<QList<SessionMeta>>([](const SnapshotCache &cache) { return cache.loadMetas(); },
-        [this](const QList<SessionMeta> &metas) {
+        [this, loadGeneration](const QList<SessionMeta> &metas) {
             for (const SessionMeta &meta : metas) {
                 m_writer->noteSavedInfo(meta.info.id, meta.info);
                 if (m_sessionByID.contains(meta.info.id))
                     m_writer->scheduleInfoSave(meta.info.id);
             }
+            applyCachedMetas(metas, loadGeneration);
         });
 }
 

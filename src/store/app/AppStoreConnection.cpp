@@ -313,7 +313,9 @@ void AppStore::scheduleContentSave(const QString &id)
 
 void AppStore::applyCachedMetas(const QList<SessionMeta> &metas, qint64 generation)
 {
-    if (generation != m_offlineLoadGeneration || !m_isReadOnly)
+    // Shown while offline, and at start until the connection first changes
+    // (which raises the generation); never over a list from the server.
+    if (generation != m_offlineLoadGeneration || (!m_isReadOnly && m_serverListApplied))
         return;
     QList<SessionInfo> added;
     for (const SessionMeta &meta : metas) {

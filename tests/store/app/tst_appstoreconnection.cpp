@@ -266,6 +266,49 @@ private Q_SLOTS:
         QCOMPARE(metas[0].savedAt, summaryTime);
     }
 
+    // At start the saved list shows while the connection is still being
+    // made; the server's list replaces it. A connection change before the
+    // read ends makes it stale: the server's list (or the offline read) is
+    // what shows then.
+    void savedListShowsWhileConnecting_data()
+    {
+        QTest::addColumn<bool>("changesFirst");
+        QTest::newRow("still connecting") << false;
+        QTest::newRow("online before the read ends") << true;
+    }
+    void savedListShowsWhileConnecting()
+    {
+        QFETCH(bool, changesFirst);
+        StoreFixture f;
+        const QString folder = f.dir.filePath(QStringLiteral("saved"));
+        {
+            const SnapshotCache cache(folder);
+            cache.saveMeta({ sampleInfo("a", 100), 1000 });
+            cache.saveMeta({ sampleInfo("b", 200), 1000 });
+        }
+        AppStore::Config config;
+        config.entryID = QStringLiteral("srv");
+        f.store = std::make_unique<AppStore>(f.source, SnapshotCache(folder), f.windows, f.preferences, f.clock, config);
+        f.store->start();
+        if (changesFirst) {
+            f.source.setState(ConnectionState::online());
+            f.drain();
+            f.store->snapshotWriter().waitForWrites();
+            f.drain();
+            QVERIFY(f.store->sessionIDs().isEmpty());
+        } else {
+            QVERIFY(f.waitFor([&] { return f.store->sessionIDs().size() == 2; }));
+            QCOMPARE(f.store->sessionIDs(), (QStringList { "b", "a" }));
+            QVERIFY(!f.store->isReadOnly());
+            QCOMPARE(f.store->cachedAt(), std::optional<double>(1000));
+            f.goOnline();
+        }
+        f.feed(wire::encodeJson(M { M::Sessions { { sampleInfo("c", 300) } } }));
+        f.drain();
+        QCOMPARE(f.store->sessionIDs(), QStringList { "c" });
+        QVERIFY(!f.store->cachedAt());
+    }
+
     void staleCacheResultIsDropped()
     {
         StoreFixture f;
