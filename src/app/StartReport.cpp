@@ -65,8 +65,8 @@ void StartReport::finish(qint64 listedMs, int rows)
     m_finished = true;
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("first-paint-ms=%lld listed-paint-ms=%lld listed-rows=%d peak-rss-kb=%ld\n",
-        static_cast<long long>(m_firstPaintMs), static_cast<long long>(listedMs), rows, usage.ru_maxrss);
+    std::printf("first-paint-ms=%lld peak-rss-kb=%ld listed-paint-ms=%lld listed-rows=%d\n",
+        static_cast<long long>(m_firstPaintMs), usage.ru_maxrss, static_cast<long long>(listedMs), rows);
     std::fflush(stdout);
     QCoreApplication::exit(0);
 }

@@ -5,7 +5,7 @@
 // the times since the program started and the peak memory go to standard
 // output as one line, and the app quits:
 //
-//   first-paint-ms=310 listed-paint-ms=325 listed-rows=200 peak-rss-kb=51234
+//   first-paint-ms=310 peak-rss-kb=51234 listed-paint-ms=325 listed-rows=16
 //
 // listed-paint-ms is -1 when the sidebar painted no row within 10 s (a
 // server with no sessions and nothing cached).
