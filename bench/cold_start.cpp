@@ -1,9 +1,12 @@
-// Cold start: the real `halvery` executable from main() to the first painted
-// main window, with a snapshot cache of 200 sessions for its one server (an
-// address nobody answers, so the cached list is what it shows). Each
-// iteration is a fresh process on the offscreen platform in its own
-// temporary folders; "first_paint_ms" is main() to the first paint as the
-// app measures it, "peak_rss_mb" the process's peak resident memory.
+// Cold start: the real `halvery` executable from main() to a painted
+// sidebar listing the 200 cached sessions of its one server (an address
+// nobody answers, so the cached list is what it shows), beside the anchor: a
+// minimal Qt window with a menu bar, a 200-row list and an editor
+// (anchor_min_window), started the same way in the same run. Each iteration
+// is a fresh process on the offscreen platform in its own temporary folders.
+// "first_paint_ms" is main() to the window's first paint, "listed_paint_ms"
+// main() to the first paint of the sidebar with rows in it, "peak_rss_mb"
+// the process's peak resident memory.
 
 #include "store/cache/SnapshotCache.h"
 #include "store/hub/ServerList.h"
@@ -17,6 +20,11 @@
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "support/Verdicts.h"
+
+#include <algorithm>
+#include <optional>
 
 using namespace halvery;
 
@@ -61,40 +69,103 @@ void prepare(const QTemporaryDir &home)
         cache.saveMeta({ info(i), 1'700'000'100'000.0 });
 }
 
+struct StartFigures
+{
+    double firstPaintMs = -1;
+    double listedPaintMs = -1;
+    int listedRows = 0;
+    double peakMb = 0;
+};
+
+// One run of `program` until it reports its paint and quits.
+std::optional<StartFigures> startOnce(const QString &program, bool isApp)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HALVERY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    if (!process.waitForFinished(30'000))
+        return std::nullopt;
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    StartFigures figures;
+    const QRegularExpressionMatch paint
+        = QRegularExpression(QStringLiteral("first-paint-ms=(-?\\d+)")).match(out);
+    const QRegularExpressionMatch rss = QRegularExpression(QStringLiteral("peak-rss-kb=(\\d+)")).match(out);
+    if (!paint.hasMatch() || !rss.hasMatch())
+        return std::nullopt;
+    figures.firstPaintMs = paint.captured(1).toDouble();
+    figures.peakMb = rss.captured(1).toDouble() / 1024.0;
+    if (isApp) {
+        const QRegularExpressionMatch listed
+            = QRegularExpression(QStringLiteral("listed-paint-ms=(-?\\d+) listed-rows=(\\d+)")).match(out);
+        if (!listed.hasMatch())
+            return std::nullopt;
+        figures.listedPaintMs = listed.captured(1).toDouble();
+        figures.listedRows = listed.captured(2).toInt();
+    }
+    return figures;
+}
+
+double anchorMs = 0;
+
+void BM_AnchorMinimalWindow(benchmark::State &state)
+{
+    double sum = 0;
+    for (auto _ : state) {
+        const std::optional<StartFigures> figures = startOnce(QStringLiteral(HALVERY_ANCHOR_PATH), false);
+        if (!figures) {
+            state.SkipWithError("the minimal window did not paint within 30 s");
+            return;
+        }
+        sum += figures->firstPaintMs;
+        state.SetIterationTime(figures->firstPaintMs / 1000.0);
+    }
+    anchorMs = sum / double(state.iterations());
+    state.counters["first_paint_ms"] = anchorMs;
+    bench::Verdicts::anchor("minimal window, exec to first paint", anchorMs, "ms");
+}
+
 void BM_ColdStart(benchmark::State &state)
 {
     QTemporaryDir home;
     prepare(home);
     double paintSum = 0;
+    double listedSum = 0;
     double peakMb = 0;
+    int rows = 0;
+    bool listedEveryTime = true;
     for (auto _ : state) {
-        QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HALVERY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-        app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(HALVERY_APP_PATH), {});
-        if (!app.waitForFinished(30'000)) {
-            state.SkipWithError("the app did not paint within 30 s");
+        const std::optional<StartFigures> figures = startOnce(QStringLiteral(HALVERY_APP_PATH), true);
+        if (!figures) {
+            state.SkipWithError("the app reported no first paint within 30 s");
             return;
         }
-        const QString out = QString::fromUtf8(app.readAllStandardOutput());
-        const QRegularExpressionMatch match
-            = QRegularExpression(QStringLiteral("first-paint-ms=(\\d+) peak-rss-kb=(\\d+)")).match(out);
-        if (!match.hasMatch()) {
-            state.SkipWithError("the app reported no first paint");
-            return;
-        }
-        const double ms = match.captured(1).toDouble();
-        paintSum += ms;
-        peakMb = std::max(peakMb, match.captured(2).toDouble() / 1024.0);
-        state.SetIterationTime(ms / 1000.0);
+        paintSum += figures->firstPaintMs;
+        listedEveryTime = listedEveryTime && figures->listedPaintMs >= 0;
+        const double listed = figures->listedPaintMs >= 0 ? figures->listedPaintMs : 10'000;
+        listedSum += listed;
+        rows = std::max(rows, figures->listedRows);
+        peakMb = std::max(peakMb, figures->peakMb);
+        state.SetIterationTime(listed / 1000.0);
     }
-    state.counters["first_paint_ms"] = paintSum / double(state.iterations());
+    const double iterations = double(state.iterations());
+    state.counters["first_paint_ms"] = paintSum / iterations;
+    state.counters["listed_paint_ms"] = listedSum / iterations;
+    state.counters["listed_rows"] = rows;
     state.counters["peak_rss_mb"] = peakMb;
     state.counters["cached_sessions"] = kSessions;
+    if (anchorMs > 0) {
+        bench::Verdicts::atMost("exec to a painted sidebar of 200 cached sessions, times the minimal window",
+            (listedSum / iterations) / anchorMs, 1.5, "x", { "minimal window, exec to first paint" });
+    }
+    bench::Verdicts::atLeast("cached sessions painted in the first listed paint", listedEveryTime ? rows : 0, 1,
+        "rows");
+    bench::Verdicts::atMost("cold start peak RSS", peakMb, 80, "MB");
 }
 
 } // namespace
 
+BENCHMARK(BM_AnchorMinimalWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
