@@ -7,8 +7,14 @@
 // - 100 streamed appends while pinned (ms per append, with the paint: the first after the
 //   load, the worst of the others and the mean of all);
 // - the largest move of the anchored row while rows above re-measure (points, to 0.001).
+// The same on a realistic chat of the shared generator (replies of 1-4 KB with tables and
+// code, Bash and Read runs with long results), each frame timed with the events it posts
+// (posted events processed inside the timed step), with verdicts: wheel steps mean <= 4 ms
+// and none over 16 ms; scroll-bar jumps <= 16 ms; streamed appends <= 8 ms each.
 
 #include "ChatPaneBench.h"
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/prefs/AppPreferences.h"
@@ -66,9 +72,9 @@ QList<ChatItem> chatOf(int count, int from = 0)
 
 struct Pane : bench::ChatPaneHost
 {
-    Pane()
+    explicit Pane(bool realistic = false)
     {
-        chat = chatOf(10'000);
+        chat = realistic ? bench::RealisticSessions().chat(10'000, QStringLiteral("m")) : chatOf(10'000);
         setChat();
         // The pane shows its chat before the reader scrolls or resizes: the first paint's
         // one-time costs (font engines, glyph caches) are paid here, as in the app.
@@ -234,8 +240,125 @@ void anchoredRowMove(benchmark::State &state)
     state.counters["largest_move_pt"] = std::round(largest * 1000) / 1000;
 }
 
+// ---------------------------------------------------------------- realistic
+
+// One frame: the step, the events it posts, and the paint; the GUI thread's
+// CPU milliseconds (the wall time of a loaded machine counts its waits too).
+template <class Step> double frameMs(Pane &p, Step &&step)
+{
+    const double cpu = bench::threadCpuMs();
+    step();
+    QCoreApplication::sendPostedEvents();
+    p.paint();
+    return bench::threadCpuMs() - cpu;
+}
+
+void realisticWheelSteps(benchmark::State &state)
+{
+    Pane p(true);
+    double worst = 0;
+    double total = 0;
+    int frames = 0;
+    int over = 0;
+    for (auto _ : state) {
+        p.list().scroll(ChatListScrollTarget::bottom());
+        p.list().layoutCells();
+        QCoreApplication::processEvents();
+        for (double moved = 0; moved < 40'000; moved += 120) {
+            const double ms = frameMs(p, [&] { p.list().setOffset(p.list().offset() - 120); });
+            worst = std::max(worst, ms);
+            total += ms;
+            over += ms > 16 ? 1 : 0;
+            ++frames;
+            // The idle time between two wheel steps.
+            QCoreApplication::processEvents();
+        }
+    }
+    const double mean = total / std::max(1, frames);
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = mean;
+    state.counters["frames_over_16ms"] = over;
+    state.counters["frames"] = frames;
+    bench::Verdicts::atMost("chat wheel steps, realistic, mean (cpu)", mean, 4, "ms", { "chat wheel steps, small rows" });
+    bench::Verdicts::atMost("chat wheel steps, realistic, frames over 16 ms (cpu)", over, 0, "frames");
+}
+
+void smallWheelSteps(benchmark::State &state)
+{
+    Pane p;
+    double total = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        p.list().scroll(ChatListScrollTarget::bottom());
+        p.list().layoutCells();
+        QCoreApplication::processEvents();
+        for (double moved = 0; moved < 40'000; moved += 120) {
+            total += frameMs(p, [&] { p.list().setOffset(p.list().offset() - 120); });
+            ++frames;
+            QCoreApplication::processEvents();
+        }
+    }
+    state.counters["mean_ms"] = total / std::max(1, frames);
+    bench::Verdicts::anchor("chat wheel steps, small rows", total / std::max(1, frames), "ms");
+}
+
+void realisticJumps(benchmark::State &state)
+{
+    Pane p(true);
+    double worst = 0;
+    int jumps = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            const ChatScroll::Geometry g = p.list().geometry();
+            const double to = (g.contentHeight - g.containerHeight) * double((i * 7) % 20) / 19.0;
+            worst = std::max(worst, frameMs(p, [&] { p.list().setOffset(to); }));
+            ++jumps;
+            QCoreApplication::processEvents();
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    bench::Verdicts::atMost("chat scroll-bar jumps, realistic, worst (cpu)", worst, 16, "ms");
+}
+
+void realisticAppends(benchmark::State &state)
+{
+    Pane p(true);
+    bench::RealisticSessions generator(7);
+    double worst = 0;
+    double total = 0;
+    int appends = 0;
+    int next = 0;
+    p.chat.clear();
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            QList<ChatItem> streamed = generator.turn(next, QStringLiteral("x"));
+            for (ChatItem &item : streamed)
+                item.at += 1e10;
+            for (const ChatItem &item : std::as_const(streamed)) {
+                const double ms = frameMs(p, [&] {
+                    p.f.store->state(QStringLiteral("s")).mergeChat({ item });
+                    p.pane->listPane()->refresh();
+                    p.list().layoutCells();
+                });
+                if (appends > 0)
+                    worst = std::max(worst, ms);
+                total += ms;
+                ++appends;
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = total / std::max(1, appends);
+    bench::Verdicts::atMost("chat streamed appends, realistic, worst after the first (cpu)", worst, 8, "ms");
+}
+
 } // namespace
 
+BENCHMARK(realisticWheelSteps)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(smallWheelSteps)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(realisticJumps)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(realisticAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(scrollFrames)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(newWidth)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(streamedAppends)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -7,8 +7,14 @@
 // - a chat change: the units built again over the grouped rows, reusing the plain texts
 //   and folded forms of unchanged texts (ms; runs once per chat change while the bar is
 //   open), and its two parts: walking the rows with plain texts, folding every text.
+// On a realistic chat of the shared generator (10,000 items: replies of 1-4 KB with
+// tables and code, Bash and Read runs with long results): a keystroke, and a chat change
+// as a streamed reply makes it (the newest reply grows) with the bar open; bound 4 ms
+// per change, beside the anchor of one plain indexOf pass over the same texts.
 
 #include "BenchApplication.h"
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
 #include "ChatPaneBench.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
@@ -22,6 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QElapsedTimer>
+
+#include <algorithm>
 #include <memory>
 
 using namespace halvery;
@@ -82,6 +91,101 @@ Fixture &fixture()
     static Fixture f;
     return f;
 }
+
+struct RealisticFixture : Fixture
+{
+    RealisticFixture()
+    {
+        bench::RealisticSessions generator;
+        items = generator.chat(kItems, QStringLiteral("s"));
+        reply = generator.reply(4000);
+        state().setChat(items);
+        texts.clear();
+        for (const ChatItem &it : std::as_const(items)) {
+            texts << it.text;
+            if (it.tool)
+                texts << it.tool->input << it.tool->result.value_or(QString());
+        }
+    }
+    QString reply;
+};
+
+RealisticFixture &realisticFixture()
+{
+    static RealisticFixture f;
+    return f;
+}
+
+double perIteration(const benchmark::State &state, double ms)
+{
+    return ms / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+void realisticKeystroke(benchmark::State &state)
+{
+    RealisticFixture &f = realisticFixture();
+    const QStringList queries { QStringLiteral("pa"), QStringLiteral("par"), QStringLiteral("pars"),
+        QStringLiteral("parse"), QStringLiteral("parser"), QStringLiteral("CACHE") };
+    (void)FindSearch::hits(*f.store.store, QStringLiteral("s"), QStringLiteral("warm"), FindPane::chat);
+    qsizetype i = 0;
+    qsizetype hits = 0;
+    const double cpu = bench::threadCpuMs();
+    for (auto _ : state) {
+        hits = FindSearch::hits(*f.store.store, QStringLiteral("s"), queries[i++ % queries.size()], FindPane::chat)
+                   .size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = double(hits);
+    state.counters["cpu ms"] = perIteration(state, bench::threadCpuMs() - cpu);
+    bench::Verdicts::anchor("realistic keystroke (cpu)", perIteration(state, bench::threadCpuMs() - cpu), "ms");
+}
+BENCHMARK(realisticKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A streamed reply: the newest row's text grows by a few words, the chat is
+// written again, and the open bar asks for the hits of its query.
+void realisticChatChange(benchmark::State &state)
+{
+    RealisticFixture &f = realisticFixture();
+    (void)FindSearch::hits(*f.store.store, QStringLiteral("s"), QStringLiteral("parser"), FindPane::chat);
+    qsizetype grown = 0;
+    double total = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grown = (grown + 24) % f.reply.size();
+        f.items.last().text = f.reply.left(grown);
+        f.state().setChat(f.items);
+        (void)f.state().chatRows();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = bench::threadCpuMs();
+        benchmark::DoNotOptimize(
+            FindSearch::hits(*f.store.store, QStringLiteral("s"), QStringLiteral("parser"), FindPane::chat));
+        cpu += bench::threadCpuMs() - cpuBefore;
+        total += double(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["ms per change"] = perIteration(state, total);
+    state.counters["cpu ms per change"] = perIteration(state, cpu);
+    bench::Verdicts::atMost("find, realistic chat change with the bar open (cpu)", perIteration(state, cpu), 4, "ms",
+        { "realistic indexOf pass (cpu)", "realistic keystroke (cpu)" });
+}
+BENCHMARK(realisticChatChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void realisticIndexOfAnchor(benchmark::State &state)
+{
+    RealisticFixture &f = realisticFixture();
+    const double cpu = bench::threadCpuMs();
+    for (auto _ : state) {
+        qsizetype n = 0;
+        for (const QString &text : std::as_const(f.texts))
+            n += text.indexOf(QStringLiteral("parser"), 0, Qt::CaseInsensitive) >= 0;
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["cpu ms"] = perIteration(state, bench::threadCpuMs() - cpu);
+    bench::Verdicts::anchor("realistic indexOf pass (cpu)", perIteration(state, bench::threadCpuMs() - cpu), "ms");
+}
+BENCHMARK(realisticIndexOfAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void findKeystroke(benchmark::State &state)
 {

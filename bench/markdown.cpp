@@ -4,8 +4,16 @@
 //   which a loaded machine disturbs less);
 // - re-measuring 1,000 rendered replies at a new width, per 100 rows, beside
 //   measuring them with a layout made from scratch (shaping anew);
-// - deeply nested input (quotes, lists, emphasis), beside cmark's parse.
+// - deeply nested input (quotes, lists, emphasis), beside cmark's parse;
+// - 1,000 realistic replies of the shared generator (1-4 KB with tables,
+//   code and lists): every text of every reply (paragraphs, code, table
+//   cells) measured again at the same width (bound 2 ms per 100 rows) and at
+//   a new width (bound 16 ms per 100 rows), and the replies' row elements
+//   laid out at a new width, beside laying the same texts out from scratch.
 
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
+#include "ui/chat/rows/ChatMarkdownElement.h"
 #include "ui/markdown/ChatMarkdownCache.h"
 #include "ui/markdown/MarkdownTextLayout.h"
 #include "ui/markdown/TextLayoutStack.h"
@@ -273,8 +281,137 @@ void BM_DeepNesting(benchmark::State &state)
     state.counters["cmark parse ms"] = cmark.wall * 1e3;
 }
 
+// ---------------------------------------------------------------- realistic
+
+struct RealisticReplies
+{
+    QList<ChatMarkdownRendering> renderings;
+    QList<QList<AttributedTextPtr>> texts; // per reply: paragraphs, code, table cells
+};
+
+const RealisticReplies &realisticReplies()
+{
+    static const RealisticReplies replies = [] {
+        RealisticReplies out;
+        bench::RealisticSessions generator;
+        for (int i = 0; i < 1000; ++i) {
+            const ChatMarkdownRendering r = ChatMarkdownCache::render(generator.reply(), theme());
+            QList<AttributedTextPtr> texts;
+            for (const ChatMarkdownSegment &s : r.segments) {
+                if (const auto *t = s.text())
+                    texts << t->text;
+                else if (const auto *c = s.code(); c && c->block.highlighted)
+                    texts << c->block.highlighted;
+                else if (const auto *table = s.table()) {
+                    texts << table->table.header;
+                    for (const QList<AttributedTextPtr> &row : table->table.rows)
+                        texts << row;
+                }
+            }
+            texts.removeIf([](const AttributedTextPtr &t) { return !t; });
+            out.renderings << r;
+            out.texts << texts;
+        }
+        return out;
+    }();
+    return replies;
+}
+
+void measureAll(const RealisticReplies &replies, double width)
+{
+    for (const QList<AttributedTextPtr> &row : replies.texts) {
+        for (const AttributedTextPtr &t : row)
+            benchmark::DoNotOptimize(MarkdownTextLayout::fittedSize(t, width, true));
+    }
+}
+
+// Milliseconds per 100 rows of the 1,000, the thread's CPU time since `cpu`
+// (the wall time of a loaded machine counts its waits for a core too).
+void reportRealistic(benchmark::State &state, double cpu, quint64 builds, const std::string &bound, double limit,
+    const std::vector<std::string> &anchors)
+{
+    const double per100 = (bench::threadCpuMs() - cpu) / double(state.iterations()) / 10.0;
+    state.counters["cpu ms per 100 rows"] = per100;
+    state.counters["layouts built per row"] = double(builds) / double(state.iterations()) / 1000.0;
+    if (!bound.empty())
+        bench::Verdicts::atMost(bound, per100, limit, "cpu ms per 100 rows", anchors);
+}
+
+void BM_RealisticSameWidth(benchmark::State &state)
+{
+    const RealisticReplies &replies = realisticReplies();
+    MarkdownTextLayout::clearCache();
+    measureAll(replies, 600);
+    const quint64 builds = TextLayoutStack::buildCount();
+    const double cpu = bench::threadCpuMs();
+    for (auto _ : state)
+        measureAll(replies, 600);
+    reportRealistic(state, cpu, TextLayoutStack::buildCount() - builds, "realistic replies, same width", 2,
+        { "realistic replies from scratch" });
+}
+
+void BM_RealisticNewWidth(benchmark::State &state)
+{
+    const RealisticReplies &replies = realisticReplies();
+    MarkdownTextLayout::clearCache();
+    const size_t before = heapInUse();
+    measureAll(replies, 600);
+    state.counters["cache MiB"] = double(heapInUse() - before) / (1024.0 * 1024.0);
+    const quint64 builds = TextLayoutStack::buildCount();
+    int round = 0;
+    const double cpu = bench::threadCpuMs();
+    for (auto _ : state)
+        measureAll(replies, 420 + (round++ % 320) * 0.5);
+    reportRealistic(state, cpu, TextLayoutStack::buildCount() - builds, "realistic replies, new width", 16,
+        { "realistic replies from scratch" });
+}
+
+// The anchor: every text laid out from scratch (shaped anew) at a new width.
+void BM_RealisticFromScratch(benchmark::State &state)
+{
+    const RealisticReplies &replies = realisticReplies();
+    int round = 0;
+    const double cpu = bench::threadCpuMs();
+    for (auto _ : state) {
+        const double width = 420 + (round++ % 320) * 0.5;
+        for (const QList<AttributedTextPtr> &row : replies.texts) {
+            for (const AttributedTextPtr &t : row)
+                benchmark::DoNotOptimize(TextLayoutStack(t, width).usageSize());
+        }
+    }
+    const double per100 = (bench::threadCpuMs() - cpu) / double(state.iterations()) / 10.0;
+    reportRealistic(state, cpu, 0, {}, 0, {});
+    bench::Verdicts::anchor("realistic replies from scratch", per100, "cpu ms per 100 rows");
+}
+
+// The chat's row elements of the same replies, laid out at a new width.
+void BM_RealisticRowElementsNewWidth(benchmark::State &state)
+{
+    const RealisticReplies &replies = realisticReplies();
+    MarkdownTextLayout::clearCache();
+    std::vector<ChatMarkdownElement> elements(size_t(replies.renderings.size()));
+    for (qsizetype i = 0; i < replies.renderings.size(); ++i) {
+        elements[size_t(i)].setRendering(replies.renderings[i], {}, theme().colors, 13);
+        elements[size_t(i)].layOut(600);
+    }
+    const quint64 builds = TextLayoutStack::buildCount();
+    int round = 0;
+    const double cpu = bench::threadCpuMs();
+    for (auto _ : state) {
+        const double width = 420 + (round++ % 320);
+        for (ChatMarkdownElement &element : elements)
+            benchmark::DoNotOptimize(element.layOut(width));
+    }
+    reportRealistic(state, cpu, TextLayoutStack::buildCount() - builds, "realistic row elements, new width", 16,
+        { "realistic replies from scratch" });
+}
+
 } // namespace
 
+BENCHMARK(BM_RealisticSameWidth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealisticNewWidth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealisticFromScratch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RealisticRowElementsNewWidth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndBuild)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemeasureAtNewWidth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemeasureFromScratch)->Unit(benchmark::kMillisecond);

@@ -11,11 +11,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace halvery::bench {
+
+// Milliseconds of CPU this thread has run. On a shared, loaded machine the
+// wall time of a step also counts its waits for a core; the thread's own CPU
+// time is what the step costs (the benchmarks print both where they can).
+inline double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 class Verdicts
 {

@@ -86,21 +86,35 @@ QList<FindHit> FindSearch::hits(AppStore &store, const QString &sessionID, const
     if (!(m.unitsInput && m.unitsState && *m.unitsInput == input)) {
         ++m.builds;
         QList<FindUnit> units = m.builder ? m.builder(rows, input.board, input.sessionFolder) : QList<FindUnit> {};
-        // Texts that did not change keep their folded form.
+        // Texts that did not change keep their folded form: most units stay
+        // where they were, the others are looked up by key.
+        const bool sameSession = m.unitsInput && m.unitsInput->sessionID == input.sessionID;
         QHash<QString, qsizetype> previous;
-        if (m.unitsInput && m.unitsInput->sessionID == input.sessionID) {
-            previous.reserve(m.units.size());
-            for (qsizetype i = 0; i < m.units.size(); ++i)
-                previous.insert(m.units.at(i).key, i);
-        }
+        bool indexed = false;
+        const auto sameText = [](const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; };
         QList<FindMatcher::PreparedText> prepared;
         prepared.reserve(units.size());
-        for (const FindUnit &unit : std::as_const(units)) {
-            const auto it = previous.constFind(unit.key);
-            if (it != previous.cend() && m.units.at(*it).text == unit.text)
-                prepared.append(m.prepared.at(*it));
-            else
-                prepared.append(FindMatcher::prepare(unit.text));
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            const FindUnit &unit = units.at(i);
+            if (sameSession && i < m.units.size() && m.units.at(i).key == unit.key) {
+                if (sameText(m.units.at(i).text, unit.text)) {
+                    prepared.append(m.prepared.at(i));
+                    continue;
+                }
+            } else if (sameSession) {
+                if (!indexed) {
+                    previous.reserve(m.units.size());
+                    for (qsizetype j = 0; j < m.units.size(); ++j)
+                        previous.insert(m.units.at(j).key, j);
+                    indexed = true;
+                }
+                const auto it = previous.constFind(unit.key);
+                if (it != previous.cend() && sameText(m.units.at(*it).text, unit.text)) {
+                    prepared.append(m.prepared.at(*it));
+                    continue;
+                }
+            }
+            prepared.append(FindMatcher::prepare(unit.text));
         }
         m.units = std::move(units);
         m.prepared = std::move(prepared);

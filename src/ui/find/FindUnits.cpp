@@ -222,6 +222,45 @@ QList<FindUnit> FindUnits::build(const QList<ChatRowModel> &rows, const std::opt
     return std::move(builder.units);
 }
 
+QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText)
+{
+    // A row keeps its units while its items are the ones it had: the chat's
+    // grouping hands unchanged rows over as they were, so most rows are
+    // known by their lists alone.
+    if (sessionFolder != m_folder) {
+        m_rows.clear();
+        m_folder = sessionFolder;
+    }
+    QHash<QString, Row> kept;
+    kept.reserve(rows.size());
+    QList<FindUnit> units;
+    units.reserve(rows.size() + 16);
+    Builder builder(sessionFolder, markdownText);
+    for (const ChatRowModel &row : rows) {
+        const auto it = m_rows.constFind(row.id);
+        const bool same = it != m_rows.cend() && !row.items.isEmpty()
+            && ((it->items.isSharedWith(row.items) && it->children.isSharedWith(row.children))
+                || (it->items == row.items && it->children == row.children));
+        if (same) {
+            units.append(it->units);
+            kept.insert(row.id, *it);
+            continue;
+        }
+        builder.units.clear();
+        builder.rowUnits(row);
+        units.append(builder.units);
+        kept.insert(row.id, Row { row.items, row.children, builder.units });
+    }
+    m_rows = std::move(kept);
+    if (board && board->problems.isEmpty()) {
+        builder.units.clear();
+        builder.boardUnits(*board);
+        units.append(builder.units);
+    }
+    return units;
+}
+
 void FindUnits::install()
 {
     if (FindSearch::hasUnitsBuilder())
@@ -233,6 +272,7 @@ void FindUnits::install()
     {
         QHash<QString, QString> current;
         QHash<QString, QString> previous;
+        FindUnits::Memo rows;
     };
     auto texts = std::make_shared<PlainTexts>();
     FindSearch::installUnitsBuilder([texts](const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
@@ -250,7 +290,7 @@ void FindUnits::install()
             texts->current.insert(text, plain);
             return plain;
         };
-        QList<FindUnit> units = build(rows, board, folder, markdown);
+        QList<FindUnit> units = texts->rows.build(rows, board, folder, markdown);
         texts->previous.clear();
         return units;
     });

@@ -5,13 +5,15 @@
 // under, the anchor its list scrolls to and what must open to show it.
 
 #include "store/find/FindTypes.h"
+#include "wire/chat/ChatItem.h"
+
+#include <QtCore/QHash>
 
 #include <functional>
 
 namespace halvery {
 
 struct BoardView;
-struct ChatItem;
 struct ChatRowModel;
 
 namespace FindUnits {
@@ -20,6 +22,25 @@ using MarkdownText = std::function<QString(const QString &markdown)>;
 
 [[nodiscard]] QList<FindUnit> build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
     const std::optional<QString> &sessionFolder, const MarkdownText &markdownText);
+
+// The same units, each row's made again only when the row changed since the
+// last build (its items are no longer the lists the row had).
+class Memo
+{
+public:
+    [[nodiscard]] QList<FindUnit> build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+        const std::optional<QString> &sessionFolder, const MarkdownText &markdownText);
+
+private:
+    struct Row
+    {
+        QList<ChatItem> items;
+        QList<ChatItem> children;
+        QList<FindUnit> units;
+    };
+    std::optional<QString> m_folder;
+    QHash<QString, Row> m_rows;
+};
 
 // The one-line text of a tool call's row: a Bash call's command with the folder a
 // leading `cd` moves to, else the server's summary line.

@@ -122,6 +122,8 @@ void ChatMarkdownTableView::setTable(const ChatMarkdownTable &table, const QList
         return column < table.alignments.size() ? table.alignments[column] : ChatMarkdownTable::Alignment::leading;
     };
     m_cells.clear();
+    m_narrowest.clear();
+    m_placements.clear();
     for (int c = 0; c < m_layout.columns; ++c)
         m_cells << aligned(attributed(table.header[c], matches, offsets.header[c], colors), alignmentOf(c));
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
@@ -191,15 +193,32 @@ QSizeF ChatMarkdownTableView::measure(int index, std::optional<double> width) co
     const AttributedTextPtr &cell = m_cells.at(index);
     if (!width)
         return MarkdownTextLayout::naturalSize(cell);
-    if (*width <= 0)
-        return QSizeF(widestWord(*cell), 0);
+    if (*width <= 0) {
+        if (m_narrowest.size() != m_cells.size()) {
+            m_narrowest.clear();
+            for (const AttributedTextPtr &c : m_cells)
+                m_narrowest << widestWord(*c);
+        }
+        return QSizeF(m_narrowest.at(index), 0);
+    }
     return MarkdownTextLayout::fittedSize(cell, *width, true);
 }
 
 BoardTableLayout::Placement ChatMarkdownTableView::placement(double offered) const
 {
-    return m_layout.place(
+    for (qsizetype i = 0; i < m_placements.size(); ++i) {
+        if (m_placements[i].first == offered) {
+            if (i > 0)
+                m_placements.move(i, 0);
+            return m_placements.first().second;
+        }
+    }
+    BoardTableLayout::Placement p = m_layout.place(
         offered, int(m_cells.size()), [this](int i, std::optional<double> w) { return measure(i, w); });
+    m_placements.prepend({ offered, p });
+    if (m_placements.size() > 4)
+        m_placements.removeLast();
+    return p;
 }
 
 double ChatMarkdownTableView::layoutWidthFor(double offered) const

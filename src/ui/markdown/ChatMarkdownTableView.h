@@ -14,6 +14,7 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace halvery {
 
@@ -64,6 +65,10 @@ private:
     MarkdownColors m_colors;
     BoardTableLayout m_layout;
     QList<AttributedTextPtr> m_cells; // header then body rows, `columns` to a row
+    // Per cell its widest word; placements at the last few widths asked
+    // (most recent first). Both are forgotten when the cells change.
+    mutable QList<double> m_narrowest;
+    mutable QList<std::pair<double, BoardTableLayout::Placement>> m_placements;
     double m_scrollX = 0;
     class Grid;
     Grid *m_grid = nullptr;

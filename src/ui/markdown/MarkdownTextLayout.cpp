@@ -5,6 +5,7 @@
 #include <QtCore/QCache>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace halvery::MarkdownTextLayout {
@@ -86,6 +87,81 @@ Entry &entryFor(const AttributedTextPtr &text)
     return *entry;
 }
 
+// What a fitted size needs, kept for many more texts than their layouts:
+// the sizes at the last few widths, and the size unwrapped with the width
+// from which the text needs no wrapping. A chat's replies hold thousands of
+// paragraphs and table cells; measured again at the same width, or at any
+// width they fit unwrapped, they need no layout.
+struct Sizes
+{
+    qint64 halfPoints = 0;
+    QSizeF usage;
+    double lastLineBottom = 0;
+};
+
+struct Light
+{
+    std::weak_ptr<const AttributedText> text; // the identity, without keeping the text
+    std::optional<Sizes> unwrapped;
+    double fitsFrom = 0; // layout widths from here on break no line
+    QList<Sizes> widths; // most recent first
+};
+
+constexpr qsizetype kLightLimit = 65'536;
+constexpr qsizetype kLightWidths = 4;
+
+QHash<const AttributedText *, Light> &lights()
+{
+    static QHash<const AttributedText *, Light> entries;
+    return entries;
+}
+
+Light &lightFor(const AttributedTextPtr &text)
+{
+    QHash<const AttributedText *, Light> &all = lights();
+    auto it = all.find(text.get());
+    if (it != all.end() && it->text.lock() == text)
+        return *it;
+    if (it == all.end() && all.size() >= kLightLimit) {
+        all.clear();
+        it = all.end();
+    }
+    if (it == all.end())
+        it = all.insert(text.get(), Light {});
+    *it = Light { text, std::nullopt, 0, {} };
+    return *it;
+}
+
+Sizes sizesOf(qint64 halfPoints, const AtWidth &laid)
+{
+    return Sizes { halfPoints, laid.usage, laid.lastLineBottom };
+}
+
+// The width from which no line of the unwrapped text breaks: its widest line
+// and the room every paragraph's tail indent takes, with a point to spare
+// for rounding; never for lines ending at a fixed place.
+double fitsFrom(const AttributedText &text, const QSizeF &unwrapped)
+{
+    double inset = 0;
+    for (const AttributedText::Run &run : text.runs()) {
+        if (!run.attributes.paragraph)
+            continue;
+        const double tail = run.attributes.paragraph->tailIndent;
+        if (tail > 0)
+            return std::numeric_limits<double>::infinity();
+        inset = std::max(inset, -tail);
+    }
+    return unwrapped.width() + inset + 1.0;
+}
+
+QSizeF fitted(const Sizes &sizes, double c, bool trimsTrailingSpace)
+{
+    double height = sizes.usage.height();
+    if (trimsTrailingSpace && sizes.lastLineBottom > 0)
+        height = std::min(height, sizes.lastLineBottom);
+    return QSizeF(std::min(std::ceil(sizes.usage.width()), c), std::ceil(height));
+}
+
 } // namespace
 
 qint64 halfPoints(double width)
@@ -115,11 +191,29 @@ QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailin
         entryFor(text);
         return {};
     }
-    const AtWidth &laid = entryFor(text).at(hp);
-    double height = laid.usage.height();
-    if (trimsTrailingSpace && laid.lastLineBottom > 0)
-        height = std::min(height, laid.lastLineBottom);
-    return QSizeF(std::min(std::ceil(laid.usage.width()), c), std::ceil(height));
+    Light &light = lightFor(text);
+    for (qsizetype i = 0; i < light.widths.size(); ++i) {
+        if (light.widths[i].halfPoints == hp) {
+            if (i > 0)
+                light.widths.move(i, 0);
+            return fitted(light.widths.first(), c, trimsTrailingSpace);
+        }
+    }
+    if (light.unwrapped && c >= light.fitsFrom)
+        return fitted(*light.unwrapped, c, trimsTrailingSpace);
+    Entry &entry = entryFor(text);
+    if (!light.unwrapped) {
+        const AtWidth &unwrapped = entry.at(-1);
+        light.unwrapped = sizesOf(-1, unwrapped);
+        light.fitsFrom = fitsFrom(*text, unwrapped.usage);
+        if (c >= light.fitsFrom)
+            return fitted(*light.unwrapped, c, trimsTrailingSpace);
+    }
+    const AtWidth &laid = entry.at(hp);
+    light.widths.prepend(sizesOf(hp, laid));
+    if (light.widths.size() > kLightWidths)
+        light.widths.removeLast();
+    return fitted(light.widths.first(), c, trimsTrailingSpace);
 }
 
 double firstBaseline(const AttributedTextPtr &text)
@@ -202,6 +296,7 @@ int cacheCount()
 void clearCache()
 {
     cache().clear();
+    lights().clear();
 }
 
 } // namespace halvery::MarkdownTextLayout

@@ -117,19 +117,38 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
 
 void ChatMarkdownElement::layOutTable(TablePart &t, double width)
 {
+    const int count = int(t.cells.size());
+    if (t.narrowest.size() != count) {
+        t.narrowest.clear();
+        for (const ChatTextElement &cell : t.cells)
+            t.narrowest << (cell.text() ? widestWord(*cell.text()) : 0);
+    }
     const auto measure = [&t](int index, std::optional<double> w) -> QSizeF {
         const ChatTextElement &cell = t.cells.at(size_t(index));
         if (!w)
             return t.natural.at(index);
         if (*w <= 0)
-            return QSizeF(cell.text() ? widestWord(*cell.text()) : 0, 0);
+            return QSizeF(t.narrowest.at(index), 0);
         if (*w >= t.natural.at(index).width())
             return t.natural.at(index);
         return MarkdownTextLayout::fittedSize(cell.text(), *w, true);
     };
-    const int count = int(t.cells.size());
-    const double ideal = t.layout.place(0, count, measure).size.width();
-    t.placement = t.layout.place(ideal <= width ? width : 0.0, count, measure);
+    if (!t.ideal)
+        t.ideal = t.layout.place(0, count, measure).size.width();
+    const double offered = *t.ideal <= width ? width : 0.0;
+    qsizetype known = -1;
+    for (qsizetype i = 0; i < t.placements.size(); ++i) {
+        if (t.placements[i].first == offered)
+            known = i;
+    }
+    if (known >= 0) {
+        t.placements.move(known, 0);
+    } else {
+        t.placements.prepend({ offered, t.layout.place(offered, count, measure) });
+        if (t.placements.size() > 4)
+            t.placements.removeLast();
+    }
+    t.placement = t.placements.first().second;
     for (int i = 0; i < count && i < t.placement.cells.size(); ++i)
         t.cells[size_t(i)].layOut(t.placement.cells[i].width());
     const int rows = int(t.placement.heights.size());

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -92,6 +93,10 @@ private:
         BoardTableLayout layout;
         std::vector<ChatTextElement> cells;
         QList<QSizeF> natural;
+        QList<double> narrowest; // each cell's widest word, measured on first use
+        std::optional<double> ideal; // the width at which every column is at its narrowest
+        // Placements at the last few widths laid out at, most recent first.
+        QList<std::pair<double, BoardTableLayout::Placement>> placements;
         BoardTableLayout::Placement placement;
         QList<QRectF> ruleRects;
     };
