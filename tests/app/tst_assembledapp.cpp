@@ -38,6 +38,7 @@
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/SessionScreen.h"
+#include "ui/settings/WhatsNew.h"
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellSheets.h"
@@ -253,6 +254,7 @@ const EnabledRow kEnabled[] = {
     { "session.openIn.zed", "yny" },
     { "session.openIn.vscode", "yny" },
     { "help.shortcuts", "yyy" },
+    { "help.whatsNew", "yyy" },
     { "app.update", "..." },
 };
 
@@ -366,6 +368,7 @@ private Q_SLOTS:
         QTest::newRow("shortcuts") << QStringLiteral("help.shortcuts") << int(ShellSheet::shortcuts);
         QTest::newRow("quick open") << QStringLiteral("session.quickOpen") << int(ShellSheet::quickOpen);
         QTest::newRow("compact") << QStringLiteral("session.copyCompactSummary") << int(ShellSheet::compact);
+        QTest::newRow("what's new") << QStringLiteral("help.whatsNew") << int(ShellSheet::whatsNew);
     }
     void sheetsOpenWithABody()
     {
@@ -445,6 +448,25 @@ private Q_SLOTS:
         const ShellViewFactories &factories = ShellViewFactories::shared();
         QWidget *body = factories.sheet ? factories.sheet(context, ShellSheet::whatsNew) : nullptr;
         expectSlot(ShellSlots::sheetName(ShellSheet::whatsNew), ShellSlots::make(body, {}, app.window));
+    }
+
+    // The sidebar footer's button and the menu command open one sheet through
+    // the window's flag; closing it clears the flag.
+    void whatsNewOpensFromTheSidebarFooter()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        auto *button = app.window->findChild<WhatsNewButton *>(QStringLiteral("whatsNew.button"));
+        QVERIFY(button);
+        button->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = app.window->rootView()->sheets()->sheet(ShellSheet::whatsNew)));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!button->label()->showsBadge());
+        app.choose(QStringLiteral("help.whatsNew"));
+        QCOMPARE(app.window->findChildren<WhatsNewSheet *>().size(), 1);
+        dialog->reject();
+        QTRY_VERIFY(!app.shell().showsWhatsNew());
     }
 
     void boardGearOpensTheBoardSettings()

@@ -13,6 +13,7 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/PicksTrayModel.h"
 #include "ui/keys/Shortcuts.h"
+#include "ui/settings/WhatsNew.h"
 #include "wire/messages/AppToServer.h"
 
 #include <QtCore/QFileInfo>
@@ -256,6 +257,12 @@ void AppMenus::build()
                             w->setShowsShortcuts(true);
                     }),
         int(AppShortcut::showShortcuts));
+    // Only while the app carries its release notes.
+    QAction *whatsNew = add(QStringLiteral("help.whatsNew"), QStringLiteral("What's New"), [this] {
+        if (ShellState *w = window())
+            w->setShowsWhatsNew(true);
+    });
+    showWhen(whatsNew, [hasNotes = WhatsNew::hasNotes()] { return hasNotes; });
 }
 
 void AppMenus::buildView()

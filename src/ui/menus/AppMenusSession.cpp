@@ -467,7 +467,8 @@ QMenuBar *AppMenus::makeMenuBar(QWidget *window)
     boardMenu->setObjectName(QStringLiteral("menu.session.board"));
     fill(boardMenu, board);
     fill(sessionMenu, editors);
-    menu(QStringLiteral("&Help"), QStringLiteral("menu.help"), { QStringLiteral("help.shortcuts") });
+    menu(QStringLiteral("&Help"), QStringLiteral("menu.help"),
+        { QStringLiteral("help.shortcuts"), QStringLiteral("help.whatsNew") });
     return bar;
 }
 

@@ -38,6 +38,7 @@ ShellSheets::ShellSheets(AppController &controller, AppStore &store, ShellState 
         case ShellState::Field::showsSettings:
         case ShellState::Field::showsShortcuts:
         case ShellState::Field::showsQuickOpen:
+        case ShellState::Field::showsWhatsNew:
         case ShellState::Field::compactSheet:
             sync();
             break;
@@ -86,7 +87,7 @@ bool ShellSheets::wants(ShellSheet kind) const
     case ShellSheet::compact:
         return m_shell.compactSheet() != nullptr;
     case ShellSheet::whatsNew:
-        return false;
+        return m_shell.showsWhatsNew();
     }
     return false;
 }
@@ -216,6 +217,7 @@ void ShellSheets::sheetClosed(ShellSheet kind)
         m_shell.closeCompactSheet();
         return;
     case ShellSheet::whatsNew:
+        m_shell.setShowsWhatsNew(false);
         return;
     }
 }

@@ -14,7 +14,6 @@
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DemoBanner.h"
-#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/Symbols.h"
 #include "ui/settings/WhatsNew.h"
 #include "ui/shell/SidebarToggleButton.h"
@@ -219,15 +218,7 @@ SidebarColumn::SidebarColumn(
     m_host->setTextInteractionFlags(Qt::TextSelectableByMouse);
     footerLayout->addWidget(m_host, 1);
     // What's new, while the app carries its release notes.
-    if (auto *whatsNew = WhatsNewButton::make(
-            [footer] {
-                auto *sheet = new WhatsNewSheet(footer->window());
-                sheet->setObjectName(QStringLiteral("sheet.whatsNew"));
-                sheet->setWindowModality(Qt::WindowModal);
-                sheet->setAttribute(Qt::WA_DeleteOnClose);
-                SheetPresentation::open(sheet);
-            },
-            footer))
+    if (auto *whatsNew = WhatsNewButton::make([this] { m_shell.setShowsWhatsNew(true); }, footer))
         footerLayout->addWidget(whatsNew);
     m_settings = new QToolButton(footer);
     m_settings->setObjectName(QStringLiteral("sidebar.settings"));
