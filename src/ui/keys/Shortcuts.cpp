@@ -304,8 +304,16 @@ QList<ShortcutCatalog::BoundKey> ShortcutCatalog::boundKeys()
     keys.append({ QStringLiteral("kit.cancelSheet"), sequence(KitKey::cancelSheet), KeyContext::sheet });
     keys.append({ QStringLiteral("kit.defaultAction"), sequence(KitKey::defaultAction), KeyContext::sheet });
     keys.append({ QStringLiteral("kit.savePrompt"), sequence(KitKey::savePrompt), KeyContext::sheet });
+    const GlobalChord screenshot = screenshotHotkey();
+    keys.append({ QStringLiteral("global.screenshotHotkey"),
+        QKeySequence(combination(screenshot.key, screenshot.modifiers)), KeyContext::app });
     keys.append(boardFocusKeys());
     return keys;
+}
+
+ShortcutCatalog::GlobalChord ShortcutCatalog::screenshotHotkey()
+{
+    return { Qt::Key_4, ModShift | ModCommand };
 }
 
 QList<ShortcutCatalog::BoundKey> ShortcutCatalog::boardFocusKeys()

@@ -179,7 +179,8 @@ void SettingsSheet::installKeyNames()
 {
     SettingsCatalog::setShortcutDisplay([](const QString &name) -> QString {
         if (name == QLatin1String("screenshotHotkey"))
-            return ShortcutCatalog::display(Qt::Key_4, ModShift | ModCommand);
+            return ShortcutCatalog::display(
+                ShortcutCatalog::screenshotHotkey().key, ShortcutCatalog::screenshotHotkey().modifiers);
         for (const ShortcutInfo &info : ShortcutCatalog::all()) {
             if (QLatin1String(info.name) == name)
                 return ShortcutCatalog::display(info.key, info.modifiers);
