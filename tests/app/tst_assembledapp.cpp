@@ -16,6 +16,7 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
@@ -466,7 +467,7 @@ private Q_SLOTS:
         app.choose(QStringLiteral("help.whatsNew"));
         QCOMPARE(app.window->findChildren<WhatsNewSheet *>().size(), 1);
         dialog->reject();
-        QTRY_VERIFY(!app.shell().showsWhatsNew());
+        QTRY_VERIFY(!WhatsNewFlag::isShown(app.shell()));
     }
 
     void boardGearOpensTheBoardSettings()

@@ -99,7 +99,6 @@ public:
         settingsFocusesSearch,
         showsShortcuts,
         shortcutsQuery,
-        showsWhatsNew,
         // quick open
         showsQuickOpen,
         quickOpenQuery,
@@ -302,8 +301,6 @@ public:
     HALVERY_SHELL_FIELD(bool, settingsFocusesSearch, setSettingsFocusesSearch, false)
     HALVERY_SHELL_FIELD(bool, showsShortcuts, setShowsShortcuts, false)
     HALVERY_SHELL_FIELD(QString, shortcutsQuery, setShortcutsQuery)
-    // The what's-new sheet is shown over this window.
-    HALVERY_SHELL_FIELD(bool, showsWhatsNew, setShowsWhatsNew, false)
     HALVERY_SHELL_FIELD(bool, showsQuickOpen, setShowsQuickOpen, false)
     HALVERY_SHELL_FIELD(QString, quickOpenQuery, setQuickOpenQuery)
     HALVERY_SHELL_FIELD(qint64, quickOpenSelection, setQuickOpenSelection, 0)

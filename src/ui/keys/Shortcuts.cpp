@@ -1,5 +1,7 @@
 #include "ui/keys/Shortcuts.h"
 
+#include "ui/keys/GlobalChords.h"
+
 namespace halvery {
 
 namespace {

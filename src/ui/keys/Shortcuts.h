@@ -130,15 +130,6 @@ struct BoundKey
 [[nodiscard]] bool clash(const BoundKey &a, const BoundKey &b);
 [[nodiscard]] QList<BoundKey> boundKeys();
 
-// The screenshot chord, registered with the desktop rather than bound in a
-// window (Ctrl+Shift+4 here); boundKeys() lists it so no window key takes it.
-struct GlobalChord
-{
-    int key; // Qt::Key
-    ShortcutModifiers modifiers;
-};
-[[nodiscard]] GlobalChord screenshotHotkey();
-
 } // namespace ShortcutCatalog
 
 } // namespace halvery

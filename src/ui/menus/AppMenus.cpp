@@ -8,6 +8,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/KeyboardStops.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/WhatsNewFlag.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/CompactSheetModel.h"
 #include "store/shell/window/FindBarState.h"
@@ -260,7 +261,7 @@ void AppMenus::build()
     // Only while the app carries its release notes.
     QAction *whatsNew = add(QStringLiteral("help.whatsNew"), QStringLiteral("What's New"), [this] {
         if (ShellState *w = window())
-            w->setShowsWhatsNew(true);
+            WhatsNewFlag::of(*w).setShown(true);
     });
     showWhen(whatsNew, [hasNotes = WhatsNew::hasNotes()] { return hasNotes; });
 }

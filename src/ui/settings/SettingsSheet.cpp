@@ -3,6 +3,7 @@
 #include "store/app/AppController.h"
 #include "store/hub/ServerHub.h"
 #include "store/shell/ShellState.h"
+#include "ui/keys/GlobalChords.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/SheetSizeMemory.h"
 #include "ui/kit/TitledSheet.h"

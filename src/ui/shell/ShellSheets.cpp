@@ -4,6 +4,7 @@
 #include "store/app/AppStore.h"
 #include "store/hub/ServerConnection.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/CompactSheetModel.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/quickopen/QuickOpenActions.h"
@@ -38,7 +39,6 @@ ShellSheets::ShellSheets(AppController &controller, AppStore &store, ShellState 
         case ShellState::Field::showsSettings:
         case ShellState::Field::showsShortcuts:
         case ShellState::Field::showsQuickOpen:
-        case ShellState::Field::showsWhatsNew:
         case ShellState::Field::compactSheet:
             sync();
             break;
@@ -51,6 +51,7 @@ ShellSheets::ShellSheets(AppController &controller, AppStore &store, ShellState 
             break;
         }
     });
+    connect(&WhatsNewFlag::of(shell), &WhatsNewFlag::changed, this, &ShellSheets::sync);
     sync();
     syncDialogs();
 }
@@ -87,7 +88,7 @@ bool ShellSheets::wants(ShellSheet kind) const
     case ShellSheet::compact:
         return m_shell.compactSheet() != nullptr;
     case ShellSheet::whatsNew:
-        return m_shell.showsWhatsNew();
+        return WhatsNewFlag::isShown(m_shell);
     }
     return false;
 }
@@ -217,7 +218,7 @@ void ShellSheets::sheetClosed(ShellSheet kind)
         m_shell.closeCompactSheet();
         return;
     case ShellSheet::whatsNew:
-        m_shell.setShowsWhatsNew(false);
+        WhatsNewFlag::of(m_shell).setShown(false);
         return;
     }
 }

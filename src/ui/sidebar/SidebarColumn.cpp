@@ -15,6 +15,7 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DemoBanner.h"
 #include "ui/kit/Symbols.h"
+#include "store/shell/WhatsNewFlag.h"
 #include "ui/settings/WhatsNew.h"
 #include "ui/shell/SidebarToggleButton.h"
 #include "ui/sidebar/SearchResultsList.h"
@@ -218,7 +219,7 @@ SidebarColumn::SidebarColumn(
     m_host->setTextInteractionFlags(Qt::TextSelectableByMouse);
     footerLayout->addWidget(m_host, 1);
     // What's new, while the app carries its release notes.
-    if (auto *whatsNew = WhatsNewButton::make([this] { m_shell.setShowsWhatsNew(true); }, footer))
+    if (auto *whatsNew = WhatsNewButton::make([this] { WhatsNewFlag::of(m_shell).setShown(true); }, footer))
         footerLayout->addWidget(whatsNew);
     m_settings = new QToolButton(footer);
     m_settings->setObjectName(QStringLiteral("sidebar.settings"));

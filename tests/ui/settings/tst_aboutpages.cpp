@@ -14,6 +14,7 @@
 #include "ui/settings/WhatsNew.h"
 #include "ui/sidebar/SidebarColumn.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/WhatsNewFlag.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(button->label()->showsBadge());
         // The button asks its window for the sheet; the window's sheets show it.
         button->click();
-        QVERIFY(shell.showsWhatsNew());
+        QVERIFY(WhatsNewFlag::isShown(shell));
         WhatsNewSheet sheet(&window);
         sheet.show();
         QTRY_VERIFY(!button->label()->showsBadge());
