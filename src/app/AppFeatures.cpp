@@ -23,6 +23,12 @@
 #include "ui/servers/ServerDialogs.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/kit/SheetPresentation.h"
+#include "platform/HotkeyRegistering.h"
+#include "store/screenshots/ScreenshotHotkey.h"
+#include "store/screenshots/ScreenshotSaver.h"
+#include "ui/keys/GlobalChords.h"
+#include "ui/pointer/WindowScreenshotRunner.h"
+#include "ui/settings/SettingsPageSections.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
@@ -98,10 +104,44 @@ AppFeatures::AppFeatures(
     connect(&PairingLinkState::shared(), &PairingLinkState::pendingChanged, this, &AppFeatures::showPendingPairing);
 
     m_instrumentation = std::make_unique<AppInstrumentation>(controller);
+    installScreenshots();
+}
+
+// The screenshot hot key: the chord registered the way this desktop allows,
+// the front window as the picture, the settings page bound to it.
+void AppFeatures::installScreenshots()
+{
+    m_hotkeys = HotkeyRegistrars::forDesktop();
+    AppController &controller = m_controller;
+    AppWindows &windows = m_windows;
+    m_screenshotRunner = std::make_unique<WindowScreenshotRunner>([&windows, &controller]() -> QWidget * {
+        for (MainWindow *w : windows.windows()) {
+            if (&w->shell() == controller.windows().current())
+                return w;
+        }
+        return QApplication::activeWindow();
+    });
+    m_screenshotSaver = std::make_unique<SystemScreenshotSaver>();
+    const ShortcutCatalog::GlobalChord chord = ShortcutCatalog::screenshotHotkey();
+    ScreenshotHotkey::Services services;
+    services.preferences = &AppPreferences::shared()->defaults();
+    services.registrar = m_hotkeys.get();
+    services.runner = m_screenshotRunner.get();
+    services.saver = m_screenshotSaver.get();
+    services.clock = &controller.clock();
+    services.chord = HotkeyChord { chord.key,
+        ShortcutCatalog::combination(chord.key, chord.modifiers).keyboardModifiers(),
+        ShortcutCatalog::display(chord.key, chord.modifiers) };
+    m_screenshots = std::make_unique<ScreenshotHotkey>(std::move(services));
+    SettingsPageSections::appServices().screenshots = [hotkey = QPointer<ScreenshotControls>(m_screenshots.get())] {
+        return hotkey.data();
+    };
+    m_screenshots->start(controller);
 }
 
 AppFeatures::~AppFeatures()
 {
+    SettingsPageSections::appServices().screenshots = {};
     MainWindow::menuInstaller() = {};
     ShellViewFactories::shared().runCommand = {};
     ShellViewFactories::shared().serverPage = {};

@@ -19,6 +19,10 @@ class AppController;
 class AppInstrumentation;
 class AppMenus;
 class AppWindows;
+class HotkeyRegistering;
+class ScreenshotHotkey;
+class SystemScreenshotSaver;
+class WindowScreenshotRunner;
 class PairingConfirmSheet;
 class SessionLinkOpener;
 class StoredAppearancePreferences;
@@ -37,9 +41,11 @@ public:
     [[nodiscard]] AppMenus &menus() const { return *m_menus; }
     [[nodiscard]] SessionLinkOpener &links() const { return *m_links; }
     [[nodiscard]] AppInstrumentation &instrumentation() const { return *m_instrumentation; }
+    [[nodiscard]] ScreenshotHotkey &screenshots() const { return *m_screenshots; }
 
 private:
     void showPendingPairing();
+    void installScreenshots();
 
     AppController &m_controller;
     AppWindows &m_windows;
@@ -47,6 +53,10 @@ private:
     std::unique_ptr<SessionLinkOpener> m_links;
     std::unique_ptr<AppInstrumentation> m_instrumentation;
     QPointer<PairingConfirmSheet> m_sheet;
+    std::unique_ptr<HotkeyRegistering> m_hotkeys;
+    std::unique_ptr<WindowScreenshotRunner> m_screenshotRunner;
+    std::unique_ptr<SystemScreenshotSaver> m_screenshotSaver;
+    std::unique_ptr<ScreenshotHotkey> m_screenshots;
 };
 
 } // namespace halvery
