@@ -6,8 +6,11 @@
 #include "store/shell/WindowRegistry.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/keys/VimKeyEventRouter.h"
+#include "ui/pointer/MouseTextActions.h"
+#include "ui/pointer/PointerPressMonitor.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QNativeGestureEvent>
 #include <QtWidgets/QApplication>
 
 namespace halvery {
@@ -30,6 +33,8 @@ AppWindows::AppWindows(AppController &controller, SplitFractionStore &splits, QO
             self->openMainWindowIfClosed(false);
     };
     qApp->installEventFilter(this);
+    // Copy on select and paste on middle click, app-wide.
+    m_textActions = new MouseTextActions(this);
 }
 
 AppWindows::~AppWindows()
@@ -44,6 +49,8 @@ AppWindows::~AppWindows()
 MainWindow *AppWindows::openWindow(const std::optional<SessionKey> &key, bool activate)
 {
     auto *window = new MainWindow(m_controller, m_splits, key);
+    // A press in the window turns its keyboard focus rings off.
+    new PointerPressMonitor(*window, window->shell());
     m_windows.removeIf([](const QPointer<MainWindow> &w) { return w.isNull(); });
     m_windows.append(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
@@ -77,20 +84,34 @@ QList<MainWindow *> AppWindows::windows() const
 
 bool AppWindows::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+    if (!watched->isWidgetType())
         return false;
-    auto *widget = static_cast<QWidget *>(watched);
-    auto *window = qobject_cast<MainWindow *>(widget->window());
-    const auto *press = static_cast<QMouseEvent *>(event);
-    if (press->button() == Qt::BackButton || press->button() == Qt::ForwardButton) {
-        const NavigationDirection direction
-            = press->button() == Qt::BackButton ? NavigationDirection::back : NavigationDirection::forward;
-        return m_controller.handleNavigationButton(direction, window);
+    std::optional<NavigationDirection> direction;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::BackButton)
+            direction = NavigationDirection::back;
+        else if (press->button() == Qt::ForwardButton)
+            direction = NavigationDirection::forward;
+    } else if (event->type() == QEvent::NativeGesture) {
+        direction = swipeDirection(*static_cast<QNativeGestureEvent *>(event));
     }
-    // Mouse use turns the keyboard's focus rings off.
-    if (window)
-        window->shell().setFocusRingsFromKeyboard(false);
-    return false;
+    if (!direction)
+        return false;
+    auto *window = qobject_cast<MainWindow *>(static_cast<QWidget *>(watched)->window());
+    return m_controller.handleNavigationButton(*direction, window);
+}
+
+std::optional<NavigationDirection> AppWindows::swipeDirection(const QNativeGestureEvent &event)
+{
+    if (event.gestureType() != Qt::SwipeNativeGesture)
+        return std::nullopt;
+    const double dx = event.delta().x();
+    if (dx > 0)
+        return NavigationDirection::back;
+    if (dx < 0)
+        return NavigationDirection::forward;
+    return std::nullopt;
 }
 
 } // namespace halvery

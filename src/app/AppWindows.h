@@ -2,10 +2,12 @@
 
 // The app's main windows: opens them (for a session or empty), reopens one
 // when a notification needs it and none is open, and watches the mouse over
-// them: the back and forward buttons step the window's history, and any
-// press turns keyboard focus rings off.
+// them: the back and forward buttons and horizontal swipes step the window's
+// history; each window's press monitor turns its keyboard focus rings off;
+// copy on select and paste on middle click work in every window.
 
 #include "store/session/SessionKey.h"
+#include "store/shell/ShellTypes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -13,9 +15,12 @@
 
 #include <optional>
 
+class QNativeGestureEvent;
+
 namespace halvery {
 
 class AppController;
+class MouseTextActions;
 class MainWindow;
 class SplitFractionStore;
 
@@ -35,6 +40,8 @@ public:
     // clicks, opens it without raising or activating it.
     void openMainWindowIfClosed(bool activate = true);
     [[nodiscard]] QList<MainWindow *> windows() const;
+    // A horizontal swipe: positive steps back, negative forward.
+    [[nodiscard]] static std::optional<NavigationDirection> swipeDirection(const QNativeGestureEvent &event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,6 +50,7 @@ private:
     AppController &m_controller;
     SplitFractionStore &m_splits;
     QList<QPointer<MainWindow>> m_windows;
+    MouseTextActions *m_textActions = nullptr;
 };
 
 } // namespace halvery

@@ -45,6 +45,8 @@
 #include <QtCore/QMessageAuthenticationCode>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QNativeGestureEvent>
+#include <QtGui/QPointingDevice>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -588,10 +590,38 @@ private Q_SLOTS:
         QCOMPARE(window->shell().selectedID(), std::optional<QString>(sessions.at(1).id));
         // Nothing further forward: the press is not taken.
         QVERIFY(!controller.handleNavigationButton(NavigationDirection::forward, window));
-        // Any press turns keyboard focus rings off.
-        window->shell().requestSessionListFocus();
+        // Any press turns keyboard focus rings off, in the pressed window only.
+        MainWindow *other = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(other));
+        window->shell().setFocusRingsFromKeyboard(true);
+        other->shell().setFocusRingsFromKeyboard(true);
+        QVERIFY(window->shell().focusRingsFromKeyboard() && other->shell().focusRingsFromKeyboard());
         press(window->rootView(), Qt::LeftButton);
         QVERIFY(!window->shell().focusRingsFromKeyboard());
+        QVERIFY(other->shell().focusRingsFromKeyboard());
+        press(other->rootView(), Qt::RightButton);
+        QVERIFY(!other->shell().focusRingsFromKeyboard());
+    }
+
+    void horizontalSwipesStepTheHistory_data()
+    {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<int>("direction"); // -1: none
+        QTest::newRow("positive goes back") << 1.0 << int(NavigationDirection::back);
+        QTest::newRow("negative goes forward") << -1.0 << int(NavigationDirection::forward);
+        QTest::newRow("zero does nothing") << 0.0 << -1;
+    }
+    void horizontalSwipesStepTheHistory()
+    {
+        QFETCH(double, dx);
+        QFETCH(int, direction);
+        const QNativeGestureEvent swipe(Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 0, {}, {},
+            {}, 0, QPointF(dx, 0));
+        const std::optional<NavigationDirection> got = AppWindows::swipeDirection(swipe);
+        QCOMPARE(got ? int(*got) : -1, direction);
+        const QNativeGestureEvent zoom(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 0, {}, {},
+            {}, 0, QPointF(dx, 0));
+        QVERIFY(!AppWindows::swipeDirection(zoom));
     }
 
     // Ctrl+N's sheet in demo mode: the window mounts the new-session body,

@@ -15,8 +15,10 @@
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
+#include "store/screenshots/ScreenshotHotkey.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WhatsNewFlag.h"
+#include "store/shell/window/SettingsPage.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
@@ -39,6 +41,8 @@
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/SessionScreen.h"
+#include "ui/settings/SettingsPageSections.h"
+#include "ui/settings/SettingsPageView.h"
 #include "ui/settings/WhatsNew.h"
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/shell/ShellFixture.h"
@@ -54,6 +58,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -468,6 +473,34 @@ private Q_SLOTS:
         QCOMPARE(app.window->findChildren<WhatsNewSheet *>().size(), 1);
         dialog->reject();
         QTRY_VERIFY(!WhatsNewFlag::isShown(app.shell()));
+    }
+
+    // The screenshots page is bound to the app's hot key; switched on where
+    // the desktop has no global hot keys (here), it says so.
+    void screenshotsPageBindsTheHotkey()
+    {
+        AssembledApp app;
+        const std::function<ScreenshotControls *()> &hook = SettingsPageSections::appServices().screenshots;
+        QVERIFY(hook && hook() == &app.features->screenshots());
+        QCOMPARE(hook()->shortcutDisplay(), QStringLiteral("Ctrl+Shift+4"));
+        SettingsPageView view(app.controller->hub(), app.controller->clock(),
+            SettingsPage::section(SettingsSection::screenshots), std::nullopt);
+        view.resize(540, 420);
+        view.show();
+        auto *toggle = view.findChild<QAbstractButton *>(QStringLiteral("screenshot-hotkey"));
+        QVERIFY(toggle);
+        const bool was = hook()->isEnabled();
+        if (was)
+            toggle->click();
+        toggle->click();
+        QVERIFY(hook()->isEnabled());
+        QCOMPARE(hook()->registrationError(),
+            QStringLiteral("This desktop does not let apps register a global hotkey."));
+        auto *reason = view.findChild<QLabel *>(QStringLiteral("screenshots.registrationError"));
+        QVERIFY(reason && reason->isVisibleTo(&view));
+        toggle->click();
+        QCOMPARE(hook()->registrationError(), std::nullopt);
+        hook()->setEnabled(was);
     }
 
     void boardGearOpensTheBoardSettings()
