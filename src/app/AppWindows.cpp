@@ -6,6 +6,7 @@
 #include "store/shell/WindowRegistry.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/keys/VimKeyEventRouter.h"
+#include "ui/pointer/DialogKeys.h"
 #include "ui/pointer/MouseTextActions.h"
 #include "ui/pointer/PointerPressMonitor.h"
 
@@ -35,6 +36,8 @@ AppWindows::AppWindows(AppController &controller, SplitFractionStore &splits, QO
     qApp->installEventFilter(this);
     // Copy on select and paste on middle click, app-wide.
     m_textActions = new MouseTextActions(this);
+    // Confirmations with a destructive button: Cancel first, Tab moves.
+    new DialogKeys(this);
 }
 
 AppWindows::~AppWindows()

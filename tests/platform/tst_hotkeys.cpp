@@ -37,7 +37,7 @@ Outcome registerAndWait(HotkeyRegistering &registrar, std::function<void()> hand
     Outcome outcome;
     registrar.registerHotkey(kChord, std::move(handler),
         [&outcome](std::optional<HotkeyRegistrationError> error) { outcome = error; });
-    QTest::qWaitFor([&] { return outcome.has_value(); }, kEventuallyMs);
+    (void)QTest::qWaitFor([&] { return outcome.has_value(); }, kEventuallyMs);
     return outcome;
 }
 
