@@ -70,7 +70,7 @@ private Q_SLOTS:
         QTRY_COMPARE(c.focused(), c.cancel);
         const QList<DialogKeys::Button> order = DialogKeys::buttons(c.box);
         QCOMPARE(order.size(), 3);
-        qsizetype at = order.indexOf(order.first()) < 0 ? 0 : 0;
+        qsizetype at = 0;
         for (qsizetype i = 0; i < order.size(); ++i) {
             if (order[i].button == c.cancel)
                 at = i;
