@@ -16,8 +16,8 @@ constexpr auto kSessionInterface = "org.freedesktop.portal.Session";
 
 QString pathOf(const QVariant &value)
 {
-    if (value.canConvert<QDBusObjectPath>() && value.typeId() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return qvariant_cast<QDBusObjectPath>(value).path();
     return value.toString();
 }
 
@@ -70,7 +70,7 @@ PortalHotkeyRegistrar::PortalHotkeyRegistrar(QDBusConnection bus, QObject *paren
 {
     registerTypes();
     m_bus.connect(QString(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface), QStringLiteral("Activated"),
-        this, SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        this, SLOT(activated(QDBusMessage)));
 }
 
 PortalHotkeyRegistrar::~PortalHotkeyRegistrar()
@@ -78,7 +78,7 @@ PortalHotkeyRegistrar::~PortalHotkeyRegistrar()
     m_done = nullptr;
     unregister();
     m_bus.disconnect(QString(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-        QStringLiteral("Activated"), this, SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        QStringLiteral("Activated"), this, SLOT(activated(QDBusMessage)));
 }
 
 QString PortalHotkeyRegistrar::trigger(const HotkeyChord &chord)
@@ -227,10 +227,13 @@ void PortalHotkeyRegistrar::finish(std::optional<HotkeyRegistrationError> error)
         done(error);
 }
 
-void PortalHotkeyRegistrar::activated(
-    const QDBusObjectPath &session, const QString &id, qulonglong, const QVariantMap &)
+void PortalHotkeyRegistrar::activated(const QDBusMessage &message)
 {
-    if (!m_handler || m_session.isEmpty() || session.path() != m_session || id != QLatin1String(kShortcutID))
+    // Activated(o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const QList<QVariant> args = message.arguments();
+    if (!m_handler || m_session.isEmpty() || args.size() < 2)
+        return;
+    if (pathOf(args.at(0)) != m_session || args.at(1).toString() != QLatin1String(kShortcutID))
         return;
     const std::function<void()> handler = m_handler;
     handler();

@@ -49,7 +49,7 @@ public:
 private Q_SLOTS:
     void sessionCreated(uint response, const QVariantMap &results, const QDBusMessage &message);
     void shortcutsBound(uint response, const QVariantMap &results, const QDBusMessage &message);
-    void activated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp, const QVariantMap &options);
+    void activated(const QDBusMessage &message);
 
 private:
     QString requestPath(const QString &token) const;

@@ -127,8 +127,9 @@ public:
         }
         if (message.interface() != QLatin1String(PortalHotkeyRegistrar::kInterface))
             return false;
-        const QString sender = message.service().mid(1).replace(u'.', u'_');
-        const auto requestPath = [&sender](const QString &token) {
+        QString sender = message.service().mid(1);
+        sender.replace(u'.', u'_');
+        const auto requestPath = [&sender](const QString &token) -> QString {
             return QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + u'/' + token;
         };
         if (message.member() == QLatin1String("CreateSession")) {
@@ -262,7 +263,8 @@ private Q_SLOTS:
         PortalHotkeyRegistrar::registerTypes();
         QDBusConnection service = bus.connect(QStringLiteral("portal"));
         FakePortal portal(service);
-        QVERIFY(service.registerVirtualObject(QString::fromLatin1(PortalHotkeyRegistrar::kPath), &portal));
+        QVERIFY(service.registerVirtualObject(
+            QString::fromLatin1(PortalHotkeyRegistrar::kPath), &portal, QDBusConnection::SubPath));
         QVERIFY(service.registerService(QString::fromLatin1(PortalHotkeyRegistrar::kService)));
 
         PortalHotkeyRegistrar registrar(bus.connect(QStringLiteral("app")));
