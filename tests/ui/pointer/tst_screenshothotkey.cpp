@@ -280,7 +280,7 @@ private Q_SLOTS:
         ShellFixture shell;
         shell.build();
         AppStore &store = shell.store();
-        QVERIFY(QTest::qWaitFor([&] { return store.state(kWorking).isLoaded(); }, kEventuallyMs));
+        QVERIFY(QTest::qWaitFor([&] { return store.state(kWorking).info().has_value(); }, kEventuallyMs));
         Fixture f;
         ScreenshotHotkey &hotkey = f.make();
         hotkey.setEnabled(true);
