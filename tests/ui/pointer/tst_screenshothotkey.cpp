@@ -17,6 +17,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -63,15 +64,27 @@ struct StubRunner final : ScreenshotRunning
 struct Home
 {
     Home()
-        : oldHome(qgetenv("HOME"))
     {
+        for (const char *name : kNames) {
+            if (qEnvironmentVariableIsSet(name))
+                saved.insert(name, qgetenv(name));
+        }
         qputenv("HOME", dir.path().toLocal8Bit());
         qunsetenv("XDG_DOCUMENTS_DIR");
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral(".config")).toLocal8Bit());
     }
-    ~Home() { qputenv("HOME", oldHome); }
+    ~Home()
+    {
+        for (const char *name : kNames) {
+            if (saved.contains(name))
+                qputenv(name, saved.value(name));
+            else
+                qunsetenv(name);
+        }
+    }
+    static constexpr const char *kNames[] = { "HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME" };
     QTemporaryDir dir;
-    QByteArray oldHome;
+    QHash<QByteArray, QByteArray> saved;
 };
 
 struct Fixture
