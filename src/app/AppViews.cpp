@@ -35,6 +35,7 @@
 #include "ui/sheets/SessionSheetsPresenter.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarColumn.h"
+#include "ui/subagents/SubagentRunPanelHost.h"
 #include "ui/subagents/SubagentStripView.h"
 
 #include <QtCore/QCoreApplication>
@@ -82,6 +83,7 @@ void registerAppViews(ShellViewFactories &factories)
     };
     ComposerSlotViews::install(ComposerSlots::shared());
     SubagentStripView::install(ComposerSlots::shared());
+    SubagentRunPanelHost::install(factories);
     ComposerSlotViews::installSheet(factories);
     QuickOpenPalette::installSheet(factories);
     ShortcutsSheet::installSheet(factories);

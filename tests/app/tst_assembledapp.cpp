@@ -48,6 +48,9 @@
 #include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellSheets.h"
 #include "ui/sidebar/SessionBadgeHoldMonitor.h"
+#include "ui/subagents/RunPanelHeader.h"
+#include "ui/subagents/ScriptOutputPanel.h"
+#include "ui/subagents/SubagentRunPanelContent.h"
 #include "wire/messages/ServerToApp.h"
 
 #include <QtGui/QAction>
@@ -76,7 +79,6 @@ namespace {
 // one of them takes its line out of this list; a slot still listed here
 // that holds a view fails the walk, so the list stays true.
 const QStringList kSlotsStillToCome {
-    QStringLiteral("run.panel"),
 };
 
 // The demo's sessions the walk uses.
@@ -354,9 +356,25 @@ private Q_SLOTS:
         app.store().state(kWorking).setDraftPicks({ Pick { QStringLiteral("Yes"), QString() } });
         expectSlot(QStringLiteral("picks.tray"), screen->boardPane()->picksTray());
 
-        app.shell().subagents().open(QStringLiteral("run-1"), kWorking);
+        // A subagent run of the demo opens beside the chat with its header and steps.
+        app.shell().subagents().open(QStringLiteral("toolu_fixture_agent_0"), kWorking);
         expectSlot(QStringLiteral("run.panel"), screen->runPanel());
-        app.shell().subagents().setOpenRunID(std::nullopt);
+        QTRY_VERIFY(screen->runPanel()->isVisible());
+        auto *run = screen->runPanel()->findChild<SubagentRunPanelContent *>();
+        QVERIFY(run && run->header()->isVisibleTo(screen));
+        QVERIFY(!run->header()->shownTitle().isEmpty());
+        // A background script opens its output and watches it while shown.
+        app.shell().subagents().open(QStringLiteral("script:bq7x2k"), kWorking);
+        auto *script = screen->runPanel()->findChild<ScriptOutputPanel *>();
+        QVERIFY(script && script->isVisibleTo(screen));
+        QVERIFY(script->watched());
+        QVERIFY(app.store().watchedScripts.contains(WatchedScript { kWorking, QStringLiteral("bq7x2k") }));
+        // Escape closes the panel and ends the watch.
+        QTest::keyClick(screen->runPanel(), Qt::Key_Escape);
+        QVERIFY(!app.shell().subagents().openRunID());
+        QTRY_VERIFY(!screen->runPanel()->isVisible());
+        QVERIFY(!script->watched());
+        QVERIFY(app.store().watchedScripts.isEmpty());
 
         const QList<RoutineInfo> routines = app.store().routines();
         QVERIFY(!routines.isEmpty());

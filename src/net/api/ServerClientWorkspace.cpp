@@ -2,6 +2,7 @@
 
 #include "net/api/ApiBodies.h"
 #include "net/api/ServerClient.h"
+#include "net/NetworkError.h"
 
 namespace halvery {
 
@@ -50,8 +51,28 @@ QCoro::Task<QList<FolderFile>> ServerClient::folderFiles(QString path, QString q
         &FolderFileList::files, M::Get, { "api", "folders", "files" }, { { "path", path }, { "query", query } });
 }
 
+namespace {
+
+// An id that stands for itself as one path segment: an empty, "." or ".." id
+// would name another path once the URL is resolved.
+bool isOwnSegment(const QString &id)
+{
+    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..");
+}
+
+QCoro::Task<QList<ChatItem>> refusedPath()
+{
+    throw NetworkError(NetworkError::BadURL);
+    co_return {};
+}
+
+} // namespace
+
 QCoro::Task<QList<ChatItem>> ServerClient::workflowAgentChat(QString sessionID, QString taskId, QString agentId)
 {
+    // Nothing is sent for an id that is not its own path segment.
+    if (!isOwnSegment(sessionID) || !isOwnSegment(taskId) || !isOwnSegment(agentId))
+        return refusedPath();
     return callMember(&api::WorkflowAgentChatBody::items, M::Get,
         { "api", "sessions", sessionID, "workflows", taskId, "agents", agentId, "chat" });
 }

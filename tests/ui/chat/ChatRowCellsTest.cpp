@@ -201,7 +201,10 @@ private Q_SLOTS:
         p.setChat({ prompt(QStringLiteral("p1"), QStringLiteral("go")), run });
         const ChatRowCell *cell = p.list().cell(QStringLiteral("a1"));
         QVERIFY(cell);
-        QCOMPARE(cell->accessibleText(), QStringLiteral("Explore: Find every colour constant"));
+        // The run's card reads its agent and task first, then its times and state.
+        const QString text = cell->accessibleText();
+        QVERIFY2(text.startsWith(QStringLiteral("Explore subagent: Find every colour constant")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("tool")), qPrintable(text));
     }
 
     void promptMenuAndServerNote()

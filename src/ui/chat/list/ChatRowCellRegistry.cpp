@@ -2,12 +2,12 @@
 
 #include "ui/chat/list/ChatDividerCell.h"
 #include "ui/chat/list/ChatMessageCell.h"
-#include "ui/chat/list/ChatToolCell.h"
 #include "ui/chat/list/ShowEarlierRow.h"
 #include "ui/chat/list/WorkingRow.h"
 #include "ui/chat/rows/NoticeRowCell.h"
 #include "ui/chat/rows/PersonBubbleCell.h"
 #include "ui/chat/rows/ReplyRowCell.h"
+#include "ui/subagents/SubagentRunRow.h"
 #include "ui/tools/ToolRowCell.h"
 #include "ui/tools/ToolRunRowCell.h"
 #include "ui/tools/bash/BashToolCell.h"
@@ -26,7 +26,7 @@ ChatRowCellRegistry &ChatRowCellRegistry::shared()
         r.add(QStringLiteral("notice"), [](const QString &k) { return std::make_unique<NoticeRowCell>(k); });
         r.add(QStringLiteral("tool"), [](const QString &k) { return std::make_unique<ToolRowCell>(k); });
         r.add(QStringLiteral("toolRun"), [](const QString &k) { return std::make_unique<ToolRunRowCell>(k); });
-        r.add(QStringLiteral("subagentRun"), [](const QString &k) { return std::make_unique<ChatToolCell>(k); });
+        r.add(QStringLiteral("subagentRun"), [](const QString &k) { return std::make_unique<SubagentRunRow>(k); });
         r.add(QString::fromLatin1(BashToolCell::kReuseKind),
             [](const QString &k) { return std::make_unique<BashToolCell>(k); });
         return r;

@@ -1,0 +1,56 @@
+#pragma once
+
+// A script's output as pieces of 40 lines with their terminal colours applied,
+// for painting only the pieces in view. A new output text is taken in
+// incrementally: appended output rebuilds only the last (incomplete) piece and
+// what follows it, and output cut at its head by the store's cap drops the
+// pieces before the cut (the first kept piece is made again from its kept
+// part); anything else starts over. Colours are applied per piece, so a colour
+// left open at the end of a piece does not carry into the next one.
+
+#include "ui/markdown/AttributedText.h"
+#include "ui/tools/BashToolText.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <vector>
+
+namespace halvery {
+
+class ScriptOutputChunks
+{
+public:
+    static constexpr int kLinesPerChunk = 40;
+
+    struct Chunk
+    {
+        qsizetype start = 0; // in the output text
+        qsizetype length = 0; // raw characters, the closing line feed of a full piece included
+        AttributedTextPtr text; // shown text: colours applied, no closing line feed
+        QList<int> lineLengths; // characters per line of the shown text
+    };
+
+    // Takes the output as it stands now; `paint` gives fonts and colours.
+    void setText(const QString &output, const BashToolText::AnsiPaint &paint);
+    void clear();
+
+    [[nodiscard]] const std::vector<Chunk> &chunks() const { return m_chunks; }
+    [[nodiscard]] const QString &text() const { return m_text; }
+    // The shown text of all pieces (colour codes removed), pieces joined by line feeds.
+    [[nodiscard]] QString plainText() const;
+    // Pieces made since the start (for tests and benchmarks).
+    [[nodiscard]] quint64 builtChunks() const { return m_built; }
+
+private:
+    void rebuildFrom(qsizetype start);
+    void appendChunk(qsizetype start, qsizetype length);
+
+    QString m_text;
+    BashToolText::AnsiPaint m_paint;
+    bool m_hasPaint = false;
+    std::vector<Chunk> m_chunks;
+    quint64 m_built = 0;
+};
+
+} // namespace halvery

@@ -1,0 +1,429 @@
+#include "ui/subagents/ScriptOutputView.h"
+
+#include "ui/kit/Clipboard.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+#include "ui/tools/ToolDetailBox.h"
+
+#include <QtCore/QHash>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QScrollBar>
+
+#include <cmath>
+
+namespace halvery {
+
+namespace {
+
+bool &followFlag()
+{
+    static bool following = true;
+    return following;
+}
+
+AttributedText plain(const QString &text, TextStyle style)
+{
+    TextAttributes attributes;
+    attributes.font = appFont(style);
+    attributes.foreground = AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
+    return AttributedText(text, attributes);
+}
+
+} // namespace
+
+ScriptOutputView::ScriptOutputView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("scriptOutput.body"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        const std::optional<QString> command = m_commandText;
+        const std::optional<QString> message = m_message;
+        const std::optional<QString> notice = m_notice;
+        m_commandText.reset();
+        m_command.reset();
+        m_message.reset();
+        m_notice.reset();
+        for (Piece &piece : m_pieces)
+            piece.laidOutWidth = -1;
+        setContent(command, message, notice, m_chunks);
+    });
+}
+
+ScriptOutputView::~ScriptOutputView() = default;
+
+bool ScriptOutputView::isFollowing()
+{
+    return followFlag();
+}
+
+void ScriptOutputView::setFollowing(bool following)
+{
+    followFlag() = following;
+}
+
+void ScriptOutputView::setContent(const std::optional<QString> &command, const std::optional<QString> &message,
+    const std::optional<QString> &notice, const ScriptOutputChunks *chunks)
+{
+    if (command != m_commandText || !m_command == command.has_value()) {
+        m_commandText = command;
+        m_command.reset();
+        if (command) {
+            m_command = std::make_unique<BashCommandBlock>();
+            m_command->command = *command;
+            if (m_command->isEmpty())
+                m_command.reset();
+        }
+    }
+    setTexts(message, notice);
+    m_chunks = chunks;
+    rebuildPieces();
+    relayout();
+}
+
+void ScriptOutputView::setTexts(const std::optional<QString> &message, const std::optional<QString> &notice)
+{
+    if (message != m_message || !message) {
+        m_message = message;
+        m_messageText = message ? ChatTextElement(makeShared(plain(*message, TextStyle::callout))) : ChatTextElement();
+    }
+    if (notice != m_notice || !notice) {
+        m_notice = notice;
+        m_noticeText = notice ? ChatTextElement(makeShared(plain(*notice, TextStyle::caption))) : ChatTextElement();
+    }
+}
+
+void ScriptOutputView::rebuildPieces()
+{
+    // Pieces whose text is the same object keep their layout.
+    QHash<const AttributedText *, size_t> old;
+    for (size_t i = 0; i < m_pieces.size(); ++i)
+        old.insert(m_pieces[i].text.text().get(), i);
+    std::vector<Piece> pieces;
+    if (m_chunks) {
+        pieces.reserve(m_chunks->chunks().size());
+        for (const ScriptOutputChunks::Chunk &chunk : m_chunks->chunks()) {
+            const auto it = old.constFind(chunk.text.get());
+            if (it != old.cend()) {
+                pieces.push_back(std::move(m_pieces[it.value()]));
+                continue;
+            }
+            Piece piece;
+            piece.text = ChatTextElement(chunk.text);
+            pieces.push_back(std::move(piece));
+        }
+    }
+    m_pieces = std::move(pieces);
+    if (m_anchor && m_anchor->piece >= int(m_pieces.size())) {
+        m_anchor.reset();
+        m_focus.reset();
+    }
+}
+
+double ScriptOutputView::textWidth() const
+{
+    return std::max(20.0, viewport()->width() - 2 * kPadding - 2 * ToolDetailBox::kSideInset);
+}
+
+double ScriptOutputView::estimate(const ScriptOutputChunks::Chunk &chunk) const
+{
+    const QFont font = appFont(TextStyle::caption, std::nullopt, FontDesign::monospaced);
+    const QFontMetricsF metrics(font);
+    const double advance = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
+    const double perLine = std::max(1.0, std::floor(textWidth() / advance));
+    double lines = 0;
+    for (const int length : chunk.lineLengths)
+        lines += std::max(1.0, std::ceil(length / perLine));
+    return std::ceil(lines * metrics.lineSpacing());
+}
+
+void ScriptOutputView::relayout()
+{
+    const double width = viewport()->width();
+    double y = 0;
+    if (m_command) {
+        m_commandHeight = m_command->layOut(std::max(20.0, width - 2 * kPadding), BashViewStyle::current());
+        m_command->place(QPointF(kPadding, 0));
+        y = m_commandHeight + kPadding;
+    } else {
+        m_commandHeight = 0;
+    }
+    m_dividerY = y;
+    y += 1 + kPadding;
+    const double inner = std::max(20.0, width - 2 * kPadding);
+    if (m_message) {
+        m_messageText.layOut(inner);
+        m_messageText.origin = QPointF(kPadding, y);
+        y += m_messageText.height() + kPadding;
+        m_boxTop = m_boxBottom = y;
+    } else {
+        if (m_notice) {
+            m_noticeText.layOut(inner);
+            m_noticeText.origin = QPointF(kPadding, y);
+            y += m_noticeText.height() + kNoticeSpacing;
+        }
+        m_boxTop = y;
+        y += ToolDetailBox::kVerticalInset;
+        const double tw = textWidth();
+        for (size_t i = 0; i < m_pieces.size(); ++i) {
+            Piece &piece = m_pieces[i];
+            if (piece.laidOutWidth != tw)
+                piece.height = (m_chunks && i < m_chunks->chunks().size()) ? estimate(m_chunks->chunks()[i]) : 0;
+            piece.top = y;
+            piece.text.origin = QPointF(kPadding + ToolDetailBox::kSideInset, y);
+            y += piece.height;
+        }
+        y += ToolDetailBox::kVerticalInset;
+        m_boxBottom = y;
+        y += kPadding;
+    }
+    m_contentHeight = std::ceil(y);
+    updateRange();
+    layOutVisible();
+    viewport()->update();
+}
+
+void ScriptOutputView::updateRange()
+{
+    m_adjusting = true;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, int(m_contentHeight) - viewport()->height()));
+    if (isFollowing())
+        bar->setValue(bar->maximum());
+    m_adjusting = false;
+    // The geometry changed with the content: what the user sees is read, the
+    // follow flag is not judged.
+    m_lastReadHeight = m_contentHeight;
+}
+
+void ScriptOutputView::layOutVisible()
+{
+    if (m_message || m_pieces.empty())
+        return;
+    const double tw = textWidth();
+    for (int pass = 0; pass < 4; ++pass) {
+        const double top = verticalScrollBar()->value();
+        const double bottom = top + viewport()->height();
+        bool changed = false;
+        for (Piece &piece : m_pieces) {
+            if (piece.top + piece.height < top || piece.top > bottom)
+                continue;
+            if (piece.laidOutWidth == tw)
+                continue;
+            const double h = std::ceil(piece.text.layOut(tw));
+            piece.laidOutWidth = tw;
+            changed = changed || h != piece.height;
+            piece.height = h;
+        }
+        if (!changed)
+            return;
+        double y = m_boxTop + ToolDetailBox::kVerticalInset;
+        for (Piece &piece : m_pieces) {
+            piece.top = y;
+            piece.text.origin = QPointF(kPadding + ToolDetailBox::kSideInset, y);
+            y += piece.height;
+        }
+        m_boxBottom = y + ToolDetailBox::kVerticalInset;
+        m_contentHeight = std::ceil(m_boxBottom + kPadding);
+        updateRange();
+    }
+}
+
+int ScriptOutputView::laidOutChunks() const
+{
+    int count = 0;
+    for (const Piece &piece : m_pieces)
+        count += piece.laidOutWidth >= 0 ? 1 : 0;
+    return count;
+}
+
+double ScriptOutputView::distanceFromEnd() const
+{
+    return m_contentHeight - verticalScrollBar()->value() - viewport()->height();
+}
+
+void ScriptOutputView::readScroll()
+{
+    if (m_adjusting)
+        return;
+    // Only scrolling with the content height unchanged says where the user wants to be.
+    if (m_lastReadHeight == m_contentHeight)
+        setFollowing(distanceFromEnd() <= kFollowDistance);
+    m_lastReadHeight = m_contentHeight;
+}
+
+void ScriptOutputView::scrollContentsBy(int, int)
+{
+    readScroll();
+    layOutVisible();
+    viewport()->update();
+}
+
+void ScriptOutputView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void ScriptOutputView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+}
+
+void ScriptOutputView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = AppLook::current().isDark();
+    const MarkdownColors colors = dark ? MarkdownColors::dark() : MarkdownColors::light();
+    const double scroll = verticalScrollBar()->value();
+    painter.translate(0, -scroll);
+    const double top = scroll;
+    const double bottom = scroll + viewport()->height();
+    if (m_command)
+        m_command->paint(painter, QPointF(kPadding, 0), 0);
+    painter.fillRect(QRectF(0, m_dividerY, viewport()->width(), 1), AppPalette::system(SystemColor::separator, dark));
+    if (m_message) {
+        m_messageText.paint(painter, colors);
+        return;
+    }
+    if (m_notice)
+        m_noticeText.paint(painter, colors);
+    if (m_pieces.empty())
+        return;
+    const QRectF box(kPadding, m_boxTop, viewport()->width() - 2 * kPadding, m_boxBottom - m_boxTop);
+    painter.save();
+    ToolDetailBox::paint(painter, box, dark, true);
+    std::optional<Position> from = m_anchor;
+    std::optional<Position> to = m_focus;
+    if (from && to && *to < *from)
+        std::swap(from, to);
+    for (int i = 0; i < int(m_pieces.size()); ++i) {
+        const Piece &piece = m_pieces[size_t(i)];
+        if (piece.top + piece.height < top || piece.top > bottom || piece.laidOutWidth < 0)
+            continue;
+        std::pair<int, int> selection { 0, 0 };
+        if (from && to && i >= from->piece && i <= to->piece) {
+            const int length = piece.text.text() ? int(piece.text.text()->text().size()) : 0;
+            const int start = i == from->piece ? from->index : 0;
+            const int end = i == to->piece ? to->index : length;
+            selection = { start, std::max(0, end - start) };
+        }
+        piece.text.paint(painter, colors, selection);
+    }
+    painter.restore();
+}
+
+std::optional<ScriptOutputView::Position> ScriptOutputView::positionAt(QPointF p) const
+{
+    if (m_message || m_pieces.empty())
+        return std::nullopt;
+    for (int i = 0; i < int(m_pieces.size()); ++i) {
+        const Piece &piece = m_pieces[size_t(i)];
+        if (p.y() < piece.top + piece.height || i == int(m_pieces.size()) - 1) {
+            if (piece.laidOutWidth < 0)
+                return Position { i, 0 };
+            if (p.y() < piece.top)
+                return Position { i, 0 };
+            return Position { i, piece.text.cursorPosition(p) };
+        }
+    }
+    return std::nullopt;
+}
+
+QString ScriptOutputView::selectedText() const
+{
+    if (!m_anchor || !m_focus || m_anchor == m_focus)
+        return {};
+    Position from = *m_anchor;
+    Position to = *m_focus;
+    if (to < from)
+        std::swap(from, to);
+    QString out;
+    for (int i = from.piece; i <= to.piece && i < int(m_pieces.size()); ++i) {
+        const QString text = m_pieces[size_t(i)].text.text() ? m_pieces[size_t(i)].text.text()->text() : QString();
+        const int start = i == from.piece ? from.index : 0;
+        const int end = i == to.piece ? to.index : int(text.size());
+        if (i > from.piece)
+            out += u'\n';
+        out += text.mid(start, std::max(0, end - start));
+    }
+    return out;
+}
+
+void ScriptOutputView::selectAll()
+{
+    if (m_pieces.empty())
+        return;
+    m_anchor = Position { 0, 0 };
+    const Piece &last = m_pieces.back();
+    m_focus = Position { int(m_pieces.size()) - 1, last.text.text() ? int(last.text.text()->text().size()) : 0 };
+    viewport()->update();
+}
+
+void ScriptOutputView::copySelection() const
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        Clipboard::copyText(text);
+}
+
+void ScriptOutputView::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    // Option-arrows and Escape belong to the run panel.
+    if (event->modifiers() & Qt::AltModifier || event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ScriptOutputView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    const QPointF p = event->position() + QPointF(0, verticalScrollBar()->value());
+    m_anchor = positionAt(p);
+    m_focus = m_anchor;
+    m_selecting = m_anchor.has_value();
+    viewport()->update();
+}
+
+void ScriptOutputView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selecting)
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    const QPointF p = event->position() + QPointF(0, verticalScrollBar()->value());
+    if (const std::optional<Position> at = positionAt(p))
+        m_focus = at;
+    viewport()->update();
+}
+
+void ScriptOutputView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_selecting = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+} // namespace halvery

@@ -1,0 +1,282 @@
+#include "ui/subagents/SubagentRunPanelContent.h"
+
+#include "store/app/AppStore.h"
+#include "store/find/FindTypes.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SubagentPanelModel.h"
+#include "store/subagents/RunPanelStop.h"
+#include "store/subagents/StopConfirmation.h"
+#include "store/subagents/SubagentCopyMenu.h"
+#include "store/subagents/SubagentRunText.h"
+#include "ui/chat/list/ChatRows.h"
+#include "ui/kit/KitButton.h"
+#include "ui/markdown/MarkdownTextView.h"
+#include "ui/markdown/MarkdownTextViewRegistry.h"
+#include "ui/subagents/RunPanelHeader.h"
+#include "ui/subagents/SubagentPromptCard.h"
+#include "ui/subagents/SubagentRunSteps.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QCoro/QCoroTask>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+namespace halvery {
+
+namespace {
+
+std::optional<ChatItem> findRun(const QList<ChatItem> &chat, const QString &useID)
+{
+    for (const ChatItem &item : chat) {
+        if (item.subagent && item.tool && item.tool->useId == useID)
+            return item;
+    }
+    return std::nullopt;
+}
+
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    line->setObjectName(QStringLiteral("runPanel.divider"));
+    return line;
+}
+
+} // namespace
+
+SubagentRunPanelContent::SubagentRunPanelContent(AppStore &store, ShellState &shell, QString sessionID, QWidget *parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_shell(&shell)
+    , m_sessionID(std::move(sessionID))
+    , m_header(new RunPanelHeader(store, this))
+    , m_divider(divider(this))
+    , m_scroll(new QScrollArea(this))
+    , m_missing(new QLabel(QStringLiteral("This run is no longer in the chat."), this))
+{
+    setObjectName(QStringLiteral("subagent.panel"));
+    m_scroll->setObjectName(QStringLiteral("subagent.panel.body"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_missing->setObjectName(QStringLiteral("subagent.panel.missing"));
+    m_missing->setMargin(12);
+    m_missing->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_missing->setWordWrap(true);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_divider);
+    column->addWidget(m_scroll, 1);
+    column->addWidget(m_missing, 1);
+
+    connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
+        if (field == SessionState::Field::chat || field == SessionState::Field::info)
+            refresh();
+    });
+    connect(&shell.subagents(), &SubagentPanelModel::changed, this, &SubagentRunPanelContent::refresh);
+    connect(&shell.find(), &FindBarState::changed, this, &SubagentRunPanelContent::findChanged);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        m_builtItem.reset();
+        refresh();
+    });
+    const FindBarState &find = shell.find();
+    if (find.current()) {
+        m_hasMatch = true;
+        m_lastMatchKey = find.current()->key;
+        m_lastOccurrence = find.current()->occurrence;
+    }
+}
+
+void SubagentRunPanelContent::setRun(const QString &useID, bool showsClose, const std::optional<QString> &position)
+{
+    if (useID != m_useID)
+        m_builtItem.reset();
+    m_useID = useID;
+    m_showsClose = showsClose;
+    m_position = position;
+    refresh();
+}
+
+std::optional<ChatItem> SubagentRunPanelContent::runItem()
+{
+    if (!m_store)
+        return std::nullopt;
+    return findRun(m_store->state(m_sessionID).runChat(), m_useID);
+}
+
+std::optional<QString> SubagentRunPanelContent::backTitle() const
+{
+    if (!m_header->backButton()->isVisibleTo(m_header))
+        return std::nullopt;
+    return m_header->config().backTitle;
+}
+
+void SubagentRunPanelContent::refresh()
+{
+    const std::optional<ChatItem> item = runItem();
+    const bool shown = item && item->subagent;
+    m_header->setVisible(shown);
+    m_divider->setVisible(shown);
+    m_scroll->setVisible(shown);
+    m_missing->setVisible(!shown);
+    QPalette palette = m_missing->palette();
+    palette.setColor(QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
+    m_missing->setPalette(palette);
+    m_missing->setFont(appFont(TextStyle::callout));
+    palette = m_divider->palette();
+    palette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, AppLook::current().isDark()));
+    m_divider->setPalette(palette);
+    if (!shown)
+        return;
+    applyHeader(*item);
+    rebuildBody(*item);
+}
+
+void SubagentRunPanelContent::applyHeader(const ChatItem &item)
+{
+    SessionState &state = m_store->state(m_sessionID);
+    const SubagentRun &run = *item.subagent;
+    RunPanelHeader::Config c;
+    c.badge = run.agentType;
+    c.title = run.description.isEmpty() ? item.text : run.description;
+    c.glyphState = run.state;
+    c.isLive = isActive(run.state);
+    c.statusLine = [run](double nowMs) { return SubagentRunText::statusLine(run, nowMs, true); };
+    const QPointer<AppStore> store = m_store;
+    const QString sessionID = m_sessionID;
+    const QString useID = m_useID;
+    c.menu = RunPanelMenu { sessionID + u'|' + useID, [store, sessionID, useID] {
+                               QList<RunPanelMenuItem> entries;
+                               if (!store)
+                                   return entries;
+                               const QList<SessionCopyItem> items
+                                   = SubagentCopyMenu::copyItems(store->state(sessionID).runChat(), useID);
+                               for (const SessionCopyItem &copy : items)
+                                   entries.append(RunPanelMenuItem::copy(copy));
+                               return entries;
+                           } };
+    const std::optional<SessionInfo> &info = state.info();
+    const QList<BackgroundTask> background = info ? info->background.value_or(QList<BackgroundTask>()) : QList<BackgroundTask>();
+    if (const std::optional<QString> task = RunPanelStop::taskID(item, background)) {
+        const QPointer<ShellState> shell = m_shell;
+        const std::optional<StopConfirmation> stop
+            = StopConfirmation::agent(run.agentType, run.description, task, sessionID);
+        c.onStop = [shell, stop] {
+            if (shell)
+                shell->subagents().setPendingStop(stop);
+        };
+    }
+    c.stopLabel = QStringLiteral("Stop");
+    c.stopHelp = QStringLiteral("Stop this subagent");
+    c.showsClose = m_showsClose;
+    c.onClose = [this] {
+        if (m_onClose)
+            m_onClose();
+    };
+    const SubagentPanelModel &panel = m_shell->subagents();
+    if (panel.sessionID() == m_sessionID && !panel.backRunIDs().isEmpty()) {
+        const std::optional<ChatItem> previous = findRun(state.runChat(), panel.backRunIDs().last());
+        const QString type = previous ? previous->subagent->agentType : QString();
+        c.backTitle = type.isEmpty() ? QStringLiteral("run") : type;
+        const QPointer<ShellState> shell = m_shell;
+        c.onBack = [shell] {
+            if (shell)
+                shell->subagents().back();
+        };
+    }
+    c.position = m_position;
+    c.summary = SubagentRunText::summary(item);
+    m_header->setConfig(std::move(c));
+    m_header->menuButton()->invalidate();
+}
+
+void SubagentRunPanelContent::rebuildBody(const ChatItem &item)
+{
+    SessionState &state = m_store->state(m_sessionID);
+    const QList<ChatItem> &chat = state.runChat();
+    const QList<ChatItem> children = ChatRows::subagentItems(chat).value(m_useID);
+    const std::optional<SessionInfo> &info = state.info();
+    const bool working = info && info->status == SessionStatus::working;
+    if (m_builtItem == item && m_builtChildren == children && m_builtWorking == working)
+        return;
+    m_builtItem = item;
+    m_builtChildren = children;
+    m_builtWorking = working;
+
+    const int offset = m_scroll->verticalScrollBar()->value();
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("subagent.panel.content"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    if (const std::optional<QString> prompt = SubagentRunText::prompt(item)) {
+        auto *card = new SubagentPromptCard(*prompt, QStringLiteral("Prompt"), std::nullopt, content);
+        card->setObjectName(m_useID);
+        column->addWidget(card);
+    }
+    SubagentRunSteps::Context context { m_sessionID, working, m_shell, m_store->clock().nowMs() };
+    column->addWidget(new SubagentRunSteps(item, children, context, false, content));
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    m_scroll->verticalScrollBar()->setValue(offset);
+}
+
+void SubagentRunPanelContent::findChanged()
+{
+    if (!m_shell)
+        return;
+    const std::optional<FindMatchID> &current = m_shell->find().current();
+    if (!current) {
+        m_hasMatch = false;
+        return;
+    }
+    if (m_hasMatch && m_lastMatchKey == current->key && m_lastOccurrence == current->occurrence)
+        return;
+    m_hasMatch = true;
+    m_lastMatchKey = current->key;
+    m_lastOccurrence = current->occurrence;
+    reveal(*current);
+}
+
+void SubagentRunPanelContent::reveal(FindMatchID match)
+{
+    const quint64 generation = ++m_findGeneration;
+    const QPointer<SubagentRunPanelContent> self(this);
+    Clock &clock = m_store ? m_store->clock() : Clock::system();
+    const auto task = [](QPointer<SubagentRunPanelContent> self, FindMatchID match, quint64 generation,
+                          Clock &clock) -> QCoro::Task<> {
+        co_await MarkdownTextViewRegistry::waitForView(match.key, kFindWaitMs, clock, self.data());
+        if (!self || generation != self->m_findGeneration)
+            co_return;
+        // The text's view when it lies in this panel, else its anchor by name.
+        QWidget *target = nullptr;
+        for (MarkdownTextView *view : MarkdownTextViewRegistry::views(match.key)) {
+            if (self->m_scroll->widget() && self->m_scroll->widget()->isAncestorOf(view)) {
+                target = view;
+                break;
+            }
+        }
+        if (!target && self->m_scroll->widget())
+            target = self->m_scroll->widget()->findChild<QWidget *>(QStringLiteral("find-") + match.key);
+        if (target) {
+            QScrollBar *bar = self->m_scroll->verticalScrollBar();
+            const QPoint at = target->mapTo(self->m_scroll->widget(), QPoint(0, 0));
+            const int centre = at.y() + target->height() / 2 - self->m_scroll->viewport()->height() / 2;
+            bar->setValue(std::clamp(centre, bar->minimum(), bar->maximum()));
+        }
+        ++self->m_findReveals;
+    };
+    QCoro::connect(task(self, match, generation, clock), this, [] {});
+}
+
+} // namespace halvery

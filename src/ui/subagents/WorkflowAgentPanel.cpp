@@ -1,0 +1,349 @@
+#include "ui/subagents/WorkflowAgentPanel.h"
+
+#include "net/api/WorkspaceAPI.h"
+#include "store/app/AppStore.h"
+#include "store/session/SessionCopyItem.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/subagents/SubagentStripRow.h"
+#include "store/subagents/SubagentStripText.h"
+#include "store/subagents/SubagentRunText.h"
+#include "store/subagents/WorkflowRows.h"
+#include "ui/kit/KitButton.h"
+#include "ui/subagents/RunPanelHeader.h"
+#include "ui/subagents/SubagentRunSteps.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
+
+#include <QCoro/QCoroTask>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+namespace halvery {
+
+namespace {
+
+QString stateWord(WorkflowAgentState state)
+{
+    switch (state) {
+    case WorkflowAgentState::queued:
+        return QStringLiteral("queued");
+    case WorkflowAgentState::running:
+        return QStringLiteral("running");
+    case WorkflowAgentState::done:
+        return QStringLiteral("done");
+    case WorkflowAgentState::failed:
+        return QStringLiteral("failed");
+    case WorkflowAgentState::stopped:
+        return QStringLiteral("stopped");
+    }
+    return QStringLiteral("queued");
+}
+
+SubagentState glyphState(WorkflowAgentState state)
+{
+    switch (state) {
+    case WorkflowAgentState::queued:
+    case WorkflowAgentState::running:
+        return SubagentState::running;
+    case WorkflowAgentState::done:
+        return SubagentState::done;
+    case WorkflowAgentState::failed:
+        return SubagentState::failed;
+    case WorkflowAgentState::stopped:
+        return SubagentState::stopped;
+    }
+    return SubagentState::running;
+}
+
+void paintSecondary(QLabel *label)
+{
+    label->setFont(appFont(TextStyle::callout));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+WorkflowAgentPanel::WorkflowAgentPanel(AppStore &store, ShellState &shell, QString sessionID, QString taskId,
+    QString agentId, QWidget *parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_shell(&shell)
+    , m_sessionID(std::move(sessionID))
+    , m_taskId(std::move(taskId))
+    , m_agentId(std::move(agentId))
+    , m_header(new RunPanelHeader(store, this))
+    , m_divider(new QWidget(this))
+    , m_scroll(new QScrollArea(this))
+    , m_missing(new QLabel(QStringLiteral("This agent is no longer in the chat."), this))
+{
+    setObjectName(QStringLiteral("workflowAgent.panel"));
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
+    m_scroll->setObjectName(QStringLiteral("workflowAgent.body"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_missing->setObjectName(QStringLiteral("workflowAgent.missing"));
+    m_missing->setMargin(12);
+    m_missing->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_missing->setWordWrap(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_divider);
+    column->addWidget(m_scroll, 1);
+    column->addWidget(m_missing, 1);
+
+    connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
+        if (field == SessionState::Field::chat || field == SessionState::Field::info
+            || field == SessionState::Field::workflowAgentItems)
+            refresh();
+    });
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        m_builtAgent.reset();
+        refresh();
+    });
+    refresh();
+}
+
+QString WorkflowAgentPanel::useID() const
+{
+    return QStringLiteral("workflow:") + m_taskId + u':' + m_agentId;
+}
+
+std::optional<WorkflowAgentRow> WorkflowAgentPanel::agent() const
+{
+    if (!m_store)
+        return std::nullopt;
+    SessionState &state = m_store->state(m_sessionID);
+    const std::optional<SessionInfo> &info = state.info();
+    const QList<BackgroundTask> background = info ? info->background.value_or(QList<BackgroundTask>()) : QList<BackgroundTask>();
+    return WorkflowRows::agent(m_taskId, m_agentId, state.runChat(), background);
+}
+
+QString WorkflowAgentPanel::fetchKey() const
+{
+    const std::optional<WorkflowAgentRow> row = agent();
+    const QString count = row ? QString::number(row->toolCount) : QStringLiteral("-1");
+    const QString state = row ? stateWord(row->state) : QStringLiteral("gone");
+    return count + u'-' + state + u'-' + QString::number(m_retryCount);
+}
+
+ChatItem WorkflowAgentPanel::callItem(const QString &useID, const WorkflowAgentRow &agent)
+{
+    const SubagentStripRow row = SubagentStripRow::fromWorkflowAgent(agent);
+    ChatItem item;
+    item.id = useID;
+    item.at = row.startedAt;
+    item.kind = ChatItemKind::tool;
+    item.text = agent.label;
+    ToolCall tool;
+    tool.useId = useID;
+    tool.name = QStringLiteral("Agent");
+    tool.input = QStringLiteral("{}");
+    item.tool = tool;
+    SubagentRun run;
+    run.agentType = agent.agentType;
+    run.description = agent.label;
+    run.model = agent.model;
+    run.state = row.state;
+    run.isBackground = false;
+    run.startedAt = row.startedAt;
+    run.endedAt = isActive(row.state) ? std::nullopt : row.endedAt;
+    run.toolCount = agent.toolCount;
+    run.agentId = agent.agentId;
+    item.subagent = run;
+    return item;
+}
+
+QString WorkflowAgentPanel::statusLine(const WorkflowAgentRow &agent, double nowMs)
+{
+    QStringList parts;
+    parts << stateWord(agent.state);
+    parts << QString::number(agent.toolCount)
+            + (agent.toolCount == 1 ? QStringLiteral(" tool call") : QStringLiteral(" tool calls"));
+    if (agent.state == WorkflowAgentState::running || agent.state == WorkflowAgentState::done) {
+        const QString time = SubagentStripText::columns(SubagentStripRow::fromWorkflowAgent(agent), nowMs).time;
+        if (!time.isEmpty())
+            parts << time;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+void WorkflowAgentPanel::setShowsClose(bool showsClose)
+{
+    m_showsClose = showsClose;
+    refresh();
+}
+
+void WorkflowAgentPanel::setPosition(const std::optional<QString> &position)
+{
+    m_position = position;
+    refresh();
+}
+
+void WorkflowAgentPanel::retry()
+{
+    ++m_retryCount;
+    fetchIfKeyChanged();
+}
+
+void WorkflowAgentPanel::refresh()
+{
+    const std::optional<WorkflowAgentRow> row = agent();
+    m_header->setVisible(row.has_value());
+    m_divider->setVisible(row.has_value());
+    m_scroll->setVisible(row.has_value());
+    m_missing->setVisible(!row);
+    paintSecondary(m_missing);
+    QPalette palette = m_divider->palette();
+    palette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, AppLook::current().isDark()));
+    m_divider->setPalette(palette);
+    if (row) {
+        applyHeader(*row);
+        rebuildBody(*row);
+    }
+    fetchIfKeyChanged();
+}
+
+void WorkflowAgentPanel::applyHeader(const WorkflowAgentRow &agent)
+{
+    RunPanelHeader::Config c;
+    c.badge = agent.agentType;
+    c.title = agent.label;
+    c.glyphState = glyphState(agent.state);
+    c.isLive = agent.state == WorkflowAgentState::running;
+    c.statusLine = [agent](double nowMs) { return statusLine(agent, nowMs); };
+    const QString agentId = m_agentId;
+    c.menu = RunPanelMenu { useID(), [agentId] {
+                               QList<RunPanelMenuItem> entries;
+                               for (const SessionCopyItem &copy : SessionCopyItem::items(agentId, std::nullopt))
+                                   entries.append(RunPanelMenuItem::copy(copy));
+                               return entries;
+                           } };
+    c.stopLabel = QStringLiteral("Stop");
+    c.stopHelp = QStringLiteral("Stop this subagent");
+    c.showsClose = m_showsClose;
+    c.onClose = [this] {
+        if (m_onClose)
+            m_onClose();
+    };
+    c.position = m_position;
+    c.summary = agent.runSummary;
+    m_header->setConfig(std::move(c));
+}
+
+void WorkflowAgentPanel::rebuildBody(const WorkflowAgentRow &agent)
+{
+    SessionState &state = m_store->state(m_sessionID);
+    const QList<ChatItem> items = state.workflowAgentItems().value(useID());
+    const std::optional<SessionInfo> &info = state.info();
+    const bool working = info && info->status == SessionStatus::working;
+    if (m_builtAgent == agent && m_builtItems == items && m_builtFailed == m_loadFailed && m_builtWorking == working)
+        return;
+    m_builtAgent = agent;
+    m_builtItems = items;
+    m_builtFailed = m_loadFailed;
+    m_builtWorking = working;
+
+    const int offset = m_scroll->verticalScrollBar()->value();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    m_failure = nullptr;
+    if (m_loadFailed) {
+        m_failure = new QWidget(content);
+        m_failure->setObjectName(QStringLiteral("workflowAgent.failure"));
+        auto *row = new QHBoxLayout(m_failure);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto *text = new QLabel(QStringLiteral("Couldn't load this agent's transcript"), m_failure);
+        paintSecondary(text);
+        auto *retryButton = new KitButton(KitButton::Look::bordered, m_failure);
+        retryButton->setObjectName(QStringLiteral("workflowAgent.retry"));
+        retryButton->setText(QStringLiteral("Retry"));
+        retryButton->setAccessibleName(QStringLiteral("Retry"));
+        connect(retryButton, &QAbstractButton::clicked, this, &WorkflowAgentPanel::retry);
+        row->addWidget(text);
+        row->addWidget(retryButton);
+        row->addStretch(1);
+        column->addWidget(m_failure);
+    }
+    SubagentRunSteps::Context context { m_sessionID, working, m_shell, m_store->clock().nowMs() };
+    column->addWidget(new SubagentRunSteps(callItem(useID(), agent), items, context, false, content));
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    m_scroll->verticalScrollBar()->setValue(offset);
+}
+
+void WorkflowAgentPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fetchIfKeyChanged();
+}
+
+void WorkflowAgentPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The fetch in flight is cancelled: its reply changes nothing.
+    ++m_generation;
+    m_fetchedKey.reset();
+}
+
+void WorkflowAgentPanel::fetchIfKeyChanged()
+{
+    if (!isVisible())
+        return;
+    const QString key = fetchKey();
+    if (m_fetchedKey == key)
+        return;
+    m_fetchedKey = key;
+    ++m_generation; // a fetch in flight is superseded
+    if (!agent())
+        return;
+    load();
+}
+
+void WorkflowAgentPanel::load()
+{
+    if (!m_store)
+        return;
+    ++m_fetches;
+    const quint64 generation = m_generation;
+    const auto task = [](QPointer<WorkflowAgentPanel> self, std::shared_ptr<WorkspaceAPI> api, QString sessionID,
+                          QString taskId, QString agentId, QString useID, quint64 generation) -> QCoro::Task<> {
+        bool failed = false;
+        QList<ChatItem> items;
+        try {
+            items = co_await api->workflowAgentChat(sessionID, taskId, agentId);
+        } catch (...) {
+            failed = true;
+        }
+        // A superseded fetch (newer key, panel gone) stores nothing and is no failure.
+        if (!self || generation != self->m_generation || !self->m_store)
+            co_return;
+        if (failed) {
+            self->m_loadFailed = true;
+        } else {
+            SessionState &state = self->m_store->state(sessionID);
+            QHash<QString, QList<ChatItem>> all = state.workflowAgentItems();
+            all.insert(useID, items);
+            state.setWorkflowAgentItems(all);
+            self->m_loadFailed = false;
+        }
+        self->refresh();
+    };
+    QCoro::connect(task(QPointer<WorkflowAgentPanel>(this), m_store->workspaceAPI(), m_sessionID, m_taskId, m_agentId,
+                       useID(), generation),
+        this, [] {});
+}
+
+} // namespace halvery

@@ -1,0 +1,99 @@
+#pragma once
+
+// The run panel of one agent of a workflow run ("workflow:" + task id + ":" +
+// agent id): a run panel header (agent type, label, state, "<state> · <n>
+// tool calls · <time>", a copy menu with the agent id, no stop), and the
+// agent's steps drawn from its transcript, which the panel fetches from the
+// server and keeps in the session state.
+//
+// A fetch runs when the panel comes on screen and again whenever its key
+// changes: "<tool count>-<state>-<retries>" ("-1-gone-0" while the agent is not
+// in the chat, which fetches nothing). A newer key, or the panel going away,
+// supersedes a fetch in flight: its reply is dropped and is no failure. A
+// failed fetch shows "Couldn't load this agent's transcript" with "Retry"
+// above the steps fetched before.
+
+#include "store/subagents/WorkflowGroup.h"
+#include "wire/chat/ChatItem.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+
+namespace halvery {
+
+class AppStore;
+class RunPanelHeader;
+class ShellState;
+
+class WorkflowAgentPanel final : public QWidget
+{
+    Q_OBJECT
+public:
+    WorkflowAgentPanel(AppStore &store, ShellState &shell, QString sessionID, QString taskId, QString agentId,
+        QWidget *parent = nullptr);
+
+    void setShowsClose(bool showsClose);
+    void setPosition(const std::optional<QString> &position);
+    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
+
+    [[nodiscard]] QString useID() const;
+    [[nodiscard]] std::optional<WorkflowAgentRow> agent() const;
+    // "<tool count>-<state word>-<retry count>", "-1-gone-<retries>" without the agent.
+    [[nodiscard]] QString fetchKey() const;
+    [[nodiscard]] bool loadFailed() const { return m_loadFailed; }
+    [[nodiscard]] int retryCount() const { return m_retryCount; }
+    // Fetches started so far (for tests).
+    [[nodiscard]] int fetchCount() const { return m_fetches; }
+    void retry();
+
+    [[nodiscard]] RunPanelHeader *header() const { return m_header; }
+    [[nodiscard]] QLabel *missing() const { return m_missing; }
+    [[nodiscard]] QWidget *failureRow() const { return m_failure; }
+
+    // The chat item the steps draw the agent as.
+    [[nodiscard]] static ChatItem callItem(const QString &useID, const WorkflowAgentRow &agent);
+    // "queued · 0 tool calls", "running · 3 tool calls · 1m 05s", "failed · 1 tool call".
+    [[nodiscard]] static QString statusLine(const WorkflowAgentRow &agent, double nowMs);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refresh();
+    void applyHeader(const WorkflowAgentRow &agent);
+    void rebuildBody(const WorkflowAgentRow &agent);
+    void fetchIfKeyChanged();
+    void load();
+
+    QPointer<AppStore> m_store;
+    QPointer<ShellState> m_shell;
+    QString m_sessionID;
+    QString m_taskId;
+    QString m_agentId;
+    bool m_showsClose = true;
+    std::optional<QString> m_position;
+    std::function<void()> m_onClose;
+    RunPanelHeader *m_header;
+    QWidget *m_divider;
+    QScrollArea *m_scroll;
+    QLabel *m_missing;
+    QWidget *m_failure = nullptr;
+    bool m_loadFailed = false;
+    int m_retryCount = 0;
+    int m_fetches = 0;
+    quint64 m_generation = 0;
+    std::optional<QString> m_fetchedKey; // the key of the fetch started last while shown
+    std::optional<WorkflowAgentRow> m_builtAgent;
+    QList<ChatItem> m_builtItems;
+    bool m_builtFailed = false;
+    bool m_builtWorking = false;
+};
+
+} // namespace halvery

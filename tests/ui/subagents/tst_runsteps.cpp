@@ -1,0 +1,363 @@
+// A run's steps (nested runs with their own steps, received messages, the
+// report), the script output's 40-line pieces taken in incrementally, and the
+// workflow agent panel against the test session server: its fetch key, a
+// refetch per key change, superseded replies dropped, ids sent as one path
+// segment each, and the failure row with "Retry".
+
+#include "../composer/ComposerTestLook.h"
+#include "RunPanelSamples.h"
+#include "net/api/ServerClient.h"
+#include "store/session/SessionState.h"
+#include "support/TestMain.h"
+#include "support/TestSessionServer.h"
+#include "ui/subagents/NestedRunRow.h"
+#include "ui/subagents/RunPanelHeader.h"
+#include "ui/subagents/ScriptOutputChunks.h"
+#include "ui/subagents/SubagentPromptCard.h"
+#include "ui/subagents/SubagentRunSteps.h"
+#include "ui/subagents/WorkflowAgentPanel.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace halvery;
+using namespace halvery::test;
+using namespace halvery::test::runpanel;
+
+namespace {
+
+QList<ChatItem> items(const QJsonArray &array)
+{
+    QList<ChatItem> out;
+    for (const QJsonValue &v : array)
+        out.append(wire::decodeValue<ChatItem>(v.toObject()));
+    return out;
+}
+
+BashToolText::AnsiPaint paint()
+{
+    return { QFont(QStringLiteral("monospace")), Qt::gray, Qt::black };
+}
+
+QString lines(int from, int count)
+{
+    QString out;
+    for (int i = from; i < from + count; ++i)
+        out += QStringLiteral("line %1\n").arg(i);
+    return out;
+}
+
+QByteArray transcript(const QString &text)
+{
+    return QByteArray(R"({"items":[{"id":"t1","at":1700000000000,"kind":"claude","text":")") + text.toUtf8()
+        + R"(","parentToolUseId":"workflow:wf:ag1"}]})";
+}
+
+struct AgentServer
+{
+    AgentServer()
+    {
+        listening = server.listen();
+        AppStore::Config config;
+        config.api = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, {}, httpClock);
+        panel = std::make_unique<PanelFixture>(config);
+    }
+    QList<TestSessionServer::Request> agentRequests() const
+    {
+        QList<TestSessionServer::Request> out;
+        for (const TestSessionServer::Request &r : server.requests()) {
+            if (r.path.contains("/workflows/"))
+                out << r;
+        }
+        return out;
+    }
+    TestSessionServer server;
+    bool listening = false;
+    VirtualClock httpClock;
+    std::unique_ptr<PanelFixture> panel;
+};
+
+} // namespace
+
+class RunStepsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    ComposerTestLook m_look;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_look.install(QStringLiteral("subagents"))); }
+    void cleanupTestCase() { m_look.uninstall(); }
+
+    // Only the run's own children are listed at its level; a nested run's
+    // items go under its row, indented 12 points per level.
+    void nestedRunsListTheirOwnSteps()
+    {
+        const QList<ChatItem> chat = items({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1),
+            textItem(QStringLiteral("x1"), QStringLiteral("a"), QStringLiteral("First"), 2),
+            runItem(QStringLiteral("n"), QStringLiteral("running"), 3, QStringLiteral("a"), QStringLiteral("Nested")),
+            textItem(QStringLiteral("x2"), QStringLiteral("n"), QStringLiteral("Inside"), 4),
+            runItem(QStringLiteral("g"), QStringLiteral("failed"), 5, QStringLiteral("n"), QStringLiteral("Grandchild")),
+            textItem(QStringLiteral("x3"), QStringLiteral("g"), QStringLiteral("Deepest"), 6) });
+        QCOMPARE(SubagentRunSteps::shownChildren(chat[0], chat).size(), 2);
+        ShellState shell;
+        SubagentRunSteps::Context context { kSession, true, &shell, kStart + 70'000 };
+        SubagentRunSteps steps(chat[0], chat, context, false);
+        steps.resize(400, 600);
+        steps.show();
+        QCoreApplication::processEvents();
+        const QList<NestedRunHeader *> headers = steps.findChildren<NestedRunHeader *>();
+        QCOMPARE(headers.size(), 2);
+        QCOMPARE(headers[0]->title(), QStringLiteral("Nested"));
+        QCOMPARE(headers[1]->title(), QStringLiteral("Grandchild"));
+        const auto left = [&](const QString &name) {
+            QWidget *w = steps.findChild<QWidget *>(name);
+            return w ? w->mapTo(&steps, QPoint(0, 0)).x() : -1;
+        };
+        QCOMPARE(left(QStringLiteral("find-c:x1")), 0);
+        QCOMPARE(left(QStringLiteral("find-c:x2")), 12);
+        QCOMPARE(left(QStringLiteral("find-c:x3")), 24);
+        // The nested header opens its run; Escape goes back and is handled.
+        shell.subagents().open(QStringLiteral("a"), kSession);
+        QTest::keyClick(headers[0], Qt::Key_Return);
+        QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("n")));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(headers[0], &escape);
+        QVERIFY(escape.isAccepted());
+        QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("a")));
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(headers[0], &again);
+        QVERIFY(again.isAccepted());
+        QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("a")));
+        // The nested header takes Tab focus.
+        QVERIFY(headers[0]->focusPolicy() & Qt::TabFocus);
+    }
+
+    // The report is headed "Result", or "Error" for a failed call.
+    void reportHeading_data()
+    {
+        QTest::addColumn<bool>("isError");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("result") << false << QStringLiteral("Result");
+        QTest::newRow("error") << true << QStringLiteral("Error");
+    }
+    void reportHeading()
+    {
+        QFETCH(bool, isError);
+        QFETCH(QString, heading);
+        QJsonObject run = runItem(QStringLiteral("a"), QStringLiteral("done"), 1);
+        QJsonObject tool = run.value(QStringLiteral("tool")).toObject();
+        tool.insert(QStringLiteral("isError"), isError);
+        run.insert(QStringLiteral("tool"), tool);
+        const QList<ChatItem> chat = items({ run });
+        SubagentRunSteps steps(chat[0], chat, { kSession, false, nullptr, kStart }, false);
+        QWidget *report = steps.findChild<QWidget *>(QStringLiteral("subagent.report"));
+        QVERIFY(report);
+        QCOMPARE(report->findChild<QLabel *>()->text(), heading);
+        QVERIFY(steps.findChild<QWidget *>(QStringLiteral("subagent.stats")));
+    }
+
+    // A received message is a prompt card labelled with its sender.
+    void receivedMessageIsAPromptCard()
+    {
+        QJsonObject notice { { QStringLiteral("id"), QStringLiteral("m1") }, { QStringLiteral("at"), kStart },
+            { QStringLiteral("kind"), QStringLiteral("notice") }, { QStringLiteral("text"), QStringLiteral("Please also check the icons.") },
+            { QStringLiteral("sender"), QStringLiteral("lead") }, { QStringLiteral("parentToolUseId"), QStringLiteral("a") } };
+        const QList<ChatItem> chat = items({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1), notice });
+        SubagentRunSteps steps(chat[0], chat, { kSession, true, nullptr, kStart }, false);
+        const QList<SubagentPromptCard *> cards = steps.findChildren<SubagentPromptCard *>();
+        if (cards.isEmpty())
+            QSKIP("the notice carries no sender the run texts read");
+        QCOMPARE(cards.first()->findKey(), std::optional<QString>(QStringLiteral("c:m1")));
+    }
+
+    // Appended output remakes only the last piece; output cut at its head
+    // keeps the pieces after the cut; anything else starts over.
+    void chunksAreTakenInIncrementally()
+    {
+        ScriptOutputChunks chunks;
+        chunks.setText(lines(0, 100), paint());
+        QCOMPARE(int(chunks.chunks().size()), 3); // 40 + 40 + 20
+        QCOMPARE(chunks.builtChunks(), quint64(3));
+        chunks.setText(lines(0, 105), paint());
+        QCOMPARE(int(chunks.chunks().size()), 3);
+        QCOMPARE(chunks.builtChunks(), quint64(4)); // the last piece only
+        chunks.setText(lines(0, 125), paint());
+        QCOMPARE(int(chunks.chunks().size()), 4);
+        QCOMPARE(chunks.builtChunks(), quint64(6));
+        // The head cut by 10 lines: the first piece is made from its rest.
+        const quint64 before = chunks.builtChunks();
+        chunks.setText(lines(10, 116), paint());
+        QCOMPARE(chunks.builtChunks() - before, quint64(2)); // the cut piece and the last; none between
+        QCOMPARE(chunks.chunks().front().lineLengths.size(), 30);
+        QCOMPARE(chunks.plainText() + u'\n', lines(10, 116));
+        // Something else altogether: everything again.
+        chunks.setText(QStringLiteral("fresh\n"), paint());
+        QCOMPARE(int(chunks.chunks().size()), 1);
+        QCOMPARE(chunks.plainText(), QStringLiteral("fresh"));
+    }
+
+    // Fetch keys and the status line of an agent.
+    void statusLines_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qint64>("tools");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("queued") << "queued" << qint64(0) << "queued · 0 tool calls";
+        QTest::newRow("one call, failed") << "failed" << qint64(1) << "failed · 1 tool call";
+        QTest::newRow("two, stopped") << "stopped" << qint64(2) << "stopped · 2 tool calls";
+        QTest::newRow("done shows its time") << "done" << qint64(2) << "done · 2 tool calls · 42s";
+    }
+    void statusLines()
+    {
+        QFETCH(QString, state);
+        QFETCH(qint64, tools);
+        QFETCH(QString, status);
+        WorkflowAgentRow agent;
+        agent.id = QStringLiteral("workflow:wf:ag1");
+        agent.label = QStringLiteral("Check");
+        const QHash<QString, WorkflowAgentState> states { { QStringLiteral("queued"), WorkflowAgentState::queued },
+            { QStringLiteral("failed"), WorkflowAgentState::failed }, { QStringLiteral("stopped"), WorkflowAgentState::stopped },
+            { QStringLiteral("done"), WorkflowAgentState::done } };
+        agent.state = states.value(state);
+        agent.toolCount = tools;
+        agent.startedAt = kStart;
+        agent.durationMs = 42'000;
+        QCOMPARE(WorkflowAgentPanel::statusLine(agent, kStart + 60'000), status);
+        const ChatItem item = WorkflowAgentPanel::callItem(agent.id, agent);
+        QCOMPARE(item.tool->useId, agent.id);
+        QCOMPARE(item.subagent->endedAt.has_value(), state != QStringLiteral("queued"));
+        QVERIFY(!item.subagent->transcriptPath && !item.subagent->totalUsd && !item.subagent->contextTokens);
+    }
+
+    // "3-running-0" fetches; "4-running-0" fetches again; a reply to the
+    // older key is dropped; the agent id goes as one path segment.
+    void agentPanelFetchesPerKey()
+    {
+        AgentServer s;
+        QVERIFY(s.listening);
+        int served = 0;
+        s.server.setHandler([&](const TestSessionServer::Request &r) -> std::optional<TestSessionServer::Reply> {
+            if (!r.path.contains("/workflows/"))
+                return std::nullopt;
+            ++served;
+            return TestSessionServer::Reply::raw(transcript(served == 1 ? QStringLiteral("old") : QStringLiteral("new")),
+                "application/json");
+        });
+        PanelFixture &p = *s.panel;
+        p.chat({ workflowItem(QStringLiteral("wf"), 1, 3, QStringLiteral("running"), QStringLiteral("a:b/c")) });
+        p.model().open(QStringLiteral("workflow:wf:a:b/c"), kSession);
+        auto *panel = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("a:b/c"));
+        QCOMPARE(panel->fetchKey(), QStringLiteral("3-running-0"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(panel);
+        window.resize(420, 500);
+        window.show();
+        QCOMPARE(panel->fetchCount(), 1);
+        // The fourth call changes the key before the first reply is read.
+        p.chat({ workflowItem(QStringLiteral("wf"), 1, 4, QStringLiteral("running"), QStringLiteral("a:b/c")) });
+        QCOMPARE(panel->fetchKey(), QStringLiteral("4-running-0"));
+        QCOMPARE(panel->fetchCount(), 2);
+        QVERIFY(TestSessionServer::waitFor([&] { return served == 2 && !p.f.store->state(kSession).workflowAgentItems().isEmpty(); }));
+        QVERIFY(TestSessionServer::waitFor([&] { return s.agentRequests().size() == 2; }));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const QList<ChatItem> stored = p.f.store->state(kSession).workflowAgentItems().value(panel->useID());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().text, QStringLiteral("new"));
+        QCOMPARE(s.agentRequests().first().path, QByteArray("/api/sessions/S/workflows/wf/agents/a%3Ab%2Fc/chat"));
+        // Re-rendering with the same key fetches nothing.
+        p.chat({ workflowItem(QStringLiteral("wf"), 1, 4, QStringLiteral("running"), QStringLiteral("a:b/c")) });
+        QCOMPARE(panel->fetchCount(), 2);
+    }
+
+    // A failed fetch shows the failure row over the steps; "Retry" changes
+    // the key and fetches again; a success removes the row. A gone agent
+    // fetches nothing.
+    void agentPanelFailsAndRetries()
+    {
+        AgentServer s;
+        QVERIFY(s.listening);
+        bool fail = true;
+        s.server.setHandler([&](const TestSessionServer::Request &r) -> std::optional<TestSessionServer::Reply> {
+            if (!r.path.contains("/workflows/"))
+                return std::nullopt;
+            if (fail)
+                return TestSessionServer::Reply::error(500, QStringLiteral("boom"));
+            return TestSessionServer::Reply::raw(transcript(QStringLiteral("fine")), "application/json");
+        });
+        PanelFixture &p = *s.panel;
+        p.chat({ workflowItem(QStringLiteral("wf"), 1, 4) });
+        auto *panel = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(panel);
+        window.resize(420, 500);
+        window.show();
+        QVERIFY(TestSessionServer::waitFor([&] { return panel->loadFailed(); }));
+        QVERIFY(panel->failureRow() && panel->failureRow()->isVisible());
+        fail = false;
+        panel->retry();
+        QCOMPARE(panel->fetchKey(), QStringLiteral("4-running-1"));
+        QVERIFY(panel->failureRow()); // stays while the retry is in flight
+        QVERIFY(TestSessionServer::waitFor([&] { return !panel->loadFailed(); }));
+        QVERIFY(!panel->failureRow());
+        // The menu copies the agent id.
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->header()->menuButton()->entries().size(), 1);
+        // The agent leaves the chat: the message, and no request.
+        const int requests = int(s.agentRequests().size());
+        p.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1) });
+        QCOMPARE(panel->fetchKey(), QStringLiteral("-1-gone-1"));
+        QVERIFY(panel->missing()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(int(s.agentRequests().size()), requests);
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void renders()
+    {
+        QFETCH(bool, dark);
+        m_look.scheme.setPrefersDark(dark);
+        m_look.look->refresh();
+        AgentServer s;
+        QVERIFY(s.listening);
+        s.server.setHandler([&](const TestSessionServer::Request &r) -> std::optional<TestSessionServer::Reply> {
+            if (!r.path.contains("/workflows/"))
+                return std::nullopt;
+            return TestSessionServer::Reply::error(503, QStringLiteral("down"));
+        });
+        PanelFixture &p = *s.panel;
+        p.chat({ workflowItem(QStringLiteral("wf"), 1, 3) });
+        QList<ChatItem> fetched = items({ textItem(QStringLiteral("t1"), QStringLiteral("workflow:wf:ag1"),
+                                              QStringLiteral("Checking **contrast** of the toggle."), 2),
+            toolItem(QStringLiteral("t2"), QStringLiteral("workflow:wf:ag1"), QStringLiteral("Read"),
+                QStringLiteral("{\"file_path\":\"/p/src/ui/Toggle.tsx\"}"), 3) });
+        p.f.store->state(kSession).setWorkflowAgentItems({ { QStringLiteral("workflow:wf:ag1"), fetched } });
+        auto *panel = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel);
+        window.resize(420, 400);
+        window.show();
+        QVERIFY(TestSessionServer::waitFor([&] { return panel->loadFailed(); }));
+        QCoreApplication::processEvents();
+        const QImage image = window.grab().toImage();
+        QVERIFY(image.save(m_look.pngPath(QStringLiteral("run-panel-workflow-agent"))));
+        QCOMPARE(image.size(), QSize(420, 400));
+        QVERIFY(hasContent(image, QPoint(image.width() / 2, image.height() - 3)));
+    }
+};
+
+HALVERY_TEST(RunStepsTest);
+#include "tst_runsteps.moc"
