@@ -1,5 +1,9 @@
 #include "store/find/FindMatcher.h"
 
+#include <QtCore/QTextBoundaryFinder>
+
+#include <optional>
+
 namespace halvery::FindMatcher {
 
 namespace {
@@ -57,6 +61,24 @@ QString foldQuery(const QString &query, bool dropBreaks)
     return out;
 }
 
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+// A zero-width space stands alone between characters; leaving them out must not let
+// the characters on either side join.
+bool joinsWithoutBreaks(const QString &text)
+{
+    QString stripped = text;
+    stripped.remove(QChar(kBreak));
+    return graphemeCount(stripped) != graphemeCount(text) - text.count(QChar(kBreak));
+}
+
 bool isAscii(const QString &text)
 {
     for (const QChar c : text) {
@@ -96,6 +118,7 @@ PreparedText prepare(const QString &text)
         }
         i += width;
     }
+    out.joinsAcrossBreaks = out.hasBreaks && joinsWithoutBreaks(text);
     return out;
 }
 
@@ -106,10 +129,12 @@ PreparedQuery prepareQuery(const QString &query)
 
 namespace {
 
+// Calls `onMatch` with each place of the query in the folded text; the search goes on
+// after a match it takes and one unit further after one it refuses.
 template <class F> void scan(const PreparedQuery &query, const PreparedText &prepared, F &&onMatch)
 {
     const QString &needle = prepared.hasBreaks ? query.foldedWithoutBreaks : query.folded;
-    if (needle.isEmpty() || prepared.folded.isEmpty())
+    if (needle.isEmpty() || prepared.folded.isEmpty() || prepared.joinsAcrossBreaks)
         return;
     qsizetype from = 0;
     while (from < prepared.folded.size()) {
@@ -117,20 +142,52 @@ template <class F> void scan(const PreparedQuery &query, const PreparedText &pre
         if (at < 0)
             return;
         const qsizetype end = at + needle.size();
-        onMatch(at, end);
-        from = end;
+        from = onMatch(at, end) ? end : at + 1;
     }
 }
+
+// Whether offsets of a text fall between its grapheme clusters; the table of the text's
+// boundaries is made on the first question.
+class GraphemeEdges
+{
+public:
+    explicit GraphemeEdges(const QString &text)
+        : m_text(text)
+    {
+    }
+
+    [[nodiscard]] bool at(qsizetype offset)
+    {
+        if (offset <= 0 || offset >= m_text.size())
+            return true;
+        // Below the combining marks every character stands alone, but for CR LF.
+        const char16_t before = m_text.at(offset - 1).unicode();
+        const char16_t after = m_text.at(offset).unicode();
+        if (before < 0x300 && after < 0x300)
+            return !(before == u'\r' && after == u'\n');
+        if (!m_finder)
+            m_finder.emplace(QTextBoundaryFinder::Grapheme, m_text);
+        m_finder->setPosition(offset);
+        return m_finder->isAtBoundary();
+    }
+
+private:
+    const QString &m_text;
+    std::optional<QTextBoundaryFinder> m_finder;
+};
 
 } // namespace
 
 QList<Range> ranges(const PreparedQuery &query, const PreparedText &prepared, const QString &text)
 {
     QList<Range> out;
+    GraphemeEdges edges(text);
     scan(query, prepared, [&](qsizetype at, qsizetype end) {
         if (prepared.origins.isEmpty()) {
+            if (!edges.at(at) || !edges.at(end))
+                return false;
             out.append({ at, end });
-            return;
+            return true;
         }
         const qsizetype start = prepared.origins.at(at);
         // The match ends after the whole character its last folded unit came from,
@@ -142,8 +199,12 @@ QList<Range> ranges(const PreparedQuery &query, const PreparedText &prepared, co
             ++stop;
         // A later match never starts inside the character this one ended in.
         if (!out.isEmpty() && start < out.last().end)
-            return;
+            return false;
+        // Nor does a match split what shows as one character.
+        if (!edges.at(start) || !edges.at(stop))
+            return false;
         out.append({ start, stop });
+        return true;
     });
     return out;
 }

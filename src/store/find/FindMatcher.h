@@ -3,7 +3,9 @@
 // Where a find query occurs in a displayed text: case- and diacritic-insensitive (a
 // letter matches its other case and its accented forms, composed and decomposed forms
 // match, full- and half-width forms stay apart), never overlapping, and across the
-// zero-width spaces the board puts into long paths.
+// zero-width spaces the board puts into long paths. A match starts and ends between
+// characters as the user sees them (grapheme clusters): a query never matches part of
+// an emoji sequence or a letter with a spacing mark.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -28,6 +30,9 @@ struct PreparedText
     QString folded;
     QList<qsizetype> origins;
     bool hasBreaks = false;
+    // Leaving the zero-width spaces out joins two characters into one (a mark after a
+    // break): such a text has no matches.
+    bool joinsAcrossBreaks = false;
 };
 
 // A query folded the same way, as typed and without zero-width spaces.

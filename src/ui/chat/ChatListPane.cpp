@@ -20,6 +20,7 @@
 #include "ui/chat/rows/ChatRowReveal.h"
 #include "ui/chat/rows/ReplyActionRow.h"
 #include "ui/chat/rows/WorkingStatus.h"
+#include "ui/find/FindScrollTarget.h"
 #include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/SmallViews.h"
@@ -191,28 +192,14 @@ ChatListPane::ChatListPane(
             revealRow(*reveal.rowID());
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &ChatListPane::applyEnvironment);
-    connect(&m_shell.find(), &FindBarState::changed, this, [this] {
-        applyEnvironment();
-        performFindScroll();
-    });
+    connect(&m_shell.find(), &FindBarState::changed, this, &ChatListPane::applyEnvironment);
 
     applyEnvironment();
     refresh();
     resolvePendingTop();
-    // A landing made while this pane was hidden is performed now.
-    performFindScroll();
-}
-
-void ChatListPane::performFindScroll()
-{
-    FindBarState &find = m_shell.find();
-    const std::optional<FindScrollRequest> &request = find.scrollRequest();
-    if (!request || request->pane != FindPane::chat || request->sessionID != m_id
-        || request->sequence <= find.handledScrollSequence() || !request->anchor)
-        return;
-    const FindScrollRequest taken = *request;
-    find.setHandledScrollSequence(taken.sequence);
-    QTimer::singleShot(0, this, [this, taken] { scrollToFind(*taken.anchor, taken.row); });
+    // Find landings in this chat, also one made while this pane was hidden.
+    new FindScrollTarget(m_shell, FindPane::chat, m_id,
+        [this](const QString &anchor, const std::optional<QString> &row) { scrollToFind(anchor, row); }, this);
 }
 
 void ChatListPane::installHooks()

@@ -65,8 +65,6 @@ public:
     static void installHooks();
     // The find bar's scroll to a match, with the chat item it lies in when known.
     void scrollToFind(const QString &anchor, const std::optional<QString> &firstItemID);
-    // Performs the window's find scroll request once when it is this pane's.
-    void performFindScroll();
     // The Vim keys' reading: offset, viewport height, content height.
     struct Reading
     {

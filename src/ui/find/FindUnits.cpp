@@ -4,6 +4,7 @@
 #include "store/session/SessionStateTypes.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/NoticeHeading.h"
+#include "ui/find/FindBoardUnits.h"
 #include "ui/markdown/ChatMarkdownCache.h"
 #include "ui/markdown/MarkdownText.h"
 #include "store/subagents/SubagentRunText.h"
@@ -167,32 +168,6 @@ public:
             units[i].row = first;
     }
 
-    void boardUnits(const BoardView &board)
-    {
-        const auto add = [this](const QString &key, const QString &text, QList<FindRevealStep> reveal = {}) {
-            FindUnit unit;
-            unit.key = key;
-            unit.pane = FindPane::board;
-            unit.text = text;
-            unit.anchor = QStringLiteral("find-") + key;
-            unit.reveal = std::move(reveal);
-            units.append(std::move(unit));
-        };
-        if (board.progress && !board.progress->isEmpty())
-            add(QStringLiteral("b:progress"), *board.progress);
-        for (const TodoItem &todo : board.todos)
-            add(QStringLiteral("b:todo:") + QString::number(todo.line), todo.text);
-        for (qsizetype b = 0; b < board.blocks.size(); ++b) {
-            const QList<SegmentView> &segments = board.blocks.at(b).segments;
-            for (qsizetype s = 0; s < segments.size(); ++s) {
-                if (const auto *section = std::get_if<SegmentSection>(&segments.at(s).value))
-                    add(QStringLiteral("b:s:%1:%2").arg(b).arg(s), section->title);
-                else if (const auto *copy = std::get_if<SegmentCopy>(&segments.at(s).value))
-                    add(QStringLiteral("b:copy:") + QString::number(copy->line), copy->text);
-            }
-        }
-    }
-
 private:
     const std::optional<QString> &m_folder;
     const FindUnits::MarkdownText &m_markdown;
@@ -217,8 +192,8 @@ QList<FindUnit> FindUnits::build(const QList<ChatRowModel> &rows, const std::opt
     builder.units.reserve(rows.size());
     for (const ChatRowModel &row : rows)
         builder.rowUnits(row);
-    if (board && board->problems.isEmpty())
-        builder.boardUnits(*board);
+    if (board)
+        FindBoardUnits::append(*board, builder.units);
     return std::move(builder.units);
 }
 

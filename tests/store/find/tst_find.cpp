@@ -119,6 +119,28 @@ private Q_SLOTS:
         QTest::newRow("only zero-width spaces") << zw << QStringLiteral("a/") + zw + QStringLiteral("b") << Ranges {};
         QTest::newRow("zero-width space as typed") << QStringLiteral("a") + zw << QStringLiteral("a b") << Ranges {};
         QTest::newRow("emoji before") << QStringLiteral("x") << QStringLiteral("😀x") << Ranges { { 2, 3 } };
+        // Matches begin and end between the characters the user sees.
+        QTest::newRow("letter takes its marks") << QStringLiteral("e") << QStringLiteral("e\u0301\u0323x")
+                                                << Ranges { { 0, 3 } };
+        QTest::newRow("decomposed query") << QStringLiteral("e\u0301") << QStringLiteral("café")
+                                          << Ranges { { 3, 4 } };
+        QTest::newRow("spacing mark stays") << QStringLiteral("क") << QStringLiteral("कि क") << Ranges { { 3, 4 } };
+        QTest::newRow("with its spacing mark") << QStringLiteral("कि") << QStringLiteral("कि") << Ranges { { 0, 2 } };
+        QTest::newRow("skin tone not split") << QStringLiteral("👍") << QStringLiteral("👍🏽") << Ranges {};
+        QTest::newRow("whole sequence") << QStringLiteral("👍🏽") << QStringLiteral("a👍🏽") << Ranges { { 1, 5 } };
+        QTest::newRow("refused match lets a later one in")
+            << QStringLiteral("👍") << QStringLiteral("👍🏽👍") << Ranges { { 4, 6 } };
+        QTest::newRow("joined family not split")
+            << QStringLiteral("👩") << QStringLiteral("👨\u200D👩\u200D👧") << Ranges {};
+        QTest::newRow("flags not split") << QStringLiteral("🇸🇸") << QStringLiteral("🇺🇸🇸🇪") << Ranges {};
+        QTest::newRow("flag") << QStringLiteral("🇸🇪") << QStringLiteral("🇺🇸🇸🇪") << Ranges { { 4, 8 } };
+        QTest::newRow("syllable not split")
+            << QStringLiteral("가") << QStringLiteral("\u1100\u1161\u11A8") << Ranges {};
+        QTest::newRow("syllable composed or not")
+            << QStringLiteral("가") << QStringLiteral("\u1100\u1161") << Ranges { { 0, 2 } };
+        QTest::newRow("CR LF not split") << QStringLiteral("\n") << QStringLiteral("a\r\nb") << Ranges {};
+        QTest::newRow("a break would join a mark")
+            << QStringLiteral("b") << QStringLiteral("a/") + zw + QStringLiteral("\u0301b") << Ranges {};
     }
     void matching()
     {

@@ -8,6 +8,8 @@
 #include "store/board/ThreadPlacement.h"
 #include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
+#include "store/find/FindIndex.h"
+#include "ui/board/BoardMarkdown.h"
 #include "ui/board/blocks/BlockPassageRows.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
 #include "ui/board/flow/BoardFlowView.h"
@@ -25,7 +27,6 @@
 namespace halvery {
 
 namespace {
-
 
 bool rowsNeed(const QList<ListRun> &runs, bool media)
 {
@@ -92,6 +93,20 @@ QString itemMarker(const ListItem &item)
     if (item.isOrdered || item.isLettered)
         return item.marker;
     return QStringLiteral("•");
+}
+
+// The find matches of a row that stands outside the flowed text. Find searches the
+// row's rendered Markdown; when that is one text equal to what the row shows, the
+// matches are coloured under its key (a row of several parts shows none).
+QList<QTextLayout::FormatRange> passageMatches(
+    const BoardBlockPaint &paint, const QString &markdown, const QString &shown, qint64 line)
+{
+    if (paint.env.findHighlight.query.isEmpty())
+        return {};
+    const QList<BoardFindText> texts = BoardMarkdown::findTexts(markdown);
+    if (texts.size() != 1 || texts.first().text != shown)
+        return {};
+    return paint.findMatches(shown, FindIndex::boardPassageBlock(line, texts.first().key));
 }
 
 } // namespace
@@ -250,7 +265,7 @@ double BoardBlockElement::layOutSection(BoardBlockPaint &paint, QPointF origin, 
     m_layout.paintStep([chevronRect, expanded = !collapsed, tint = paint.tertiary](QPainter &painter) {
         DisclosureChevron::paint(painter, chevronRect, expanded, true, tint);
     });
-    m_layout.text(text, QPointF(textX, origin.y()), paint.secondary);
+    m_layout.text(text, QPointF(textX, origin.y()), paint.secondary, paint.findMatches(text.plain, findKey));
     const QRectF titleRect(chevronX, origin.y(), origin.x() + width - chevronX, titleHeight);
     m_layout.target(titleRect, [this, title] { toggleSection(title); }, ButtonHelpText::help(ButtonHelp::sectionFold),
         QStringLiteral("board.section.toggle"));
@@ -308,7 +323,7 @@ double BoardBlockElement::layOutRowContent(BoardBlockPaint &paint, QPointF origi
     if (const auto *paragraph = row.as<BoardRow::Paragraph>()) {
         m_layout.anchor(QStringLiteral("find-b:l:%1").arg(line), origin.y());
         const BoardInlineText text = paint.text(paragraph->text, paint.bodyFont, w);
-        m_layout.text(text, at, paint.ink);
+        m_layout.text(text, at, paint.ink, passageMatches(paint, paragraph->text, text.plain, paragraph->line));
         return text.height;
     }
     if (const auto *item = row.as<BoardRow::Item>()) {
@@ -323,7 +338,8 @@ double BoardBlockElement::layOutRowContent(BoardBlockPaint &paint, QPointF origi
             layout->draw(&painter, at);
         });
         const BoardInlineText text = paint.text(item->text, paint.bodyFont, std::max(1.0, w - markerWidth));
-        m_layout.text(text, QPointF(at.x() + markerWidth, at.y()), paint.ink);
+        m_layout.text(text, QPointF(at.x() + markerWidth, at.y()), paint.ink,
+            passageMatches(paint, item->text, text.plain, item->line));
         const bool pick = isPickable(*item) && item->answer;
         const BoardFocusTarget target = pick
             ? (item->isCheck ? BoardFocusTarget::check(*item->answer) : BoardFocusTarget::pick(*item->answer))
@@ -334,7 +350,7 @@ double BoardBlockElement::layOutRowContent(BoardBlockPaint &paint, QPointF origi
     if (const auto *title = row.as<BoardRow::PickTitle>()) {
         m_layout.anchor(QStringLiteral("find-b:l:%1").arg(line), origin.y());
         const BoardInlineText text = paint.text(title->title, paint.titleFont, w);
-        m_layout.text(text, at, paint.ink);
+        m_layout.text(text, at, paint.ink, passageMatches(paint, title->title, text.plain, title->line.value_or(0)));
         return text.height;
     }
     if (const auto *nested = row.as<BoardRow::NestedSection>()) {

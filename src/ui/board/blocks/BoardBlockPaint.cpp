@@ -3,6 +3,7 @@
 #include "ui/board/BoardDrawContext.h"
 #include "ui/board/BoardFocusRing.h"
 #include "ui/board/cards/DeleteGlyph.h"
+#include "ui/board/list/BoardFindMatches.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtGui/QFontMetricsF>
@@ -33,6 +34,11 @@ BoardBlockPaint::BoardBlockPaint(const BoardCellEnvironment &environment, BoardP
 double BoardBlockPaint::gutterWidth() const
 {
     return std::max(DeleteGlyph::kMinimumWidth * body, QFontMetricsF(bodyFont).horizontalAdvance(QStringLiteral("#")));
+}
+
+QList<QTextLayout::FormatRange> BoardBlockPaint::findMatches(const QString &plain, const QString &key) const
+{
+    return BoardFindMatches::formats(env.findHighlight, plain, key, env.isDark);
 }
 
 double BoardBlockPaint::gutter(

@@ -35,6 +35,8 @@ struct BoardBlockPaint
     {
         return BoardInlineText::make(markdown, font, width, tint, isMarkdown);
     }
+    // The find matches of a shown text under its find key, to draw over it.
+    [[nodiscard]] QList<QTextLayout::FormatRange> findMatches(const QString &plain, const QString &key) const;
     // Draws the "#" (or another) glyph of an element at the left of `origin` as
     // its delete control for `target` (none: drawn only); its width.
     double gutter(QPointF origin, const QString &glyph = QStringLiteral("#"),

@@ -26,7 +26,8 @@ double layOutCopyBox(BoardBlockPaint &paint, QPointF origin, double width, qint6
         path.addRoundedRect(box, 6, 6);
         painter.fillPath(path, fill);
     });
-    layout.text(shown, origin + QPointF(kPadding, kPadding), paint.ink);
+    layout.text(shown, origin + QPointF(kPadding, kPadding), paint.ink,
+        paint.findMatches(shown.plain, QStringLiteral("b:copy:") + QString::number(line)));
     const QRectF button(box.right() - kCorner - 2, box.top() + 2, kCorner, kCorner);
     layout.paintStep([button, color = paint.tertiary](QPainter &painter) {
         Symbols::paint(painter, button.adjusted(6, 6, -6, -6), QStringLiteral("doc.on.doc"), color);

@@ -1,6 +1,7 @@
 #include "ui/board/blocks/BoardPaintedLayout.h"
 
 #include "ui/board/BoardMarkdownCache.h"
+#include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
 
 #include <QtGui/QPainter>
@@ -106,11 +107,12 @@ bool BoardPaintedLayout::hoverAt(std::optional<QPointF> point)
     return true;
 }
 
-void BoardPaintedLayout::text(const BoardInlineText &text, QPointF origin, const QColor &color)
+void BoardPaintedLayout::text(
+    const BoardInlineText &text, QPointF origin, const QColor &color, const QList<QTextLayout::FormatRange> &formats)
 {
-    paintStep([layout = text.layout, origin, color](QPainter &painter) {
+    paintStep([layout = text.layout, origin, color, formats](QPainter &painter) {
         painter.setPen(color);
-        layout->draw(&painter, origin);
+        layout->draw(&painter, origin, formats);
     });
     if (!text.links.isEmpty())
         m_linkTexts.push_back({ QRectF(origin, QSizeF(text.layout->maximumWidth(), text.height)), text, origin });
@@ -130,8 +132,7 @@ void BoardPaintedLayout::pressTarget(
 
 void BoardPaintedLayout::anchor(const QString &key, double y)
 {
-    if (!m_anchors.contains(key))
-        m_anchors.insert(key, y);
+    BoardFindAnchorsKey::reduce(m_anchors, { { key, y } });
 }
 
 void BoardPaintedLayout::paint(QPainter &painter) const

@@ -9,12 +9,11 @@
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QTextLayout>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QTextLayout;
 
 namespace halvery {
 
@@ -52,8 +51,10 @@ public:
     {
         m_steps.insert(m_steps.begin() + qsizetype(std::min(at, m_steps.size())), std::move(step));
     }
-    // Draws a text at `origin` in `color`; its links become targets.
-    void text(const BoardInlineText &text, QPointF origin, const QColor &color);
+    // Draws a text at `origin` in `color`, with `formats` over it (find matches); its
+    // links become targets.
+    void text(const BoardInlineText &text, QPointF origin, const QColor &color,
+        const QList<QTextLayout::FormatRange> &formats = {});
     void target(const QRectF &rect, std::function<void()> action, const QString &help = {}, const QString &name = {});
     // A click target that opens something over the list (see BoardElementHit::press).
     void pressTarget(const QRectF &rect, std::function<void(QPoint, QWidget *)> press, const QString &help = {},

@@ -70,7 +70,8 @@ double BoardTodosElement::layOut(double width)
             Symbols::paint(painter, iconRect, name, iconInk);
         });
         m_layout.anchor(QStringLiteral("find-b:todo:%1").arg(todo.line), y);
-        m_layout.text(text, QPointF(textX, y), todo.state == TodoState::done ? paint.secondary : paint.ink);
+        m_layout.text(text, QPointF(textX, y), todo.state == TodoState::done ? paint.secondary : paint.ink,
+            paint.findMatches(text.plain, QStringLiteral("b:todo:") + QString::number(todo.line)));
         const QRectF row(0, y, width, text.height);
         if (isChanged(todo.line, 1, m_environment.draw.changedLines)) {
             m_layout.insertStep(mark, [row, tint = BoardDrawContext::changedTint(m_environment.isDark)](QPainter &painter) {

@@ -9,6 +9,7 @@
 #include "ui/board/BoardMarkdown.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
 #include "ui/board/flow/BoardFlowPassages.h"
+#include "ui/board/list/BoardFindMatches.h"
 #include "ui/board/picks/PickRowPaint.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/TextLayoutStack.h"
@@ -116,12 +117,10 @@ double layOutFlowText(
     // The text, with the find matches of each row under its key.
     QList<TextLayoutStack::Highlight> highlights;
     if (!env.findHighlight.query.isEmpty()) {
-        for (const BoardFlowRow &row : flow.rows) {
-            const QString plain = flow.text->text().mid(row.range.location, row.range.length);
-            for (const FindTextMatch &match : env.findHighlight.textMatches(plain, row.findKey))
-                highlights << TextLayoutStack::Highlight { row.range.location + match.location, match.length,
-                    QColor(255, 214, 10, match.isCurrent ? 200 : 90), std::nullopt };
-        }
+        for (const BoardFlowRow &row : flow.rows)
+            BoardFindMatches::appendHighlights(highlights, env.findHighlight,
+                flow.text->text().mid(row.range.location, row.range.length), row.findKey, row.range.location,
+                env.isDark);
     }
     layout.paintStep([stack, o, highlights](QPainter &painter) { stack->draw(&painter, o, highlights); });
     for (const BoardFlowRow &row : flow.rows)

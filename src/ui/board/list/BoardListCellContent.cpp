@@ -6,6 +6,7 @@
 #include "ui/board/BoardFocusRing.h"
 #include "ui/board/BoardLinkTargets.h"
 #include "ui/board/ChangedFilesView.h"
+#include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
 #include "ui/theme/AppPalette.h"
 
@@ -256,17 +257,18 @@ double BoardListCellContent::layOut(double width)
         if (element->line) {
             const QString key = m_entry->as<BoardListTodos>() ? QStringLiteral("find-b:todo:%1").arg(*element->line)
                                                              : QStringLiteral("find-b:l:%1").arg(*element->line);
-            if (!m_anchors.contains(key))
-                m_anchors.insert(key, y);
+            BoardFindAnchorsKey::reduce(m_anchors, { { key, y } });
         }
         y += element->rect.height();
     }
     if (m_element) {
         m_elementOrigin = QPointF(column.left(), y);
         const double h = m_element->layOut(column.width());
-        const QHash<QString, double> anchors = m_element->findAnchors();
-        for (auto it = anchors.begin(); it != anchors.end(); ++it)
-            m_anchors.insert(it.key(), y + it.value());
+        // Offsets in the row: the element's own, moved down by where it stands.
+        BoardFindAnchorsKey::Value anchors = m_element->findAnchors();
+        for (double &offset : anchors)
+            offset += y;
+        BoardFindAnchorsKey::reduce(m_anchors, anchors);
         y += h;
     }
     if (m_files) {

@@ -9,6 +9,7 @@
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/find/FindScrollTarget.h"
 #include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/SmallViews.h"
@@ -94,10 +95,7 @@ BoardListPane::BoardListPane(
     // While a swipe holds the session's board, the list shows the held one.
     connect(&registry.swipeHold(), &BoardSwipeHold::changed, this, &BoardListPane::boardChanged);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardListPane::applyEnvironment);
-    connect(&m_shell.find(), &FindBarState::changed, this, [this] {
-        applyEnvironment();
-        performFindScroll();
-    });
+    connect(&m_shell.find(), &FindBarState::changed, this, &BoardListPane::applyEnvironment);
     connect(&m_shell, &ShellState::changed, this, &BoardListPane::applyEnvironment);
     connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_list->viewport(), [this] {
         m_list->viewport()->update();
@@ -107,8 +105,9 @@ BoardListPane::BoardListPane(
     takeCoordinator();
     boardChanged();
     placeArrows();
-    // A find landing asked for before this pane was made is performed now.
-    performFindScroll();
+    // Find landings on this board, also one made while the pane was hidden or not made yet.
+    new FindScrollTarget(m_shell, FindPane::board, m_id,
+        [this](const QString &anchor, const std::optional<QString> &) { landFind(anchor); }, this);
 }
 
 BoardListPane::~BoardListPane()
@@ -251,20 +250,16 @@ void BoardListPane::performScrollRequest()
                                                                        : BoardListScrollTarget::bottom());
 }
 
-void BoardListPane::performFindScroll()
+void BoardListPane::landFind(const QString &anchor)
 {
-    FindBarState &find = m_shell.find();
-    const std::optional<FindScrollRequest> &request = find.scrollRequest();
-    if (!request || request->pane != FindPane::board || request->sessionID != m_id
-        || request->sequence <= find.handledScrollSequence() || !request->anchor || !m_coordinator)
+    if (!m_coordinator)
         return;
-    find.setHandledScrollSequence(request->sequence);
     QList<qint64> blockLines;
     if (const std::optional<BoardView> board = shownBoard()) {
         for (const BoardBlock &block : board->blocks)
             blockLines.append(block.line);
     }
-    m_coordinator->landFind(*request->anchor, blockLines);
+    m_coordinator->landFind(anchor, blockLines);
 }
 
 void BoardListPane::resizeEvent(QResizeEvent *event)

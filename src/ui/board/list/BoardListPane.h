@@ -54,8 +54,8 @@ private:
     void updateArrows();
     // The session's scroll request to the top or bottom, once per serial.
     void performScrollRequest();
-    // The find bar's request to bring a board anchor into view, once per sequence.
-    void performFindScroll();
+    // Brings a find anchor into view: its row, then the anchor's place inside the row.
+    void landFind(const QString &anchor);
     void placeArrows();
     // Takes the session's live coordinator (making one when none lives) and attaches the list.
     void takeCoordinator();

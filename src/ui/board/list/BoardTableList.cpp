@@ -191,8 +191,7 @@ void BoardTableList::apply(const QList<BoardListEntry> &entries, const ChatListD
     // A repeated id: the first row keeps it.
     for (int i = int(entries.size()) - 1; i >= 0; --i)
         m_indexByID.insert(entries.at(i).id(), i);
-    for (auto it = m_findAnchors.begin(); it != m_findAnchors.end();)
-        it = m_indexByID.contains(it.key()) ? std::next(it) : m_findAnchors.erase(it);
+    m_findAnchors.keepRows([this](const QString &rowID) { return m_indexByID.contains(rowID); });
     if (diff.reloadsAll) {
         resetAllHeights();
     } else {
@@ -271,11 +270,7 @@ QSet<QString> BoardTableList::liveRowIDs() const
 
 std::optional<double> BoardTableList::findAnchorOffset(const QString &rowID, const QString &anchor) const
 {
-    const auto row = m_findAnchors.constFind(rowID);
-    if (row == m_findAnchors.cend())
-        return std::nullopt;
-    const auto found = row->constFind(anchor);
-    return found == row->cend() ? std::nullopt : std::optional(found.value());
+    return m_findAnchors.offset(rowID, anchor);
 }
 
 // ------------------------------------------------------------ scrolling
@@ -450,7 +445,7 @@ void BoardTableList::layoutCells()
         const double height = c->layOut(width);
         const BoardListEntry entry = m_entries.at(row);
         const QString id = entry.id();
-        if (m_findAnchors.value(id) != c->findAnchors())
+        if (m_findAnchors.byRow.value(id) != c->findAnchors())
             cellReportedAnchors(id, c->findAnchors());
         cellMeasured(id, entry, width, height);
     }
@@ -472,14 +467,11 @@ void BoardTableList::cellElementChanged()
         Qt::QueuedConnection);
 }
 
-void BoardTableList::cellReportedAnchors(const QString &rowID, const QHash<QString, double> &anchors)
+void BoardTableList::cellReportedAnchors(const QString &rowID, const BoardFindAnchorsKey::Value &anchors)
 {
     if (!m_indexByID.contains(rowID))
         return;
-    if (anchors.isEmpty())
-        m_findAnchors.remove(rowID);
-    else
-        m_findAnchors.insert(rowID, anchors);
+    m_findAnchors.setRow(rowID, anchors);
     if (reportsToCoordinator())
         m_coordinator->findAnchorsReported(rowID);
 }

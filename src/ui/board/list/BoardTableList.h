@@ -12,6 +12,7 @@
 // user scrolls. No selection.
 
 #include "ui/board/list/BoardCellEnvironment.h"
+#include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardListPlatformList.h"
 #include "ui/board/list/BoardRowHeightKey.h"
@@ -122,7 +123,7 @@ private:
     void applyScroll(const BoardListScrollTarget &target);
     BoardListCellContent *cellForRow(int row);
     void releaseCellsOutside(int first, int last);
-    void cellReportedAnchors(const QString &rowID, const QHash<QString, double> &anchors);
+    void cellReportedAnchors(const QString &rowID, const BoardFindAnchorsKey::Value &anchors);
     // A cell's element shows something new: lays the cells out again on the next turn.
     void cellElementChanged();
     [[nodiscard]] bool reportsToCoordinator() const { return m_coordinator && m_coordinator->list() == this; }
@@ -134,7 +135,7 @@ private:
     bool m_isEditing = false;
     QList<BoardListEntry> m_entries;
     QHash<QString, int> m_indexByID;
-    QHash<QString, QHash<QString, double>> m_findAnchors;
+    BoardFindAnchorOffsets m_findAnchors;
     QStringList m_pendingHeightIDs;
     double m_lastWidth = -1;
     std::optional<BoardListScrollTarget> m_settlingScroll;
