@@ -2,18 +2,29 @@
 // it shows for the pane choice and for find and Vim requests, the slots the
 // other features fill, and seen marks that wait for an attended window.
 
+#include "store/find/FindSearch.h"
+#include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/VimKeysState.h"
 #include "support/TestMain.h"
+#include "ui/board/FindBoardSample.h"
+#include "ui/board/blocks/BoardBlockViews.h"
+#include "ui/board/list/BoardListPane.h"
+#include "ui/board/list/BoardRegistry.h"
+#include "ui/board/list/BoardTableList.h"
+#include "ui/board/pane/BoardPane.h"
+#include "ui/chat/list/ChatRenderCheck.h"
 #include "ui/find/FindBar.h"
+#include "ui/find/FindUnits.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/PaneLayout.h"
 #include "ui/shell/SessionScreen.h"
 #include "ui/shell/ShellFixture.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
@@ -205,6 +216,98 @@ private Q_SLOTS:
         QCOMPARE(bar->field()->text(), QStringLiteral("zz"));
         QTRY_VERIFY(bar->field()->hasFocus());
         QCOMPARE(bar->field()->selectedText(), QStringLiteral("zz"));
+    }
+
+    // Find on the board of a mounted screen: stepping to a match in a folded section
+    // unfolds it and lands on the match's line in the list; a landing made while only
+    // the chat shows waits for the board pane and scrolls it once.
+    void findLandsOnTheBoard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void findLandsOnTheBoard()
+    {
+        QFETCH(bool, dark);
+        ShellFixture f(dark);
+        f.build();
+        BoardRegistry registry;
+        BoardBlockViews::install();
+        FindUnits::install();
+        FindSearch::reset();
+        ShellViewFactories::shared().boardPane = [&](const SessionSlotContext &context) -> QWidget * {
+            return new BoardPane(context.store, context.shell, context.sessionID, registry, f.clock, context.parent);
+        };
+        Screen s(f, 1300);
+        s.show();
+        // The sample board in place of the demo's, once that has arrived.
+        SessionState &state = f.store().state(s.id);
+        QTRY_VERIFY(state.board());
+        state.setBoard(findSampleBoard(40));
+        state.setCollapsedSectionTitles({ QStringLiteral("Zebra plan") });
+        ShellState &shell = s.shell;
+        shell.setPaneChoice(PaneChoice::standard());
+        QCOMPARE(s.screen->shownMode(), PaneMode::both);
+        auto *pane = qobject_cast<BoardPane *>(s.screen->boardPane()->boardPane());
+        QVERIFY(pane);
+        QTRY_VERIFY(pane->listPane());
+        BoardTableList *list = pane->listPane()->list();
+
+        // A click in the board makes find search it.
+        FindBarState &find = shell.find();
+        find.open();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(find.paneInUse(), FindPane::board);
+        find.setQuery(QStringLiteral("zebra details"));
+        QVERIFY(find.step(1, &f.store()));
+        QCOMPARE(find.current(), std::optional(FindMatchID { QStringLiteral("b:ns:14"), 0 }));
+        QVERIFY(!state.collapsedSectionTitles().contains(QStringLiteral("Zebra plan")));
+        BoardFindLanding &landing = registry.findLanding();
+        QTRY_VERIFY(landing.last() && landing.last()->anchor == QStringLiteral("find-b:ns:14"));
+        QVERIFY(landing.last()->isOnScreen);
+        QVERIFY(list->geometry().visibleMinY > 0);
+        QCOMPARE(find.handledScrollSequence(), find.scrollRequest()->sequence);
+
+        // Every match of "zebra" coloured, the landed one as the current match.
+        find.setQuery(QStringLiteral("zebra"));
+        QCoreApplication::processEvents();
+        const QImage shot = pane->grab().toImage();
+        QVERIFY(shot.width() >= 500 && shot.height() >= 600);
+        QVERIFY(hasContent(shot));
+        shot.save(renderOutputDir(QStringLiteral("find")) + QStringLiteral("/board-landing-%1.png")
+                .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+
+        // Only the chat shows: a landing on the board waits for the board pane. (Without
+        // a query, showing the board alone searches nothing anew.)
+        find.setQuery(QString());
+        shell.setPaneChoice(PaneChoice { PaneMode::chat, false });
+        QVERIFY(!pane->isVisible());
+        list->scroll(BoardListScrollTarget::top());
+        QSignalSpy landings(&landing, &BoardFindLanding::changed);
+        const qint64 sequence = find.scrollRequest()->sequence + 1;
+        find.setScrollRequest(FindScrollRequest {
+            sequence, s.id, FindPane::board, QStringLiteral("find-b:copy:19"), std::nullopt });
+        // The screen brings the board in, and its list scrolls once.
+        QTRY_COMPARE(landings.count(), 1);
+        QVERIFY(pane->isVisible());
+        QCOMPARE(landing.last()->anchor, QStringLiteral("find-b:copy:19"));
+        QVERIFY(landing.last()->isOnScreen);
+        QCOMPARE(find.handledScrollSequence(), sequence);
+        // Later showings and changes of the find state do not scroll again.
+        list->scroll(BoardListScrollTarget::top());
+        shell.setPaneChoice(PaneChoice { PaneMode::chat, false });
+        shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        find.open();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(landings.count(), 1);
+        QCOMPARE(list->geometry().visibleMinY, 0.0);
+        // A request for another session's board is left alone.
+        find.setScrollRequest(FindScrollRequest {
+            sequence + 1, QStringLiteral("other"), FindPane::board, QStringLiteral("find-b:copy:19"), std::nullopt });
+        QCoreApplication::processEvents();
+        QCOMPARE(find.handledScrollSequence(), sequence);
     }
 
     void runPanelColumnOrOverlay()

@@ -39,4 +39,32 @@ void BoardFindMatches::appendHighlights(QList<TextLayoutStack::Highlight> &out, 
     }
 }
 
+std::optional<QString> BoardFindMatches::richText(
+    const FindHighlight &highlight, const QString &plain, const QString &key, bool isDark)
+{
+    if (highlight.query.isEmpty())
+        return std::nullopt;
+    const QList<FindTextMatch> matches = highlight.textMatches(plain, key);
+    if (matches.isEmpty())
+        return std::nullopt;
+    const auto escaped = [](const QString &text) {
+        return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    };
+    QString html;
+    int at = 0;
+    for (const FindTextMatch &match : matches) {
+        html += escaped(plain.mid(at, match.location - at));
+        const QColor fill = AppPalette::color(
+            match.isCurrent ? PaletteColor::findCurrentMatch : PaletteColor::findMatch, isDark);
+        QString style = QStringLiteral("background-color:%1;").arg(fill.name(QColor::HexArgb));
+        if (match.isCurrent)
+            style += QStringLiteral("color:%1;").arg(
+                AppPalette::color(PaletteColor::findCurrentMatchText, isDark).name(QColor::HexRgb));
+        html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style, escaped(plain.mid(match.location, match.length)));
+        at = match.location + match.length;
+    }
+    html += escaped(plain.mid(at));
+    return html;
+}
+
 } // namespace halvery

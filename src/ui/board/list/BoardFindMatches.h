@@ -17,4 +17,9 @@ namespace halvery::BoardFindMatches {
 void appendHighlights(QList<TextLayoutStack::Highlight> &out, const FindHighlight &highlight, const QString &plain,
     const QString &key, int offset, bool isDark);
 
+// The text as rich text for a label, its matches on the find fills and line breaks kept;
+// none while nothing matches.
+[[nodiscard]] std::optional<QString> richText(
+    const FindHighlight &highlight, const QString &plain, const QString &key, bool isDark);
+
 } // namespace halvery::BoardFindMatches

@@ -446,8 +446,15 @@ void BoardListCoordinator::applyPendingFind()
     if (find.needsOffset) {
         const std::optional<double> reported = anchors ? anchors->findAnchorOffset(find.rowID, find.anchor) : std::nullopt;
         if (reported) {
-            if (*reported > row->maxY - row->minY)
+            if (*reported > row->maxY - row->minY) {
+                // Reported at another layout of the row: once the row is in, its cell
+                // reports again.
+                if (!find.rowScrollIssued && !m_list->liveRowIDs().contains(find.rowID)) {
+                    find.rowScrollIssued = true;
+                    m_list->scroll(BoardListScrollTarget::row(find.rowID, BoardListScrollTarget::Position::center));
+                }
                 return; // the row is not measured in full yet
+            }
             offset = *reported;
         } else {
             if (find.rowScrollIssued || m_list->liveRowIDs().contains(find.rowID))

@@ -332,8 +332,10 @@ void BoardTableList::layoutPass()
     }
     const double width = tableWidth();
     if (width != m_lastWidth && !isMutating()) {
-        // Every height key changes with the width.
+        // Every height key changes with the width, and so do the places of find anchors:
+        // only the rows laid out at this width keep theirs, the others report anew.
         m_lastWidth = width;
+        m_findAnchors.keepRows([this](const QString &rowID) { return m_live.contains(rowID); });
         if (!m_entries.isEmpty()) {
             beginMutation();
             resetAllHeights();

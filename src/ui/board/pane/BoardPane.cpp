@@ -9,6 +9,8 @@
 #include "ui/board/BoardDrawContext.h"
 #include "ui/board/BoardFocusRing.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "store/shell/window/FindBarState.h"
+#include "ui/board/list/BoardFindMatches.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/pane/BoardTopRow.h"
@@ -182,8 +184,24 @@ BoardPane::BoardPane(
         m_btw->setSinglePane(isAlone());
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardPane::applyLook);
+    connect(&m_shell.find(), &FindBarState::changed, this, &BoardPane::showProgressText);
     applyLook();
     refresh();
+}
+
+void BoardPane::showProgressText()
+{
+    const std::optional<BoardView> board = shownBoard();
+    const QString shown = ProgressTodos::shownText(board ? board->progress.value_or(QString()) : QString());
+    // The status text shows the find matches while find searches the board.
+    FindHighlight highlight;
+    const FindBarState &find = m_shell.find();
+    if (find.isShown() && find.paneInUse() == FindPane::board)
+        highlight = FindHighlight { find.query(), find.current() };
+    const std::optional<QString> rich
+        = BoardFindMatches::richText(highlight, shown, QStringLiteral("b:progress"), AppLook::current().isDark());
+    m_progress->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
+    m_progress->setText(rich.value_or(shown));
 }
 
 SessionState &BoardPane::state() const
@@ -256,7 +274,7 @@ void BoardPane::refresh()
     switch (m_body) {
     case Body::content: {
         const QString progress = board->progress.value_or(QString());
-        m_progress->setText(ProgressTodos::shownText(progress));
+        showProgressText();
         // Tinted while a line of the status element changed in the latest update.
         const std::optional<BoardLineRange> status = statusLineRange(board->text.split(QLatin1Char('\n')));
         m_progressChanged = status

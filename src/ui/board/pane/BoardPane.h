@@ -88,6 +88,8 @@ private:
     void refresh();
     void applyLook();
     void applyProgressLook();
+    // The status text, with its find matches while find searches the board.
+    void showProgressText();
     bool eventFilter(QObject *watched, QEvent *event) override;
     [[nodiscard]] bool isAlone() const;
 

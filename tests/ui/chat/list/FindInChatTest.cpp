@@ -2,10 +2,12 @@
 // rows), the find bar's keys, count label and looks, and a landing in a long chat
 // pane that scrolls to the match once.
 
+#include "store/find/FindIndex.h"
 #include "store/find/FindSearch.h"
 #include "store/shell/window/FindBarState.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatListFixture.h"
+#include "ui/board/FindBoardSample.h"
 #include "ui/chat/list/ChatRenderCheck.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
@@ -125,6 +127,73 @@ private Q_SLOTS:
         QCOMPARE(units.last().anchor, std::optional<QString>(QStringLiteral("find-b:todo:4")));
         board.problems = { QStringLiteral("bad") };
         QCOMPARE(FindUnits::build({}, board, std::nullopt, plain).size(), 0);
+    }
+
+    // The board's units in display order: keys, texts as the views show them, anchors
+    // and the sections to unfold.
+    void boardUnits_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("anchor");
+        QTest::addColumn<QStringList>("unfolds");
+        const QStringList plan { QStringLiteral("Zebra plan") };
+        const QStringList details { QStringLiteral("Zebra plan"), QStringLiteral("Zebra details") };
+        // Empty lines of the status text are not shown.
+        QTest::newRow("status") << "b:progress" << "Half way\nthe zebra is fed" << "find-b:progress" << QStringList {};
+        QTest::newRow("todo, marks left out") << "b:todo:4" << "Feed the zebra" << "find-b:todo:4" << QStringList {};
+        // A title shows while its section is folded.
+        QTest::newRow("section title") << "b:s:0:0" << "Zebra plan" << "find-b:s:0:0" << QStringList {};
+        QTest::newRow("paragraph in a section")
+            << "b:l:8:0" << "The zebra paragraph." << "find-b:l:8" << plan;
+        QTest::newRow("option") << "b:l:10:0" << "Pick the zebra" << "find-b:l:10" << plan;
+        QTest::newRow("option body has the option's anchor")
+            << "b:l:11:0" << "Body of the zebra option." << "find-b:l:10" << plan;
+        QTest::newRow("nested section title") << "b:ns:14" << "Zebra details" << "find-b:ns:14" << plan;
+        QTest::newRow("in a nested section") << "b:l:15:0" << "Deep zebra note." << "find-b:l:15" << details;
+        QTest::newRow("copy row") << "b:copy:17" << "echo zebra" << "find-b:copy:17" << plan;
+        QTest::newRow("copy box") << "b:copy:19" << "zebra copy box" << "find-b:copy:19" << QStringList {};
+        QTest::newRow("pick title without a line") << "b:l:0:0" << "Choose a zebra" << "find-b:l:0" << QStringList {};
+        QTest::newRow("check option") << "b:l:22:0" << "striped zebra" << "find-b:l:22" << QStringList {};
+    }
+    void boardUnits()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, anchor);
+        QFETCH(QStringList, unfolds);
+        const QList<FindUnit> units = FindUnits::build({}, findSampleBoard(), std::nullopt, plain);
+        const FindUnit *u = unit(units, key);
+        QVERIFY(u);
+        QCOMPARE(u->pane, FindPane::board);
+        QCOMPARE(u->text, text);
+        QCOMPARE(u->anchor, std::optional<QString>(anchor));
+        QList<FindRevealStep> reveal;
+        for (const QString &title : unfolds)
+            reveal << FindRevealStep::boardSection(title);
+        QCOMPARE(u->reveal, reveal);
+        QVERIFY(!u->itemID && !u->row && !u->partialRevealOffset);
+    }
+
+    void boardUnitsInOrder()
+    {
+        QStringList keys;
+        for (const FindUnit &u : FindUnits::build({}, findSampleBoard(), std::nullopt, plain))
+            keys << u.key;
+        // Command runs and pictures are not searched.
+        QCOMPARE(keys,
+            QStringList({ "b:progress", "b:todo:4", "b:s:0:0", "b:l:8:0", "b:l:10:0", "b:l:11:0", "b:l:12:0",
+                "b:ns:14", "b:l:15:0", "b:copy:17", "b:copy:19", "b:l:0:0", "b:l:22:0" }));
+        // A board that could not be read shows none of its content.
+        BoardView broken = findSampleBoard();
+        broken.problems = { QStringLiteral("line 3: unclosed fence") };
+        QVERIFY(FindUnits::build({}, broken, std::nullopt, plain).isEmpty());
+        // Hits step down the board in that order, each with its unfolding.
+        const QList<FindHit> hits = FindIndex::hits(
+            FindUnits::build({}, findSampleBoard(), std::nullopt, plain), QStringLiteral("ZEBRA"), FindPane::board);
+        QCOMPARE(hits.size(), 12);
+        QCOMPARE(hits.at(0).id, (FindMatchID { QStringLiteral("b:progress"), 0 }));
+        QCOMPARE(hits.at(8).id.key, QStringLiteral("b:copy:17"));
     }
 
     void countTexts_data()
