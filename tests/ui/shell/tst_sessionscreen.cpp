@@ -308,6 +308,8 @@ private Q_SLOTS:
             sequence + 1, QStringLiteral("other"), FindPane::board, QStringLiteral("find-b:copy:19"), std::nullopt });
         QCoreApplication::processEvents();
         QCOMPARE(find.handledScrollSequence(), sequence);
+        // The pane choice is remembered for the demo session beyond this test.
+        shell.setPaneChoice(PaneChoice::standard());
     }
 
     void runPanelColumnOrOverlay()
