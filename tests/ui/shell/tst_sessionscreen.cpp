@@ -257,7 +257,8 @@ private Q_SLOTS:
         // A click in the board makes find search it.
         FindBarState &find = shell.find();
         find.open();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        // (Beside the rows' text: the gutter glyphs on the left delete their elements.)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->viewport()->width() - 30, 30));
         QCOMPARE(find.paneInUse(), FindPane::board);
         find.setQuery(QStringLiteral("zebra details"));
         QVERIFY(find.step(1, &f.store()));
