@@ -230,7 +230,7 @@ QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const st
     m_rows = std::move(kept);
     if (board && board->problems.isEmpty()) {
         builder.units.clear();
-        builder.boardUnits(*board);
+        FindBoardUnits::append(*board, builder.units);
         units.append(builder.units);
     }
     return units;
