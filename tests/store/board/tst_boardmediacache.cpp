@@ -240,7 +240,9 @@ private Q_SLOTS:
         settle();
         QCOMPARE(failure(path), failed);
         if (failed.isEmpty()) {
-            const auto *pdf = m_cache->content(path).as<BoardMediaContent::Pdf>();
+            // The content is kept: what as() points at lives in it.
+            const BoardMediaContent content = m_cache->content(path);
+            const auto *pdf = content.as<BoardMediaContent::Pdf>();
             QVERIFY(pdf);
             QCOMPARE(pdf->document->pageCount(), 3);
             QCOMPARE(pdf->firstPage.size(), QSize(720, 720));
