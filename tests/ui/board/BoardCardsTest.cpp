@@ -578,7 +578,7 @@ private Q_SLOTS:
             QVERIFY(image.save(outputFolder() + QStringLiteral("/board-card-%1-%2.png").arg(name, suffix)));
         };
         ExtraResult tldr = result(ExtraRunState::done,
-            "**Now:** Writing the card views\n**Done:**\n- Read the spec\n**Next:**\n- Tests\n- Renders", true);
+            "**Now:** Writing the card views\n**Done:**\n- Read the design notes\n**Next:**\n- Tests\n- Renders", true);
         tldr.ageText = QStringLiteral("(03m ago)");
         tldr.cost = QStringLiteral("$0.002");
         tldr.note = ExtraResultNote { QStringLiteral("board changed since"), false };
