@@ -56,6 +56,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -490,6 +491,23 @@ private Q_SLOTS:
         app.choose(QStringLiteral("help.whatsNew"));
         QCOMPARE(app.window->findChildren<WhatsNewSheet *>().size(), 1);
         dialog->reject();
+        QTRY_VERIFY(!WhatsNewFlag::isShown(app.shell()));
+    }
+
+    // A click on the window under a sheet closes the sheet at the release.
+    void sheetClosesOnAClickOnItsWindow()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        auto *button = app.window->findChild<WhatsNewButton *>(QStringLiteral("whatsNew.button"));
+        QVERIFY(button);
+        button->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = app.window->rootView()->sheets()->sheet(ShellSheet::whatsNew)));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::mousePress(app.window->windowHandle(), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(dialog->isVisible());
+        QTest::mouseRelease(app.window->windowHandle(), Qt::LeftButton, {}, QPoint(32, 31));
         QTRY_VERIFY(!WhatsNewFlag::isShown(app.shell()));
     }
 

@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "ui/kit/SheetPresentation.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractSpinBox>
@@ -26,12 +27,12 @@ bool isEditableText(const QWidget *widget)
     return qobject_cast<const QAbstractSpinBox *>(widget) != nullptr;
 }
 
-// A window-modal dialog of the window, shown now.
+// A sheet of the window, shown now.
 bool hasSheet(const QWidget *window)
 {
     const auto children = window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     return std::any_of(children.cbegin(), children.cend(), [](const QWidget *child) {
-        return child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal;
+        return child->isVisible() && SheetPresentation::isSheet(child);
     });
 }
 
@@ -87,7 +88,7 @@ bool ComposerFocusRestorer::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (widget->windowType() == Qt::Popup)
         schedule(Trigger::popoverClosed);
-    else if (widget->windowModality() == Qt::WindowModal || widget->windowModality() == Qt::ApplicationModal)
+    else if (SheetPresentation::isSheet(widget))
         schedule(Trigger::sheetEnded);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "store/shell/ShellState.h"
 #include "store/shell/window/FindBarState.h"
+#include "ui/kit/SheetPresentation.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -45,8 +46,7 @@ void FindPaneProbe::record(QObject *receiver, const QEvent *event)
     if (widget != m_pane && !m_pane->isAncestorOf(widget))
         return;
     // While a sheet is up over the window, its clicks leave the pane in use alone.
-    if (const QWidget *modal = QApplication::activeModalWidget();
-        modal && modal->parentWidget() && modal->parentWidget()->window() == m_pane->window())
+    if (SheetPresentation::hasSheet(m_pane->window()))
         return;
     m_shell->find().usePane(m_kind);
 }

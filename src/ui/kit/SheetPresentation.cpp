@@ -1,11 +1,18 @@
 #include "ui/kit/SheetPresentation.h"
 
+#include "ui/kit/OutsideClickCloser.h"
+
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+
+#include <algorithm>
 
 namespace halvery::SheetPresentation {
 
 namespace {
+
+const char *const kSheetProperty = "halvery.sheet";
 
 int &depthValue()
 {
@@ -41,7 +48,40 @@ void open(QDialog *sheet)
     const Scope scope;
     if (QGuiApplication::applicationState() != Qt::ApplicationActive)
         sheet->setAttribute(Qt::WA_ShowWithoutActivating, true);
-    sheet->open();
+    if (!sheet->parentWidget()) {
+        sheet->open();
+        return;
+    }
+    sheet->setProperty(kSheetProperty, true);
+    sheet->setWindowModality(Qt::NonModal);
+    sheet->setResult(0);
+    OutsideClickCloser::shared().attach(sheet);
+    sheet->show();
+}
+
+bool isSheet(const QWidget *window)
+{
+    return window && window->isWindow()
+        && (window->property(kSheetProperty).toBool() || window->windowModality() != Qt::NonModal);
+}
+
+bool hasSheet(const QWidget *window)
+{
+    if (!window)
+        return false;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    return std::any_of(tops.cbegin(), tops.cend(), [window](const QWidget *top) {
+        return top != window && top->isVisible() && isSheet(top) && top->parentWidget()
+            && top->parentWidget()->window() == window;
+    });
+}
+
+QWidget *activeSheet()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget *active = QApplication::activeWindow();
+    return active && active->property(kSheetProperty).toBool() ? active : nullptr;
 }
 
 void requestAttention(QWidget *window)

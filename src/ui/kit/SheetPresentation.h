@@ -1,9 +1,12 @@
 #pragma once
 
 // Presenting sheets without stealing attention. open() shows a sheet (a
-// window-modal dialog) with the presentation depth raised for the duration
-// of the call; a sheet of an app in the background is shown without
-// activating it. Requests for the user's attention go through the one
+// dialog over its parent's window) with the presentation depth raised for
+// the duration of the call; a sheet of an app in the background is shown
+// without activating it. A sheet with a parent is shown without the
+// platform's modality, which would drop the clicks on the window underneath
+// before anything sees them: the outside-click closer holds that window's
+// input instead and closes the sheet by those clicks. Requests for the user's attention go through the one
 // handler the app installs, which reads the depth: a sheet that appears in
 // a background window never flashes the launcher.
 
@@ -29,6 +32,13 @@ public:
 
 // Opens `sheet` within a Scope; without an active app it does not activate.
 void open(QDialog *sheet);
+
+// A window shown as a sheet: by open(), or modal the platform's way.
+[[nodiscard]] bool isSheet(const QWidget *window);
+// Whether a sheet is shown over `window`.
+[[nodiscard]] bool hasSheet(const QWidget *window);
+// The active window when it is a sheet, else the platform's active modal window.
+[[nodiscard]] QWidget *activeSheet();
 
 // Asks for the user's attention to `window` through the installed handler;
 // without one, nothing happens.

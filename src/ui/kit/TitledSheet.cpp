@@ -6,8 +6,6 @@
 #include "ui/keys/Shortcuts.h"
 
 #include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
-#include <QtGui/QNativeGestureEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
@@ -32,92 +30,6 @@ QObject *sheetCloseKeys(QWidget *widget, bool isEnabled, bool escape, std::funct
         bind(ShortcutCatalog::sequence(KitKey::cancelSheet));
     bind(ShortcutCatalog::sequence(KitKey::closeSheet));
     return holder;
-}
-
-OutsideClickCloser &OutsideClickCloser::shared()
-{
-    static OutsideClickCloser closer;
-    return closer;
-}
-
-void OutsideClickCloser::add(
-    QWidget *window, bool isEnabled, bool closesOnInsideClick, std::function<void()> perform, bool closesOnRelease)
-{
-    remove(window);
-    m_entries.append({ window, isEnabled, closesOnInsideClick, std::move(perform), closesOnRelease });
-    if (!m_installed && qApp) {
-        qApp->installEventFilter(this);
-        m_installed = true;
-    }
-}
-
-void OutsideClickCloser::remove(QWidget *window)
-{
-    m_entries.removeIf([window](const Entry &e) { return !e.window || e.window == window; });
-}
-
-bool OutsideClickCloser::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        if (m_pressedWindow && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
-            m_click.drag(static_cast<QMouseEvent *>(event)->globalPosition());
-        return false;
-    case QEvent::NativeGesture:
-        if (m_pressedWindow && static_cast<QNativeGestureEvent *>(event)->gestureType() == Qt::ZoomNativeGesture)
-            m_click.magnify();
-        return false;
-    case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_pressedWindow || mouse->button() != Qt::LeftButton)
-            return false;
-        const QPointer<QWidget> window = std::exchange(m_pressedWindow, nullptr);
-        if (!m_click.release(mouse->globalPosition()))
-            return false;
-        for (const Entry &entry : std::as_const(m_entries)) {
-            if (entry.window == window && entry.enabled && entry.window->isVisible()) {
-                const std::function<void()> perform = entry.perform;
-                perform();
-                break;
-            }
-        }
-        return false;
-    }
-    case QEvent::MouseButtonPress:
-        break;
-    default:
-        return false;
-    }
-    if (!watched->isWidgetType())
-        return false;
-    auto *target = static_cast<QWidget *>(watched);
-    QWidget *targetWindow = target->window();
-    const QList<Entry> entries = m_entries;
-    for (const Entry &entry : entries) {
-        if (!entry.window || !entry.enabled || !entry.window->isVisible())
-            continue;
-        // Popups and menus opened from the sheet count as inside it.
-        const bool inside = targetWindow == entry.window || entry.window->isAncestorOf(targetWindow);
-        if (inside && !entry.insideToo)
-            continue;
-        if (entry.onRelease) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() != Qt::LeftButton) {
-                m_click = MediaSheetClickClose {};
-                m_pressedWindow = nullptr;
-                return false;
-            }
-            // The same press reaches the filter once per widget it propagates to.
-            if (m_pressedWindow != entry.window || !m_click.pressStart) {
-                m_click.press(mouse->globalPosition());
-                m_pressedWindow = entry.window;
-            }
-            return !inside;
-        }
-        entry.perform();
-        return !inside;
-    }
-    return false;
 }
 
 TitledSheet::TitledSheet(const QString &title, QWidget *parent)

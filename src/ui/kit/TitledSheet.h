@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/MediaSheetClickClose.h"
+#include "ui/kit/OutsideClickCloser.h"
 #include "ui/kit/SheetSizeMemory.h"
 
 #include <QtCore/QPointer>
@@ -20,37 +20,6 @@ class KitButton;
 // Escape (optional) and Ctrl+W run `close` while `widget`'s window is active. Returns the
 // holder of the keys; deleting it removes them.
 QObject *sheetCloseKeys(QWidget *widget, bool isEnabled, bool escape, std::function<void()> close);
-
-// Closes registered windows on a mouse press outside them (and, when asked, inside them).
-// The press that closes a window is consumed. A window registered as a media sheet closes on
-// the release instead, and only for a click that neither dragged nor pinched
-// (MediaSheetClickClose).
-class OutsideClickCloser : public QObject
-{
-    Q_OBJECT
-public:
-    static OutsideClickCloser &shared();
-    void add(QWidget *window, bool isEnabled, bool closesOnInsideClick, std::function<void()> perform,
-        bool closesOnRelease = false);
-    void remove(QWidget *window);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    struct Entry
-    {
-        QPointer<QWidget> window;
-        bool enabled;
-        bool insideToo;
-        std::function<void()> perform;
-        bool onRelease = false;
-    };
-    QList<Entry> m_entries;
-    MediaSheetClickClose m_click;
-    QPointer<QWidget> m_pressedWindow; // the media sheet the armed click would close
-    bool m_installed = false;
-};
 
 // A sheet: a title bar (title, extra controls, Done), a divider, the content. Closes by
 // Done, Escape, Ctrl+W and a click outside; has a minimum size or a remembered size.

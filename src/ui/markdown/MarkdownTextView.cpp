@@ -69,11 +69,30 @@ void MarkdownTextView::apply(
 
 void MarkdownTextView::setTakesMouse(bool takesMouse)
 {
+    m_ownTakesMouse = takesMouse;
+    refreshTakesMouse();
+}
+
+void MarkdownTextView::refreshTakesMouse()
+{
+    bool rowTakes = true;
+    for (const QWidget *above = parentWidget(); above && rowTakes; above = above->parentWidget())
+        rowTakes = !above->property(kRowTakesNoMouse).toBool();
+    const bool takesMouse = m_ownTakesMouse && rowTakes;
     if (m_takesMouse == takesMouse)
         return;
     m_takesMouse = takesMouse;
     setAttribute(Qt::WA_TransparentForMouseEvents, !takesMouse);
     unsetCursor();
+}
+
+bool MarkdownTextView::event(QEvent *event)
+{
+    // A text placed into a row reads the row once it is placed or shown.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ParentChange || type == QEvent::Polish || type == QEvent::Show)
+        refreshTakesMouse();
+    return QWidget::event(event);
 }
 
 void MarkdownTextView::setTrimsTrailingSpace(bool trims)

@@ -35,8 +35,13 @@ public:
     std::function<void(int)> onCharacterClick;
     std::function<void(std::optional<int>)> onCharacterHover;
 
+    // Whether the text takes mouse clicks; it never does inside a row whose
+    // own click takes them (an ancestor with kRowTakesNoMouse set).
     void setTakesMouse(bool takesMouse);
     [[nodiscard]] bool takesMouse() const { return m_takesMouse; }
+    static constexpr const char *kRowTakesNoMouse = "halvery.rowTextTakesNoMouse";
+    // Reads the rows above again.
+    void refreshTakesMouse();
     void setTrimsTrailingSpace(bool trims);
     void setFitsWidth(bool fits);
     void setColors(const MarkdownColors &colors);
@@ -83,6 +88,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     [[nodiscard]] const TextLayoutStack *layoutStack() const;
@@ -97,6 +103,7 @@ private:
     bool m_allowsSelection = true;
     bool m_wrapsLines = true;
     bool m_takesMouse = true;
+    bool m_ownTakesMouse = true;
     bool m_trimsTrailingSpace = false;
     bool m_fitsWidth = false;
     std::optional<QString> m_registryKey;

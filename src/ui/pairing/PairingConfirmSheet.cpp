@@ -38,7 +38,6 @@ PairingConfirmSheet::PairingConfirmSheet(PairingOffer offer, PairRelay pairRelay
 {
     setObjectName(QStringLiteral("pairingConfirm"));
     setWindowTitle(QStringLiteral("Pair with this computer?"));
-    setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);

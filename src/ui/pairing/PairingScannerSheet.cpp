@@ -24,7 +24,6 @@ PairingScannerSheet::PairingScannerSheet(
     , m_onPair(std::move(onPair))
 {
     setObjectName(QStringLiteral("pairingScanner"));
-    setWindowModality(Qt::WindowModal);
     setMinSize(QSize(460, 560));
     setDoneIsDefaultAction(false);
     auto *content = new QWidget(this);

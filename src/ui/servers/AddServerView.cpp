@@ -8,6 +8,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/pairing/RelayPairingError.h"
 #include "store/prefs/ServerSettings.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/pairing/PairingScannerSheet.h"
 #include "ui/servers/FormText.h"
 #include "ui/sheets/SheetParts.h"
@@ -108,7 +109,7 @@ AddServerView::AddServerView(ServerHub &hub, Clock &clock, const std::optional<Q
         auto *sheet = new PairingScannerSheet(
             m_clock, [this](const PairingOffer &offer) { pair(offer); }, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
+        SheetPresentation::open(sheet);
     });
     update();
 }

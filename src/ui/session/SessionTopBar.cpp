@@ -9,6 +9,7 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/Symbols.h"
+#include "ui/pointer/PlainTap.h"
 #include "ui/session/PaneSwitch.h"
 #include "ui/session/SessionHeader.h"
 #include "ui/session/SessionRenameField.h"
@@ -86,11 +87,10 @@ SessionTitleMenu::SessionTitleMenu(AppStore &store, ShellState &shell, QString s
 {
     setObjectName(QStringLiteral("sessionTitleMenu"));
     m_titleRow->setObjectName(QStringLiteral("sessionTitleMenu.title"));
-    m_titleRow->setCursor(Qt::PointingHandCursor);
     m_titleRow->setAccessibleName(QStringLiteral("Session title"));
     m_titleRow->setAccessibleDescription(QStringLiteral("Opens the copy menu"));
     hoverHelp(m_titleRow, ButtonHelp::sessionTitleMenu);
-    m_titleRow->installEventFilter(this);
+    onPlainTap(m_titleRow, true, [this] { openCopyMenu(); });
     // The title gives way first; the chevron follows it directly.
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     const QColor secondary = AppPalette::system(SystemColor::secondaryLabel).resolve();
@@ -140,19 +140,6 @@ void SessionTitleMenu::openCopyMenu()
         return;
     ActionMenu::popUp(SessionMenuActions::titleMenu(m_session, *m_store, *m_shell), std::nullopt,
         QStringLiteral("sessionTitle.menu"));
-}
-
-bool SessionTitleMenu::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleRow && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier
-            && m_titleRow->rect().contains(mouse->position().toPoint())) {
-            openCopyMenu();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- SessionLifecycleButton

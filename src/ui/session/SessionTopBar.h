@@ -54,9 +54,6 @@ public:
     [[nodiscard]] SessionRenameField *renameField() const { return m_renameField; }
     [[nodiscard]] QWidget *titleRow() const { return m_titleRow; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void refreshRenaming();
 

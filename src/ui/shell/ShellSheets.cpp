@@ -125,7 +125,6 @@ void ShellSheets::openSheet(ShellSheet kind)
         delete dialog;
         dialog = titled;
         dialog->setObjectName(ShellSlots::sheetName(kind));
-        dialog->setWindowModality(Qt::WindowModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->resize(dialog->minimumSize().expandedTo(QSize(480, 360)));
     } else {
@@ -133,7 +132,6 @@ void ShellSheets::openSheet(ShellSheet kind)
         // The palette is a bare panel without a title bar.
         if (kind == ShellSheet::quickOpen)
             dialog->setWindowFlag(Qt::FramelessWindowHint);
-        dialog->setWindowModality(Qt::WindowModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         auto *layout = new QVBoxLayout(dialog);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -229,7 +227,6 @@ QMessageBox *ShellSheets::makeDialog(const QString &title, const QString &messag
     std::function<void()> onConfirm, std::function<void()> onGone)
 {
     auto *box = new QMessageBox(m_host);
-    box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(title);

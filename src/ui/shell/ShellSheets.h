@@ -3,10 +3,12 @@
 // Presents a window's sheets and confirmation dialogs from the fields of its
 // shell state: a field set anywhere (a menu command, a key, a session
 // action) presents its sheet or dialog in this window, and the sheet or
-// dialog resets the field when it goes away. Sheets are window-modal
-// dialogs holding the view their factory makes; the confirmations are
-// message boxes whose confirming button has the destructive role. A dialog
-// acts on the data captured when it was presented.
+// dialog resets the field when it goes away. Sheets are dialogs over the
+// window holding the view their factory makes; the confirmations are
+// message boxes whose confirming button has the destructive role. Both are
+// shown through SheetPresentation (the window's input held by the
+// outside-click closer, not by the platform's modality). A dialog acts on
+// the data captured when it was presented.
 
 #include "ui/shell/ShellViewFactories.h"
 

@@ -5,6 +5,7 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SessionBadgeHold.h"
 #include "ui/keys/Shortcuts.h"
+#include "ui/kit/SheetPresentation.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractSpinBox>
@@ -197,7 +198,7 @@ SessionBadgeHoldMonitor::HoldAction SessionBadgeHoldMonitor::keyDownHold(const Q
 
 SessionBadgeHoldMonitor::Consume SessionBadgeHoldMonitor::keyDownConsume(const QKeyEvent &event) const
 {
-    const bool modal = QApplication::activeModalWidget() != nullptr;
+    const bool modal = SheetPresentation::activeSheet() != nullptr;
     if (modal || !m_store)
         return Consume::none;
     const int key = event.key();

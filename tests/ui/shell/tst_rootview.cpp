@@ -13,6 +13,7 @@
 #include "ui/shell/ShellSheets.h"
 #include "ui/shell/WindowChrome.h"
 
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMessageBox>
@@ -241,6 +242,28 @@ private Q_SLOTS:
         QCOMPARE(sheet->objectName(), QStringLiteral("sheet.shortcuts"));
         sheet->reject();
         QVERIFY(!shell.showsShortcuts());
+    }
+
+    // A confirmation holds the window under it: a click there (as the
+    // platform delivers it, to the window) cancels the confirmation.
+    void clickUnderAConfirmationCancelsIt()
+    {
+        ShellFixture f;
+        AppController &controller = f.build();
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        RootView root(controller, f.store(), shell, f.splits);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        const SessionInfo session = f.store().sessions().first();
+        shell.setRemoveCandidates({ session });
+        QMessageBox *box = root.sheets()->removeDialog();
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowModality(), Qt::NonModal);
+        QTest::mouseClick(root.windowHandle(), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(shell.removeCandidates().isEmpty());
+        QVERIFY(!root.sheets()->removeDialog());
+        QVERIFY(f.store().session(session.id));
     }
 
     void newSessionSheetOpensTheParkedSession()

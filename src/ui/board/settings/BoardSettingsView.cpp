@@ -430,7 +430,6 @@ void BoardSettingsView::confirmReset()
         return;
     auto *box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("boardSettings.resetQuestion"));
-    box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setText(m_model->resetQuestion(*config));
     box->setInformativeText(m_model->resetMessage(*config));
@@ -447,7 +446,7 @@ void BoardSettingsView::confirmReset()
             self->m_model->reset(BoardSettingsModel::setKeys(offered), offered);
     });
     m_question = box;
-    box->open();
+    SheetPresentation::open(box);
 }
 
 void BoardSettingsView::setUnsavedPrompt(bool unsaved)

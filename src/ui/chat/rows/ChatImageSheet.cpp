@@ -95,13 +95,10 @@ void MediaSheetFrame::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     QPointer<MediaSheetFrame> self(this);
-    OutsideClickCloser::shared().add(
-        this, true, true,
-        [self] {
-            if (self)
-                self->reject();
-        },
-        true);
+    OutsideClickCloser::shared().add(this, true, true, [self] {
+        if (self)
+            self->reject();
+    });
 }
 
 void MediaSheetFrame::hideEvent(QHideEvent *event)
