@@ -3,6 +3,7 @@
 #include "store/board/BoardMediaCache.h"
 #include "store/session/SessionState.h"
 #include "ui/board/media/BoardPdfView.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
 
 #include <QtWidgets/QLabel>
@@ -119,7 +120,6 @@ void BoardMediaSheetPresenter::follow()
         return;
     auto *sheet = new BoardMediaSheet(*opened, m_cache, m_host ? m_host->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(m_host ? Qt::WindowModal : Qt::ApplicationModal);
     connect(sheet, &QDialog::finished, this, [this] {
         m_sheet = nullptr;
         m_shown.reset();
@@ -127,7 +127,7 @@ void BoardMediaSheetPresenter::follow()
             m_state->setOpenedBoardMedia(std::nullopt);
     });
     m_sheet = sheet;
-    sheet->open();
+    SheetPresentation::open(sheet);
 }
 
 } // namespace halvery

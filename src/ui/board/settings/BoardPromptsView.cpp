@@ -5,6 +5,7 @@
 #include "store/boardsettings/BoardSettingNames.h"
 #include "ui/board/settings/BoardPromptEditor.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/servers/FormText.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -229,7 +230,6 @@ void BoardPromptsView::askLeave()
         return;
     auto *box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("boardPrompts.leaveQuestion"));
-    box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setText(m_model->leaveQuestion());
     QPushButton *save = nullptr;
@@ -255,7 +255,7 @@ void BoardPromptsView::askLeave()
         self->m_model->answerLeave(answer);
     });
     m_question = box;
-    box->open();
+    SheetPresentation::open(box);
 }
 
 void BoardPromptsView::applyLook()

@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "ui/chat/rows/ChatImagesRow.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SheetSizeMemory.h"
 #include "ui/kit/TitledSheet.h"
@@ -175,10 +176,9 @@ ChatImageSheet *ChatImageSheet::present(
 {
     auto *sheet = new ChatImageSheet(image, cache, parent ? parent->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (onClose)
         connect(sheet, &QDialog::finished, sheet, [onClose] { onClose(); });
-    sheet->open();
+    SheetPresentation::open(sheet);
     return sheet;
 }
 
