@@ -11,6 +11,9 @@
 // tables and code, Bash and Read runs with long results): a keystroke, and a chat change
 // as a streamed reply makes it (the newest reply grows) with the bar open; bound 4 ms
 // per change, beside the anchor of one plain indexOf pass over the same texts.
+// A realistic board of 200 blocks beside that chat (find in the board pane), the
+// Markdown's plain texts at hand: the units of chat and board built from scratch with
+// their texts folded (bound 150 ms), then keystrokes searching the board (bound 8 ms).
 
 #include "BenchApplication.h"
 #include "support/RealisticSessions.h"
@@ -25,6 +28,8 @@
 #include "ui/chat/ChatListPane.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
+#include "ui/markdown/ChatMarkdownCache.h"
+#include "ui/markdown/MarkdownText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -171,6 +176,96 @@ void realisticChatChange(benchmark::State &state)
         { "realistic indexOf pass (cpu)", "realistic keystroke (cpu)" });
 }
 BENCHMARK(realisticChatChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct RealisticBoardFixture
+{
+    RealisticBoardFixture()
+        : chat(realisticFixture())
+    {
+        bench::RealisticSessions generator(69);
+        board = generator.board(200);
+        chat.state().setBoard(board);
+        rows = chat.state().chatRows();
+        folder = chat.state().info() ? std::optional<QString>(chat.state().info()->cwd) : std::nullopt;
+        // The Markdown's plain texts, rendered once.
+        (void)FindUnits::build(rows, board, folder, markdown);
+    }
+    RealisticFixture &chat;
+    BoardView board;
+    QList<ChatRowModel> rows;
+    std::optional<QString> folder;
+    QHash<QString, QString> plain;
+    const FindUnits::MarkdownText markdown = [this](const QString &text) {
+        auto it = plain.constFind(text);
+        if (it == plain.cend())
+            it = plain.insert(text, ChatMarkdownCache::render(text, MarkdownText::findTextTheme()).plainText);
+        return *it;
+    };
+};
+
+RealisticBoardFixture &realisticBoardFixture()
+{
+    static RealisticBoardFixture f;
+    return f;
+}
+
+// The session's units made anew, as when find first searches it: every row and the
+// board walked, every text folded.
+void realisticBoardUnitsBuild(benchmark::State &state)
+{
+    RealisticBoardFixture &f = realisticBoardFixture();
+    double cpu = 0;
+    qsizetype units = 0;
+    qsizetype boardUnits = 0;
+    for (auto _ : state) {
+        FindUnits::Memo memo;
+        const double before = bench::threadCpuMs();
+        const QList<FindUnit> built = memo.build(f.rows, f.board, f.folder, f.markdown, true);
+        QList<FindMatcher::PreparedText> prepared;
+        prepared.reserve(built.size());
+        for (const FindUnit &unit : built)
+            prepared.append(FindMatcher::prepare(unit.text));
+        cpu += bench::threadCpuMs() - before;
+        benchmark::DoNotOptimize(prepared);
+        units = built.size();
+        boardUnits = std::count_if(built.begin(), built.end(), [](const FindUnit &u) { return u.pane == FindPane::board; });
+    }
+    state.counters["units"] = double(units);
+    state.counters["board units"] = double(boardUnits);
+    state.counters["cpu ms"] = perIteration(state, cpu);
+    bench::Verdicts::atMost("find, units of a 200-block board beside a 10,000-item chat built (cpu)",
+        perIteration(state, cpu), 150, "ms", { "realistic indexOf pass (cpu)" });
+}
+BENCHMARK(realisticBoardUnitsBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Typing in the find bar while the board is the pane in use.
+void realisticBoardKeystroke(benchmark::State &state)
+{
+    RealisticBoardFixture &f = realisticBoardFixture();
+    AppStore &store = *f.chat.store.store;
+    const QStringList queries { QStringLiteral("b"), QStringLiteral("bu"), QStringLiteral("buf"),
+        QStringLiteral("buff"), QStringLiteral("buffer"), QStringLiteral("the s"), QStringLiteral("the st"),
+        QStringLiteral("the sta"), QStringLiteral("CACHE") };
+    (void)FindSearch::hits(store, QStringLiteral("s"), QStringLiteral("warm"), FindPane::board);
+    qsizetype i = 0;
+    qsizetype hits = 0;
+    double cpu = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        const double before = bench::threadCpuMs();
+        hits = FindSearch::hits(store, QStringLiteral("s"), queries[i++ % queries.size()], FindPane::board).size();
+        const double spent = bench::threadCpuMs() - before;
+        cpu += spent;
+        worst = std::max(worst, spent);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = double(hits);
+    state.counters["cpu ms"] = perIteration(state, cpu);
+    state.counters["worst cpu ms"] = worst;
+    bench::Verdicts::atMost("find, keystroke in a 200-block board beside a 10,000-item chat (cpu)",
+        perIteration(state, cpu), 8, "ms", { "realistic keystroke (cpu)" });
+}
+BENCHMARK(realisticBoardKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void realisticIndexOfAnchor(benchmark::State &state)
 {

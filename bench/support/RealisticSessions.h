@@ -8,8 +8,11 @@
 // contents, Grep, Edit), and a closing reply of 1-4 KB of Markdown with
 // headings, lists, tables, fenced code, quotes and links, carrying the turn's
 // cost. Session lists hold 50, 200 or 500 summaries with varied titles,
-// folders, states and times.
+// folders, states and times. A board holds a status text, todos, an open
+// tl;dr and blocks of paragraphs, lists, sections with picks and nested
+// sections, copy boxes, command runs and pictures.
 
+#include "wire/board/BoardView.h"
 #include "wire/chat/ChatItem.h"
 #include "wire/session/SessionInfo.h"
 
@@ -49,6 +52,9 @@ public:
     // The items of one turn, ids "<prefix>-<n>" from `next` on.
     QList<ChatItem> turn(int &next, const QString &prefix = QStringLiteral("item"));
 
+    // A session's board of `blocks` blocks (RealisticBoard.cpp).
+    BoardView board(int blocks);
+
     // `count` listed sessions, ids "session-<n>", the newest first by updatedAt.
     QList<SessionInfo> sessions(int count);
     SessionInfo session(int index);
@@ -69,6 +75,8 @@ private:
     QString list(bool ordered);
     QString path();
     QString codeLine(int indent);
+    QList<ListRun> boardRuns(qint64 &line, int depth);
+    ListRun boardList(qint64 &line, bool picks);
 
     std::uint64_t m_state;
     double m_at = kStartAt;

@@ -22,7 +22,9 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
+#include "ui/board/list/BoardFindLanding.h"
 #include "ui/board/list/BoardListCellContent.h"
+#include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BtwInputSlot.h"
 #include "ui/composer/picks/PickCommentField.h"
@@ -356,6 +358,23 @@ private Q_SLOTS:
         QVERIFY(!btwSlot->isVisibleTo(screen));
         app.store().state(kWorking).setDraftPicks({ Pick { QStringLiteral("Yes"), QString() } });
         expectSlot(QStringLiteral("picks.tray"), screen->boardPane()->picksTray());
+
+        // Find in the board: with the board the only pane shown, typing and Return land
+        // on option c of "Pick one", and the board pane scrolls to it once.
+        FindBarState &find = app.shell().find();
+        QCOMPARE(find.paneInUse(), FindPane::board);
+        auto *field = screen->findBar()->findChild<QLineEdit *>(QStringLiteral("findField"));
+        QVERIFY(field && field->isVisible());
+        QTest::keyClicks(field, QStringLiteral("system setting"));
+        QCOMPARE(find.query(), QStringLiteral("system setting"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(find.current());
+        QCOMPARE(find.current()->key.section(QLatin1Char(':'), 0, 1), QStringLiteral("b:l"));
+        QVERIFY(find.scrollRequest() && find.scrollRequest()->pane == FindPane::board);
+        BoardFindLanding &landing = appBoards().findLanding();
+        QTRY_VERIFY(landing.last() && landing.last()->anchor == find.scrollRequest()->anchor);
+        QCOMPARE(find.handledScrollSequence(), find.scrollRequest()->sequence);
+        find.close();
 
         // A subagent run of the demo opens beside the chat with its header and steps.
         app.shell().subagents().open(QStringLiteral("toolu_fixture_agent_0"), kWorking);

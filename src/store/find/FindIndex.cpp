@@ -13,17 +13,22 @@ QList<FindHit> FindIndex::hits(const QList<FindUnit> &units, const QString &quer
         const FindUnit &unit = units.at(u);
         if (pane && unit.pane != *pane)
             continue;
-        const QList<FindMatcher::Range> ranges = prepared
-            ? FindMatcher::ranges(folded, prepared->at(u), unit.text)
-            : FindMatcher::ranges(folded, FindMatcher::prepare(unit.text), unit.text);
-        for (qsizetype j = 0; j < ranges.size(); ++j) {
-            FindHit hit { { unit.key, int(j) }, unit.pane, unit.anchor, unit.reveal, unit.itemID, unit.row };
-            if (unit.partialRevealOffset && ranges.at(j).start >= *unit.partialRevealOffset)
-                hit.reveal << unit.partialReveal;
-            out.append(std::move(hit));
-        }
+        appendHits(unit,
+            prepared ? FindMatcher::ranges(folded, prepared->at(u), unit.text)
+                     : FindMatcher::ranges(folded, FindMatcher::prepare(unit.text), unit.text),
+            out);
     }
     return out;
+}
+
+void FindIndex::appendHits(const FindUnit &unit, const QList<FindMatcher::Range> &ranges, QList<FindHit> &hits)
+{
+    for (qsizetype j = 0; j < ranges.size(); ++j) {
+        FindHit hit { { unit.key, int(j) }, unit.pane, unit.anchor, unit.reveal, unit.itemID, unit.row };
+        if (unit.partialRevealOffset && ranges.at(j).start >= *unit.partialRevealOffset)
+            hit.reveal << unit.partialReveal;
+        hits.append(std::move(hit));
+    }
 }
 
 QString FindIndex::boardPassageBlock(qint64 line, const QString &suffix)

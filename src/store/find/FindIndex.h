@@ -17,6 +17,9 @@ namespace FindIndex {
 [[nodiscard]] QList<FindHit> hits(const QList<FindUnit> &units, const QString &query, std::optional<FindPane> pane,
     const QList<FindMatcher::PreparedText> *prepared = nullptr);
 
+// Appends the hits of one unit's matches (its ranges for the query, in order).
+void appendHits(const FindUnit &unit, const QList<FindMatcher::Range> &ranges, QList<FindHit> &hits);
+
 // "b:l:<line>:<suffix>", the key of one find text of a board passage.
 [[nodiscard]] QString boardPassageBlock(qint64 line, const QString &suffix);
 

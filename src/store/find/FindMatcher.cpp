@@ -131,8 +131,10 @@ namespace {
 
 // Calls `onMatch` with each place of the query in the folded text; the search goes on
 // after a match it takes and one unit further after one it refuses.
-template <class F> void scan(const PreparedQuery &query, const PreparedText &prepared, F &&onMatch)
+template <class F> void scan(const PreparedQuery &query, const PreparedText &prepared, F &&onMatch, bool *occurs)
 {
+    if (occurs)
+        *occurs = false;
     const QString &needle = prepared.hasBreaks ? query.foldedWithoutBreaks : query.folded;
     if (needle.isEmpty() || prepared.folded.isEmpty() || prepared.joinsAcrossBreaks)
         return;
@@ -141,6 +143,8 @@ template <class F> void scan(const PreparedQuery &query, const PreparedText &pre
         const qsizetype at = prepared.folded.indexOf(needle, from, Qt::CaseSensitive);
         if (at < 0)
             return;
+        if (occurs)
+            *occurs = true;
         const qsizetype end = at + needle.size();
         from = onMatch(at, end) ? end : at + 1;
     }
@@ -178,7 +182,7 @@ private:
 
 } // namespace
 
-QList<Range> ranges(const PreparedQuery &query, const PreparedText &prepared, const QString &text)
+QList<Range> ranges(const PreparedQuery &query, const PreparedText &prepared, const QString &text, bool *occurs)
 {
     QList<Range> out;
     GraphemeEdges edges(text);
@@ -205,8 +209,14 @@ QList<Range> ranges(const PreparedQuery &query, const PreparedText &prepared, co
             return false;
         out.append({ start, stop });
         return true;
-    });
+    }, occurs);
     return out;
+}
+
+bool narrows(const PreparedQuery &query, const PreparedQuery &shorter)
+{
+    return !shorter.folded.isEmpty() && !shorter.foldedWithoutBreaks.isEmpty()
+        && query.folded.contains(shorter.folded) && query.foldedWithoutBreaks.contains(shorter.foldedWithoutBreaks);
 }
 
 QList<Range> ranges(const QString &query, const QString &text)

@@ -49,7 +49,14 @@ struct PreparedQuery
 // The matches of the query in the text, ascending; none for an empty query or text, or
 // for a query of zero-width spaces alone searched in a text that holds some.
 [[nodiscard]] QList<Range> ranges(const QString &query, const QString &text);
-[[nodiscard]] QList<Range> ranges(const PreparedQuery &query, const PreparedText &prepared, const QString &text);
+// `occurs`, when given, tells whether the folded query occurs in the folded text at
+// all, matches refused for splitting a character included: a longer query holding
+// this one can match only where this one occurs.
+[[nodiscard]] QList<Range> ranges(
+    const PreparedQuery &query, const PreparedText &prepared, const QString &text, bool *occurs = nullptr);
+// The query's folded forms hold those of `shorter`, which is not empty: every text
+// the query occurs in holds an occurrence of `shorter`.
+[[nodiscard]] bool narrows(const PreparedQuery &query, const PreparedQuery &shorter);
 
 } // namespace FindMatcher
 

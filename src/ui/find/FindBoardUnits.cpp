@@ -1,8 +1,10 @@
 #include "ui/find/FindBoardUnits.h"
 
 #include "store/board/BoardRows.h"
+#include "store/board/ExtraResultModel.h"
 #include "store/find/FindIndex.h"
 #include "ui/board/BoardMarkdown.h"
+#include "ui/board/cards/TldrStrip.h"
 #include "ui/board/pane/ProgressTodos.h"
 #include "wire/board/BoardView.h"
 
@@ -87,7 +89,7 @@ private:
 
 } // namespace
 
-void FindBoardUnits::append(const BoardView &board, QList<FindUnit> &units)
+void FindBoardUnits::append(const BoardView &board, bool tldrExpanded, QList<FindUnit> &units)
 {
     if (!board.problems.isEmpty())
         return;
@@ -97,6 +99,16 @@ void FindBoardUnits::append(const BoardView &board, QList<FindUnit> &units)
         const QString shown = ProgressTodos::shownText(*board.progress);
         if (!shown.isEmpty())
             out.add(QStringLiteral("b:progress"), shown);
+    }
+    if (board.extras && board.extras->tldr && TldrStripElement::showsBody(*board.extras->tldr)) {
+        // The grid's value cells, numbered over the rows it shows; the cost has no key.
+        const ExtraResult &result = *board.extras->tldr;
+        const QList<TldrAnswerRow> rows = ExtraResultModel::make(ExtraKind::tldr(), result)
+                                              .answerRows(TldrStripElement::isBodyExpanded(result, tldrExpanded), false);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).kind != TldrAnswerRow::Kind::cost)
+                out.add(QStringLiteral("b:tldr:") + QString::number(i), BoardMarkdown::plainText(rows.at(i).markdown));
+        }
     }
     for (const TodoItem &todo : board.todos)
         out.add(QStringLiteral("b:todo:") + QString::number(todo.line), BoardMarkdown::plainText(todo.text));

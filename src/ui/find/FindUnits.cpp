@@ -186,19 +186,19 @@ QString FindUnits::toolLineText(const ChatItem &item, const std::optional<QStrin
 }
 
 QList<FindUnit> FindUnits::build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
-    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText)
+    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText, bool tldrExpanded)
 {
     Builder builder(sessionFolder, markdownText);
     builder.units.reserve(rows.size());
     for (const ChatRowModel &row : rows)
         builder.rowUnits(row);
     if (board)
-        FindBoardUnits::append(*board, builder.units);
+        FindBoardUnits::append(*board, tldrExpanded, builder.units);
     return std::move(builder.units);
 }
 
 QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
-    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText)
+    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText, bool tldrExpanded)
 {
     // A row keeps its units while its items are the ones it had: the chat's
     // grouping hands unchanged rows over as they were, so most rows are
@@ -228,11 +228,17 @@ QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const st
         kept.insert(row.id, Row { row.items, row.children, builder.units });
     }
     m_rows = std::move(kept);
-    if (board && board->problems.isEmpty()) {
-        builder.units.clear();
-        FindBoardUnits::append(*board, builder.units);
-        units.append(builder.units);
+    if (!board) {
+        m_board.reset();
+        m_boardUnits.clear();
+        return units;
     }
+    if (!(m_board && m_board->second == tldrExpanded && m_board->first == *board)) {
+        m_boardUnits.clear();
+        FindBoardUnits::append(*board, tldrExpanded, m_boardUnits);
+        m_board.emplace(*board, tldrExpanded);
+    }
+    units.append(m_boardUnits);
     return units;
 }
 
@@ -251,7 +257,7 @@ void FindUnits::install()
     };
     auto texts = std::make_shared<PlainTexts>();
     FindSearch::installUnitsBuilder([texts](const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
-                                        const std::optional<QString> &folder) {
+                                        const std::optional<QString> &folder, bool tldrExpanded) {
         texts->previous = std::move(texts->current);
         texts->current.clear();
         const FindUnits::MarkdownText markdown = [&texts](const QString &text) -> QString {
@@ -265,7 +271,7 @@ void FindUnits::install()
             texts->current.insert(text, plain);
             return plain;
         };
-        QList<FindUnit> units = texts->rows.build(rows, board, folder, markdown);
+        QList<FindUnit> units = texts->rows.build(rows, board, folder, markdown, tldrExpanded);
         texts->previous.clear();
         return units;
     });

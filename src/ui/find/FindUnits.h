@@ -5,6 +5,7 @@
 // under, the anchor its list scrolls to and what must open to show it.
 
 #include "store/find/FindTypes.h"
+#include "wire/board/BoardView.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QHash>
@@ -13,23 +14,24 @@
 
 namespace halvery {
 
-struct BoardView;
 struct ChatRowModel;
 
 namespace FindUnits {
 
 using MarkdownText = std::function<QString(const QString &markdown)>;
 
+// `tldrExpanded` is the session's choice to show an open tl;dr in full.
 [[nodiscard]] QList<FindUnit> build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
-    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText);
+    const std::optional<QString> &sessionFolder, const MarkdownText &markdownText, bool tldrExpanded = true);
 
 // The same units, each row's made again only when the row changed since the
-// last build (its items are no longer the lists the row had).
+// last build (its items are no longer the lists the row had), the board's only
+// when the board changed.
 class Memo
 {
 public:
     [[nodiscard]] QList<FindUnit> build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
-        const std::optional<QString> &sessionFolder, const MarkdownText &markdownText);
+        const std::optional<QString> &sessionFolder, const MarkdownText &markdownText, bool tldrExpanded = true);
 
 private:
     struct Row
@@ -40,6 +42,9 @@ private:
     };
     std::optional<QString> m_folder;
     QHash<QString, Row> m_rows;
+    // The board's units, made again when the board or the tl;dr's expansion changes.
+    std::optional<std::pair<BoardView, bool>> m_board;
+    QList<FindUnit> m_boardUnits;
 };
 
 // The one-line text of a tool call's row: a Bash call's command with the folder a

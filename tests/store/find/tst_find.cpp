@@ -32,8 +32,10 @@ struct Shell
 };
 
 // One unit per item: its text; "folded:" texts need their item expanded, "panel:" texts
-// the run panel of their item, "section:" texts a board section unfolded.
-QList<FindUnit> units(const QList<ChatRowModel> &rows, const std::optional<BoardView> &, const std::optional<QString> &)
+// the run panel of their item, "section:" texts a board section unfolded; "board:"
+// texts are the board's.
+QList<FindUnit> units(
+    const QList<ChatRowModel> &rows, const std::optional<BoardView> &, const std::optional<QString> &, bool)
 {
     QList<FindUnit> out;
     for (const ChatRowModel &row : rows) {
@@ -50,6 +52,8 @@ QList<FindUnit> units(const QList<ChatRowModel> &rows, const std::optional<Board
             unit.reveal = { FindRevealStep::subagentPanel(QStringLiteral("use-") + item.id) };
         else if (item.text.startsWith(QLatin1String("section:")))
             unit.reveal = { FindRevealStep::boardSection(QStringLiteral("Plan")) };
+        else if (item.text.startsWith(QLatin1String("board:")))
+            unit.pane = FindPane::board;
         out.append(unit);
     }
     return out;
@@ -227,6 +231,99 @@ private Q_SLOTS:
         f.chat({ said(QStringLiteral("1"), QStringLiteral("gamma")) });
         QCOMPARE(FindSearch::hits(*f.s(), QStringLiteral("S"), QStringLiteral("beta"), FindPane::chat).size(), 0);
         QCOMPARE(FindSearch::unitsBuilds(), before + 2);
+        // Whether the tl;dr shows in full decides which of its rows are searched.
+        f.store.store->state(QStringLiteral("S")).setIsTldrExpanded(false);
+        QCOMPARE(FindSearch::hits(*f.s(), QStringLiteral("S"), QStringLiteral("beta"), FindPane::chat).size(), 0);
+        QCOMPARE(FindSearch::unitsBuilds(), before + 3);
+    }
+
+    // The memoised search keeps what it found unit by unit: after each query and chat
+    // change its hits are those a search of every unit from scratch gives.
+    void incrementalHitsEqualAFullSearch_data()
+    {
+        QTest::addColumn<QStringList>("queries");
+        QTest::addColumn<bool>("changesBetween"); // the chat changes before each query
+        const QString zw = QStringLiteral("\u200B");
+        const QStringList growing { "p", "pa", "par", "pars", "parser" };
+        const QStringList inTheMiddle { "ars", "pars", "parse", "rse", "parser" };
+        const QStringList shrinking { "parser", "parse", "p", "x" };
+        const QStringList accents { "e", "é", "éc", "ÉCOLE", "ecole" };
+        const QStringList breaks { "a/", "a/b", "a/b/c", "a/" + zw + "b", zw, zw + "a" };
+        const QStringList marks { "\u0301", "e\u0301", "\u0301c" };
+        const QStringList emoji { "👍", "👍🏽", "👍" };
+        const QStringList panes { "board:", "board: parser", "parser", "board: p" };
+        for (bool changes : { false, true }) {
+            const char *tail = changes ? ", chat changing" : "";
+            QTest::addRow("growing%s", tail) << growing << changes;
+            QTest::addRow("growing in the middle%s", tail) << inTheMiddle << changes;
+            QTest::addRow("shrinking%s", tail) << shrinking << changes;
+            QTest::addRow("accents%s", tail) << accents << changes;
+            QTest::addRow("zero-width spaces%s", tail) << breaks << changes;
+            QTest::addRow("marks%s", tail) << marks << changes;
+            QTest::addRow("emoji%s", tail) << emoji << changes;
+            QTest::addRow("both panes%s", tail) << panes << changes;
+        }
+    }
+    void incrementalHitsEqualAFullSearch()
+    {
+        QFETCH(QStringList, queries);
+        QFETCH(bool, changesBetween);
+        const QString zw = QStringLiteral("\u200B");
+        QList<ChatItem> items { said(QStringLiteral("1"), QStringLiteral("the parser and the Parse step")),
+            said(QStringLiteral("2"), QStringLiteral("café crème, CAFE, école, e\u0301cole")),
+            said(QStringLiteral("3"), QStringLiteral("a/") + zw + QStringLiteral("b/") + zw + QStringLiteral("c path")),
+            said(QStringLiteral("4"), QStringLiteral("👍🏽 thumbs 👍 up")),
+            said(QStringLiteral("5"), QStringLiteral("a/") + zw + QStringLiteral("\u0301b joins")),
+            said(QStringLiteral("6"), QStringLiteral("folded: parsers parse")),
+            said(QStringLiteral("7"), QStringLiteral("board: the parser of a/b/c")) };
+        FindFixture f;
+        f.chat(items);
+        SessionState &state = f.store.store->state(QStringLiteral("S"));
+        const QStringList edits { QStringLiteral("parse"), QStringLiteral("école"), QStringLiteral("a/") + zw + "b",
+            QStringLiteral("👍🏽"), QStringLiteral("nothing") };
+        for (qsizetype q = 0; q < queries.size(); ++q) {
+            if (changesBetween) {
+                // One text grows, one changes, and an item comes or goes.
+                items[0].text += QLatin1Char(' ') + edits.at(q % edits.size());
+                items[q % items.size()].text = QStringLiteral("now ") + edits.at((q + 1) % edits.size());
+                if (q % 2)
+                    items.append(said(QStringLiteral("n%1").arg(q), QStringLiteral("new parser é ") + zw));
+                else
+                    items.removeAt(1);
+                f.chat(items);
+            }
+            for (FindPane pane : { FindPane::chat, FindPane::board }) {
+                const QList<FindHit> full = FindIndex::hits(
+                    units(state.chatRows(), std::nullopt, std::nullopt, true), queries.at(q), pane);
+                QCOMPARE(FindSearch::hits(*f.s(), QStringLiteral("S"), queries.at(q), pane), full);
+            }
+        }
+    }
+
+    // A longer query searches only the texts the shorter one occurred in; a chat
+    // change searches only the texts that changed.
+    void incrementalHitsSearchOnlyWhatCanMatch()
+    {
+        FindFixture f;
+        QList<ChatItem> items { said(QStringLiteral("1"), QStringLiteral("parser one")),
+            said(QStringLiteral("2"), QStringLiteral("parse two")), said(QStringLiteral("3"), QStringLiteral("other")),
+            said(QStringLiteral("4"), QStringLiteral("parsing three")) };
+        f.chat(items);
+        const auto matchedBy = [&](const QString &query) {
+            const qint64 before = FindSearch::unitsMatched();
+            (void)FindSearch::hits(*f.s(), QStringLiteral("S"), query, FindPane::chat);
+            return FindSearch::unitsMatched() - before;
+        };
+        QCOMPARE(matchedBy(QStringLiteral("pars")), 4);
+        QCOMPARE(matchedBy(QStringLiteral("parse")), 3);
+        QCOMPARE(matchedBy(QStringLiteral("PARSER")), 2);
+        QCOMPARE(matchedBy(QStringLiteral("PARSER")), 0);
+        items[2].text = QStringLiteral("another parser");
+        f.chat(items);
+        QCOMPARE(matchedBy(QStringLiteral("PARSER")), 1);
+        QCOMPARE(FindSearch::hits(*f.s(), QStringLiteral("S"), QStringLiteral("PARSER"), FindPane::chat).size(), 2);
+        // Another query, not holding the last one, searches everything.
+        QCOMPARE(matchedBy(QStringLiteral("one")), 4);
     }
 
     void typingLandsOnTheFirstVisibleHit()

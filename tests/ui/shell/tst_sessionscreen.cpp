@@ -11,6 +11,7 @@
 #include "support/TestMain.h"
 #include "ui/board/FindBoardSample.h"
 #include "ui/board/blocks/BoardBlockViews.h"
+#include "ui/board/cards/BoardCardViews.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
@@ -234,6 +235,7 @@ private Q_SLOTS:
         f.build();
         BoardRegistry registry;
         BoardBlockViews::install();
+        BoardCardViews::install();
         FindUnits::install();
         FindSearch::reset();
         ShellViewFactories::shared().boardPane = [&](const SessionSlotContext &context) -> QWidget * {
@@ -244,7 +246,15 @@ private Q_SLOTS:
         // The sample board in place of the demo's, once that has arrived.
         SessionState &state = f.store().state(s.id);
         QTRY_VERIFY(state.board());
-        state.setBoard(findSampleBoard(40));
+        // With an open tl;dr at the top, shown in full.
+        BoardView board = findSampleBoard(40);
+        ExtraResult tldr;
+        tldr.state = ExtraRunState::done;
+        tldr.isOpen = true;
+        tldr.text = QStringLiteral("**Now:** Writing the zebra tests\n\n## Done\n- Fed the zebra\n\n## Next\n- Feed the okapi");
+        board.extras = BoardExtras {};
+        board.extras->tldr = tldr;
+        state.setBoard(board);
         state.setCollapsedSectionTitles({ QStringLiteral("Zebra plan") });
         ShellState &shell = s.shell;
         shell.setPaneChoice(PaneChoice::standard());
@@ -277,6 +287,18 @@ private Q_SLOTS:
         QVERIFY(shot.width() >= 500 && shot.height() >= 600);
         QVERIFY(hasContent(shot));
         shot.save(renderOutputDir(QStringLiteral("find")) + QStringLiteral("/board-landing-%1.png")
+                .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+
+        // A match in the tl;dr's grid lands on the strip at the top of the board.
+        find.setQuery(QStringLiteral("okapi"));
+        QVERIFY(find.step(1, &f.store()));
+        QCOMPARE(find.current(), std::optional(FindMatchID { QStringLiteral("b:tldr:2"), 0 }));
+        QTRY_VERIFY(landing.last() && landing.last()->anchor == QStringLiteral("find-b:tldr:2"));
+        QVERIFY(landing.last()->isOnScreen);
+        QCoreApplication::processEvents();
+        const QImage top = pane->grab().toImage();
+        QVERIFY(hasContent(top));
+        top.save(renderOutputDir(QStringLiteral("find")) + QStringLiteral("/board-tldr-landing-%1.png")
                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
 
         // Only the chat shows: a landing on the board waits for the board pane. (Without

@@ -69,8 +69,9 @@ double TldrAnswerGrid::layOut(BoardBlockPaint &paint, QPointF origin, double wid
                 painter.drawText(at, text);
             });
         }
-        paint.layout.anchor(QStringLiteral("find-b:tldr:%1").arg(i), y);
-        paint.layout.text(value, QPointF(valueX, y), ink);
+        const QString key = QStringLiteral("b:tldr:") + QString::number(i);
+        paint.layout.anchor(QStringLiteral("find-") + key, y);
+        paint.layout.text(value, QPointF(valueX, y), ink, paint.findMatches(value.plain, key));
         y += value.height;
     }
     return y - origin.y();

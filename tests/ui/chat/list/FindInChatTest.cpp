@@ -196,6 +196,58 @@ private Q_SLOTS:
         QCOMPARE(hits.at(8).id.key, QStringLiteral("b:copy:17"));
     }
 
+    // The tl;dr's units are its value cells as the strip shows them, numbered over the
+    // shown rows, between the status text and the todos; the cost has no unit.
+    void tldrUnitsFollowTheShownRows_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("isOpen");
+        QTest::addColumn<bool>("tldrExpanded");
+        QTest::addColumn<QStringList>("texts"); // "<position>=<text>"
+        const QStringList first { QStringLiteral("0=Writing the zebra tests") };
+        const int done = int(ExtraRunState::done);
+        QTest::newRow("open, in full") << done << true << true
+                                       << QStringList { "0=Fed the zebra", "1=Writing the zebra tests",
+                                              "2=Paint the stripes", "3=Ship it" };
+        QTest::newRow("open, folded by the session") << done << true << false << first;
+        QTest::newRow("closed") << done << false << true << first;
+        QTest::newRow("running") << int(ExtraRunState::running) << true << true << QStringList {};
+        QTest::newRow("failed") << int(ExtraRunState::failed) << true << true
+                                << QStringList { "0=The zebra ran off" };
+    }
+    void tldrUnitsFollowTheShownRows()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, isOpen);
+        QFETCH(bool, tldrExpanded);
+        QFETCH(QStringList, texts);
+        BoardView board = findSampleBoard();
+        ExtraResult tldr;
+        tldr.state = ExtraRunState(state);
+        tldr.isOpen = isOpen;
+        tldr.text = state == int(ExtraRunState::failed)
+            ? QStringLiteral("The zebra ran off")
+            : QStringLiteral("**Now:** Writing the **zebra** tests\n\n## Done\n- Fed the zebra\n\n## Next\n"
+                             "- Paint the stripes\n- Ship it");
+        tldr.cost = QStringLiteral("$0.12");
+        board.extras = BoardExtras {};
+        board.extras->tldr = tldr;
+        QStringList got;
+        QStringList keys;
+        for (const FindUnit &u : FindUnits::build({}, board, std::nullopt, plain, tldrExpanded)) {
+            keys << u.key;
+            if (!u.key.startsWith(QLatin1String("b:tldr:")))
+                continue;
+            const QString position = u.key.mid(7);
+            got << position + u'=' + u.text;
+            QCOMPARE(u.anchor, std::optional<QString>(QStringLiteral("find-") + u.key));
+            QVERIFY(u.reveal.isEmpty());
+        }
+        QCOMPARE(got, texts);
+        QCOMPARE(keys.indexOf(QStringLiteral("b:progress")), 0);
+        QCOMPARE(keys.indexOf(QStringLiteral("b:todo:4")), 1 + texts.size());
+    }
+
     void countTexts_data()
     {
         QTest::addColumn<QString>("query");
