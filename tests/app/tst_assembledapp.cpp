@@ -373,6 +373,8 @@ private Q_SLOTS:
         QVERIFY(find.scrollRequest() && find.scrollRequest()->pane == FindPane::board);
         BoardFindLanding &landing = appBoards().findLanding();
         QTRY_VERIFY(landing.last() && landing.last()->anchor == find.scrollRequest()->anchor);
+        QVERIFY(landing.last()->isOnScreen);
+        QVERIFY(boardList->frame(landing.last()->rowID));
         QCOMPARE(find.handledScrollSequence(), find.scrollRequest()->sequence);
         find.close();
 
