@@ -1,18 +1,34 @@
 // Board blocks: 200 mixed blocks (paragraphs and items, a folding section,
 // a copy box and a command line each) laid out again at a new width with warm
 // Markdown caches, as a window resize asks of every shown block (bound 50 ms);
-// and a media row's 24-megapixel thumbnail repainted from the thumbnail cache
-// (bound 1 ms).
+// a media row's 24-megapixel thumbnail repainted from the thumbnail cache
+// (bound 1 ms); and a 50-page PDF from its bytes to the viewer's first page
+// (bound 150 ms), with the longest stall of the GUI thread while the pages
+// draw (bound 8 ms) and the page cache after every page was drawn once
+// (bound 64 MB).
 
 #include "BenchApplication.h"
 #include "store/board/BoardListEntry.h"
+#include "store/board/BoardMediaCache.h"
+#include "support/Verdicts.h"
+#include "ui/board/BoardPdfDecoder.h"
 #include "ui/board/blocks/BoardBlockElement.h"
+#include "ui/board/flow/BoardFlow.h"
 #include "ui/board/list/BoardCellEnvironment.h"
+#include "ui/board/media/BoardPdfView.h"
 #include "ui/board/media/BoardThumbnailCache.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QPageSize>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -70,12 +86,18 @@ void BM_MixedBlocksAtNewWidth(benchmark::State &state)
         (void)elements.back()->layOut(640);
     }
     double width = 600;
+    const double cpu = bench::threadCpuMs();
+    const quint64 builds = BoardFlow::buildCount();
     for (auto _ : state) {
         width = width == 600 ? 640 : 600;
         for (const auto &element : elements)
             benchmark::DoNotOptimize(element->layOut(width));
     }
+    const double perPass = (bench::threadCpuMs() - cpu) / double(state.iterations());
+    state.counters["cpu ms"] = perPass;
+    state.counters["flow builds per pass"] = double(BoardFlow::buildCount() - builds) / double(state.iterations());
     state.counters["bound_ms"] = 50;
+    bench::Verdicts::atMost("200 mixed blocks laid out at a new width", perPass, 50, "cpu ms");
 }
 BENCHMARK(BM_MixedBlocksAtNewWidth)->Unit(benchmark::kMillisecond);
 
@@ -88,6 +110,7 @@ void BM_LargeThumbnailRepaint(benchmark::State &state)
     QImage target(960, 640, QImage::Format_ARGB32_Premultiplied);
     // The first paint scales the photo once; repaints find it in the cache.
     (void)BoardThumbnailCache::shared().thumbnail(QStringLiteral("photo.jpg"), 1, photo, size, 2.0);
+    const double cpu = bench::threadCpuMs();
     for (auto _ : state) {
         const QPixmap pixmap = BoardThumbnailCache::shared().thumbnail(QStringLiteral("photo.jpg"), 1, photo, size, 2.0);
         QPainter painter(&target);
@@ -96,7 +119,127 @@ void BM_LargeThumbnailRepaint(benchmark::State &state)
         benchmark::DoNotOptimize(target.constBits());
     }
     state.counters["bound_ms"] = 1;
+    bench::Verdicts::atMost("24-megapixel thumbnail repainted", (bench::threadCpuMs() - cpu) / double(state.iterations()),
+        1, "cpu ms");
+    bench::Verdicts::atMost("thumbnail cache", double(BoardThumbnailCache::shared().bytes()) / (1024.0 * 1024.0),
+        double(BoardThumbnailCache::kDefaultLimitBytes) / (1024.0 * 1024.0), "MB");
 }
 BENCHMARK(BM_LargeThumbnailRepaint)->Unit(benchmark::kMillisecond);
+
+// A document of `pages` A4 pages of text with a heading and a table's rules each.
+QByteArray documentPages(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    const QRect page = painter.viewport();
+    QFont heading = painter.font();
+    heading.setPointSize(18);
+    QFont body = painter.font();
+    body.setPointSize(10);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.setFont(heading);
+        painter.drawText(QPointF(page.width() * 0.1, page.height() * 0.08), QStringLiteral("Section %1").arg(i + 1));
+        painter.setFont(body);
+        const double line = page.height() / 70.0;
+        for (int l = 0; l < 40; ++l)
+            painter.drawText(QPointF(page.width() * 0.1, page.height() * 0.12 + l * line),
+                QStringLiteral("%1.%2 The board keeps its blocks, sections and media rows while the session writes.")
+                    .arg(i + 1)
+                    .arg(l + 1));
+        for (int r = 0; r <= 6; ++r)
+            painter.drawLine(QPointF(page.width() * 0.1, page.height() * (0.72 + r * 0.03)),
+                QPointF(page.width() * 0.9, page.height() * (0.72 + r * 0.03)));
+    }
+    painter.end();
+    return bytes;
+}
+
+// The longest time the GUI thread went without turning, from a 1-ms timer's gaps.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_worstMs = std::max(m_worstMs, double(now - m_last) / 1e6 - 1);
+            m_last = now;
+        });
+        m_clock.start();
+        m_last = m_clock.nsecsElapsed();
+        m_timer.start();
+    }
+    [[nodiscard]] double worstMs() const { return m_worstMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    double m_worstMs = 0;
+};
+
+// Turns the event loop until `done` holds (or 10 s pass).
+template <class Done> void turnUntil(Done done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+void BM_PdfToFirstPage(benchmark::State &state)
+{
+    bench::offscreenApplication();
+    BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
+    const QByteArray bytes = documentPages(50);
+    double worstFirst = 0;
+    double worstStall = 0;
+    qint64 worstCache = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // What the media cache's worker does with the fetched bytes.
+        const BoardMediaContent content = BoardMediaCache::decode(bytes, BoardMediaCache::Kind::pdf,
+            BoardMediaCache::kDefaultMemoryLimitBytes, BoardMediaCache::decoder().get());
+        const auto *pdf = content.as<BoardMediaContent::Pdf>();
+        if (!pdf || pdf->firstPage.isNull()) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        StallProbe probe;
+        BoardPdfView view(pdf->document, double(pdf->firstPage.height()) / pdf->firstPage.width());
+        QSet<int> drawn;
+        QObject::connect(&view, &BoardPdfView::pageRendered, &view, [&drawn](int index) { drawn.insert(index); });
+        view.resize(820, 1000);
+        view.show();
+        turnUntil([&] { return drawn.contains(0); });
+        worstFirst = std::max(worstFirst, double(timer.nsecsElapsed()) / 1e6);
+        // Every page drawn once, from the top to the end.
+        QScrollBar *bar = view.verticalScrollBar();
+        for (int page = 1; page < view.pageCount(); ++page) {
+            bar->setValue(int(view.pageRect(page).top() + bar->value() - view.pageRect(0).top()));
+            turnUntil([&] { return drawn.contains(page); });
+        }
+        worstCache = std::max(worstCache, view.cachedBytes());
+        worstStall = std::max(worstStall, probe.worstMs());
+    }
+    state.counters["first page ms"] = worstFirst;
+    state.counters["stall ms"] = worstStall;
+    state.counters["cache MB"] = double(worstCache) / (1024.0 * 1024.0);
+    bench::Verdicts::atMost("50-page PDF to its first page", worstFirst, 150, "ms");
+    bench::Verdicts::atMost("longest GUI-thread stall while PDF pages draw", worstStall, 8, "ms");
+    bench::Verdicts::atMost("PDF page cache after every page", double(worstCache) / (1024.0 * 1024.0),
+        double(BoardPdfView::kCacheBytes) / (1024.0 * 1024.0), "MB");
+}
+BENCHMARK(BM_PdfToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "ui/board/media/BoardMediaSheet.h"
 #include "ui/board/media/BoardPdfView.h"
 #include "ui/board/media/BoardThumbnailCache.h"
+#include "ui/markdown/TextLayoutStack.h"
 #include "ui/chat/rows/ChatImageSheet.h"
 #include "ui/kit/ZoomableImageView.h"
 #include "ui/theme/AppLook.h"
@@ -310,6 +311,34 @@ private Q_SLOTS:
         if (code >= 0)
             run.exitCode = code;
         QCOMPARE(BoardRunLook::statusInk(run), ink);
+    }
+
+    // A window resize lays every shown block out again: their texts are broken into
+    // lines anew, never shaped again, however many blocks lay out in between.
+    void blocksKeepTheirShapedTextsAcrossWidths()
+    {
+        BoardCellEnvironment env;
+        std::vector<std::unique_ptr<BoardBlockElement>> elements;
+        for (int b = 0; b < 24; ++b) {
+            BoardBlock block;
+            block.line = b * 10;
+            block.segments = { SegmentView { SegmentMarkdown { b * 10,
+                                   { ListRun { ListRunText { QStringLiteral("Step **%1** of the plan, long enough to wrap "
+                                                                             "in a narrow column of the board.")
+                                                                 .arg(b),
+                                       b * 10, false } } } } },
+                SegmentView { SegmentSection { b * 10 + 3, QStringLiteral("Details %1").arg(b),
+                    { ListRun { ListRunText { QStringLiteral("More about step %1.").arg(b), b * 10 + 4, false } } } } } };
+            elements.push_back(std::make_unique<BoardBlockElement>(
+                BoardListBlock { QStringLiteral("block-%1").arg(b), b, false, block, {} }, env, [] {}));
+            (void)elements.back()->layOut(600);
+        }
+        const quint64 shaped = TextLayoutStack::buildCount();
+        for (const auto &element : elements)
+            (void)element->layOut(320);
+        for (const auto &element : elements)
+            (void)element->layOut(600);
+        QCOMPARE(TextLayoutStack::buildCount(), shaped);
     }
 
     void sameTitledSectionsFoldTogether()

@@ -13,10 +13,13 @@
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
 #include "ui/board/blocks/BoardTodosElement.h"
+#include "ui/board/cards/BoardCardViews.h"
 #include "ui/board/cards/BoardExtrasStripView.h"
 #include "ui/board/cards/DeleteGlyph.h"
 #include "ui/board/cards/DeleteGlyphButton.h"
 #include "ui/board/cards/SeenReporter.h"
+#include "ui/board/list/BoardSpinner.h"
+#include "ui/board/list/BoardTableList.h"
 #include "ui/board/list/BoardUnseenArrows.h"
 #include "ui/board/cards/ExtraResultRow.h"
 #include "ui/board/cards/SideQuestionField.h"
@@ -242,6 +245,97 @@ private Q_SLOTS:
         QCOMPARE(f.sentJson(), (QStringList { R"({"id":"s","target":{"block":1,"kind":"block"},"type":"board.delete"})",
                                    R"({"id":"s","target":{"kind":"item","line":4},"type":"board.delete"})",
                                    R"({"id":"s","target":{"block":1,"kind":"section","segment":1},"type":"board.delete"})" }));
+    }
+
+    // A pick option's marker is its delete glyph: a click there deletes the item and picks nothing.
+    void optionMarkersDeleteWithoutPicking()
+    {
+        Fixture f;
+        ListItem option { 4, QString(), QStringLiteral("1."), true, false, QStringLiteral("1"), QStringLiteral("Ship it"),
+            {}, false, false, std::nullopt };
+        BoardBlock block;
+        block.line = 2;
+        block.segments = { SegmentView { SegmentMarkdown { 3, { ListRun { ListRunList { { option }, false } } } } } };
+        BoardBlockElement element(BoardListBlock { QStringLiteral("block-1"), 1, false, block, {} }, f.env(), [] {});
+        element.layOut(500);
+        // The block's "#" first, then the option's marker.
+        const auto marker = element.paintedLayout().targetRect(DeleteGlyph::targetName(), 1);
+        QVERIFY(marker);
+        const BoardElementHit hit = element.hitTest(marker->center());
+        QCOMPARE(hit.name, DeleteGlyph::targetName());
+        hit.action();
+        QCOMPARE(f.sentJson(), QStringList { R"({"id":"s","target":{"kind":"item","line":4},"type":"board.delete"})" });
+        QVERIFY(f.state().draftPicks().isEmpty());
+        // Hovering the marker shows the badge in its place.
+        const QImage before = render(element, 500, false);
+        element.hover(marker->center());
+        QVERIFY(render(element, 500, false) != before);
+    }
+
+    // Answers keep their blocks: a heading, a list, a code box and a link, none shown as Markdown marks.
+    void answersShowTheirBlocks()
+    {
+        Fixture f;
+        const QString markdown = QStringLiteral(
+            "## Steps\n\n1. Read [the notes](https://example.com/notes)\n2. Write the view\n\n```\nmake check\n```\n\n"
+            "- one\n- two");
+        BoardThread thread = makeThread("T", { answer(0, "How?", ExtraRunState::done, true, markdown) });
+        ThreadListElement card({ thread }, f.env(), [] {});
+        const double height = card.layOut(500);
+        const QString shown = card.shownTexts().join(QLatin1Char('\n'));
+        QVERIFY2(!shown.contains(QStringLiteral("## ")) && !shown.contains(QStringLiteral("```"))
+                && !shown.contains(QStringLiteral("- one")) && !shown.contains(QStringLiteral("[the notes]")),
+            qPrintable(shown));
+        QVERIFY(shown.contains(QStringLiteral("Steps")) && shown.contains(QStringLiteral("make check")));
+        // The same text inline would be a few lines; with its blocks it is much taller.
+        BoardThread plain = makeThread("P", { answer(0, "How?", ExtraRunState::done, true, QStringLiteral("Steps")) });
+        ThreadListElement short_({ plain }, f.env(), [] {});
+        QVERIFY(height > short_.layOut(500) + 5 * f.env().bodySize());
+        // The link is a click target.
+        std::optional<QUrl> link;
+        for (double y = 0; y < height && !link; y += 2)
+            for (double x = 0; x < 500 && !link; x += 3)
+                link = card.hitTest(QPointF(x, y)).link;
+        QCOMPARE(link, std::optional<QUrl>(QUrl(QStringLiteral("https://example.com/notes"))));
+    }
+
+    // A running card's spinner turns with the list's clock, one frame at a time, and
+    // nothing is scheduled once no spinner is in view.
+    void spinnersTurnOnlyWhileOneIsInView()
+    {
+        Fixture f;
+        BoardCardViews::install();
+        VirtualClock clock;
+        BoardTableList list(QStringLiteral("s"), nullptr, nullptr, clock);
+        list.resize(520, 300);
+        list.show();
+        list.configure(f.env(), 10);
+        list.apply({ BoardListEntry { BoardListTidy { result(ExtraRunState::running, QString(), false) } } },
+            ChatListDiff { {}, {}, {}, true });
+        list.layoutCells();
+        const QImage first = list.viewport()->grab().toImage();
+        QVERIFY(list.isSpinnerFrameScheduled());
+        // Each frame repaints, and the paint asks for the next one.
+        clock.advance(BoardSpinner::kTurnMs / 4);
+        const QImage turned = list.viewport()->grab().toImage();
+        QVERIFY(turned != first);
+        QVERIFY(list.isSpinnerFrameScheduled());
+        // Finished: the next paint draws no spinner and schedules nothing.
+        list.apply({ BoardListEntry { BoardListTidy { result(ExtraRunState::done, QStringLiteral("Tidied."), false) } } },
+            ChatListDiff { {}, {}, {}, true });
+        list.layoutCells();
+        clock.advance(BoardSpinner::kFrameMs);
+        (void)list.viewport()->grab();
+        QVERIFY(!list.isSpinnerFrameScheduled());
+        // With animations off the ring stands still and asks for no frames.
+        BoardCellEnvironment still = f.env();
+        still.animationsEnabled = false;
+        list.configure(still, 10);
+        list.apply({ BoardListEntry { BoardListTidy { result(ExtraRunState::running, QString(), false) } } },
+            ChatListDiff { {}, {}, {}, true });
+        list.layoutCells();
+        (void)list.viewport()->grab();
+        QVERIFY(!list.isSpinnerFrameScheduled());
     }
 
     void glyphHoverShowsTheBadge_data()
@@ -603,7 +697,8 @@ private Q_SLOTS:
         BoardThread passage = makeThread("P", { answer(0, "", ExtraRunState::running, true) });
         passage.passage = QStringLiteral("Add the Appearance section with the toggle");
         BoardThread asked = makeThread("Q", { answer(0, "Does the toggle need a shortcut?", ExtraRunState::done, true,
-                                              "Not for now: **no** shortcuts on that page yet."),
+                                              "Not for now: **no** shortcuts on that page yet.\n\n"
+                                              "- the menu has one\n- the sheet has none\n\n```\nctrl+shift+a\n```"),
                                             answer(1, "And later?", ExtraRunState::failed, true) });
         asked.answers[0].cost = QStringLiteral("$0.004");
         ThreadViewStates::forSession("s").thread("Q").followUp = QStringLiteral("What about the menu?");

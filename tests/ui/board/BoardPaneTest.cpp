@@ -16,6 +16,7 @@
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
 #include "ui/board/pane/BtwInputSlot.h"
+#include "ui/board/pane/ProgressFold.h"
 #include "ui/board/pane/ProgressTodos.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
@@ -24,9 +25,12 @@
 #include "ui/kit/SideChip.h"
 #include "ui/theme/AppLook.h"
 #include "platform/DesktopColorScheme.h"
+#include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -430,6 +434,75 @@ private Q_SLOTS:
         f.shell.boardKeys().drop();
         QApplication::processEvents();
         QCOMPARE(statusRow->grab().toImage(), plain);
+    }
+
+    // With the fold option (the app leaves it off) a long status text folds to its
+    // first line behind a chevron; a click unfolds it, and that is remembered.
+    void statusTextFolds()
+    {
+        QTemporaryDir dir;
+        const std::shared_ptr<AppPreferences> previous = AppPreferences::shared();
+        AppPreferences::setShared(
+            std::make_shared<AppPreferences>(std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")))));
+        const auto restore = qScopeGuard([&] { AppPreferences::setShared(previous); });
+        PaneFixture f;
+        BoardView board = contentBoard();
+        board.progress = QStringLiteral("Reading the pane\n\nthen the list");
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 400);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const QString whole = QStringLiteral("Reading the pane\nthen the list");
+        QCOMPARE(pane.progressLine()->text(), whole);
+        QVERIFY(!pane.progressChevron()->isVisibleTo(&pane));
+        pane.setFoldsProgress(true);
+        QVERIFY(pane.isProgressCut());
+        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the pane"));
+        QVERIFY(pane.progressChevron()->isVisibleTo(&pane));
+        QCOMPARE(pane.progressChevron()->accessibleDescription(), QStringLiteral("folded"));
+        // A plain click on the text unfolds it, for every pane of the session, and it is stored.
+        BoardPane other(*f.store, f.shell, kID, f.registry, f.paneClock);
+        other.resize(600, 400);
+        other.setFoldsProgress(true);
+        other.show();
+        QTest::mouseClick(pane.progressLine(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(pane.progressLine()->text(), whole);
+        QCOMPARE(pane.progressChevron()->accessibleDescription(), QStringLiteral("open"));
+        QCOMPARE(other.progressLine()->text(), whole);
+        QVERIFY(f.state().preferences()->defaults().boolValue(QStringLiteral("boardTodosOpen.s"), false));
+        // A click on the row folds it again.
+        QTest::mouseClick(pane.progressLine()->parentWidget(), Qt::LeftButton, {}, QPoint(300, 2));
+        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the pane"));
+        // A text that fits on its line shows no chevron and does not fold.
+        board.progress = QStringLiteral("Short");
+        f.state().setBoard(board);
+        QVERIFY(!pane.isProgressCut());
+        QVERIFY(!pane.progressChevron()->isVisibleTo(&pane));
+        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Short"));
+    }
+
+    void foldedLines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("folded");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("folded, two lines") << QStringList { "a", "b" } << true << QStringList { "a" };
+        QTest::newRow("folded, one line") << QStringList { "a" } << true << QStringList { "a" };
+        QTest::newRow("open") << QStringList { "a", "b" } << false << QStringList { "a", "b" };
+        QTest::newRow("folded, none") << QStringList {} << true << QStringList {};
+    }
+    void foldedLines()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, folded);
+        QFETCH(QStringList, shown);
+        QCOMPARE(ProgressFold::visibleLines(lines, folded), shown);
+        QVERIFY(!ProgressFold::isCut(0, 0));
+        QVERIFY(!ProgressFold::isCut(20, 21));
+        QVERIFY(ProgressFold::isCut(20, 21.5));
+        QVERIFY(!ProgressFold::isFolded(false, false));
+        QVERIFY(ProgressFold::isFolded(true, false));
     }
 
     void btwSubmits_data()

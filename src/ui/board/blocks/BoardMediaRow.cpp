@@ -4,6 +4,7 @@
 #include "store/board/BoardMediaCache.h"
 #include "store/session/SessionState.h"
 #include "ui/board/media/BoardMediaLayout.h"
+#include "ui/board/list/BoardSpinner.h"
 #include "ui/board/media/BoardThumbnailCache.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Clipboard.h"
@@ -38,8 +39,7 @@ void placeholder(BoardPaintedLayout &layout, const QRectF &box, bool isLoading, 
         if (isLoading) {
             // The list's spinner: an open ring in the middle of the box.
             const QRectF ring(box.center() - QPointF(8, 8), QSizeF(16, 16));
-            painter.setPen(QPen(dark ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 120), 2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawArc(ring, 90 * 16, -270 * 16);
+            BoardSpinner::paint(painter, ring, dark ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 120), 2);
         }
         painter.restore();
     });

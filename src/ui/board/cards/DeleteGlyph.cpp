@@ -85,17 +85,13 @@ QString hoverKey(const BoardTarget &target)
         target.value);
 }
 
-double add(BoardBlockPaint &paint, QPointF origin, const QString &glyph, const std::optional<BoardTarget> &target,
-    bool isChanged, double glyphScale)
+namespace {
+
+// The control in `box`, its glyph drawn at `textAt` in `font`.
+double place(BoardBlockPaint &paint, const QRectF &box, QPointF textAt, const QFont &font, const QString &glyph,
+    const std::optional<BoardTarget> &target, bool isChanged)
 {
     const double s = paint.body;
-    const QRectF box = frame(paint, origin, glyph, glyphScale);
-    const QFont font = glyphFont(paint, glyphScale);
-    const QFontMetricsF fm(font);
-    const QFontMetricsF body(paint.bodyFont);
-    // A scaled glyph sits on the body text's baseline, raised a little.
-    const double baseline = origin.y() + body.ascent() - (glyphScale == 1 ? 0 : kRaise * s);
-    const QPointF textAt(box.center().x() - fm.horizontalAdvance(glyph) / 2, baseline);
     // Deleting follows the drawing context: a snapshot's lines name elements of
     // an earlier board, so a delete aimed from it would remove something else.
     const bool isReadOnly = paint.env.draw.isReadOnly || !paint.env.store || paint.env.store->isReadOnly();
@@ -135,7 +131,7 @@ double add(BoardBlockPaint &paint, QPointF origin, const QString &glyph, const s
     paint.layout.shows(glyph);
     if (!target)
         return box.width();
-    const QRectF hit = box.adjusted(-kHitGrowth * s, -kHitGrowth * s, kHitGrowth * s, kHitGrowth * s);
+    const QRectF hit = hitRect(paint, box);
     paint.layout.hoverRegion(hit, key);
     QPointer<AppStore> store(paint.env.store);
     const QString id = paint.env.draw.id;
@@ -154,6 +150,44 @@ double add(BoardBlockPaint &paint, QPointF origin, const QString &glyph, const s
         },
         QStringLiteral("Delete"), targetName());
     return box.width();
+}
+
+} // namespace
+
+QRectF hitRect(const BoardBlockPaint &paint, const QRectF &frame)
+{
+    const double grow = kHitGrowth * paint.body;
+    return frame.adjusted(-grow, -grow, grow, grow);
+}
+
+double add(BoardBlockPaint &paint, QPointF origin, const QString &glyph, const std::optional<BoardTarget> &target,
+    bool isChanged, double glyphScale)
+{
+    const double s = paint.body;
+    const QRectF box = frame(paint, origin, glyph, glyphScale);
+    const QFont font = glyphFont(paint, glyphScale);
+    const QFontMetricsF fm(font);
+    const QFontMetricsF body(paint.bodyFont);
+    // A scaled glyph sits on the body text's baseline, raised a little.
+    const double baseline = origin.y() + body.ascent() - (glyphScale == 1 ? 0 : kRaise * s);
+    const QPointF textAt(box.center().x() - fm.horizontalAdvance(glyph) / 2, baseline);
+    return place(paint, box, textAt, font, glyph, target, isChanged);
+}
+
+QRectF markerFrame(const BoardBlockPaint &paint, const QRectF &line, const QString &glyph, const QFont &font)
+{
+    const double width = std::max(kMinimumWidth * paint.body, QFontMetricsF(font).horizontalAdvance(glyph));
+    return QRectF(line.left(), line.top(), width, line.height());
+}
+
+double addMarker(BoardBlockPaint &paint, const QRectF &line, const QString &glyph, const BoardTarget &target,
+    bool isChanged, const QFont &font)
+{
+    const QRectF box = markerFrame(paint, line, glyph, font);
+    const QFontMetricsF fm(font);
+    const QPointF textAt(
+        box.center().x() - fm.horizontalAdvance(glyph) / 2, box.center().y() - fm.height() / 2 + fm.ascent());
+    return place(paint, box, textAt, font, glyph, target, isChanged);
 }
 
 } // namespace DeleteGlyph

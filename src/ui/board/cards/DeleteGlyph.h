@@ -8,6 +8,7 @@
 #include "wire/board/BoardTarget.h"
 
 #include <QtCore/QRectF>
+#include <QtGui/QFont>
 #include <QtGui/QPainterPath>
 
 namespace halvery {
@@ -41,6 +42,16 @@ inline constexpr double kBulletScale = 0.55;
 // `glyphScale` 0.55. With no target the glyph is only drawn.
 double add(BoardBlockPaint &paint, QPointF origin, const QString &glyph, const std::optional<BoardTarget> &target,
     bool isChanged = false, double glyphScale = 1);
+
+// A marker in a font of its own (a pick option's, title 3 semibold): the same
+// control, its glyph centred in a frame at least 1.5 × S wide at the leading
+// edge of `line` and as high as it; returns the frame's width.
+double addMarker(BoardBlockPaint &paint, const QRectF &line, const QString &glyph, const BoardTarget &target,
+    bool isChanged, const QFont &font);
+[[nodiscard]] QRectF markerFrame(const BoardBlockPaint &paint, const QRectF &line, const QString &glyph, const QFont &font);
+
+// The area that takes a glyph's clicks: its frame grown 0.35 × S on every side.
+[[nodiscard]] QRectF hitRect(const BoardBlockPaint &paint, const QRectF &frame);
 
 // The frame of a glyph at `origin` (as `add` draws it) and the badge centred on it.
 [[nodiscard]] QRectF frame(const BoardBlockPaint &paint, QPointF origin, const QString &glyph, double glyphScale = 1);

@@ -70,7 +70,7 @@ double ExtraResultRow::layOut(BoardBlockPaint &paint, QPointF origin, double wid
             if (result.state == ExtraRunState::failed)
                 h += SideCard::failureLine(paint, at, w, text);
             else
-                h += SideCard::answerText(paint, at, w, text, paint.ink);
+                h += SideCard::answerText(paint, at, w, text);
             if (result.cost && !result.cost->isEmpty()) {
                 h += 4;
                 h += SideCard::plainText(paint, QPointF(at.x(), at.y() + h), w, *result.cost,

@@ -1,6 +1,8 @@
 #include "ui/board/cards/SideCardPaint.h"
 
 #include "store/app/AppStore.h"
+#include "ui/board/cards/AnswerMarkdown.h"
+#include "ui/board/list/BoardSpinner.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/KitButton.h"
@@ -31,11 +33,7 @@ QFont calloutBoard(const BoardBlockPaint &paint)
 
 void paintSpinner(QPainter &painter, const QRectF &ring, const QColor &ink)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(ring, 90 * 16, -270 * 16);
-    painter.restore();
+    BoardSpinner::paint(painter, ring, ink);
 }
 
 } // namespace
@@ -193,16 +191,12 @@ double runningLine(BoardBlockPaint &paint, QPointF origin, double width, const Q
 
 double failureLine(BoardBlockPaint &paint, QPointF origin, double width, const QString &text)
 {
-    const BoardInlineText shown = paint.text(text, calloutBoard(paint), width);
-    paint.layout.text(shown, origin, paint.red);
-    return shown.height;
+    return AnswerMarkdown::layOut(paint, origin, width, text, calloutBoard(paint), MarkdownTextTone::red);
 }
 
-double answerText(BoardBlockPaint &paint, QPointF origin, double width, const QString &markdown, const QColor &color)
+double answerText(BoardBlockPaint &paint, QPointF origin, double width, const QString &markdown)
 {
-    const BoardInlineText shown = paint.text(markdown, paint.bodyFont, width);
-    paint.layout.text(shown, origin, color);
-    return shown.height;
+    return AnswerMarkdown::layOut(paint, origin, width, markdown, paint.bodyFont);
 }
 
 double plainText(BoardBlockPaint &paint, QPointF origin, double width, const QString &text, const QFont &font,

@@ -105,10 +105,10 @@ double chipFlow(BoardBlockPaint &paint, QPointF origin, double width, const QLis
 
 // A small spinner, then `label` (callout, board font, secondary); its height.
 double runningLine(BoardBlockPaint &paint, QPointF origin, double width, const QString &label);
-// `text` in red (callout, board font); its height.
+// `text` as Markdown in red (callout, board font); its height.
 double failureLine(BoardBlockPaint &paint, QPointF origin, double width, const QString &text);
-// Answer Markdown in the board body font; its height.
-double answerText(BoardBlockPaint &paint, QPointF origin, double width, const QString &markdown, const QColor &color);
+// Answer Markdown with its blocks (lists, headings, code) in the board body font; its height.
+double answerText(BoardBlockPaint &paint, QPointF origin, double width, const QString &markdown);
 // Plain text in a font and colour; its height.
 double plainText(BoardBlockPaint &paint, QPointF origin, double width, const QString &text, const QFont &font,
     const QColor &color);

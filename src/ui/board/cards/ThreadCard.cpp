@@ -51,7 +51,7 @@ double answerBody(BoardBlockPaint &paint, QPointF origin, double width, const Bo
         h += SideCard::failureLine(paint, origin, width, answer.text.value_or(QStringLiteral("The answer failed")));
         break;
     case SideAnswerPhase::done:
-        h += SideCard::answerText(paint, origin, width, answer.text.value_or(QString()), paint.ink);
+        h += SideCard::answerText(paint, origin, width, answer.text.value_or(QString()));
         break;
     }
     if (answer.cost && !answer.cost->isEmpty()) {
@@ -96,7 +96,7 @@ double summaryPreview(BoardBlockPaint &paint, QPointF origin, double width, cons
         h += SideCard::runningLine(paint, at, width, QStringLiteral("Summarizing…"));
         break;
     case SideAnswerPhase::done:
-        h += SideCard::answerText(paint, at, width, summary.text.value_or(QString()), paint.ink);
+        h += SideCard::answerText(paint, at, width, summary.text.value_or(QString()));
         break;
     }
     if (summary.cost && !summary.cost->isEmpty()) {

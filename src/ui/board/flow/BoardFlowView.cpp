@@ -144,7 +144,8 @@ double layOutFlowText(
     }
 
     // Chrome: each option's marker or check box, focus ring and quick send.
-    const QFont markerFont = env.typography.font(TextStyle::title3, FontWeight::semibold);
+    const QFont markerFont = env.typography.font(TextStyle::title3, FontWeight::semibold, FontDesign::monospaced);
+    QList<QRectF> markers;
     for (const OptionShown &option : shown) {
         const ListItem &item = option.item;
         const double x = o.x() + double(option.depth) * depthUnit + 8;
@@ -152,11 +153,14 @@ double layOutFlowText(
         const double markerWidth = BoardFlowGeometry::markerWidth(item.isCheck, b, glyph.size());
         const QRectF line = option.firstLine;
         const QRectF markerRect(x, line.top(), markerWidth, line.height());
-        const QColor ink = option.picked ? paint.tint : paint.secondary;
-        PickRowPaint::Leading leading { glyph, markerFont,
-            option.changed && !option.picked ? AppPalette::color(PaletteColor::amber, dark) : ink, item.isCheck,
-            option.picked, markerWidth, paint.green, paint.secondary };
+        // The marker is the option's delete control; the painted leading adds the check box.
+        PickRowPaint::Leading leading { QString(), markerFont, paint.secondary, item.isCheck, option.picked, markerWidth,
+            paint.green, paint.secondary };
         layout.paintStep([markerRect, leading](QPainter &painter) { PickRowPaint::leading(painter, markerRect, leading); });
+        const QRectF marker = DeleteGlyph::markerFrame(paint, markerRect, glyph, markerFont);
+        DeleteGlyph::addMarker(paint, markerRect, glyph, BoardTarget { BoardTarget::Item { item.line } }, option.changed,
+            markerFont);
+        markers << DeleteGlyph::hitRect(paint, marker);
         if (item.answer && isPickable(item))
             paint.focusRing(option.fill,
                 item.isCheck ? BoardFocusTarget::check(*item.answer) : BoardFocusTarget::pick(*item.answer));
@@ -189,7 +193,7 @@ double layOutFlowText(
     const QPointer<AppStore> storeRef(store);
     const QPointer<SessionState> stateRef(state);
     layout.hitArea(QRectF(o, QSizeF(width, height)),
-        [stack, o, width, flow, rowRects = m.rows, shown, active, sessionID, canExtras, canAsk, drawReadOnly, storeRef,
+        [stack, o, width, flow, rowRects = m.rows, shown, markers, active, sessionID, canExtras, canAsk, drawReadOnly, storeRef,
             stateRef, hover](QPointF point) {
             BoardElementHit hit;
             const QPointF local = point - o;
@@ -234,8 +238,15 @@ double layOutFlowText(
                     return hit;
                 }
             }
+            // An option's marker deletes it: its clicks go to the glyph below.
+            if (std::any_of(markers.cbegin(), markers.cend(), [&](const QRectF &r) { return r.contains(point); })) {
+                attachMenu(std::nullopt);
+                return hit;
+            }
             for (const OptionShown &option : shown) {
-                if (!option.fill.contains(point) || !option.item.answer || !isPickable(option.item) || !active)
+                // The row's 8-point side padding picks nothing either.
+                if (!option.fill.adjusted(8, 0, -8, 0).contains(point) || !option.item.answer || !isPickable(option.item)
+                    || !active)
                     continue;
                 const QString answer = *option.item.answer;
                 hit.action = [storeRef, stateRef, sessionID, answer] {
@@ -300,10 +311,47 @@ std::shared_ptr<TextLayoutStack> LayoutCache::stack(const AttributedTextPtr &tex
     return found;
 }
 
+namespace {
+
+bool sameStyle(const BoardFlowStyle &a, const BoardFlowStyle &b)
+{
+    return a.baseFont == b.baseFont && a.titleFont == b.titleFont && a.strongBaseFont == b.strongBaseFont
+        && a.linkColor == b.linkColor && a.codeFamily == b.codeFamily && a.typography == b.typography
+        && a.isEditing == b.isEditing && a.colors.boardBodyInk == b.colors.boardBodyInk
+        && a.colors.label == b.colors.label && a.colors.secondaryLabel == b.colors.secondaryLabel
+        && a.colors.green == b.colors.green && a.colors.link == b.colors.link;
+}
+
+} // namespace
+
+QList<BoardFlowPiece> LayoutCache::pieces(const QList<ListRun> &runs, const QSet<qint64> &changedLines,
+    const BlockThreads &threads, const BoardFlowStyle &style, const std::optional<QString> &pendingPassage)
+{
+    for (QList<Pieces> *kept : { &m_piecesUsed, &m_pieces }) {
+        for (qsizetype i = 0; i < kept->size(); ++i) {
+            const Pieces &p = kept->at(i);
+            if (p.runs == runs && p.changedLines == changedLines && p.threads == threads
+                && p.pendingPassage == pendingPassage && sameStyle(p.style, style)) {
+                if (kept == &m_pieces)
+                    m_piecesUsed.append(kept->takeAt(i));
+                else
+                    return p.pieces;
+                return m_piecesUsed.constLast().pieces;
+            }
+        }
+    }
+    m_piecesUsed.append(
+        Pieces { runs, changedLines, threads, style, pendingPassage,
+            BoardFlow::pieces(runs, changedLines, 0, threads, style, pendingPassage) });
+    return m_piecesUsed.constLast().pieces;
+}
+
 void LayoutCache::endLayout()
 {
     m_stacks = std::move(m_used);
     m_used.clear();
+    m_pieces = std::move(m_piecesUsed);
+    m_piecesUsed.clear();
     m_frames = std::move(m_framesBuilding);
     m_framesBuilding.clear();
 }
@@ -371,7 +419,7 @@ double layOut(BoardBlockPaint &paint, LayoutCache &cache, QPointF origin, double
         if (const std::optional<PassageRequest> request = env.state->passageRequest())
             pending = request->sourceText;
     }
-    const QList<BoardFlowPiece> pieces = BoardFlow::pieces(runs, changed, 0, threads, style(env), pending);
+    const QList<BoardFlowPiece> pieces = cache.pieces(runs, changed, threads, style(env), pending);
     double y = origin.y();
     for (const BoardFlowPiece &piece : pieces) {
         if (const BoardFlowText *flow = piece.flow()) {

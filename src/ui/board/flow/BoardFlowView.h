@@ -15,6 +15,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointF>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 #include <functional>
 #include <memory>
@@ -43,7 +44,12 @@ class LayoutCache
 {
 public:
     [[nodiscard]] std::shared_ptr<TextLayoutStack> stack(const AttributedTextPtr &text, double width);
-    // Drops the texts the layout since the last call did not use.
+    // The flow builder's pieces of runs, kept while their inputs hold: the
+    // builder's own memo keeps only the last few, fewer than a screen of
+    // blocks, and new pieces would be new texts to shape at every width.
+    [[nodiscard]] QList<BoardFlowPiece> pieces(const QList<ListRun> &runs, const QSet<qint64> &changedLines,
+        const BlockThreads &threads, const BoardFlowStyle &style, const std::optional<QString> &pendingPassage);
+    // Drops the texts and pieces the layout since the last call did not use.
     void endLayout();
 
     // The option under the pointer, by its board line; painting reads it when it draws.
@@ -63,6 +69,17 @@ private:
     QList<std::pair<QRectF, qint64>> m_framesBuilding;
     QHash<const AttributedText *, std::shared_ptr<TextLayoutStack>> m_stacks;
     QHash<const AttributedText *, std::shared_ptr<TextLayoutStack>> m_used;
+    struct Pieces
+    {
+        QList<ListRun> runs;
+        QSet<qint64> changedLines;
+        BlockThreads threads;
+        BoardFlowStyle style;
+        std::optional<QString> pendingPassage;
+        QList<BoardFlowPiece> pieces;
+    };
+    QList<Pieces> m_pieces;
+    QList<Pieces> m_piecesUsed;
 };
 
 // Lays `runs` out at `origin`, `width` wide, into the paint's layout; the height.

@@ -8,6 +8,7 @@
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardRowHeightCache.h"
 #include "ui/board/list/BoardRowHeightEstimator.h"
+#include "ui/board/list/BoardSpinner.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/theme/AppPalette.h"
 
@@ -485,7 +486,12 @@ void BoardTableList::paintEvent(QPaintEvent *event)
         const bool dark = m_environment && m_environment->isDark;
         painter.fillRect(viewport()->rect(), AppPalette::system(SystemColor::windowBackground, dark));
     }
+    // Spinners in view turn with the clock: one frame at a time, only while one was painted.
+    const bool turns = !m_environment || m_environment->animationsEnabled;
+    BoardSpinner::Frame frame(m_clock.monotonicMs(), turns);
     VirtualRowList::paintEvent(event);
+    if (frame.hasSpun() && !m_spinnerFrame.isActive())
+        m_spinnerFrame = m_clock.schedule(BoardSpinner::kFrameMs, [this] { viewport()->update(); });
 }
 
 void BoardTableList::paintRow(QPainter &painter, int row, const QRectF &)

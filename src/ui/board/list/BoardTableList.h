@@ -92,6 +92,8 @@ public:
     void refreshVisibleCells(bool reconfigurePrepared);
     // Lays out the cells in view and settles their heights now.
     void layoutCells();
+    // Whether a spinner in view waits for its next frame.
+    [[nodiscard]] bool isSpinnerFrameScheduled() const { return m_spinnerFrame.isActive(); }
 
 Q_SIGNALS:
     // A link in a row was clicked; the pane routes it.
@@ -156,6 +158,8 @@ private:
     };
     std::optional<Press> m_press;
     [[nodiscard]] static bool isPlainClick(const std::optional<Press> &press, QPointF release);
+    // The next frame of the spinners in view; scheduled only by a paint that turned one.
+    TimerHandle m_spinnerFrame;
 };
 
 } // namespace halvery

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] int pageCount() const { return m_pageCount; }
     // Pages drawn and waiting in the cache.
     [[nodiscard]] qsizetype renderedPages() const { return m_pages.count(); }
+    // The bytes of the drawn pages kept (at most kCacheBytes).
+    [[nodiscard]] qint64 cachedBytes() const { return m_pages.totalCost(); }
     [[nodiscard]] bool isRendering() const { return m_isRendering; }
     [[nodiscard]] QRectF pageRect(int index) const;
     // The pages whose drawing failed.

@@ -3,6 +3,8 @@
 #include "ui/board/cards/DeleteGlyphButton.h"
 
 #include "store/app/AppStore.h"
+#include "store/board/BoardTodosOpen.h"
+#include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "ui/board/BoardColumns.h"
@@ -15,6 +17,7 @@
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BtwInputSlot.h"
+#include "ui/board/pane/ProgressFold.h"
 #include "ui/board/pane/ProgressTodos.h"
 #include "ui/kit/Symbols.h"
 #include "store/board/BoardRows.h"
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -152,6 +156,15 @@ BoardPane::BoardPane(
     m_progressColumn->addWidget(m_progressPin, 0, Qt::AlignTop);
     m_progressColumn->addWidget(m_progress, 100);
     m_progressColumn->addStretch(1);
+    // The chevron of a folding status text (the option is off in the app).
+    m_progressChevron = new ProgressFoldChevron(m_progressRow);
+    m_progressChevron->hide();
+    m_progressColumn->addWidget(m_progressChevron, 0, Qt::AlignTop);
+    m_progress->installEventFilter(this);
+    connect(&BoardTodosOpen::notifier(), &BoardTodosOpen::changed, this, [this](const QString &id) {
+        if (id == m_id)
+            showProgressText();
+    });
     progressLayout->addLayout(m_progressColumn);
     m_progressDivider = new QWidget(m_progressRow);
     m_progressDivider->setFixedHeight(1);
@@ -189,10 +202,44 @@ BoardPane::BoardPane(
     refresh();
 }
 
+void BoardPane::setFoldsProgress(bool folds)
+{
+    if (m_foldsProgress == folds)
+        return;
+    m_foldsProgress = folds;
+    showProgressText();
+}
+
+bool BoardPane::isProgressOpen() const
+{
+    const std::shared_ptr<AppPreferences> &preferences = state().preferences();
+    return preferences && BoardTodosOpen::isOpen(preferences->defaults(), m_id);
+}
+
+void BoardPane::toggleProgress()
+{
+    if (const std::shared_ptr<AppPreferences> &preferences = state().preferences())
+        BoardTodosOpen::setOpen(preferences->defaults(), m_id, !isProgressOpen());
+}
+
 void BoardPane::showProgressText()
 {
     const std::optional<BoardView> board = shownBoard();
-    const QString shown = ProgressTodos::shownText(board ? board->progress.value_or(QString()) : QString());
+    const QStringList lines = ProgressTodos::statusLines(board ? board->progress.value_or(QString()) : QString());
+    // With the fold option: cut when the whole text is taller than its first line.
+    const QFontMetricsF metrics(m_progress->font());
+    const double width = m_progress->contentsRect().width();
+    const bool cut = m_foldsProgress && width > 0 && !lines.isEmpty()
+        && ProgressFold::isCut(metrics.height(),
+            metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, lines.join(QLatin1Char('\n'))).height());
+    m_progressCut = cut;
+    const bool folded = ProgressFold::isFolded(m_foldsProgress, isProgressOpen()) && cut;
+    QString shown = ProgressFold::visibleLines(lines, folded).join(QLatin1Char('\n'));
+    if (folded)
+        shown = metrics.elidedText(shown, Qt::ElideRight, width);
+    m_progress->setWordWrap(!folded);
+    m_progressChevron->setVisible(cut);
+    m_progressChevron->setOpen(!folded);
     // The status text shows the find matches while find searches the board.
     FindHighlight highlight;
     const FindBarState &find = m_shell.find();
@@ -358,10 +405,20 @@ void BoardPane::applyProgressLook()
                   .arg(tint.blue())
                   .arg(tint.alphaF())
             : QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+    m_progressChevron->setTint(AppPalette::system(SystemColor::tertiaryLabel, look.isDark()));
+    if (m_foldsProgress)
+        showProgressText();
 }
 
 bool BoardPane::eventFilter(QObject *watched, QEvent *event)
 {
+    // A folding status text: a click on the row, or a plain click on the text, folds or unfolds it.
+    if (m_foldsProgress && m_progressCut && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+        && (watched == m_progressRow || (watched == m_progress && !m_progress->hasSelectedText())))
+        toggleProgress();
+    if (watched == m_progress && event->type() == QEvent::Resize && m_foldsProgress)
+        showProgressText();
     if (watched == m_progressRow && event->type() == QEvent::Paint) {
         QPainter painter(m_progressRow);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -31,6 +31,7 @@ class BtwInputSlot;
 class DeleteGlyphButton;
 class Clock;
 class EmptyBoard;
+class ProgressFoldChevron;
 class MalformedBoard;
 class SessionState;
 class ShellState;
@@ -80,6 +81,11 @@ public:
     // What the top row's gear does (the board settings sheet).
     void setOnOpenSettings(std::function<void()> open);
 
+    // Whether a long status text folds to its first line (off in the app).
+    void setFoldsProgress(bool folds);
+    [[nodiscard]] bool isProgressCut() const { return m_progressCut; }
+    [[nodiscard]] ProgressFoldChevron *progressChevron() const { return m_progressChevron; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -117,6 +123,12 @@ private:
     MalformedBoard *m_malformed = nullptr;
     EmptyBoard *m_empty = nullptr;
     BoardLoadingSpinner *m_spinner = nullptr;
+    bool m_foldsProgress = false;
+    bool m_progressCut = false;
+    ProgressFoldChevron *m_progressChevron = nullptr;
+    // The stored unfolding of the status text, and flipping it.
+    [[nodiscard]] bool isProgressOpen() const;
+    void toggleProgress();
 };
 
 } // namespace halvery

@@ -5,6 +5,7 @@
 #include "store/session/SessionState.h"
 #include "ui/board/BoardMarkdown.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
+#include "ui/board/cards/DeleteGlyph.h"
 #include "ui/board/flow/BoardFlowPassages.h"
 #include "ui/board/flow/BoardFlowView.h"
 #include "ui/board/picks/PickRowPaint.h"
@@ -58,11 +59,13 @@ double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF
     layout.paintStep([rowRect, picked, active, hover, line = item.line, tint = paint.tint](QPainter &painter) {
         PickRowPaint::fill(painter, rowRect, picked, active && hover->line == line, tint);
     });
-    const QFont markerFont = env.typography.font(TextStyle::title3, FontWeight::semibold);
-    PickRowPaint::Leading leading { glyph, markerFont,
-        changed && !picked ? AppPalette::color(PaletteColor::amber, env.isDark) : (picked ? paint.tint : paint.secondary),
-        item.isCheck, picked, markerWidth, paint.green, paint.secondary };
+    // The marker is the option's delete control; the painted leading adds the check box.
+    const QFont markerFont = env.typography.font(TextStyle::title3, FontWeight::semibold, FontDesign::monospaced);
+    PickRowPaint::Leading leading { QString(), markerFont, paint.secondary, item.isCheck, picked, markerWidth, paint.green,
+        paint.secondary };
     layout.paintStep([firstLine, leading](QPainter &painter) { PickRowPaint::leading(painter, firstLine, leading); });
+    DeleteGlyph::addMarker(paint, QRectF(firstLine.topLeft(), QSizeF(markerWidth, firstLine.height())), glyph,
+        BoardTarget { BoardTarget::Item { item.line } }, changed, markerFont);
     layout.text(text, QPointF(textX, origin.y() + 4), paint.ink);
     layout.shows(item.text);
     layout.paintStep([send, picked, active, hover, line = item.line, hasCommands = !commands.isEmpty(),
