@@ -152,6 +152,17 @@ void realisticChatChange(benchmark::State &state)
 {
     RealisticFixture &f = realisticFixture();
     (void)FindSearch::hits(*f.store.store, QStringLiteral("s"), QStringLiteral("parser"), FindPane::chat);
+    // The first change after the units were built from scratch lets go of that
+    // build's plain texts: timed once, apart.
+    static const double first = [&f] {
+        f.items.last().text = f.reply.left(12);
+        f.state().setChat(f.items);
+        (void)f.state().chatRows();
+        const double before = bench::threadCpuMs();
+        (void)FindSearch::hits(*f.store.store, QStringLiteral("s"), QStringLiteral("parser"), FindPane::chat);
+        return bench::threadCpuMs() - before;
+    }();
+    bench::Verdicts::anchor("first realistic chat change after a full build (cpu)", first, "ms");
     qsizetype grown = 0;
     double total = 0;
     double cpu = 0;
@@ -173,7 +184,8 @@ void realisticChatChange(benchmark::State &state)
     state.counters["ms per change"] = perIteration(state, total);
     state.counters["cpu ms per change"] = perIteration(state, cpu);
     bench::Verdicts::atMost("find, realistic chat change with the bar open (cpu)", perIteration(state, cpu), 4, "ms",
-        { "realistic indexOf pass (cpu)", "realistic keystroke (cpu)" });
+        { "realistic indexOf pass (cpu)", "realistic keystroke (cpu)",
+            "first realistic chat change after a full build (cpu)" });
 }
 BENCHMARK(realisticChatChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,6 +8,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 
+#include <algorithm>
+
 namespace halvery {
 
 namespace {
@@ -95,21 +97,59 @@ void rebuild(Memo &m, UnitsInput input, SessionState &st)
         return it != previous.cend() && sameText(m.units.at(*it).text, unit.text) ? *it : -1;
     };
     const bool keepsMatches = sameSession && !m.matches.query.isEmpty() && m.matches.status.size() == m.units.size();
+    const qsizetype count = units.size();
+    const qsizetype before = m.units.size();
+    QList<qsizetype> from(count);
+    bool inPlace = sameSession;
+    for (qsizetype i = 0; i < count; ++i) {
+        from[i] = earlier(i);
+        inPlace = inPlace && (i >= before || from.at(i) == i || from.at(i) < 0);
+    }
     QList<FindMatcher::PreparedText> prepared;
-    prepared.reserve(units.size());
     QList<Matches::Status> status;
     QList<QList<FindMatcher::Range>> ranges;
-    if (keepsMatches) {
-        status.reserve(units.size());
-        ranges.reserve(units.size());
-    }
-    for (qsizetype i = 0; i < units.size(); ++i) {
-        const qsizetype from = earlier(i);
-        prepared.append(from >= 0 ? m.prepared.at(from) : FindMatcher::prepare(units.at(i).text));
+    const auto append = [&](qsizetype i) {
+        prepared.append(from.at(i) >= 0 ? m.prepared.at(from.at(i)) : FindMatcher::prepare(units.at(i).text));
         if (keepsMatches) {
-            status.append(from >= 0 ? m.matches.status.at(from) : Matches::Status::unknown);
-            ranges.append(from >= 0 ? m.matches.ranges.at(from) : QList<FindMatcher::Range> {});
+            status.append(from.at(i) >= 0 ? m.matches.status.at(from.at(i)) : Matches::Status::unknown);
+            ranges.append(from.at(i) >= 0 ? m.matches.ranges.at(from.at(i)) : QList<FindMatcher::Range> {});
         }
+    };
+    if (inPlace) {
+        // Most units stayed where they were: only the others change, in place.
+        for (qsizetype i = before; i < count; ++i)
+            append(i);
+        const qsizetype kept = std::min(count, before);
+        m.prepared.resize(kept);
+        if (keepsMatches) {
+            m.matches.status.resize(kept);
+            m.matches.ranges.resize(kept);
+        }
+        for (qsizetype i = 0; i < kept; ++i) {
+            if (from.at(i) >= 0)
+                continue;
+            m.prepared[i] = FindMatcher::prepare(units.at(i).text);
+            if (keepsMatches) {
+                m.matches.status[i] = Matches::Status::unknown;
+                m.matches.ranges[i].clear();
+            }
+        }
+        m.prepared.append(std::move(prepared));
+        if (keepsMatches) {
+            m.matches.status.append(std::move(status));
+            m.matches.ranges.append(std::move(ranges));
+        }
+        prepared = std::move(m.prepared);
+        status = std::move(m.matches.status);
+        ranges = std::move(m.matches.ranges);
+    } else {
+        prepared.reserve(count);
+        if (keepsMatches) {
+            status.reserve(count);
+            ranges.reserve(count);
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            append(i);
     }
     m.units = std::move(units);
     m.prepared = std::move(prepared);

@@ -202,32 +202,61 @@ QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const st
 {
     // A row keeps its units while its items are the ones it had: the chat's
     // grouping hands unchanged rows over as they were, so most rows are
-    // known by their lists alone.
+    // known by their lists alone. While rows stay where they were they are
+    // checked in place; from the first row that moved on they are looked up
+    // by id.
     if (sessionFolder != m_folder) {
         m_rows.clear();
         m_folder = sessionFolder;
     }
-    QHash<QString, Row> kept;
-    kept.reserve(rows.size());
+    // A row found equal to what it was takes the row's lists, so that the next
+    // build knows it by them.
+    const auto same = [](Row &kept, const ChatRowModel &row) {
+        if (row.items.isEmpty())
+            return false;
+        if (kept.items.isSharedWith(row.items) && kept.children.isSharedWith(row.children))
+            return true;
+        if (!(kept.items == row.items && kept.children == row.children))
+            return false;
+        kept.items = row.items;
+        kept.children = row.children;
+        return true;
+    };
     QList<FindUnit> units;
-    units.reserve(rows.size() + 16);
+    units.reserve(m_unitCount + m_boardUnits.size() + 16);
     Builder builder(sessionFolder, markdownText);
-    for (const ChatRowModel &row : rows) {
-        const auto it = m_rows.constFind(row.id);
-        const bool same = it != m_rows.cend() && !row.items.isEmpty()
-            && ((it->items.isSharedWith(row.items) && it->children.isSharedWith(row.children))
-                || (it->items == row.items && it->children == row.children));
-        if (same) {
-            units.append(it->units);
-            kept.insert(row.id, *it);
-            continue;
-        }
+    const auto made = [&](const ChatRowModel &row) {
         builder.units.clear();
         builder.rowUnits(row);
-        units.append(builder.units);
-        kept.insert(row.id, Row { row.items, row.children, builder.units });
+        return Row { row.id, row.items, row.children, builder.units };
+    };
+    qsizetype r = 0;
+    for (; r < rows.size() && r < m_rows.size() && m_rows.at(r).id == rows.at(r).id; ++r) {
+        Row &kept = m_rows[r];
+        if (!same(kept, rows.at(r)))
+            kept = made(rows.at(r));
+        units.append(kept.units);
     }
-    m_rows = std::move(kept);
+    if (r < rows.size() || r < m_rows.size()) {
+        QHash<QString, qsizetype> earlier;
+        earlier.reserve(m_rows.size() - r);
+        for (qsizetype j = r; j < m_rows.size(); ++j)
+            earlier.insert(m_rows.at(j).id, j);
+        QList<Row> rest;
+        rest.reserve(rows.size() - r);
+        for (qsizetype i = r; i < rows.size(); ++i) {
+            const ChatRowModel &row = rows.at(i);
+            const auto it = earlier.constFind(row.id);
+            if (it != earlier.cend() && same(m_rows[*it], row))
+                rest.append(m_rows.at(*it));
+            else
+                rest.append(made(row));
+            units.append(rest.last().units);
+        }
+        m_rows.resize(r);
+        m_rows.append(std::move(rest));
+    }
+    m_unitCount = units.size();
     if (!board) {
         m_board.reset();
         m_boardUnits.clear();

@@ -36,12 +36,15 @@ public:
 private:
     struct Row
     {
+        QString id;
         QList<ChatItem> items;
         QList<ChatItem> children;
         QList<FindUnit> units;
     };
     std::optional<QString> m_folder;
-    QHash<QString, Row> m_rows;
+    // The rows of the last build, in order.
+    QList<Row> m_rows;
+    qsizetype m_unitCount = 0;
     // The board's units, made again when the board or the tl;dr's expansion changes.
     std::optional<std::pair<BoardView, bool>> m_board;
     QList<FindUnit> m_boardUnits;

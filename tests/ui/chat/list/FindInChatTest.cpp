@@ -196,6 +196,55 @@ private Q_SLOTS:
         QCOMPARE(hits.at(8).id.key, QStringLiteral("b:copy:17"));
     }
 
+    // The remembered build makes again only the rows that changed, and gives the units
+    // a build from scratch gives, whatever changed: a growing reply, rows added,
+    // dropped, regrouped or moved, the folder, the board and the tl;dr's expansion.
+    void rememberedUnitsEqualAFreshBuild()
+    {
+        QList<ChatItem> items { said(QStringLiteral("p"), ChatItemKind::person, QStringLiteral("find the zebra")),
+            tool(QStringLiteral("t1"), QStringLiteral("Read a.txt")), tool(QStringLiteral("t2"), QStringLiteral("Read b.txt")),
+            said(QStringLiteral("r"), ChatItemKind::claude, QStringLiteral("A zebra")),
+            tool(QStringLiteral("sh"), QStringLiteral("cd /w/sub && make"), QStringLiteral("Bash")) };
+        std::optional<BoardView> board = findSampleBoard();
+        std::optional<QString> folder = QStringLiteral("/w");
+        bool tldrExpanded = true;
+        FindUnits::Memo memo;
+        const auto check = [&](const char *step) {
+            const QList<ChatRowModel> rows = ChatRows::group(items, false, false);
+            QVERIFY2(memo.build(rows, board, folder, plain, tldrExpanded)
+                    == FindUnits::build(rows, board, folder, plain, tldrExpanded),
+                step);
+        };
+        check("first build");
+        check("the same chat grouped anew");
+        items[3].text += QStringLiteral(" grows");
+        check("a reply grows");
+        items.append(said(QStringLiteral("r2"), ChatItemKind::claude, QStringLiteral("Another zebra")));
+        items.append(tool(QStringLiteral("t3"), QStringLiteral("Read a.txt")));
+        check("rows added");
+        items.removeFirst();
+        check("the first row dropped");
+        items.insert(2, tool(QStringLiteral("t0"), QStringLiteral("Read c.txt")));
+        check("a call joins a run");
+        items.move(0, items.size() - 1);
+        check("a row moved");
+        folder = QStringLiteral("/w/sub");
+        check("another folder");
+        ExtraResult tldr;
+        tldr.state = ExtraRunState::done;
+        tldr.isOpen = true;
+        tldr.text = QStringLiteral("Writing\n\n## Next\n- Feed the zebra");
+        board->extras = BoardExtras {};
+        board->extras->tldr = tldr;
+        check("a tl;dr");
+        tldrExpanded = false;
+        check("the tl;dr folded");
+        board.reset();
+        check("no board");
+        items.clear();
+        check("an empty chat");
+    }
+
     // The tl;dr's units are its value cells as the strip shows them, numbered over the
     // shown rows, between the status text and the todos; the cost has no unit.
     void tldrUnitsFollowTheShownRows_data()
