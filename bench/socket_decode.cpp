@@ -7,16 +7,14 @@
 // Beside it, the time of decoding that page at once, which is what the thread
 // was blocked for when frames were decoded on it.
 
+#include "SessionServerThread.h"
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/SocketClient.h"
 #include "support/AwaitTask.h"
-#include "support/TestSessionServer.h"
 #include "wire/messages/DecodeMessage.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QSemaphore>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #include <benchmark/benchmark.h>
@@ -47,45 +45,7 @@ QByteArray pageOfRows(int rows)
     return R"({"type":"chat.page","id":"s","before":"item-x","earlierRows":0,"items":[)" + items + "]}";
 }
 
-// The session server on a thread of its own.
-class ServerThread : public QThread
-{
-public:
-    ServerThread()
-    {
-        start();
-        m_ready.acquire();
-    }
-    ~ServerThread() override
-    {
-        quit();
-        wait();
-    }
-    [[nodiscard]] QUrl url() const { return m_url; }
-    [[nodiscard]] int openSockets() const { return m_open.loadAcquire(); }
-    void send(const QByteArray &frame)
-    {
-        QMetaObject::invokeMethod(m_server, [server = m_server, frame] { server->sendText(frame); });
-    }
-
-protected:
-    void run() override
-    {
-        test::TestSessionServer server;
-        server.listen();
-        QObject::connect(&server, &test::TestSessionServer::socketOpened, [this] { m_open.storeRelease(1); });
-        m_server = &server;
-        m_url = server.baseUrl();
-        m_ready.release();
-        exec();
-    }
-
-private:
-    QSemaphore m_ready;
-    QUrl m_url;
-    test::TestSessionServer *m_server = nullptr;
-    QAtomicInt m_open;
-};
+using ServerThread = bench::SessionServerThread;
 
 void longestStall(benchmark::State &state)
 {

@@ -228,6 +228,39 @@ private Q_SLOTS:
         QCOMPARE(quint8(peer.received[1]), quint8(0x82));
     }
 
+    // A message longer than one read slice is read over several turns of
+    // the thread: a call queued when the message before it was handed on
+    // runs before it is complete, however the bytes arrive. It comes whole.
+    void largeMessageLeavesTheThreadTurns()
+    {
+        RawPeer peer;
+        VirtualClock clock;
+        QObject context;
+        bool queuedRan = false;
+        QList<bool> ranWhenHanded;
+        QList<QByteArray> received;
+        TcpWebSocket socket(clock,
+            { {},
+                [&](TcpWebSocket::Kind, QByteArray data) {
+                    ranWhenHanded.append(queuedRan);
+                    received.append(std::move(data));
+                    QMetaObject::invokeMethod(&context, [&] { queuedRan = true; }, Qt::QueuedConnection);
+                },
+                {}, {} });
+        socket.open(peer.url());
+        spinUntil([&] { return socket.isOpen() || socket.hasEnded(); });
+        QVERIFY(socket.isOpen());
+        QByteArray large(4 * TcpWebSocket::kReadSliceBytes + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char(i * 31);
+        peer.socket->write(serverFrame(0x82, "first") + serverFrame(0x82, large));
+        spinUntil([&] { return received.size() == 2 || socket.hasEnded(); });
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[0], QByteArray("first"));
+        QVERIFY(received[1] == large);
+        QCOMPARE(ranWhenHanded, (QList<bool> { false, true }));
+    }
+
     // What a server must not send ends the connection with the matching
     // close code, and nothing of the bad message is handed on.
     void refusesBadFrames_data()

@@ -3,6 +3,7 @@
 #include "net/api/ServerClient.h"
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/LiveSocket.h"
+#include "net/socket/TcpWebSocket.h"
 #include "support/TestCertificate.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
@@ -120,6 +121,12 @@ private Q_SLOTS:
         QVERIFY(client.socket->sendText(R"({"type":"ping"})"));
         QVERIFY(Server::waitFor([&] { return server.frames().size() == 1; }));
         QCOMPARE(server.frames().first(), QByteArray(R"({"type":"ping"})"));
+        // A message of several read slices comes whole: what the TLS socket
+        // holds decrypted is read on without more bytes arriving.
+        const QByteArray large = '"' + QByteArray(3 * TcpWebSocket::kReadSliceBytes + 5, 'x') + '"';
+        server.sendText(large);
+        QVERIFY(Server::waitFor([&] { return client.frames.size() == 2; }));
+        QVERIFY(client.frames.last() == large);
     }
 
     // A certificate the client does not trust ends both before anything is

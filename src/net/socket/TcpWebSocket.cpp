@@ -9,6 +9,7 @@
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
 #include <cstring>
 
 namespace halvery {
@@ -130,7 +131,14 @@ void TcpWebSocket::onConnected()
 void TcpWebSocket::onReadyRead()
 {
     QPointer<TcpWebSocket> guard(this);
+    m_sliceRead = 0;
     while (guard && m_socket) {
+        if (m_sliceRead >= kReadSliceBytes) {
+            // What is left comes in the next turn: a TLS socket holds it in
+            // its own buffer and says nothing more about it.
+            continueReadingLater();
+            return;
+        }
         bool progressed = false;
         switch (m_state) {
         case State::handshaking:
@@ -149,6 +157,20 @@ void TcpWebSocket::onReadyRead()
         if (!progressed)
             return;
     }
+}
+
+void TcpWebSocket::continueReadingLater()
+{
+    if (m_readQueued)
+        return;
+    m_readQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_readQueued = false;
+            onReadyRead();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TcpWebSocket::readHandshake()
@@ -290,10 +312,12 @@ bool TcpWebSocket::readPayload()
 
 qint64 TcpWebSocket::pull(char *to, qint64 size)
 {
+    size = std::min(size, std::max<qint64>(kReadSliceBytes - m_sliceRead, 1));
     if (!m_pending.isEmpty()) {
         const qint64 n = std::min<qint64>(size, m_pending.size());
         memcpy(to, m_pending.constData(), size_t(n));
         m_pending.remove(0, qsizetype(n));
+        m_sliceRead += n;
         return n;
     }
     const qint64 read = m_socket->read(to, size);
@@ -302,6 +326,7 @@ qint64 TcpWebSocket::pull(char *to, qint64 size)
         fail(m_socket->error(), m_socket->errorString());
         return -1;
     }
+    m_sliceRead += read;
     return read;
 }
 

@@ -7,6 +7,10 @@
 // it lies and handed to the socket without a copy. Message buffers come from
 // the thread's BufferPool, and a frame the system took whole goes back to it.
 //
+// Reading is done in slices: one call reads at most kReadSliceBytes and
+// leaves the rest for the thread's next turn, so a message of megabytes never
+// holds the thread for the whole of its arrival.
+//
 // Lives on one thread. The handlers may delete the socket.
 
 #include "net/Clock.h"
@@ -32,6 +36,9 @@ public:
     static constexpr qsizetype kHeaderRoom = 14;
     // How long a close waits for the peer's close before dropping the socket.
     static constexpr qint64 kCloseWaitMs = 5'000;
+    // The most one turn of the thread reads before the rest waits for the
+    // next turn.
+    static constexpr qint64 kReadSliceBytes = 128 * 1024;
 
     enum class Kind { text, binary };
 
@@ -86,6 +93,8 @@ private:
 
     void onConnected();
     void onReadyRead();
+    // Reads on in the thread's next turn (once, however often asked).
+    void continueReadingLater();
     void onDisconnected();
     void onSocketError(QAbstractSocket::SocketError error);
     // Each returns false when nothing more can be read now.
@@ -113,6 +122,9 @@ private:
 
     // Bytes read past the handshake reply.
     QByteArray m_pending;
+    // Bytes read in the running slice, and whether a later slice is queued.
+    qint64 m_sliceRead = 0;
+    bool m_readQueued = false;
     // The frame being read: its header as far as it came, then its payload.
     uchar m_head[kHeaderRoom] = {};
     qsizetype m_headSize = 0;

@@ -3,6 +3,7 @@
 #include "store/images/ChatImageCache.h"
 #include "ui/chat/rows/ChatImageSheet.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
 #include "store/app/AppStore.h"
@@ -330,6 +331,8 @@ void ChatListPane::refreshInSteps()
             (void)state().chatRows();
             m_rowsGrouped = true;
             m_entriesAhead = 0;
+            m_entriesToPrepare = {};
+            m_preparingTurns = 0;
             nextTurn(&ChatListPane::refreshInSteps);
             return;
         }
@@ -341,24 +344,23 @@ void ChatListPane::refreshInSteps()
         SessionState &st = state();
         const QList<ChatRowModel> &rows = st.chatRows();
         const qsizetype built = m_entriesAhead;
-        m_entriesAhead += kEntriesPerTurn;
-        if (built < rows.size()) {
+        if (m_entriesToPrepare.isEmpty() && built < rows.size()) {
+            m_entriesAhead += kEntriesPerTurn;
             takeRowsAhead(rows);
             const QList<ChatListEntry> entries
                 = m_entryBuilder.build(m_rowsAhead, {}, std::nullopt, st.expandedChatItemIDs(), st.fullResultItemIDs(),
                     isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(), std::nullopt);
-            // Their heights and index too, so the list's turn only looks them up;
-            // the list and the coordinator make room for all of them in
-            // different turns (a few milliseconds each in a fresh process).
-            const QList<ChatListEntry> slice = entries.mid(std::min(built, entries.size()));
-            m_list->prepareHeights(slice, built == 0 ? rows.size() : 0);
-            m_coordinator->prepareRows(slice, built == kEntriesPerTurn ? rows.size() : 0);
+            m_entriesToPrepare = entries.mid(std::min(built, entries.size()));
+        }
+        if (!m_entriesToPrepare.isEmpty()) {
+            prepareEntriesAhead(rows.size());
             m_rowsGrouped = true;
             nextTurn(&ChatListPane::refreshInSteps);
             return;
         }
     }
     m_rowsAhead = {};
+    m_entriesToPrepare = {};
     ListInput input = makeInput();
     if (m_input != input) {
         m_input = std::move(input);
@@ -389,6 +391,26 @@ void ChatListPane::takeRowsAhead(const QList<ChatRowModel> &rows)
         m_rowsAhead.reserve(rows.size());
     for (qsizetype i = kept; i < to; ++i)
         m_rowsAhead.append(rows.at(i));
+}
+
+void ChatListPane::prepareEntriesAhead(qsizetype rows)
+{
+    // Their heights and index too, so the list's turn only looks them up. A
+    // long reply or tool run costs far more to measure than a short row, so
+    // the turn stops when its time is spent. The list and the coordinator
+    // make room for all of them in different turns (a few milliseconds each
+    // in a fresh process).
+    QElapsedTimer spent;
+    spent.start();
+    qsizetype done = 0;
+    while (done < m_entriesToPrepare.size() && (done == 0 || spent.elapsed() < kPrepareBudgetMs)) {
+        const QList<ChatListEntry> group = m_entriesToPrepare.mid(done, kRowsPreparedAtOnce);
+        m_list->prepareHeights(group, m_preparingTurns == 0 && done == 0 ? rows : 0);
+        m_coordinator->prepareRows(group, m_preparingTurns == 1 && done == 0 ? rows : 0);
+        done += group.size();
+    }
+    m_entriesToPrepare.remove(0, done);
+    ++m_preparingTurns;
 }
 
 void ChatListPane::nextTurn(void (ChatListPane::*step)())

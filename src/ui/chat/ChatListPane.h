@@ -78,11 +78,17 @@ public:
     // The "New messages" button's press.
     void pressNewMessages();
 
-    // Rows changed or built afresh from which a scheduled refresh takes more than one turn.
-    static constexpr qsizetype kRowsPerStep = 2000;
+    // Rows changed or built afresh from which a scheduled refresh takes more
+    // than one turn (a page of a few hundred long replies and tool runs costs
+    // as much to measure as thousands of short rows).
+    static constexpr qsizetype kRowsPerStep = 250;
     // Rows whose entries such a refresh builds per turn (a cold heap makes the
     // first thousands cost a few microseconds each).
     static constexpr qsizetype kEntriesPerTurn = 500;
+    // The time a turn of such a refresh spends measuring the rows it built
+    // before the rest wait for the next turn (at least one group of rows).
+    static constexpr qint64 kPrepareBudgetMs = 4;
+    static constexpr qsizetype kRowsPreparedAtOnce = 16;
     // Reveal follow-up: how many checks run, this far apart.
     static constexpr int kRevealChecks = 40;
     static constexpr qint64 kRevealIntervalMs = 25;
@@ -102,6 +108,9 @@ private:
     // Brings m_rowsAhead to the first m_entriesAhead of `rows`: the rows kept
     // from the turns before stay, those changed since are taken again.
     void takeRowsAhead(const QList<ChatRowModel> &rows);
+    // Prepares the heights and index of m_entriesToPrepare until the turn's
+    // budget is spent; `rows`: the rows the whole change brings.
+    void prepareEntriesAhead(qsizetype rows);
     // Hands the input on to the coordinator when it has not seen it yet.
     void handOn();
     // Scrolls to the top the store waits for, once the list shows the rows
@@ -137,6 +146,10 @@ private:
     // Those rows, grown a slice a turn (a fresh copy of thousands of rows each
     // turn would cost more than their entries).
     QList<ChatRowModel> m_rowsAhead;
+    // Entries built for those rows whose heights and index are still to be
+    // prepared, and how many turns have prepared some.
+    QList<ChatListEntry> m_entriesToPrepare;
+    int m_preparingTurns = 0;
     bool m_handOnPending = false;
     bool m_topAfterRefresh = false; // the pending top waits for the refresh in flight
     bool m_isOnScreen = false;
