@@ -15,6 +15,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/shell/WindowRegistry.h"
 #include "ui/firstrun/FirstRunWindowController.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/settings/SettingsPageSections.h"
 
@@ -24,6 +25,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+
+#include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -36,21 +40,30 @@ bool isAppActive()
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-// The modal question before an update ends running sessions.
-bool confirmInstall(const UpdateInstallPrompt &prompt)
+// The question before an update ends running sessions: a sheet over the
+// active window (alone without one). It answers once: by its buttons, or
+// "Later" when it goes unanswered (its window closed).
+void confirmInstall(const UpdateInstallPrompt &prompt, std::function<void(bool)> answer)
 {
-    QMessageBox box(QMessageBox::Warning, prompt.title, prompt.title, QMessageBox::NoButton,
+    auto *box = new QMessageBox(QMessageBox::Warning, prompt.title, prompt.title, QMessageBox::NoButton,
         QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("update.confirm"));
-    box.setInformativeText(prompt.message);
-    QPushButton *install = box.addButton(QStringLiteral("Install and Relaunch"), QMessageBox::DestructiveRole);
+    box->setObjectName(QStringLiteral("update.confirm"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(prompt.message);
+    QPushButton *install = box->addButton(QStringLiteral("Install and Relaunch"), QMessageBox::DestructiveRole);
     install->setObjectName(QStringLiteral("update.install"));
-    QPushButton *later = box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    QPushButton *later = box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
     later->setObjectName(QStringLiteral("update.later"));
-    box.setDefaultButton(later);
-    box.setEscapeButton(later);
-    box.exec();
-    return box.clickedButton() == install;
+    box->setDefaultButton(later);
+    box->setEscapeButton(later);
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    const auto reply = [pending](bool value) {
+        if (std::function<void(bool)> once = std::exchange(*pending, {}))
+            once(value);
+    };
+    QObject::connect(box, &QMessageBox::finished, box, [box, install, reply] { reply(box->clickedButton() == install); });
+    QObject::connect(box, &QObject::destroyed, [reply] { reply(false); });
+    SheetPresentation::open(box);
 }
 
 } // namespace

@@ -91,6 +91,8 @@ struct UpdaterFixture
     QByteArray newBytes;
     std::optional<EmbeddedServerHealth> health = EmbeddedServerHealth { 0, std::nullopt };
     bool answer = true;
+    bool holdsAnswer = false; // keeps the question open in `held`
+    std::function<void(bool)> held;
     QList<UpdateInstallPrompt> prompts;
     QStringList relaunched;
     int quits = 0;
@@ -136,9 +138,12 @@ struct UpdaterFixture
         c.health = [this]() -> QCoro::Task<std::optional<EmbeddedServerHealth>> {
             co_return std::optional<EmbeddedServerHealth>(health);
         };
-        c.confirm = [this](const UpdateInstallPrompt &prompt) {
+        c.confirm = [this](const UpdateInstallPrompt &prompt, const std::function<void(bool)> &answerWith) {
             prompts.append(prompt);
-            return answer;
+            if (holdsAnswer)
+                held = answerWith;
+            else
+                answerWith(answer);
         };
         c.relaunch = [this](const QString &path) { return relaunch(path); };
         c.quit = [this] { ++quits; };
@@ -327,6 +332,31 @@ private Q_SLOTS:
             // "Later" keeps the update on offer.
             QCOMPARE(updater->menuTitle(), QStringLiteral("Update to 2.0…"));
             QVERIFY(updater->canCheckForUpdates());
+        }
+    }
+
+    // The question holds nothing open: the install goes on at its answer,
+    // and an answer that comes after the updater went changes nothing.
+    void installsAtALaterAnswer()
+    {
+        for (const bool updaterStays : { true, false }) {
+            UpdaterFixture f;
+            f.serve(f.newBytes, f.key.sign(f.newBytes));
+            f.health = EmbeddedServerHealth { 2, std::nullopt };
+            f.holdsAnswer = true;
+            auto updater = f.make();
+            await(updater->checkForUpdates());
+            await(updater->installUpdate());
+            QCOMPARE(f.prompts.size(), 1);
+            QVERIFY(f.held);
+            QVERIFY(!updater->canCheckForUpdates()); // one install at a time
+            QCOMPARE(f.installed(), f.oldBytes);
+            if (!updaterStays)
+                updater.reset();
+            f.held(true);
+            QCOMPARE(f.installed(), updaterStays ? f.newBytes : f.oldBytes);
+            QCOMPARE(f.relaunched.size(), updaterStays ? 1 : 0);
+            QCOMPARE(f.defaults.contains(AppUpdater::kConfirmedBuildKey), updaterStays);
         }
     }
 

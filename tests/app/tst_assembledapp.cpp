@@ -31,6 +31,7 @@
 #include "ui/composer/picks/PicksTray.h"
 #include "ui/composer/picks/PicksTrayRow.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/newsession/AgentPicker.h"
@@ -59,6 +60,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -472,18 +474,23 @@ private Q_SLOTS:
         dialog->reject();
     }
 
-    // Add Server opens a window that fits its short form, not a tall blank one.
+    // Add Server opens a sheet over the window that fits its short form, not
+    // a tall blank one; a click on the window closes it.
     void addServerWindowFitsItsForm()
     {
         AssembledApp app;
         QVERIFY(QTest::qWaitForWindowExposed(app.window));
         app.choose(QStringLiteral("file.addServer"));
-        QDialog *dialog = nullptr;
+        QPointer<QDialog> dialog;
         QTRY_VERIFY((dialog = app.window->findChild<QDialog *>(QStringLiteral("addServerDialog"))));
         QVERIFY(dialog->isVisible());
+        QVERIFY(SheetPresentation::isSheet(dialog));
+        QVERIFY(SheetPresentation::hasSheet(app.window));
         QVERIFY2(dialog->height() < 400, qPrintable(QString::number(dialog->height())));
         QVERIFY(hasContent(dialog->grab().toImage()));
-        dialog->reject();
+        QTest::mouseClick(app.window->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!SheetPresentation::hasSheet(app.window));
     }
 
     void whatsNewSheetBody()

@@ -185,25 +185,39 @@ QCoro::Task<void> AppUpdater::installUpdate()
             live = health->live;
     }
     if (const std::optional<UpdateInstallPrompt> prompt = UpdateInstallPrompt::text(live)) {
-        if (!m_config.confirm || !m_config.confirm(*prompt)) {
-            setPhase(Phase::idle); // "Later": nothing written
+        if (!m_config.confirm) {
+            setPhase(Phase::idle);
             co_return;
         }
-        if (!self)
-            co_return;
-        if (m_config.defaults)
-            m_config.defaults->setValue(kConfirmedBuildKey, item.build);
+        // The question stays open without holding anything; its answer counts
+        // while this updater lives and still waits for it.
+        m_config.confirm(*prompt, [self, build = item.build, bytes](bool install) {
+            if (!self || self->m_phase != Phase::downloading)
+                return;
+            if (!install) {
+                self->setPhase(Phase::idle); // "Later": nothing written
+                return;
+            }
+            if (self->m_config.defaults)
+                self->m_config.defaults->setValue(kConfirmedBuildKey, build);
+            self->replaceAndRelaunch(bytes);
+        });
+        co_return;
     }
+    replaceAndRelaunch(bytes);
+}
 
+void AppUpdater::replaceAndRelaunch(const QByteArray &bytes)
+{
     setPhase(Phase::installing);
     QString error;
     if (!AppImageInstaller::replace(m_config.appImagePath, bytes, &error)) {
         fail(QStringLiteral("Could not replace the app: ") + error);
-        co_return;
+        return;
     }
     if (!m_config.relaunch || !m_config.relaunch(m_config.appImagePath)) {
         fail(QStringLiteral("The update is installed; it starts the next time you open Halvery."));
-        co_return;
+        return;
     }
     if (m_config.quit)
         m_config.quit();

@@ -52,8 +52,10 @@ public:
         Clock *clock = nullptr; // none: the system clock
         // The local server's health (live sessions); none when it does not answer.
         std::function<QCoro::Task<std::optional<EmbeddedServerHealth>>()> health;
-        // Asks the user; true for "Install and Relaunch".
-        std::function<bool(const UpdateInstallPrompt &)> confirm;
+        // Asks the user and calls `answer` once: true for "Install and Relaunch",
+        // false for "Later" or a question that went unanswered. It may answer
+        // at once or later.
+        std::function<void(const UpdateInstallPrompt &, std::function<void(bool)> answer)> confirm;
         // Starts the replaced AppImage once this process ends; false when it
         // could not be started.
         std::function<bool(const QString &path)> relaunch;
@@ -98,6 +100,8 @@ private:
     void setPhase(Phase phase);
     void scheduleCheck(qint64 delayMs);
     void fail(const QString &text);
+    // Writes the verified update over the app and starts it.
+    void replaceAndRelaunch(const QByteArray &bytes);
 
     Config m_config;
     Clock &m_clock;

@@ -10,6 +10,8 @@
 #include "store/images/ChatImageCache.h"
 #include "store/session/SessionState.h"
 #include "ui/composer/ComposerEditor.h"
+#include "ui/kit/OutsideClickCloser.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
 
 #include <QtCore/QMimeData>
@@ -136,7 +138,6 @@ void ComposerPane::refreshDraftImageSheet()
         auto *sheet = new QDialog(window());
         sheet->setObjectName(QStringLiteral("composer.imageSheet"));
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->setWindowModality(Qt::WindowModal);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *view = new ZoomableImageView(sheet);
@@ -147,6 +148,11 @@ void ComposerPane::refreshDraftImageSheet()
         connect(&m_store->imageCache(), &ChatImageCache::revisionChanged, sheet, [this, view] {
             if (view->image().isNull())
                 refreshDraftImageSheet();
+        });
+        // A media sheet: a plain click outside it or on the image closes it.
+        OutsideClickCloser::shared().add(sheet, true, true, [guard = QPointer<QDialog>(sheet)] {
+            if (guard)
+                guard->reject();
         });
         m_imageSheet = sheet;
     }
@@ -159,7 +165,8 @@ void ComposerPane::refreshDraftImageSheet()
         : QSizeF(image.size().scaled(windowSize, Qt::KeepAspectRatio)).boundedTo(QSizeF(image.size()));
     view->setImage(image, fitted);
     m_imageSheet->resize(fitted.toSize().expandedTo(QSize(200, 150)));
-    m_imageSheet->open();
+    if (!m_imageSheet->isVisible())
+        SheetPresentation::open(m_imageSheet);
 }
 
 } // namespace halvery

@@ -7,6 +7,7 @@
 #include "store/pairing/PairingCodeInput.h"
 #include "store/pairing/PairingModel.h"
 #include "store/pairing/RelayPairingQRModel.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/pairing/PairingTexts.h"
 #include "ui/pairing/RelayPairingQRView.h"
 #include "ui/servers/FormText.h"
@@ -225,18 +226,27 @@ void PairingSettingsView::remove(const PairedDevice &device, bool confirmed)
     if (!m_pairing)
         return;
     if (!confirmed) {
-        const QString name = device.name.isEmpty() ? QStringLiteral("this device") : device.name;
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Remove %1?").arg(name),
-            QStringLiteral("Remove %1?").arg(name), QMessageBox::Cancel, window());
-        box.setObjectName(QStringLiteral("pairing.confirmRemove"));
-        box.setWindowModality(Qt::WindowModal);
-        box.setInformativeText(
-            QStringLiteral("It loses access to the server at once and has to pair again with a new code."));
-        QPushButton *removeButton = box.addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
-        box.setDefaultButton(QMessageBox::Cancel);
-        box.exec();
-        if (box.clickedButton() != removeButton)
+        if (m_removeQuestion)
             return;
+        // A sheet over the view's window; the answer comes back while the view lives.
+        const QString name = device.name.isEmpty() ? QStringLiteral("this device") : device.name;
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove %1?").arg(name),
+            QStringLiteral("Remove %1?").arg(name), QMessageBox::Cancel, this);
+        box->setObjectName(QStringLiteral("pairing.confirmRemove"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setInformativeText(
+            QStringLiteral("It loses access to the server at once and has to pair again with a new code."));
+        QPushButton *removeButton = box->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+        removeButton->setObjectName(QStringLiteral("pairing.confirmRemove.remove"));
+        box->button(QMessageBox::Cancel)->setObjectName(QStringLiteral("pairing.confirmRemove.cancel"));
+        box->setDefaultButton(QMessageBox::Cancel);
+        connect(box, &QMessageBox::finished, this, [this, box, removeButton, device] {
+            if (box->clickedButton() == removeButton)
+                remove(device, true);
+        });
+        m_removeQuestion = box;
+        SheetPresentation::open(box);
+        return;
     }
     [](QPointer<PairingSettingsView> self, QPointer<PairingModel> pairing, QString id) -> QCoro::Task<void> {
         if (!pairing)

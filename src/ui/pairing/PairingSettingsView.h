@@ -8,6 +8,7 @@
 
 #include "net/ServerEntry.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 
@@ -74,6 +76,7 @@ private:
     std::optional<QString> m_pairErrorText;
     std::optional<QString> m_listErrorText;
     QString m_reloadKey;
+    QPointer<QMessageBox> m_removeQuestion;
 };
 
 } // namespace halvery

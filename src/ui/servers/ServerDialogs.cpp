@@ -1,6 +1,7 @@
 #include "ui/servers/ServerDialogs.h"
 
 #include "store/app/AppController.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/servers/AddServerView.h"
 #include "ui/servers/ServerPageView.h"
 
@@ -23,7 +24,9 @@ QDialog *makeDialog(QWidget *window, const QString &name, const QString &title)
     auto *dialog = new QDialog(window);
     dialog->setObjectName(name);
     dialog->setWindowTitle(title);
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    // Over a window it is a sheet (SheetPresentation); alone it holds the app.
+    if (!window)
+        dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(520, 640);
     auto *layout = new QVBoxLayout(dialog);
@@ -76,7 +79,7 @@ QDialog *ServerDialogs::openAddServer(AppController &controller, QWidget *window
         [&controller, dialog](const QString &entryID) { showServerPage(controller, dialog, entryID); },
         Qt::QueuedConnection);
     setPage(dialog, form);
-    dialog->open();
+    SheetPresentation::open(dialog);
     return dialog;
 }
 
@@ -86,7 +89,7 @@ QDialog *ServerDialogs::openServerPage(AppController &controller, QWidget *windo
         return nullptr;
     QDialog *dialog = makeDialog(window, QStringLiteral("serverPageDialog"), QStringLiteral("Server"));
     showServerPage(controller, dialog, entryID);
-    dialog->open();
+    SheetPresentation::open(dialog);
     return dialog;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The server pages as window-modal dialogs over a main window: the
+// The server pages as sheets over a main window (SheetPresentation): the
 // add-server form (which turns into the new server's page once added) and a
 // configured server's page.
 

@@ -11,6 +11,7 @@
 #include "store/hub/SessionCallerRows.h"
 #include "store/hub/TailnetAddress.h"
 #include "store/prefs/ServerSettings.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/pairing/PairingSettingsView.h"
 #include "ui/servers/FormText.h"
 #include "ui/servers/CompactModelSettings.h"
@@ -416,21 +417,30 @@ void ServerPageView::remove(bool confirmed)
     ServerConnection *c = connection();
     if (!c)
         return;
-    if (!confirmed) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Remove %1?").arg(c->displayName()), removeMessage(),
-            QMessageBox::Cancel, window());
-        box.setObjectName(QStringLiteral("serverPage.confirmRemove"));
-        box.setWindowModality(Qt::WindowModal);
-        box.setText(QStringLiteral("Remove %1?").arg(c->displayName()));
-        box.setInformativeText(removeMessage());
-        QPushButton *removeButton = box.addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
-        box.setDefaultButton(QMessageBox::Cancel);
-        box.exec();
-        if (box.clickedButton() != removeButton)
-            return;
+    if (confirmed) {
+        m_hub.remove(m_entryID);
+        Q_EMIT removed();
+        return;
     }
-    m_hub.remove(m_entryID);
-    Q_EMIT removed();
+    if (m_removeQuestion)
+        return;
+    // A sheet over the page's window; the answer comes back while the page lives.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove %1?").arg(c->displayName()),
+        removeMessage(), QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("serverPage.confirmRemove"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setText(QStringLiteral("Remove %1?").arg(c->displayName()));
+    box->setInformativeText(removeMessage());
+    QPushButton *removeButton = box->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+    removeButton->setObjectName(QStringLiteral("serverPage.confirmRemove.remove"));
+    box->button(QMessageBox::Cancel)->setObjectName(QStringLiteral("serverPage.confirmRemove.cancel"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, removeButton] {
+        if (box->clickedButton() == removeButton)
+            remove(true);
+    });
+    m_removeQuestion = box;
+    SheetPresentation::open(box);
 }
 
 } // namespace halvery

@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 
@@ -94,6 +95,7 @@ private:
     PairingSettingsView *m_pairing = nullptr;
     QWidget *m_removeSection = nullptr;
     QLabel *m_removeFooter = nullptr;
+    QPointer<QMessageBox> m_removeQuestion;
     std::optional<QString> m_healthPlatform;
     std::optional<QString> m_resolveError;
     bool m_isResolving = false;

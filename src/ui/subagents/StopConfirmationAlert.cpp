@@ -2,6 +2,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/shell/window/SubagentPanelModel.h"
+#include "ui/kit/SheetPresentation.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMessageBox>
@@ -40,7 +41,6 @@ void StopConfirmationAlert::follow()
     if (!m_box) {
         auto *box = new QMessageBox(m_window);
         box->setObjectName(QStringLiteral("subagents.stopAlert"));
-        box->setWindowModality(Qt::WindowModal);
         box->setIcon(QMessageBox::Warning);
         QPushButton *stopButton = box->addButton(QStringLiteral("Stop"), QMessageBox::DestructiveRole);
         stopButton->setObjectName(QStringLiteral("subagents.stopAlert.stop"));
@@ -58,7 +58,7 @@ void StopConfirmationAlert::follow()
     m_box->setText(stop->title.isEmpty() ? QStringLiteral("Stop?") : stop->title);
     m_box->setInformativeText(stop->message);
     if (!m_box->isVisible())
-        m_box->open();
+        SheetPresentation::open(m_box);
 }
 
 void StopConfirmationAlert::answered(bool stop)

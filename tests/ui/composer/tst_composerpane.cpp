@@ -23,6 +23,7 @@
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/kit/ResizableSplit.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
 #include "ui/theme/AppLook.h"
 
@@ -658,8 +659,8 @@ private Q_SLOTS:
             QVERIFY(p.state().draftText().contains(QStringLiteral("dropped words")));
     }
 
-    // An opened draft image shows in a window-modal sheet that zooms; closing
-    // it closes the image in the draft.
+    // An opened draft image shows in a sheet over the window that zooms;
+    // closing it (Escape, a click on the window) closes the image in the draft.
     void draftImageSheet()
     {
         PaneFixture p;
@@ -670,7 +671,8 @@ private Q_SLOTS:
         p.settle();
         auto *sheet = p.window.findChild<QDialog *>(QStringLiteral("composer.imageSheet"));
         QVERIFY(sheet && sheet->isVisible());
-        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QVERIFY(SheetPresentation::isSheet(sheet));
+        QVERIFY(SheetPresentation::hasSheet(&p.window));
         auto *view = sheet->findChild<ZoomableImageView *>(QStringLiteral("composer.imageSheet.view"));
         // Decoded off the GUI thread: the sheet takes the image when it lands.
         QVERIFY(QTest::qWaitFor([&] {
@@ -685,6 +687,16 @@ private Q_SLOTS:
         QVERIFY(!composer.openedDraftChatImage());
         QVERIFY(!p.window.findChild<QDialog *>(QStringLiteral("composer.imageSheet")));
         QCOMPARE(p.state().draftImages().size(), 1); // closing keeps the image
+
+        QVERIFY(composer.openDraftImage(p.state().draftImages().first().id));
+        p.settle();
+        QVERIFY(p.window.findChild<QDialog *>(QStringLiteral("composer.imageSheet")));
+        QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+        QTest::mouseClick(p.window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        p.settle();
+        QVERIFY(!composer.openedDraftChatImage());
+        QVERIFY(!p.window.findChild<QDialog *>(QStringLiteral("composer.imageSheet")));
+        QCOMPARE(p.state().draftImages().size(), 1);
     }
 
     void renders_data()

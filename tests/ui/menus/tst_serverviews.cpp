@@ -1,7 +1,7 @@
 // The server pages and pairing views: the add-server form probing a test
 // session server on loopback, the server page, the pairing code field, the
-// confirmation sheet, the paired device list, and their renders (light and
-// dark) under $HALVERY_TEST_OUTPUT/menus.
+// confirmation sheet, the paired device list, the questions before removing,
+// and their renders (light and dark) under $HALVERY_TEST_OUTPUT/menus.
 
 #include "net/DeviceToken.h"
 #include "net/api/PairingAPI.h"
@@ -14,6 +14,7 @@
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/pairing/PairingConfirmSheet.h"
 #include "ui/pairing/PairingScannerSheet.h"
 #include "ui/pairing/PairingSettingsView.h"
@@ -26,12 +27,17 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 #include <QtGui/QInputMethodEvent>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+
+#include <functional>
+#include <memory>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -61,7 +67,12 @@ public:
     QCoro::Task<RelayPairingOfferInfo> relayPairingOffer() override { co_return RelayPairingOfferInfo {}; }
     QCoro::Task<QList<PairedDevice>> devices() override { co_return list; }
     QCoro::Task<TailscaleStatus> tailscale() override { co_return TailscaleStatus {}; }
-    QCoro::Task<void> removeDevice(QString) override { co_return; }
+    QStringList removed;
+    QCoro::Task<void> removeDevice(QString id) override
+    {
+        removed.append(id);
+        co_return;
+    }
 };
 
 bool hasContent(const QImage &image)
@@ -364,6 +375,72 @@ private Q_SLOTS:
         page.remove(true);
         QCOMPARE(removed.size(), 1);
         QVERIFY(!f.controller->connection(id));
+    }
+
+    // Removing a server or a paired device asks first, in a sheet over the
+    // view's window (one question at a time): a click on the window and
+    // "Cancel" keep it, "Remove" removes it.
+    void removeQuestions_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("answer"); // a button of the question; empty: a click on the window
+        QTest::addColumn<bool>("removes");
+        for (const char *view : { "serverPage", "pairing" }) {
+            QTest::addRow("%s, click on the window", view) << view << QString() << false;
+            QTest::addRow("%s, Cancel", view) << view << "cancel" << false;
+            QTest::addRow("%s, Remove", view) << view << "remove" << true;
+        }
+    }
+    void removeQuestions()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, answer);
+        QFETCH(bool, removes);
+        ShellFixture f;
+        f.build();
+        auto api = std::make_shared<FakePairingAPI>();
+        const QUrl serverURL(QStringLiteral("http://127.0.0.1:13220"));
+        PairingModel model([serverURL] { return serverURL; }, KeychainTokenStore(f.secrets),
+            [api](QUrl, std::optional<QString>) { return std::static_pointer_cast<PairingAPI>(api); });
+        std::unique_ptr<QWidget> window;
+        std::function<void()> ask;
+        std::function<bool()> removed;
+        if (view == QLatin1String("serverPage")) {
+            ServerHub &hub = f.controller->hub();
+            const QString id
+                = hub.add(QStringLiteral("Other"), QUrl(QStringLiteral("https://build.example:13220")))->entry().id;
+            auto *page = new ServerPageView(hub, f.clock, id);
+            window.reset(page);
+            ask = [page] { page->remove(); };
+            removed = [&f, id] { return !f.controller->connection(id); };
+        } else {
+            auto *pairing = new PairingSettingsView(f.store(), &model, std::nullopt, f.clock);
+            window.reset(pairing);
+            PairedDevice phone;
+            phone.id = QStringLiteral("d2");
+            phone.name = QStringLiteral("Phone");
+            ask = [pairing, phone] { pairing->remove(phone); };
+            removed = [api] { return api->removed == QStringList { QStringLiteral("d2") }; };
+        }
+        window->resize(520, 420);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ask();
+        ask();
+        const QList<QMessageBox *> boxes = window->findChildren<QMessageBox *>();
+        QCOMPARE(boxes.size(), 1);
+        QPointer<QMessageBox> box = boxes.first();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(SheetPresentation::isSheet(box));
+        QVERIFY(SheetPresentation::hasSheet(window.get()));
+        QVERIFY(!removed());
+        if (answer.isEmpty())
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        else
+            box->findChild<QPushButton *>(box->objectName() + u'.' + answer)->click();
+        QTRY_VERIFY(!box);
+        QVERIFY(!SheetPresentation::hasSheet(window.get()));
+        QTRY_COMPARE(removed(), removes);
     }
 };
 

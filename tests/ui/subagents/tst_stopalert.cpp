@@ -1,10 +1,12 @@
 // The window's stop alert: it shows while a stop waits, with the stop's
-// title and message; Cancel and closing forget it and send nothing; Stop
-// sends one "task.stop", and nothing while the store is read-only.
+// title and message, as a sheet over its window; Cancel, closing and a click
+// on the window forget it and send nothing; Stop sends one "task.stop", and
+// nothing while the store is read-only.
 
 #include "store/ScriptedSource.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/subagents/StopConfirmationAlert.h"
 
 #include <QtTest/QTest>
@@ -27,6 +29,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(400, 300);
         window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         SubagentPanelModel model;
         model.setSessionID(QStringLiteral("S"));
         StopConfirmationAlert alert(model, &window, [&f] { return f.store.get(); });
@@ -38,11 +41,19 @@ private Q_SLOTS:
         QVERIFY(alert.box() && alert.box()->isVisible());
         QCOMPARE(alert.box()->text(), stop.title);
         QCOMPARE(alert.box()->informativeText(), stop.message);
-        QCOMPARE(alert.box()->windowModality(), Qt::WindowModal);
+        QVERIFY(SheetPresentation::isSheet(alert.box()));
+        QVERIFY(SheetPresentation::hasSheet(&window));
         QCOMPARE(alert.box()->defaultButton()->objectName(), QStringLiteral("subagents.stopAlert.cancel"));
 
         // Escape cancels: the stop is forgotten, nothing goes out.
         QTest::keyClick(alert.box(), Qt::Key_Escape);
+        QTRY_VERIFY(!model.pendingStop());
+        QVERIFY(f.source.sentOf<AppToServer::StopTask>().isEmpty());
+
+        // A click on the window underneath cancels it too.
+        model.setPendingStop(stop);
+        QTRY_VERIFY(alert.box() && alert.box()->isVisible());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
         QTRY_VERIFY(!model.pendingStop());
         QVERIFY(f.source.sentOf<AppToServer::StopTask>().isEmpty());
 
