@@ -1,10 +1,12 @@
 #include "ui/chat/list/ChatCellEnvironment.h"
 
 #include "ui/chat/list/ChatRowHeightKey.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/markdown/MarkdownLinkOpener.h"
 
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 namespace halvery {
 
@@ -33,10 +35,19 @@ void ChatLinks::open(const QUrl &url, QWidget *parent)
     if (!url.isValid())
         return;
     if (const std::optional<QString> question = confirmationText(url)) {
-        const auto answer = QMessageBox::question(parent, QStringLiteral("Open Link"), *question,
-            QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer == QMessageBox::Open)
-            QDesktopServices::openUrl(url);
+        // A sheet over the window (alone without one); the link opens at "Open".
+        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Open Link"), *question,
+            QMessageBox::Open | QMessageBox::Cancel, parent);
+        box->setObjectName(QStringLiteral("chatLinks.confirm"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setDefaultButton(QMessageBox::Cancel);
+        box->button(QMessageBox::Open)->setObjectName(QStringLiteral("chatLinks.confirm.open"));
+        box->button(QMessageBox::Cancel)->setObjectName(QStringLiteral("chatLinks.confirm.cancel"));
+        QObject::connect(box, &QMessageBox::finished, box, [box, url] {
+            if (box->clickedButton() == box->button(QMessageBox::Open))
+                QDesktopServices::openUrl(url);
+        });
+        SheetPresentation::open(box);
         return;
     }
     // Web and mail links go to the desktop; the app's own scheme to its route.
