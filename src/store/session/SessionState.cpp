@@ -2,6 +2,7 @@
 
 #include "store/session/ChatRowRegrouping.h"
 #include "store/session/CommandRunTracker.h"
+#include "store/subagents/SubagentRunText.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTextBoundaryFinder>
@@ -481,7 +482,9 @@ bool isForegroundCall(const ChatItem &item)
 {
     if (item.kind != ChatItemKind::tool || !item.tool || item.tool->result || item.script)
         return false;
-    return !(item.subagent && item.subagent->isBackground);
+    // A run that has ended (done, failed, stopped) no longer runs, even while
+    // its call's result has not arrived.
+    return !(item.subagent && (item.subagent->isBackground || !isActive(item.subagent->state)));
 }
 
 } // namespace

@@ -248,15 +248,27 @@ private Q_SLOTS:
         background.subagent->isBackground = true;
         ChatItem script = toolCall(QStringLiteral("t4"), QStringLiteral("u4"));
         script.script = ScriptRun {};
+        // A run in the foreground counts while it runs or waits; one that has
+        // ended does not, though its call's result has not arrived yet.
+        const auto run = [](const QString &id, const QString &useId, SubagentState state) {
+            ChatItem out = toolCall(id, useId);
+            out.subagent = SubagentRun {};
+            out.subagent->state = state;
+            return out;
+        };
         s.setChat({ toolCall(QStringLiteral("t1"), QStringLiteral("u1")),
             toolCall(QStringLiteral("t2"), QStringLiteral("u2"), QStringLiteral("done")), background, script,
-            toolCall(QStringLiteral("t5"), QStringLiteral("u5")) });
+            toolCall(QStringLiteral("t5"), QStringLiteral("u5")), run(QStringLiteral("t6"), QStringLiteral("u6"), SubagentState::running),
+            run(QStringLiteral("t7"), QStringLiteral("u7"), SubagentState::waiting),
+            run(QStringLiteral("t8"), QStringLiteral("u8"), SubagentState::failed),
+            run(QStringLiteral("t9"), QStringLiteral("u9"), SubagentState::done),
+            run(QStringLiteral("t10"), QStringLiteral("u10"), SubagentState::stopped) });
         SessionInfo info = sampleInfo(QStringLiteral("s"));
         s.setInfo(info);
         QVERIFY(s.foregroundCallIDs().isEmpty()); // idle
         info.status = SessionStatus::working;
         s.setInfo(info);
-        QCOMPARE(s.foregroundCallIDs(), (QStringList { "u1", "u5" }));
+        QCOMPARE(s.foregroundCallIDs(), (QStringList { "u1", "u5", "u6", "u7" }));
     }
 
     void pendingTop()

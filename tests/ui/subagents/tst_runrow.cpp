@@ -86,6 +86,12 @@ private Q_SLOTS:
         QTest::newRow("finished in the background") << runItem(QStringLiteral("a"), QStringLiteral("done"), 1, {}, QStringLiteral("Look"),
             QJsonObject { { QStringLiteral("isBackground"), true } }) << false << true << true << false;
         QTest::newRow("finished") << runItem(QStringLiteral("a"), QStringLiteral("done"), 1) << false << false << false << false;
+        // A run that failed in the foreground before its call's result came in is no longer running.
+        QJsonObject failed = runItem(QStringLiteral("a"), QStringLiteral("failed"), 1);
+        QJsonObject call = failed.value(QStringLiteral("tool")).toObject();
+        call.remove(QStringLiteral("result"));
+        failed.insert(QStringLiteral("tool"), call);
+        QTest::newRow("failed, its result not in yet") << failed << false << false << false << false;
     }
     void runningLine()
     {
