@@ -81,8 +81,16 @@ void ScriptOutputChunks::setText(const QString &output, const BashToolText::Ansi
         std::vector<Chunk> kept(std::make_move_iterator(m_chunks.begin() + 1), std::make_move_iterator(m_chunks.end()));
         m_chunks.clear();
         appendChunk(0, firstEnd);
-        for (Chunk &chunk : kept)
-            m_chunks.push_back(std::move(chunk));
+        // A piece that started in a colour the cut part had opened is made
+        // again; from the first that starts as before, all stay as they are.
+        bool carried = true;
+        for (Chunk &chunk : kept) {
+            carried = carried && chunk.startStyle != m_chunks.back().endStyle;
+            if (carried)
+                appendChunk(chunk.start, chunk.length);
+            else
+                m_chunks.push_back(std::move(chunk));
+        }
     }
     rebuildFrom(lastStart);
 }
@@ -117,7 +125,10 @@ void ScriptOutputChunks::appendChunk(qsizetype start, qsizetype length)
     QStringView raw = QStringView(m_text).mid(start, length);
     if (raw.endsWith(u'\n'))
         raw.chop(1);
-    AttributedText shown = BashToolText::ansiAttributed(raw.toString(), m_paint);
+    chunk.startStyle = m_chunks.empty() ? BashToolText::AnsiStyle {} : m_chunks.back().endStyle;
+    const BashToolText::AnsiText styled = BashToolText::ansiRuns(raw.toString(), chunk.startStyle);
+    chunk.endStyle = styled.end;
+    AttributedText shown = BashToolText::ansiAttributed(styled, m_paint);
     for (const QStringView line : QStringView(shown.text()).split(u'\n'))
         chunk.lineLengths.append(int(line.size()));
     chunk.text = makeShared(std::move(shown));

@@ -5,8 +5,9 @@
 // incrementally: appended output rebuilds only the last (incomplete) piece and
 // what follows it, and output cut at its head by the store's cap drops the
 // pieces before the cut (the first kept piece is made again from its kept
-// part); anything else starts over. Colours are applied per piece, so a colour
-// left open at the end of a piece does not carry into the next one.
+// part); anything else starts over. A colour left open at the end of a piece
+// carries into the next one, as in the whole text; when the cut drops the code
+// that opened a colour, the kept pieces it carried into are made again.
 
 #include "ui/markdown/AttributedText.h"
 #include "ui/tools/BashToolText.h"
@@ -29,6 +30,8 @@ public:
         qsizetype length = 0; // raw characters, the closing line feed of a full piece included
         AttributedTextPtr text; // shown text: colours applied, no closing line feed
         QList<int> lineLengths; // characters per line of the shown text
+        BashToolText::AnsiStyle startStyle; // in force where the piece starts
+        BashToolText::AnsiStyle endStyle; // left open for the next piece
     };
 
     // Takes the output as it stands now; `paint` gives fonts and colours.

@@ -209,12 +209,12 @@ Sequence nextSequence(const QString &text, qsizetype from)
     return {};
 }
 
-AnsiText ansiRunsUncached(const QString &output)
+AnsiText ansiRunsUncached(const QString &output, const AnsiStyle &start)
 {
     AnsiText out;
-    int color = 0;
-    bool bold = false;
-    bool dim = false;
+    int color = start.colorCode;
+    bool bold = start.bold;
+    bool dim = start.dim;
     const auto emit = [&](qsizetype from, qsizetype to) {
         if (to <= from)
             return;
@@ -271,6 +271,7 @@ AnsiText ansiRunsUncached(const QString &output)
         cursor = sequence.end;
     }
     emit(cursor, output.size());
+    out.end = AnsiStyle { color, bold, dim };
     return out;
 }
 
@@ -332,15 +333,21 @@ QStringList splitCommands(const QString &command)
     return cache.value(command, [&] { return splitCommandsUncached(command); });
 }
 
-AnsiText ansiRuns(const QString &output)
+AnsiText ansiRuns(const QString &output, const AnsiStyle &start)
 {
+    if (start != AnsiStyle {})
+        return ansiRunsUncached(output, start);
     static ContentCache<QString, AnsiText> cache;
-    return cache.value(output, [&] { return ansiRunsUncached(output); });
+    return cache.value(output, [&] { return ansiRunsUncached(output, start); });
 }
 
 AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
 {
-    const AnsiText styled = ansiRuns(output);
+    return ansiAttributed(ansiRuns(output), paint);
+}
+
+AttributedText ansiAttributed(const AnsiText &styled, const AnsiPaint &paint)
+{
     AttributedText out;
     QFont bold = paint.font;
     bold.setBold(true);

@@ -61,13 +61,24 @@ struct AnsiRun
     bool dim = false;
     bool operator==(const AnsiRun &) const = default;
 };
+// The colour, bold and dim flags the SGR codes read so far leave in force.
+struct AnsiStyle
+{
+    int colorCode = 0;
+    bool bold = false;
+    bool dim = false;
+    bool operator==(const AnsiStyle &) const = default;
+};
 struct AnsiText
 {
     QString text;
     QList<AnsiRun> runs; // in order, covering the text
+    AnsiStyle end; // in force after the output, for the output that continues it
     bool operator==(const AnsiText &) const = default;
 };
-[[nodiscard]] AnsiText ansiRuns(const QString &output);
+// `start` is the style in force before the output: what an earlier part of the same
+// output left open (only outputs starting from the plain style are cached).
+[[nodiscard]] AnsiText ansiRuns(const QString &output, const AnsiStyle &start = {});
 
 // The colours a styled output is drawn with.
 struct AnsiPaint
@@ -79,6 +90,7 @@ struct AnsiPaint
 // The output as attributed text: every run in `font` (its bold variant for bold runs) and
 // its colour resolved now.
 [[nodiscard]] AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint);
+[[nodiscard]] AttributedText ansiAttributed(const AnsiText &styled, const AnsiPaint &paint);
 
 // The "command" string of the JSON input when present and not empty; otherwise the
 // summary without a leading "Bash: ".

@@ -13,10 +13,12 @@
 #include "ui/subagents/NestedRunRow.h"
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/ScriptOutputChunks.h"
+#include "ui/theme/AppPalette.h"
 #include "ui/subagents/SubagentPromptCard.h"
 #include "ui/subagents/SubagentRunSteps.h"
 #include "ui/subagents/WorkflowAgentPanel.h"
 
+#include <QtCore/QMap>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -46,6 +48,41 @@ QString lines(int from, int count)
     QString out;
     for (int i = from; i < from + count; ++i)
         out += QStringLiteral("line %1\n").arg(i);
+    return out;
+}
+
+// Lines "line 0" … up to `count`, red from line `redFrom` until line `redTo`.
+QString redLines(int redFrom, int redTo, int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i) {
+        if (i == redFrom)
+            out += QStringLiteral("\x1b[31m");
+        if (i == redTo)
+            out += QStringLiteral("\x1b[0m");
+        out += QStringLiteral("line %1\n").arg(i);
+    }
+    return out;
+}
+
+// The text from line `line` on (any colour code before it dropped).
+QString cutBefore(const QString &text, int line)
+{
+    return text.mid(text.indexOf(QStringLiteral("\nline %1\n").arg(line)) + 1);
+}
+
+// The colour of each shown line's first character, by the line's number.
+QMap<int, QColor> lineColours(const ScriptOutputChunks &chunks)
+{
+    QMap<int, QColor> out;
+    for (const ScriptOutputChunks::Chunk &piece : chunks.chunks()) {
+        int at = 0;
+        for (const QStringView line : QStringView(piece.text->text()).split(u'\n')) {
+            if (line.startsWith(u"line "))
+                out.insert(line.mid(5).toInt(), piece.text->attributesAt(at).foreground.value_or(QColor()));
+            at += int(line.size()) + 1;
+        }
+    }
     return out;
 }
 
@@ -198,6 +235,42 @@ private Q_SLOTS:
         chunks.setText(QStringLiteral("fresh\n"), paint());
         QCOMPARE(int(chunks.chunks().size()), 1);
         QCOMPARE(chunks.plainText(), QStringLiteral("fresh"));
+    }
+
+    // A colour left open at the end of a piece goes on in the next one, after
+    // appends and head cuts just as in the whole text built at once; a cut
+    // that drops the code opening the colour ends it.
+    void coloursCarryAcrossPieces_data()
+    {
+        QTest::addColumn<QStringList>("texts"); // taken in turn
+        QTest::addColumn<int>("redFrom"); // the lines shown red: [redFrom, redTo)
+        QTest::addColumn<int>("redTo");
+        QTest::newRow("whole") << QStringList { redLines(39, 70, 100) } << 39 << 70;
+        QTest::newRow("appended across a piece's end")
+            << QStringList { redLines(39, 70, 40), redLines(39, 70, 50), redLines(39, 70, 100) } << 39 << 70;
+        QTest::newRow("cut keeping the opening code")
+            << QStringList { redLines(39, 70, 100), cutBefore(redLines(39, 70, 100), 10) } << 39 << 70;
+        // Red runs on through the third piece; the cut in the second piece
+        // drops its opening code, so the third is made again, plain.
+        QTest::newRow("cut dropping the opening code")
+            << QStringList { redLines(39, 100, 140), cutBefore(redLines(39, 100, 140), 50) } << 0 << 0;
+    }
+    void coloursCarryAcrossPieces()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(int, redFrom);
+        QFETCH(int, redTo);
+        ScriptOutputChunks chunks;
+        for (const QString &text : texts)
+            chunks.setText(text, paint());
+        ScriptOutputChunks fresh;
+        fresh.setText(texts.last(), paint());
+        const QMap<int, QColor> shown = lineColours(chunks);
+        QCOMPARE(shown, lineColours(fresh));
+        QVERIFY(shown.size() >= 40);
+        const QColor red = *AppPalette::ansiColor(31);
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            QVERIFY2((it.value() == red) == (it.key() >= redFrom && it.key() < redTo), qPrintable(QString::number(it.key())));
     }
 
     // Fetch keys and the status line of an agent.
