@@ -1,9 +1,12 @@
 // A followed script with 1 MiB of output receives 200 chunks of 4 KB of
-// coloured test output: the GUI work per chunk (µs) of the output store and
-// the panel's 40-line pieces (only the pieces from the last complete one are
-// made again; once the store cuts at its cap, also the piece the cut fell in).
-// Bound 2 ms per chunk. The anchor: converting one chunk's text alone.
+// coloured build and test output from the shared generator: the GUI work per
+// chunk (µs of this thread's CPU) of the output store and the panel's 40-line
+// pieces (only the pieces from the last complete one are made again; once the
+// store cuts at its cap, also the piece the cut fell in). Verdict: at most
+// 2 ms per chunk. The anchor: converting one chunk's text alone.
 
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
 #include "store/app/ScriptOutputStore.h"
 #include "ui/subagents/ScriptOutputChunks.h"
 #include "ui/tools/BashToolText.h"
@@ -12,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 
 using namespace halvery;
 
@@ -32,19 +35,18 @@ void ensureApp()
     static QGuiApplication app(argc, argv);
 }
 
-// About `bytes` of test-runner output, lines of 60 to 90 characters, every
-// tenth one coloured.
-QString output(int bytes, int seed)
+// About `bytes` of the generator's build and test logs, passes green and
+// failures red as a test runner colours them.
+QString output(bench::RealisticSessions &sessions, int bytes)
 {
     QString out;
-    int i = seed;
     while (out.size() < bytes) {
-        if (i % 10 == 0)
-            out += QStringLiteral("\x1b[32mPASS\x1b[0m src/ui/module%1/Component%1.test.tsx (%2 ms)\n").arg(i).arg(i % 97);
-        else
-            out += QStringLiteral("  ✓ renders the state %1 of the component with its default props (%2 ms)\n").arg(i).arg(i % 13);
-        ++i;
+        QString log = sessions.bashRun().result.value_or(QString());
+        log.replace(QStringLiteral("Passed"), QStringLiteral("\x1b[32mPassed\x1b[0m"));
+        log.replace(QStringLiteral("***Failed"), QStringLiteral("\x1b[1;31m***Failed\x1b[0m"));
+        out += log;
     }
+    out.truncate(out.lastIndexOf(u'\n', bytes) + 1);
     return out;
 }
 
@@ -58,30 +60,39 @@ void followedScriptAtTheCap(benchmark::State &state)
     ensureApp();
     const QString session = QStringLiteral("S");
     const QString task = QStringLiteral("t1");
+    bench::RealisticSessions sessions;
+    const QString first = output(sessions, 1'048'576);
     QList<QString> incoming;
     for (int i = 0; i < kChunks; ++i)
-        incoming << output(kChunkBytes, 100'000 + i * 60);
+        incoming << output(sessions, kChunkBytes);
     double totalUs = 0;
+    double worstUs = 0;
     qint64 chunks = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ScriptOutputStore store;
         ScriptOutputChunks pieces;
-        store.apply({ session, task, output(1'048'576, 0), true, false, true });
+        store.apply({ session, task, first, true, false, true });
         pieces.setText(store.output(session, task).text, paint());
         state.ResumeTiming();
-        const auto began = std::chrono::steady_clock::now();
         for (const QString &text : incoming) {
+            const double began = bench::threadCpuMs();
             store.apply({ session, task, text, false, false, true });
             pieces.setText(store.output(session, task).text, paint());
+            const double us = (bench::threadCpuMs() - began) * 1000;
+            totalUs += us;
+            worstUs = std::max(worstUs, us);
         }
-        totalUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count();
         chunks += kChunks;
         benchmark::DoNotOptimize(pieces.chunks().size());
     }
     const double perChunk = totalUs / double(std::max<qint64>(chunks, 1));
     state.counters["us_per_chunk"] = perChunk;
-    state.SetLabel(QStringLiteral("bound %1 us: %2").arg(kBoundUs).arg(perChunk <= kBoundUs ? "met" : "missed").toStdString());
+    state.counters["worst_us"] = worstUs;
+    bench::Verdicts::atMost("script output chunk at the cap, mean (cpu)", perChunk, kBoundUs, "us",
+        { "script output, one chunk converted" });
+    bench::Verdicts::atMost("script output chunk at the cap, worst (cpu)", worstUs, kBoundUs, "us",
+        { "script output, one chunk converted" });
 }
 BENCHMARK(followedScriptAtTheCap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -89,12 +100,19 @@ BENCHMARK(followedScriptAtTheCap)->Unit(benchmark::kMillisecond)->Iterations(3);
 void oneChunkConverted(benchmark::State &state)
 {
     ensureApp();
-    const QString text = output(kChunkBytes, 7);
+    bench::RealisticSessions sessions;
+    const QString text = output(sessions, kChunkBytes);
     int seed = 0;
+    double totalUs = 0;
+    qint64 runs = 0;
     for (auto _ : state) {
+        const double began = bench::threadCpuMs();
         const AttributedText converted = BashToolText::ansiAttributed(text + QString::number(++seed), paint());
+        totalUs += (bench::threadCpuMs() - began) * 1000;
+        ++runs;
         benchmark::DoNotOptimize(converted.text().size());
     }
+    bench::Verdicts::anchor("script output, one chunk converted", totalUs / double(std::max<qint64>(runs, 1)), "us");
 }
 BENCHMARK(oneChunkConverted)->Unit(benchmark::kMicrosecond);
 

@@ -258,25 +258,43 @@ void SubagentRunPanelContent::reveal(FindMatchID match)
         co_await MarkdownTextViewRegistry::waitForView(match.key, kFindWaitMs, clock, self.data());
         if (!self || generation != self->m_findGeneration)
             co_return;
+        // A view that just came is registered while the body is being made
+        // again: centre it once the new body is in place.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, key = match.key, generation] {
+                if (self && generation == self->m_findGeneration)
+                    self->centreOn(key);
+            },
+            Qt::QueuedConnection);
+    };
+    QCoro::connect(task(self, match, generation, clock), this, [] {});
+}
+
+void SubagentRunPanelContent::centreOn(const QString &key)
+{
+    QWidget *content = m_scroll->widget();
+    if (content) {
+        if (QLayout *layout = content->layout())
+            layout->activate();
         // The text's view when it lies in this panel, else its anchor by name.
         QWidget *target = nullptr;
-        for (MarkdownTextView *view : MarkdownTextViewRegistry::views(match.key)) {
-            if (self->m_scroll->widget() && self->m_scroll->widget()->isAncestorOf(view)) {
+        for (MarkdownTextView *view : MarkdownTextViewRegistry::views(key)) {
+            if (content->isAncestorOf(view)) {
                 target = view;
                 break;
             }
         }
-        if (!target && self->m_scroll->widget())
-            target = self->m_scroll->widget()->findChild<QWidget *>(QStringLiteral("find-") + match.key);
+        if (!target)
+            target = content->findChild<QWidget *>(QStringLiteral("find-") + key);
         if (target) {
-            QScrollBar *bar = self->m_scroll->verticalScrollBar();
-            const QPoint at = target->mapTo(self->m_scroll->widget(), QPoint(0, 0));
-            const int centre = at.y() + target->height() / 2 - self->m_scroll->viewport()->height() / 2;
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            const QPoint at = target->mapTo(content, QPoint(0, 0));
+            const int centre = at.y() + target->height() / 2 - m_scroll->viewport()->height() / 2;
             bar->setValue(std::clamp(centre, bar->minimum(), bar->maximum()));
         }
-        ++self->m_findReveals;
-    };
-    QCoro::connect(task(self, match, generation, clock), this, [] {});
+    }
+    ++m_findReveals;
 }
 
 } // namespace halvery

@@ -54,6 +54,7 @@ private:
     void rebuildBody(const ChatItem &item);
     void findChanged();
     void reveal(FindMatchID match);
+    void centreOn(const QString &key);
 
     QPointer<AppStore> m_store;
     QPointer<ShellState> m_shell;

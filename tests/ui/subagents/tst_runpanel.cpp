@@ -6,6 +6,8 @@
 
 #include "../composer/ComposerTestLook.h"
 #include "RunPanelSamples.h"
+#include "store/find/FindTypes.h"
+#include "store/shell/window/FindBarState.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
 #include "ui/chat/rows/FoldToggleButton.h"
@@ -26,6 +28,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -445,6 +448,57 @@ private Q_SLOTS:
         const qint64 before = s.f.store->state(kSession).editorFocusRequest();
         QCoreApplication::processEvents();
         QCOMPARE(s.f.store->state(kSession).editorFocusRequest(), before + 1);
+    }
+
+    // The find bar lands on a text the run does not show yet: the panel waits
+    // up to a second for it. A text that comes within the second is centred;
+    // one that comes later leaves the body where it is.
+    void findRevealWaitsForItsText_data()
+    {
+        QTest::addColumn<qint64>("arrivesAfterMs");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("within the second") << qint64(600) << true;
+        QTest::newRow("too late") << qint64(1200) << false;
+    }
+    void findRevealWaitsForItsText()
+    {
+        QFETCH(qint64, arrivesAfterMs);
+        QFETCH(bool, centred);
+        PanelFixture s;
+        const QString paragraph = QStringLiteral("The palette reads its colours from the theme file and the tokens. ").repeated(4);
+        const auto chat = [&](bool withLate) {
+            QJsonArray items { runItem(QStringLiteral("a"), QStringLiteral("running"), 1) };
+            for (int i = 0; i < 30; ++i) {
+                if (withLate && i == 15)
+                    items.append(textItem(QStringLiteral("late"), QStringLiteral("a"), QStringLiteral("The late text."), 2 + i));
+                items.append(textItem(QStringLiteral("t%1").arg(i), QStringLiteral("a"), paragraph, 2 + i));
+            }
+            return items;
+        };
+        s.chat(chat(false));
+        s.model().open(QStringLiteral("a"), kSession);
+        Shown host(new SubagentRunPanelHost(*s.f.store, s.shell, kSession), 420, 400);
+        auto *panel = qobject_cast<SubagentRunPanelContent *>(host.widget->route()->shown());
+        QVERIFY(panel);
+        QScrollBar *bar = panel->body()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 1000);
+        QCOMPARE(bar->value(), 0);
+        s.shell.find().setCurrent(FindMatchID { QStringLiteral("c:late"), 0 });
+        s.f.clock.advance(arrivesAfterMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->findReveals(), centred ? 0 : 1);
+        s.chat(chat(true));
+        s.f.clock.advance(1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->findReveals(), 1);
+        auto *late = panel->body()->widget()->findChild<QWidget *>(QStringLiteral("find-c:late"));
+        QVERIFY(late);
+        if (!centred) {
+            QCOMPARE(bar->value(), 0);
+            return;
+        }
+        const int middle = late->mapTo(panel->body()->viewport(), QPoint(0, late->height() / 2)).y();
+        QVERIFY2(std::abs(middle - panel->body()->viewport()->height() / 2) <= 1, qPrintable(QString::number(middle)));
     }
 
     // Which panel an open id routes to.
