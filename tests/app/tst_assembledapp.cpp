@@ -24,8 +24,10 @@
 #include "support/TestMain.h"
 #include "ui/board/list/BoardFindLanding.h"
 #include "ui/board/list/BoardListCellContent.h"
+#include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/markdown/TextLayoutStack.h"
 #include "ui/board/pane/BtwInputSlot.h"
 #include "ui/composer/picks/PickCommentField.h"
 #include "ui/composer/picks/PicksTray.h"
@@ -349,6 +351,24 @@ private Q_SLOTS:
         QTest::keyClicks(trayRow->commentField(), QStringLiteral("first"));
         QCOMPARE(app.store().state(kWorking).draftPicks(),
             (QList<Pick> { Pick { QStringLiteral("a"), QStringLiteral("first") } }));
+        // A drag over the board's text selects it, and Ctrl+C copies the selection.
+        {
+            const BoardSelectableText text = pickBlock->selectableTexts().value(0);
+            QVERIFY(text.stack);
+            const QPointF row = boardList->rowRect(QStringLiteral("block-2")).topLeft() + text.origin;
+            const QRectF first = text.stack->rangeRects(0, 1).value(0);
+            const QRectF fourth = text.stack->rangeRects(3, 1).value(0);
+            const QPoint from = (row + QPointF(first.left() + 1, first.center().y())).toPoint();
+            const QPoint to = (row + QPointF(fourth.right() - 1, fourth.center().y())).toPoint();
+            QWidget *viewport = boardList->viewport();
+            QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+            QCOMPARE(boardList->catcher()->selectedText(), text.stack->text()->text().left(4));
+            QTest::keyClick(boardList, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), text.stack->text()->text().left(4));
+        }
         // The btw button opens the side-question input pinned above the board.
         auto *btwButton = screen->findChild<QAbstractButton *>(QStringLiteral("board.btw"));
         QVERIFY(btwButton);

@@ -1,12 +1,15 @@
 // One store over the real socket client against the loopback session
 // server: a session list, a chat update, a dropped connection and the
-// resubscription after the reconnect.
+// resubscription after the reconnect; a prompt and its echo; an expand
+// passage request from the board selection to its answer thread, and one
+// that the board never answers.
 
 #include "store/StoreSamples.h"
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/SocketClient.h"
 #include "store/prefs/Preferences.h"
 #include "store/app/AppStore.h"
+#include "store/session/SessionState.h"
 #include "store/shell/WindowRegistry.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
@@ -101,6 +104,76 @@ private Q_SLOTS:
         clock.advance(AppStore::kPendingSendTimeoutMs);
         QCOMPARE(st.draftText(), QString());
         QVERIFY(!st.sendFailure());
+        store.stop();
+    }
+
+    // Expand: the passage goes out as the board selection; once the board has
+    // located it, one "explain-selection" press; the answer thread ends the
+    // request and clears the selection. A board that never answers fails the
+    // request after 5 seconds.
+    void expandRunsToItsThread()
+    {
+        TestSessionServer server;
+        QVERIFY(server.listen());
+        QTemporaryDir dir;
+        VirtualClock clock;
+        SocketClient client(server.baseUrl(), std::make_shared<DirectSocketDialer>(clock), 20'000, {}, clock);
+        WindowRegistry windows;
+        Preferences preferences(dir.filePath("prefs.json"));
+        AppStore::Config config;
+        config.entryID = QStringLiteral("srv");
+        AppStore store(client, SnapshotCache(dir.filePath("snapshots")), windows, preferences, clock, config);
+        store.start();
+        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs() == QStringList { "s" }; }));
+        const auto sent = [&](const QString &type) {
+            QList<QJsonObject> out;
+            for (const QByteArray &frame : server.frames()) {
+                const QJsonObject message = QJsonDocument::fromJson(frame).object();
+                if (message.value("type").toString() == type)
+                    out << message;
+            }
+            return out;
+        };
+        const auto board = [&](BoardExtras extras, double updatedAt) {
+            BoardView b;
+            b.id = QStringLiteral("s");
+            b.updatedAt = updatedAt;
+            b.text = QStringLiteral("The suite takes twelve minutes on CI.");
+            b.extras = std::move(extras);
+            server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Board { b } }));
+        };
+        const QString passage = QStringLiteral("twelve minutes");
+        SessionState &st = store.state("s");
+
+        store.startPassageRequest("s", PassageRequest::Kind::expand, passage, QStringLiteral("The suite takes twelve minutes on CI."), std::nullopt);
+        QVERIFY(TestSessionServer::waitFor([&] { return sent("board.selection").size() == 1; }));
+        QCOMPARE(sent("board.selection").first().value("text").toString(), passage);
+        BoardExtras placed;
+        placed.selection = BoardSelection { passage, false };
+        board(placed, 10);
+        QVERIFY(TestSessionServer::waitFor([&] { return sent("board.press").size() == 1; }));
+        QCOMPARE(sent("board.press").first().value("key").toString(), QStringLiteral("explain-selection"));
+        QVERIFY(TestSessionServer::waitFor([&] { return st.passageRequest() && st.passageRequest()->phase == PassageRequest::Phase::waiting; }));
+        BoardExtras answered = placed;
+        BoardThread thread;
+        thread.id = QStringLiteral("t1");
+        thread.passage = passage;
+        answered.threads = { thread };
+        board(answered, 11);
+        QVERIFY(TestSessionServer::waitFor([&] { return !st.passageRequest(); }));
+        QVERIFY(TestSessionServer::waitFor([&] { return sent("board.selection").size() == 2; }));
+        QVERIFY(sent("board.selection").last().value("text").isNull() || !sent("board.selection").last().contains("text"));
+        QCOMPARE(sent("board.press").size(), 1);
+
+        // Silence: the request fails after 5 seconds of virtual time.
+        store.startPassageRequest("s", PassageRequest::Kind::expand, QStringLiteral("on CI"), QStringLiteral("The suite takes twelve minutes on CI."), std::nullopt);
+        QVERIFY(TestSessionServer::waitFor([&] { return sent("board.selection").size() == 3; }));
+        clock.advance(4999);
+        QCOMPARE(st.passageRequest()->phase, PassageRequest::Phase::starting);
+        clock.advance(1);
+        QCOMPARE(st.passageRequest()->phase, PassageRequest::Phase::failed);
         store.stop();
     }
 };

@@ -195,6 +195,26 @@ private Q_SLOTS:
         QCOMPARE(f.source.sentTypes().count(QStringLiteral("prompt")), 1);
     }
 
+    // An option standing alone shows its own body lines under its text, inside its pick area.
+    void standAloneOptionShowsItsBody()
+    {
+        PicksFixture f;
+        f.state().setPassageRequest(request(Kind::expand, Phase::starting));
+        const QString bodyText = QStringLiteral("It keeps the nightly numbers for a week.");
+        BoardBlock block = picksBlock();
+        auto &list = std::get<ListRun::List>(std::get<SegmentMarkdown>(block.segments[0].value).runs[1].value);
+        list.items[0].inner << ListRun { ListRunText { bodyText, 3, false } };
+        list.items[1].line = 4;
+        Shown plain(picksBlock(), f.env());
+        Shown withBody(block, f.env());
+        QVERIFY(withBody.shows(bodyText));
+        QVERIFY(!plain.shows(bodyText));
+        QVERIFY(withBody.element.layOut(withBody.width) > plain.element.layOut(plain.width) + 15);
+        const double bodyTop = withBody.element.findAnchors().value(QStringLiteral("find-b:l:3"), -1);
+        QVERIFY(bodyTop > withBody.find(QStringLiteral("board.pick.A"))->y());
+        QCOMPARE(withBody.element.hitTest(QPointF(120, bodyTop + 6)).name, QStringLiteral("board.pick.A"));
+    }
+
     // In the board list only a plain click toggles an option: one click without
     // modifiers, released within 2 points of its press.
     void plainClickRulesInTheList_data()
@@ -263,6 +283,8 @@ private Q_SLOTS:
             break;
         }
         }
+        // Beside the option's characters the toggle runs after the click's own handling.
+        QCoreApplication::processEvents();
         QCOMPARE(f.state().draftPicks().size(), toggles ? 1 : 0);
         BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
     }

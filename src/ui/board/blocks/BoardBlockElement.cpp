@@ -329,7 +329,10 @@ double BoardBlockElement::layOutRowContent(BoardBlockPaint &paint, QPointF origi
     if (const auto *item = row.as<BoardRow::Item>()) {
         m_layout.anchor(QStringLiteral("find-b:l:%1").arg(line), origin.y());
         if (isPickable(*item) && item->answer)
-            return PickRow::layOut(paint, m_flowLayouts, at, w, row, *item);
+            return PickRow::layOut(paint, m_flowLayouts, at, w, row, *item,
+                [this, &paint](QPointF bodyAt, double bodyWidth, const BoardRow &bodyRow) {
+                    return layOutRow(paint, bodyAt, bodyWidth, bodyRow);
+                });
         const QString marker = itemMarker(*item);
         const double markerWidth = std::max(b * 1.2, QFontMetricsF(paint.bodyFont).horizontalAdvance(marker) + 4);
         const BoardInlineText mark = paint.text(marker, paint.bodyFont, markerWidth, false);

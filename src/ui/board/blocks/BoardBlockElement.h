@@ -39,6 +39,12 @@ public:
         const bool flow = m_flowLayouts.hoverAt(point);
         return m_layout.hoverAt(point) || flow;
     }
+    [[nodiscard]] QList<BoardAccessiblePart> accessibleParts() const override { return m_layout.accessibleParts(); }
+    [[nodiscard]] QList<BoardSelectableText> selectableTexts() const override { return m_layout.selectables(); }
+    [[nodiscard]] std::optional<QRectF> focusFrame(const BoardFocusTarget &target) const override
+    {
+        return m_layout.focusFrame(target);
+    }
     [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
 
     // The widest the content column gets: the measure override, else B x 128/3.

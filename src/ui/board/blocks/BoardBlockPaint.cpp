@@ -57,6 +57,7 @@ void BoardBlockPaint::focusRing(const QRectF &frame, const BoardFocusTarget &tar
 {
     if (!env.state)
         return;
+    layout.focusFrame(target, frame);
     layout.paintStep([frame, target, tint = tint, focus = env.boardKeys, state = env.state](QPainter &painter) {
         BoardFocusRing::paint(painter, frame, tint, focus, target, *state);
     });

@@ -88,6 +88,18 @@ void BoardPaintedLayout::clear()
     m_anchors.clear();
     m_texts.clear();
     m_hoverRegions.clear();
+    m_selectables.clear();
+    m_focusFrames.clear();
+    m_accessible.clear();
+}
+
+std::optional<QRectF> BoardPaintedLayout::focusFrame(const BoardFocusTarget &target) const
+{
+    for (const auto &[shown, frame] : m_focusFrames) {
+        if (shown == target)
+            return frame;
+    }
+    return std::nullopt;
 }
 
 bool BoardPaintedLayout::hoverAt(std::optional<QPointF> point)

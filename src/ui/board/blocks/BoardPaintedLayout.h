@@ -74,6 +74,15 @@ public:
     bool hoverAt(std::optional<QPointF> point);
     void anchor(const QString &key, double y);
     void shows(const QString &text) { m_texts.append(text); }
+    // A part read on its own by assistive technology.
+    void accessible(BoardAccessiblePart part) { m_accessible.append(std::move(part)); }
+    [[nodiscard]] const QList<BoardAccessiblePart> &accessibleParts() const { return m_accessible; }
+    // A text the user can select in.
+    void selectable(BoardSelectableText text) { m_selectables.append(std::move(text)); }
+    [[nodiscard]] const QList<BoardSelectableText> &selectables() const { return m_selectables; }
+    // Where the keyboard focus ring of a target lies (the Menu key opens there).
+    void focusFrame(const BoardFocusTarget &target, const QRectF &frame) { m_focusFrames.append({ target, frame }); }
+    [[nodiscard]] std::optional<QRectF> focusFrame(const BoardFocusTarget &target) const;
 
     void paint(QPainter &painter) const;
     [[nodiscard]] BoardElementHit hitTest(QPointF point) const;
@@ -108,6 +117,9 @@ private:
     std::vector<HitArea> m_hitAreas;
     QHash<QString, double> m_anchors;
     QStringList m_texts;
+    QList<BoardSelectableText> m_selectables;
+    QList<BoardAccessiblePart> m_accessible;
+    QList<std::pair<BoardFocusTarget, QRectF>> m_focusFrames;
     struct HoverRegion
     {
         QRectF rect;

@@ -9,6 +9,7 @@
 #include "ui/board/BoardMarkdown.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
 #include "ui/board/flow/BoardFlowPassages.h"
+#include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardFindMatches.h"
 #include "ui/board/picks/PickRowPaint.h"
 #include "ui/kit/Symbols.h"
@@ -107,6 +108,22 @@ double layOutFlowText(
             BoardMarkdown::inlineCommands(item->text) };
         shown << option;
         cache.addOptionFrame(option.fill, item->line);
+        // Each option is read as one element: picked or not, with its pick action.
+        if (item->answer && isPickable(*item)) {
+            const QString answer = *item->answer;
+            BoardAccessiblePart part { QStringLiteral("board.pick.") + answer,
+                flow.text->text().mid(flow.options.at(k).range.location, flow.options.at(k).range.length).trimmed(),
+                option.fill, option.picked,
+                option.picked ? QStringLiteral("Remove pick") : QStringLiteral("Pick option ") + answer, {} };
+            if (active) {
+                part.action = [storeRef = QPointer<AppStore>(store), stateRef = QPointer<SessionState>(state),
+                                  sessionID = env.draw.id, answer] {
+                    if (storeRef && stateRef)
+                        togglePickFromBoard(answer, *stateRef, sessionID, *storeRef);
+                };
+            }
+            layout.accessible(std::move(part));
+        }
         layout.paintStep([option, changedTint, tint = paint.tint, hover, active](QPainter &painter) {
             if (option.changed)
                 fillRounded(painter, option.fill, 6, changedTint);
@@ -123,6 +140,7 @@ double layOutFlowText(
                 env.isDark);
     }
     layout.paintStep([stack, o, highlights](QPainter &painter) { stack->draw(&painter, o, highlights); });
+    layout.selectable(BoardSelectableText { QRectF(o, QSizeF(width, height)), o, stack });
     for (const BoardFlowRow &row : flow.rows)
         layout.shows(flow.text->text().mid(row.range.location, row.range.length));
 
@@ -278,21 +296,17 @@ void openPassageMenu(QPoint global, QWidget *parent, QPointer<AppStore> store, c
     menu->setToolTipsVisible(true);
     const QList<PassageMenuEntry> entries
         = BoardFlowPassages::passageMenuEntries(canExtras, canAsk, isReadOnly, false, passage.commands);
+    // Opened over a list, the list's catcher holds the selection captured at the click.
+    PassageMenuTarget target { store, sessionID, passage, linkTarget, std::nullopt };
+    if (const PassageMenuCatcher *catcher = PassageMenuCatcher::of(parent))
+        target.selection = catcher->capturedSelection();
     for (const PassageMenuEntry &entry : entries) {
         QAction *action = menu->addAction(entry.title);
         action->setEnabled(entry.isEnabled);
         if (entry.disabledReason)
             action->setToolTip(*entry.disabledReason);
-        QObject::connect(action, &QAction::triggered, menu, [store, sessionID, passage, linkTarget, chosen = entry.action] {
-            if (chosen.kind == PassageMenuAction::Kind::copy && linkTarget) {
-                QGuiApplication::clipboard()->setText(*linkTarget);
-                return;
-            }
-            if (!store)
-                return;
-            BoardFlowPassages::perform(chosen, passage.text, std::nullopt, passage.text, *store, sessionID,
-                [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
-        });
+        QObject::connect(action, &QAction::triggered, menu,
+            [target, chosen = entry.action] { PassageMenuCatcher::run(chosen, target); });
     }
     menu->popup(global);
 }

@@ -11,10 +11,12 @@
 // kinds without one keep the row's plain-text drawing.
 
 #include "store/board/BoardListEntry.h"
+#include "store/shell/window/BoardFocusStop.h"
 #include "ui/board/list/BoardCellEnvironment.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointF>
+#include <QtCore/QRectF>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
@@ -28,6 +30,30 @@ class QPainter;
 class QWidget;
 
 namespace halvery {
+
+class TextLayoutStack;
+
+// A text of an element the user can select in (a flowed text): where it takes
+// presses, where its laid-out lines are drawn from, and the layout itself.
+struct BoardSelectableText
+{
+    QRectF frame;
+    QPointF origin;
+    std::shared_ptr<const TextLayoutStack> stack;
+};
+
+// A part of an element that assistive technology reads on its own (a pickable
+// option): its identifier ("board.pick.A"), its text, where it lies, whether it
+// is selected (picked) and its one named action.
+struct BoardAccessiblePart
+{
+    QString identifier;
+    QString name;
+    QRectF frame;
+    bool isSelected = false;
+    QString actionName;
+    std::function<void()> action;
+};
 
 struct BoardElementHit
 {
@@ -67,6 +93,15 @@ public:
     // The pointer moved to `point` (none: it left the element); true when the
     // element now draws differently (an option's hover).
     virtual bool hover(std::optional<QPointF> point) { return false; }
+    // The parts read on their own, in reading order.
+    [[nodiscard]] virtual QList<BoardAccessiblePart> accessibleParts() const { return {}; }
+    // The texts that hold a selection, in layout order.
+    [[nodiscard]] virtual QList<BoardSelectableText> selectableTexts() const { return {}; }
+    // Where the keyboard focus ring of `target` lies, while the element shows it.
+    [[nodiscard]] virtual std::optional<QRectF> focusFrame(const BoardFocusTarget &target) const
+    {
+        return std::nullopt;
+    }
 };
 
 using BoardElementChanged = std::function<void()>;

@@ -390,6 +390,40 @@ BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
     return hit;
 }
 
+QList<BoardAccessiblePart> BoardListCellContent::accessibleParts() const
+{
+    QList<BoardAccessiblePart> parts = m_element ? m_element->accessibleParts() : QList<BoardAccessiblePart> {};
+    for (BoardAccessiblePart &part : parts)
+        part.frame.translate(m_elementOrigin);
+    return parts;
+}
+
+QList<BoardSelectableText> BoardListCellContent::selectableTexts() const
+{
+    QList<BoardSelectableText> texts = m_element ? m_element->selectableTexts() : QList<BoardSelectableText> {};
+    for (BoardSelectableText &text : texts) {
+        text.frame.translate(m_elementOrigin);
+        text.origin += m_elementOrigin;
+    }
+    return texts;
+}
+
+std::optional<QRectF> BoardListCellContent::focusFrame(const BoardFocusTarget &target) const
+{
+    if (m_element) {
+        if (const std::optional<QRectF> frame = m_element->focusFrame(target))
+            return frame->translated(m_elementOrigin);
+    }
+    for (const std::unique_ptr<Element> &element : m_elements) {
+        if (element->target == target)
+            return element->rect;
+    }
+    if (const auto *block = m_entry ? m_entry->as<BoardListBlock>() : nullptr;
+        block && target == BoardFocusTarget::block(block->index))
+        return m_content;
+    return std::nullopt;
+}
+
 QStringList BoardListCellContent::shownTexts() const
 {
     QStringList out;

@@ -71,6 +71,13 @@ public:
     // The pointer over the row at `point` (none: it left); true when the row draws anew.
     bool hover(std::optional<QPointF> point);
 
+    // The parts read on their own, in the row's coordinates.
+    [[nodiscard]] QList<BoardAccessiblePart> accessibleParts() const;
+    // The texts that hold a selection, in the row's coordinates.
+    [[nodiscard]] QList<BoardSelectableText> selectableTexts() const;
+    // Where the keyboard focus ring of `target` lies in the row, while the row shows it.
+    [[nodiscard]] std::optional<QRectF> focusFrame(const BoardFocusTarget &target) const;
+
     // Find anchors (key to y from the row's top).
     [[nodiscard]] const QHash<QString, double> &findAnchors() const { return m_anchors; }
     // Frames the row reports by name ("boardTldr", "boardFirstBlock").

@@ -4,18 +4,24 @@
 #include <utility>
 
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "store/session/SessionState.h"
 #include "ui/board/BoardLinkRoute.h"
+#include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardRowHeightCache.h"
 #include "ui/board/list/BoardRowHeightEstimator.h"
 #include "ui/board/list/BoardSpinner.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/markdown/MarkdownColors.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QToolTip>
 
 #include <cmath>
@@ -35,6 +41,14 @@ BoardTableList::BoardTableList(
     setFocusPolicy(Qt::NoFocus);
     viewport()->setMouseTracking(true);
     setInsets(10, kBottomInset);
+    m_catcher = new PassageMenuCatcher(viewport());
+    for (const QKeySequence &keys : { QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10) }) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setEnabled(false);
+        connect(shortcut, &QShortcut::activated, this, [this] { openMenuFromKeyboard(); });
+        m_menuKeys << shortcut;
+    }
 }
 
 BoardTableList::~BoardTableList()
@@ -68,11 +82,18 @@ void BoardTableList::configure(const BoardCellEnvironment &environment, double t
         setInsets(topInset, kBottomInset);
         setOffset(top);
     }
+    if (m_watchedKeys != environment.boardKeys) {
+        disconnect(m_keysConnection);
+        m_watchedKeys = environment.boardKeys;
+        if (m_watchedKeys)
+            m_keysConnection = connect(m_watchedKeys, &BoardKeyboardFocus::changed, this, [this] { updateMenuKeys(); });
+    }
     if (m_environment && *m_environment == environment)
         return;
     const bool typographyChanged = !m_environment || m_environment->typographyKey() != environment.typographyKey();
     const bool reconfigurePrepared = !m_environment || m_environment->findHighlight != environment.findHighlight;
     m_environment = environment;
+    updateMenuKeys();
     beginMutation();
     if (typographyChanged && !m_entries.isEmpty())
         resetAllHeights();
@@ -193,6 +214,8 @@ void BoardTableList::apply(const QList<BoardListEntry> &entries, const ChatListD
     for (int i = int(entries.size()) - 1; i >= 0; --i)
         m_indexByID.insert(entries.at(i).id(), i);
     m_findAnchors.keepRows([this](const QString &rowID) { return m_indexByID.contains(rowID); });
+    if (!m_catcher->selectionRow().isEmpty() && !m_indexByID.contains(m_catcher->selectionRow()))
+        m_catcher->clear();
     if (diff.reloadsAll) {
         resetAllHeights();
     } else {
@@ -387,6 +410,32 @@ QString BoardTableList::accessibleRowName(const QString &rowID) const
     return c ? c->shownTexts().join(QLatin1Char('\n')) : QString();
 }
 
+QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID) const
+{
+    const BoardListCellContent *c = cell(rowID);
+    if (!c)
+        return {};
+    const QPointF origin = rowRect(rowID).topLeft();
+    QList<AccessibleRowPart> parts;
+    for (const BoardAccessiblePart &part : c->accessibleParts())
+        parts.append({ part.identifier, part.name, part.frame.translated(origin).toAlignedRect(), part.isSelected,
+            part.action ? part.actionName : QString() });
+    return parts;
+}
+
+void BoardTableList::accessibleRowPartAction(const QString &rowID, const QString &identifier)
+{
+    const BoardListCellContent *c = cell(rowID);
+    if (!c)
+        return;
+    for (const BoardAccessiblePart &part : c->accessibleParts()) {
+        if (part.identifier == identifier && part.action) {
+            part.action();
+            return;
+        }
+    }
+}
+
 BoardListCellContent *BoardTableList::cell(const QString &rowID) const
 {
     const auto found = m_live.find(rowID);
@@ -498,112 +547,15 @@ void BoardTableList::paintRow(QPainter &painter, int row, const QRectF &)
 {
     if (row >= m_entries.size())
         return;
-    if (BoardListCellContent *c = cell(m_entries.at(row).id()))
-        c->paint(painter);
-}
-
-// ------------------------------------------------------------ pointer
-
-void BoardTableList::mouseMoveEvent(QMouseEvent *event)
-{
-    const int row = rowAtViewport(event->position());
-    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
-    const QString rowID = c ? m_entries.at(row).id() : QString();
-    bool redraw = false;
-    if (rowID != m_hoveredRowID) {
-        if (BoardListCellContent *left = m_hoveredRowID.isEmpty() ? nullptr : cell(m_hoveredRowID))
-            redraw = left->hover(std::nullopt);
-        m_hoveredRowID = rowID;
-    }
-    if (!c) {
-        if (redraw)
-            viewport()->update();
-        viewport()->unsetCursor();
-        return;
-    }
-    const QPointF local = event->position() - rowRect(m_entries.at(row).id()).topLeft();
-    if (c->hover(local) || redraw)
-        viewport()->update();
-    const BoardListCellContent::Hit hit = c->hitTest(local);
-    viewport()->setCursor(hit.action ? Qt::PointingHandCursor : hit.cursor);
-    if (!hit.help.isEmpty())
-        QToolTip::showText(event->globalPosition().toPoint(), hit.help, viewport());
-    else
-        QToolTip::hideText();
-}
-
-void BoardTableList::mousePressEvent(QMouseEvent *event)
-{
-    VirtualRowList::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        m_press = Press { event->position(), event->modifiers(), false };
-}
-
-void BoardTableList::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    VirtualRowList::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton)
-        m_press = Press { event->position(), event->modifiers(), true };
-}
-
-bool BoardTableList::isPlainClick(const std::optional<Press> &press, QPointF release)
-{
-    constexpr auto kModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    return press && !press->isDouble && !(press->modifiers & kModifiers) && QLineF(press->at, release).length() <= 2;
-}
-
-void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const std::optional<Press> press = std::exchange(m_press, std::nullopt);
-    const int row = rowAtViewport(event->position());
-    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
+    const QString id = m_entries.at(row).id();
+    BoardListCellContent *c = cell(id);
     if (!c)
         return;
-    const BoardListCellContent::Hit hit = c->hitTest(event->position() - rowRect(m_entries.at(row).id()).topLeft());
-    if (hit.press) {
-        hit.press(event->globalPosition().toPoint(), viewport());
-        return;
-    }
-    if (hit.action) {
-        // A drag, a modified or a double click over an option leaves its pick alone.
-        if (!hit.plainClickOnly || isPlainClick(press, event->position()))
-            hit.action();
-        return;
-    }
-    if (!hit.link || !m_environment || !m_environment->store)
-        return;
-    const QUrl url = *hit.link;
-    Q_EMIT linkActivated(url);
-    const BoardLinkOpened opened = openBoardLink(url, *m_environment->store, m_sessionID, BoardLinkScope::all,
-        event->modifiers(), m_environment->sessionLinks);
-    if (opened == BoardLinkOpened::system)
-        ChatLinks::open(url, window());
-}
-
-// A right click or the Menu key opens the menu of what lies under the point
-// (the passage menu of flowed text); elsewhere nothing opens.
-void BoardTableList::contextMenuEvent(QContextMenuEvent *event)
-{
-    const int row = rowAtViewport(event->pos());
-    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
-    if (!c)
-        return;
-    const BoardListCellContent::Hit hit = c->hitTest(QPointF(event->pos()) - rowRect(m_entries.at(row).id()).topLeft());
-    if (!hit.menu)
-        return;
-    event->accept();
-    hit.menu(event->globalPos(), viewport());
-}
-
-void BoardTableList::leaveEvent(QEvent *event)
-{
-    VirtualRowList::leaveEvent(event);
-    BoardListCellContent *left = m_hoveredRowID.isEmpty() ? nullptr : cell(m_hoveredRowID);
-    m_hoveredRowID.clear();
-    if (left && left->hover(std::nullopt))
-        viewport()->update();
+    // The selection goes under the text.
+    if (id == m_catcher->selectionRow() && m_environment)
+        m_catcher->paint(painter, id, c->selectableTexts(),
+            (m_environment->isDark ? MarkdownColors::dark() : MarkdownColors::light()).selection);
+    c->paint(painter);
 }
 
 } // namespace halvery

@@ -9,7 +9,10 @@
 // stored under the width it was measured at, and rows whose table height is
 // off by more than half a point reach the coordinator in one batch per turn.
 // Scroll targets are applied again on the next 4 layout passes unless the
-// user scrolls. No selection.
+// user scrolls. No row selection: the list holds one text selection inside
+// a flowed text (see PassageMenuCatcher), copied with Ctrl+C. The Menu key
+// and Shift+F10 open the passage menu of the board's keyboard-focused row,
+// else of the selection.
 
 #include "ui/board/list/BoardCellEnvironment.h"
 #include "ui/board/list/BoardFindAnchorOffsets.h"
@@ -21,6 +24,8 @@
 
 #include <QtCore/QPointer>
 
+class QShortcut;
+
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -28,8 +33,10 @@
 
 namespace halvery {
 
+class BoardKeyboardFocus;
 class BoardListCellContent;
 class BoardRowHeightCache;
+class PassageMenuCatcher;
 
 class BoardTableList final : public VirtualRowList,
                              public BoardListPlatformList,
@@ -73,6 +80,9 @@ public:
     [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
     [[nodiscard]] QString accessibleRowValue(const QString &rowID) const override { return rowID; }
     [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
+    // The row's options, picked or not, with their pick action.
+    [[nodiscard]] QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
+    void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
 
     [[nodiscard]] const QList<BoardListEntry> &entries() const { return m_entries; }
     [[nodiscard]] BoardListCellContent *cell(const QString &rowID) const;
@@ -95,6 +105,14 @@ public:
     // Whether a spinner in view waits for its next frame.
     [[nodiscard]] bool isSpinnerFrameScheduled() const { return m_spinnerFrame.isActive(); }
 
+    // The text selection, the passage menu's captures and the deferred option toggles.
+    [[nodiscard]] PassageMenuCatcher *catcher() const { return m_catcher; }
+    // Copies the text selection, if any.
+    void copySelection() const;
+    // Opens the passage menu where the keyboard points: the board's focused
+    // element, else the selection; false when neither shows.
+    bool openMenuFromKeyboard();
+
 Q_SIGNALS:
     // A link in a row was clicked; the pane routes it.
     void linkActivated(const QUrl &url);
@@ -112,6 +130,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     [[nodiscard]] int rowOf(const QString &id) const { return m_indexByID.value(id, -1); }
@@ -129,6 +150,13 @@ private:
     // A cell's element shows something new: lays the cells out again on the next turn.
     void cellElementChanged();
     [[nodiscard]] bool reportsToCoordinator() const { return m_coordinator && m_coordinator->list() == this; }
+    // Opens the menu of what lies at `point` of the viewport, at the global point `global`.
+    bool openMenuAt(QPointF point, QPoint global);
+    // Where the keyboard's menu opens: on the focused element, else on the selection.
+    [[nodiscard]] std::optional<QPointF> keyboardMenuPoint() const;
+    // The Menu key and Shift+F10 are taken while the board's keyboard focus is on
+    // this list's session or the list holds the focus.
+    void updateMenuKeys();
 
     QString m_sessionID;
     QPointer<BoardListCoordinator> m_coordinator;
@@ -157,6 +185,10 @@ private:
         bool isDouble = false;
     };
     std::optional<Press> m_press;
+    PassageMenuCatcher *m_catcher = nullptr;
+    QList<QShortcut *> m_menuKeys;
+    QPointer<BoardKeyboardFocus> m_watchedKeys;
+    QMetaObject::Connection m_keysConnection;
     [[nodiscard]] static bool isPlainClick(const std::optional<Press> &press, QPointF release);
     // The next frame of the spinners in view; scheduled only by a paint that turned one.
     TimerHandle m_spinnerFrame;

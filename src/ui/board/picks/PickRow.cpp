@@ -24,7 +24,7 @@ namespace halvery {
 namespace PickRow {
 
 double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF origin, double width,
-    const BoardRow &row, const ListItem &item)
+    const BoardRow &row, const ListItem &item, const BoardFlowView::RowLayOut &layOutRow)
 {
     const BoardCellEnvironment &env = paint.env;
     BoardPaintedLayout &layout = paint.layout;
@@ -47,7 +47,19 @@ double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF
     const double textX = origin.x() + kPadding + leadingWidth + kSpacing;
     const double textWidth = std::max(1.0, origin.x() + width - kPadding - sendWidth - kSpacing - textX);
     const BoardInlineText text = paint.text(item.text, paint.bodyFont, textWidth);
-    const double height = std::max(text.height + 8, PickRowPaint::kArrowHeight + 4);
+    // The option's own body lines follow its text in the pick area, without threads.
+    const std::size_t underBody = layout.mark();
+    double bodyHeight = 0;
+    if (const QList<ListRun> body = optionBody(item).body; !body.isEmpty()) {
+        const double gap = 0.8 * b;
+        BoardFlowView::RowLayOut rows = layOutRow;
+        if (!rows)
+            rows = [](QPointF, double, const BoardRow &) { return 0.0; };
+        bodyHeight = gap
+            + BoardFlowView::layOut(paint, cache, QPointF(textX, origin.y() + 4 + text.height + gap), textWidth, body,
+                BlockThreads {}, false, rows);
+    }
+    const double height = std::max(text.height + bodyHeight + 8, PickRowPaint::kArrowHeight + 4);
     const QRectF rowRect(origin.x(), origin.y(), width, height);
     const QRectF firstLine(origin.x() + kPadding, origin.y() + 4, leadingWidth, std::max(text.firstLineHeight, 1.0));
     const QRectF pickArea(textX - kSpacing / 2, origin.y(), textWidth + kSpacing, height);
@@ -56,7 +68,7 @@ double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF
     cache.addOptionFrame(rowRect, item.line);
     const std::shared_ptr<BoardFlowView::LayoutCache::Hover> hover = cache.hover();
 
-    layout.paintStep([rowRect, picked, active, hover, line = item.line, tint = paint.tint](QPainter &painter) {
+    layout.insertStep(underBody, [rowRect, picked, active, hover, line = item.line, tint = paint.tint](QPainter &painter) {
         PickRowPaint::fill(painter, rowRect, picked, active && hover->line == line, tint);
     });
     // The marker is the option's delete control; the painted leading adds the check box.
@@ -76,6 +88,19 @@ double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF
     });
     paint.focusRing(rowRect.adjusted(-2, -2, 2, 2),
         item.isCheck ? BoardFocusTarget::check(answer) : BoardFocusTarget::pick(answer));
+    // The row is read as one element: picked or not, with its pick action.
+    if (!answer.isEmpty()) {
+        BoardAccessiblePart part { QStringLiteral("board.pick.") + answer, text.plain, rowRect, picked,
+            picked ? QStringLiteral("Remove pick") : QStringLiteral("Pick option ") + answer, {} };
+        if (active) {
+            part.action = [storeRef = QPointer<AppStore>(store), stateRef = QPointer<SessionState>(state),
+                              sessionID = env.draw.id, answer] {
+                if (storeRef && stateRef)
+                    togglePickFromBoard(answer, *stateRef, sessionID, *storeRef);
+            };
+        }
+        layout.accessible(std::move(part));
+    }
 
     // Pointer: the shown quick send, the check box and the pick area; the passage menu anywhere.
     const QPointer<AppStore> storeRef(store);

@@ -6,6 +6,8 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAccessibleWidget>
 
+#include <optional>
+
 namespace halvery {
 
 namespace {
@@ -15,6 +17,89 @@ QHash<QString, QString> &names()
     static QHash<QString, QString> byClass;
     return byClass;
 }
+
+// One part of a row, found again by its identifier whenever it is read.
+class PartAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    PartAccessible(QAbstractScrollArea *list, AccessibleRows *rows, QString rowID, QString identifier)
+        : m_list(list)
+        , m_rows(rows)
+        , m_rowID(std::move(rowID))
+        , m_identifier(std::move(identifier))
+    {
+    }
+    [[nodiscard]] std::optional<AccessibleRowPart> part() const
+    {
+        if (!m_list || !m_rows->hasAccessibleRow(m_rowID))
+            return std::nullopt;
+        for (const AccessibleRowPart &part : m_rows->accessibleRowParts(m_rowID)) {
+            if (part.identifier == m_identifier)
+                return part;
+        }
+        return std::nullopt;
+    }
+    bool isValid() const override { return part().has_value(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        const std::optional<AccessibleRowPart> found = part();
+        if (!found)
+            return {};
+        if (t == QAccessible::Name)
+            return found->name;
+        if (t == QAccessible::Value)
+            return found->identifier;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        const std::optional<AccessibleRowPart> found = part();
+        if (!found || !m_list)
+            return {};
+        return QRect(m_list->viewport()->mapToGlobal(found->rect.topLeft()), found->rect.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const std::optional<AccessibleRowPart> found = part();
+        s.invisible = !found;
+        s.selectable = true;
+        s.selected = found && found->isSelected;
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    // QAccessibleActionInterface
+    QStringList actionNames() const override
+    {
+        const std::optional<AccessibleRowPart> found = part();
+        return found && !found->actionName.isEmpty() ? QStringList { found->actionName } : QStringList {};
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionNames().contains(actionName))
+            m_rows->accessibleRowPartAction(m_rowID, m_identifier);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    [[nodiscard]] const QString &identifier() const { return m_identifier; }
+
+private:
+    QPointer<QAbstractScrollArea> m_list;
+    AccessibleRows *m_rows;
+    QString m_rowID;
+    QString m_identifier;
+};
 
 class RowAccessible final : public QAccessibleInterface
 {
@@ -28,11 +113,50 @@ public:
     bool isValid() const override { return m_list && m_rows->hasAccessibleRow(m_rowID); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    ~RowAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_partIDs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (!isValid())
+            return nullptr;
+        const QList<AccessibleRowPart> parts = m_rows->accessibleRowParts(m_rowID);
+        if (index < 0 || index >= parts.size())
+            return nullptr;
+        const QString &identifier = parts.at(index).identifier;
+        if (const auto known = m_partIDs.constFind(identifier); known != m_partIDs.cend()) {
+            if (QAccessibleInterface *found = QAccessible::accessibleInterface(known.value()))
+                return found;
+        }
+        auto *part = new PartAccessible(m_list.data(), m_rows, m_rowID, identifier);
+        m_partIDs.insert(identifier, QAccessible::registerAccessibleInterface(part));
+        return part;
+    }
+    int childCount() const override { return isValid() ? int(m_rows->accessibleRowParts(m_rowID).size()) : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const auto *part = dynamic_cast<const PartAccessible *>(child);
+        if (!part || !isValid())
+            return -1;
+        const QList<AccessibleRowPart> parts = m_rows->accessibleRowParts(m_rowID);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts.at(i).identifier == part->identifier())
+                return int(i);
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface *part = child(i);
+            if (part && part->rect().contains(x, y))
+                return part;
+        }
+        return nullptr;
+    }
     QString text(QAccessible::Text t) const override
     {
         if (!m_list || !m_rows->hasAccessibleRow(m_rowID))
@@ -65,7 +189,21 @@ private:
     QPointer<QAbstractScrollArea> m_list;
     AccessibleRows *m_rows;
     QString m_rowID;
+    mutable QHash<QString, QAccessible::Id> m_partIDs;
 };
+
+QAccessibleInterface *PartAccessible::parent() const
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list.data());
+    if (!list)
+        return nullptr;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *row = list->child(i);
+        if (const auto *shown = dynamic_cast<const RowAccessible *>(row); shown && shown->rowID() == m_rowID)
+            return row;
+    }
+    return list;
+}
 
 class ListAccessible final : public QAccessibleWidget
 {

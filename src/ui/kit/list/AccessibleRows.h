@@ -2,8 +2,11 @@
 
 // Painted lists for assistive technology: a list whose children are the rows in
 // view, each named by its content, valued by its row id and placed where it is
-// painted. A list widget implements AccessibleRows and registers its class name.
+// painted. A row may have parts read on their own (a pickable option): named,
+// valued by their identifier, selected or not, with one named action. A list
+// widget implements AccessibleRows and registers its class name.
 
+#include <QtCore/QList>
 #include <QtCore/QRect>
 #include <QtCore/QStringList>
 
@@ -12,6 +15,15 @@ class QObject;
 class QWidget;
 
 namespace halvery {
+
+struct AccessibleRowPart
+{
+    QString identifier;
+    QString name;
+    QRect rect; // in the coordinates of the list's viewport
+    bool isSelected = false;
+    QString actionName; // empty: no action
+};
 
 class AccessibleRows
 {
@@ -26,6 +38,10 @@ public:
     [[nodiscard]] virtual QString accessibleRowValue(const QString &rowID) const = 0;
     // In the coordinates of the list's viewport.
     [[nodiscard]] virtual QRect accessibleRowRect(const QString &rowID) const = 0;
+    // The row's parts read on their own, in reading order.
+    [[nodiscard]] virtual QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const { return {}; }
+    // Runs the action of the row's part with that identifier.
+    virtual void accessibleRowPartAction(const QString &rowID, const QString &identifier) { }
 };
 
 namespace AccessibleRowList {

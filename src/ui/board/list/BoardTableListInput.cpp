@@ -1,0 +1,272 @@
+// Pointer, keyboard and menu handling of the board list: hover, clicks on the
+// rows' targets, the text selection, the passage menu and the Menu key.
+
+#include "ui/board/list/BoardTableList.h"
+
+#include "store/session/SessionState.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
+#include "ui/board/BoardLinkRoute.h"
+#include "ui/board/flow/PassageMenuCatcher.h"
+#include "ui/board/list/BoardListCellContent.h"
+#include "ui/chat/list/ChatCellEnvironment.h"
+
+#include <QtCore/QLineF>
+#include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QToolTip>
+
+#include <utility>
+
+namespace halvery {
+
+// ------------------------------------------------------------ pointer
+
+void BoardTableList::mouseMoveEvent(QMouseEvent *event)
+{
+    if ((event->buttons() & Qt::LeftButton) && m_catcher->isDragging()) {
+        const QString rowID = m_catcher->selectionRow();
+        if (BoardListCellContent *c = cell(rowID);
+            c && m_catcher->drag(c->selectableTexts(), event->position() - rowRect(rowID).topLeft()))
+            viewport()->update();
+        // Dragging past an edge scrolls.
+        const double y = event->position().y();
+        if (y < 0)
+            setOffset(offset() + y);
+        else if (y > viewport()->height())
+            setOffset(offset() + (y - viewport()->height()));
+        return;
+    }
+    const int row = rowAtViewport(event->position());
+    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
+    const QString rowID = c ? m_entries.at(row).id() : QString();
+    bool redraw = false;
+    if (rowID != m_hoveredRowID) {
+        if (BoardListCellContent *left = m_hoveredRowID.isEmpty() ? nullptr : cell(m_hoveredRowID))
+            redraw = left->hover(std::nullopt);
+        m_hoveredRowID = rowID;
+    }
+    if (!c) {
+        if (redraw)
+            viewport()->update();
+        viewport()->unsetCursor();
+        return;
+    }
+    const QPointF local = event->position() - rowRect(m_entries.at(row).id()).topLeft();
+    if (c->hover(local) || redraw)
+        viewport()->update();
+    const BoardListCellContent::Hit hit = c->hitTest(local);
+    viewport()->setCursor(hit.action ? Qt::PointingHandCursor : hit.cursor);
+    if (!hit.help.isEmpty())
+        QToolTip::showText(event->globalPosition().toPoint(), hit.help, viewport());
+    else
+        QToolTip::hideText();
+}
+
+void BoardTableList::mousePressEvent(QMouseEvent *event)
+{
+    VirtualRowList::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_press = Press { event->position(), event->modifiers(), false };
+    const int row = rowAtViewport(event->position());
+    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
+    if (!c) {
+        if (m_catcher->clear())
+            viewport()->update();
+        return;
+    }
+    const QString rowID = m_entries.at(row).id();
+    const QPointF local = event->position() - rowRect(rowID).topLeft();
+    const BoardListCellContent::Hit hit = c->hitTest(local);
+    // A button keeps the selection; a press in a text starts one; elsewhere drops it.
+    if (hit.press || (hit.action && !hit.plainClickOnly))
+        return;
+    if (m_catcher->press(rowID, c->selectableTexts(), local, event->modifiers() & Qt::ShiftModifier))
+        setFocus(Qt::MouseFocusReason);
+    viewport()->update();
+}
+
+void BoardTableList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    VirtualRowList::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_press = Press { event->position(), event->modifiers(), true };
+    const int row = rowAtViewport(event->position());
+    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
+    if (!c)
+        return;
+    const QString rowID = m_entries.at(row).id();
+    if (m_catcher->selectWord(rowID, c->selectableTexts(), event->position() - rowRect(rowID).topLeft()))
+        viewport()->update();
+}
+
+bool BoardTableList::isPlainClick(const std::optional<Press> &press, QPointF release)
+{
+    constexpr auto kModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return press && !press->isDouble && !(press->modifiers & kModifiers) && QLineF(press->at, release).length() <= 2;
+}
+
+void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::optional<Press> press = std::exchange(m_press, std::nullopt);
+    // A drag selected text: it is no click.
+    const bool dragged = m_catcher->release();
+    viewport()->update();
+    if (dragged)
+        return;
+    const int row = rowAtViewport(event->position());
+    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
+    if (!c)
+        return;
+    const QPointF local = event->position() - rowRect(m_entries.at(row).id()).topLeft();
+    const BoardListCellContent::Hit hit = c->hitTest(local);
+    if (hit.press) {
+        hit.press(event->globalPosition().toPoint(), viewport());
+        return;
+    }
+    if (hit.action) {
+        if (!hit.plainClickOnly) {
+            hit.action();
+            return;
+        }
+        // A drag, a modified or a double click over an option leaves its pick alone.
+        if (!isPlainClick(press, event->position()))
+            return;
+        // In flowed text a click on a character belongs to the text, which toggles
+        // the option at once; beside the characters the toggle runs after this
+        // click's own handling.
+        if (PassageMenuCatcher::place(c->selectableTexts(), local) == PassageMenuCatcher::Place::beside)
+            m_catcher->toggleLater(hit.action);
+        else
+            hit.action();
+        return;
+    }
+    if (!hit.link || !m_environment || !m_environment->store)
+        return;
+    const QUrl url = *hit.link;
+    Q_EMIT linkActivated(url);
+    const BoardLinkOpened opened = openBoardLink(url, *m_environment->store, m_sessionID, BoardLinkScope::all,
+        event->modifiers(), m_environment->sessionLinks);
+    if (opened == BoardLinkOpened::system)
+        ChatLinks::open(url, window());
+}
+
+// A right click opens the menu of what lies under the point (the passage menu
+// of flowed text, with the selection held in the clicked text); elsewhere
+// nothing opens. From the keyboard the menu opens where the keyboard points.
+void BoardTableList::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (openMenuFromKeyboard())
+            event->accept();
+        return;
+    }
+    if (openMenuAt(event->pos(), event->globalPos()))
+        event->accept();
+}
+
+bool BoardTableList::openMenuAt(QPointF point, QPoint global)
+{
+    const int row = rowAtViewport(point);
+    BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
+    if (!c)
+        return false;
+    const QString rowID = m_entries.at(row).id();
+    const QPointF local = point - rowRect(rowID).topLeft();
+    const BoardListCellContent::Hit hit = c->hitTest(local);
+    if (!hit.menu)
+        return false;
+    m_catcher->capture(rowID, c->selectableTexts(), local);
+    hit.menu(global, viewport());
+    return true;
+}
+
+std::optional<QPointF> BoardTableList::keyboardMenuPoint() const
+{
+    const BoardKeyboardFocus *keys = m_environment ? m_environment->boardKeys : nullptr;
+    const SessionState *state = m_environment ? m_environment->state : nullptr;
+    if (keys && state && keys->isFocused(*state) && keys->focusedTarget()) {
+        for (const ChatVisibleRow &visible : visibleRows()) {
+            const BoardListCellContent *c = cell(visible.id);
+            const std::optional<QRectF> frame = c ? c->focusFrame(*keys->focusedTarget()) : std::nullopt;
+            if (!frame)
+                continue;
+            // Across the middle of its first line.
+            const QPointF at(frame->center().x(), frame->top() + std::min(frame->height() / 2, 10.0));
+            return rowRect(visible.id).topLeft() + at;
+        }
+        return std::nullopt;
+    }
+    const QString rowID = m_catcher->selectionRow();
+    const BoardListCellContent *c = rowID.isEmpty() ? nullptr : cell(rowID);
+    const std::optional<QRectF> line = c ? m_catcher->selectionLine(c->selectableTexts()) : std::nullopt;
+    if (!line)
+        return std::nullopt;
+    return rowRect(rowID).topLeft() + QPointF(line->left() + std::min(line->width() / 2, 4.0), line->center().y());
+}
+
+bool BoardTableList::openMenuFromKeyboard()
+{
+    const std::optional<QPointF> point = keyboardMenuPoint();
+    return point && openMenuAt(*point, viewport()->mapToGlobal(point->toPoint()));
+}
+
+void BoardTableList::updateMenuKeys()
+{
+    const BoardKeyboardFocus *keys = m_environment ? m_environment->boardKeys : nullptr;
+    const SessionState *state = m_environment ? m_environment->state : nullptr;
+    const bool takes = hasFocus() || (keys && state && keys->isFocused(*state));
+    for (QShortcut *shortcut : std::as_const(m_menuKeys))
+        shortcut->setEnabled(takes);
+}
+
+void BoardTableList::copySelection() const
+{
+    if (m_catcher->hasSelection())
+        QGuiApplication::clipboard()->setText(m_catcher->selectedText());
+}
+
+void BoardTableList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) && m_catcher->hasSelection()) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_catcher->clear()) {
+        viewport()->update();
+        event->accept();
+        return;
+    }
+    VirtualRowList::keyPressEvent(event);
+}
+
+void BoardTableList::focusInEvent(QFocusEvent *event)
+{
+    VirtualRowList::focusInEvent(event);
+    updateMenuKeys();
+}
+
+void BoardTableList::focusOutEvent(QFocusEvent *event)
+{
+    VirtualRowList::focusOutEvent(event);
+    updateMenuKeys();
+}
+
+void BoardTableList::leaveEvent(QEvent *event)
+{
+    VirtualRowList::leaveEvent(event);
+    BoardListCellContent *left = m_hoveredRowID.isEmpty() ? nullptr : cell(m_hoveredRowID);
+    m_hoveredRowID.clear();
+    if (left && left->hover(std::nullopt))
+        viewport()->update();
+}
+
+} // namespace halvery
