@@ -4,6 +4,7 @@
 
 #include "store/find/FindSearch.h"
 #include "store/session/SessionState.h"
+#include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
@@ -37,12 +38,13 @@ Q_DECLARE_METATYPE(Placement)
 
 namespace {
 
-// A screen for the first sample session in a window of its own.
+// A screen for the first sample session in a window of its own. Its pane
+// choices start from the standard one: the app's memory of them outlives a test.
 struct Screen
 {
     explicit Screen(ShellFixture &f, int width = 1100)
         : fixture(f)
-        , shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock)
+        , shell(&paneModes, ShellState::kTitleSearchDebounceMs, &f.clock)
     {
         id = f.store().sessions().first().id;
         f.controller->windows().add(&shell);
@@ -57,6 +59,7 @@ struct Screen
     }
 
     ShellFixture &fixture;
+    PaneModeMemory paneModes;
     ShellState shell;
     QString id;
     std::unique_ptr<SessionScreen> screen;
@@ -331,8 +334,6 @@ private Q_SLOTS:
             sequence + 1, QStringLiteral("other"), FindPane::board, QStringLiteral("find-b:copy:19"), std::nullopt });
         QCoreApplication::processEvents();
         QCOMPARE(find.handledScrollSequence(), sequence);
-        // The pane choice is remembered for the demo session beyond this test.
-        shell.setPaneChoice(PaneChoice::standard());
     }
 
     void runPanelColumnOrOverlay()
