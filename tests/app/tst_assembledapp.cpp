@@ -56,6 +56,7 @@
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/ScriptOutputPanel.h"
 #include "ui/subagents/SubagentRunPanelContent.h"
+#include "ui/subagents/SubagentRunSteps.h"
 #include "wire/messages/ServerToApp.h"
 
 #include <QtGui/QAction>
@@ -407,6 +408,8 @@ private Q_SLOTS:
         auto *run = screen->runPanel()->findChild<SubagentRunPanelContent *>();
         QVERIFY(run && run->header()->isVisibleTo(screen));
         QVERIFY(!run->header()->shownTitle().isEmpty());
+        QVERIFY(run->body()->isVisibleTo(screen));
+        QVERIFY(!run->body()->steps().isEmpty());
         // A background script opens its output and watches it while shown.
         app.shell().subagents().open(QStringLiteral("script:bq7x2k"), kWorking);
         auto *script = screen->runPanel()->findChild<ScriptOutputPanel *>();

@@ -3,28 +3,22 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/subagents/SubagentRunText.h"
+#include "ui/chat/list/ChatCellStyle.h"
+#include "ui/chat/rows/ChatRowParts.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/subagents/SubagentRunSteps.h"
-#include "ui/theme/AppLook.h"
-#include "ui/theme/AppPalette.h"
+#include "ui/subagents/SubagentStepCell.h"
 
 #include <QtGui/QFontMetricsF>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
-#include <QtWidgets/QBoxLayout>
 
 #include <cmath>
 
 namespace halvery {
 
 namespace {
-
-constexpr double kSpacing = 8;
-constexpr double kBadgePadH = 8;
-constexpr double kBadgePadV = 2;
-constexpr double kRingRadius = 6;
 
 QString costText(double usd)
 {
@@ -33,6 +27,7 @@ QString costText(double usd)
     return QString::asprintf("$%.2f", usd);
 }
 
+// The title on at most two lines, the second cut at its end.
 QStringList titleLines(const QString &text, const QFont &font, double width)
 {
     QStringList out;
@@ -61,21 +56,38 @@ QStringList titleLines(const QString &text, const QFont &font, double width)
 
 } // namespace
 
-NestedRunHeader::NestedRunHeader(const ChatItem &child, const SubagentRunSteps::Context &context, QWidget *parent)
-    : QWidget(parent)
-    , m_child(child)
-    , m_shell(context.shell)
+NestedRunRow::NestedRunRow(QString reuseKind)
+    : ChatRowCell(std::move(reuseKind))
 {
-    setObjectName(QStringLiteral("subagent.nested.") + SubagentRunSteps::callID(child));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+}
+
+bool NestedRunRow::show(const SubagentStep &step, const QString &sessionID, const ChatCellEnvironment &environment)
+{
+    const bool sameStep = m_step == step;
+    m_step = step;
+    const bool kept = configure(SubagentStepCell::entryFor(step, false), sessionID, environment);
+    if (kept && !sameStep) {
+        entryChanged();
+        invalidateLayout();
+        return false;
+    }
+    return kept;
+}
+
+void NestedRunRow::entryChanged()
+{
+    const ChatItem &child = m_step.item;
+    if (!child.subagent) {
+        m_badge.clear();
+        m_title = child.text;
+        m_status.clear();
+        m_tone = 2;
+        return;
+    }
     const SubagentRun &run = *child.subagent;
     m_badge = run.agentType;
     m_title = run.description.isEmpty() ? child.text : run.description;
-    const double now = context.nowMs;
+    const double now = nowMs();
     QStringList parts;
     if (const std::optional<QString> times = SubagentRunText::timesText(run, now, false))
         parts << *times;
@@ -86,134 +98,100 @@ NestedRunHeader::NestedRunHeader(const ChatItem &child, const SubagentRunSteps::
         parts << costText(*run.totalUsd);
     m_status = parts.join(QStringLiteral(" · "));
     m_tone = isActive(run.state) ? 0 : run.state == SubagentState::failed ? 1 : 2;
-    setAccessibleName(SubagentRunText::accessibilityLabel(child));
-    setAccessibleDescription(QStringLiteral("Opens this run in the panel"));
-    hoverHelp(this, ButtonHelp::subagentRun);
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
-        updateGeometry();
-        update();
-    });
 }
 
-void NestedRunHeader::open()
+double NestedRunRow::layOutContent(double width)
 {
-    if (m_shell)
-        m_shell->subagents().openNested(SubagentRunSteps::callID(m_child));
-}
-
-NestedRunHeader::Layout NestedRunHeader::layoutFor(double width) const
-{
-    const AppLook &look = AppLook::current();
-    const QFont badgeFont = look.font(TextStyle::caption, FontWeight::medium);
-    const QFont font = look.font(TextStyle::callout);
+    const ChatCellEnvironment &env = environment();
+    const QFont badgeFont = ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium);
+    const QFont font = ChatCellStyle::font(env, TextStyle::callout);
     const QFontMetricsF badge(badgeFont);
     const QFontMetricsF metrics(font);
-    Layout l;
     const double line = std::ceil(metrics.height());
-    l.badge = QRectF(0, 0, std::ceil(badge.horizontalAdvance(m_badge)) + 2 * kBadgePadH,
-        std::ceil(badge.height()) + 2 * kBadgePadV);
+    m_badgeRect = m_badge.isEmpty() ? QRectF()
+                                    : QRectF(2, 0, std::ceil(badge.horizontalAdvance(m_badge)) + 2 * kBadgePadH,
+                                          std::ceil(badge.height()) + 2 * kBadgePadV);
     const double statusWidth = std::ceil(metrics.horizontalAdvance(m_status));
-    l.status = QRectF(width - statusWidth, 0, statusWidth, line);
-    const double titleLeft = l.badge.right() + kSpacing;
-    const double titleWidth = std::max(20.0, l.status.left() - kSpacing - titleLeft);
-    const int lines = int(titleLines(m_title, font, titleWidth).size());
-    l.title = QRectF(titleLeft, 0, titleWidth, lines * line);
-    l.height = std::max({ l.badge.height(), l.title.height(), line }) + 4;
-    const double mid = l.height / 2;
-    l.badge.moveTop(std::round(mid - l.badge.height() / 2));
-    l.title.moveTop(std::round(mid - l.title.height() / 2));
-    l.status.moveTop(std::round(mid - l.status.height() / 2));
-    return l;
+    m_statusRect = QRectF(width - 2 - statusWidth, 0, statusWidth, line);
+    const double titleLeft = m_badgeRect.isNull() ? 2 : m_badgeRect.right() + kSpacing;
+    const double titleWidth = std::max(20.0, m_statusRect.left() - kSpacing - titleLeft);
+    m_titleLines = titleLines(m_title, font, titleWidth);
+    m_titleRect = QRectF(titleLeft, 0, titleWidth, double(m_titleLines.size()) * line);
+    const double height = std::max({ m_badgeRect.height(), m_titleRect.height(), line }) + 6;
+    const double mid = height / 2;
+    m_badgeRect.moveTop(std::round(mid - m_badgeRect.height() / 2));
+    m_titleRect.moveTop(std::round(mid - m_titleRect.height() / 2));
+    m_statusRect.moveTop(std::round(mid - m_statusRect.height() / 2));
+    m_frame = QRectF(0, 0, width, height);
+    return height;
 }
 
-int NestedRunHeader::heightForWidth(int width) const
+void NestedRunRow::paint(QPainter &painter, double, const Selection &) const
 {
-    return int(std::ceil(layoutFor(width).height));
-}
-
-QSize NestedRunHeader::sizeHint() const
-{
-    const int w = width() > 0 ? width() : 320;
-    return { w, heightForWidth(w) };
-}
-
-void NestedRunHeader::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
+    const ChatCellEnvironment &env = environment();
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppLook &look = AppLook::current();
-    const bool dark = look.isDark();
-    const Layout l = layoutFor(width());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppPalette::color(PaletteColor::disclosureBorder, dark));
-    painter.drawRoundedRect(l.badge, l.badge.height() / 2, l.badge.height() / 2);
-    const QColor label = AppPalette::system(SystemColor::label, dark);
-    painter.setFont(look.font(TextStyle::caption, FontWeight::medium));
-    painter.setPen(label);
-    painter.drawText(l.badge, Qt::AlignCenter, m_badge);
-    const QFont font = look.font(TextStyle::callout);
+    const QColor label = ChatCellStyle::color(env, SystemColor::label);
+    if (!m_badgeRect.isNull()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ChatCellStyle::color(env, PaletteColor::disclosureBorder));
+        painter.drawRoundedRect(m_badgeRect, m_badgeRect.height() / 2, m_badgeRect.height() / 2);
+        painter.setFont(ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium));
+        painter.setPen(label);
+        painter.drawText(m_badgeRect, Qt::AlignCenter, m_badge);
+    }
+    const QFont font = ChatCellStyle::font(env, TextStyle::callout);
     painter.setFont(font);
+    painter.setPen(label);
     const QFontMetricsF metrics(font);
-    double y = l.title.top() + metrics.ascent();
-    for (const QString &line : titleLines(m_title, font, l.title.width())) {
-        painter.drawText(QPointF(l.title.left(), y), line);
+    double y = m_titleRect.top() + metrics.ascent();
+    for (const QString &line : m_titleLines) {
+        painter.drawText(QPointF(m_titleRect.left(), y), line);
         y += std::ceil(metrics.height());
     }
-    QFont digits = font;
-    painter.setFont(digits);
-    painter.setPen(m_tone == 0   ? label
-            : m_tone == 1        ? AppPalette::color(PaletteColor::errorText, dark)
-                                 : AppPalette::system(SystemColor::secondaryLabel, dark));
-    painter.drawText(l.status, Qt::AlignRight | Qt::AlignVCenter, m_status);
-    if (hasFocus())
-        paintKeyboardFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), look.accent(), kRingRadius);
+    painter.setPen(m_tone == 0 ? label
+            : m_tone == 1      ? ChatCellStyle::color(env, PaletteColor::errorText)
+                               : ChatCellStyle::color(env, SystemColor::secondaryLabel));
+    painter.drawText(m_statusRect, Qt::AlignRight | Qt::AlignVCenter, m_status);
+    if (focusedButton == 0)
+        paintKeyboardFocusRing(painter, m_frame.adjusted(1, 1, -1, -1), ChatRowParts::accent(env), kRingRadius);
+    painter.restore();
 }
 
-void NestedRunHeader::mouseReleaseEvent(QMouseEvent *event)
+QList<ChatRowCell::Button> NestedRunRow::buttons() const
 {
-    QWidget::mouseReleaseEvent(event);
-    if (rect().contains(event->position().toPoint()))
+    return { Button { m_frame, SubagentRunText::accessibilityLabel(m_step.item), ButtonHelpText::help(ButtonHelp::subagentRun),
+        true } };
+}
+
+void NestedRunRow::activate(int button)
+{
+    if (button == 0)
         open();
 }
 
-void NestedRunHeader::keyPressEvent(QKeyEvent *event)
+void NestedRunRow::open()
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        open();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (m_shell)
-            m_shell->subagents().back();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (ShellState *shell = environment().shell)
+        shell->subagents().openNested(SubagentRunSteps::callID(m_step.item));
 }
 
-void NestedRunHeader::focusInEvent(QFocusEvent *event)
+void NestedRunRow::back()
 {
-    QWidget::focusInEvent(event);
-    update();
+    if (ShellState *shell = environment().shell)
+        shell->subagents().back();
 }
 
-void NestedRunHeader::focusOutEvent(QFocusEvent *event)
+ChatInnerOffsets NestedRunRow::findAnchors() const
 {
-    QWidget::focusOutEvent(event);
-    update();
+    if (const std::optional<QString> anchor = m_step.findAnchor())
+        return { { *anchor, 0 } };
+    return {};
 }
 
-NestedRunRow::NestedRunRow(
-    const ChatItem &child, const QList<ChatItem> &children, const SubagentRunSteps::Context &context, QWidget *parent)
-    : QWidget(parent)
-    , m_header(new NestedRunHeader(child, context, this))
+QString NestedRunRow::accessibleText() const
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(m_header);
-    column->addWidget(new SubagentRunSteps(child, children, context, true, this));
+    return SubagentRunText::accessibilityLabel(m_step.item);
 }
 
 } // namespace halvery

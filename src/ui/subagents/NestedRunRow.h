@@ -1,72 +1,58 @@
 #pragma once
 
-// A child of a run's steps that is itself a subagent run: a one-line header
-// (agent-type badge, title on up to two lines, times, state and cost) that
-// opens that run in the panel, with the nested run's own steps below it. The
-// header takes keyboard focus (with the sidebar's focus ring): Return opens
-// the run, Escape goes back to the run the panel showed before; both are
-// always handled.
+// The header of a nested run among a run's steps, painted in the steps list:
+// the agent-type badge, the title on up to two lines, and the run's times,
+// state and cost (drawn when the row is made; it does not tick). It is one
+// button: a click or Return opens that run in the panel; the list gives it
+// Tab focus (with the focus ring) and Escape on it goes back to the run shown
+// before. The nested run's own steps follow as rows one level deeper.
 
-#include "ui/subagents/SubagentRunSteps.h"
-#include "wire/chat/ChatItem.h"
-
-#include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
+#include "ui/chat/list/ChatRowCell.h"
+#include "ui/subagents/SubagentStep.h"
 
 namespace halvery {
 
-class ShellState;
-
-class NestedRunHeader final : public QWidget
+class NestedRunRow final : public ChatRowCell
 {
-    Q_OBJECT
 public:
-    NestedRunHeader(const ChatItem &child, const SubagentRunSteps::Context &context, QWidget *parent = nullptr);
+    static constexpr double kBadgePadH = 8;
+    static constexpr double kBadgePadV = 2;
+    static constexpr double kSpacing = 8;
+    static constexpr double kRingRadius = 6;
 
-    [[nodiscard]] QString title() const { return m_title; }
-    [[nodiscard]] QString status() const { return m_status; }
+    explicit NestedRunRow(QString reuseKind = QStringLiteral("subagentNested"));
+
+    // Shows a nested run's step; answers whether the layout was kept.
+    bool show(const SubagentStep &step, const QString &sessionID, const ChatCellEnvironment &environment);
+
+    void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
+    [[nodiscard]] QList<Button> buttons() const override;
+    void activate(int button) override;
+    [[nodiscard]] ChatInnerOffsets findAnchors() const override;
+    [[nodiscard]] QString accessibleText() const override;
+
+    [[nodiscard]] const QString &title() const { return m_title; }
+    [[nodiscard]] const QString &status() const { return m_status; }
+    // Opens the nested run in the window's panel.
     void open();
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
+    // Goes back to the run the panel showed before.
+    void back();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void entryChanged() override;
+    double layOutContent(double width) override;
 
 private:
-    struct Layout
-    {
-        QRectF badge;
-        QRectF title;
-        QRectF status;
-        double height = 0;
-    };
-    [[nodiscard]] Layout layoutFor(double width) const;
-
-    ChatItem m_child;
-    QPointer<ShellState> m_shell;
+    SubagentStep m_step;
     QString m_badge;
     QString m_title;
     QString m_status;
     int m_tone = 0; // 0 primary, 1 error, 2 secondary
-};
-
-class NestedRunRow final : public QWidget
-{
-    Q_OBJECT
-public:
-    NestedRunRow(const ChatItem &child, const QList<ChatItem> &children, const SubagentRunSteps::Context &context,
-        QWidget *parent = nullptr);
-
-    [[nodiscard]] NestedRunHeader *header() const { return m_header; }
-
-private:
-    NestedRunHeader *m_header;
+    QStringList m_titleLines;
+    QRectF m_badgeRect;
+    QRectF m_titleRect;
+    QRectF m_statusRect;
+    QRectF m_frame;
 };
 
 } // namespace halvery

@@ -1,53 +1,40 @@
 #include "ui/subagents/SubagentPromptCard.h"
 
+#include "ui/chat/list/ChatCellStyle.h"
+#include "ui/chat/rows/ChatRowParts.h"
 #include "ui/chat/rows/FoldToggleButton.h"
-#include "ui/markdown/MarkdownText.h"
-#include "ui/theme/AppLook.h"
-#include "ui/theme/AppPalette.h"
+#include "ui/kit/FocusRing.h"
+#include "ui/markdown/ChatMarkdownCache.h"
+#include "ui/subagents/SubagentStepCell.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
-#include <QtWidgets/QLabel>
 
 #include <cmath>
 
 namespace halvery {
 
-namespace {
-constexpr int kCaptionSpacing = 2;
-constexpr int kToggleSpacing = 4;
-} // namespace
-
-SubagentPromptCard::SubagentPromptCard(
-    const QString &prompt, const QString &label, const std::optional<QString> &findKey, QWidget *parent)
-    : QWidget(parent)
-    , m_findKey(findKey)
-    , m_clip(new QWidget(this))
-    , m_caption(new QLabel(label, m_clip))
-    , m_body(new MarkdownText(m_clip))
-    , m_toggle(new FoldToggleButton(this))
+SubagentPromptCard::SubagentPromptCard(QString reuseKind)
+    : ChatRowCell(std::move(reuseKind))
 {
-    setObjectName(QStringLiteral("subagent.prompt"));
-    m_toggle->setObjectName(QStringLiteral("subagent.prompt.fold"));
-    m_body->setObjectName(findKey ? QStringLiteral("find-") + *findKey : QStringLiteral("subagent.prompt.text"));
-    m_body->setSelectable(true);
-    m_body->setFindKey(findKey);
-    m_caption->setTextInteractionFlags(Qt::NoTextInteraction);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    connect(m_toggle, &QAbstractButton::clicked, this, [this] { setExpanded(!m_isExpanded); });
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
-        applyLook();
-        place();
-    });
-    applyLook();
-    setPrompt(prompt);
 }
 
-void SubagentPromptCard::setPrompt(const QString &prompt)
+bool SubagentPromptCard::show(const SubagentStep &step, const QString &sessionID, const ChatCellEnvironment &environment)
 {
-    m_body->setMarkdown(prompt);
-    place();
+    const bool sameStep = m_step == step;
+    m_step = step;
+    const bool kept = configure(SubagentStepCell::entryFor(step, false), sessionID, environment);
+    if (kept && !sameStep) {
+        entryChanged();
+        invalidateLayout();
+        return false;
+    }
+    return kept;
+}
+
+double SubagentPromptCard::foldedHeight() const
+{
+    return std::round(kFoldedHeight * environment().bodySize() / AppTypography::defaultBodySize);
 }
 
 void SubagentPromptCard::setExpanded(bool expanded)
@@ -55,95 +42,117 @@ void SubagentPromptCard::setExpanded(bool expanded)
     if (m_isExpanded == expanded)
         return;
     m_isExpanded = expanded;
-    m_toggle->setExpanded(expanded);
-    place();
+    invalidateLayout();
 }
 
-double SubagentPromptCard::foldedHeight()
+QString SubagentPromptCard::toggleTitle() const
 {
-    const AppTypography &type = AppLook::current().typography();
-    return std::round(kFoldedHeight * type.pointSize(TextStyle::body) / AppTypography::defaultBodySize);
+    return isFoldable() ? FoldToggleButton::title(m_isExpanded) : QString();
 }
 
-int SubagentPromptCard::captionHeight() const
+void SubagentPromptCard::entryChanged()
 {
-    return std::max(m_caption->sizeHint().height(), m_caption->minimumHeight());
+    const ChatCellEnvironment &env = environment();
+    m_findKey = m_step.findKey();
+    m_caption.setText(ChatCellStyle::plain(m_step.label, ChatCellStyle::font(env, TextStyle::caption2),
+        ChatCellStyle::color(env, SystemColor::secondaryLabel)));
+    const ChatMarkdownTheme theme = ChatCellStyle::markdownTheme(env);
+    const ChatMarkdownRendering rendering = ChatMarkdownCache::shared().rendering(m_step.text, theme);
+    const QList<FindTextMatch> matches = m_findKey && !env.findHighlight.query.isEmpty()
+        ? env.findHighlight.textMatches(rendering.plainText, m_findKey)
+        : QList<FindTextMatch> {};
+    m_body.setRendering(rendering, matches, theme.colors, theme.baseSize());
+    m_hasBody = !m_body.isEmpty();
 }
 
-double SubagentPromptCard::contentHeight(int width) const
+double SubagentPromptCard::layOutContent(double width)
 {
-    const int inner = std::max(1, width - 2 * kPaddingH);
-    return std::ceil(captionHeight() + kCaptionSpacing + m_body->heightForWidth(inner));
+    const double inner = std::max(1.0, width - 2 * kPaddingH);
+    const double caption = m_caption.layOut(inner);
+    m_caption.origin = QPointF(kPaddingH, kPaddingV);
+    const double body = m_hasBody ? m_body.layOut(inner) : 0;
+    m_body.moveTo(QPointF(kPaddingH, kPaddingV + caption + kCaptionSpacing));
+    m_fullHeight = std::ceil(caption + kCaptionSpacing + body);
+    const double shown = isFolded() ? foldedHeight() : m_fullHeight;
+    m_bubble = QRectF(0, 0, width, shown + 2 * kPaddingV);
+    m_toggle = QRectF();
+    if (!isFoldable())
+        return m_bubble.height();
+    const QFontMetricsF metrics(ChatCellStyle::font(environment(), TextStyle::caption));
+    m_toggle = QRectF(0, m_bubble.bottom() + kToggleSpacing,
+        std::ceil(metrics.horizontalAdvance(toggleTitle())) + 2, std::ceil(metrics.height()) + 2);
+    return m_toggle.bottom();
 }
 
-int SubagentPromptCard::bubbleHeight(int width) const
+void SubagentPromptCard::paint(QPainter &painter, double nowMs, const Selection &selection) const
 {
-    const double full = contentHeight(width);
-    const double shown = (full > foldedHeight() && !m_isExpanded) ? foldedHeight() : full;
-    return int(std::ceil(shown)) + 2 * kPaddingV;
-}
-
-int SubagentPromptCard::heightForWidth(int width) const
-{
-    const bool foldable = contentHeight(width) > foldedHeight();
-    return bubbleHeight(width) + (foldable ? kToggleSpacing + m_toggle->sizeHint().height() : 0);
-}
-
-QSize SubagentPromptCard::sizeHint() const
-{
-    const int w = width() > 0 ? width() : 320;
-    return { w, heightForWidth(w) };
-}
-
-QSize SubagentPromptCard::minimumSizeHint() const
-{
-    return { 2 * kPaddingH + 20, heightForWidth(std::max(width(), 2 * kPaddingH + 20)) };
-}
-
-void SubagentPromptCard::applyLook()
-{
-    const AppLook &look = AppLook::current();
-    m_caption->setFont(look.font(TextStyle::caption2));
-    QPalette palette = m_caption->palette();
-    palette.setColor(QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, look.isDark()));
-    m_caption->setPalette(palette);
-    m_body->setBaseFont(look.font(TextStyle::callout));
-}
-
-void SubagentPromptCard::place()
-{
-    const int w = std::max(1, width());
-    const int inner = std::max(1, w - 2 * kPaddingH);
-    m_fullHeight = contentHeight(w);
-    const int bubble = bubbleHeight(w);
-    const int captionHeight = this->captionHeight();
-    m_clip->setGeometry(kPaddingH, kPaddingV, inner, bubble - 2 * kPaddingV);
-    m_caption->setGeometry(0, 0, inner, captionHeight);
-    m_body->setGeometry(0, captionHeight + kCaptionSpacing, inner, m_body->heightForWidth(inner));
-    m_toggle->setVisible(isFoldable());
-    if (isFoldable()) {
-        const QSize toggle = m_toggle->sizeHint();
-        m_toggle->setGeometry(0, bubble + kToggleSpacing, toggle.width(), toggle.height());
-    }
-    updateGeometry();
-    update();
-}
-
-void SubagentPromptCard::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void SubagentPromptCard::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
+    const ChatCellEnvironment &env = environment();
+    const MarkdownColors colors = ChatCellStyle::markdownColors(env);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = AppLook::current().accent();
-    fill.setAlphaF(0.2);
+    QColor fill = ChatRowParts::accent(env);
+    fill.setAlphaF(0.2f);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(0, 0, width(), bubbleHeight(width())), kCornerRadius, kCornerRadius);
+    painter.drawRoundedRect(m_bubble, kCornerRadius, kCornerRadius);
+    painter.save();
+    painter.setClipRect(m_bubble.adjusted(0, kPaddingV, 0, -kPaddingV), Qt::IntersectClip);
+    m_caption.paint(painter, colors,
+        selection.element == 0 ? std::pair { selection.start, selection.length } : std::pair { 0, 0 });
+    if (m_hasBody) {
+        ChatMarkdownElement::PaintState state;
+        state.nowMs = nowMs;
+        if (selection.element >= 1) {
+            state.selectedText = selection.element - 1;
+            state.selectionStart = selection.start;
+            state.selectionLength = selection.length;
+        }
+        m_body.paint(painter, colors, state);
+    }
+    painter.restore();
+    if (!m_toggle.isNull()) {
+        QFont font = ChatCellStyle::font(env, TextStyle::caption);
+        font.setUnderline(hoveredButton == 0 || focusedButton == 0);
+        painter.setFont(font);
+        painter.setPen(ChatRowParts::accent(env));
+        painter.drawText(m_toggle.adjusted(1, 1, -1, -1), Qt::AlignLeft | Qt::AlignVCenter, toggleTitle());
+        if (focusedButton == 0)
+            paintKeyboardFocusRing(painter, m_toggle.adjusted(-3, -1, 3, 1), ChatRowParts::accent(env), 4);
+    }
+    painter.restore();
+}
+
+QList<ChatRowCell::Button> SubagentPromptCard::buttons() const
+{
+    if (m_toggle.isNull())
+        return {};
+    return { Button { m_toggle, toggleTitle(), QString(), true } };
+}
+
+void SubagentPromptCard::activate(int button)
+{
+    if (button == 0 && isFoldable())
+        setExpanded(!m_isExpanded);
+}
+
+QList<const ChatTextElement *> SubagentPromptCard::texts() const
+{
+    QList<const ChatTextElement *> out { &m_caption };
+    if (m_hasBody)
+        out << m_body.texts();
+    return out;
+}
+
+ChatInnerOffsets SubagentPromptCard::findAnchors() const
+{
+    if (const std::optional<QString> anchor = m_step.findAnchor())
+        return { { *anchor, 0 } };
+    return {};
+}
+
+QString SubagentPromptCard::accessibleText() const
+{
+    return m_step.label + QStringLiteral(": ") + m_step.text;
 }
 
 } // namespace halvery

@@ -1,71 +1,71 @@
 #pragma once
 
-// The prompt a subagent run started from, as a bubble: a small caption
-// ("Prompt", or the sender of a received message) above the prompt rendered as
-// Markdown. A prompt strictly taller than the folded height (120 points,
-// scaled with the body text size) folds to that height with "Show more"
-// beneath; unfolded it reads "Show less". The card keeps only its fold; a
-// change of prompt or width measures again and keeps the choice.
+// The prompt a subagent run started from, or a message the run received, as
+// a bubble among the run's steps: a small caption ("Prompt", or the sender)
+// above the text rendered as Markdown, on the accent colour at 20 % with
+// corners of 14 points. A text strictly taller than the folded height (120
+// points, scaled with the body text size) folds to it with "Show more"
+// beneath; unfolded it reads "Show less". The card keeps its fold while it
+// shows the same row, through new texts and widths.
 
-#include <QtWidgets/QWidget>
-
-#include <optional>
-
-class QLabel;
+#include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatTextElement.h"
+#include "ui/chat/rows/ChatMarkdownElement.h"
+#include "ui/subagents/SubagentStep.h"
 
 namespace halvery {
 
-class FoldToggleButton;
-class MarkdownText;
-
-class SubagentPromptCard final : public QWidget
+class SubagentPromptCard final : public ChatRowCell
 {
-    Q_OBJECT
 public:
     static constexpr double kFoldedHeight = 120; // at the default body size
-    static constexpr int kPaddingH = 12;
-    static constexpr int kPaddingV = 8;
+    static constexpr double kPaddingH = 12;
+    static constexpr double kPaddingV = 8;
     static constexpr double kCornerRadius = 14;
+    static constexpr double kCaptionSpacing = 2;
+    static constexpr double kToggleSpacing = 4;
 
-    SubagentPromptCard(const QString &prompt, const QString &label, const std::optional<QString> &findKey,
-        QWidget *parent = nullptr);
+    explicit SubagentPromptCard(QString reuseKind = QStringLiteral("subagentPrompt"));
 
-    void setPrompt(const QString &prompt);
-    [[nodiscard]] bool isExpanded() const { return m_isExpanded; }
-    void setExpanded(bool expanded);
-    // The folded height at the current text size.
-    [[nodiscard]] static double foldedHeight();
-    // The content's natural height at the card's width (caption and prompt).
+    // Shows a prompt or received-message step; answers whether the layout was kept.
+    bool show(const SubagentStep &step, const QString &sessionID, const ChatCellEnvironment &environment);
+
+    void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
+    [[nodiscard]] QList<Button> buttons() const override;
+    void activate(int button) override;
+    [[nodiscard]] QList<const ChatTextElement *> texts() const override;
+    [[nodiscard]] ChatInnerOffsets findAnchors() const override;
+    [[nodiscard]] QString accessibleText() const override;
+
+    // The folded height at the environment's text size.
+    [[nodiscard]] double foldedHeight() const;
+    // Whether content of this height folds: only when strictly taller.
+    [[nodiscard]] bool folds(double contentHeight) const { return contentHeight > foldedHeight(); }
+    // The caption and text's natural height at the last width.
     [[nodiscard]] double fullHeight() const { return m_fullHeight; }
-    [[nodiscard]] bool isFoldable() const { return m_fullHeight > foldedHeight(); }
+    [[nodiscard]] bool isFoldable() const { return folds(m_fullHeight); }
+    [[nodiscard]] bool isExpanded() const { return m_isExpanded; }
     [[nodiscard]] bool isFolded() const { return isFoldable() && !m_isExpanded; }
-    [[nodiscard]] FoldToggleButton *toggle() const { return m_toggle; }
-    [[nodiscard]] MarkdownText *body() const { return m_body; }
+    void setExpanded(bool expanded);
+    // "Show more" or "Show less" while foldable, else nothing.
+    [[nodiscard]] QString toggleTitle() const;
     [[nodiscard]] const std::optional<QString> &findKey() const { return m_findKey; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void reused() override { m_isExpanded = false; }
+    void entryChanged() override;
+    double layOutContent(double width) override;
 
 private:
-    [[nodiscard]] int captionHeight() const;
-    [[nodiscard]] double contentHeight(int width) const;
-    [[nodiscard]] int bubbleHeight(int width) const;
-    void applyLook();
-    void place();
-
+    SubagentStep m_step;
     std::optional<QString> m_findKey;
-    QWidget *m_clip;
-    QLabel *m_caption;
-    MarkdownText *m_body;
-    FoldToggleButton *m_toggle;
+    ChatTextElement m_caption;
+    ChatMarkdownElement m_body;
+    bool m_hasBody = false;
     double m_fullHeight = 0;
     bool m_isExpanded = false;
+    QRectF m_bubble;
+    QRectF m_toggle;
 };
 
 } // namespace halvery

@@ -12,19 +12,14 @@
 #include "store/subagents/SubagentRunText.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/kit/KitButton.h"
-#include "ui/markdown/MarkdownTextView.h"
-#include "ui/markdown/MarkdownTextViewRegistry.h"
 #include "ui/subagents/RunPanelHeader.h"
-#include "ui/subagents/SubagentPromptCard.h"
 #include "ui/subagents/SubagentRunSteps.h"
+#include "ui/subagents/SubagentStep.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
-#include <QCoro/QCoroTask>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 
 namespace halvery {
 
@@ -57,15 +52,11 @@ SubagentRunPanelContent::SubagentRunPanelContent(AppStore &store, ShellState &sh
     , m_sessionID(std::move(sessionID))
     , m_header(new RunPanelHeader(store, this))
     , m_divider(divider(this))
-    , m_scroll(new QScrollArea(this))
+    , m_steps(new SubagentRunSteps(store.clock(), this))
     , m_missing(new QLabel(QStringLiteral("This run is no longer in the chat."), this))
 {
     setObjectName(QStringLiteral("subagent.panel"));
-    m_scroll->setObjectName(QStringLiteral("subagent.panel.body"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_steps->setObjectName(QStringLiteral("subagent.panel.body"));
     m_missing->setObjectName(QStringLiteral("subagent.panel.missing"));
     m_missing->setMargin(12);
     m_missing->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -76,7 +67,7 @@ SubagentRunPanelContent::SubagentRunPanelContent(AppStore &store, ShellState &sh
     column->setSpacing(0);
     column->addWidget(m_header);
     column->addWidget(m_divider);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(m_steps, 1);
     column->addWidget(m_missing, 1);
 
     connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
@@ -84,7 +75,10 @@ SubagentRunPanelContent::SubagentRunPanelContent(AppStore &store, ShellState &sh
             refresh();
     });
     connect(&shell.subagents(), &SubagentPanelModel::changed, this, &SubagentRunPanelContent::refresh);
-    connect(&shell.find(), &FindBarState::changed, this, &SubagentRunPanelContent::findChanged);
+    connect(&shell.find(), &FindBarState::changed, this, [this] {
+        refresh();
+        findChanged();
+    });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         m_builtItem.reset();
         refresh();
@@ -127,7 +121,7 @@ void SubagentRunPanelContent::refresh()
     const bool shown = item && item->subagent;
     m_header->setVisible(shown);
     m_divider->setVisible(shown);
-    m_scroll->setVisible(shown);
+    m_steps->setVisible(shown);
     m_missing->setVisible(!shown);
     QPalette palette = m_missing->palette();
     palette.setColor(QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
@@ -207,28 +201,15 @@ void SubagentRunPanelContent::rebuildBody(const ChatItem &item)
     const QList<ChatItem> children = ChatRows::subagentItems(chat).value(m_useID);
     const std::optional<SessionInfo> &info = state.info();
     const bool working = info && info->status == SessionStatus::working;
-    if (m_builtItem == item && m_builtChildren == children && m_builtWorking == working)
+    const ChatCellEnvironment environment = SubagentRunSteps::environment(m_store, m_shell);
+    if (m_builtItem == item && m_builtChildren == children && m_builtWorking == working
+        && m_builtEnvironment == environment)
         return;
     m_builtItem = item;
     m_builtChildren = children;
     m_builtWorking = working;
-
-    const int offset = m_scroll->verticalScrollBar()->value();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("subagent.panel.content"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
-    if (const std::optional<QString> prompt = SubagentRunText::prompt(item)) {
-        auto *card = new SubagentPromptCard(*prompt, QStringLiteral("Prompt"), std::nullopt, content);
-        card->setObjectName(m_useID);
-        column->addWidget(card);
-    }
-    SubagentRunSteps::Context context { m_sessionID, working, m_shell, m_store->clock().nowMs() };
-    column->addWidget(new SubagentRunSteps(item, children, context, false, content));
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(offset);
+    m_builtEnvironment = environment;
+    m_steps->setSteps(SubagentStep::rows(item, children, true), m_sessionID, working, environment);
 }
 
 void SubagentRunPanelContent::findChanged()
@@ -250,51 +231,12 @@ void SubagentRunPanelContent::findChanged()
 
 void SubagentRunPanelContent::reveal(FindMatchID match)
 {
-    const quint64 generation = ++m_findGeneration;
-    const QPointer<SubagentRunPanelContent> self(this);
-    Clock &clock = m_store ? m_store->clock() : Clock::system();
-    const auto task = [](QPointer<SubagentRunPanelContent> self, FindMatchID match, quint64 generation,
-                          Clock &clock) -> QCoro::Task<> {
-        co_await MarkdownTextViewRegistry::waitForView(match.key, kFindWaitMs, clock, self.data());
-        if (!self || generation != self->m_findGeneration)
-            co_return;
-        // A view that just came is registered while the body is being made
-        // again: centre it once the new body is in place.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, key = match.key, generation] {
-                if (self && generation == self->m_findGeneration)
-                    self->centreOn(key);
-            },
-            Qt::QueuedConnection);
-    };
-    QCoro::connect(task(self, match, generation, clock), this, [] {});
+    m_steps->reveal(QStringLiteral("find-") + match.key, kFindWaitMs);
 }
 
-void SubagentRunPanelContent::centreOn(const QString &key)
+int SubagentRunPanelContent::findReveals() const
 {
-    QWidget *content = m_scroll->widget();
-    if (content) {
-        if (QLayout *layout = content->layout())
-            layout->activate();
-        // The text's view when it lies in this panel, else its anchor by name.
-        QWidget *target = nullptr;
-        for (MarkdownTextView *view : MarkdownTextViewRegistry::views(key)) {
-            if (content->isAncestorOf(view)) {
-                target = view;
-                break;
-            }
-        }
-        if (!target)
-            target = content->findChild<QWidget *>(QStringLiteral("find-") + key);
-        if (target) {
-            QScrollBar *bar = m_scroll->verticalScrollBar();
-            const QPoint at = target->mapTo(content, QPoint(0, 0));
-            const int centre = at.y() + target->height() / 2 - m_scroll->viewport()->height() / 2;
-            bar->setValue(std::clamp(centre, bar->minimum(), bar->maximum()));
-        }
-    }
-    ++m_findReveals;
+    return m_steps->reveals();
 }
 
 } // namespace halvery

@@ -3,12 +3,14 @@
 // The run panel of one subagent run (named by the use id of its agent call):
 // the run panel header (agent type, title, state, live status line, copy
 // menu with the agent id and transcript path, stop while a background task
-// runs it, back to the run it was opened from), a divider, and a scrolling
-// body of the prompt card and the run's steps. A run that left the chat shows
-// "This run is no longer in the chat." The body is made again when the run's
-// items change. When the window's find bar lands on a match, the panel waits
-// up to a second for the text holding it and centres it.
+// runs it, back to the run it was opened from), a divider, and the painted
+// list of the prompt card and the run's steps. A run that left the chat shows
+// "This run is no longer in the chat." The rows are set again when the run's
+// items, the working flag or the look change. When the window's find bar
+// lands on a match, the panel waits up to a second for the row holding it and
+// centres it.
 
+#include "ui/chat/list/ChatCellEnvironment.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QPointer>
@@ -18,13 +20,13 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 
 namespace halvery {
 
 class AppStore;
 class RunPanelHeader;
 class ShellState;
+class SubagentRunSteps;
 struct FindMatchID;
 
 class SubagentRunPanelContent final : public QWidget
@@ -40,12 +42,12 @@ public:
     [[nodiscard]] const QString &useID() const { return m_useID; }
 
     [[nodiscard]] RunPanelHeader *header() const { return m_header; }
-    [[nodiscard]] QScrollArea *body() const { return m_scroll; }
+    [[nodiscard]] SubagentRunSteps *body() const { return m_steps; }
     [[nodiscard]] QLabel *missing() const { return m_missing; }
     // The back button's place name and whether it shows (for tests).
     [[nodiscard]] std::optional<QString> backTitle() const;
     // How many find reveals ran to their end (for tests).
-    [[nodiscard]] int findReveals() const { return m_findReveals; }
+    [[nodiscard]] int findReveals() const;
 
 private:
     [[nodiscard]] std::optional<ChatItem> runItem();
@@ -54,7 +56,6 @@ private:
     void rebuildBody(const ChatItem &item);
     void findChanged();
     void reveal(FindMatchID match);
-    void centreOn(const QString &key);
 
     QPointer<AppStore> m_store;
     QPointer<ShellState> m_shell;
@@ -65,17 +66,16 @@ private:
     std::function<void()> m_onClose;
     RunPanelHeader *m_header;
     QWidget *m_divider;
-    QScrollArea *m_scroll;
+    SubagentRunSteps *m_steps;
     QLabel *m_missing;
     // What the body was built from: the item, its children and the working flag.
     std::optional<ChatItem> m_builtItem;
     QList<ChatItem> m_builtChildren;
     bool m_builtWorking = false;
+    std::optional<ChatCellEnvironment> m_builtEnvironment;
     std::optional<QString> m_lastMatchKey;
     int m_lastOccurrence = -1;
     bool m_hasMatch = false;
-    quint64 m_findGeneration = 0;
-    int m_findReveals = 0;
 };
 
 } // namespace halvery

@@ -5,6 +5,7 @@
 #include "store/session/SessionCopyItem.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
 #include "store/subagents/SubagentStripRow.h"
 #include "store/subagents/SubagentStripText.h"
 #include "store/subagents/SubagentRunText.h"
@@ -12,14 +13,13 @@
 #include "ui/kit/KitButton.h"
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/SubagentRunSteps.h"
+#include "ui/subagents/SubagentStep.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 
 namespace halvery {
 
@@ -78,17 +78,35 @@ WorkflowAgentPanel::WorkflowAgentPanel(AppStore &store, ShellState &shell, QStri
     , m_agentId(std::move(agentId))
     , m_header(new RunPanelHeader(store, this))
     , m_divider(new QWidget(this))
-    , m_scroll(new QScrollArea(this))
+    , m_body(new QWidget(this))
+    , m_failure(new QWidget(m_body))
+    , m_steps(new SubagentRunSteps(store.clock(), m_body))
     , m_missing(new QLabel(QStringLiteral("This agent is no longer in the chat."), this))
 {
     setObjectName(QStringLiteral("workflowAgent.panel"));
     m_divider->setFixedHeight(1);
     m_divider->setAutoFillBackground(true);
-    m_scroll->setObjectName(QStringLiteral("workflowAgent.body"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_steps->setObjectName(QStringLiteral("workflowAgent.body"));
+    // The failure row stays above the steps fetched before.
+    m_failure->setObjectName(QStringLiteral("workflowAgent.failure"));
+    auto *failureRow = new QHBoxLayout(m_failure);
+    failureRow->setContentsMargins(12, 12, 12, 0);
+    failureRow->setSpacing(8);
+    m_failureText = new QLabel(QStringLiteral("Couldn't load this agent's transcript"), m_failure);
+    auto *retryButton = new KitButton(KitButton::Look::bordered, m_failure);
+    retryButton->setObjectName(QStringLiteral("workflowAgent.retry"));
+    retryButton->setText(QStringLiteral("Retry"));
+    retryButton->setAccessibleName(QStringLiteral("Retry"));
+    connect(retryButton, &QAbstractButton::clicked, this, &WorkflowAgentPanel::retry);
+    failureRow->addWidget(m_failureText);
+    failureRow->addWidget(retryButton);
+    failureRow->addStretch(1);
+    m_failure->hide();
+    auto *bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    bodyColumn->addWidget(m_failure);
+    bodyColumn->addWidget(m_steps, 1);
     m_missing->setObjectName(QStringLiteral("workflowAgent.missing"));
     m_missing->setMargin(12);
     m_missing->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -98,7 +116,7 @@ WorkflowAgentPanel::WorkflowAgentPanel(AppStore &store, ShellState &shell, QStri
     column->setSpacing(0);
     column->addWidget(m_header);
     column->addWidget(m_divider);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(m_body, 1);
     column->addWidget(m_missing, 1);
 
     connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
@@ -110,6 +128,7 @@ WorkflowAgentPanel::WorkflowAgentPanel(AppStore &store, ShellState &shell, QStri
         m_builtAgent.reset();
         refresh();
     });
+    connect(&shell.find(), &FindBarState::changed, this, &WorkflowAgentPanel::refresh);
     refresh();
 }
 
@@ -200,7 +219,7 @@ void WorkflowAgentPanel::refresh()
     const std::optional<WorkflowAgentRow> row = agent();
     m_header->setVisible(row.has_value());
     m_divider->setVisible(row.has_value());
-    m_scroll->setVisible(row.has_value());
+    m_body->setVisible(row.has_value());
     m_missing->setVisible(!row);
     paintSecondary(m_missing);
     QPalette palette = m_divider->palette();
@@ -246,42 +265,18 @@ void WorkflowAgentPanel::rebuildBody(const WorkflowAgentRow &agent)
     const QList<ChatItem> items = state.workflowAgentItems().value(useID());
     const std::optional<SessionInfo> &info = state.info();
     const bool working = info && info->status == SessionStatus::working;
-    if (m_builtAgent == agent && m_builtItems == items && m_builtFailed == m_loadFailed && m_builtWorking == working)
+    const ChatCellEnvironment environment = SubagentRunSteps::environment(m_store, m_shell);
+    if (m_builtAgent == agent && m_builtItems == items && m_builtFailed == m_loadFailed && m_builtWorking == working
+        && m_builtEnvironment == environment)
         return;
     m_builtAgent = agent;
     m_builtItems = items;
     m_builtFailed = m_loadFailed;
     m_builtWorking = working;
-
-    const int offset = m_scroll->verticalScrollBar()->value();
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
-    m_failure = nullptr;
-    if (m_loadFailed) {
-        m_failure = new QWidget(content);
-        m_failure->setObjectName(QStringLiteral("workflowAgent.failure"));
-        auto *row = new QHBoxLayout(m_failure);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto *text = new QLabel(QStringLiteral("Couldn't load this agent's transcript"), m_failure);
-        paintSecondary(text);
-        auto *retryButton = new KitButton(KitButton::Look::bordered, m_failure);
-        retryButton->setObjectName(QStringLiteral("workflowAgent.retry"));
-        retryButton->setText(QStringLiteral("Retry"));
-        retryButton->setAccessibleName(QStringLiteral("Retry"));
-        connect(retryButton, &QAbstractButton::clicked, this, &WorkflowAgentPanel::retry);
-        row->addWidget(text);
-        row->addWidget(retryButton);
-        row->addStretch(1);
-        column->addWidget(m_failure);
-    }
-    SubagentRunSteps::Context context { m_sessionID, working, m_shell, m_store->clock().nowMs() };
-    column->addWidget(new SubagentRunSteps(callItem(useID(), agent), items, context, false, content));
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(offset);
+    m_builtEnvironment = environment;
+    paintSecondary(m_failureText);
+    m_failure->setVisible(m_loadFailed);
+    m_steps->setSteps(SubagentStep::rows(callItem(useID(), agent), items, false), m_sessionID, working, environment);
 }
 
 void WorkflowAgentPanel::showEvent(QShowEvent *event)

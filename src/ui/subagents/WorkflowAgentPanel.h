@@ -14,6 +14,7 @@
 // above the steps fetched before.
 
 #include "store/subagents/WorkflowGroup.h"
+#include "ui/chat/list/ChatCellEnvironment.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QPointer>
@@ -23,13 +24,13 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 
 namespace halvery {
 
 class AppStore;
 class RunPanelHeader;
 class ShellState;
+class SubagentRunSteps;
 
 class WorkflowAgentPanel final : public QWidget
 {
@@ -54,7 +55,9 @@ public:
 
     [[nodiscard]] RunPanelHeader *header() const { return m_header; }
     [[nodiscard]] QLabel *missing() const { return m_missing; }
-    [[nodiscard]] QWidget *failureRow() const { return m_failure; }
+    // The failure row while it shows, else none.
+    [[nodiscard]] QWidget *failureRow() const { return m_builtFailed ? m_failure : nullptr; }
+    [[nodiscard]] SubagentRunSteps *body() const { return m_steps; }
 
     // The chat item the steps draw the agent as.
     [[nodiscard]] static ChatItem callItem(const QString &useID, const WorkflowAgentRow &agent);
@@ -82,9 +85,11 @@ private:
     std::function<void()> m_onClose;
     RunPanelHeader *m_header;
     QWidget *m_divider;
-    QScrollArea *m_scroll;
+    QWidget *m_body;
+    QWidget *m_failure;
+    QLabel *m_failureText = nullptr;
+    SubagentRunSteps *m_steps;
     QLabel *m_missing;
-    QWidget *m_failure = nullptr;
     bool m_loadFailed = false;
     int m_retryCount = 0;
     int m_fetches = 0;
@@ -94,6 +99,7 @@ private:
     QList<ChatItem> m_builtItems;
     bool m_builtFailed = false;
     bool m_builtWorking = false;
+    std::optional<ChatCellEnvironment> m_builtEnvironment;
 };
 
 } // namespace halvery

@@ -10,7 +10,6 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
-#include "ui/chat/rows/FoldToggleButton.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
 #include "ui/markdown/MarkdownText.h"
@@ -21,6 +20,8 @@
 #include "ui/subagents/SubagentPromptCard.h"
 #include "ui/subagents/SubagentRunPanelContent.h"
 #include "ui/subagents/SubagentRunPanelHost.h"
+#include "ui/subagents/SubagentRunSteps.h"
+#include "ui/subagents/SubagentStep.h"
 #include "ui/subagents/WorkflowAgentPanel.h"
 
 #include <QtGui/QClipboard>
@@ -56,6 +57,35 @@ template <class W> struct Shown
     }
     std::unique_ptr<QWidget> host;
     W *widget;
+};
+
+// A steps list showing one prompt card, `width` wide.
+struct PromptList
+{
+    PromptList(ShellState &shell, const QString &prompt, int width)
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        list = new SubagentRunSteps(clock, window.get());
+        layout->addWidget(list);
+        window->resize(width, 600);
+        window->show();
+        QCoreApplication::processEvents();
+        SubagentStep step;
+        step.kind = SubagentStep::Kind::prompt;
+        step.item.id = QStringLiteral("p");
+        step.text = prompt;
+        step.label = QStringLiteral("Prompt");
+        ChatCellEnvironment env = SubagentRunSteps::environment(nullptr, &shell);
+        env.clock = &clock;
+        list->setSteps({ step }, kSession, false, env);
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] SubagentPromptCard *card() const { return dynamic_cast<SubagentPromptCard *>(list->cell(0)); }
+    VirtualClock clock;
+    std::unique_ptr<QWidget> window;
+    SubagentRunSteps *list = nullptr;
 };
 
 QStringList sentJson(const ScriptedSource &source)
@@ -244,27 +274,35 @@ private Q_SLOTS:
     // toggle flips it, and the choice outlives a new width.
     void promptCardFolds()
     {
-        const double folded = SubagentPromptCard::foldedHeight();
-        QCOMPARE(folded, 120.0); // the default text size
-        Shown shortCard(new SubagentPromptCard(QStringLiteral("Find the tests."), QStringLiteral("Prompt"), std::nullopt), 360);
-        QVERIFY(shortCard.widget->fullHeight() <= folded);
-        QVERIFY(!shortCard.widget->toggle()->isVisible());
+        ShellState shell;
+        PromptList list(shell, QStringLiteral("Find the tests."), 360);
+        SubagentPromptCard *shortCard = list.card();
+        QVERIFY(shortCard);
+        QCOMPARE(shortCard->foldedHeight(), 120.0); // the default text size
+        QVERIFY(shortCard->fullHeight() <= 120);
+        QVERIFY(shortCard->buttons().isEmpty());
         QString longText;
         for (int i = 0; i < 30; ++i)
             longText += QStringLiteral("Line %1 of a long prompt.\n\n").arg(i);
-        Shown card(new SubagentPromptCard(longText, QStringLiteral("Prompt"), QStringLiteral("c:p")), 360, 800);
-        QVERIFY(card.widget->fullHeight() > folded);
-        QVERIFY(card.widget->isFolded());
-        QCOMPARE(card.widget->toggle()->text(), QStringLiteral("Show more"));
-        QCOMPARE(card.widget->heightForWidth(360),
-            int(folded) + 2 * SubagentPromptCard::kPaddingV + 4 + card.widget->toggle()->sizeHint().height());
-        QTest::mouseClick(card.widget->toggle(), Qt::LeftButton);
-        QVERIFY(!card.widget->isFolded());
-        QCOMPARE(card.widget->toggle()->text(), QStringLiteral("Show less"));
-        card.host->resize(300, 800);
+        PromptList longList(shell, longText, 360);
+        SubagentPromptCard *card = longList.card();
+        QVERIFY(card->fullHeight() > 120);
+        QVERIFY(card->isFolded());
+        QCOMPARE(card->toggleTitle(), QStringLiteral("Show more"));
+        const QList<ChatRowCell::Button> buttons = card->buttons();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(card->height(), buttons.first().rect.bottom());
+        QCOMPARE(buttons.first().rect.top(), 120 + 2 * SubagentPromptCard::kPaddingV + SubagentPromptCard::kToggleSpacing);
+        const QRectF row = longList.list->rowRect(0);
+        QTest::mouseClick(longList.list->viewport(), Qt::LeftButton, {},
+            (row.topLeft() + buttons.first().rect.center()).toPoint());
+        QVERIFY(!card->isFolded());
+        QCOMPARE(card->toggleTitle(), QStringLiteral("Show less"));
+        QVERIFY(longList.list->rowRect(0).height() > row.height());
+        longList.window->resize(300, 600);
         QCoreApplication::processEvents();
-        QVERIFY(card.widget->isExpanded());
-        QCOMPARE(card.widget->body()->objectName(), QStringLiteral("find-c:p"));
+        QVERIFY(card->isExpanded());
+        QCOMPARE(card->laidOutWidth(), longList.list->viewport()->width() - 2 * SubagentRunSteps::kMargin);
     }
     // The fold test at the edge: exactly the folded height stays whole.
     void promptCardEdge_data()
@@ -278,16 +316,9 @@ private Q_SLOTS:
     {
         QFETCH(double, extra);
         QFETCH(bool, folds);
-        Shown card(new SubagentPromptCard(QStringLiteral("x"), QStringLiteral("Prompt"), std::nullopt), 360);
-        // Grow the caption so the content is exactly the folded height (+ extra).
-        QLabel *caption = card.widget->findChild<QLabel *>();
-        QVERIFY(caption);
-        const double rest = card.widget->fullHeight() - caption->height();
-        caption->setFixedHeight(int(SubagentPromptCard::foldedHeight() - rest + extra));
-        card.widget->setPrompt(QStringLiteral("x"));
-        QCOMPARE(card.widget->fullHeight(), SubagentPromptCard::foldedHeight() + extra);
-        QCOMPARE(card.widget->isFolded(), folds);
-        QCOMPARE(card.widget->toggle()->isVisible(), folds);
+        ShellState shell;
+        PromptList list(shell, QStringLiteral("x"), 360);
+        QCOMPARE(list.card()->folds(list.card()->foldedHeight() + extra), folds);
     }
 
     // One watch when shown, none on a redraw; another script moves the watch;
@@ -480,9 +511,9 @@ private Q_SLOTS:
         Shown host(new SubagentRunPanelHost(*s.f.store, s.shell, kSession), 420, 400);
         auto *panel = qobject_cast<SubagentRunPanelContent *>(host.widget->route()->shown());
         QVERIFY(panel);
-        QScrollBar *bar = panel->body()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 1000);
-        QCOMPARE(bar->value(), 0);
+        SubagentRunSteps *list = panel->body();
+        QVERIFY(list->maxOffset() > 1000);
+        QCOMPARE(list->offset(), 0.0);
         s.shell.find().setCurrent(FindMatchID { QStringLiteral("c:late"), 0 });
         s.f.clock.advance(arrivesAfterMs);
         QCoreApplication::processEvents();
@@ -491,14 +522,14 @@ private Q_SLOTS:
         s.f.clock.advance(1000);
         QCoreApplication::processEvents();
         QCOMPARE(panel->findReveals(), 1);
-        auto *late = panel->body()->widget()->findChild<QWidget *>(QStringLiteral("find-c:late"));
-        QVERIFY(late);
+        const int row = list->rowOfAnchor(QStringLiteral("find-c:late"));
+        QVERIFY(row > 0);
         if (!centred) {
-            QCOMPARE(bar->value(), 0);
+            QCOMPARE(list->offset(), 0.0);
             return;
         }
-        const int middle = late->mapTo(panel->body()->viewport(), QPoint(0, late->height() / 2)).y();
-        QVERIFY2(std::abs(middle - panel->body()->viewport()->height() / 2) <= 1, qPrintable(QString::number(middle)));
+        const QRectF rect = list->rowRect(row);
+        QVERIFY2(std::abs(rect.center().y() - list->viewport()->height() / 2.0) <= 1, qPrintable(QString::number(rect.center().y())));
     }
 
     // Which panel an open id routes to.

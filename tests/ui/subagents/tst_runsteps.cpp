@@ -10,7 +10,11 @@
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
+#include "ui/chat/list/ChatTextElement.h"
+#include "ui/chat/rows/ChatCardLayout.h"
 #include "ui/subagents/NestedRunRow.h"
+#include "ui/subagents/SubagentStep.h"
+#include "ui/subagents/SubagentToolStep.h"
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/ScriptOutputChunks.h"
 #include "ui/theme/AppPalette.h"
@@ -22,6 +26,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
@@ -92,6 +97,30 @@ QByteArray transcript(const QString &text)
         + R"(","parentToolUseId":"workflow:wf:ag1"}]})";
 }
 
+// A steps list of a window's panel, shown `width` × `height`.
+struct Steps
+{
+    Steps(ShellState &shell, const QList<SubagentStep> &rows, int width, int height, AppStore *store = nullptr)
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        list = new SubagentRunSteps(clock, window.get());
+        layout->addWidget(list);
+        window->resize(width, height);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QCoreApplication::processEvents();
+        ChatCellEnvironment env = SubagentRunSteps::environment(store, &shell);
+        env.clock = &clock;
+        list->setSteps(rows, kSession, true, env);
+        QCoreApplication::processEvents();
+    }
+    VirtualClock clock;
+    std::unique_ptr<QWidget> window;
+    SubagentRunSteps *list = nullptr;
+};
+
 struct AgentServer
 {
     AgentServer()
@@ -130,7 +159,7 @@ private Q_SLOTS:
     void cleanupTestCase() { m_look.uninstall(); }
 
     // Only the run's own children are listed at its level; a nested run's
-    // items go under its row, indented 12 points per level.
+    // items follow its header, 12 points deeper per level.
     void nestedRunsListTheirOwnSteps()
     {
         const QList<ChatItem> chat = items({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1),
@@ -140,40 +169,54 @@ private Q_SLOTS:
             runItem(QStringLiteral("g"), QStringLiteral("failed"), 5, QStringLiteral("n"), QStringLiteral("Grandchild")),
             textItem(QStringLiteral("x3"), QStringLiteral("g"), QStringLiteral("Deepest"), 6) });
         QCOMPARE(SubagentRunSteps::shownChildren(chat[0], chat).size(), 2);
+        using K = SubagentStep::Kind;
+        const QList<SubagentStep> rows = SubagentStep::rows(chat[0], chat, true);
+        QStringList shape;
+        for (const SubagentStep &step : rows)
+            shape << QStringLiteral("%1:%2:%3").arg(step.id()).arg(int(step.kind)).arg(step.depth);
+        const auto row = [](const QString &id, K kind, int depth) { return QStringLiteral("%1:%2:%3").arg(id).arg(int(kind)).arg(depth); };
+        QCOMPARE(shape,
+            (QStringList { row(QStringLiteral("prompt:i-a"), K::prompt, 0), row(QStringLiteral("x1"), K::text, 0),
+                row(QStringLiteral("i-n"), K::nested, 0), row(QStringLiteral("x2"), K::text, 1), row(QStringLiteral("i-g"), K::nested, 1),
+                row(QStringLiteral("x3"), K::text, 2), row(QStringLiteral("report:i-g"), K::report, 2), row(QStringLiteral("stats:i-g"), K::stats, 2),
+                row(QStringLiteral("stats:i-n"), K::stats, 1), row(QStringLiteral("report:i-a"), K::report, 0),
+                row(QStringLiteral("stats:i-a"), K::stats, 0) }));
+
         ShellState shell;
-        SubagentRunSteps::Context context { kSession, true, &shell, kStart + 70'000 };
-        SubagentRunSteps steps(chat[0], chat, context, false);
-        steps.resize(400, 600);
-        steps.show();
-        QCoreApplication::processEvents();
-        const QList<NestedRunHeader *> headers = steps.findChildren<NestedRunHeader *>();
-        QCOMPARE(headers.size(), 2);
-        QCOMPARE(headers[0]->title(), QStringLiteral("Nested"));
-        QCOMPARE(headers[1]->title(), QStringLiteral("Grandchild"));
-        const auto left = [&](const QString &name) {
-            QWidget *w = steps.findChild<QWidget *>(name);
-            return w ? w->mapTo(&steps, QPoint(0, 0)).x() : -1;
-        };
-        QCOMPARE(left(QStringLiteral("find-c:x1")), 0);
-        QCOMPARE(left(QStringLiteral("find-c:x2")), 12);
-        QCOMPARE(left(QStringLiteral("find-c:x3")), 24);
-        // The nested header opens its run; Escape goes back and is handled.
+        Steps steps(shell, rows, 420, 600);
+        SubagentRunSteps &list = *steps.list;
+        const auto left = [&](const QString &anchor) { return list.rowRect(list.rowOfAnchor(anchor)).left(); };
+        QCOMPARE(left(QStringLiteral("find-c:x1")), 12.0);
+        QCOMPARE(left(QStringLiteral("find-c:x2")), 24.0);
+        QCOMPARE(left(QStringLiteral("find-c:x3")), 36.0);
+        auto *header = dynamic_cast<NestedRunRow *>(list.cell(list.rowOf(QStringLiteral("i-n"))));
+        QVERIFY(header);
+        QCOMPARE(header->title(), QStringLiteral("Nested"));
+        // Tab reaches the nested header, Return opens its run, Escape goes back (handled).
         shell.subagents().open(QStringLiteral("a"), kSession);
-        QTest::keyClick(headers[0], Qt::Key_Return);
+        list.setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(list.hasFocus());
+        QTest::keyClick(&list, Qt::Key_Tab);
+        QVERIFY(list.focusedButton());
+        QCOMPARE(list.focusedButton()->first, list.rowOf(QStringLiteral("i-n")));
+        QTest::keyClick(&list, Qt::Key_Return);
         QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("n")));
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(headers[0], &escape);
-        QVERIFY(escape.isAccepted());
-        QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("a")));
-        QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(headers[0], &again);
-        QVERIFY(again.isAccepted());
-        QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("a")));
-        // The nested header takes Tab focus.
-        QVERIFY(headers[0]->focusPolicy() & Qt::TabFocus);
+        for (int i = 0; i < 2; ++i) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&list, &escape);
+            QVERIFY(escape.isAccepted());
+            QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("a")));
+        }
+        // The next Tab stop is the grandchild's header; a click on a header opens its run.
+        QTest::keyClick(&list, Qt::Key_Tab);
+        QCOMPARE(list.focusedButton()->first, list.rowOf(QStringLiteral("i-g")));
+        const QRectF rect = list.rowRect(list.rowOf(QStringLiteral("i-g")));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center().toPoint());
+        QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("g")));
     }
 
-    // The report is headed "Result", or "Error" for a failed call.
+    // The report is headed "Result", or "Error" for a failed call; the
+    // statistics line closes the run.
     void reportHeading_data()
     {
         QTest::addColumn<bool>("isError");
@@ -190,11 +233,15 @@ private Q_SLOTS:
         tool.insert(QStringLiteral("isError"), isError);
         run.insert(QStringLiteral("tool"), tool);
         const QList<ChatItem> chat = items({ run });
-        SubagentRunSteps steps(chat[0], chat, { kSession, false, nullptr, kStart }, false);
-        QWidget *report = steps.findChild<QWidget *>(QStringLiteral("subagent.report"));
-        QVERIFY(report);
-        QCOMPARE(report->findChild<QLabel *>()->text(), heading);
-        QVERIFY(steps.findChild<QWidget *>(QStringLiteral("subagent.stats")));
+        ShellState shell;
+        Steps steps(shell, SubagentStep::rows(chat[0], chat, false), 420, 300);
+        SubagentRunSteps &list = *steps.list;
+        const int report = list.rowOfAnchor(QStringLiteral("find-c:i-a:report"));
+        QVERIFY(report >= 0);
+        QCOMPARE(list.steps()[report].label, heading);
+        const QList<const ChatTextElement *> texts = list.cell(report)->texts();
+        QCOMPARE(texts.first()->text()->text(), heading);
+        QCOMPARE(list.steps().last().kind, SubagentStep::Kind::stats);
     }
 
     // A received message is a prompt card labelled with its sender.
@@ -204,11 +251,55 @@ private Q_SLOTS:
             { QStringLiteral("kind"), QStringLiteral("notice") }, { QStringLiteral("text"), QStringLiteral("Please also check the icons.") },
             { QStringLiteral("sender"), QStringLiteral("lead") }, { QStringLiteral("parentToolUseId"), QStringLiteral("a") } };
         const QList<ChatItem> chat = items({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1), notice });
-        SubagentRunSteps steps(chat[0], chat, { kSession, true, nullptr, kStart }, false);
-        const QList<SubagentPromptCard *> cards = steps.findChildren<SubagentPromptCard *>();
-        if (cards.isEmpty())
-            QSKIP("the notice carries no sender the run texts read");
-        QCOMPARE(cards.first()->findKey(), std::optional<QString>(QStringLiteral("c:m1")));
+        ShellState shell;
+        Steps steps(shell, SubagentStep::rows(chat[0], chat, false), 420, 300);
+        auto *card = dynamic_cast<SubagentPromptCard *>(steps.list->cell(steps.list->rowOf(QStringLiteral("m1"))));
+        QVERIFY(card);
+        QCOMPARE(card->findKey(), std::optional<QString>(QStringLiteral("c:m1")));
+        QCOMPARE(card->texts().first()->text()->text(), QStringLiteral("lead"));
+    }
+
+    // A tool call is the tool rows' fold line; a click opens it into its
+    // details in place (the row grows) and keeps it open in the session.
+    void toolChildOpensInPlace()
+    {
+        PanelFixture s;
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            toolItem(QStringLiteral("x1"), QStringLiteral("a"), QStringLiteral("Read"),
+                QStringLiteral("{\"file_path\":\"/p/src/ui/theme/AppPalette.cpp\"}"), 2) });
+        const QList<ChatItem> &chat = s.f.store->state(kSession).chat();
+        Steps steps(s.shell, SubagentStep::rows(chat[0], chat, false), 420, 400, s.f.store.get());
+        SubagentRunSteps &list = *steps.list;
+        const int row = list.rowOf(QStringLiteral("x1"));
+        auto *tool = dynamic_cast<SubagentToolStep *>(list.cell(row));
+        QVERIFY(tool);
+        QVERIFY(tool->rowView().row().isInFold);
+        QCOMPARE(tool->rowView().cardLayout().input.style, ChatCardLayout::Style::foldLine);
+        const double closed = list.rowRect(row).height();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rowRect(row).topLeft().toPoint() + QPoint(40, 8));
+        QVERIFY(tool->rowView().row().isExpanded());
+        QVERIFY(list.rowRect(row).height() > closed);
+        QVERIFY(s.f.store->state(kSession).expandedChatItemIDs().contains(QStringLiteral("x1")));
+    }
+
+    // Rows are laid out as they come into view; the others hold estimates.
+    void laysOutOnlyRowsInView()
+    {
+        QJsonArray json { runItem(QStringLiteral("a"), QStringLiteral("running"), 1) };
+        for (int i = 0; i < 200; ++i)
+            json.append(textItem(QStringLiteral("t%1").arg(i), QStringLiteral("a"), QStringLiteral("Step %1 of the run.").arg(i), 2 + i));
+        const QList<ChatItem> chat = items(json);
+        ShellState shell;
+        Steps steps(shell, SubagentStep::rows(chat[0], chat, false), 420, 400);
+        SubagentRunSteps &list = *steps.list;
+        QCOMPARE(list.steps().size(), qsizetype(201));
+        const int early = list.laidOutRows();
+        QVERIFY(early > 5);
+        QVERIFY(early < 60);
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(list.cell(200)->hasLayout());
+        QVERIFY(list.laidOutRows() < 120);
     }
 
     // Appended output remakes only the last piece; output cut at its head
