@@ -6,8 +6,16 @@
 // - edit diffs: a 200-row diff (100 edited lines, paired word by word, syntax coloured)
 //   built and laid out at 700 pt as a cell does when it shows the row (ms; bound 4), and
 //   its first paint into a 600-pt viewport, which shapes the lines shown (ms).
+// The same on the shared generator's Bash runs (builds, test runs and diffs of 20-400
+// output lines), each laid out in a fresh cell as the list does when the row comes into
+// view, on the GUI thread's CPU time, with verdicts: an opened run of 50 Bash calls <= 8 ms,
+// an opened Bash row (the worst of 200) <= 8 ms.
 
 #include "BenchApplication.h"
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
+#include "ui/chat/list/ChatRowCellRegistry.h"
+#include "ui/chat/list/ChatRows.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/markdown/MarkdownColors.h"
@@ -21,6 +29,9 @@
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
 
 using namespace halvery;
 
@@ -230,5 +241,140 @@ void scrollFramesOverLongResult(benchmark::State &state)
     state.counters["row_height"] = height;
 }
 BENCHMARK(scrollFramesOverLongResult)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- realistic Bash runs
+
+// `count` Bash calls of the shared generator, as chat items with their results; a call
+// that repeats the one before it (which a run shows as one line) is drawn again.
+QList<ChatItem> realisticBashCalls(int count)
+{
+    bench::RealisticSessions generator;
+    QList<ChatItem> calls;
+    for (int i = 0; i < count; ++i) {
+        ToolCall call = generator.bashRun();
+        while (!calls.isEmpty() && ChatRows::lineSummary(calls.last()) == ChatRows::lineSummary([&] {
+            ChatItem probe;
+            probe.kind = ChatItemKind::tool;
+            probe.tool = call;
+            return probe;
+        }()))
+            call = generator.bashRun();
+        ChatItem item;
+        item.id = QStringLiteral("bash-%1").arg(i);
+        item.kind = ChatItemKind::tool;
+        item.at = bench::RealisticSessions::kStartAt + i * 1000.0;
+        call.useId = QStringLiteral("toolu_") + item.id;
+        item.tool = call; // without a summary text, as in the generator's chats
+        calls << item;
+    }
+    return calls;
+}
+
+void realisticOpenedBashRun(benchmark::State &state)
+{
+    bench::offscreenApplication();
+    const QList<ChatItem> calls = realisticBashCalls(50);
+    ChatRowModel model;
+    model.kind = ChatRowModel::Kind::toolRun;
+    model.id = QStringLiteral("run-0");
+    ChatRowContext context;
+    context.expandedIDs.insert(model.id);
+    for (const ChatItem &call : calls) {
+        model.items << call;
+        context.expandedIDs.insert(call.id);
+    }
+    const ChatListEntry entry = ChatListEntry::row(model, context, ChatRowCost {});
+    const ChatCellEnvironment env = environment();
+    {
+        ToolRunRowCell warm;
+        warm.configure(entry, QStringLiteral("s"), env);
+        warm.layOut(700);
+        if (warm.views().size() != 50) {
+            state.SkipWithError("the run does not show its 50 calls");
+            return;
+        }
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        const double cpu = bench::threadCpuMs();
+        ToolRunRowCell cell;
+        cell.configure(entry, QStringLiteral("s"), env);
+        benchmark::DoNotOptimize(cell.layOut(700));
+        worst = std::max(worst, bench::threadCpuMs() - cpu);
+    }
+    state.counters["worst_cpu_ms"] = worst;
+    bench::Verdicts::atMost("opened run of 50 realistic Bash calls, laid out in a fresh cell (cpu)", worst, 8, "ms",
+        { "opened run of 50 uniform Bash calls" });
+}
+BENCHMARK(realisticOpenedBashRun)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void uniformOpenedBashRunAnchor(benchmark::State &state)
+{
+    bench::offscreenApplication();
+    const ChatListEntry entry = openedRun(bashCall);
+    const ChatCellEnvironment env = environment();
+    {
+        ToolRunRowCell warm;
+        warm.configure(entry, QStringLiteral("s"), env);
+        warm.layOut(700);
+    }
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const double cpu = bench::threadCpuMs();
+        ToolRunRowCell cell;
+        cell.configure(entry, QStringLiteral("s"), env);
+        benchmark::DoNotOptimize(cell.layOut(700));
+        total += bench::threadCpuMs() - cpu;
+        ++runs;
+    }
+    bench::Verdicts::anchor("opened run of 50 uniform Bash calls", total / std::max(1, runs), "ms");
+}
+BENCHMARK(uniformOpenedBashRunAnchor)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void realisticOpenedBashRows(benchmark::State &state)
+{
+    bench::offscreenApplication();
+    const QList<ChatItem> calls = realisticBashCalls(200);
+    QList<ChatListEntry> entries;
+    for (const ChatItem &call : calls) {
+        ChatRowModel model;
+        model.id = call.id;
+        model.items = { call };
+        ChatRowContext context;
+        context.expandedIDs.insert(call.id);
+        entries << ChatListEntry::row(model, context, ChatRowCost {});
+    }
+    const ChatCellEnvironment env = environment();
+    const QString kind = entries.front().reuseKind();
+    if (kind != QStringLiteral("tool.bash.native")) {
+        state.SkipWithError("an opened Bash call is not shown as a Bash row");
+        return;
+    }
+    for (const ChatListEntry &entry : std::as_const(entries)) {
+        const std::unique_ptr<ChatRowCell> warm = ChatRowCellRegistry::shared().make(kind);
+        warm->configure(entry, QStringLiteral("s"), env);
+        warm->layOut(700);
+    }
+    double worst = 0;
+    double total = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        for (const ChatListEntry &entry : std::as_const(entries)) {
+            const double cpu = bench::threadCpuMs();
+            const std::unique_ptr<ChatRowCell> cell = ChatRowCellRegistry::shared().make(kind);
+            cell->configure(entry, QStringLiteral("s"), env);
+            benchmark::DoNotOptimize(cell->layOut(700));
+            const double ms = bench::threadCpuMs() - cpu;
+            worst = std::max(worst, ms);
+            total += ms;
+            ++rows;
+        }
+    }
+    state.counters["worst_cpu_ms"] = worst;
+    state.counters["mean_cpu_ms"] = total / std::max(1, rows);
+    bench::Verdicts::atMost("opened realistic Bash row, laid out in a fresh cell, worst of 200 (cpu)", worst, 8, "ms");
+}
+BENCHMARK(realisticOpenedBashRows)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

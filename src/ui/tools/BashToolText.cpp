@@ -391,10 +391,19 @@ bool isMovedToBackground(const ChatItem &item)
 
 VisibleLines visibleLines(const QString &text, qsizetype limit)
 {
-    const QStringList all = ToolText::lines(text);
-    if (all.size() > limit)
-        return VisibleLines { all.first(std::max<qsizetype>(limit, 0)).join(u'\n'), all.size() - limit };
-    return VisibleLines { ToolText::withoutCarriageReturns(text), 0 };
+    // Only the lines shown are cut out; the others are only counted (a long output
+    // shows its first few lines on every layout).
+    const qsizetype keep = std::max<qsizetype>(limit, 0);
+    qsizetype cut = 0; // the line feed after the last line shown
+    for (qsizetype i = 0; i < keep && cut >= 0; ++i)
+        cut = text.indexOf(u'\n', i == 0 ? 0 : cut + 1);
+    if (keep > 0 && cut < 0)
+        return VisibleLines { ToolText::withoutCarriageReturns(text), 0 };
+    const qsizetype lines = text.count(u'\n') + 1;
+    QString shown = text.left(cut);
+    if (shown.endsWith(u'\r'))
+        shown.chop(1);
+    return VisibleLines { ToolText::withoutCarriageReturns(shown), lines - limit };
 }
 
 ExitCode exitCode(const QString &output)

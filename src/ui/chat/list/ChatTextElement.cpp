@@ -3,17 +3,88 @@
 #include "ui/markdown/MarkdownTextLayout.h"
 #include "ui/markdown/TextLayoutStack.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 #include <atomic>
 #include <cmath>
+#include <list>
+#include <unordered_map>
 
 namespace halvery {
 
 namespace {
 std::atomic<quint64> g_layouts { 0 };
+
+// Laid-out texts of remembering elements by content, wrapping and width. A stack in
+// the memo is never laid out again at another width: elements share it as it is.
+class LayoutMemo
+{
+public:
+    static constexpr std::size_t kLimit = 4000;
+
+    std::shared_ptr<TextLayoutStack> find(const AttributedText &text, bool wraps, double width)
+    {
+        const std::size_t key = hashOf(text, wraps, width);
+        const auto [from, to] = m_index.equal_range(key);
+        for (auto it = from; it != to; ++it) {
+            const Entry &entry = *it->second;
+            if (entry.wraps == wraps && entry.width == width && *entry.text == text) {
+                m_entries.splice(m_entries.begin(), m_entries, it->second);
+                return entry.stack;
+            }
+        }
+        return nullptr;
+    }
+    void insert(const AttributedTextPtr &text, bool wraps, double width, std::shared_ptr<TextLayoutStack> stack)
+    {
+        const std::size_t key = hashOf(*text, wraps, width);
+        m_entries.push_front(Entry { text, wraps, width, key, std::move(stack) });
+        m_index.emplace(key, m_entries.begin());
+        while (m_entries.size() > kLimit) {
+            const auto last = std::prev(m_entries.end());
+            const auto [from, to] = m_index.equal_range(last->key);
+            for (auto it = from; it != to; ++it) {
+                if (it->second == last) {
+                    m_index.erase(it);
+                    break;
+                }
+            }
+            m_entries.pop_back();
+        }
+    }
+
+private:
+    struct Entry
+    {
+        AttributedTextPtr text;
+        bool wraps = true;
+        double width = 0;
+        std::size_t key = 0;
+        std::shared_ptr<TextLayoutStack> stack;
+    };
+    static std::size_t hashOf(const AttributedText &text, bool wraps, double width)
+    {
+        return qHashMulti(0, text.text(), text.runs().size(), wraps, width);
+    }
+    std::list<Entry> m_entries; // the most recently used first
+    std::unordered_multimap<std::size_t, std::list<Entry>::iterator> m_index;
+};
+
+LayoutMemo &memo()
+{
+    static LayoutMemo shared;
+    return shared;
 }
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+} // namespace
 
 ChatTextElement::ChatTextElement() = default;
 ChatTextElement::ChatTextElement(AttributedTextPtr text, bool wraps)
@@ -50,12 +121,22 @@ double ChatTextElement::layOut(double width)
         m_height = 0;
         return 0;
     }
-    ++g_layouts;
     const std::optional<double> layoutWidth = m_wraps ? std::optional<double>(width) : std::nullopt;
-    if (m_stack)
+    if (m_remembered && onGuiThread()) {
+        m_stack = memo().find(*m_text, m_wraps, width);
+        if (!m_stack) {
+            ++g_layouts;
+            m_stack = std::make_shared<TextLayoutStack>(m_text, layoutWidth);
+            memo().insert(m_text, m_wraps, width, m_stack);
+        }
+        m_height = std::ceil(m_stack->lastLineBottom());
+        return m_height;
+    }
+    ++g_layouts;
+    if (m_stack && m_stack.use_count() == 1)
         m_stack->setWidth(layoutWidth);
     else
-        m_stack = std::make_unique<TextLayoutStack>(m_text, layoutWidth);
+        m_stack = std::make_shared<TextLayoutStack>(m_text, layoutWidth);
     m_height = std::ceil(m_stack->lastLineBottom());
     return m_height;
 }

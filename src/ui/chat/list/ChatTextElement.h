@@ -33,6 +33,10 @@ public:
 
     // Keeps the layout when the text is the same object or equal.
     void setText(AttributedTextPtr text);
+    // Takes its layouts from a memo shared by every remembering element that shows an
+    // equal text at the same width (the short lines of tool rows, made anew each time a
+    // row comes into view): on the GUI thread, the least recently used leaving first.
+    void setRemembered(bool remembered) { m_remembered = remembered; }
     [[nodiscard]] const AttributedTextPtr &text() const { return m_text; }
     void setMatches(QList<FindTextMatch> matches) { m_matches = std::move(matches); }
 
@@ -62,7 +66,8 @@ private:
     AttributedTextPtr m_text;
     bool m_wraps = true;
     QList<FindTextMatch> m_matches;
-    std::unique_ptr<TextLayoutStack> m_stack;
+    std::shared_ptr<TextLayoutStack> m_stack;
+    bool m_remembered = false;
     double m_width = -1;
     double m_height = 0;
 };

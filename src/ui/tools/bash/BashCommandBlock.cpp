@@ -34,6 +34,7 @@ double BashCommandBlock::layOut(double width, const BashViewStyle &style)
     QColor prompt = colors.accent;
     prompt.setAlphaF(prompt.alphaF() * 0.7f);
     const double indent = std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("$ ")));
+    m_text.setRemembered(true);
     m_text.setText(makeShared(BashCommandText::commandBlock(parts, font, prompt, indent, colors, 4)));
     const double textWidth = std::max(1.0, width - 2 * BashDetailBox::kSideInset);
     m_text.layOut(textWidth);

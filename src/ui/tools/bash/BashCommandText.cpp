@@ -148,7 +148,11 @@ AttributedText commandBlock(const QStringList &subCommands, const QFont &font, c
 
 AttributedText elided(const AttributedText &text, const QFont &font, double width)
 {
-    const QString shown = QFontMetricsF(font).elidedText(text.text(), Qt::ElideRight, width);
+    // Eliding shapes the whole line: a row shown again asks for the same line at the same width.
+    static ContentCache<QString, QString> shownLines;
+    const QString key = font.key() + u'\x1f' + QString::number(width) + u'\x1f' + text.text();
+    const QString shown
+        = shownLines.value(key, [&] { return QFontMetricsF(font).elidedText(text.text(), Qt::ElideRight, width); });
     if (shown == text.text())
         return text;
     const int keep = std::max(0, int(shown.size()) - 1);

@@ -45,6 +45,7 @@ double BashToolHeader::layOut(double width, const BashViewStyle &style)
         = std::max(1.0, right - promptWidth - kSpacing - (countSuffix ? m_suffixRect.width() + kSpacing : 0));
     const BashHeaderLine line = BashToolText::headerLine(command, sessionFolder);
     const AttributedText full = BashCommandText::attributed(line, isError, m_font, colors);
+    m_text.setRemembered(true);
     m_text.setText(makeShared(BashCommandText::elided(full, m_font, available)));
     m_text.setMatches(style.findHighlight.textMatches(m_text.text()->text(), findKey));
     m_text.layOut(available);
