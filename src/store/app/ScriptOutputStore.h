@@ -1,11 +1,16 @@
 #pragma once
 
-// The output of watched background scripts, kept per session and task.
+// The output of the background scripts the user watches, one entry per
+// script of a session, capped at the last 1 MiB of UTF-8 (whole lines where
+// the output has line breaks). The application store hands it each output
+// chunk of a watched script; the script output panel reads and forgets it.
 
 #include "wire/chat/ScriptRun.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+
+#include <optional>
 
 namespace halvery {
 
@@ -13,38 +18,46 @@ class ScriptOutputStore : public QObject
 {
     Q_OBJECT
 public:
+    // 1 MiB of UTF-8.
+    static constexpr qsizetype kCapBytes = 1'048'576;
+
+    struct Key
+    {
+        QString sessionID;
+        QString taskId;
+        bool operator==(const Key &) const = default;
+    };
+
     struct Output
     {
         QString text;
-        bool truncated = false;
-        bool available = true;
+        bool isTruncated = false; // earlier output was dropped (by the server or the cap)
+        bool isAvailable = true; // false once the output file is gone
+        qsizetype byteCount = 0; // the UTF-8 length of `text`
         bool operator==(const Output &) const = default;
     };
 
     using QObject::QObject;
 
-    // Adds one chunk; a chunk with `reset` starts the output afresh.
-    void apply(const ScriptOutputChunk &chunk)
-    {
-        Output &out = m_outputs[key(chunk.id, chunk.taskId)];
-        if (chunk.reset)
-            out = Output {};
-        out.text += chunk.text;
-        out.truncated = out.truncated || chunk.truncated;
-        out.available = chunk.available;
-        Q_EMIT changed(chunk.id, chunk.taskId);
-    }
-    [[nodiscard]] Output output(const QString &sessionID, const QString &taskId) const
-    {
-        return m_outputs.value(key(sessionID, taskId));
-    }
+    // Appends one chunk (a chunk with `reset` starts afresh) and cuts the
+    // output to the cap; one change per chunk.
+    void apply(const ScriptOutputChunk &chunk);
+    void forget(const QString &sessionID, const QString &taskId);
+    [[nodiscard]] std::optional<Output> output(const QString &sessionID, const QString &taskId) const;
+    [[nodiscard]] const QHash<Key, Output> &outputs() const { return m_outputs; }
+
+    // The kept end of a text over the cap: the lines that start within its
+    // last 1 MiB; a text whose last 1 MiB holds no line break keeps its last
+    // 1 MiB from the first character starting in it.
+    [[nodiscard]] static QString tail(const QString &text);
 
 Q_SIGNALS:
     void changed(const QString &sessionID, const QString &taskId);
 
 private:
-    static QString key(const QString &sessionID, const QString &taskId) { return sessionID + QChar(0) + taskId; }
-    QHash<QString, Output> m_outputs;
+    QHash<Key, Output> m_outputs;
 };
+
+[[nodiscard]] size_t qHash(const ScriptOutputStore::Key &key, size_t seed = 0) noexcept;
 
 } // namespace halvery

@@ -234,8 +234,8 @@ private Q_SLOTS:
             { M { M::ScriptOutput { ScriptOutputChunk { "s", "t", "out", false, false, true } } },
                 M { M::ScriptOutput { ScriptOutputChunk { "s", "other", "dropped", false, false, true } } } },
             [](StoreFixture &f) {
-                QCOMPARE(f.store->scriptOutputs().output("s", "t").text, QStringLiteral("out"));
-                QCOMPARE(f.store->scriptOutputs().output("s", "other").text, QString());
+                QCOMPARE(f.store->scriptOutputs().output("s", "t")->text, QStringLiteral("out"));
+                QVERIFY(!f.store->scriptOutputs().output("s", "other"));
             });
         row("waiting due", { M { M::WaitingDue { WaitingDue { "s", 1, "t", "b", {}, {} } } } },
             [](StoreFixture &f) { QCOMPARE(f.store->property("due").toString(), QStringLiteral("s")); });

@@ -1,0 +1,114 @@
+// The watched scripts' output: chunks appended per session and task, a reset
+// starting afresh, the 1 MiB cap keeping whole lines (and the end of one
+// line longer than the cap), the byte count kept as chunks arrive, and
+// forgetting one script.
+
+#include "store/app/ScriptOutputStore.h"
+#include "support/TestMain.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace halvery;
+
+namespace {
+
+constexpr qsizetype kCap = ScriptOutputStore::kCapBytes;
+
+ScriptOutputChunk chunk(const QString &text, bool reset = false, bool truncated = false, bool available = true,
+    const QString &task = QStringLiteral("t"))
+{
+    return ScriptOutputChunk { QStringLiteral("s"), task, text, reset, truncated, available };
+}
+
+} // namespace
+
+class ScriptOutputTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void appendsResetsAndForgets()
+    {
+        ScriptOutputStore store;
+        QSignalSpy changes(&store, &ScriptOutputStore::changed);
+        QVERIFY(!store.output(QStringLiteral("s"), QStringLiteral("t")));
+        store.apply(chunk(QStringLiteral("one\n"), false, true));
+        store.apply(chunk(QStringLiteral("twö\n"), false, false, false));
+        store.apply(chunk(QStringLiteral("other\n"), false, false, true, QStringLiteral("u")));
+        QCOMPARE(changes.size(), 3);
+        ScriptOutputStore::Output out = *store.output(QStringLiteral("s"), QStringLiteral("t"));
+        QCOMPARE(out.text, QStringLiteral("one\ntwö\n"));
+        QVERIFY(out.isTruncated);
+        QVERIFY(!out.isAvailable);
+        QCOMPARE(out.byteCount, 9);
+
+        // A reset starts afresh and clears the mark unless it is marked itself.
+        store.apply(chunk(QStringLiteral("again\n"), true));
+        out = *store.output(QStringLiteral("s"), QStringLiteral("t"));
+        QCOMPARE(out, (ScriptOutputStore::Output { QStringLiteral("again\n"), false, true, 6 }));
+
+        store.forget(QStringLiteral("s"), QStringLiteral("t"));
+        QVERIFY(!store.output(QStringLiteral("s"), QStringLiteral("t")));
+        QVERIFY(store.output(QStringLiteral("s"), QStringLiteral("u")));
+    }
+
+    // Output at the cap stays whole; past it, what is kept starts a line
+    // inside the last MiB, or the end of the line that fills it.
+    void capsAtOneMebibyte_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("truncated");
+        const QString line = QString(99, u'x') + u'\n'; // 100 bytes
+        const QString whole = line.repeated(int(kCap / 100)) + QString(int(kCap % 100), u'y');
+        QTest::newRow("exactly the cap") << whole << QString() << whole << false;
+        // One more byte: the window starts one byte in, inside the first line.
+        QTest::newRow("one byte over") << whole << QStringLiteral("z")
+                                       << (line.repeated(int(kCap / 100) - 1) + QString(int(kCap % 100), u'y') + u'z')
+                                       << true;
+        // The byte before the window is a line feed: exactly the last MiB stays.
+        QTest::newRow("window after a line feed")
+            << (line + line) << (line.repeated(int(kCap / 100) - 1) + QString(int(kCap % 100), u'y'))
+            << (line.repeated(int(kCap / 100)) + QString(int(kCap % 100), u'y')) << true;
+    }
+    void capsAtOneMebibyte()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, kept);
+        QFETCH(bool, truncated);
+        ScriptOutputStore store;
+        store.apply(chunk(first));
+        if (!second.isEmpty())
+            store.apply(chunk(second));
+        const ScriptOutputStore::Output out = *store.output(QStringLiteral("s"), QStringLiteral("t"));
+        QCOMPARE(out.text.size(), kept.size());
+        QVERIFY(out.text == kept);
+        QCOMPARE(out.isTruncated, truncated);
+        QCOMPARE(out.byteCount, kept.toUtf8().size());
+        QVERIFY(out.byteCount <= kCap);
+    }
+
+    // A 1.5 MiB line without a line feed keeps its last MiB from the first
+    // character that starts inside it: never an empty text, never half a character.
+    void longLineKeepsItsEnd()
+    {
+        ScriptOutputStore store;
+        const QString head = QString(int(kCap / 2), u'a');
+        // "é" is two bytes; place one so that the window starts on its second byte.
+        const QString rest = QString(int(kCap) - 1, u'b');
+        // head + 2 + rest bytes: the window starts at n - cap = head + 1, inside "é".
+        const QString text = head + QStringLiteral("é") + rest;
+        store.apply(chunk(text));
+        const ScriptOutputStore::Output out = *store.output(QStringLiteral("s"), QStringLiteral("t"));
+        QVERIFY(out.isTruncated);
+        QCOMPARE(out.text, rest);
+        QCOMPARE(out.byteCount, kCap - 1);
+        QVERIFY(!out.text.contains(QChar::ReplacementCharacter));
+    }
+};
+
+HALVERY_TEST(ScriptOutputTest);
+#include "tst_scriptoutput.moc"
