@@ -73,12 +73,12 @@ void followedScriptAtTheCap(benchmark::State &state)
         ScriptOutputStore store;
         ScriptOutputChunks pieces;
         store.apply({ session, task, first, true, false, true });
-        pieces.setText(store.output(session, task).text, paint());
+        pieces.setText(store.output(session, task)->text, paint());
         state.ResumeTiming();
         for (const QString &text : incoming) {
             const double began = bench::threadCpuMs();
             store.apply({ session, task, text, false, false, true });
-            pieces.setText(store.output(session, task).text, paint());
+            pieces.setText(store.output(session, task)->text, paint());
             const double us = (bench::threadCpuMs() - began) * 1000;
             totalUs += us;
             worstUs = std::max(worstUs, us);

@@ -10,6 +10,7 @@
 #include "store/cache/SnapshotWriter.h"
 #include "store/board/BoardMediaCache.h"
 #include "store/images/ChatImageCache.h"
+#include "store/app/ScriptOutputStore.h"
 #include "store/app/SessionListRows.h"
 #include "store/app/StoreLog.h"
 #include "store/shell/WindowRegistry.h"
@@ -30,6 +31,7 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
     , m_config(std::move(config))
     , m_clientId(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_notices(clock, m_config.noticeDisplayDurationMs)
+    , m_scriptOutputs(std::make_unique<ScriptOutputStore>())
 {
     std::shared_ptr<MentionAPI> mentionAPI = m_config.mentionAPI;
     if (!mentionAPI)

@@ -23,7 +23,6 @@
 #include "store/app/MessageBatch.h"
 #include "store/app/NoticeCenter.h"
 #include "store/app/RoutineLoads.h"
-#include "store/app/ScriptOutputStore.h"
 #include "store/app/SendEcho.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
@@ -49,6 +48,7 @@ class MentionAPI;
 class MentionSource;
 class MessageSource;
 class Preferences;
+class ScriptOutputStore;
 class SessionsAPI;
 class WorkspaceAPI;
 class SnapshotWriter;
@@ -274,7 +274,7 @@ public:
     [[nodiscard]] const SnapshotCache &cache() const { return m_cache; }
     [[nodiscard]] SnapshotWriter &snapshotWriter() const { return *m_writer; }
     [[nodiscard]] NoticeCenter &notices() { return m_notices; }
-    [[nodiscard]] ScriptOutputStore &scriptOutputs() { return m_scriptOutputs; }
+    [[nodiscard]] ScriptOutputStore &scriptOutputs() { return *m_scriptOutputs; }
     // The server's mention caches (files, agents, past sessions per folder).
     [[nodiscard]] MentionSource &mentions() const { return *m_mentions; }
     // The server's chat images, fixed for the store's life.
@@ -659,7 +659,7 @@ private:
     Config m_config;
     QString m_clientId;
     NoticeCenter m_notices;
-    ScriptOutputStore m_scriptOutputs;
+    std::unique_ptr<ScriptOutputStore> m_scriptOutputs;
     std::unique_ptr<SnapshotWriter> m_writer;
     std::unique_ptr<MentionSource> m_mentions;
 

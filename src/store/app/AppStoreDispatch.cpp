@@ -1,6 +1,7 @@
 // The live-event dispatcher: every ServerToApp case and what it changes.
 
 #include "store/app/AppStore.h"
+#include "store/app/ScriptOutputStore.h"
 #include "store/boardsettings/BoardConfigAnswers.h"
 
 #include "store/session/CommandRunTracker.h"
@@ -87,7 +88,7 @@ void AppStore::apply(const ServerToApp &message)
                    [this](const M::PushTestResult &m) { resolvePushTest(m.result); },
                    [this](const M::ScriptOutput &m) {
                        if (watchedScripts.contains(WatchedScript { m.chunk.id, m.chunk.taskId }))
-                           m_scriptOutputs.apply(m.chunk);
+                           m_scriptOutputs->apply(m.chunk);
                    },
                    [this](const M::WaitingDue &m) {
                        if (onWaitingDue)

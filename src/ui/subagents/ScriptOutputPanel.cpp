@@ -2,6 +2,7 @@
 
 #include "net/socket/MessageSource.h"
 #include "store/app/AppStore.h"
+#include "store/app/ScriptOutputStore.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/subagents/StopConfirmation.h"
@@ -70,7 +71,7 @@ ScriptOutputPanel::~ScriptOutputPanel() = default;
 
 QString ScriptOutputPanel::truncatedNotice()
 {
-    const QString size = QLocale().formattedDataSize(kOutputCapBytes, 0, QLocale::DataSizeTraditionalFormat);
+    const QString size = QLocale().formattedDataSize(ScriptOutputStore::kCapBytes, 0, QLocale::DataSizeTraditionalFormat);
     return QStringLiteral("Output over %1: showing the last %1.").arg(size);
 }
 
@@ -111,7 +112,7 @@ void ScriptOutputPanel::stopWatching()
         return;
     m_store->watchedScripts.remove(WatchedScript { sessionID, taskId });
     // The kept output is dropped: reopening the script starts from what the server sends anew.
-    m_store->scriptOutputs().apply(ScriptOutputChunk { sessionID, taskId, QString(), true, false, true });
+    m_store->scriptOutputs().forget(sessionID, taskId);
     m_store->source().send(AppToServer { AppToServer::UnwatchScriptOutput { sessionID, taskId } });
 }
 
@@ -149,12 +150,14 @@ void ScriptOutputPanel::applyHeader()
     c.menu = RunPanelMenu { sessionID + u'|' + taskId, [store, sessionID, taskId]() -> QList<RunPanelMenuItem> {
                                if (!store)
                                    return {};
-                               if (store->scriptOutputs().output(sessionID, taskId).text.isEmpty())
+                               const auto output = store->scriptOutputs().output(sessionID, taskId);
+                               if (!output || output->text.isEmpty())
                                    return {};
                                return { RunPanelMenuItem::copyOutput([store, sessionID, taskId]() -> std::optional<QString> {
                                    if (!store)
                                        return std::nullopt;
-                                   return store->scriptOutputs().output(sessionID, taskId).text;
+                                   const auto output = store->scriptOutputs().output(sessionID, taskId);
+                                   return output ? output->text : QString();
                                }) };
                            } };
     if (row.state == ScriptState::running) {
@@ -183,16 +186,17 @@ void ScriptOutputPanel::applyOutput()
     if (!m_store || !m_hasScript)
         return;
     const ScriptStripRow &row = m_script.row;
-    const ScriptOutputStore::Output output = m_store->scriptOutputs().output(m_sessionID, row.taskId);
+    const ScriptOutputStore::Output output
+        = m_store->scriptOutputs().output(m_sessionID, row.taskId).value_or(ScriptOutputStore::Output {});
     const QString none = row.state == ScriptState::running ? QStringLiteral("No output yet")
                                                            : QStringLiteral("The script wrote no output");
     // No stored output and an empty one read the same.
-    if (output.available && output.text.isEmpty()) {
+    if (output.isAvailable && output.text.isEmpty()) {
         m_chunks.clear();
         m_body->setContent(row.command, none, std::nullopt, nullptr);
         return;
     }
-    if (!output.available) {
+    if (!output.isAvailable) {
         m_chunks.clear();
         m_body->setContent(row.command, QStringLiteral("The output file is gone"), std::nullopt, nullptr);
         return;
@@ -204,7 +208,7 @@ void ScriptOutputPanel::applyOutput()
     paint.primary = AppPalette::system(SystemColor::label, look.isDark());
     m_chunks.setText(output.text, paint);
     m_body->setContent(row.command, std::nullopt,
-        output.truncated ? std::optional(truncatedNotice()) : std::nullopt, &m_chunks);
+        output.isTruncated ? std::optional(truncatedNotice()) : std::nullopt, &m_chunks);
 }
 
 } // namespace halvery

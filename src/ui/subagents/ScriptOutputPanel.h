@@ -31,9 +31,6 @@ class ScriptOutputPanel final : public QWidget
 {
     Q_OBJECT
 public:
-    // The output store keeps the last 1 MiB of a script's output.
-    static constexpr qint64 kOutputCapBytes = 1'048'576;
-
     struct Script
     {
         ScriptStripRow row;

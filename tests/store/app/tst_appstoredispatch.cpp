@@ -3,6 +3,7 @@
 
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/app/ScriptOutputStore.h"
 #include "store/session/CommandRunTracker.h"
 #include "support/TestMain.h"
 

@@ -6,6 +6,7 @@
 
 #include "../composer/ComposerTestLook.h"
 #include "RunPanelSamples.h"
+#include "store/app/ScriptOutputStore.h"
 #include "store/find/FindTypes.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/session/SessionState.h"
@@ -350,14 +351,14 @@ private Q_SLOTS:
             (QStringList { QStringLiteral("{\"id\":\"S\",\"taskId\":\"t1\",\"type\":\"script.output.watch\"}"),
                 QStringLiteral("{\"id\":\"S\",\"taskId\":\"t1\",\"type\":\"script.output.unwatch\"}"),
                 QStringLiteral("{\"id\":\"S\",\"taskId\":\"t2\",\"type\":\"script.output.watch\"}") }));
-        QVERIFY(s.f.store->scriptOutputs().output(kSession, QStringLiteral("t1")).text.isEmpty());
+        QVERIFY(!s.f.store->scriptOutputs().output(kSession, QStringLiteral("t1")));
         // Closing: unwatch, out of the watched set, output dropped.
         s.output(QStringLiteral("t2"), QStringLiteral("x\n"));
         host.widget->close();
         QCoreApplication::processEvents();
         QCOMPARE(sentJson(s.f.source).last(), QStringLiteral("{\"id\":\"S\",\"taskId\":\"t2\",\"type\":\"script.output.unwatch\"}"));
         QVERIFY(s.f.store->watchedScripts.isEmpty());
-        QVERIFY(s.f.store->scriptOutputs().output(kSession, QStringLiteral("t2")).text.isEmpty());
+        QVERIFY(!s.f.store->scriptOutputs().output(kSession, QStringLiteral("t2")));
         QVERIFY(!s.model().openRunID());
     }
 
