@@ -40,6 +40,40 @@ function(halvery_pch target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
+# Test executables compile their files in batches: a test file spends most of
+# its time reading the same fixtures and store headers as its neighbours, so a
+# batch of up to HALVERY_UNITY_BATCH files of one folder reads them once.
+# Helpers in a test file's anonymous namespace therefore need names that its
+# folder's other test files do not use. HALVERY_UNITY_TESTS=OFF compiles every
+# test file alone (the quickest rebuild after editing one test file).
+option(HALVERY_UNITY_TESTS "Compile each test executable's files in batches per folder" ON)
+set(HALVERY_UNITY_BATCH 8 CACHE STRING "Test files per batch when HALVERY_UNITY_TESTS is on")
+function(halvery_unity target)
+  if(NOT HALVERY_UNITY_TESTS)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(counts)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(folder "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+    file(RELATIVE_PATH folder "${CMAKE_CURRENT_SOURCE_DIR}" "${folder}")
+    string(MAKE_C_IDENTIFIER "t_${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${HALVERY_UNITY_BATCH}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+option(HALVERY_TEST_DEBUG_INFO "Debug information in the test executables' own code" OFF)
+
 # halvery_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...] [TSAN])
 # One QtTest executable registered with ctest under NAME. TSAN labels it "tsan": its
 # threads share only the project's own code, so it runs clean under ThreadSanitizer
@@ -56,7 +90,13 @@ function(halvery_add_test)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   # Test code itself needs no heavy optimisation; the libraries it drives keep theirs.
   target_compile_options(${exe} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  # Nor line tables: a failing check names its file and line itself. The
+  # libraries keep theirs for backtraces, and sanitizer builds keep them everywhere.
+  if(NOT HALVERY_TEST_DEBUG_INFO AND NOT HALVERY_SANITIZE AND NOT HALVERY_SANITIZE_THREAD)
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g0>)
+  endif()
   halvery_pch(${exe})
+  halvery_unity(${exe})
   add_test(NAME ${T_NAME} COMMAND ${exe})
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVERY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;HALVERY_TEST_HOST=1;${T_ENV}")

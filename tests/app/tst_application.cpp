@@ -71,7 +71,7 @@ QByteArray sessionsMessage(const QStringList &ids)
     return wire::encodeJson(ServerToApp { ServerToApp::Sessions { list } });
 }
 
-bool hasContent(const QImage &image)
+bool applicationHasContent(const QImage &image)
 {
     const QColor background = image.pixelColor(0, 0);
     int differing = 0;
@@ -411,7 +411,7 @@ private Q_SLOTS:
         const auto render = [&](const QString &state) {
             const QImage image = window->grab().toImage();
             QCOMPARE(image.size() / image.devicePixelRatio(), QSize(1180, 760));
-            QVERIFY2(hasContent(image), qPrintable(state + QStringLiteral(" renders empty")));
+            QVERIFY2(applicationHasContent(image), qPrintable(state + QStringLiteral(" renders empty")));
             QVERIFY(image.save(folder + QStringLiteral("/main-window-%1-%2.png").arg(state, look)));
         };
         // Nothing selected yet: the placeholder.
@@ -434,13 +434,13 @@ private Q_SLOTS:
         QTest::qWait(50);
         {
             const QImage image = window->grab().toImage();
-            QVERIFY(hasContent(image));
+            QVERIFY(applicationHasContent(image));
             QVERIFY(image.save(folder + QStringLiteral("/main-window-narrow-%1.png").arg(look)));
             // The user shows the sidebar again at that width.
             window->rootView()->sidebarToggle()->click();
             QTest::qWait(400);
             const QImage withSidebar = window->grab().toImage();
-            QVERIFY(hasContent(withSidebar));
+            QVERIFY(applicationHasContent(withSidebar));
             QVERIFY(withSidebar.save(folder + QStringLiteral("/main-window-narrow-sidebar-%1.png").arg(look)));
             window->rootView()->sidebarToggle()->click();
         }

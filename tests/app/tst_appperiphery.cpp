@@ -24,7 +24,7 @@ using namespace halvery::test;
 
 namespace {
 
-ServerEntry entry(const QString &id, const QString &url)
+ServerEntry peripheryEntry(const QString &id, const QString &url)
 {
     ServerEntry e;
     e.id = id;
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QFETCH(bool, appImage);
         ShellFixture f;
         // A server nobody answers: the checklist reads it as offline.
-        ServerList::save({ entry(QStringLiteral("first"), QStringLiteral("http://127.0.0.1:9")) }, f.defaults);
+        ServerList::save({ peripheryEntry(QStringLiteral("first"), QStringLiteral("http://127.0.0.1:9")) }, f.defaults);
         AppPeriphery *periphery = nullptr;
         AppController::Services services = f.services(false);
         services.showFirstRun = [&periphery](AppStore &store) {

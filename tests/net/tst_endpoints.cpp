@@ -13,7 +13,7 @@
 
 using namespace halvery;
 using namespace halvery::test;
-using Server = TestSessionServer;
+using EndpointServer = TestSessionServer;
 
 class EndpointsTest : public QObject
 {
@@ -63,7 +63,7 @@ struct EndpointCase
     QByteArray target;
     QByteArray body; // expected request body; JSON compared as JSON
     QByteArray contentType; // expected "Content-Type", empty for none
-    Server::Reply reply;
+    EndpointServer::Reply reply;
     Invoke invoke;
     QByteArray result; // expected summary; JSON compared as JSON
     bool compact = false;
@@ -80,9 +80,9 @@ const QByteArray kFolder = R"({"path":"/a b","name":"a b","isGitRepo":true})";
 const QByteArray kPeers = R"({"outbound":[],"inbound":[]})";
 const QByteArray kProxy = R"({"enabled":true,"baseUrl":"http://p","startCommand":"","agentsFile":""})";
 
-Server::Reply json(const QByteArray &text, int status = 200)
+EndpointServer::Reply json(const QByteArray &text, int status = 200)
 {
-    return Server::Reply::raw(text, "application/json", status);
+    return EndpointServer::Reply::raw(text, "application/json", status);
 }
 
 const QList<EndpointCase> &cases()
@@ -95,7 +95,7 @@ const QList<EndpointCase> &cases()
         { "search", "GET", "/api/search?limit=20&q=a%26b", {}, {}, json(R"({"query":"a&b","sessions":[]})"),
             [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.search("a&b", 20)); },
             R"({"query":"a&b","sessions":[]})" },
-        { "search 404 is empty", "GET", "/api/search?limit=5&q=x%20y", {}, {}, Server::Reply::error(404, "nope"),
+        { "search 404 is empty", "GET", "/api/search?limit=5&q=x%20y", {}, {}, EndpointServer::Reply::error(404, "nope"),
             [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.search("x y", 5)); },
             R"({"query":"x y","sessions":[]})" },
         { "start long form", "POST", "/api/sessions",
@@ -113,19 +113,19 @@ const QList<EndpointCase> &cases()
             },
             kSession },
         { "archive, slash in id, non-JSON reply", "POST", "/api/sessions/a%2Fb/archive", {}, {},
-            Server::Reply::raw("ok", "text/plain"),
+            EndpointServer::Reply::raw("ok", "text/plain"),
             [](ServerClient &c) -> QCoro::Task<QString> {
                 co_await c.archive("a/b");
                 co_return "done";
             },
             "done" },
-        { "unarchive", "POST", "/api/sessions/s1/unarchive", {}, {}, Server::Reply::empty(204),
+        { "unarchive", "POST", "/api/sessions/s1/unarchive", {}, {}, EndpointServer::Reply::empty(204),
             [](ServerClient &c) -> QCoro::Task<QString> {
                 co_await c.unarchive("s1");
                 co_return "done";
             },
             "done" },
-        { "remove", "DELETE", "/api/sessions/s%201", {}, {}, Server::Reply::empty(),
+        { "remove", "DELETE", "/api/sessions/s%201", {}, {}, EndpointServer::Reply::empty(),
             [](ServerClient &c) -> QCoro::Task<QString> {
                 co_await c.remove("s 1");
                 co_return "done";
@@ -141,13 +141,13 @@ const QList<EndpointCase> &cases()
             },
             "2" },
         { "removeFolderFromSidebar", "POST", "/api/sidebar/remove-folder", R"({"cwd":"/p"})", "application/json",
-            Server::Reply::empty(),
+            EndpointServer::Reply::empty(),
             [](ServerClient &c) -> QCoro::Task<QString> {
                 co_await c.removeFolderFromSidebar("/p");
                 co_return "done";
             },
             "done" },
-        { "imageData", "GET", "/api/images/i1", {}, {}, Server::Reply::raw("png-bytes", "image/png"),
+        { "imageData", "GET", "/api/images/i1", {}, {}, EndpointServer::Reply::raw("png-bytes", "image/png"),
             [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.imageData("i1")); },
             "png-bytes" },
         { "uploadFile", "POST", "/api/uploads?name=a%20b%26c.pdf", QByteArray("%PDF\0\x01raw", 9),
@@ -206,7 +206,7 @@ const QList<EndpointCase> &cases()
             json(R"({"engine":{"installed":true,"signedIn":false},"relay":{"enabled":false,"connected":false}})"),
             [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.setupStatus()); },
             R"({"engine":{"installed":true,"signedIn":false},"relay":{"enabled":false,"connected":false}})" },
-        { "removeDevice", "DELETE", "/api/devices/d%2F1", {}, {}, Server::Reply::raw("<html/>", "text/html"),
+        { "removeDevice", "DELETE", "/api/devices/d%2F1", {}, {}, EndpointServer::Reply::raw("<html/>", "text/html"),
             [](ServerClient &c) -> QCoro::Task<QString> {
                 co_await c.removeDevice("d/1");
                 co_return "done";
@@ -250,14 +250,14 @@ const QList<EndpointCase> &cases()
             [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.folderLaunchInfo("/p")); },
             R"({"model":"opus"})" },
         { "openFolder", "POST", "/api/folders/open", R"({"path":"/p","editor":"zed"})", "application/json",
-            Server::Reply::empty(),
+            EndpointServer::Reply::empty(),
             [](ServerClient &c) -> QCoro::Task<QString> {
                 co_await c.openFolder("/p", "zed");
                 co_return "done";
             },
             "done" },
         { "saveFolderOptions", "PUT", "/api/folders/options", R"({"path":"/p","options":{"model":"opus"}})",
-            "application/json", Server::Reply::raw("not json", "text/plain"),
+            "application/json", EndpointServer::Reply::raw("not json", "text/plain"),
             [](ServerClient &c) -> QCoro::Task<QString> {
                 FolderOptions options;
                 options.model = QStringLiteral("opus");
@@ -357,7 +357,7 @@ void EndpointsTest::endpoints()
 {
     QFETCH(int, index);
     const EndpointCase &row = cases().at(index);
-    Server server;
+    EndpointServer server;
     QVERIFY(server.listen());
     server.setToken("tok");
     const QByteArray path = row.target.left(row.target.indexOf('?') < 0 ? row.target.size() : row.target.indexOf('?'));
@@ -405,9 +405,9 @@ void EndpointsTest::decodingFailures()
 {
     QFETCH(int, which);
     QFETCH(QByteArray, reply);
-    Server server;
+    EndpointServer server;
     QVERIFY(server.listen());
-    server.setHandler([reply](const Server::Request &) { return std::optional(json(reply)); });
+    server.setHandler([reply](const EndpointServer::Request &) { return std::optional(json(reply)); });
     VirtualClock clock;
     auto client = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, {}, clock);
     std::exception_ptr error;
@@ -437,22 +437,22 @@ void EndpointsTest::decodingFailures()
 void EndpointsTest::mediaVersions_data()
 {
     QTest::addColumn<QVariant>("version");
-    QTest::addColumn<Server::Reply>("reply");
+    QTest::addColumn<EndpointServer::Reply>("reply");
     QTest::addColumn<QString>("result");
     QTest::newRow("first fetch with ETag")
-        << QVariant() << Server::Reply::raw("img", "image/png").withHeader("ETag", "\"v2\"") << "img|\"v2\"";
-    QTest::newRow("no ETag") << QVariant() << Server::Reply::raw("img", "image/png") << "img|-";
-    QTest::newRow("304") << QVariant("\"v2\"") << Server::Reply::empty(304) << "not modified";
-    QTest::newRow("changed") << QVariant("\"v1\"") << Server::Reply::raw("new", "image/png").withHeader("ETag", "v3")
+        << QVariant() << EndpointServer::Reply::raw("img", "image/png").withHeader("ETag", "\"v2\"") << "img|\"v2\"";
+    QTest::newRow("no ETag") << QVariant() << EndpointServer::Reply::raw("img", "image/png") << "img|-";
+    QTest::newRow("304") << QVariant("\"v2\"") << EndpointServer::Reply::empty(304) << "not modified";
+    QTest::newRow("changed") << QVariant("\"v1\"") << EndpointServer::Reply::raw("new", "image/png").withHeader("ETag", "v3")
                              << "new|v3";
 }
 
 void EndpointsTest::mediaVersions()
 {
     QFETCH(QVariant, version);
-    QFETCH(Server::Reply, reply);
+    QFETCH(EndpointServer::Reply, reply);
     QFETCH(QString, result);
-    Server server;
+    EndpointServer server;
     QVERIFY(server.listen());
     server.setReply("GET", "/api/media", reply);
     VirtualClock clock;
@@ -469,9 +469,9 @@ void EndpointsTest::mediaVersions()
 
 void EndpointsTest::mediaFailureStillFails()
 {
-    Server server;
+    EndpointServer server;
     QVERIFY(server.listen());
-    server.setReply("GET", "/api/media", Server::Reply::error(500, "disk"));
+    server.setReply("GET", "/api/media", EndpointServer::Reply::error(500, "disk"));
     VirtualClock clock;
     auto client = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, {}, clock);
     QTest::ignoreMessage(QtCriticalMsg, "HTTP 500: The server had a problem (500). Try again.");

@@ -16,7 +16,7 @@
 
 using namespace halvery;
 using namespace halvery::test;
-using Server = TestSessionServer;
+using HttpServer = TestSessionServer;
 
 using QueryMap = QMap<QString, QString>;
 Q_DECLARE_METATYPE(QueryMap)
@@ -135,11 +135,11 @@ private Q_SLOTS:
         QFETCH(QueryMap, query);
         QFETCH(QByteArray, target);
 
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
         QUrl base = server.baseUrl();
         base.setPath(basePath);
-        server.setHandler([](const Server::Request &) { return Server::Reply::empty(); });
+        server.setHandler([](const HttpServer::Request &) { return HttpServer::Reply::empty(); });
         auto client = makeClient(base);
         const HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, parts, query));
         QVERIFY(!failureOf(client->perform(request)));
@@ -168,9 +168,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, authorization);
         QFETCH(QByteArray, contentType);
 
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
-        server.setReply("POST", "/api/x", Server::Reply::empty(204));
+        server.setReply("POST", "/api/x", HttpServer::Reply::empty(204));
         auto client
             = makeClient(server.baseUrl(), token.isValid() ? std::optional<QString>(token.toString()) : std::nullopt);
         const HTTPRequest request = awaitTask(client->request(
@@ -186,36 +186,36 @@ private Q_SLOTS:
 
     void failures_data()
     {
-        QTest::addColumn<Server::Reply>("reply");
+        QTest::addColumn<HttpServer::Reply>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("userText");
         QTest::addColumn<int>("unauthorizedCalls");
 
-        QTest::newRow("500 with error body") << Server::Reply::error(500, "boom") << 500 << "boom"
+        QTest::newRow("500 with error body") << HttpServer::Reply::error(500, "boom") << 500 << "boom"
                                              << "The server had a problem (500). Try again." << 0;
-        QTest::newRow("404 html") << Server::Reply::raw("<html>nope</html>", "text/html", 404) << 404 << "not found"
+        QTest::newRow("404 html") << HttpServer::Reply::raw("<html>nope</html>", "text/html", 404) << 404 << "not found"
                                   << "not found" << 0;
-        QTest::newRow("401") << Server::Reply::error(401, "bad token") << 401 << "bad token"
+        QTest::newRow("401") << HttpServer::Reply::error(401, "bad token") << 401 << "bad token"
                              << "This device is not paired with the server. Open Settings > Pairing." << 1;
-        QTest::newRow("409 server text") << Server::Reply::error(409, "Session is busy") << 409 << "Session is busy"
+        QTest::newRow("409 server text") << HttpServer::Reply::error(409, "Session is busy") << 409 << "Session is busy"
                                          << "Session is busy" << 0;
-        QTest::newRow("502 empty") << Server::Reply::empty(502) << 502 << "bad gateway"
+        QTest::newRow("502 empty") << HttpServer::Reply::empty(502) << 502 << "bad gateway"
                                    << "The server had a problem (502). Try again." << 0;
         QTest::newRow("400 error not text")
-            << Server::Reply::json(QJsonObject { { "error", 3 } }, 400) << 400 << "bad request"
+            << HttpServer::Reply::json(QJsonObject { { "error", 3 } }, 400) << 400 << "bad request"
             << "bad request" << 0;
     }
 
     void failures()
     {
-        QFETCH(Server::Reply, reply);
+        QFETCH(HttpServer::Reply, reply);
         QFETCH(int, status);
         QFETCH(QString, message);
         QFETCH(QString, userText);
         QFETCH(int, unauthorizedCalls);
 
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
         server.setReply("GET", "/api/thing", reply);
         int calls = 0;
@@ -239,20 +239,20 @@ private Q_SLOTS:
     // with the parser's.
     void unreadableReplies_data()
     {
-        QTest::addColumn<Server::Reply>("reply");
+        QTest::addColumn<HttpServer::Reply>("reply");
         QTest::addColumn<ServerError>("error");
         QTest::addColumn<QString>("log");
-        using Length = Server::Reply::Length;
-        Server::Reply proxyPage = Server::Reply::raw("<html><body>Proxy error</body></html>", "text/html");
+        using Length = HttpServer::Reply::Length;
+        HttpServer::Reply proxyPage = HttpServer::Reply::raw("<html><body>Proxy error</body></html>", "text/html");
         QTest::newRow("a proxy's page") << proxyPage << ServerError::unreadableReply()
                                         << "^Unreadable reply to GET /api/sessions: malformed JSON";
-        Server::Reply cut = Server::Reply::raw("[{\"id\":\"s1\"},", "application/json");
+        HttpServer::Reply cut = HttpServer::Reply::raw("[{\"id\":\"s1\"},", "application/json");
         cut.length = Length::Overstated;
         QTest::newRow("a body cut short")
             << cut << ServerError::unreachable() << "^Request failed: NetworkError -1005 ";
         // A compressed body that ends early: whether the stack reports the
         // failure or hands on what it got, the reply is unreadable.
-        Server::Reply badGzip = Server::Reply::raw(
+        HttpServer::Reply badGzip = HttpServer::Reply::raw(
             QByteArray::fromHex(
                 "1f8b08006d471f6b02ff6dd2396ec4300c40d1bbb89e22933db941ce10a4b02859b2accda216db41ee1e971c703a150f84c0cf"
                 "efdf0115e21cc3971c3e8787e13294b93875be17e5ab802c1d8a75f8bbdcc22b815a4008602007810c3e12284dad2810bd3082"
@@ -264,19 +264,19 @@ private Q_SLOTS:
             << "^(Request failed: NetworkError -1011 |Unreadable reply to GET /api/sessions: )";
         const QByteArray big = "[" + QByteArray(16 * 1024 * 1024, ' ') + "]";
         QTest::newRow("too large, announced")
-            << Server::Reply::raw(big, "application/json") << ServerError::replyTooLarge(16 * 1024 * 1024)
+            << HttpServer::Reply::raw(big, "application/json") << ServerError::replyTooLarge(16 * 1024 * 1024)
             << "^Request failed: NetworkError -1103 ";
-        Server::Reply unannounced = Server::Reply::raw(big, "application/json");
+        HttpServer::Reply unannounced = HttpServer::Reply::raw(big, "application/json");
         unannounced.length = Length::Missing;
         QTest::newRow("too large, not announced")
             << unannounced << ServerError::replyTooLarge(16 * 1024 * 1024) << "^Request failed: NetworkError -1103 ";
     }
     void unreadableReplies()
     {
-        QFETCH(Server::Reply, reply);
+        QFETCH(HttpServer::Reply, reply);
         QFETCH(ServerError, error);
         QFETCH(QString, log);
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
         server.setReply("GET", "/api/sessions", reply);
         auto client = makeClient(server.baseUrl());
@@ -314,9 +314,9 @@ private Q_SLOTS:
     // A server's error text is shown and logged, so a page of it is cut.
     void longErrorTextsAreCut()
     {
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
-        server.setReply("GET", "/api/thing", Server::Reply::error(409, QString(5000, u'w')));
+        server.setReply("GET", "/api/thing", HttpServer::Reply::error(409, QString(5000, u'w')));
         auto client = makeClient(server.baseUrl());
         const QString shown = QString(ServerError::kMaxMessageLength, u'w') + QChar(0x2026);
         QTest::ignoreMessage(QtCriticalMsg, qPrintable("HTTP 409: " + shown));
@@ -329,16 +329,16 @@ private Q_SLOTS:
     // time limit, and gets no late answer.
     void cancelling()
     {
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
-        server.setReply("GET", "/api/slow", Server::Reply::hold());
-        server.setReply("GET", "/api/fast", Server::Reply::empty());
+        server.setReply("GET", "/api/slow", HttpServer::Reply::hold());
+        server.setReply("GET", "/api/fast", HttpServer::Reply::empty());
         auto client = makeClient(server.baseUrl());
         const qint64 before = m_clock.monotonicMs();
         HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, { "api", "slow" }));
         request.cancellation = Cancellation::make();
         auto task = client->perform(request);
-        QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
+        QVERIFY(HttpServer::waitFor([&] { return server.requests().size() == 1; }));
         request.cancellation->cancel();
         QVERIFY(errorAs<CancelledError>(failureOf(std::move(task))));
         QCOMPARE(m_clock.monotonicMs(), before);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         // Nothing listens: a closed port.
         quint16 closedPort = 0;
         {
-            Server probe;
+            HttpServer probe;
             QVERIFY(probe.listen());
             closedPort = probe.port();
         }
@@ -366,13 +366,13 @@ private Q_SLOTS:
         QCOMPARE(errorAs<ServerError>(failureOf(client->perform(request))), ServerError::unreachable());
 
         // A server that never answers: the 15 s limit runs out in virtual time.
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
-        server.setReply("GET", "/api/sessions", Server::Reply::hold());
+        server.setReply("GET", "/api/sessions", HttpServer::Reply::hold());
         auto slowClient = makeClient(server.baseUrl());
         request = awaitTask(slowClient->request(ServerClient::Method::Get, { "api", "sessions" }));
         auto task = slowClient->perform(request);
-        QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
+        QVERIFY(HttpServer::waitFor([&] { return server.requests().size() == 1; }));
         m_clock.advance(14'999);
         QVERIFY(!task.isReady());
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Request failed: NetworkError -1001 "));
@@ -382,13 +382,13 @@ private Q_SLOTS:
 
     void compactTransportHasLongerLimit()
     {
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
-        server.setReply("POST", "/api/slow", Server::Reply::hold());
+        server.setReply("POST", "/api/slow", HttpServer::Reply::hold());
         auto client = makeClient(server.baseUrl());
         auto request = awaitTask(client->request(ServerClient::Method::Post, { "api", "slow" }));
         auto task = client->perform(request, &client->compactTransport());
-        QVERIFY(Server::waitFor([&] { return server.requests().size() == 1; }));
+        QVERIFY(HttpServer::waitFor([&] { return server.requests().size() == 1; }));
         // The ordinary request cap does not apply: the transport's 300 s do.
         m_clock.advance(60'000);
         QCoreApplication::processEvents();
@@ -401,7 +401,7 @@ private Q_SLOTS:
 
     void gateRefusesWithoutSending()
     {
-        Server server;
+        HttpServer server;
         QVERIFY(server.listen());
         ServerClient::Hooks hooks;
         hooks.allowsToken = [](QUrl) -> QCoro::Task<bool> { co_return false; };

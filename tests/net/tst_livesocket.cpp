@@ -10,7 +10,7 @@
 
 using namespace halvery;
 using namespace halvery::test;
-using Server = TestSessionServer;
+using LiveServer = TestSessionServer;
 using Kind = ConnectionState::Kind;
 
 namespace {
@@ -51,7 +51,7 @@ struct Harness
     }
     bool waitForCount(Kind kind, int n)
     {
-        return Server::waitFor([&] { return count(kind) >= n; });
+        return LiveServer::waitFor([&] { return count(kind) >= n; });
     }
     ConnectionState last()
     {
@@ -74,7 +74,7 @@ struct RecordingDialer final : SocketDialer
 
 quint16 closedPort()
 {
-    Server probe;
+    LiveServer probe;
     probe.listen();
     return probe.port();
 }
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void onlineHeadersAndSending()
     {
-        Server server;
+        LiveServer server;
         QVERIFY(server.listen());
         server.setToken("good");
         QCoreApplication::setApplicationVersion("1.4");
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!h.socket->sendText("early"));
         h.socket->start();
         h.socket->start(); // a second start does nothing
-        QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
         QTest::ignoreMessage(QtInfoMsg, "Dropped a message while offline");
         QVERIFY(!h.socket->sendText("before the first frame"));
         QCOMPARE(h.last().kind, Kind::Connecting);
@@ -137,10 +137,10 @@ private Q_SLOTS:
         QCOMPARE(h.frames, QList<QByteArray> { R"({"type":"hello"})" });
         QCOMPARE(h.authorizations, QList<bool> { true });
         server.sendBinary("not json");
-        QVERIFY(Server::waitFor([&] { return h.frames.size() == 2; }));
+        QVERIFY(LiveServer::waitFor([&] { return h.frames.size() == 2; }));
 
         QVERIFY(h.socket->sendText(R"({"type":"ping"})"));
-        QVERIFY(Server::waitFor([&] { return server.frames().size() == 1; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.frames().size() == 1; }));
         QCOMPARE(server.frames().first(), QByteArray(R"({"type":"ping"})"));
 
         const auto upgrade = server.requests().first();
@@ -153,7 +153,7 @@ private Q_SLOTS:
         h.socket->stop();
         QCOMPARE(h.last(), ConnectionState::offline());
         QVERIFY(!h.last().error);
-        QVERIFY(Server::waitFor([&] { return server.clientCloseCodes() == QList<int> { 1001 }; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.clientCloseCodes() == QList<int> { 1001 }; }));
         h.clock.advance(120'000);
         QCOMPARE(server.upgradeCount(), 1);
         const int before = h.states.size();
@@ -166,12 +166,12 @@ private Q_SLOTS:
 
     void noTokenNoHeaders()
     {
-        Server server;
+        LiveServer server;
         QVERIFY(server.listen());
         Harness h(server.baseUrl());
         h.token = QString();
         h.socket->start();
-        QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
         QVERIFY(!server.requests().first().header("Authorization"));
         QVERIFY(!server.requests().first().header("X-Quorvane-App-Version"));
     }
@@ -210,7 +210,7 @@ private Q_SLOTS:
         LiveSocket socket(QUrl("ws://user:pw@192.0.2.7:13220/ws"), dialer, 20'000, hooks, clock);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^NetworkError -1022 .*192\\.0\\.2\\.7 over plain http"));
         socket.start();
-        QVERIFY(Server::waitFor([&] { return socket.connection().bufferedCount() == 2; }));
+        QVERIFY(LiveServer::waitFor([&] { return socket.connection().bufferedCount() == 2; }));
         QCOMPARE(*socket.connection().tryNext(), ConnectionState::connecting());
         const auto offline = socket.connection().tryNext();
         QVERIFY(isNetworkError(offline->error, NetworkError::SecureConnectionRequired));
@@ -221,7 +221,7 @@ private Q_SLOTS:
 
     void tokenGateRefuses()
     {
-        Server server;
+        LiveServer server;
         QVERIFY(server.listen());
         Harness h(server.baseUrl());
         LiveSocket::Hooks hooks;
@@ -240,11 +240,11 @@ private Q_SLOTS:
 
     void onlineDropResetsBackoff()
     {
-        Server server;
+        LiveServer server;
         QVERIFY(server.listen());
         Harness h(server.baseUrl());
         h.socket->start();
-        QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
         server.sendText("{}");
         QVERIFY(h.waitForCount(Kind::Online, 1));
 
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(h.waitForCount(Kind::Offline, 1));
         QVERIFY(h.waitForCount(Kind::Connecting, 2));
         QCOMPARE(h.connectingAt.at(1), h.connectingAt.at(0));
-        QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
         server.sendText("{}");
         QVERIFY(h.waitForCount(Kind::Online, 2));
 
@@ -282,9 +282,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, tooLarge);
         QFETCH(int, closeCode);
-        Server server;
+        LiveServer server;
         QVERIFY(server.listen());
-        connect(&server, &Server::socketOpened, &server, [&] {
+        connect(&server, &LiveServer::socketOpened, &server, [&] {
             server.sendText(R"({"type":"hello"})");
             if (tooLarge)
                 server.sendBinary(QByteArray(LiveSocket::kMaximumMessageSize + 1, 'x'));
@@ -297,7 +297,7 @@ private Q_SLOTS:
         for (int i = 0; i < expected.size(); ++i) {
             QVERIFY(h.waitForCount(Kind::Online, i + 1));
             QVERIFY(h.waitForCount(Kind::Offline, i + 1));
-            QVERIFY(Server::waitFor([&] { return server.clientCloseCodes().size() == i + 1; }));
+            QVERIFY(LiveServer::waitFor([&] { return server.clientCloseCodes().size() == i + 1; }));
             QCOMPARE(server.clientCloseCodes().last(), closeCode);
             QCOMPARE(h.clock.nextDueIn(), expected.at(i));
             h.clock.advance(expected.at(i));
@@ -314,7 +314,7 @@ private Q_SLOTS:
     void refusedDevice()
     {
         QFETCH(bool, closeWith4401);
-        Server server;
+        LiveServer server;
         QVERIFY(server.listen());
         server.setToken("good");
         Harness h(server.baseUrl());
@@ -322,7 +322,7 @@ private Q_SLOTS:
             h.token = QStringLiteral("stale");
         h.socket->start();
         if (closeWith4401) {
-            QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
+            QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
             server.sendText("{}");
             QVERIFY(h.waitForCount(Kind::Online, 1));
             server.closeSockets(4401, "not paired");
@@ -346,18 +346,18 @@ private Q_SLOTS:
 
     void pongTimeouts()
     {
-        Server server;
+        LiveServer server;
         QVERIFY(server.listen());
         Harness h(server.baseUrl());
         h.socket->start();
-        QVERIFY(Server::waitFor([&] { return server.openSocketCount() == 1; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
         server.sendText("{}");
         QVERIFY(h.waitForCount(Kind::Online, 1));
 
         // A good pong, then one missed pong is tolerated, then a good one.
         h.clock.advance(20'000);
-        QVERIFY(Server::waitFor([&] { return server.pingCount() == 1; }));
-        const bool planned = Server::waitFor([&] { return h.clock.nextDueIn() == 20'000; }); // pong came
+        QVERIFY(LiveServer::waitFor([&] { return server.pingCount() == 1; }));
+        const bool planned = LiveServer::waitFor([&] { return h.clock.nextDueIn() == 20'000; }); // pong came
         QVERIFY2(planned,
             qPrintable(QStringLiteral("next %1 states %2 last %3")
                            .arg(h.clock.nextDueIn())
@@ -365,22 +365,22 @@ private Q_SLOTS:
                            .arg(int(h.last().kind))));
         server.setAnswerPings(false);
         h.clock.advance(20'000);
-        QVERIFY(Server::waitFor([&] { return server.pingCount() == 2; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.pingCount() == 2; }));
         h.clock.advance(10'000);
         QCOMPARE(h.last().kind, Kind::Online);
         server.setAnswerPings(true);
         h.clock.advance(20'000);
-        QVERIFY(Server::waitFor([&] { return server.pingCount() == 3; }));
-        QVERIFY(Server::waitFor([&] { return h.clock.nextDueIn() == 20'000; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.pingCount() == 3; }));
+        QVERIFY(LiveServer::waitFor([&] { return h.clock.nextDueIn() == 20'000; }));
         QCOMPARE(h.last().kind, Kind::Online);
 
         // Two missed pongs in a row end the connection with a timeout.
         server.setAnswerPings(false);
         h.clock.advance(20'000);
-        QVERIFY(Server::waitFor([&] { return server.pingCount() == 4; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.pingCount() == 4; }));
         h.clock.advance(10'000);
         h.clock.advance(20'000);
-        QVERIFY(Server::waitFor([&] { return server.pingCount() == 5; }));
+        QVERIFY(LiveServer::waitFor([&] { return server.pingCount() == 5; }));
         QTest::ignoreMessage(
             QtInfoMsg, QRegularExpression("^Connection ended: NetworkError -1001 .*, last pong 0.00 s$"));
         h.clock.advance(10'000);

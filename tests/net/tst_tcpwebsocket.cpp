@@ -16,7 +16,7 @@ using namespace halvery::test;
 namespace {
 
 // A client with everything it reports recorded.
-struct Client
+struct WebSocketClient
 {
     VirtualClock clock;
     bool opened = false;
@@ -172,7 +172,7 @@ private Q_SLOTS:
             connect(peer, &QWebSocket::textMessageReceived, peer,
                 [peer](const QString &data) { peer->sendTextMessage(data); });
         });
-        Client client;
+        WebSocketClient client;
         client.socket.setMaximumMessageSize(2 << 20);
         client.socket.open(
             QUrl(QStringLiteral("ws://127.0.0.1:%1/path").arg(server.serverPort())), { { "X-Test", "yes" } });
@@ -212,7 +212,7 @@ private Q_SLOTS:
     void fragmentsAndPings()
     {
         RawPeer peer;
-        Client client;
+        WebSocketClient client;
         client.socket.open(peer.url());
         spinUntil([&] { return client.opened || client.ended; });
         QVERIFY(client.opened);
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(int, code);
         RawPeer peer;
-        Client client;
+        WebSocketClient client;
         client.socket.setMaximumMessageSize(1000);
         client.socket.open(peer.url());
         spinUntil([&] { return client.opened || client.ended; });
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void peerClose()
     {
         RawPeer peer;
-        Client client;
+        WebSocketClient client;
         client.socket.open(peer.url());
         spinUntil([&] { return client.opened || client.ended; });
         peer.socket->write(serverFrame(0x88, QByteArray("\x0f\xa0going", 7)));
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         RawPeer peer;
         peer.reply = reply;
-        Client client;
+        WebSocketClient client;
         client.socket.open(peer.url());
         spinUntil([&] { return client.ended; });
         QVERIFY(!client.opened);
@@ -344,7 +344,7 @@ private Q_SLOTS:
     void closeWaitsThenDrops()
     {
         RawPeer peer;
-        Client client;
+        WebSocketClient client;
         client.socket.open(peer.url());
         spinUntil([&] { return client.opened || client.ended; });
         client.socket.close(1001, "away");
@@ -362,7 +362,7 @@ private Q_SLOTS:
         closed.listen(QHostAddress::LocalHost);
         const quint16 port = closed.serverPort();
         closed.close();
-        Client client;
+        WebSocketClient client;
         client.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
         spinUntil([&] { return client.ended; });
         QCOMPARE(client.socket.error(), QAbstractSocket::ConnectionRefusedError);
@@ -373,7 +373,7 @@ private Q_SLOTS:
     void peerDrops()
     {
         RawPeer peer;
-        Client client;
+        WebSocketClient client;
         client.socket.open(peer.url());
         spinUntil([&] { return client.opened || client.ended; });
         peer.socket->write(serverFrame(0x82, "half") + QByteArray("\x82\x7e\x01", 3));

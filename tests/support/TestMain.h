@@ -68,7 +68,7 @@ inline int runAll(int argc, char **argv)
 #define HALVERY_TEST_CONCAT_(a, b) a##b
 #define HALVERY_TEST_CONCAT(a, b) HALVERY_TEST_CONCAT_(a, b)
 #define HALVERY_TEST(Class)                                                                                            \
-    static const ::halvery::test::Registrar HALVERY_TEST_CONCAT(halveryTestRegistrar_, __LINE__)(                     \
+    static const ::halvery::test::Registrar HALVERY_TEST_CONCAT(halveryTestRegistrar_, __COUNTER__)(                     \
         [] { return std::unique_ptr<QObject>(new Class); })
 
 // Widgets tests pass QApplication; the others QCoreApplication.

@@ -2,7 +2,8 @@
 
 // Round trips for the `wire` case runner. Each test file registers the wire
 // types that case files may name:
-//   static const WireCaseTypes types{{"TurnCost", &roundTrip<TurnCost>}, ...};
+//   static const WireCaseTypes turncostTypes{{"TurnCost", &roundTrip<TurnCost>}, ...};
+// (a name of its own per file: a folder's test files compile in batches)
 
 #include "wire/coding/WireCoding.h"
 

@@ -6,7 +6,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types {
+static const WireCaseTypes boardTypes {
     { "BoardView", &roundTrip<BoardView> },
     { "BoardBlock", &roundTrip<BoardBlock> },
     { "TodoItem", &roundTrip<TodoItem> },

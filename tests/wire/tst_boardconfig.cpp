@@ -5,7 +5,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types {
+static const WireCaseTypes boardconfigTypes {
     { "BoardConfigView", &roundTrip<BoardConfigView> },
     { "BoardConfigSetting", &roundTrip<BoardConfigSetting> },
     { "BoardConfigValue", &roundTrip<BoardConfigValue> },

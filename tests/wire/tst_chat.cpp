@@ -7,7 +7,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types {
+static const WireCaseTypes chatTypes {
     { "ChatItem", &roundTrip<ChatItem> },
     { "ChatItemKind", &roundTrip<ChatItemKind> },
     { "ChatNoticeLevel", &roundTrip<ChatNoticeLevel> },

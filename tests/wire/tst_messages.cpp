@@ -13,7 +13,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types {
+static const WireCaseTypes messagesTypes {
     { "ServerToApp", &roundTrip<ServerToApp> },
     { "AppToServer", &roundTrip<AppToServer> },
     { "ChatPage", &roundTrip<ChatPage> },

@@ -12,7 +12,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types {
+static const WireCaseTypes runsTypes {
     { "RoutineInfo", &roundTrip<RoutineInfo> },
     { "RoutineRun", &roundTrip<RoutineRun> },
     { "RoutineRunTrigger", &roundTrip<RoutineRunTrigger> },

@@ -16,7 +16,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types {
+static const WireCaseTypes serverrecordsTypes {
     { "HooksListing", &roundTrip<HooksListing> },
     { "HooksListingHook", &roundTrip<HooksListingHook> },
     { "McpServerInfo", &roundTrip<McpServerInfo> },

@@ -8,7 +8,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types {
+static const WireCaseTypes sessionTypes {
     { "SessionInfo", &roundTrip<SessionInfo> },
     { "ContextUsage", &roundTrip<ContextUsage> },
     { "BackgroundTask", &roundTrip<BackgroundTask> },

@@ -5,7 +5,7 @@
 using namespace halvery;
 using namespace halvery::test;
 
-static const WireCaseTypes types{{"TurnCost", &roundTrip<TurnCost>}};
+static const WireCaseTypes turncostTypes{{"TurnCost", &roundTrip<TurnCost>}};
 
 class TurnCostTest : public QObject
 {

@@ -14,14 +14,14 @@ using namespace halvery::NoiseIK;
 
 namespace {
 
-QByteArray hex(const QJsonObject &o, const char *key)
+QByteArray noiseHex(const QJsonObject &o, const char *key)
 {
     return QByteArray::fromHex(o.value(QLatin1String(key)).toString().toLatin1());
 }
 
 PrivateKey key(const QJsonObject &o, const char *name)
 {
-    auto k = PrivateKey::fromRaw(hex(o, name));
+    auto k = PrivateKey::fromRaw(noiseHex(o, name));
     if (!k)
         throw std::runtime_error(std::string("bad key ") + name);
     return *k;
@@ -65,19 +65,19 @@ private Q_SLOTS:
 private:
     void runVector(const QJsonObject &v, const QString &where)
     {
-        const QByteArray initPrologue = hex(v, "init_prologue");
+        const QByteArray initPrologue = noiseHex(v, "init_prologue");
         const QByteArray respPrologue
-            = v.contains(QLatin1String("resp_prologue")) ? hex(v, "resp_prologue") : initPrologue;
+            = v.contains(QLatin1String("resp_prologue")) ? noiseHex(v, "resp_prologue") : initPrologue;
         Initiator initiator(
-            key(v, "init_static"), hex(v, "init_remote_static"), key(v, "init_ephemeral"), initPrologue);
+            key(v, "init_static"), noiseHex(v, "init_remote_static"), key(v, "init_ephemeral"), initPrologue);
         test::NoiseResponder responder(key(v, "resp_static"), key(v, "resp_ephemeral"), respPrologue);
 
         const QJsonArray messages = v.value(QLatin1String("messages")).toArray();
         QVERIFY2(messages.size() >= 2, qPrintable(where));
         for (qsizetype m = 0; m < messages.size(); ++m) {
             const QJsonObject msg = messages.at(m).toObject();
-            const QByteArray payload = hex(msg, "payload");
-            const QByteArray ciphertext = hex(msg, "ciphertext");
+            const QByteArray payload = noiseHex(msg, "payload");
+            const QByteArray ciphertext = noiseHex(msg, "ciphertext");
             const QString at = where + QStringLiteral(" message ") + QString::number(m);
             if (m == 0) {
                 QCOMPARE(initiator.writeMessage1(payload).toHex(), ciphertext.toHex());
@@ -89,7 +89,7 @@ private:
                 QCOMPARE(received.toHex(), payload.toHex());
                 QCOMPARE(transport.handshakeHash, responder.handshakeHash());
                 if (v.contains(QLatin1String("handshake_hash")))
-                    QCOMPARE(transport.handshakeHash.toHex(), hex(v, "handshake_hash").toHex());
+                    QCOMPARE(transport.handshakeHash.toHex(), noiseHex(v, "handshake_hash").toHex());
             } else {
                 // Transport messages alternate, the initiator first.
                 const bool fromInitiator = m % 2 == 0;

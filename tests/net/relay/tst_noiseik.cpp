@@ -11,7 +11,7 @@ Failure failureOf(const std::function<void()> &fn)
 {
     try {
         fn();
-    } catch (const Error &e) {
+    } catch (const NoiseIK::Error &e) {
         return e.failure();
     }
     throw std::runtime_error("no failure");

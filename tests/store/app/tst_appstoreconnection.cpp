@@ -28,7 +28,7 @@ QList<ChatItem> items(int count)
     return out;
 }
 
-struct APIHolder
+struct ConnectionAPIHolder
 {
     std::shared_ptr<FakeSessionsAPI> api = std::make_shared<FakeSessionsAPI>();
     static AppStore::Config config(std::shared_ptr<SessionsAPI> api)
@@ -40,7 +40,7 @@ struct APIHolder
 };
 
 // A store over a fake API and a cache disk that counts who touches it.
-struct CountedStore : APIHolder, StoreFixture
+struct CountedStore : ConnectionAPIHolder, StoreFixture
 {
     std::shared_ptr<TestCacheDisk> disk;
     explicit CountedStore(std::shared_ptr<TestCacheDisk> counted = std::make_shared<TestCacheDisk>())

@@ -15,9 +15,7 @@ using namespace halvery::test;
 
 using M = ServerToApp;
 using Check = std::function<void(StoreFixture &)>;
-Q_DECLARE_METATYPE(ServerToApp)
 Q_DECLARE_METATYPE(Check)
-Q_DECLARE_METATYPE(halvery::SessionInfo)
 
 namespace {
 

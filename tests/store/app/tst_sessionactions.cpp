@@ -13,7 +13,7 @@
 
 using namespace halvery;
 using namespace halvery::test;
-namespace A = SessionActions;
+namespace Actions = SessionActions;
 
 using M = ServerToApp;
 
@@ -76,13 +76,13 @@ private Q_SLOTS:
         QFETCH(bool, archived);
         QFETCH(bool, writable);
         QFETCH(QString, enabled);
-        const A::MenuState s = A::menuState(writable, with(sampleInfo("s"), SessionStatus(status), archived));
+        const Actions::MenuState s = Actions::menuState(writable, with(sampleInfo("s"), SessionStatus(status), archived));
         QCOMPARE(s.canDelete, enabled.contains(u'd'));
         QCOMPARE(s.canArchive, enabled.contains(u'a'));
         QCOMPARE(s.canUnarchive, enabled.contains(u'u'));
         QCOMPARE(s.canInterrupt, enabled.contains(u'i'));
         QCOMPARE(s.canCyclePermission, enabled.contains(u'p'));
-        QCOMPARE(A::menuState(true, std::nullopt), A::MenuState {});
+        QCOMPARE(Actions::menuState(true, std::nullopt), Actions::MenuState {});
     }
 
     // Three live sessions among a finished and an archived one: Ctrl+1…3 and
@@ -92,21 +92,21 @@ private Q_SLOTS:
     {
         ListedStore f({ sampleInfo("a"), with(sampleInfo("done"), SessionStatus::idle, false, true), sampleInfo("b"),
             with(sampleInfo("old"), SessionStatus::idle, true), sampleInfo("c") });
-        const QStringList live = A::liveSidebarSessionIDs(*f.store, f.window);
+        const QStringList live = Actions::liveSidebarSessionIDs(*f.store, f.window);
         QCOMPARE(live, (QStringList { "a", "b", "c" }));
-        QCOMPARE(A::numberedSessionID(2, live), QStringLiteral("b"));
-        QCOMPARE(A::numberedSessionID(9, live), QStringLiteral("c"));
-        QCOMPARE(A::numberedSessionID(4, live), std::nullopt);
-        QCOMPARE(A::numberedSessionID(0, live), std::nullopt);
-        QCOMPARE(A::numberedSessionID(9, {}), std::nullopt);
+        QCOMPARE(Actions::numberedSessionID(2, live), QStringLiteral("b"));
+        QCOMPARE(Actions::numberedSessionID(9, live), QStringLiteral("c"));
+        QCOMPARE(Actions::numberedSessionID(4, live), std::nullopt);
+        QCOMPARE(Actions::numberedSessionID(0, live), std::nullopt);
+        QCOMPARE(Actions::numberedSessionID(9, {}), std::nullopt);
 
-        QVERIFY(!A::selectNumbered(4, *f.store, f.window));
+        QVERIFY(!Actions::selectNumbered(4, *f.store, f.window));
         QCOMPARE(f.window.selectedID(), std::nullopt);
-        QVERIFY(A::selectNumbered(9, *f.store, f.window));
+        QVERIFY(Actions::selectNumbered(9, *f.store, f.window));
         QCOMPARE(f.window.selectedID(), QStringLiteral("c"));
         f.drain();
         QCOMPARE(f.store->state("c").editorFocusRequest(), 1);
-        QVERIFY(A::selectNumbered(9, *f.store, f.window));
+        QVERIFY(Actions::selectNumbered(9, *f.store, f.window));
         f.drain();
         QCOMPARE(f.store->state("c").editorFocusRequest(), 2);
     }
@@ -131,7 +131,7 @@ private Q_SLOTS:
         SessionInfo s = sampleInfo("s");
         s.permissionMode = PermissionMode(mode);
         ListedStore f({ s });
-        A::cyclePermissionMode(s, *f.store, f.window);
+        Actions::cyclePermissionMode(s, *f.store, f.window);
         const auto sent = f.source.sentOf<AppToServer::SessionSet>();
         if (next < 0) {
             QVERIFY(sent.isEmpty());
@@ -143,8 +143,8 @@ private Q_SLOTS:
         }
         // Ended sessions and no session change nothing.
         f.source.sent.clear();
-        A::cyclePermissionMode(with(s, SessionStatus::ended), *f.store, f.window);
-        A::cyclePermissionMode(std::nullopt, *f.store, f.window);
+        Actions::cyclePermissionMode(with(s, SessionStatus::ended), *f.store, f.window);
+        Actions::cyclePermissionMode(std::nullopt, *f.store, f.window);
         QVERIFY(f.source.sent.isEmpty());
     }
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
         const QList<SessionInfo> sessions { at("x", "/p"), at("same", "/p"), at("same2", "/p"), at("other", "/q"),
             with(at("gone", "/p"), SessionStatus::idle, true), with(at("end", "/p"), SessionStatus::ended),
             at("n", "/p") };
-        const std::optional<QString> got = A::archiveSelectionTarget(sessions.first(), recent, sessions,
+        const std::optional<QString> got = Actions::archiveSelectionTarget(sessions.first(), recent, sessions,
             QSet<QString>(skipping.begin(), skipping.end()),
             neighbour.isEmpty() ? std::nullopt : std::optional<QString>(neighbour));
         QCOMPARE(got.value_or(QString()), target);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         ListedStore f({ sampleInfo("a"), sampleInfo("b") }, std::move(config));
         f.store->select(QStringLiteral("a"), f.window);
         auto archiving
-            = A::archiveSessionFromApp(*f.store->session(QStringLiteral("a")), f.store.get(), &f.window, true);
+            = Actions::archiveSessionFromApp(*f.store->session(QStringLiteral("a")), f.store.get(), &f.window, true);
         await(std::move(archiving));
         f.drain();
         QCOMPARE(f.window.selectedID(), QStringLiteral("a"));
@@ -225,11 +225,11 @@ private Q_SLOTS:
         QFETCH(double, up);
         QFETCH(double, down);
         QFETCH(QString, enabled);
-        QCOMPARE(A::FontSize::increased(stored), up);
-        QCOMPARE(A::FontSize::decreased(stored), down);
-        QCOMPARE(A::FontSize::canIncrease(stored), enabled.contains(u'i'));
-        QCOMPARE(A::FontSize::canDecrease(stored), enabled.contains(u'd'));
-        QCOMPARE(A::FontSize::canReset(stored), enabled.contains(u'r'));
+        QCOMPARE(Actions::FontSize::increased(stored), up);
+        QCOMPARE(Actions::FontSize::decreased(stored), down);
+        QCOMPARE(Actions::FontSize::canIncrease(stored), enabled.contains(u'i'));
+        QCOMPARE(Actions::FontSize::canDecrease(stored), enabled.contains(u'd'));
+        QCOMPARE(Actions::FontSize::canReset(stored), enabled.contains(u'r'));
     }
 };
 

@@ -14,11 +14,11 @@ Q_DECLARE_METATYPE(OptionalTarget)
 
 namespace {
 
-BoardView board(const QString &text, QList<BoardBlock> blocks = {})
+BoardView board(const QString &hiderText, QList<BoardBlock> blocks = {})
 {
     BoardView b;
     b.id = QStringLiteral("s");
-    b.text = text;
+    b.text = hiderText;
     b.blocks = std::move(blocks);
     return b;
 }
@@ -28,12 +28,12 @@ SegmentView markdown(qint64 line, QList<ListRun> runs)
     return SegmentView { SegmentView::Markdown { line, std::move(runs) } };
 }
 
-ListRun text(const QString &t, qint64 line)
+ListRun hiderText(const QString &t, qint64 line)
 {
     return ListRun { ListRun::Text { t, line, false } };
 }
 
-ListItem item(qint64 line, const QString &t, QList<ListRun> inner = {})
+ListItem hiderItem(qint64 line, const QString &t, QList<ListRun> inner = {})
 {
     ListItem i;
     i.line = line;
@@ -42,12 +42,12 @@ ListItem item(qint64 line, const QString &t, QList<ListRun> inner = {})
     return i;
 }
 
-ListRun list(QList<ListItem> items)
+ListRun hiderList(QList<ListItem> items)
 {
     return ListRun { ListRun::List { std::move(items), false } };
 }
 
-ListRun section(qint64 line, const QString &title, QList<ListRun> runs)
+ListRun hiderSection(qint64 line, const QString &title, QList<ListRun> runs)
 {
     return ListRun { ListRun::Section { line, title, std::move(runs), false } };
 }
@@ -74,7 +74,7 @@ QList<ListRun> randomRuns(QRandomGenerator &random, qint64 lines, int depth)
         const qint64 line = random.bounded(int(lines + 3)) - 1;
         switch (random.bounded(depth > 2 ? 3 : 5)) {
         case 0:
-            out << text(random.bounded(2) ? QStringLiteral("a\n\nb") : QStringLiteral("p"), line);
+            out << hiderText(random.bounded(2) ? QStringLiteral("a\n\nb") : QStringLiteral("p"), line);
             break;
         case 1:
             out << copyRun(line, QStringLiteral("c\nd"));
@@ -85,14 +85,14 @@ QList<ListRun> randomRuns(QRandomGenerator &random, qint64 lines, int depth)
         case 3: {
             QList<ListItem> items;
             for (int k = random.bounded(1, 3); k > 0; --k)
-                items << item(random.bounded(int(lines)), QStringLiteral("i"), randomRuns(random, lines, depth + 1));
+                items << hiderItem(random.bounded(int(lines)), QStringLiteral("i"), randomRuns(random, lines, depth + 1));
             if (random.bounded(2))
                 items.first().heading = ListHeading { QStringLiteral("T"), random.bounded(int(lines)), false };
-            out << list(items);
+            out << hiderList(items);
             break;
         }
         default:
-            out << section(line, QStringLiteral("S"), randomRuns(random, lines, depth + 1));
+            out << hiderSection(line, QStringLiteral("S"), randomRuns(random, lines, depth + 1));
         }
     }
     return out;
@@ -120,7 +120,7 @@ private Q_SLOTS:
     void blocksKeepTheirPlaceAndLinesTheirNumbers()
     {
         BoardView b = board("a\nb\nc\nd",
-            { BoardBlock { 0, { markdown(0, { text("a\nb", 0) }) } }, BoardBlock { 2, { markdown(2, { text("c\nd", 2) }) } } });
+            { BoardBlock { 0, { markdown(0, { hiderText("a\nb", 0) }) } }, BoardBlock { 2, { markdown(2, { hiderText("c\nd", 2) }) } } });
         b.changedLines = { 1, 3 };
         const QList<BoardPendingDelete> deletes { { BoardTarget { BoardTarget::Block { 0 } }, b, 1 } };
         const BoardView once = BoardHider::hidingPendingDeletes(b, deletes);
@@ -156,7 +156,7 @@ private Q_SLOTS:
 
     void runsPreferATopLevelSegment()
     {
-        const QList<ListRun> nested { list({ item(0, "step", { ListRun { ListRun::Run { 1, "make", false } } }) }) };
+        const QList<ListRun> nested { hiderList({ hiderItem(0, "step", { ListRun { ListRun::Run { 1, "make", false } } }) }) };
         const BoardView b = board("- step\n  make\nmake",
             { BoardBlock { 0, { markdown(0, nested), SegmentView { SegmentView::Run { 1, "make" } } } } });
         const BoardView top = hidden(b, at<BoardTarget::Run>(1));
@@ -172,10 +172,10 @@ private Q_SLOTS:
 
     void itemsTakeTheirSubItemsAndPassOnTheHeading()
     {
-        ListItem first = item(1, "one", { list({ item(2, "sub") }) });
+        ListItem first = hiderItem(1, "one", { hiderList({ hiderItem(2, "sub") }) });
         first.heading = ListHeading { "Pick", 0, false };
         const BoardView b = board("Pick\n- one\n  - sub\n- two\nafter",
-            { BoardBlock { 0, { markdown(0, { list({ first, item(3, "two") }) }) } } });
+            { BoardBlock { 0, { markdown(0, { hiderList({ first, hiderItem(3, "two") }) }) } } });
         const BoardView withoutOne = hidden(b, at<BoardTarget::Item>(1));
         QCOMPARE(withoutOne.text, QStringLiteral("Pick\n\n\n- two\nafter"));
         const auto &items = std::get<ListRun::List>(
@@ -192,7 +192,7 @@ private Q_SLOTS:
 
     void paragraphsAndEmptiedBlocks()
     {
-        const BoardView b = board("p1\np1b\n\np2", { BoardBlock { 0, { markdown(0, { text("p1\np1b\n\np2", 0) }) } } });
+        const BoardView b = board("p1\np1b\n\np2", { BoardBlock { 0, { markdown(0, { hiderText("p1\np1b\n\np2", 0) }) } } });
         const BoardView second = hidden(b, at<BoardTarget::Paragraph>(3));
         QCOMPARE(second.text, QStringLiteral("p1\np1b\n\n"));
         QCOMPARE(hidden(b, at<BoardTarget::Paragraph>(1)), b); // not a paragraph's first line
@@ -210,8 +210,8 @@ private Q_SLOTS:
 
         const BoardView s = board("intro\n## S\nbody\n\nafter",
             { BoardBlock { 0,
-                { markdown(0, { text("intro", 0) }), SegmentView { SegmentView::Section { 2, "S", { text("body", 2) } } },
-                    markdown(4, { text("after", 4) }) } } });
+                { markdown(0, { hiderText("intro", 0) }), SegmentView { SegmentView::Section { 2, "S", { hiderText("body", 2) } } },
+                    markdown(4, { hiderText("after", 4) }) } } });
         const BoardView gone = hidden(s, BoardTarget { BoardTarget::Section { 0, 1 } });
         QCOMPARE(gone.text, QStringLiteral("intro\n\n\n\nafter"));
         QCOMPARE(gone.blocks.first().segments.at(1), markdown(2, {}));
@@ -221,7 +221,7 @@ private Q_SLOTS:
     void itemsAndParagraphsAtAnyDepth()
     {
         // The first match in board order goes; a later one with the same line stays.
-        const QList<ListRun> runs { section(0, "S", { list({ item(1, "x", { text("deep", 2) }) }) }), text("deep", 2) };
+        const QList<ListRun> runs { hiderSection(0, "S", { hiderList({ hiderItem(1, "x", { hiderText("deep", 2) }) }) }), hiderText("deep", 2) };
         const BoardView b = board("## S\n- x\n  deep", { BoardBlock { 0, { markdown(0, runs) } } });
         const BoardView noDeep = hidden(b, at<BoardTarget::Paragraph>(2));
         QCOMPARE(noDeep.text, QStringLiteral("## S\n- x\n"));
@@ -232,7 +232,7 @@ private Q_SLOTS:
                     .inner.isEmpty());
 
         // A sub-item goes, its parent stays and loses the emptied sub-list.
-        const BoardView nested = board("- p\n  - s", { BoardBlock { 0, { markdown(0, { list({ item(0, "p", { list({ item(1, "s") }) }) }) }) } } });
+        const BoardView nested = board("- p\n  - s", { BoardBlock { 0, { markdown(0, { hiderList({ hiderItem(0, "p", { hiderList({ hiderItem(1, "s") }) }) }) }) } } });
         const BoardView noSub = hidden(nested, at<BoardTarget::Item>(1));
         QCOMPARE(noSub.text, QStringLiteral("- p\n"));
         QVERIFY(std::get<ListRun::List>(runsOf(noSub).first().value).items.first().inner.isEmpty());
@@ -240,20 +240,20 @@ private Q_SLOTS:
 
     void listsByHeadingLine()
     {
-        ListItem titled = item(1, "one");
+        ListItem titled = hiderItem(1, "one");
         titled.heading = ListHeading { "Pick", 0, false };
         // Up to the next run's start: a copy box starts at its opening line.
         const BoardView b = board("Pick\n- one\n<copy>\nc\n</copy>",
-            { BoardBlock { 0, { markdown(0, { list({ titled }), copyRun(3, "c") }) } } });
+            { BoardBlock { 0, { markdown(0, { hiderList({ titled }), copyRun(3, "c") }) } } });
         const BoardView gone = hidden(b, at<BoardTarget::List>(0));
         QCOMPARE(gone.text, QStringLiteral("\n\n<copy>\nc\n</copy>"));
         QCOMPARE(runsOf(gone).size(), 1);
 
         // Lists without a heading, and lists inside items or nested sections, are not found.
-        ListItem inner = item(2, "in");
+        ListItem inner = hiderItem(2, "in");
         inner.heading = ListHeading { "Inner", 1, false };
         const BoardView deep = board("- p\nInner\n- in\n## S\nx",
-            { BoardBlock { 0, { markdown(0, { list({ item(0, "p", { list({ inner }) }) }), section(4, "S", { list({ inner }) }) }) } } });
+            { BoardBlock { 0, { markdown(0, { hiderList({ hiderItem(0, "p", { hiderList({ inner }) }) }), hiderSection(4, "S", { hiderList({ inner }) }) }) } } });
         QCOMPARE(hidden(deep, at<BoardTarget::List>(1)), deep);
         QCOMPARE(hidden(deep, at<BoardTarget::List>(0)), deep);
     }
@@ -261,11 +261,11 @@ private Q_SLOTS:
     void nestedSectionWithoutItsEnd()
     {
         const BoardView b = board("intro\n## S\nbody\nmore\nlast",
-            { BoardBlock { 0, { markdown(0, { text("intro", 0), section(2, "S", { text("body", 2) }), text("more\nlast", 3) }) } } });
+            { BoardBlock { 0, { markdown(0, { hiderText("intro", 0), hiderSection(2, "S", { hiderText("body", 2) }), hiderText("more\nlast", 3) }) } } });
         const BoardView gone = hidden(b, at<BoardTarget::NestedSection>(2));
         QCOMPARE(gone.text, QStringLiteral("intro\n\n\nmore\nlast"));
         const BoardView closed = board("## S\nbody\n</section>\nx",
-            { BoardBlock { 0, { markdown(0, { section(1, "S", { text("body", 1) }), text("x", 3) }) } } });
+            { BoardBlock { 0, { markdown(0, { hiderSection(1, "S", { hiderText("body", 1) }), hiderText("x", 3) }) } } });
         QCOMPARE(hidden(closed, at<BoardTarget::NestedSection>(1)).text, QStringLiteral("\n\n\nx"));
     }
 
@@ -274,13 +274,13 @@ private Q_SLOTS:
         QRandomGenerator random(20261214);
         for (int round = 0; round < 400; ++round) {
             const qint64 lines = random.bounded(1, 12);
-            QStringList text;
+            QStringList hiderText;
             for (qint64 i = 0; i < lines; ++i)
-                text << QStringLiteral("line %1").arg(i);
+                hiderText << QStringLiteral("line %1").arg(i);
             QList<BoardBlock> blocks;
             for (int k = random.bounded(1, 4); k > 0; --k)
                 blocks << BoardBlock { random.bounded(int(lines)), { markdown(0, randomRuns(random, lines, 0)) } };
-            BoardView b = board(text.join(QLatin1Char('\n')), blocks);
+            BoardView b = board(hiderText.join(QLatin1Char('\n')), blocks);
             for (qint64 i = 0; i < lines; ++i) {
                 if (random.bounded(3) == 0)
                     b.changedLines << i;

@@ -9,7 +9,6 @@ using LineRanges = QList<BoardLineRange>;
 using OptionalRange = std::optional<BoardLineRange>;
 Q_DECLARE_METATYPE(OptionalRange)
 using OptionalAnswer = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalAnswer)
 
 namespace {
 

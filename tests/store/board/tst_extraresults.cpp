@@ -13,7 +13,6 @@
 using namespace halvery;
 
 Q_DECLARE_METATYPE(halvery::TldrAnswerRow)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -14,8 +14,7 @@ using namespace halvery;
 using namespace halvery::test;
 
 using Picks = QList<Pick>;
-using OptionalAnswer = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalAnswer)
+using PicksOptionalAnswer = std::optional<QString>;
 
 namespace {
 
@@ -140,37 +139,37 @@ private Q_SLOTS:
 
     void trayMoves_data()
     {
-        QTest::addColumn<OptionalAnswer>("start"); // none: restart from an end
+        QTest::addColumn<PicksOptionalAnswer>("start"); // none: restart from an end
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a +1") << OptionalAnswer("a") << 1 << "b";
-        QTest::newRow("b +1") << OptionalAnswer("b") << 1 << "c";
-        QTest::newRow("c +1 stays") << OptionalAnswer("c") << 1 << "c";
-        QTest::newRow("a -1 stays") << OptionalAnswer("a") << -1 << "a";
-        QTest::newRow("gone +1 first") << OptionalAnswer("x") << 1 << "a";
-        QTest::newRow("gone -1 last") << OptionalAnswer("x") << -1 << "c";
-        QTest::newRow("none +1 first") << OptionalAnswer() << 1 << "a";
-        QTest::newRow("none -1 last") << OptionalAnswer() << -1 << "c";
+        QTest::newRow("a +1") << PicksOptionalAnswer("a") << 1 << "b";
+        QTest::newRow("b +1") << PicksOptionalAnswer("b") << 1 << "c";
+        QTest::newRow("c +1 stays") << PicksOptionalAnswer("c") << 1 << "c";
+        QTest::newRow("a -1 stays") << PicksOptionalAnswer("a") << -1 << "a";
+        QTest::newRow("gone +1 first") << PicksOptionalAnswer("x") << 1 << "a";
+        QTest::newRow("gone -1 last") << PicksOptionalAnswer("x") << -1 << "c";
+        QTest::newRow("none +1 first") << PicksOptionalAnswer() << 1 << "a";
+        QTest::newRow("none -1 last") << PicksOptionalAnswer() << -1 << "c";
     }
     void trayMoves()
     {
-        QFETCH(OptionalAnswer, start);
+        QFETCH(PicksOptionalAnswer, start);
         QFETCH(int, step);
         QFETCH(QString, expected);
         PicksFixture f;
         f.st().setDraftPicks(picksOf("abc"));
         PicksTrayModel tray;
         tray.toggleFocus(f.st());
-        QCOMPARE(tray.focusedAnswer(), OptionalAnswer("a"));
-        QCOMPARE(tray.sessionID(), OptionalAnswer("s"));
+        QCOMPARE(tray.focusedAnswer(), PicksOptionalAnswer("a"));
+        QCOMPARE(tray.sessionID(), PicksOptionalAnswer("s"));
         tray.setFocusedAnswer(start);
         tray.moveFocus(step, f.st());
-        QCOMPARE(tray.focusedAnswer(), OptionalAnswer(expected));
+        QCOMPARE(tray.focusedAnswer(), PicksOptionalAnswer(expected));
         // Another state's keys move nothing.
         SessionState &other = f.store->state("t");
         other.setDraftPicks(picksOf("xy"));
         tray.moveFocus(1, other);
-        QCOMPARE(tray.focusedAnswer(), OptionalAnswer(expected));
+        QCOMPARE(tray.focusedAnswer(), PicksOptionalAnswer(expected));
     }
 
     void trayRemoves_data()
@@ -178,18 +177,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picks");
         QTest::addColumn<QString>("focused");
         QTest::addColumn<QString>("left");
-        QTest::addColumn<OptionalAnswer>("focusAfter");
-        QTest::newRow("middle: the next takes its place") << "abc" << "b" << "ac" << OptionalAnswer("c");
-        QTest::newRow("last: the new last") << "abc" << "c" << "ab" << OptionalAnswer("b");
-        QTest::newRow("the only pick: back to the composer") << "a" << "a" << "" << OptionalAnswer();
-        QTest::newRow("a pick gone elsewhere: nothing") << "ab" << "x" << "ab" << OptionalAnswer("x");
+        QTest::addColumn<PicksOptionalAnswer>("focusAfter");
+        QTest::newRow("middle: the next takes its place") << "abc" << "b" << "ac" << PicksOptionalAnswer("c");
+        QTest::newRow("last: the new last") << "abc" << "c" << "ab" << PicksOptionalAnswer("b");
+        QTest::newRow("the only pick: back to the composer") << "a" << "a" << "" << PicksOptionalAnswer();
+        QTest::newRow("a pick gone elsewhere: nothing") << "ab" << "x" << "ab" << PicksOptionalAnswer("x");
     }
     void trayRemoves()
     {
         QFETCH(QString, picks);
         QFETCH(QString, focused);
         QFETCH(QString, left);
-        QFETCH(OptionalAnswer, focusAfter);
+        QFETCH(PicksOptionalAnswer, focusAfter);
         PicksFixture f;
         f.st().setDraftPicks(picksOf(picks));
         PicksTrayModel tray;
@@ -222,8 +221,8 @@ private Q_SLOTS:
         other.setDraftPicks(picksOf("xy"));
         tray.toggleFocus(other);
         QCOMPARE(tray.focusedState(), &other);
-        QCOMPARE(tray.focusedAnswer(), OptionalAnswer("x"));
-        QCOMPARE(tray.sessionID(), OptionalAnswer()); // no info for "t"
+        QCOMPARE(tray.focusedAnswer(), PicksOptionalAnswer("x"));
+        QCOMPARE(tray.sessionID(), PicksOptionalAnswer()); // no info for "t"
         // The same state again gives the focus back to its composer.
         const qint64 focus = other.editorFocusRequest();
         tray.toggleFocus(other);
@@ -235,9 +234,9 @@ private Q_SLOTS:
         // Opening the focused comment releases the focus once.
         tray.toggleFocus(f.st());
         tray.moveFocus(1, f.st());
-        QCOMPARE(tray.openFocusedComment(), OptionalAnswer("b"));
+        QCOMPARE(tray.openFocusedComment(), PicksOptionalAnswer("b"));
         QVERIFY(!tray.isTrayFocused());
-        QCOMPARE(tray.openFocusedComment(), OptionalAnswer());
+        QCOMPARE(tray.openFocusedComment(), PicksOptionalAnswer());
         // Signals only on change.
         changed.clear();
         tray.dropFocus();

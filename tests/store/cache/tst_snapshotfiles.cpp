@@ -20,7 +20,7 @@ QStringList allNames(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void writeRaw(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
+void writeRawFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -201,10 +201,10 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("stale"));
         QDir().mkpath(folder);
         const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-2);
-        writeRaw(QDir(folder).filePath("s.meta.json.Ab12Cd"), "half a me", longAgo);
-        writeRaw(QDir(folder).filePath("s.json"), "{}", longAgo);
-        writeRaw(QDir(folder).filePath("notes.txt.abcdef"), "mine", longAgo);
-        writeRaw(QDir(folder).filePath("t.json.Zz99aa"), "being written now");
+        writeRawFile(QDir(folder).filePath("s.meta.json.Ab12Cd"), "half a me", longAgo);
+        writeRawFile(QDir(folder).filePath("s.json"), "{}", longAgo);
+        writeRawFile(QDir(folder).filePath("notes.txt.abcdef"), "mine", longAgo);
+        writeRawFile(QDir(folder).filePath("t.json.Zz99aa"), "being written now");
         SnapshotCache cache(folder);
         cache.queue().waitForIdle();
         QCOMPARE(allNames(folder), (QStringList { "notes.txt.abcdef", "s.json", "t.json.Zz99aa" }));

@@ -32,7 +32,7 @@ using namespace halvery::test;
 namespace {
 
 using M = ServerToApp;
-using Reply = TestSessionServer::Reply;
+using AttachmentReply = TestSessionServer::Reply;
 
 QByteArray encoded(int width, int height, const char *format, QRgb colour = 0xff336699)
 {
@@ -52,7 +52,7 @@ struct AttachFixture
     AttachFixture()
     {
         server.listen();
-        server.setHandler([](const TestSessionServer::Request &) { return std::optional<Reply>(Reply::hold()); });
+        server.setHandler([](const TestSessionServer::Request &) { return std::optional<AttachmentReply>(AttachmentReply::hold()); });
         AppStore::Config config;
         config.api = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, {}, httpClock);
         f = std::make_unique<StoreFixture>(config);

@@ -16,7 +16,7 @@ using namespace halvery::test;
 
 namespace {
 
-ChatItem prompt(const QString &id, const QString &text)
+ChatItem localPrompt(const QString &id, const QString &text)
 {
     ChatItem i = person(id);
     i.text = text;
@@ -45,13 +45,13 @@ private Q_SLOTS:
 
     void history()
     {
-        QList<ChatItem> chat { prompt("1", "a"), prompt("2", " b "), prompt("3", "b"), prompt("4", "c"),
-            prompt("5", "   ") };
+        QList<ChatItem> chat { localPrompt("1", "a"), localPrompt("2", " b "), localPrompt("3", "b"), localPrompt("4", "c"),
+            localPrompt("5", "   ") };
         chat.insert(1, item("r", ChatItemKind::claude));
         // Prompts the user did not write here stay out.
-        ChatItem subagent = prompt("6", "do the sub-task");
+        ChatItem subagent = localPrompt("6", "do the sub-task");
         subagent.parentToolUseId = QStringLiteral("tool-1");
-        ChatItem removed = prompt("7", "withdrawn");
+        ChatItem removed = localPrompt("7", "withdrawn");
         removed.removed = true;
         chat << subagent << removed;
         QCOMPARE(PromptHistory::prompts(chat, { "x", "c" }), (QStringList { "c", "b", "a", "c", "x" }));
@@ -116,10 +116,10 @@ private Q_SLOTS:
         f.source.yield(ServerToApp { ServerToApp::Sessions { { info } } });
         f.drain();
         SessionState &state = f.store->state("s");
-        ChatItem queued = prompt("q", "later");
+        ChatItem queued = localPrompt("q", "later");
         queued.queued = true;
         queued.removed = queuedRemoved ? std::optional<bool>(true) : std::nullopt;
-        state.setChat({ prompt("p", "first"), queued });
+        state.setChat({ localPrompt("p", "first"), queued });
         state.setDraftText(draft);
         state.setDraftCaret(caret < 0 ? std::nullopt : std::optional<qint64>(caret));
         if (readOnly) {

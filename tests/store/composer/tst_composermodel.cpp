@@ -16,7 +16,7 @@ using namespace halvery::test;
 
 namespace {
 
-using A = AppToServer;
+using ModelAction = AppToServer;
 
 ChatItem prompt(const QString &id, const QString &text, double at = 1'700'000'000'000.0)
 {
@@ -26,7 +26,7 @@ ChatItem prompt(const QString &id, const QString &text, double at = 1'700'000'00
     return i;
 }
 
-CommandInfo command(const QString &name, std::optional<bool> builtin = std::nullopt)
+CommandInfo modelCommand(const QString &name, std::optional<bool> builtin = std::nullopt)
 {
     return CommandInfo { name, QString(), QString(), builtin };
 }
@@ -224,7 +224,7 @@ private Q_SLOTS:
         f.state().setDraftPicks({ Pick { "Yes", "c" } });
         f.state().setDraftFiles({ file(true) });
         f.model().send();
-        const QList<A::Prompt> sent = f.f.source.sentOf<A::Prompt>();
+        const QList<ModelAction::Prompt> sent = f.f.source.sentOf<ModelAction::Prompt>();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().text, QStringLiteral("fix the bug"));
         QCOMPARE(sent.first().picks, (QList<Pick> { Pick { "Yes", "c" } }));
@@ -261,7 +261,7 @@ private Q_SLOTS:
         f.model().send();
         QCOMPARE(f.state().mcp().isShown, sheet == "mcp");
         QCOMPARE(f.state().hooks().isShown, sheet == "hooks");
-        QCOMPARE(f.f.source.sentOf<A::Prompt>().size(), sheet.isEmpty() ? 1 : 0);
+        QCOMPARE(f.f.source.sentOf<ModelAction::Prompt>().size(), sheet.isEmpty() ? 1 : 0);
         QCOMPARE(f.state().draftText(), draftAfter);
         QCOMPARE(f.state().historyIndex(), std::nullopt);
     }
@@ -273,13 +273,13 @@ private Q_SLOTS:
         f.f.goOffline();
         f.model().send();
         QCOMPARE(f.state().draftText(), QStringLiteral("keep me"));
-        QVERIFY(f.f.source.sentOf<A::Prompt>().isEmpty());
+        QVERIFY(f.f.source.sentOf<ModelAction::Prompt>().isEmpty());
     }
 
     void suggestionPrecedence()
     {
         Fixture f;
-        f.state().setCommands({ command("review"), command("new-session") });
+        f.state().setCommands({ modelCommand("review"), modelCommand("new-session") });
         f.f.store->mentions().storeAgents(
             { AgentEntry { "reviewer", "", std::nullopt, std::nullopt } }, "/home/u/proj");
         // Slash commands.
@@ -306,7 +306,7 @@ private Q_SLOTS:
     void highlightWrapsAndClamps()
     {
         Fixture f;
-        f.state().setCommands({ command("a1"), command("a2"), command("a3") });
+        f.state().setCommands({ modelCommand("a1"), modelCommand("a2"), modelCommand("a3") });
         f.state().setDraftText("/a");
         const ComposerModel m = f.model();
         f.state().setHighlightedSuggestion(2);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qint64, newCaret);
         Fixture f;
-        f.state().setCommands({ command("review") });
+        f.state().setCommands({ modelCommand("review") });
         f.state().setDraftText(draft);
         f.state().setDraftCaret(caret);
         const qint64 request = f.state().draftCaretRequest();
@@ -369,7 +369,7 @@ private Q_SLOTS:
     {
         Fixture f;
         ShellState shell;
-        f.state().setCommands({ command("review") });
+        f.state().setCommands({ modelCommand("review") });
         f.state().setDraftText("/re");
         QCOMPARE(f.model().escape(shell), ComposerEscape::dismissedSuggestions);
         QCOMPARE(shell.dismissedSuggestionDrafts().value("s"), QStringLiteral("/re"));
@@ -537,7 +537,7 @@ private Q_SLOTS:
         vocabulary.sessionPrefixes = { "ab12" };
         vocabulary.paths = { "src", "src/ok", "my dir" };
         const ComposerHighlightRanges ranges = composerHighlightRanges(
-            text, { command("clear", true), command("review"), command("review", true) }, vocabulary);
+            text, { modelCommand("clear", true), modelCommand("review"), modelCommand("review", true) }, vocabulary);
         QStringList words;
         for (const TextSpan &span : ranges.highlights)
             words << text.mid(span.start, span.length);
@@ -586,7 +586,7 @@ private Q_SLOTS:
         ShellState shell;
         f.setInfo([&](SessionInfo &info) { info.permissionMode = from; });
         PermissionModeCycle::cycle(f.state().info(), *f.f.store, shell);
-        const auto sent = f.f.source.sentOf<A::SessionSet>();
+        const auto sent = f.f.source.sentOf<ModelAction::SessionSet>();
         QCOMPARE(sent.size(), to == PermissionMode::unknown ? 0 : 1);
         if (!sent.isEmpty())
             QCOMPARE(sent.first().permissionMode, std::optional<PermissionMode>(to));

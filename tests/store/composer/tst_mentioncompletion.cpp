@@ -22,7 +22,7 @@ SessionMention mention(const QString &id, const QString &title)
     return SessionMention { id, title, QStringLiteral("/p"), 0, true };
 }
 
-FolderFile file(const QString &path, bool isDirectory = false)
+FolderFile mentionFile(const QString &path, bool isDirectory = false)
 {
     return FolderFile { path, path.section(u'/', -1), isDirectory };
 }
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         QFETCH(int, entry);
         const QList<ComposerSuggestion> entries { CommandInfo { "compact", {}, {}, {} },
-            FolderEntry { "/p/app", "app", true }, file("src/a.c"), file("my dir/a b.c"), file("src/lib", true),
+            FolderEntry { "/p/app", "app", true }, mentionFile("src/a.c"), mentionFile("my dir/a b.c"), mentionFile("src/lib", true),
             agent("reviewer"), mention("AB12cd", "Fix the build"), mention("AB", "x") };
         QTEST(MentionToken::insertText(entries[entry]), "text");
     }
@@ -172,8 +172,8 @@ private Q_SLOTS:
         QFETCH(QString, draft);
         QFETCH(qint64, caret);
         QFETCH(int, entry);
-        const QList<ComposerSuggestion> entries { file("src/main.c"), agent("reviewer"), file("src/lib", true),
-            file("my dir/a b.c") };
+        const QList<ComposerSuggestion> entries { mentionFile("src/main.c"), agent("reviewer"), mentionFile("src/lib", true),
+            mentionFile("my dir/a b.c") };
         const MentionAcceptance accepted = acceptMention(entries[entry], draft, caret);
         QTEST(accepted.text, "text");
         QTEST(accepted.caret, "newCaret");
@@ -214,7 +214,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
-        const QList<FolderFile> files { file("readme.md") };
+        const QList<FolderFile> files { mentionFile("readme.md") };
         const QList<AgentEntry> agents { agent("reviewer"), agent("builder"), agent("re.view") };
         const QList<SessionMention> sessions { mention("s1", "Release notes"), mention("s2", "Build") };
         const MentionToken token { { 0, 1 }, query, false };
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QList<AgentEntry> agents;
         QList<SessionMention> sessions;
         for (int i = 0; i < 7; ++i) {
-            files << file(QStringLiteral("f%1").arg(i));
+            files << mentionFile(QStringLiteral("f%1").arg(i));
             agents << agent(QStringLiteral("a%1").arg(i));
             sessions << mention(QString::number(i), QStringLiteral("s%1").arg(i));
         }

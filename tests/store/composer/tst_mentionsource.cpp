@@ -82,7 +82,7 @@ struct SourceFixture
     }
 };
 
-QStringList paths(const QList<FolderFile> &files)
+QStringList sourcePaths(const QList<FolderFile> &files)
 {
     QStringList out;
     for (const FolderFile &f : files)
@@ -160,9 +160,9 @@ private Q_SLOTS:
         QCOMPARE(f.source.files("/p", "ma").size(), 4);
         // Until the answer for "mai" arrives, the "ma" answer narrows by subsequence, ignoring case.
         f.type("mai");
-        QCOMPARE(paths(f.source.files("/p", "mai")),
+        QCOMPARE(sourcePaths(f.source.files("/p", "mai")),
             (QStringList { "/p/src/main.c", "/p/src/Makefile", "/p/tests/mai_test.c" }));
-        QCOMPARE(paths(f.source.files("/p", "MAK")), QStringList { "/p/src/Makefile" });
+        QCOMPARE(sourcePaths(f.source.files("/p", "MAK")), QStringList { "/p/src/Makefile" });
         QVERIFY(f.source.files("/other", "m").isEmpty());
         QVERIFY(MentionSource::isSubsequence("", "x"));
         QVERIFY(MentionSource::isSubsequence("SMC", "src/main.c"));

@@ -17,7 +17,6 @@
 using namespace halvery;
 using namespace halvery::test;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

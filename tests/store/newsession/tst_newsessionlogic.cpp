@@ -24,7 +24,6 @@
 using namespace halvery;
 using namespace halvery::test;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(FolderOptions)
 Q_DECLARE_METATYPE(NewSessionStop)
 Q_DECLARE_METATYPE(std::optional<NewSessionStop>)
@@ -35,7 +34,7 @@ namespace {
 using Stop = NewSessionStop;
 using Outcome = NewSessionKeyOutcome;
 
-AgentEntry agent(const QString &name, std::optional<AgentSource> source = std::nullopt,
+AgentEntry logicAgent(const QString &name, std::optional<AgentSource> source = std::nullopt,
     std::optional<QString> plugin = std::nullopt, const QString &description = QString())
 {
     return AgentEntry { name, description, source, std::move(plugin) };
@@ -336,11 +335,11 @@ private Q_SLOTS:
     // Groups, their order and titles, the recent limit, search, plug-in keys.
     void agentGroups()
     {
-        const QList<AgentEntry> agents { agent("reviewer", AgentSource::project),
-            agent("writer", AgentSource::user), agent("kit:lint", AgentSource::plugin, QStringLiteral("kit")),
-            agent("other", AgentSource::plugin, QStringLiteral("kit")),
-            agent("Zed:fmt", AgentSource::plugin, QStringLiteral("Zed")), agent("mine:a", AgentSource::privatePlugin),
-            agent("bare:rest"), agent(":odd"), agent("general-purpose", AgentSource::builtIn) };
+        const QList<AgentEntry> agents { logicAgent("reviewer", AgentSource::project),
+            logicAgent("writer", AgentSource::user), logicAgent("kit:lint", AgentSource::plugin, QStringLiteral("kit")),
+            logicAgent("other", AgentSource::plugin, QStringLiteral("kit")),
+            logicAgent("Zed:fmt", AgentSource::plugin, QStringLiteral("Zed")), logicAgent("mine:a", AgentSource::privatePlugin),
+            logicAgent("bare:rest"), logicAgent(":odd"), logicAgent("general-purpose", AgentSource::builtIn) };
         QList<AgentGroup> groups = AgentGroups::build(agents, {}, QString(), {});
         QCOMPARE(titles(groups), (QStringList { "Project", "User", "mine", "Zed", "bare", "kit", "Built-in" }));
         QCOMPARE(shown(groups[1]), (QStringList { "writer", ":odd" }));
@@ -374,8 +373,8 @@ private Q_SLOTS:
         QCOMPARE(shown(groups[4]), QStringList { "other" });
 
         // Two agents of one name, recently used: Recent shows the first.
-        const QList<AgentEntry> twins { agent("dup", AgentSource::user, {}, "first"),
-            agent("dup", AgentSource::project, {}, "second") };
+        const QList<AgentEntry> twins { logicAgent("dup", AgentSource::user, {}, "first"),
+            logicAgent("dup", AgentSource::project, {}, "second") };
         groups = AgentGroups::build(twins, { "dup" }, QString(), {});
         QCOMPARE(groups.size(), 1);
         QCOMPARE(groups[0].rows.first().description, QStringLiteral("first"));
@@ -398,7 +397,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, query);
         QFETCH(bool, matches);
-        const QList<AgentEntry> agents { agent(name, AgentSource::user, {}, QStringLiteral("Writes tests")) };
+        const QList<AgentEntry> agents { logicAgent(name, AgentSource::user, {}, QStringLiteral("Writes tests")) };
         QCOMPARE(!AgentGroups::build(agents, {}, query, {}).isEmpty(), matches);
     }
 
@@ -408,9 +407,9 @@ private Q_SLOTS:
     {
         const QString astral = QString::fromUcs4(U"\U0001D400");
         const QString fullwidth = QString(QChar(0xFF01));
-        const QList<AgentEntry> agents { agent("a", AgentSource::plugin, astral),
-            agent("b", AgentSource::plugin, fullwidth), agent("c", AgentSource::plugin, QStringLiteral("beta")),
-            agent("d", AgentSource::plugin, QStringLiteral("Alpha")) };
+        const QList<AgentEntry> agents { logicAgent("a", AgentSource::plugin, astral),
+            logicAgent("b", AgentSource::plugin, fullwidth), logicAgent("c", AgentSource::plugin, QStringLiteral("beta")),
+            logicAgent("d", AgentSource::plugin, QStringLiteral("Alpha")) };
         QCOMPARE(titles(AgentGroups::build(agents, {}, QString(), {})),
             (QStringList { "Alpha", "beta", fullwidth, astral }));
         // Composed and decomposed forms are one key; after composing, é
@@ -432,9 +431,9 @@ private Q_SLOTS:
     void agentPicker()
     {
         AgentPickerModel model;
-        const QList<AgentEntry> agents { agent("writer", AgentSource::user),
-            agent("kit:lint", AgentSource::plugin, QStringLiteral("kit")),
-            agent("kit:fmt", AgentSource::plugin, QStringLiteral("kit")) };
+        const QList<AgentEntry> agents { logicAgent("writer", AgentSource::user),
+            logicAgent("kit:lint", AgentSource::plugin, QStringLiteral("kit")),
+            logicAgent("kit:fmt", AgentSource::plugin, QStringLiteral("kit")) };
         model.update(agents, {});
         // An agent inside a folded group: highlighted though no stop; Down
         // counts from the first stop.

@@ -15,7 +15,6 @@
 using namespace halvery;
 using namespace halvery::test;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class NewSessionStartTest : public QObject
 {

@@ -21,7 +21,7 @@ using namespace halvery::test;
 
 namespace {
 
-using Reply = TestSessionServer::Reply;
+using ModelReply = TestSessionServer::Reply;
 
 QJsonObject device(const QString &id, bool withLastSeen = true)
 {
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         ModelFixture f;
-        f.server.setReply("POST", "/api/pair", Reply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
+        f.server.setReply("POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
         await(f.model->pair(typed));
         const QJsonObject body = QJsonDocument::fromJson(f.server.lastRequest().body).object();
         QCOMPARE(body.value("code").toString(), sent);
@@ -104,7 +104,7 @@ private Q_SLOTS:
     void pairStoresTheTokenAndTellsEveryModel()
     {
         ModelFixture f;
-        f.server.setReply("POST", "/api/pair", Reply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
+        f.server.setReply("POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d" } }));
         auto other = f.make(QUrl("http://elsewhere.example:1"));
         f.model->setNeedsPairing(true);
         QSignalSpy paired(f.model.get(), &PairingModel::isPairedChanged);
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void failedPairChangesNothing()
     {
         ModelFixture f;
-        f.server.setReply("POST", "/api/pair", Reply::error(403, "Wrong code"));
+        f.server.setReply("POST", "/api/pair", ModelReply::error(403, "Wrong code"));
         QSignalSpy changes(&DeviceTokenEvents::instance(), &DeviceTokenEvents::didChange);
         f.model->setNeedsPairing(true);
         const auto error = thrown<ServerError>([&] { await(f.model->pair("1")); });
@@ -134,8 +134,8 @@ private Q_SLOTS:
 
         // A token that cannot be stored: the Keychain error, no announcement,
         // and the server forgets the device it granted (asked with its token).
-        f.server.setReply("POST", "/api/pair", Reply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d 1" } }));
-        f.server.setReply("DELETE", "/api/devices/d%201", Reply::json(QJsonObject {}));
+        f.server.setReply("POST", "/api/pair", ModelReply::json(QJsonObject { { "token", "tok" }, { "deviceId", "d 1" } }));
+        f.server.setReply("DELETE", "/api/devices/d%201", ModelReply::json(QJsonObject {}));
         f.server.clearRequests();
         f.secrets.failWrites = 3;
         QVERIFY(thrown<KeychainError>([&] { await(f.model->pair("1")); }));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(f.server.requests()[1].header("Authorization"), QByteArray("Bearer tok"));
 
         // The removal fails too: still the Keychain error.
-        f.server.setReply("DELETE", "/api/devices/d%201", Reply::error(500, "down"));
+        f.server.setReply("DELETE", "/api/devices/d%201", ModelReply::error(500, "down"));
         f.secrets.failWrites = 3;
         QTest::ignoreMessage(
             QtCriticalMsg, QRegularExpression("^Pairing: the server did not remove the unusable device"));
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void devices()
     {
         ModelFixture f;
-        f.server.setReply("GET", "/api/devices", Reply::json(QJsonArray { device("a"), device("b", false) }));
+        f.server.setReply("GET", "/api/devices", ModelReply::json(QJsonArray { device("a"), device("b", false) }));
         QSignalSpy changed(f.model.get(), &PairingModel::devicesChanged);
         await(f.model->reloadDevices());
         QCOMPARE(f.model->devices().size(), 2);
@@ -222,7 +222,7 @@ private Q_SLOTS:
         // One device without "isCurrent" fails the whole list.
         QJsonObject broken = device("c");
         broken.remove("isCurrent");
-        f.server.setReply("GET", "/api/devices", Reply::json(QJsonArray { device("a"), broken }));
+        f.server.setReply("GET", "/api/devices", ModelReply::json(QJsonArray { device("a"), broken }));
         QVERIFY(thrown<std::exception>([&] { await(f.model->reloadDevices()); }));
         QCOMPARE(f.model->devices().size(), 2);
     }
@@ -230,21 +230,21 @@ private Q_SLOTS:
     void removeDevice()
     {
         ModelFixture f;
-        f.server.setReply("DELETE", "/api/devices/a%2Fb", Reply::json(QJsonObject {}));
-        f.server.setReply("GET", "/api/devices", Reply::json(QJsonArray { device("c") }));
+        f.server.setReply("DELETE", "/api/devices/a%2Fb", ModelReply::json(QJsonObject {}));
+        f.server.setReply("GET", "/api/devices", ModelReply::json(QJsonArray { device("c") }));
         await(f.model->remove("a/b"));
         QCOMPARE(f.server.requests().size(), 2);
         QCOMPARE(f.server.requests()[0].method, QByteArray("DELETE"));
         QCOMPARE(f.model->devices().size(), 1);
 
         // The reload fails: the removal still succeeds.
-        f.server.setReply("GET", "/api/devices", Reply::error(500, "x"));
+        f.server.setReply("GET", "/api/devices", ModelReply::error(500, "x"));
         await(f.model->remove("a/b"));
         QCOMPARE(f.model->devices().size(), 1);
 
         // The removal fails: no reload.
         f.server.clearRequests();
-        f.server.setReply("DELETE", "/api/devices/a%2Fb", Reply::error(404, "gone"));
+        f.server.setReply("DELETE", "/api/devices/a%2Fb", ModelReply::error(404, "gone"));
         QVERIFY(thrown<ServerError>([&] { await(f.model->remove("a/b")); }));
         QCOMPARE(f.server.requests().size(), 1);
     }
@@ -252,7 +252,7 @@ private Q_SLOTS:
     void codeUsedCountsAndReloads()
     {
         ModelFixture f;
-        f.server.setReply("GET", "/api/devices", Reply::json(QJsonArray { device("a") }));
+        f.server.setReply("GET", "/api/devices", ModelReply::json(QJsonArray { device("a") }));
         QSignalSpy used(f.model.get(), &PairingModel::codeUsedRevisionChanged);
         f.model->noteCodeUsed();
         QCOMPARE(f.model->codeUsedRevision(), 1);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         spinUntil([&] { return f.model->devices().size() == 1; });
 
         // A failing reload is swallowed.
-        f.server.setReply("GET", "/api/devices", Reply::error(500, "x"));
+        f.server.setReply("GET", "/api/devices", ModelReply::error(500, "x"));
         f.model->noteCodeUsed();
         QCOMPARE(f.model->codeUsedRevision(), 2);
         spinUntil([&] { return f.server.requests().size() == 2; });
@@ -272,12 +272,12 @@ private Q_SLOTS:
     {
         ModelFixture f;
         f.server.setReply(
-            "POST", "/api/pairing-code", Reply::json(QJsonObject { { "code", "123456" }, { "expiresAt", 1.7e12 } }));
-        f.server.setReply("GET", "/api/tailscale", Reply::json(QJsonObject { { "port", 8787 } }));
+            "POST", "/api/pairing-code", ModelReply::json(QJsonObject { { "code", "123456" }, { "expiresAt", 1.7e12 } }));
+        f.server.setReply("GET", "/api/tailscale", ModelReply::json(QJsonObject { { "port", 8787 } }));
         f.server.setReply(
-            "GET", "/api/relay", Reply::json(QJsonObject { { "enabled", true }, { "connected", false } }));
+            "GET", "/api/relay", ModelReply::json(QJsonObject { { "enabled", true }, { "connected", false } }));
         f.server.setReply("POST", "/api/relay/pairing-offer",
-            Reply::json(
+            ModelReply::json(
                 QJsonObject { { "url", "halvery://pair?v=1" }, { "expiresAt", 1.7e12 }, { "relayConnected", true } }));
         QCOMPARE(await(f.model->requestCode()), (PairingCode { "123456", 1.7e12 }));
         QCOMPARE(await(f.model->tailscaleStatus()), (TailscaleStatus { std::nullopt, 8787 }));
@@ -309,7 +309,7 @@ private Q_SLOTS:
         PairingModel model([] { return QUrl("http://not-listening.invalid"); }, KeychainTokenStore(f.secrets), viaHub,
             [] { return QString(); });
         f.server.setReply(
-            "GET", "/api/relay", Reply::json(QJsonObject { { "enabled", false }, { "connected", false } }));
+            "GET", "/api/relay", ModelReply::json(QJsonObject { { "enabled", false }, { "connected", false } }));
         QVERIFY(!await(model.relayStatus()).enabled);
         QCOMPARE(asked, QList<QUrl> { QUrl("http://not-listening.invalid") });
     }

@@ -27,7 +27,7 @@ RoutineInfo routine(const QString &path, std::optional<QString> error = std::nul
     return r;
 }
 
-RoutineFile file(const QString &name, std::optional<QString> text = std::nullopt)
+RoutineFile actionsFile(const QString &name, std::optional<QString> text = std::nullopt)
 {
     RoutineFile f;
     f.name = name;
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, filePath);
         const std::optional<RoutineFile> selected
-            = name == u"-" ? std::nullopt : std::optional<RoutineFile>(file(name, QStringLiteral("echo hi")));
+            = name == u"-" ? std::nullopt : std::optional<RoutineFile>(actionsFile(name, QStringLiteral("echo hi")));
         const RoutineOpenMenu menu
             = RoutineOpenMenu::make(routine(QStringLiteral("/home/u/r/routine.md")), selected, false, {});
         QCOMPARE(menu.folder, QStringLiteral("/home/u/r"));
@@ -132,13 +132,13 @@ private Q_SLOTS:
     void openMenuFlagsAndSelection()
     {
         const RoutineOpenMenu menu = RoutineOpenMenu::make(routine(QStringLiteral("/p/routine.md")),
-            file(QStringLiteral("notes.txt")), true, { QStringLiteral("openFolder") });
+            actionsFile(QStringLiteral("notes.txt")), true, { QStringLiteral("openFolder") });
         QVERIFY(menu.isReadOnly);
         QVERIFY(!menu.offersOpeners);
         QVERIFY(!menu.fileText); // a file without text copies nothing
 
         RoutineSheetModel model;
-        model.files = { file(QStringLiteral("a.md")), file(QStringLiteral("b.sh")) };
+        model.files = { actionsFile(QStringLiteral("a.md")), actionsFile(QStringLiteral("b.sh")) };
         QVERIFY(!RoutineOpenMenu::selectedFile(model));
         model.selection = RoutineSheetSelection::file(QStringLiteral("b.sh"));
         QCOMPARE(RoutineOpenMenu::selectedFile(model)->name, QStringLiteral("b.sh"));

@@ -12,13 +12,13 @@ using namespace halvery;
 
 namespace {
 
-constexpr double kNow = 1'750'000'000'000.0;
+constexpr double kTextsNow = 1'750'000'000'000.0;
 
 RoutineRun runWith(RoutineRunResult result, std::optional<qint64> exitCode = std::nullopt,
     const QString &stderrHead = {}, std::optional<QString> error = std::nullopt)
 {
     RoutineRun run;
-    run.at = kNow;
+    run.at = kTextsNow;
     run.result = result;
     run.exitCode = exitCode;
     run.stderrHead = stderrHead;
@@ -78,18 +78,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("schedule");
         using N = std::optional<double>;
         const int failed = int(RoutineRunResult::error);
-        QTest::newRow("disabled beats failed") << false << N(kNow + 60'000) << failed << "Disabled" << false << "Daily";
-        QTest::newRow("failed") << true << N(kNow + 60'000) << failed << "Last run failed" << true
+        QTest::newRow("disabled beats failed") << false << N(kTextsNow + 60'000) << failed << "Disabled" << false << "Daily";
+        QTest::newRow("failed") << true << N(kTextsNow + 60'000) << failed << "Last run failed" << true
                                 << "Daily, next in 1 min";
         QTest::newRow("unknown is no failure") << true << N() << int(RoutineRunResult::unknown) << "" << false << "Daily";
-        QTest::newRow("passed") << true << N(kNow - 1) << -1 << "due now" << false << "Daily, due now";
-        QTest::newRow("exactly now") << true << N(kNow) << -1 << "due now" << false << "Daily, due now";
-        QTest::newRow("90 s") << true << N(kNow + 90'000) << -1 << "next in 1 min" << false << "Daily, next in 1 min";
-        QTest::newRow("59 s") << true << N(kNow + 59'000) << -1 << "next in under a minute" << false
+        QTest::newRow("passed") << true << N(kTextsNow - 1) << -1 << "due now" << false << "Daily, due now";
+        QTest::newRow("exactly now") << true << N(kTextsNow) << -1 << "due now" << false << "Daily, due now";
+        QTest::newRow("90 s") << true << N(kTextsNow + 90'000) << -1 << "next in 1 min" << false << "Daily, next in 1 min";
+        QTest::newRow("59 s") << true << N(kTextsNow + 59'000) << -1 << "next in under a minute" << false
                               << "Daily, next in under a minute";
-        QTest::newRow("2 h 5 min") << true << N(kNow + 125 * 60'000.0) << -1 << "next in 2 h 5 min" << false
+        QTest::newRow("2 h 5 min") << true << N(kTextsNow + 125 * 60'000.0) << -1 << "next in 2 h 5 min" << false
                                    << "Daily, next in 2 h 5 min";
-        QTest::newRow("a day and a half hour") << true << N(kNow + 1470 * 60'000.0) << -1 << "next in 1 d" << false
+        QTest::newRow("a day and a half hour") << true << N(kTextsNow + 1470 * 60'000.0) << -1 << "next in 1 d" << false
                                                << "Daily, next in 1 d";
         QTest::newRow("no next run") << true << N() << int(RoutineRunResult::ran) << "" << false << "Daily";
     }
@@ -107,12 +107,12 @@ private Q_SLOTS:
         routine.scheduleText = QStringLiteral("Daily");
         if (lastResult >= 0)
             routine.lastRun = runWith(RoutineRunResult(lastResult));
-        const auto shown = RoutineText::caption(routine, kNow);
+        const auto shown = RoutineText::caption(routine, kTextsNow);
         if (caption.isEmpty())
             QCOMPARE(shown, std::nullopt);
         else
             QCOMPARE(shown, std::optional(RoutineCaption { caption, isError }));
-        QCOMPARE(RoutineText::sheetSchedule(routine, kNow), schedule);
+        QCOMPARE(RoutineText::sheetSchedule(routine, kTextsNow), schedule);
     }
 
     void markdown_data()

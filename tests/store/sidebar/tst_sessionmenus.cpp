@@ -15,7 +15,6 @@
 using namespace halvery;
 using namespace halvery::test::sidebar;
 
-Q_DECLARE_METATYPE(halvery::SessionInfo)
 
 namespace {
 

@@ -18,7 +18,7 @@ using namespace halvery::test::sidebar;
 
 namespace {
 
-constexpr double kNow = 1'700'000'040'000.0;
+constexpr double kRowTextNow = 1'700'000'040'000.0;
 
 SessionInfo withProgress(const QString &progress)
 {
@@ -95,7 +95,7 @@ private Q_SLOTS:
     {
         QFETCH(double, elapsed);
         QFETCH(QString, text);
-        QCOMPARE(SessionRow::relativeTime(kNow - elapsed * 1000, kNow), text);
+        QCOMPARE(SessionRow::relativeTime(kRowTextNow - elapsed * 1000, kRowTextNow), text);
     }
 
     void nextRedraw_data()
@@ -113,13 +113,13 @@ private Q_SLOTS:
     {
         QFETCH(double, after);
         QFETCH(double, next);
-        QCOMPARE(SessionRow::nextRedraw(kNow + after * 1000, kNow), kNow + next * 1000);
+        QCOMPARE(SessionRow::nextRedraw(kRowTextNow + after * 1000, kRowTextNow), kRowTextNow + next * 1000);
     }
 
     void scheduleSteps()
     {
-        const double date = kNow - 3000;
-        RelativeTimeSchedule::Entries entries = RelativeTimeSchedule { date }.entries(kNow);
+        const double date = kRowTextNow - 3000;
+        RelativeTimeSchedule::Entries entries = RelativeTimeSchedule { date }.entries(kRowTextNow);
         QList<double> seconds;
         for (int i = 0; i < 8; ++i)
             seconds.append((entries.next() - date) / 1000);
@@ -149,11 +149,11 @@ private Q_SLOTS:
         compacting.activity = SessionActivity::compacting;
         QCOMPARE(SessionRow::lineTexts(compacting), QStringList { SessionRow::kCompacting });
         QVERIFY(!SessionRow::showsWaitingLine(compacting));
-        QVERIFY(!SessionRowText(compacting, false, kNow).isModelText);
+        QVERIFY(!SessionRowText(compacting, false, kRowTextNow).isModelText);
         compacting.activity = SessionActivity::compactSummary;
         QCOMPARE(SessionRow::lineTexts(compacting), QStringList { SessionRow::kWritingSummary });
         compacting.activity = SessionActivity::unknown;
-        QVERIFY(SessionRowText(compacting, false, kNow).isModelText);
+        QVERIFY(SessionRowText(compacting, false, kRowTextNow).isModelText);
 
         // Asking for input: progress lines in amber; a preview alone is not.
         SessionInfo input = withProgress(QStringLiteral("reading"));
@@ -172,12 +172,12 @@ private Q_SLOTS:
     {
         SessionInfo s = withProgress(QStringLiteral("one\ntwo"));
         s.routine = RoutineSession { QStringLiteral("r"), QStringLiteral("<i>Nightly</i>") };
-        s.cacheTouchedAt = kNow - 60'000;
+        s.cacheTouchedAt = kRowTextNow - 60'000;
         s.cacheTtlSeconds = 300;
-        s.updatedAt = kNow - 120'000;
-        const SessionRowText text(s, true, kNow);
+        s.updatedAt = kRowTextNow - 120'000;
+        const SessionRowText text(s, true, kRowTextNow);
         const StatusLight light(s, false, false);
-        const std::optional<QString> cache = CacheClock::listSpokenText(s, kNow);
+        const std::optional<QString> cache = CacheClock::listSpokenText(s, kRowTextNow);
         QVERIFY(cache);
         QCOMPARE(text.tooltip, QStringLiteral("proj · 2 min. ago"));
         QCOMPARE(text.accessibilityText(light, s, true),
@@ -187,8 +187,8 @@ private Q_SLOTS:
                 .join(QStringLiteral(", ")));
 
         SessionInfo plain = live(QStringLiteral("p"), QStringLiteral("/work/proj"));
-        plain.updatedAt = kNow - 120'000;
-        const SessionRowText bare(plain, false, kNow);
+        plain.updatedAt = kRowTextNow - 120'000;
+        const SessionRowText bare(plain, false, kRowTextNow);
         QCOMPARE(bare.accessibilityText(light, plain, false),
             QStringLiteral("Title p, proj, ") + light.text(plain) + QStringLiteral(", 2 min. ago"));
     }
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         SessionRowTextCache cache;
         SessionInfo s = live(QStringLiteral("s"), QStringLiteral("/p"));
-        const double minute = std::floor(kNow / 60'000) * 60'000; // a minute boundary
+        const double minute = std::floor(kRowTextNow / 60'000) * 60'000; // a minute boundary
         QCOMPARE(cache.text(s, false, minute + 1000).title, QStringLiteral("Title s"));
         QCOMPARE(cache.recomputeCount(), 1);
         cache.text(s, false, minute + 59'900);

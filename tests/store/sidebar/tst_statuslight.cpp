@@ -9,7 +9,6 @@
 
 using namespace halvery;
 
-Q_DECLARE_METATYPE(halvery::SessionInfo)
 Q_DECLARE_METATYPE(halvery::StatusLight)
 
 namespace {

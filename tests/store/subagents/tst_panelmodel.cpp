@@ -18,7 +18,7 @@ using namespace halvery::test;
 
 namespace {
 
-SubagentStripRow agent(const QString &id, SubagentState state = SubagentState::running)
+SubagentStripRow panelAgent(const QString &id, SubagentState state = SubagentState::running)
 {
     SubagentStripRow row;
     row.id = id;
@@ -64,10 +64,10 @@ WorkflowGroup workflow()
 SubagentStripContent content()
 {
     SubagentStripContent::Parts parts;
-    parts.shown = { agent(QStringLiteral("a1")), agent(QStringLiteral("a2"), SubagentState::done) };
+    parts.shown = { panelAgent(QStringLiteral("a1")), panelAgent(QStringLiteral("a2"), SubagentState::done) };
     parts.scripts = { script(QStringLiteral("s1"), ScriptState::running) };
     parts.workflows = { workflow() };
-    parts.earlier = { agent(QStringLiteral("e1"), SubagentState::done) };
+    parts.earlier = { panelAgent(QStringLiteral("e1"), SubagentState::done) };
     parts.earlierScripts = { script(QStringLiteral("es1"), ScriptState::done) };
     return SubagentStripContent(parts);
 }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(model.focusedRowID(), content().listed().first().id());
 
         SubagentStripContent::Parts onlyEarlier;
-        onlyEarlier.earlier = { agent(QStringLiteral("e1"), SubagentState::done) };
+        onlyEarlier.earlier = { panelAgent(QStringLiteral("e1"), SubagentState::done) };
         onlyEarlier.earlierScripts = { script(QStringLiteral("es1"), ScriptState::done) };
         SubagentPanelModel earlier;
         QVERIFY(earlier.focusStrip(S, SubagentStripContent(onlyEarlier)));

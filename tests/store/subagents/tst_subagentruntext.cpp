@@ -22,7 +22,7 @@ double at(int y, int mo, int d, int h, int mi, int s)
     return double(QDateTime(QDate(y, mo, d), QTime(h, mi, s), kZone).toMSecsSinceEpoch());
 }
 
-const double kNow = at(2025, 6, 10, 10, 32, 12);
+const double kRunTextNow = at(2025, 6, 10, 10, 32, 12);
 
 SubagentRun run(SubagentState state, double startedAt, std::optional<double> endedAt = std::nullopt)
 {
@@ -88,57 +88,57 @@ private Q_SLOTS:
 
     void stateAndTimes()
     {
-        const SubagentRun running = run(SubagentState::running, kNow - 65'000);
-        QCOMPARE(SubagentRunText::stateText(running, kNow), QStringLiteral("running 1m 05s"));
-        QCOMPARE(SubagentRunText::timesText(running, kNow, false, kZone), QStringLiteral("10:31:07 \u2013 \u2026"));
-        QCOMPARE(SubagentRunText::timesText(running, kNow, true, kZone), std::nullopt);
+        const SubagentRun running = run(SubagentState::running, kRunTextNow - 65'000);
+        QCOMPARE(SubagentRunText::stateText(running, kRunTextNow), QStringLiteral("running 1m 05s"));
+        QCOMPARE(SubagentRunText::timesText(running, kRunTextNow, false, kZone), QStringLiteral("10:31:07 \u2013 \u2026"));
+        QCOMPARE(SubagentRunText::timesText(running, kRunTextNow, true, kZone), std::nullopt);
 
-        const SubagentRun waiting = run(SubagentState::waiting, kNow - 12'000);
-        QCOMPARE(SubagentRunText::stateText(waiting, kNow), QStringLiteral("waiting on background work 12s"));
+        const SubagentRun waiting = run(SubagentState::waiting, kRunTextNow - 12'000);
+        QCOMPARE(SubagentRunText::stateText(waiting, kRunTextNow), QStringLiteral("waiting on background work 12s"));
 
-        const SubagentRun done = run(SubagentState::done, kNow - 60'000);
-        QCOMPARE(SubagentRunText::elapsedSeconds(done, kNow), std::nullopt);
-        QCOMPARE(SubagentRunText::stateText(done, kNow), QString());
-        QCOMPARE(SubagentRunText::statusLine(done, kNow, false, kZone), QStringLiteral("done"));
-        QCOMPARE(SubagentRunText::timesText(done, kNow, false, kZone), QStringLiteral("10:31:12"));
-        QCOMPARE(SubagentRunText::timesText(done, kNow, true, kZone), std::nullopt);
+        const SubagentRun done = run(SubagentState::done, kRunTextNow - 60'000);
+        QCOMPARE(SubagentRunText::elapsedSeconds(done, kRunTextNow), std::nullopt);
+        QCOMPARE(SubagentRunText::stateText(done, kRunTextNow), QString());
+        QCOMPARE(SubagentRunText::statusLine(done, kRunTextNow, false, kZone), QStringLiteral("done"));
+        QCOMPARE(SubagentRunText::timesText(done, kRunTextNow, false, kZone), QStringLiteral("10:31:12"));
+        QCOMPARE(SubagentRunText::timesText(done, kRunTextNow, true, kZone), std::nullopt);
 
-        const SubagentRun ended = run(SubagentState::done, kNow - 125'000, kNow);
-        QCOMPARE(SubagentRunText::statusLine(ended, kNow, false, kZone), QStringLiteral("done 2m 05s"));
-        QCOMPARE(SubagentRunText::stateText(run(SubagentState::failed, kNow), kNow), QStringLiteral("failed"));
-        QCOMPARE(SubagentRunText::stateText(run(SubagentState::stopped, kNow), kNow), QStringLiteral("stopped"));
+        const SubagentRun ended = run(SubagentState::done, kRunTextNow - 125'000, kRunTextNow);
+        QCOMPARE(SubagentRunText::statusLine(ended, kRunTextNow, false, kZone), QStringLiteral("done 2m 05s"));
+        QCOMPARE(SubagentRunText::stateText(run(SubagentState::failed, kRunTextNow), kRunTextNow), QStringLiteral("failed"));
+        QCOMPARE(SubagentRunText::stateText(run(SubagentState::stopped, kRunTextNow), kRunTextNow), QStringLiteral("stopped"));
 
         // A finished run that ended on the next day: the end carries its date
         // against the start, the start only when it is not today.
         const SubagentRun overnight
             = run(SubagentState::failed, at(2025, 6, 9, 23, 59, 0), at(2025, 6, 10, 0, 1, 30));
-        QCOMPARE(SubagentRunText::timesText(overnight, kNow, false, kZone),
+        QCOMPARE(SubagentRunText::timesText(overnight, kRunTextNow, false, kZone),
             QStringLiteral("Jun 9, 23:59:00 \u2013 Jun 10, 00:01:30"));
-        QCOMPARE(SubagentRunText::timesText(overnight, kNow, true, kZone), QStringLiteral("00:01:30"));
+        QCOMPARE(SubagentRunText::timesText(overnight, kRunTextNow, true, kZone), QStringLiteral("00:01:30"));
         const SubagentRun today = run(SubagentState::failed, at(2025, 6, 10, 9, 0, 0), at(2025, 6, 11, 0, 0, 5));
-        QCOMPARE(SubagentRunText::timesText(today, kNow, false, kZone),
+        QCOMPARE(SubagentRunText::timesText(today, kRunTextNow, false, kZone),
             QStringLiteral("09:00:00 \u2013 Jun 11, 00:00:05"));
 
         // No start: no times in any form.
-        QCOMPARE(SubagentRunText::timesText(run(SubagentState::running, 0), kNow, false, kZone), std::nullopt);
-        QCOMPARE(SubagentRunText::timesText(run(SubagentState::done, 0, 5), kNow, true, kZone), std::nullopt);
+        QCOMPARE(SubagentRunText::timesText(run(SubagentState::running, 0), kRunTextNow, false, kZone), std::nullopt);
+        QCOMPARE(SubagentRunText::timesText(run(SubagentState::done, 0, 5), kRunTextNow, true, kZone), std::nullopt);
 
         // A server's absurd times read as no time at all, never as undefined numbers.
-        QCOMPARE(SubagentRunText::stateText(run(SubagentState::done, 0, 1e300), kNow), QStringLiteral("0s"));
-        QCOMPARE(SubagentRunText::stateText(run(SubagentState::running, -1e300), kNow), QStringLiteral("running 0s"));
+        QCOMPARE(SubagentRunText::stateText(run(SubagentState::done, 0, 1e300), kRunTextNow), QStringLiteral("0s"));
+        QCOMPARE(SubagentRunText::stateText(run(SubagentState::running, -1e300), kRunTextNow), QStringLiteral("running 0s"));
     }
 
     void statusLine()
     {
-        SubagentRun r = run(SubagentState::running, kNow - 65'000);
+        SubagentRun r = run(SubagentState::running, kRunTextNow - 65'000);
         r.isBackground = true;
         r.model = QStringLiteral("claude-sonnet-4-5-20250929");
         r.contextTokens = 12'400;
         r.totalUsd = 0.42;
-        QCOMPARE(SubagentRunText::statusLine(r, kNow, true, kZone),
+        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, true, kZone),
             QStringLiteral("10:31:07 \u2013 \u2026 \u00b7 running 1m 05s \u00b7 background \u00b7 sonnet-4-5 \u00b7 12k "
                            "context \u00b7 $0.42"));
-        QCOMPARE(SubagentRunText::statusLine(r, kNow, false, kZone),
+        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, false, kZone),
             QStringLiteral("running 1m 05s \u00b7 background \u00b7 sonnet-4-5 \u00b7 12k context \u00b7 $0.42"));
 
         // Waiting in the background: the waiting words, no "background" part.
@@ -146,7 +146,7 @@ private Q_SLOTS:
         r.model.reset();
         r.contextTokens = 0;
         r.totalUsd.reset();
-        QCOMPARE(SubagentRunText::statusLine(r, kNow, false, kZone), QStringLiteral("waiting on background work 1m 05s"));
+        QCOMPARE(SubagentRunText::statusLine(r, kRunTextNow, false, kZone), QStringLiteral("waiting on background work 1m 05s"));
     }
 
     void parts_data()
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QFETCH(std::optional<double>, cost);
         QFETCH(qint64, tools);
         QFETCH(QString, stats);
-        SubagentRun r = run(SubagentState::done, kNow);
+        SubagentRun r = run(SubagentState::done, kRunTextNow);
         r.model = model;
         r.totalUsd = cost;
         r.toolCount = tools;
@@ -186,7 +186,7 @@ private Q_SLOTS:
     {
         ChatItem i = callItem(QStringLiteral("{}"));
         QCOMPARE(SubagentRunText::accessibilityLabel(i), QStringLiteral("Agent"));
-        SubagentRun r = run(SubagentState::waiting, kNow);
+        SubagentRun r = run(SubagentState::waiting, kRunTextNow);
         r.agentType = QStringLiteral("general-purpose");
         i.subagent = r;
         QCOMPARE(SubagentRunText::accessibilityLabel(i),

@@ -24,7 +24,7 @@ WorkflowAgent agent(qint64 index, std::optional<qint64> phase, WorkflowAgentStat
     return a;
 }
 
-WorkflowRun workflow(const QString &taskId, WorkflowRunState state, double startedAt = kNow - 60'000,
+WorkflowRun rowsWorkflow(const QString &taskId, WorkflowRunState state, double startedAt = kNow - 60'000,
     std::optional<double> endedAt = std::nullopt)
 {
     WorkflowRun run;
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
     void groupRows()
     {
-        WorkflowRun run = workflow(QStringLiteral("t1"), WorkflowRunState::running);
+        WorkflowRun run = rowsWorkflow(QStringLiteral("t1"), WorkflowRunState::running);
         run.phases = { { 5, QStringLiteral("five"), WorkflowPhaseState::running },
             { 2, QStringLiteral("two"), WorkflowPhaseState::running },
             { 2, QStringLiteral("two again"), WorkflowPhaseState::pending },
@@ -151,11 +151,11 @@ private Q_SLOTS:
     void split()
     {
         const double promptAt = kNow - 10'000;
-        ChatItem atPrompt = carrying(QStringLiteral("w-at"), 0, workflow(QStringLiteral("a"), WorkflowRunState::done, 0, promptAt));
-        ChatItem before = carrying(QStringLiteral("w-before"), 0, workflow(QStringLiteral("b"), WorkflowRunState::failed, 0, promptAt - 1));
-        ChatItem undated = carrying(QStringLiteral("w-undated"), promptAt - 5, workflow(QStringLiteral("c"), WorkflowRunState::stopped));
-        ChatItem tied = carrying(QStringLiteral("w-tied"), 0, workflow(QStringLiteral("d"), WorkflowRunState::done, 0, promptAt - 1));
-        ChatItem running = carrying(QStringLiteral("w-run"), 0, workflow(QStringLiteral("e"), WorkflowRunState::running));
+        ChatItem atPrompt = carrying(QStringLiteral("w-at"), 0, rowsWorkflow(QStringLiteral("a"), WorkflowRunState::done, 0, promptAt));
+        ChatItem before = carrying(QStringLiteral("w-before"), 0, rowsWorkflow(QStringLiteral("b"), WorkflowRunState::failed, 0, promptAt - 1));
+        ChatItem undated = carrying(QStringLiteral("w-undated"), promptAt - 5, rowsWorkflow(QStringLiteral("c"), WorkflowRunState::stopped));
+        ChatItem tied = carrying(QStringLiteral("w-tied"), 0, rowsWorkflow(QStringLiteral("d"), WorkflowRunState::done, 0, promptAt - 1));
+        ChatItem running = carrying(QStringLiteral("w-run"), 0, rowsWorkflow(QStringLiteral("e"), WorkflowRunState::running));
         ToolCall call;
         call.useId = QStringLiteral("use-run");
         running.tool = call;
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
     void findAgent()
     {
-        WorkflowRun first = workflow(QStringLiteral("t1"), WorkflowRunState::done);
+        WorkflowRun first = rowsWorkflow(QStringLiteral("t1"), WorkflowRunState::done);
         first.agents = { agent(0, std::nullopt, WorkflowAgentState::done, QStringLiteral("a")) };
         WorkflowRun second = first;
         second.agents = { agent(0, std::nullopt, WorkflowAgentState::running, QStringLiteral("a")),

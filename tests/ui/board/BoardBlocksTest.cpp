@@ -47,7 +47,7 @@ Q_DECLARE_METATYPE(halvery::BoardRunLook::StatusInk)
 
 namespace {
 
-ListRun text(const QString &t, qint64 line)
+ListRun blockText(const QString &t, qint64 line)
 {
     return ListRun { ListRunText { t, line, false } };
 }
@@ -98,7 +98,7 @@ QByteArray pngBytes(QSize size, QColor color)
     return bytes;
 }
 
-bool hasContent(const QImage &image)
+bool blocksHaveContent(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); y += 3)
@@ -109,7 +109,7 @@ bool hasContent(const QImage &image)
 }
 
 // A store on a fake server whose answers wait on the virtual clock.
-struct Fixture : StoreFixture
+struct BlocksFixture : StoreFixture
 {
     std::shared_ptr<FakeSessionsAPI> api;
 
@@ -119,11 +119,11 @@ struct Fixture : StoreFixture
         c.api = api;
         return c;
     }
-    Fixture()
-        : Fixture(std::make_shared<FakeSessionsAPI>())
+    BlocksFixture()
+        : BlocksFixture(std::make_shared<FakeSessionsAPI>())
     {
     }
-    explicit Fixture(std::shared_ptr<FakeSessionsAPI> fake)
+    explicit BlocksFixture(std::shared_ptr<FakeSessionsAPI> fake)
         : StoreFixture(config(fake))
         , api(std::move(fake))
     {
@@ -210,8 +210,8 @@ private Q_SLOTS:
         QFETCH(bool, collapsed);
         QFETCH(QList<qint64>, lowers);
         QFETCH(QStringList, endThreads);
-        const BoardBlock b = block({ SegmentView { SegmentMarkdown { 1, { text(QStringLiteral("Intro"), 1) } } },
-            section(QStringLiteral("Plan"), 3, { text(QStringLiteral("Step"), 4) }),
+        const BoardBlock b = block({ SegmentView { SegmentMarkdown { 1, { blockText(QStringLiteral("Intro"), 1) } } },
+            section(QStringLiteral("Plan"), 3, { blockText(QStringLiteral("Step"), 4) }),
             SegmentView { SegmentRun { 6, QStringLiteral("make") } },
             SegmentView { SegmentCopy { 8, QStringLiteral("copy me") } } });
         const QSet<QString> folded = collapsed ? QSet<QString> { QStringLiteral("Plan") } : QSet<QString>();
@@ -343,9 +343,9 @@ private Q_SLOTS:
 
     void sameTitledSectionsFoldTogether()
     {
-        Fixture f;
-        const BoardBlock a = block({ section(QStringLiteral("Plan"), 1, { text(QStringLiteral("first plan row"), 2) }) });
-        const BoardBlock b = block({ section(QStringLiteral("Plan"), 11, { text(QStringLiteral("second plan row"), 12) }) }, 10);
+        BlocksFixture f;
+        const BoardBlock a = block({ section(QStringLiteral("Plan"), 1, { blockText(QStringLiteral("first plan row"), 2) }) });
+        const BoardBlock b = block({ section(QStringLiteral("Plan"), 11, { blockText(QStringLiteral("second plan row"), 12) }) }, 10);
         Shown first(a, 0, f.env());
         Shown second(b, 1, f.env());
         QVERIFY(first.texts().contains(QStringLiteral("first plan row")));
@@ -363,8 +363,8 @@ private Q_SLOTS:
 
     void titleLinkDoesNotToggle()
     {
-        Fixture f;
-        Shown shown(block({ section(QStringLiteral("https://example.com/docs"), 1, { text(QStringLiteral("row"), 2) }) }), 0,
+        BlocksFixture f;
+        Shown shown(block({ section(QStringLiteral("https://example.com/docs"), 1, { blockText(QStringLiteral("row"), 2) }) }), 0,
             f.env());
         const QRectF title = *shown.element->paintedLayout().targetRect(QStringLiteral("board.section.toggle"));
         // On the link: the link, no toggle. On the filler after it: the toggle.
@@ -379,8 +379,8 @@ private Q_SLOTS:
 
     void threadsMoveToTheBlockEndOnCollapse()
     {
-        Fixture f;
-        const BoardBlock b = block({ section(QStringLiteral("Plan"), 1, { text(QStringLiteral("row"), 2) }) });
+        BlocksFixture f;
+        const BoardBlock b = block({ section(QStringLiteral("Plan"), 1, { blockText(QStringLiteral("row"), 2) }) });
         Shown shown(b, 0, f.env(), { anchoredThread(QStringLiteral("t"), 0, 2) });
         QVERIFY(!shown.texts().contains(QStringLiteral("Thread t")));
         f.state().setCollapsedSectionTitles({ QStringLiteral("Plan") });
@@ -390,7 +390,7 @@ private Q_SLOTS:
 
     void copyBoxCopiesItsText()
     {
-        Fixture f;
+        BlocksFixture f;
         Shown shown(block({ SegmentView { SegmentCopy { 4, QStringLiteral("Use **this** prompt") } } }), 0, f.env());
         QVERIFY(shown.element->findAnchors().contains(QStringLiteral("find-b:copy:4")));
         QVERIFY(shown.press(QStringLiteral("board.copy")));
@@ -399,7 +399,7 @@ private Q_SLOTS:
 
     void retryLoadsAgain()
     {
-        Fixture f;
+        BlocksFixture f;
         f.api->mediaFailures.insert(QStringLiteral("gone.png"),
             std::make_exception_ptr(ServerError::http(404, QStringLiteral("not found"))));
         Shown shown(block({ SegmentView { SegmentMedia { 3, QStringLiteral("gone.png"), QString() } } }), 0, f.env());
@@ -420,7 +420,7 @@ private Q_SLOTS:
     // Right clicks on a thumbnail, its caption and a failure line copy the image, the path or the caption.
     void mediaCopyMenus()
     {
-        Fixture f;
+        BlocksFixture f;
         f.api->mediaAnswers.insert(
             QStringLiteral("chart.png"), BoardMediaFetch::fetched(pngBytes(QSize(400, 200), Qt::darkCyan), QStringLiteral("v1")));
         f.api->mediaFailures.insert(QStringLiteral("gone.png"),
@@ -469,7 +469,7 @@ private Q_SLOTS:
 
     void oneSheetForAPathOnTwoLines()
     {
-        Fixture f;
+        BlocksFixture f;
         f.api->mediaAnswers.insert(
             QStringLiteral("chart.png"), BoardMediaFetch::fetched(pngBytes(QSize(400, 200), Qt::darkCyan), QStringLiteral("v1")));
         QWidget host;
@@ -493,7 +493,7 @@ private Q_SLOTS:
 
     void runsStartReportAndStop()
     {
-        Fixture f;
+        BlocksFixture f;
         CommandRunState running { QStringLiteral("r1"), QStringLiteral("s"), QStringLiteral("make"),
             CommandRunStatus::running, f.clock.nowMs(), std::nullopt, std::nullopt, QStringLiteral("building\n"), false };
         f.api->runReplies.insert(QStringLiteral("make"), running);
@@ -524,7 +524,7 @@ private Q_SLOTS:
 
     void readOnlyRefusesPlayAndStop()
     {
-        Fixture f;
+        BlocksFixture f;
         BoardView board;
         board.snapshot = BoardSnapshotState { 1, 3, QStringLiteral("earlier"), 0, false };
         f.state().setBoard(board);
@@ -554,9 +554,9 @@ private Q_SLOTS:
         QSignalSpy rendered(&view, &BoardPdfView::pageRendered);
         QTRY_VERIFY(view.renderedPages() == 2);
         QVERIFY(view.failedPages().isEmpty());
-        QVERIFY(hasContent(view.grab().toImage()));
+        QVERIFY(blocksHaveContent(view.grab().toImage()));
 
-        Fixture f;
+        BlocksFixture f;
         f.api->mediaAnswers.insert(QStringLiteral("bad.pdf"), BoardMediaFetch::fetched("%PDF-1.4 not really", std::nullopt));
         f.state().setOpenedBoardMedia(OpenedBoardMedia { 1, QStringLiteral("bad.pdf"), QString() });
         BoardMediaSheet sheet(*f.state().openedBoardMedia(), BoardMediaCache::of(*f.store));
@@ -578,7 +578,7 @@ private Q_SLOTS:
 
     void todosShowStateAndFindAnchors()
     {
-        Fixture f;
+        BlocksFixture f;
         BoardListTodos todos { { TodoItem { QStringLiteral("Done one"), TodoState::done, 4 },
             TodoItem { QStringLiteral("Working"), TodoState::progress, 5 },
             TodoItem { QStringLiteral("Odd"), TodoState::unknown, 6 } } };
@@ -610,7 +610,7 @@ private Q_SLOTS:
         AppLook look(&appearance, &scheme);
         AppLook::setCurrent(&look);
         BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
-        Fixture f;
+        BlocksFixture f;
         f.api->mediaAnswers.insert(
             QStringLiteral("shot.png"), BoardMediaFetch::fetched(pngBytes(QSize(1000, 500), QColor(40, 110, 160)), QStringLiteral("v")));
         f.api->mediaAnswers.insert(QStringLiteral("spec.pdf"), BoardMediaFetch::fetched(pdfBytes(3), QStringLiteral("v")));
@@ -628,10 +628,10 @@ private Q_SLOTS:
         item2.marker = QStringLiteral("2.");
         item2.text = QStringLiteral("Write `BlockView` and see https://example.com");
         const QList<BoardBlock> blocks {
-            block({ SegmentView { SegmentMarkdown { 1, { text(QStringLiteral("The plan for *this* change, in steps:"), 1),
+            block({ SegmentView { SegmentMarkdown { 1, { blockText(QStringLiteral("The plan for *this* change, in steps:"), 1),
                                                        ListRun { ListRunList { { item1, item2 }, false } } } } },
-                      section(QStringLiteral("Folded notes"), 7, { text(QStringLiteral("hidden"), 8) }),
-                      section(QStringLiteral("Try it"), 10, { text(QStringLiteral("Run the tests, then look."), 11) }),
+                      section(QStringLiteral("Folded notes"), 7, { blockText(QStringLiteral("hidden"), 8) }),
+                      section(QStringLiteral("Try it"), 10, { blockText(QStringLiteral("Run the tests, then look."), 11) }),
                       SegmentView { SegmentRun { 12, QStringLiteral("npm test") } },
                       SegmentView { SegmentRun { 13, QStringLiteral("npm run dev") } } }),
             block({ SegmentView { SegmentCopy { 20, QStringLiteral("Please review the board blocks change.") } },
@@ -687,7 +687,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(height > 400);
-        QVERIFY(hasContent(image));
+        QVERIFY(blocksHaveContent(image));
         const QString shown = elements[0]->shownTexts().join(u'|') + elements[1]->shownTexts().join(u'|');
         for (const QString &expected : { QStringLiteral("Folded notes"), QStringLiteral("exit 1"), QStringLiteral("npm run dev"),
                  QStringLiteral("3 pages"), QStringLiteral("not found"), QStringLiteral("The new block rows") })
@@ -710,7 +710,7 @@ private Q_SLOTS:
             QApplication::processEvents();
             const QImage sheet = presenter.sheet()->grab().toImage();
             QVERIFY(sheet.width() >= MediaSheetFrame::kMinWidth);
-            QVERIFY(hasContent(sheet));
+            QVERIFY(blocksHaveContent(sheet));
             QVERIFY(sheet.save(folder + QStringLiteral("/board-media-viewer-%1.png").arg(dark ? "dark" : "light")));
         }
         AppLook::setCurrent(nullptr);

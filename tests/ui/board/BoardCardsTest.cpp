@@ -112,7 +112,7 @@ QImage render(BoardElement &element, double width, bool dark)
     return image;
 }
 
-bool hasContent(const QImage &image)
+bool cardsHaveContent(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); y += 2)
@@ -668,7 +668,7 @@ private Q_SLOTS:
         const auto save = [&](BoardElement &element, const QString &name, double width) {
             const QImage image = render(element, width, dark);
             QVERIFY2(image.height() > 40, qPrintable(name));
-            QVERIFY2(hasContent(image), qPrintable(name));
+            QVERIFY2(cardsHaveContent(image), qPrintable(name));
             QVERIFY(image.save(outputFolder() + QStringLiteral("/board-card-%1-%2.png").arg(name, suffix)));
         };
         ExtraResult tldr = result(ExtraRunState::done,
@@ -727,7 +727,7 @@ private Q_SLOTS:
         QTest::keyClicks(slot.field(), QStringLiteral("why blue?"));
         const QImage row = slot.grab().toImage();
         QVERIFY(row.height() >= 30);
-        QVERIFY(hasContent(row));
+        QVERIFY(cardsHaveContent(row));
         QVERIFY(row.save(outputFolder() + QStringLiteral("/board-card-btw-%1.png").arg(suffix)));
         AppLook::setCurrent(nullptr);
     }

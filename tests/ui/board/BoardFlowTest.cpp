@@ -74,7 +74,7 @@ ParagraphStyle styleAt(const BoardFlowText &flow, int index)
 }
 
 // An option with `body` runs under it (lines from 21 on).
-ListItem option(const QString &value, qint64 line, QList<ListRun> body, bool isCheck = false)
+ListItem flowOption(const QString &value, qint64 line, QList<ListRun> body, bool isCheck = false)
 {
     ListItem i = item(value, line, QStringLiteral("A"), isCheck);
     i.inner = std::move(body);
@@ -208,7 +208,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, optionText);
         QFETCH(double, tail);
-        const ListItem o = option(optionText, 20, { text(QStringLiteral("Why it helps."), 21) });
+        const ListItem o = flowOption(optionText, 20, { text(QStringLiteral("Why it helps."), 21) });
         const QList<BoardFlowPiece> pieces = piecesOf({ text(QStringLiteral("Pick one:"), 19), list({ o }) });
         QCOMPARE(kinds(pieces), QStringLiteral("flow"));
         const BoardFlowText &flow = *pieces.first().flow();
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QFETCH(QString, kinds);
         QFETCH(int, options);
         const QList<BoardFlowPiece> pieces
-            = piecesOf({ text(QStringLiteral("Choose"), 19), list({ option(QStringLiteral("Option"), 20, body) }) });
+            = piecesOf({ text(QStringLiteral("Choose"), 19), list({ flowOption(QStringLiteral("Option"), 20, body) }) });
         QCOMPARE(::kinds(pieces), kinds);
         QCOMPARE(pieces.first().flow()->options.size(), options);
         if (pieces.size() > 1) {
@@ -271,10 +271,10 @@ private Q_SLOTS:
     void optionsAcrossFlows()
     {
         const QList<BoardFlowPiece> pieces = piecesOf({
-            list({ option(QStringLiteral("one"), 1, {}), option(QStringLiteral("two"), 2, {}) }),
+            list({ flowOption(QStringLiteral("one"), 1, {}), flowOption(QStringLiteral("two"), 2, {}) }),
             text(QStringLiteral("```\ncode\n```"), 4, true),
-            list({ option(QStringLiteral("three"), 7, { ListRun { ListRunRun { 8, QStringLiteral("make"), false } } }),
-                     option(QStringLiteral("four"), 9, {}) },
+            list({ flowOption(QStringLiteral("three"), 7, { ListRun { ListRunRun { 8, QStringLiteral("make"), false } } }),
+                     flowOption(QStringLiteral("four"), 9, {}) },
                 true),
         });
         QCOMPARE(kinds(pieces), QStringLiteral("flow,row,row,flow"));
@@ -298,7 +298,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, passage);
         QFETCH(QString, kinds);
-        ListItem o = option(QStringLiteral("Option"), 21, { text(QStringLiteral("Body of it."), 22) });
+        ListItem o = flowOption(QStringLiteral("Option"), 21, { text(QStringLiteral("Body of it."), 22) });
         o.heading = ListHeading { QStringLiteral("Title"), 20, false };
         const QList<ListRun> runs { text(QStringLiteral("Choose"), 19), list({ o }) };
         QCOMPARE(::kinds(piecesOf(runs, passage)), kinds);
@@ -317,7 +317,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, anchorLine);
         QFETCH(QString, kinds);
-        ListItem o = option(QStringLiteral("Option"), 21, { text(QStringLiteral("Body of it."), 22) });
+        ListItem o = flowOption(QStringLiteral("Option"), 21, { text(QStringLiteral("Body of it."), 22) });
         o.heading = ListHeading { QStringLiteral("Title"), 20, false };
         BoardThread thread;
         thread.id = QStringLiteral("t1");
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, line);
         QFETCH(QColor, color);
         QFETCH(QString, findKey);
-        ListItem o = option(QStringLiteral("Option"), 6, {}, isCheck);
+        ListItem o = flowOption(QStringLiteral("Option"), 6, {}, isCheck);
         o.heading = ListHeading { QStringLiteral("Which one"), line, isCheck };
         const QList<BoardFlowPiece> pieces = piecesOf({ list({ o }) });
         const BoardFlowText &flow = *pieces.first().flow();

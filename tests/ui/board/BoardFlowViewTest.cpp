@@ -26,11 +26,11 @@ using namespace halvery::test;
 
 namespace {
 
-struct Shown
+struct FlowShown
 {
     int changes = 0;
     BoardBlockElement element;
-    Shown(const BoardBlock &block, const BoardCellEnvironment &env, double width = 500)
+    FlowShown(const BoardBlock &block, const BoardCellEnvironment &env, double width = 500)
         : element(BoardListBlock { QStringLiteral("block-0"), 0, false, block, {} }, env, [this] { ++changes; })
     {
         element.layOut(width);
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void optionsPickByClickAndQuickSend()
     {
         FlowFixture f;
-        Shown shown(flowBlock(), f.env());
+        FlowShown shown(flowBlock(), f.env());
         const std::optional<QPointF> onA = shown.find(QStringLiteral("board.pick.A"));
         QVERIFY(onA);
         const BoardElementHit hit = shown.element.hitTest(*onA);
@@ -98,7 +98,7 @@ private Q_SLOTS:
     void hoverShowsTheQuickSend()
     {
         FlowFixture f;
-        Shown shown(flowBlock(), f.env());
+        FlowShown shown(flowBlock(), f.env());
         QVERIFY(!shown.find(QStringLiteral("board.pick.send")));
         const std::optional<QPointF> onA = shown.find(QStringLiteral("board.pick.A"));
         QVERIFY(onA);
@@ -120,7 +120,7 @@ private Q_SLOTS:
     void linksOpenAndTextIsInert()
     {
         FlowFixture f;
-        Shown shown(flowBlock(), f.env());
+        FlowShown shown(flowBlock(), f.env());
         bool sawLink = false;
         for (double x = 0; x < 500 && !sawLink; x += 2) {
             const BoardElementHit hit = shown.element.hitTest(QPointF(x, 10));
@@ -142,12 +142,12 @@ private Q_SLOTS:
         f.state().setDraftPicks({ Pick { QStringLiteral("A"), QString() } });
         BoardCellEnvironment env = f.env();
         env.draw.isReadOnly = true; // a snapshot board
-        Shown shown(flowBlock(), env);
+        FlowShown shown(flowBlock(), env);
         QVERIFY(!shown.find(QStringLiteral("board.pick.A")));
         QVERIFY(!shown.find(QStringLiteral("board.pick.send")));
         f.goOffline();
         QVERIFY(f.store->isReadOnly());
-        Shown readOnly(flowBlock(), f.env());
+        FlowShown readOnly(flowBlock(), f.env());
         QVERIFY(!readOnly.find(QStringLiteral("board.pick.A")));
     }
 
@@ -156,7 +156,7 @@ private Q_SLOTS:
     void passageMenuCopies()
     {
         FlowFixture f;
-        Shown shown(flowBlock(), f.env());
+        FlowShown shown(flowBlock(), f.env());
         QWidget host;
         const std::optional<QPointF> onB = shown.find(QStringLiteral("board.pick.B"));
         QVERIFY(onB);
@@ -184,7 +184,7 @@ private Q_SLOTS:
     void passageMenuCopiesALink()
     {
         FlowFixture f;
-        Shown shown(flowBlock(), f.env());
+        FlowShown shown(flowBlock(), f.env());
         std::optional<BoardElementHit> onLink;
         for (double y = 0; y < 60 && !onLink; y += 2)
             for (double x = 0; x < 500 && !onLink; x += 3)
@@ -205,7 +205,7 @@ private Q_SLOTS:
     void findAnchorsPerRow()
     {
         FlowFixture f;
-        Shown shown(flowBlock(), f.env());
+        FlowShown shown(flowBlock(), f.env());
         const QHash<QString, double> anchors = shown.element.findAnchors();
         for (const int line : { 1, 3, 4, 5, 7, 9 })
             QVERIFY2(anchors.contains(QStringLiteral("find-b:l:%1").arg(line)), qPrintable(QString::number(line)));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         f.state().setDraftPicks({ Pick { QStringLiteral("B"), QString() } });
         BoardCellEnvironment env = f.env(dark);
         env.draw.changedLines = { 3, 7 };
-        Shown shown(flowBlock(checks), env, width - 32);
+        FlowShown shown(flowBlock(checks), env, width - 32);
         const double height = shown.element.layOut(width - 32);
         // The pointer over the first option.
         const std::optional<QPointF> onA = shown.find(QStringLiteral("board.pick.A"), width - 32);

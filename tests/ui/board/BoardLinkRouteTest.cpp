@@ -16,9 +16,9 @@ namespace {
 
 using R = BoardLinkRoute;
 
-struct Fixture : StoreFixture
+struct LinkFixture : StoreFixture
 {
-    Fixture()
+    LinkFixture()
     {
         store->start();
         goOnline();
@@ -76,7 +76,7 @@ private Q_SLOTS:
     // What a click does: only web and mail go to the desktop at once; the rest is routed here.
     void opening()
     {
-        Fixture f;
+        LinkFixture f;
         QCOMPARE(f.open(QStringLiteral("https://example.com")), BoardLinkOpened::system);
         QCOMPARE(f.open(QStringLiteral("app-settings:")), BoardLinkOpened::discarded);
         QCOMPARE(f.open(QStringLiteral("halvery://session/a/b")), BoardLinkOpened::discarded);
@@ -102,7 +102,7 @@ private Q_SLOTS:
 
     void aReadOnlyStoreSendsNoFileLink()
     {
-        Fixture f;
+        LinkFixture f;
         f.goOffline();
         QVERIFY(f.store->isReadOnly());
         QCOMPARE(f.open(QStringLiteral("file:///tmp/x/y.txt")), BoardLinkOpened::handled);

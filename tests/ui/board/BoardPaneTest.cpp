@@ -47,14 +47,14 @@ namespace {
 
 const QString kID = QStringLiteral("s");
 
-struct PaneFixture : StoreFixture
+struct BoardPaneFixture : StoreFixture
 {
     VirtualClock paneClock;
     PaneModeMemory memory;
     ShellState shell { &memory, ShellState::kTitleSearchDebounceMs, &paneClock };
     BoardRegistry registry;
 
-    PaneFixture()
+    BoardPaneFixture()
     {
         store->start();
         goOnline();
@@ -102,7 +102,7 @@ BoardView malformedBoard()
     return b;
 }
 
-bool hasContent(const QImage &image)
+bool paneHasContent(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); y += 3) {
@@ -181,7 +181,7 @@ private Q_SLOTS:
     // The pane follows the session: spinner, then the board; the caption exactly while cached.
     void paneFollowsTheSession()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
         pane.resize(600, 500);
         pane.show();
@@ -213,7 +213,7 @@ private Q_SLOTS:
     // A swipe's held board is what the top row and the list show until the hold ends.
     void heldBoardIsShown()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         f.state().setBoard(contentBoard(2));
         BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
         pane.resize(600, 500);
@@ -230,7 +230,7 @@ private Q_SLOTS:
     // The content follows the session's scroll requests once per serial, and a snapshot board draws read-only.
     void contentFollowsRequests()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         f.state().setBoard(contentBoard(30));
         BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
         pane.resize(500, 400);
@@ -260,7 +260,7 @@ private Q_SLOTS:
 
     void topRowEnablement()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         BoardTopRow row(*f.store, kID);
         row.resize(600, row.sizeHint().height());
         row.show();
@@ -291,7 +291,7 @@ private Q_SLOTS:
 
     void topRowSizes()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         BoardTopRow row(*f.store, kID);
         QCOMPARE(row.earlierButton()->sizeHint(), QSize(24, 24));
         QCOMPARE(row.settingsButton()->sizeHint(), QSize(24, 24));
@@ -317,7 +317,7 @@ private Q_SLOTS:
     // The side-question input closes when the board stops offering side questions, never on the first board.
     void btwInputClosesWhenSideQuestionsGo()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         BoardView noBtw = contentBoard();
         noBtw.extras->canBtw = false;
         f.state().setIsBtwInputOpen(true);
@@ -339,7 +339,7 @@ private Q_SLOTS:
     // only just closes it, Escape closes it, and a read-only store keeps the text.
     void btwInputSendsAndCloses()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         f.state().setBoard(contentBoard());
         BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
         pane.resize(600, 480);
@@ -417,7 +417,7 @@ private Q_SLOTS:
     // The keyboard focus on the status draws its ring around the status line, and only then.
     void statusLineShowsTheFocusRing()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         f.state().setBoard(contentBoard());
         BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
         pane.resize(600, 400);
@@ -527,7 +527,7 @@ private Q_SLOTS:
 
     void snapshotStrip()
     {
-        PaneFixture f;
+        BoardPaneFixture f;
         BoardTopRow row(*f.store, kID);
         row.setBoard(contentBoard());
         const int plain = row.sizeHint().height();
@@ -626,7 +626,7 @@ private Q_SLOTS:
         const QPalette before = QGuiApplication::palette();
         look.applyToApplication();
         {
-            PaneFixture f;
+            BoardPaneFixture f;
             f.state().setIsBoardLoaded(true);
             if (name == QStringLiteral("snapshot")) {
                 f.state().setBoard(snapshotBoard());
@@ -648,9 +648,9 @@ private Q_SLOTS:
             QApplication::processEvents();
             const QImage image = pane.grab().toImage();
             QCOMPARE(image.size() / image.devicePixelRatio(), QSize(width, 480));
-            QVERIFY(hasContent(image));
+            QVERIFY(paneHasContent(image));
             const QImage row = pane.topRow()->grab().toImage();
-            QVERIFY(hasContent(row));
+            QVERIFY(paneHasContent(row));
             const QString folder
                 = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/board";
             QVERIFY(QDir().mkpath(folder));

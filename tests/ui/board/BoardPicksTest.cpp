@@ -145,7 +145,7 @@ PassageRequest request(Kind kind, Phase phase, const QString &source = kOption)
     return r;
 }
 
-bool hasContent(const QImage &image)
+bool picksHaveContent(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); y += 3)
@@ -476,7 +476,7 @@ private Q_SLOTS:
             painter.translate(16, 16);
             shown.element.paint(painter);
         }
-        QVERIFY(hasContent(image));
+        QVERIFY(picksHaveContent(image));
         const QString folder = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
             + QStringLiteral("/board");
         QVERIFY(QDir().mkpath(folder));

@@ -97,7 +97,7 @@ RewindPicker samplePicker(int count)
     return picker;
 }
 
-bool hasContent(const QImage &image)
+bool cardViewsHaveContent(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); y += 2) {
@@ -128,7 +128,7 @@ class ChatCardViewsTest : public QObject
         const QPixmap pixmap = widget->grab();
         const QString file = m_dir + u'/' + name + u'-' + (m_look->isDark() ? "dark" : "light") + ".png";
         QVERIFY2(pixmap.save(file), qPrintable(file));
-        QVERIFY2(!pixmap.isNull() && hasContent(pixmap.toImage()), qPrintable(name + " renders empty"));
+        QVERIFY2(!pixmap.isNull() && cardViewsHaveContent(pixmap.toImage()), qPrintable(name + " renders empty"));
     }
 
 private Q_SLOTS:

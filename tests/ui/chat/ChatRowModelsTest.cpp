@@ -19,7 +19,6 @@ Q_DECLARE_METATYPE(halvery::ChatRowModel)
 Q_DECLARE_METATYPE(halvery::ChatRowCost)
 Q_DECLARE_METATYPE(halvery::ChatItem)
 Q_DECLARE_METATYPE(std::optional<halvery::TurnCost>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

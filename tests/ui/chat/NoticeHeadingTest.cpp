@@ -8,7 +8,6 @@
 using namespace halvery;
 using namespace halvery::test;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<halvery::ChatHiddenKind>)
 
 class NoticeHeadingTest : public QObject

@@ -43,7 +43,7 @@ ChatItem call(const QString &id, const QString &name, const QString &text, const
     return it;
 }
 
-ChatItem reply(const QString &id)
+ChatItem toolReply(const QString &id)
 {
     ChatItem it = item(id);
     it.text = QStringLiteral("Looked at it.");
@@ -441,7 +441,7 @@ private Q_SLOTS:
         ChatItem bare = item(QStringLiteral("n1"), ChatItemKind::tool);
         bare.text = QStringLiteral("Tool without a call");
         bare.images = withImages.images;
-        p.setChat({ withImages, reply(QStringLiteral("c1")), bare });
+        p.setChat({ withImages, toolReply(QStringLiteral("c1")), bare });
         // Images show on a closed card; a row without a call has no toggle but its images.
         const ToolRowView &closed = cellOf<ToolRowCell>(p, QStringLiteral("i1"))->rowView();
         QVERIFY(closed.showsImages());

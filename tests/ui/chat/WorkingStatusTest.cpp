@@ -17,12 +17,12 @@ namespace {
 
 constexpr double kStart = 1'700'000'000'000.0;
 
-ChatItem prompt(const QString &id, double at, const QString &text = QStringLiteral("do it"))
+ChatItem statusPrompt(const QString &id, double at, const QString &text = QStringLiteral("do it"))
 {
     return chatItem(id, ChatItemKind::person, at, text);
 }
 
-ChatItem errorNotice(const QString &id, double at = kStart)
+ChatItem statusErrorNotice(const QString &id, double at = kStart)
 {
     ChatItem item = chatItem(id, ChatItemKind::notice, at, QStringLiteral("API error"));
     item.level = ChatNoticeLevel::error;
@@ -52,24 +52,24 @@ private Q_SLOTS:
             item.hidden = ChatHiddenKind::thinking;
             return item;
         }();
-        QTest::newRow("compacting beats an open tool") << QList<ChatItem> { prompt("p", kStart),
+        QTest::newRow("compacting beats an open tool") << QList<ChatItem> { statusPrompt("p", kStart),
             toolItem("t", std::nullopt, kStart), compacting(kStart), hiddenAfter }
                                                        << 42'000.0 << "Compacting the conversation · 0:42";
         QTest::newRow("tool older than the prompt") << QList<ChatItem> { toolItem("t", std::nullopt, kStart - 1),
-            prompt("p", kStart) } << 5'000.0 << "Thinking · 0:05";
+            statusPrompt("p", kStart) } << 5'000.0 << "Thinking · 0:05";
         QTest::newRow("tool at the prompt's time")
-            << QList<ChatItem> { prompt("p", kStart), toolItem("t", std::nullopt, kStart) } << 3'599'000.0
+            << QList<ChatItem> { statusPrompt("p", kStart), toolItem("t", std::nullopt, kStart) } << 3'599'000.0
             << "Running Bash: run · 59:59";
-        QTest::newRow("an hour") << QList<ChatItem> { prompt("p", kStart) } << 3'600'000.0 << "Thinking · 1:00:00";
-        QTest::newRow("future prompt") << QList<ChatItem> { prompt("p", kStart) } << -90'000.0 << "Thinking · 0:00";
+        QTest::newRow("an hour") << QList<ChatItem> { statusPrompt("p", kStart) } << 3'600'000.0 << "Thinking · 1:00:00";
+        QTest::newRow("future prompt") << QList<ChatItem> { statusPrompt("p", kStart) } << -90'000.0 << "Thinking · 0:00";
         QTest::newRow("nothing") << QList<ChatItem> {} << 1000.0 << "Thinking";
         QTest::newRow("finished tool") << QList<ChatItem> { toolItem("t", QString("ok"), kStart) } << 1000.0
                                        << "Thinking";
-        ChatItem subPrompt = prompt("sp", kStart + 10);
+        ChatItem subPrompt = statusPrompt("sp", kStart + 10);
         subPrompt.parentToolUseId = QStringLiteral("u");
         ChatItem subTool = toolItem("st", std::nullopt, kStart + 5);
         subTool.parentToolUseId = QStringLiteral("u");
-        QTest::newRow("subagent items") << QList<ChatItem> { prompt("p", kStart), subTool, subPrompt } << 2000.0
+        QTest::newRow("subagent items") << QList<ChatItem> { statusPrompt("p", kStart), subTool, subPrompt } << 2000.0
                                         << "Running Bash: run · 0:01";
     }
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
         const SessionStateHooks saved = SessionState::extensionHooks();
         WorkingStatus::installHook();
         SessionState state;
-        state.setChat({ prompt("p", kStart), toolItem("t", std::nullopt, kStart + 1) });
+        state.setChat({ statusPrompt("p", kStart), toolItem("t", std::nullopt, kStart + 1) });
         QCOMPARE(state.activity().openToolAt, std::optional<double>(kStart + 1));
         SessionState::extensionHooks() = saved;
     }
@@ -128,20 +128,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("offered");
         QTest::addColumn<QString>("promptID");
 
-        ChatItem removed = prompt("gone", kStart);
+        ChatItem removed = statusPrompt("gone", kStart);
         removed.removed = true;
         ChatItem info = chatItem("i", ChatItemKind::notice, kStart, "fyi");
-        QTest::newRow("after a prompt") << QList<ChatItem> { prompt("p", kStart), errorNotice("e") } << "e" << true
+        QTest::newRow("after a prompt") << QList<ChatItem> { statusPrompt("p", kStart), statusErrorNotice("e") } << "e" << true
                                         << "p";
         QTest::newRow("skips a removed prompt")
-            << QList<ChatItem> { prompt("p", kStart), removed, errorNotice("e") } << "e" << true << "p";
-        QTest::newRow("at the start") << QList<ChatItem> { errorNotice("e"), prompt("p", kStart) } << "e" << false
+            << QList<ChatItem> { statusPrompt("p", kStart), removed, statusErrorNotice("e") } << "e" << true << "p";
+        QTest::newRow("at the start") << QList<ChatItem> { statusErrorNotice("e"), statusPrompt("p", kStart) } << "e" << false
                                       << "";
-        QTest::newRow("info notice") << QList<ChatItem> { prompt("p", kStart), info } << "i" << false << "";
-        QTest::newRow("prompted since") << QList<ChatItem> { prompt("p", kStart), errorNotice("e"),
-            prompt("q", kStart) } << "e" << false
+        QTest::newRow("info notice") << QList<ChatItem> { statusPrompt("p", kStart), info } << "i" << false << "";
+        QTest::newRow("prompted since") << QList<ChatItem> { statusPrompt("p", kStart), statusErrorNotice("e"),
+            statusPrompt("q", kStart) } << "e" << false
                                         << "p";
-        QTest::newRow("unknown id") << QList<ChatItem> { prompt("p", kStart), errorNotice("e") } << "x" << false << "";
+        QTest::newRow("unknown id") << QList<ChatItem> { statusPrompt("p", kStart), statusErrorNotice("e") } << "x" << false << "";
     }
 
     void offers()
@@ -198,7 +198,7 @@ private Q_SLOTS:
         f.source.yield(ServerToApp { ServerToApp::Sessions { { sessionInfo("s", SessionStatus::idle) } } });
         f.drain();
         SessionState &state = f.store->state("s");
-        state.setChat({ prompt("p", kStart, failedText), errorNotice("e", kStart + 1) });
+        state.setChat({ statusPrompt("p", kStart, failedText), statusErrorNotice("e", kStart + 1) });
         state.setDraftText(draft);
         QList<DraftFile> files { DraftFile { "f1", "a.txt", 3, ChatFile { "up1", "a.txt", 3 } } };
         if (uploading)
@@ -226,7 +226,7 @@ private Q_SLOTS:
         f.source.yield(ServerToApp { ServerToApp::Sessions { { sessionInfo("s", SessionStatus::working) } } });
         f.drain();
         SessionState &state = f.store->state("s");
-        state.setChat({ prompt("p", kStart), errorNotice("e", kStart + 1) });
+        state.setChat({ statusPrompt("p", kStart), statusErrorNotice("e", kStart + 1) });
         QVERIFY(!ChatRetry::retry("e", "s", *f.store));
         QVERIFY(!ChatRetry::retry("p", "s", *f.store));
         QVERIFY(f.source.sentOf<AppToServer::Prompt>().isEmpty());
@@ -240,7 +240,7 @@ private Q_SLOTS:
         f.source.yield(ServerToApp { ServerToApp::Sessions { { sessionInfo("s", SessionStatus::idle) } } });
         f.drain();
         SessionState &state = f.store->state("s");
-        state.setChat({ prompt("p", kStart, " /hooks "), errorNotice("e", kStart + 1) });
+        state.setChat({ statusPrompt("p", kStart, " /hooks "), statusErrorNotice("e", kStart + 1) });
         state.setDraftText(QStringLiteral(" /hooks "));
         state.setHistoryIndex(2);
         QVERIFY(ChatRetry::retry("e", "s", *f.store));

@@ -58,7 +58,7 @@ using namespace halvery::test;
 
 namespace {
 
-using A = AppToServer;
+using RowAction = AppToServer;
 using M = ServerToApp;
 
 QByteArray png(int width, int height, QRgb colour)
@@ -366,9 +366,9 @@ private Q_SLOTS:
         QVERIFY(action);
         action->trigger();
         QCOMPARE(r.shell.bypassCandidate().has_value(), candidate);
-        QCOMPARE(r.f.source.sentOf<A::SessionSet>().size(), sets);
+        QCOMPARE(r.f.source.sentOf<RowAction::SessionSet>().size(), sets);
         if (sets)
-            QCOMPARE(r.f.source.sentOf<A::SessionSet>().first().permissionMode, PermissionMode::plan);
+            QCOMPARE(r.f.source.sentOf<RowAction::SessionSet>().first().permissionMode, PermissionMode::plan);
         // The face still shows the reported mode.
         QCOMPARE(row.findChild<QWidget *>(QStringLiteral("composer.permissionMode"))->property("symbolName"),
             QStringLiteral("checkmark.shield"));

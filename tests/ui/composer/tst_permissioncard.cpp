@@ -38,7 +38,7 @@ using namespace halvery::test;
 
 namespace {
 
-using A = AppToServer;
+using CardAction = AppToServer;
 
 PermissionRequest request(const QString &tool, const QString &input, const QString &id = QStringLiteral("r1"))
 {
@@ -77,9 +77,9 @@ const QString kEditOutside = QStringLiteral(
 
 // A composer pane whose permission slot holds the card, over a store with
 // one listed session "s" working in /home/ana/app.
-struct PaneFixture
+struct CardPaneFixture
 {
-    PaneFixture()
+    CardPaneFixture()
     {
         PermissionCardSlot::install(cardSlots);
         f.store->start();
@@ -105,7 +105,7 @@ struct PaneFixture
     }
     SessionState &state() { return f.store->state("s"); }
     PermissionCard *card() const { return pane->findChild<PermissionCard *>(); }
-    QList<A::PermissionAnswer> answers() const { return f.source.sentOf<A::PermissionAnswer>(); }
+    QList<CardAction::PermissionAnswer> answers() const { return f.source.sentOf<CardAction::PermissionAnswer>(); }
 
     ComposerSlots cardSlots;
     StoreFixture f;
@@ -333,7 +333,7 @@ private Q_SLOTS:
 
     void takeoverBeforeAClickGetsNoAnswer()
     {
-        PaneFixture p;
+        CardPaneFixture p;
         p.state().setPermissions({ request("Bash", kBash, "r2") });
         p.f.clock.advance(2000);
         QCOMPARE(p.card()->request().requestId, QStringLiteral("r2"));
@@ -367,7 +367,7 @@ private Q_SLOTS:
     void onePressOneAnswer()
     {
         QFETCH(bool, editorFocused);
-        PaneFixture p;
+        CardPaneFixture p;
         p.state().setPermissions({ request("Bash", kBash, "r1"), request("Read", R"({"file_path":"/a"})", "r2") });
         p.f.clock.advance(600);
         QWidget *target = editorFocused ? static_cast<QWidget *>(p.pane->editor())
@@ -391,7 +391,7 @@ private Q_SLOTS:
 
     void readOnlyPaneKeepsTheCard()
     {
-        PaneFixture p;
+        CardPaneFixture p;
         // Going offline drops the pending list; a request shown from the cache stays read-only.
         p.f.goOffline();
         p.state().setPermissions({ request("Bash", kBash, "r1") });

@@ -108,7 +108,7 @@ struct SettingsServer
     bool listening = false;
 };
 
-bool hasContent(const QImage &image)
+bool formsHaveContent(const QImage &image)
 {
     const QColor background = image.pixelColor(0, 0);
     int differing = 0;
@@ -124,7 +124,7 @@ bool hasContent(const QImage &image)
     return differing > 20;
 }
 
-void render(QWidget *widget, const QString &name, bool dark)
+void renderForm(QWidget *widget, const QString &name, bool dark)
 {
     AppLook::current().applyToApplication();
     widget->setAutoFillBackground(true);
@@ -139,7 +139,7 @@ void render(QWidget *widget, const QString &name, bool dark)
     const QPixmap pixmap = widget->grab();
     QVERIFY(pixmap.save(dir + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
     QVERIFY2(pixmap.width() >= 300 && pixmap.height() >= 40, qPrintable(name));
-    QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+    QVERIFY2(formsHaveContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
 }
 
 template <class Form> void loadInto(Form &form, AppStore &store)
@@ -276,7 +276,7 @@ private Q_SLOTS:
             block.setStore(s.f->store.get());
             block.setActive(true);
             spinUntil([&] { return block.model().has_value(); });
-            render(&block, QStringLiteral("compact-model"), dark);
+            renderForm(&block, QStringLiteral("compact-model"), dark);
         }
     }
 
@@ -466,28 +466,28 @@ private Q_SLOTS:
                 { "startCommand", "proxy start --port 4000" }, { "agentsFile", "" } };
             LaunchDefaultsForm defaults;
             loadInto(defaults, *s.f->store);
-            render(&defaults, QStringLiteral("launch-defaults"), dark);
+            renderForm(&defaults, QStringLiteral("launch-defaults"), dark);
             ModelProxyForm proxy;
             loadInto(proxy, *s.f->store);
-            render(&proxy, QStringLiteral("model-proxy"), dark);
+            renderForm(&proxy, QStringLiteral("model-proxy"), dark);
 
             s.failing.insert("PUT /api/model-proxy");
             proxy.setEnabledValue(false);
             settle(proxy);
-            render(&proxy, QStringLiteral("model-proxy-failed-save"), dark);
+            renderForm(&proxy, QStringLiteral("model-proxy-failed-save"), dark);
             s.failing.insert("PUT /api/launch-defaults");
             defaults.pick(PermissionMode::plan);
             settle(defaults);
-            render(&defaults, QStringLiteral("launch-defaults-failed-save"), dark);
+            renderForm(&defaults, QStringLiteral("launch-defaults-failed-save"), dark);
 
             SettingsServer down(QStringLiteral("http://127.0.0.1:3"));
             down.failing = { "GET /api/launch-defaults", "GET /api/model-proxy" };
             LaunchDefaultsForm failedDefaults;
             loadInto(failedDefaults, *down.f->store);
-            render(&failedDefaults, QStringLiteral("launch-defaults-failed-load"), dark);
+            renderForm(&failedDefaults, QStringLiteral("launch-defaults-failed-load"), dark);
             ModelProxyForm failedProxy;
             loadInto(failedProxy, *down.f->store);
-            render(&failedProxy, QStringLiteral("model-proxy-failed-load"), dark);
+            renderForm(&failedProxy, QStringLiteral("model-proxy-failed-load"), dark);
         }
     }
 };

@@ -79,7 +79,7 @@ struct Sheet
     NewSessionSheet sheet;
 };
 
-bool hasContent(const QImage &image)
+bool sheetHasContent(const QImage &image)
 {
     const QColor background = image.pixelColor(image.width() / 2, image.height() - 2);
     int differing = 0;
@@ -95,7 +95,7 @@ bool hasContent(const QImage &image)
     return differing > 200;
 }
 
-void render(QWidget *widget, const QString &name, bool dark)
+void renderSheet(QWidget *widget, const QString &name, bool dark)
 {
     AppLook::current().applyToApplication();
     widget->setAutoFillBackground(true);
@@ -107,7 +107,7 @@ void render(QWidget *widget, const QString &name, bool dark)
     const QPixmap pixmap = widget->grab();
     QVERIFY(pixmap.save(dir + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
     QCOMPARE(pixmap.size(), QSize(720, 520));
-    QVERIFY2(hasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
+    QVERIFY2(sheetHasContent(pixmap.toImage()), qPrintable(name + QStringLiteral(" renders empty")));
 }
 
 } // namespace
@@ -348,18 +348,18 @@ private Q_SLOTS:
                 QJsonArray { NewSessionServer::folder("/Users/u/code/app", "app", true) });
             Sheet t(s);
             t.sheet.focusRow(NewSessionStop::recent(QStringLiteral("/Users/u/app1")));
-            render(&t.sheet, QStringLiteral("sheet-recents"), dark);
+            renderSheet(&t.sheet, QStringLiteral("sheet-recents"), dark);
 
             QTest::keyClicks(t.sheet.findChild<SidebarSearchField *>()->lineEdit(), QStringLiteral("/Users/u/app3"));
             s.f.clock.advance(TypedFolderModel::kDelayMs);
             QVERIFY(TestSessionServer::waitFor([&] { return t.sheet.typedFolder().found() != nullptr; }));
-            render(&t.sheet, QStringLiteral("sheet-typed-path"), dark);
+            renderSheet(&t.sheet, QStringLiteral("sheet-typed-path"), dark);
 
             t.sheet.setSearchText(QString());
             t.click(NewSessionStop::browse(QStringLiteral("/Users/u/code")));
             t.settle();
             t.sheet.column()->scrollToStop(NewSessionStop::pathBar(QStringLiteral("/Users/u/code")));
-            render(&t.sheet, QStringLiteral("sheet-browsed"), dark);
+            renderSheet(&t.sheet, QStringLiteral("sheet-browsed"), dark);
         }
     }
 };

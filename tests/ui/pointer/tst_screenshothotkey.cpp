@@ -87,9 +87,9 @@ struct Home
     QHash<QByteArray, QByteArray> saved;
 };
 
-struct Fixture
+struct HotKeyFixture
 {
-    explicit Fixture(double nowMs = QDateTime(QDate(2026, 3, 3), QTime(9, 5, 7)).toMSecsSinceEpoch())
+    explicit HotKeyFixture(double nowMs = QDateTime(QDate(2026, 3, 3), QTime(9, 5, 7)).toMSecsSinceEpoch())
         : clock(nowMs)
         , preferences(home.dir.filePath(QStringLiteral("prefs.json")))
     {
@@ -138,7 +138,7 @@ class ScreenshotHotkeyTest : public QObject
 private Q_SLOTS:
     void switchRegistersAndReleasesTheChord()
     {
-        Fixture f;
+        HotKeyFixture f;
         ScreenshotHotkey &hotkey = f.make();
         hotkey.start([] { return std::optional<ScreenshotTarget>(); });
         // Off at start-up: nothing registered.
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(f.registrar.registered);
 
         // Switched on in an earlier run: the first start registers it.
-        Fixture again;
+        HotKeyFixture again;
         again.preferences.setValue(ScreenshotHotkey::kEnabledKey, true);
         ScreenshotHotkey &restored = again.make();
         QVERIFY(!again.registrar.registered);
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
     void quickPressesTakeOnePictureAndNamesStayFree()
     {
-        Fixture f;
+        HotKeyFixture f;
         ScreenshotHotkey &hotkey = f.make();
         hotkey.setEnabled(true);
         hotkey.start([] { return std::optional<ScreenshotTarget>(); });
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, at);
         QFETCH(QString, name);
         QCOMPARE(ScreenshotHotkey::fileName(at), name);
-        Fixture f(at.toMSecsSinceEpoch());
+        HotKeyFixture f(at.toMSecsSinceEpoch());
         ScreenshotHotkey &hotkey = f.make();
         hotkey.setEnabled(true);
         f.press();
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
-        Fixture f;
+        HotKeyFixture f;
         ScreenshotHotkey &hotkey = f.make();
         hotkey.setEnabled(true);
         hotkey.setAttachesToSession(true);
@@ -252,7 +252,7 @@ private Q_SLOTS:
 
     void unwritableFolderStillCopies()
     {
-        Fixture f;
+        HotKeyFixture f;
         // A file where the Documents folder should be: the folder cannot be made.
         QFile blocker(f.home.dir.filePath(QStringLiteral("Documents")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -268,12 +268,12 @@ private Q_SLOTS:
 
     void chosenFolderAndOneThatIsGone()
     {
-        Fixture f;
+        HotKeyFixture f;
         const QString shots = f.home.dir.filePath(QStringLiteral("shots"));
         QVERIFY(QDir().mkpath(shots));
         ScreenshotHotkey &hotkey = f.make();
         hotkey.setEnabled(true);
-        QCOMPARE(hotkey.folderPath(), Fixture::defaultFolder());
+        QCOMPARE(hotkey.folderPath(), HotKeyFixture::defaultFolder());
         QCOMPARE(ScreenshotFolder::shown(hotkey.folderPath()), QStringLiteral("~/Documents/screenshots"));
         hotkey.chooseFolder(shots);
         QCOMPARE(f.preferences.stringValue(ScreenshotHotkey::kFolderKey), shots);
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(f.saved(shots).size(), 1);
         // A folder that is gone falls back to the default one, silently.
         QVERIFY(QDir(shots).removeRecursively());
-        QCOMPARE(hotkey.folderPath(), Fixture::defaultFolder());
+        QCOMPARE(hotkey.folderPath(), HotKeyFixture::defaultFolder());
         f.press();
         QCOMPARE(f.saved().size(), 1);
         QCOMPARE(hotkey.captureError(), std::nullopt);
@@ -294,7 +294,7 @@ private Q_SLOTS:
         shell.build();
         AppStore &store = shell.store();
         QVERIFY(QTest::qWaitFor([&] { return store.state(kWorking).info().has_value(); }, kEventuallyMs));
-        Fixture f;
+        HotKeyFixture f;
         ScreenshotHotkey &hotkey = f.make();
         hotkey.setEnabled(true);
         std::optional<ScreenshotTarget> target;

@@ -24,7 +24,7 @@ namespace {
 
 using Kind = RoutineScreenList::Item::Kind;
 using R = RoutineRunResult;
-const double kNow = berlin(2025, 6, 10, 12, 0);
+const double kPanesNow = berlin(2025, 6, 10, 12, 0);
 
 RoutineFile file(const QString &name, qint64 size = 120, bool gate = false)
 {
@@ -37,9 +37,9 @@ RoutineFile file(const QString &name, qint64 size = 120, bool gate = false)
 
 QList<RoutineRun> sampleRuns()
 {
-    return { sampleRun(kNow - 10 * 60'000, R::ran, RoutineRunTrigger::manual, QStringLiteral("s1")),
-        sampleRun(kNow - 70 * 60'000, R::skipped), sampleRun(kNow - 130 * 60'000, R::skipped),
-        sampleRun(kNow - 190 * 60'000, R::error, RoutineRunTrigger::catchUp) };
+    return { sampleRun(kPanesNow - 10 * 60'000, R::ran, RoutineRunTrigger::manual, QStringLiteral("s1")),
+        sampleRun(kPanesNow - 70 * 60'000, R::skipped), sampleRun(kPanesNow - 130 * 60'000, R::skipped),
+        sampleRun(kPanesNow - 190 * 60'000, R::error, RoutineRunTrigger::catchUp) };
 }
 
 QString kinds(const RoutineScreenList &list)
@@ -135,7 +135,7 @@ private Q_SLOTS:
             return std::nullopt;
         };
         list.resize(360, 400);
-        list.setContent(model, filesLoad(files), runsLoad(runs), kNow, kRoutineZone);
+        list.setContent(model, filesLoad(files), runsLoad(runs), kPanesNow, kRoutineZone);
         QCOMPARE(kinds(list), expected);
         QCOMPARE(list.filesFailure()->isVisibleTo(&list), files == 3);
         QCOMPARE(list.runsFailure()->isVisibleTo(&list), runs == 3);
@@ -157,7 +157,7 @@ private Q_SLOTS:
             return key != RoutineSheetKey::left;
         };
         list.resize(360, 400);
-        list.setContent(model, RoutineFilesLoad::loadedState({}), RoutineRunsLoad::loadedState(sampleRuns()), kNow,
+        list.setContent(model, RoutineFilesLoad::loadedState({}), RoutineRunsLoad::loadedState(sampleRuns()), kPanesNow,
             kRoutineZone);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -170,8 +170,8 @@ private Q_SLOTS:
                 fold = i;
         QVERIFY(fold >= 0);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.itemRect(fold).center().toPoint());
-        QCOMPARE(selected, (QList<RoutineSheetSelection> { RoutineSheetSelection::group(kNow - 70 * 60'000) }));
-        QCOMPARE(toggled, (QList<double> { kNow - 70 * 60'000 }));
+        QCOMPARE(selected, (QList<RoutineSheetSelection> { RoutineSheetSelection::group(kPanesNow - 70 * 60'000) }));
+        QCOMPARE(toggled, (QList<double> { kPanesNow - 70 * 60'000 }));
 
         // Arrow keys and Return go to the screen; what it leaves passes on.
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
@@ -238,7 +238,7 @@ private Q_SLOTS:
         }
         model.selection.reset();
         if (selection == u"group")
-            model.selection = RoutineSheetSelection::group(kNow - 70 * 60'000);
+            model.selection = RoutineSheetSelection::group(kPanesNow - 70 * 60'000);
         else if (selection == u"running")
             model.selection = RoutineSheetSelection::running();
         else if (selection == u"gone")
@@ -251,7 +251,7 @@ private Q_SLOTS:
             fl = RoutineFilesLoad::loadedState(model.files);
             rl = RoutineRunsLoad::loadedState(model.runs);
         }
-        detail.setContent(sampleRoutine(), model, fl, rl, kNow, kRoutineZone);
+        detail.setContent(sampleRoutine(), model, fl, rl, kPanesNow, kRoutineZone);
         QCOMPARE(int(detail.shows()), shows);
         if (shows == int(RoutineScreenDetail::Shows::nothing))
             QVERIFY(detail.findChild<QWidget *>(QStringLiteral("routineSheet.nothingSelected")));
@@ -263,11 +263,11 @@ private Q_SLOTS:
 
     void statusLines()
     {
-        const RoutineRun ran = sampleRun(kNow - 2 * 60'000, R::ran);
-        QCOMPARE(RoutineScreenDetail::statusLine(ran, kNow, kRoutineZone),
+        const RoutineRun ran = sampleRun(kPanesNow - 2 * 60'000, R::ran);
+        QCOMPARE(RoutineScreenDetail::statusLine(ran, kPanesNow, kRoutineZone),
             QStringLiteral("Ran \u00B7 scheduled \u00B7 11:58 (2 min. ago)"));
-        const RoutineRun unknown = sampleRun(kNow - 2 * 60'000, R::unknown, RoutineRunTrigger::manual);
-        QVERIFY(RoutineScreenDetail::statusLine(unknown, kNow, kRoutineZone)
+        const RoutineRun unknown = sampleRun(kPanesNow - 2 * 60'000, R::unknown, RoutineRunTrigger::manual);
+        QVERIFY(RoutineScreenDetail::statusLine(unknown, kPanesNow, kRoutineZone)
                     .startsWith(QStringLiteral("Not run yet \u00B7 manual \u00B7 ")));
     }
 
@@ -294,10 +294,10 @@ private Q_SLOTS:
         QString opened;
         detail.onOpenSession = [&](const QString &id) { opened = id; };
         RoutineSheetModel model;
-        model.setRuns({ sampleRun(kNow, R(result), RoutineRunTrigger::schedule,
+        model.setRuns({ sampleRun(kPanesNow, R(result), RoutineRunTrigger::schedule,
             session == u"-" ? std::nullopt : std::optional<QString>(session)) });
-        model.selection = RoutineSheetSelection::run(kNow);
-        detail.setContent(sampleRoutine(), model, std::nullopt, std::nullopt, kNow, kRoutineZone);
+        model.selection = RoutineSheetSelection::run(kPanesNow);
+        detail.setContent(sampleRoutine(), model, std::nullopt, std::nullopt, kPanesNow, kRoutineZone);
         auto *sentence = detail.findChild<QLabel *>(QStringLiteral("routineSheet.sentence"));
         QVERIFY(sentence);
         const bool dark = AppLook::current().isDark();
@@ -342,13 +342,13 @@ private Q_SLOTS:
         RoutineInfo routine = sampleRoutine();
         if (!script)
             routine.script.reset();
-        RoutineRun run = sampleRun(kNow, R::ran);
+        RoutineRun run = sampleRun(kPanesNow, R::ran);
         run.stdoutHead = stdoutHead;
         run.stderrHead = stderrHead;
         RoutineSheetModel model;
         model.setRuns({ run });
-        model.selection = RoutineSheetSelection::run(kNow);
-        detail.setContent(routine, model, std::nullopt, std::nullopt, kNow, kRoutineZone);
+        model.selection = RoutineSheetSelection::run(kPanesNow);
+        detail.setContent(routine, model, std::nullopt, std::nullopt, kPanesNow, kRoutineZone);
         QStringList shown;
         for (const QString &name : { QStringLiteral("Gate"), QStringLiteral("Output"), QStringLiteral("Errors") })
             if (detail.findChild<QLabel *>(QStringLiteral("routineSheet.section.") + name))
@@ -366,16 +366,16 @@ private Q_SLOTS:
         QString lines;
         for (int i = 0; i < 40; ++i)
             lines += QStringLiteral("line %1\n").arg(i);
-        RoutineRun a = sampleRun(kNow, R::ran);
+        RoutineRun a = sampleRun(kPanesNow, R::ran);
         a.stdoutHead = lines;
         a.stderrHead = lines;
-        RoutineRun b = sampleRun(kNow - 60'000, R::ran);
+        RoutineRun b = sampleRun(kPanesNow - 60'000, R::ran);
         b.stdoutHead = lines;
         b.stderrHead = lines;
         RoutineSheetModel model;
         model.setRuns({ a, b });
         model.selection = RoutineSheetSelection::run(a.at);
-        detail.setContent(sampleRoutine(), model, std::nullopt, std::nullopt, kNow, kRoutineZone);
+        detail.setContent(sampleRoutine(), model, std::nullopt, std::nullopt, kPanesNow, kRoutineZone);
         auto blockOf = [&](const QString &stream) {
             auto *host = detail.findChild<BashElementHost *>(QStringLiteral("routineSheet.output.") + stream);
             return host ? static_cast<BashOutputBlock *>(&host->element()) : nullptr;
@@ -384,7 +384,7 @@ private Q_SLOTS:
         blockOf(QStringLiteral("stdout"))->onShowAllLines();
         QTRY_VERIFY(detail.expandedOutput().contains(QStringLiteral("stdout")));
         model.selection = RoutineSheetSelection::run(b.at);
-        detail.setContent(sampleRoutine(), model, std::nullopt, std::nullopt, kNow, kRoutineZone);
+        detail.setContent(sampleRoutine(), model, std::nullopt, std::nullopt, kPanesNow, kRoutineZone);
         QVERIFY(blockOf(QStringLiteral("stdout"))->showsAllLines);
         QVERIFY(!blockOf(QStringLiteral("stderr"))->showsAllLines); // the error block keeps its own state
     }
@@ -401,16 +401,16 @@ private Q_SLOTS:
         model.files = { withText, withNote, file(QStringLiteral("empty.txt")) };
         model.selection = RoutineSheetSelection::file(QStringLiteral("routine.md"));
         detail.setContent(sampleRoutine(), model, RoutineFilesLoad::loadedState(model.files),
-            RoutineRunsLoad::loadedState({}), kNow, kRoutineZone);
+            RoutineRunsLoad::loadedState({}), kPanesNow, kRoutineZone);
         QVERIFY(detail.findChild<QWidget *>(QStringLiteral("routineSheet.fileText")));
         model.selection = RoutineSheetSelection::file(QStringLiteral("big.bin"));
         detail.setContent(sampleRoutine(), model, RoutineFilesLoad::loadedState(model.files),
-            RoutineRunsLoad::loadedState({}), kNow, kRoutineZone);
+            RoutineRunsLoad::loadedState({}), kPanesNow, kRoutineZone);
         QCOMPARE(detail.findChild<QLabel *>(QStringLiteral("routineSheet.fileNote"))->text(),
             QStringLiteral("Binary file, not shown"));
         model.selection = RoutineSheetSelection::file(QStringLiteral("empty.txt"));
         detail.setContent(sampleRoutine(), model, RoutineFilesLoad::loadedState(model.files),
-            RoutineRunsLoad::loadedState({}), kNow, kRoutineZone);
+            RoutineRunsLoad::loadedState({}), kPanesNow, kRoutineZone);
         QCOMPARE(detail.shows(), RoutineScreenDetail::Shows::file);
         QVERIFY(!detail.findChild<QWidget *>(QStringLiteral("routineSheet.fileText")));
         QVERIFY(!detail.findChild<QLabel *>(QStringLiteral("routineSheet.fileNote")));

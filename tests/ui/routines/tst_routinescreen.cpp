@@ -24,18 +24,18 @@ using namespace halvery::test;
 
 namespace {
 
-using R = RoutineRunResult;
+using ScreenRoutine = RoutineRunResult;
 using Layout = RoutineScreen::Layout;
-const double kNow = berlin(2025, 6, 10, 12, 0);
+const double kScreenNow = berlin(2025, 6, 10, 12, 0);
 
-QList<RoutineRun> sampleRuns()
+QList<RoutineRun> screenSampleRuns()
 {
-    RoutineRun failed = sampleRun(kNow - 190 * 60'000, R::error, RoutineRunTrigger::catchUp);
+    RoutineRun failed = sampleRun(kScreenNow - 190 * 60'000, ScreenRoutine::error, RoutineRunTrigger::catchUp);
     failed.exitCode = 2;
     failed.stderrHead = QStringLiteral("gate.sh: line 3: jq: command not found\n");
     failed.stdoutHead = QStringLiteral("checking the queue\n");
-    return { sampleRun(kNow - 10 * 60'000, R::ran, RoutineRunTrigger::manual, QStringLiteral("s1")),
-        sampleRun(kNow - 70 * 60'000, R::skipped), sampleRun(kNow - 130 * 60'000, R::skipped), failed };
+    return { sampleRun(kScreenNow - 10 * 60'000, ScreenRoutine::ran, RoutineRunTrigger::manual, QStringLiteral("s1")),
+        sampleRun(kScreenNow - 70 * 60'000, ScreenRoutine::skipped), sampleRun(kScreenNow - 130 * 60'000, ScreenRoutine::skipped), failed };
 }
 
 // The routine's files as the server lists them.
@@ -86,10 +86,10 @@ struct Screen
 void serve(RoutineServer &s)
 {
     s.files(QStringLiteral("r1"), filesJson());
-    s.runs(QStringLiteral("r1"), sampleRuns());
+    s.runs(QStringLiteral("r1"), screenSampleRuns());
     RoutineInfo r = sampleRoutine();
-    r.lastRun = sampleRuns().first();
-    r.nextRunAt = kNow + 15 * 3'600'000;
+    r.lastRun = screenSampleRuns().first();
+    r.nextRunAt = kScreenNow + 15 * 3'600'000;
     s.routines({ r });
     s.sessions({ sampleInfo(QStringLiteral("s1")) });
 }
@@ -185,7 +185,7 @@ private Q_SLOTS:
         Screen sc(s);
         sc.show(900);
         s.settle(QStringLiteral("r1"));
-        const RoutineRun made = sampleRun(kNow, R::ran, RoutineRunTrigger::manual);
+        const RoutineRun made = sampleRun(kScreenNow, ScreenRoutine::ran, RoutineRunTrigger::manual);
         s.server.setReply("POST", "/api/routines/r1/run",
             TestSessionServer::Reply::raw("{\"run\":" + runJson(made) + "}", "application/json"));
         sc.screen->runNowButton()->click();
@@ -259,7 +259,7 @@ private Q_SLOTS:
         s.settle(QStringLiteral("r1"));
         QCOMPARE(s.count("GET", "/api/routines/r1/runs"), 1);
         RoutineInfo r = sampleRoutine();
-        r.lastRun = sampleRun(kNow + 60'000, R::skipped);
+        r.lastRun = sampleRun(kScreenNow + 60'000, ScreenRoutine::skipped);
         s.routines({ r });
         QTRY_COMPARE(s.count("GET", "/api/routines/r1/runs"), 2);
         s.routines({ r }); // the same last run: no reload
@@ -326,7 +326,7 @@ private Q_SLOTS:
         sc.show(900, 520);
         s.settle(QStringLiteral("r1"));
         // Files, grouped runs and the failed gate's output.
-        sc.screen->select(RoutineSheetSelection::run(kNow - 190 * 60'000));
+        sc.screen->select(RoutineSheetSelection::run(kScreenNow - 190 * 60'000));
         renderRoutineView(sc.screen.get(), QStringLiteral("screen-wide-failed-gate"), QSize(900, 520));
         sc.screen->select(RoutineSheetSelection::file(QStringLiteral("routine.md")));
         renderRoutineView(sc.screen.get(), QStringLiteral("screen-wide-file"), QSize(900, 520));
@@ -336,7 +336,7 @@ private Q_SLOTS:
         renderRoutineView(sc.screen.get(), QStringLiteral("screen-wide-running"), QSize(900, 520));
         sc.screen->resize(460, 520);
         renderRoutineView(sc.screen.get(), QStringLiteral("screen-narrow-list"), QSize(460, 520));
-        sc.screen->select(RoutineSheetSelection::run(kNow - 10 * 60'000));
+        sc.screen->select(RoutineSheetSelection::run(kScreenNow - 10 * 60'000));
         renderRoutineView(sc.screen.get(), QStringLiteral("screen-narrow-detail"), QSize(460, 520));
     }
 };

@@ -19,7 +19,7 @@ using namespace halvery;
 
 namespace {
 
-QString numbered(int count, const QString &prefix)
+QString numberedDiff(int count, const QString &prefix)
 {
     QStringList out;
     for (int i = 0; i < count; ++i)
@@ -110,7 +110,7 @@ private Q_SLOTS:
     // shows all and drops the footer.
     void capAndShowAll()
     {
-        const QList<EditDiff::Change> changes { { QString(), numbered(30, u"line "_qs), false } };
+        const QList<EditDiff::Change> changes { { QString(), numberedDiff(30, u"line "_qs), false } };
         QVERIFY(EditDiffView::canDraw(changes));
         EditDiffView view;
         view.setAppearance(typography(), false);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         const QHash<QString, ChatItem> named {
             { u"write4"_qs, write(u"1\n2\n3\n4\n"_qs) },
             { u"edit-2+3"_qs, edit(u"keep\nold 1\nold 2\n"_qs, u"keep\nnew 1\nnew 2\nnew 3\n"_qs) },
-            { u"huge"_qs, edit(numbered(1001, u"a"_qs), numbered(1000, u"b"_qs)) },
+            { u"huge"_qs, edit(numberedDiff(1001, u"a"_qs), numberedDiff(1000, u"b"_qs)) },
             { u"empty"_qs, write(QString()) },
             { u"read"_qs, toolItem(u"Read"_qs, { { u"file_path"_qs, u"/tmp/a"_qs } }) },
         };
@@ -214,7 +214,7 @@ private Q_SLOTS:
     // A syntax-coloured diff with folds, changed words and a footer, light and dark.
     void render()
     {
-        QString oldText = numbered(12, u"value = "_qs);
+        QString oldText = numberedDiff(12, u"value = "_qs);
         QString newText = oldText;
         newText.replace(u"value = 1\n"_qs, u"value = 1  # changed\n"_qs);
         newText.replace(u"value = 10\n"_qs, u"total = 10\nextra = 11\n"_qs);

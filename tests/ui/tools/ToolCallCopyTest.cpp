@@ -17,7 +17,7 @@ namespace {
 
 const QString kEsc = QStringLiteral("\x1B");
 
-ChatItem toolItem(const QString &name, const QString &input, std::optional<QString> result)
+ChatItem copyToolItem(const QString &name, const QString &input, std::optional<QString> result)
 {
     ChatItem item;
     item.id = QStringLiteral("item-") + name;
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
     void texts()
     {
-        ChatItem bash = toolItem("Bash", R"({"command":"make test"})", QStringLiteral("ok\n"));
+        ChatItem bash = copyToolItem("Bash", R"({"command":"make test"})", QStringLiteral("ok\n"));
         bash.tool->inputCutAt = 12345;
         QCOMPARE(copyText(Kind::command, bash), QStringLiteral("make test\n\n[Cut at 12,345 characters]"));
         QCOMPARE(copyText(Kind::commandAndOutput, bash),
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(copyText(Kind::output, bash),
             QStringLiteral("ok\n\n\n[Cut at 1,048,576 characters. Full output: /srv/out.txt]"));
 
-        const ChatItem read = toolItem("Read", R"({"file_path":"/a"})", std::nullopt);
+        const ChatItem read = copyToolItem("Read", R"({"file_path":"/a"})", std::nullopt);
         QCOMPARE(copyText(Kind::commandAndOutput, read), QStringLiteral("Read\n{\"file_path\":\"/a\"}"));
         QCOMPARE(copyText(Kind::output, read), QString());
         ChatItem notTool;
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, result);
         QFETCH(bool, isError);
         QFETCH(QString, text);
-        ChatItem item = toolItem("Grep", "{}", result);
+        ChatItem item = copyToolItem("Grep", "{}", result);
         if (isError)
             item.tool->isError = true;
         QCOMPARE(ToolCallCopy::resultText(*item.tool).value_or(QStringLiteral("-")), text);
@@ -155,11 +155,11 @@ private Q_SLOTS:
 
     void runners()
     {
-        ChatItem child = toolItem("Read", "{}", std::nullopt);
+        ChatItem child = copyToolItem("Read", "{}", std::nullopt);
         QCOMPARE(ToolCallCopy::runner(child, {}), QStringLiteral("main session"));
         child.parentToolUseId = QStringLiteral("toolu_agent");
         QCOMPARE(ToolCallCopy::runner(child, {}), QStringLiteral("subagent unknown (agent unknown)"));
-        ChatItem agent = toolItem("Task", "{}", std::nullopt);
+        ChatItem agent = copyToolItem("Task", "{}", std::nullopt);
         agent.tool->useId = QStringLiteral("toolu_agent");
         agent.subagent = SubagentRun {};
         agent.subagent->agentType = QStringLiteral("Explore");
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
     void fullReport()
     {
-        ChatItem item = toolItem("Bash", R"({"command":"make"})", QStringLiteral("Exit code 2\n") + kEsc + "[31mfail");
+        ChatItem item = copyToolItem("Bash", R"({"command":"make"})", QStringLiteral("Exit code 2\n") + kEsc + "[31mfail");
         item.tool->resultAt = item.at + 59'960;
         item.tool->inputPath = QStringLiteral("/srv/in.json");
         item.costUsd = 0.004;
@@ -199,7 +199,7 @@ private Q_SLOTS:
                            "```\nExit code 2\nfail\n```"));
 
         // Running, no session, another tool and time zone: JSON input, empty output block.
-        ChatItem running = toolItem("Glob", R"({"pattern":"*"})", std::nullopt);
+        ChatItem running = copyToolItem("Glob", R"({"pattern":"*"})", std::nullopt);
         const QString report = ToolCallCopy::text(
             Kind::fullDetails, running, {}, QString(), QString(), QTimeZone(QByteArrayLiteral("Europe/Berlin")));
         QVERIFY(report.contains(QStringLiteral("\n- Session:  ()\n")));
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void copyMenu()
     {
-        ChatItem first = toolItem("Bash", R"({"command":"ls"})", QStringLiteral("a"));
+        ChatItem first = copyToolItem("Bash", R"({"command":"ls"})", QStringLiteral("a"));
         ChatItem repeat = first;
         repeat.id = QStringLiteral("repeat");
         ChatItem third = repeat;

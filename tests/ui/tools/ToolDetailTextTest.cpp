@@ -17,7 +17,7 @@ using namespace halvery;
 
 namespace {
 
-ToolCall call(const QString &name, const QString &input)
+ToolCall detailCall(const QString &name, const QString &input)
 {
     ToolCall c;
     c.name = name;
@@ -26,7 +26,7 @@ ToolCall call(const QString &name, const QString &input)
 }
 
 // "Title[md]:text" per block, "|" between blocks; "#" marks a block with syntax colours.
-QString describe(const QList<ToolDetailText::Block> &blocks)
+QString describeDetail(const QList<ToolDetailText::Block> &blocks)
 {
     QStringList out;
     for (const ToolDetailText::Block &block : blocks) {
@@ -122,8 +122,8 @@ private Q_SLOTS:
         QFETCH(QString, tool);
         QFETCH(QString, input);
         QFETCH(QString, blocks);
-        QCOMPARE(describe(ToolDetailText::inputBlocks(call(tool, input))), blocks);
-        QCOMPARE(describe(ToolDetailText::inputBlocks(call(tool, input))), blocks);
+        QCOMPARE(describeDetail(ToolDetailText::inputBlocks(detailCall(tool, input))), blocks);
+        QCOMPARE(describeDetail(ToolDetailText::inputBlocks(detailCall(tool, input))), blocks);
     }
 
     void agentPrompts_data()
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, tool);
         QFETCH(QString, input);
         QFETCH(QString, prompt);
-        QCOMPARE(ToolRow::agentPrompt(call(tool, input)).value_or(QStringLiteral("-")), prompt);
+        QCOMPARE(ToolRow::agentPrompt(detailCall(tool, input)).value_or(QStringLiteral("-")), prompt);
     }
 
     void costTexts_data()

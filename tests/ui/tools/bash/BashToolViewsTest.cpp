@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kNow = 1'700'000'000'000.0;
 
-QString lines(int count)
+QString outputLines(int count)
 {
     QStringList out;
     for (int i = 0; i < count; ++i)
@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         BashOutputBlock block;
         bool all = false;
-        block.output = lines(21);
+        block.output = outputLines(21);
         block.onShowAllLines = [&] { all = true; };
         block.layOut(500, style());
         QCOMPARE(block.hidden(), qsizetype(1));
@@ -313,8 +313,8 @@ private Q_SLOTS:
                 [&] { return details(QStringLiteral("\x1b[32m✓\x1b[0m 12 passed"), false, false); } },
             { QStringLiteral("details-error"),
                 [&] { return details(QStringLiteral("Exit code 2\n\x1b[1;31mFAIL\x1b[0m a.test"), true, false); } },
-            { QStringLiteral("details-folded"), [&] { return details(lines(30), false, false); } },
-            { QStringLiteral("details-all"), [&] { return details(lines(30), false, true); } },
+            { QStringLiteral("details-folded"), [&] { return details(outputLines(30), false, false); } },
+            { QStringLiteral("details-all"), [&] { return details(outputLines(30), false, true); } },
         };
         for (const bool dark : { false, true }) {
             for (const View &view : views) {
