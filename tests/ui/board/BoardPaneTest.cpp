@@ -445,7 +445,7 @@ private Q_SLOTS:
         AppPreferences::setShared(
             std::make_shared<AppPreferences>(std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")))));
         const auto restore = qScopeGuard([&] { AppPreferences::setShared(previous); });
-        PaneFixture f;
+        BoardPaneFixture f;
         BoardView board = contentBoard();
         board.progress = QStringLiteral("Reading the pane\n\nthen the list");
         f.state().setBoard(board);
