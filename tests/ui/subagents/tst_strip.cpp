@@ -41,7 +41,7 @@ QJsonObject toolOf(const QString &use, const QString &name)
 }
 
 // A subagent run item: its call `use`, started at `kStart` + `at` s.
-QJsonObject runItem(const QString &use, const QString &state, double at, const QString &parent = {},
+QJsonObject stripRunItem(const QString &use, const QString &state, double at, const QString &parent = {},
     const QString &title = {})
 {
     QJsonObject run { { QStringLiteral("agentType"), QStringLiteral("Explore") },
@@ -62,7 +62,7 @@ QJsonObject runItem(const QString &use, const QString &state, double at, const Q
     return o;
 }
 
-QJsonObject scriptItem(const QString &task, const QString &state, double at, const QString &summary = {})
+QJsonObject stripScriptItem(const QString &task, const QString &state, double at, const QString &summary = {})
 {
     QJsonObject script { { QStringLiteral("taskId"), task }, { QStringLiteral("state"), state } };
     if (state != QStringLiteral("running")) {
@@ -204,12 +204,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("height");
         QJsonArray seven;
         for (int i = 0; i < 7; ++i)
-            seven.append(runItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
+            seven.append(stripRunItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
         QTest::newRow("seven runs") << seven << QStringList() << 7 << 120;
-        QTest::newRow("two runs") << QJsonArray { runItem(QStringLiteral("a"), QStringLiteral("running"), 1),
-            runItem(QStringLiteral("b"), QStringLiteral("done"), 2) } << QStringList() << 2 << 48;
+        QTest::newRow("two runs") << QJsonArray { stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            stripRunItem(QStringLiteral("b"), QStringLiteral("done"), 2) } << QStringList() << 2 << 48;
         QTest::newRow("a script with a summary")
-            << QJsonArray { scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 1, QStringLiteral("2 tests failed")) }
+            << QJsonArray { stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 1, QStringLiteral("2 tests failed")) }
             << QStringList { QStringLiteral("t1") } << 2 << 48;
     }
     void listHeightInLines()
@@ -241,7 +241,7 @@ private Q_SLOTS:
             task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 2) };
         s.info.background->last().parentTaskId = QStringLiteral("k1");
         s.setInfo();
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1), scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 2) });
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1), stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 2) });
         SubagentStripView &strip = s.strip();
         QCoreApplication::processEvents();
         QCOMPARE(StripLines::lineCount(s.list().lines()), 2);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         StripFixture s;
         QJsonArray items;
         for (int i = 0; i < 7; ++i)
-            items.append(runItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
+            items.append(stripRunItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
         s.chat(items);
         SubagentStripView &strip = s.strip();
         QCoreApplication::processEvents();
@@ -301,7 +301,7 @@ private Q_SLOTS:
     {
         StripFixture s;
         // Only earlier entries: the header shows, the list stays shut.
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1), personItem(100) });
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("done"), 1), personItem(100) });
         SubagentStripView &strip = s.strip();
         QCoreApplication::processEvents();
         QVERIFY(strip.isVisible());
@@ -322,7 +322,7 @@ private Q_SLOTS:
     void headerFoldsAndUnfolds()
     {
         StripFixture s;
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1) });
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1) });
         SubagentStripView &strip = s.strip();
         QCoreApplication::processEvents();
         QVERIFY(strip.isListOpen());
@@ -346,8 +346,8 @@ private Q_SLOTS:
     void invisibleChevronsKeepTheirWidth()
     {
         StripFixture s;
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1),
-            runItem(QStringLiteral("b"), QStringLiteral("running"), 2, QStringLiteral("a")) });
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            stripRunItem(QStringLiteral("b"), QStringLiteral("running"), 2, QStringLiteral("a")) });
         s.strip();
         QCoreApplication::processEvents();
         const StripLineLayout &top = s.list().layoutOf(s.list().indexOf(QStringLiteral("a")));
@@ -368,7 +368,7 @@ private Q_SLOTS:
         StripFixture s;
         s.info.background = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0) };
         s.setInfo();
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1, {}, QStringLiteral("Find callers")) });
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1, {}, QStringLiteral("Find callers")) });
         s.strip();
         QCoreApplication::processEvents();
         s.clickStop(QStringLiteral("a"));
@@ -389,7 +389,7 @@ private Q_SLOTS:
     void clockTicks()
     {
         StripFixture s;
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1) });
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1) });
         SubagentStripView &strip = s.strip();
         QCoreApplication::processEvents();
         QCOMPARE(strip.tickInterval(), 1000);
@@ -399,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(strip.tickCount(), ticks + 3);
         QCOMPARE(strip.rebuildCount(), rebuilds);
 
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1) });
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("done"), 1) });
         QCOMPARE(strip.tickInterval(), 60'000);
         const quint64 idle = strip.tickCount();
         s.f.clock.advance(59'000);
@@ -414,7 +414,7 @@ private Q_SLOTS:
         StripFixture s;
         QJsonArray items;
         for (int i = 0; i < 9; ++i)
-            items.append(runItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
+            items.append(stripRunItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
         s.chat(items);
         SubagentStripView &strip = s.strip();
         QCoreApplication::processEvents();
@@ -527,12 +527,12 @@ private Q_SLOTS:
             task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 5),
             task(QStringLiteral("wf"), BackgroundTaskKind::script, QStringLiteral("w-wf"), 6) };
         s.setInfo();
-        s.chat({ runItem(QStringLiteral("e"), QStringLiteral("done"), 0), personItem(1),
-            runItem(QStringLiteral("a"), QStringLiteral("running"), 2, {}, QStringLiteral("Find every colour constant")),
-            runItem(QStringLiteral("b"), QStringLiteral("done"), 3, QStringLiteral("a"), QStringLiteral("Check the contrast")),
-            runItem(QStringLiteral("c"), QStringLiteral("failed"), 4, {}, QStringLiteral("Run the page tests")),
-            scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 5),
-            scriptItem(QStringLiteral("t2"), QStringLiteral("failed"), 5, QStringLiteral("2 lint errors in **Toggle.tsx**")),
+        s.chat({ stripRunItem(QStringLiteral("e"), QStringLiteral("done"), 0), personItem(1),
+            stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 2, {}, QStringLiteral("Find every colour constant")),
+            stripRunItem(QStringLiteral("b"), QStringLiteral("done"), 3, QStringLiteral("a"), QStringLiteral("Check the contrast")),
+            stripRunItem(QStringLiteral("c"), QStringLiteral("failed"), 4, {}, QStringLiteral("Run the page tests")),
+            stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 5),
+            stripScriptItem(QStringLiteral("t2"), QStringLiteral("failed"), 5, QStringLiteral("2 lint errors in **Toggle.tsx**")),
             workflowItem(QStringLiteral("wf"), 6) });
         s.f.clock.advance(75'000);
         SubagentStripView &strip = s.strip(width);
