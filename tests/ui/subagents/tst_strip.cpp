@@ -32,10 +32,10 @@ using namespace halvery::test;
 
 namespace {
 
-const QString kSession = QStringLiteral("S");
-constexpr double kStart = 1'700'000'000'000.0;
+const QString kStripSession = QStringLiteral("S");
+constexpr double kStripStart = 1'700'000'000'000.0;
 
-QJsonObject toolOf(const QString &use, const QString &name)
+QJsonObject stripToolOf(const QString &use, const QString &name)
 {
     return { { QStringLiteral("useId"), use }, { QStringLiteral("name"), name }, { QStringLiteral("input"), QStringLiteral("{}") } };
 }
@@ -46,15 +46,15 @@ QJsonObject stripRunItem(const QString &use, const QString &state, double at, co
 {
     QJsonObject run { { QStringLiteral("agentType"), QStringLiteral("Explore") },
         { QStringLiteral("description"), title.isEmpty() ? QString(QStringLiteral("Look at ") + use) : title },
-        { QStringLiteral("state"), state }, { QStringLiteral("startedAt"), kStart + at * 1000 },
+        { QStringLiteral("state"), state }, { QStringLiteral("startedAt"), kStripStart + at * 1000 },
         { QStringLiteral("model"), QStringLiteral("claude-sonnet-4-5-20250929") },
         { QStringLiteral("contextTokens"), 24000 }, { QStringLiteral("totalUsd"), 0.12 } };
     if (state != QStringLiteral("running") && state != QStringLiteral("waiting"))
-        run.insert(QStringLiteral("endedAt"), kStart + (at + 65) * 1000);
-    QJsonObject tool = toolOf(use, QStringLiteral("Agent"));
+        run.insert(QStringLiteral("endedAt"), kStripStart + (at + 65) * 1000);
+    QJsonObject tool = stripToolOf(use, QStringLiteral("Agent"));
     if (run.contains(QStringLiteral("endedAt")))
         tool.insert(QStringLiteral("result"), QStringLiteral("Done."));
-    QJsonObject o { { QStringLiteral("id"), QString(QStringLiteral("i-") + use) }, { QStringLiteral("at"), kStart + at * 1000 },
+    QJsonObject o { { QStringLiteral("id"), QString(QStringLiteral("i-") + use) }, { QStringLiteral("at"), kStripStart + at * 1000 },
         { QStringLiteral("kind"), QStringLiteral("tool") }, { QStringLiteral("text"), QString() },
         { QStringLiteral("tool"), tool }, { QStringLiteral("subagent"), run } };
     if (!parent.isEmpty())
@@ -66,21 +66,21 @@ QJsonObject stripScriptItem(const QString &task, const QString &state, double at
 {
     QJsonObject script { { QStringLiteral("taskId"), task }, { QStringLiteral("state"), state } };
     if (state != QStringLiteral("running")) {
-        script.insert(QStringLiteral("endedAt"), kStart + (at + 20) * 1000);
+        script.insert(QStringLiteral("endedAt"), kStripStart + (at + 20) * 1000);
         script.insert(QStringLiteral("exitCode"), state == QStringLiteral("failed") ? 1 : 0);
         script.insert(QStringLiteral("hasOutput"), true);
     }
     if (!summary.isEmpty())
         script.insert(QStringLiteral("runSummary"), QJsonObject { { QStringLiteral("text"), summary }, { QStringLiteral("callCount"), 0 } });
-    return { { QStringLiteral("id"), QString(QStringLiteral("i-") + task) }, { QStringLiteral("at"), kStart + at * 1000 },
+    return { { QStringLiteral("id"), QString(QStringLiteral("i-") + task) }, { QStringLiteral("at"), kStripStart + at * 1000 },
         { QStringLiteral("kind"), QStringLiteral("tool") }, { QStringLiteral("text"), QString(QStringLiteral("npm run ") + task) },
-        { QStringLiteral("tool"), toolOf(QString(QStringLiteral("b-") + task), QStringLiteral("Bash")) },
+        { QStringLiteral("tool"), stripToolOf(QString(QStringLiteral("b-") + task), QStringLiteral("Bash")) },
         { QStringLiteral("script"), script } };
 }
 
-QJsonObject workflowItem(const QString &task, double at)
+QJsonObject stripWorkflowItem(const QString &task, double at)
 {
-    const double t = kStart + at * 1000;
+    const double t = kStripStart + at * 1000;
     const QJsonArray phases { QJsonObject { { QStringLiteral("index"), 0 }, { QStringLiteral("title"), QStringLiteral("Read") }, { QStringLiteral("state"), QStringLiteral("done") } },
         QJsonObject { { QStringLiteral("index"), 1 }, { QStringLiteral("title"), QStringLiteral("Review") }, { QStringLiteral("state"), QStringLiteral("running") } } };
     const QJsonArray agents {
@@ -92,13 +92,13 @@ QJsonObject workflowItem(const QString &task, double at)
         { QStringLiteral("phases"), phases }, { QStringLiteral("agents"), agents } };
     return { { QStringLiteral("id"), QString(QStringLiteral("i-") + task) }, { QStringLiteral("at"), t },
         { QStringLiteral("kind"), QStringLiteral("tool") }, { QStringLiteral("text"), QString() },
-        { QStringLiteral("tool"), toolOf(QString(QStringLiteral("w-") + task), QStringLiteral("Workflow")) },
+        { QStringLiteral("tool"), stripToolOf(QString(QStringLiteral("w-") + task), QStringLiteral("Workflow")) },
         { QStringLiteral("workflow"), run } };
 }
 
 QJsonObject personItem(double at)
 {
-    return { { QStringLiteral("id"), QString(QStringLiteral("p") + QString::number(at)) }, { QStringLiteral("at"), kStart + at * 1000 },
+    return { { QStringLiteral("id"), QString(QStringLiteral("p") + QString::number(at)) }, { QStringLiteral("at"), kStripStart + at * 1000 },
         { QStringLiteral("kind"), QStringLiteral("person") }, { QStringLiteral("text"), QStringLiteral("Go") } };
 }
 
@@ -109,7 +109,7 @@ BackgroundTask task(const QString &id, BackgroundTaskKind kind, const QString &u
     t.kind = kind;
     t.description = QStringLiteral("npm run ") + id;
     t.toolUseId = use;
-    t.startedAt = kStart + at * 1000;
+    t.startedAt = kStripStart + at * 1000;
     return t;
 }
 
@@ -121,7 +121,7 @@ struct StripFixture
         f.windows.add(&shell);
         f.store->start();
         f.goOnline();
-        info = sampleInfo(kSession);
+        info = sampleInfo(kStripSession);
         info.status = SessionStatus::working;
         setInfo();
     }
@@ -135,7 +135,7 @@ struct StripFixture
         QList<ChatItem> list;
         for (const QJsonValue &v : items)
             list.append(wire::decodeValue<ChatItem>(v.toObject()));
-        f.source.yield(ServerToApp { ServerToApp::Chat { kSession, list, true } });
+        f.source.yield(ServerToApp { ServerToApp::Chat { kStripSession, list, true } });
         f.drain();
     }
     SubagentStripView &strip(int width = 420)
@@ -144,7 +144,7 @@ struct StripFixture
             host = std::make_unique<QWidget>();
             auto *layout = new QVBoxLayout(host.get());
             layout->setContentsMargins(8, 8, 8, 8);
-            view = new SubagentStripView(*f.store, shell, kSession, host.get());
+            view = new SubagentStripView(*f.store, shell, kStripSession, host.get());
             layout->addWidget(view);
             layout->addStretch();
             host->resize(width, 220);
@@ -288,13 +288,13 @@ private Q_SLOTS:
         QVERIFY(!right.isAccepted());
 
         // Escape closes and hands the keyboard to the composer, always handled.
-        s.model().open(QStringLiteral("a1"), kSession);
-        const qint64 requests = s.f.store->state(kSession).editorFocusRequest();
+        s.model().open(QStringLiteral("a1"), kStripSession);
+        const qint64 requests = s.f.store->state(kStripSession).editorFocusRequest();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&strip, &escape);
         QVERIFY(escape.isAccepted());
         QVERIFY(!s.model().openRunID());
-        QTRY_COMPARE(s.f.store->state(kSession).editorFocusRequest(), requests + 1);
+        QTRY_COMPARE(s.f.store->state(kStripSession).editorFocusRequest(), requests + 1);
     }
 
     void shutListPassesUpAndDown()
@@ -327,11 +327,11 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(strip.isListOpen());
         QCOMPARE(strip.headerHelp().left(18), QStringLiteral("Hide the subagents"));
-        const qint64 requests = s.f.store->state(kSession).editorFocusRequest();
+        const qint64 requests = s.f.store->state(kStripSession).editorFocusRequest();
         s.clickHeader();
         QVERIFY(!strip.isListOpen());
-        QVERIFY(s.model().foldedSessions().contains(kSession));
-        QTRY_COMPARE(s.f.store->state(kSession).editorFocusRequest(), requests + 1);
+        QVERIFY(s.model().foldedSessions().contains(kStripSession));
+        QTRY_COMPARE(s.f.store->state(kStripSession).editorFocusRequest(), requests + 1);
         QTRY_COMPARE(strip.height(), 2 + 24 + 2);
         QVERIFY(strip.headerHelp().startsWith(QStringLiteral("Show the subagents (")));
 
@@ -421,7 +421,7 @@ private Q_SLOTS:
         strip.list()->verticalScrollBar()->setValue(0);
         s.model().foldList();
         QVERIFY(!strip.isListOpen());
-        s.model().open(QStringLiteral("a8"), kSession);
+        s.model().open(QStringLiteral("a8"), kStripSession);
         QVERIFY(strip.isListOpen());
         const QRectF row = s.list().lineRect(s.list().indexOf(QStringLiteral("a8")));
         QCOMPARE(row.bottom(), double(s.list().viewport()->height()));
@@ -533,11 +533,11 @@ private Q_SLOTS:
             stripRunItem(QStringLiteral("c"), QStringLiteral("failed"), 4, {}, QStringLiteral("Run the page tests")),
             stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 5),
             stripScriptItem(QStringLiteral("t2"), QStringLiteral("failed"), 5, QStringLiteral("2 lint errors in **Toggle.tsx**")),
-            workflowItem(QStringLiteral("wf"), 6) });
+            stripWorkflowItem(QStringLiteral("wf"), 6) });
         s.f.clock.advance(75'000);
         SubagentStripView &strip = s.strip(width);
         QCoreApplication::processEvents();
-        s.model().open(QStringLiteral("a"), kSession);
+        s.model().open(QStringLiteral("a"), kStripSession);
         s.model().setEarlierOpen(true);
         s.model().setStripFocused(true);
         s.model().setFocusedRowID(QStringLiteral("c"));
