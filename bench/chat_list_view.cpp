@@ -9,7 +9,8 @@
 // - the largest move of the anchored row while rows above re-measure (points, to 0.001).
 // The same on a realistic chat of the shared generator (replies of 1-4 KB with tables and
 // code, Bash and Read runs with long results), each frame timed with the events it posts
-// (posted events processed inside the timed step), with verdicts: wheel steps mean <= 4 ms
+// (posted events processed inside the timed step, the window repainting what changed),
+// with verdicts: wheel steps mean <= 4 ms
 // and none over 16 ms; scroll-bar jumps <= 16 ms; streamed appends <= 8 ms each.
 
 #include "ChatPaneBench.h"
@@ -30,6 +31,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -242,20 +244,57 @@ void anchoredRowMove(benchmark::State &state)
 
 // ---------------------------------------------------------------- realistic
 
-// One frame: the step, the events it posts, and the paint; the GUI thread's
-// CPU milliseconds (the wall time of a loaded machine counts its waits too).
+// The viewport's paints: how many and how much of it they covered.
+struct PaintCount : QObject
+{
+    explicit PaintCount(QWidget *viewport)
+        : viewport(viewport)
+    {
+        viewport->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == viewport && event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                area += double(r.width()) * r.height();
+        }
+        return false;
+    }
+    // The painted share of a whole viewport per frame.
+    double share(int frames) const
+    {
+        return area / std::max(1.0, double(viewport->width()) * viewport->height() * std::max(1, frames));
+    }
+    QWidget *viewport;
+    int paints = 0;
+    double area = 0;
+};
+
+// The idle time between two frames: a turn of the event loop, and the repaint of what
+// that turn changed (the window paints before the next input arrives).
+void idle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// One frame: the step, the events it posts, and the window's own repaint of what the
+// step changed (the update request it posted paints into the window's backing store);
+// the GUI thread's CPU milliseconds (the wall time of a loaded machine counts its
+// waits too).
 template <class Step> double frameMs(Pane &p, Step &&step)
 {
     const double cpu = bench::threadCpuMs();
     step();
     QCoreApplication::sendPostedEvents();
-    p.paint();
     return bench::threadCpuMs() - cpu;
 }
 
 void realisticWheelSteps(benchmark::State &state)
 {
     Pane p(true);
+    PaintCount painted(p.list().viewport());
     double worst = 0;
     double total = 0;
     int frames = 0;
@@ -271,7 +310,7 @@ void realisticWheelSteps(benchmark::State &state)
             over += ms > 16 ? 1 : 0;
             ++frames;
             // The idle time between two wheel steps.
-            QCoreApplication::processEvents();
+            idle();
         }
     }
     const double mean = total / std::max(1, frames);
@@ -279,6 +318,9 @@ void realisticWheelSteps(benchmark::State &state)
     state.counters["mean_ms"] = mean;
     state.counters["frames_over_16ms"] = over;
     state.counters["frames"] = frames;
+    state.counters["painted_share"] = painted.share(frames);
+    if (painted.paints == 0)
+        state.SkipWithError("the window never repainted the list");
     bench::Verdicts::atMost("chat wheel steps, realistic, mean (cpu)", mean, 4, "ms", { "chat wheel steps, small rows" });
     bench::Verdicts::atMost("chat wheel steps, realistic, frames over 16 ms (cpu)", over, 0, "frames");
 }
@@ -286,6 +328,7 @@ void realisticWheelSteps(benchmark::State &state)
 void smallWheelSteps(benchmark::State &state)
 {
     Pane p;
+    PaintCount painted(p.list().viewport());
     double total = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -295,16 +338,18 @@ void smallWheelSteps(benchmark::State &state)
         for (double moved = 0; moved < 40'000; moved += 120) {
             total += frameMs(p, [&] { p.list().setOffset(p.list().offset() - 120); });
             ++frames;
-            QCoreApplication::processEvents();
+            idle();
         }
     }
     state.counters["mean_ms"] = total / std::max(1, frames);
+    state.counters["painted_share"] = painted.share(frames);
     bench::Verdicts::anchor("chat wheel steps, small rows", total / std::max(1, frames), "ms");
 }
 
 void realisticJumps(benchmark::State &state)
 {
     Pane p(true);
+    PaintCount painted(p.list().viewport());
     double worst = 0;
     int jumps = 0;
     for (auto _ : state) {
@@ -313,10 +358,11 @@ void realisticJumps(benchmark::State &state)
             const double to = (g.contentHeight - g.containerHeight) * double((i * 7) % 20) / 19.0;
             worst = std::max(worst, frameMs(p, [&] { p.list().setOffset(to); }));
             ++jumps;
-            QCoreApplication::processEvents();
+            idle();
         }
     }
     state.counters["worst_ms"] = worst;
+    state.counters["painted_share"] = painted.share(jumps);
     bench::Verdicts::atMost("chat scroll-bar jumps, realistic, worst (cpu)", worst, 16, "ms");
 }
 
@@ -344,7 +390,7 @@ void realisticAppends(benchmark::State &state)
                     worst = std::max(worst, ms);
                 total += ms;
                 ++appends;
-                QCoreApplication::processEvents();
+                idle();
             }
         }
     }

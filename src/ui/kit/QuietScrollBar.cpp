@@ -92,7 +92,7 @@ QuietScroller::QuietScroller(QAbstractScrollArea *area, Qt::Orientation orientat
     setAttribute(Qt::WA_Hover);
     QScrollBar *b = bar();
     connect(b, &QScrollBar::rangeChanged, this, &QuietScroller::reposition);
-    connect(b, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(b, &QScrollBar::valueChanged, this, &QuietScroller::thumbMoved);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
     area->installEventFilter(this);
     reposition();
@@ -115,13 +115,25 @@ void QuietScroller::reposition()
     if (!m_area)
         return;
     const QRect vp = m_area->viewport()->geometry();
+    const QRect before = geometry();
+    const bool wasVisible = isVisible();
     if (m_orientation == Qt::Vertical)
         setGeometry(vp.right() - kThickness + 1, vp.top(), kThickness, vp.height());
     else
         setGeometry(vp.left(), vp.bottom() - kThickness + 1, vp.width(), kThickness);
     setVisible(bar()->maximum() > bar()->minimum());
     raise();
-    update();
+    // A new range only resizes the thumb in place.
+    if (geometry() == before && isVisible() == wasVisible)
+        thumbMoved();
+    else
+        update();
+}
+
+void QuietScroller::thumbMoved()
+{
+    const QRect now = thumbRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    update(m_paintedThumb.united(now));
 }
 
 QRectF QuietScroller::thumbRect() const
@@ -142,6 +154,7 @@ QRectF QuietScroller::thumbRect() const
 void QuietScroller::paintEvent(QPaintEvent *)
 {
     const QRectF thumb = thumbRect();
+    m_paintedThumb = thumb.toAlignedRect().adjusted(-1, -1, 1, 1);
     if (thumb.isEmpty())
         return;
     QPainter p(this);

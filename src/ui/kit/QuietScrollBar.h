@@ -37,6 +37,8 @@ public:
     [[nodiscard]] Qt::Orientation orientation() const { return m_orientation; }
     [[nodiscard]] QRectF thumbRect() const;
     void reposition();
+    // Repaints where the thumb was and where it is now (what lies beneath repaints too).
+    void thumbMoved();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,6 +59,7 @@ private:
     Qt::Orientation m_orientation;
     std::optional<double> m_dragOffset;
     bool m_hover = false;
+    QRect m_paintedThumb;
 };
 
 } // namespace halvery

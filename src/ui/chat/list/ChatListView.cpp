@@ -58,6 +58,10 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The paint fills what it repaints: the viewport is opaque, so a scroll moves its
+    // painted pixels.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground); // (Qt reads the opaqueness anew here)
     verticalScrollBar()->setSingleStep(20);
     // The slider and the wheel mark the user's scrolling in the list core, whose quiet
     // overlay thumb takes no width from the rows.
@@ -65,6 +69,9 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     // the passes.
     m_restimate.setInterval(0);
     connect(&m_restimate, &QTimer::timeout, this, &ChatListView::restimatePass);
+    m_overscanPass.setInterval(0);
+    m_overscanPass.setSingleShot(true);
+    connect(&m_overscanPass, &QTimer::timeout, this, &ChatListView::layoutCells);
     m_animation.setInterval(kAnimationIntervalMs);
     connect(&m_animation, &QTimer::timeout, this, [this] {
         const auto [first, last] = visibleRange(0);
@@ -91,6 +98,7 @@ void ChatListView::detach()
     ++m_preparationGeneration;
     m_animation.stop();
     m_restimate.stop();
+    m_overscanPass.stop();
     if (m_coordinator && m_coordinator->list() == this)
         m_coordinator->setList(nullptr);
 }
@@ -249,8 +257,10 @@ void ChatListView::heightsChanged(const QStringList &rowIDs)
             rows << row;
     }
     std::sort(rows.begin(), rows.end());
-    restimateRows(rows);
-    viewport()->update();
+    // Rows away from the view (or above it, with the offset moving alike) leave the
+    // painted pixels as they are.
+    if (restimateRows(rows))
+        viewport()->update();
 }
 
 bool ChatListView::restimateRows(const QList<int> &rows)
@@ -572,7 +582,34 @@ void ChatListView::reconfigureLiveCells()
     }
 }
 
+void ChatListView::offsetMoved(double from)
+{
+    // The rows only moved: the painted pixels move with them and only the band they
+    // uncover is painted, unless the move is not whole pixels or uncovers everything.
+    const double dy = from - m_offset;
+    const double pixels = std::round(dy);
+    const double dpr = viewport()->devicePixelRatioF();
+    if (std::abs(dy - pixels) < 1e-6 && dpr == std::round(dpr) && std::abs(pixels) < viewport()->height())
+        viewport()->scroll(0, int(pixels), viewport()->rect());
+    else
+        viewport()->update();
+}
+
+void ChatListView::layoutPass()
+{
+    // A scroll frame lays out only the rows it shows; the overscan follows in idle time,
+    // before it comes into view.
+    layOutRows(0);
+    m_overscanPass.start();
+}
+
 void ChatListView::layoutCells()
+{
+    m_overscanPass.stop();
+    layOutRows(containerHeight());
+}
+
+void ChatListView::layOutRows(double overscan)
 {
     if (m_isLayingCells)
         return;
@@ -584,13 +621,16 @@ void ChatListView::layoutCells()
     }
     m_isLayingCells = true;
     const double width = contentWidth();
-    const auto [first, last] = visibleRange(containerHeight());
-    const QStringList ids = liveIDList();
-    for (const QString &id : ids) {
-        const int row = rowOf(id);
-        if (row < first || row > last)
-            releaseCell(id);
+    {
+        const auto [keptFirst, keptLast] = visibleRange(containerHeight());
+        const QStringList ids = liveIDList();
+        for (const QString &id : ids) {
+            const int row = rowOf(id);
+            if (row < keptFirst || row > keptLast)
+                releaseCell(id);
+        }
     }
+    const auto [first, last] = visibleRange(overscan);
     for (int row = first; row >= 0 && row <= last; ++row) {
         ChatRowCell *c = cellForRow(row);
         const double height = c->layOut(width);
@@ -679,7 +719,8 @@ void ChatListView::paintEvent(QPaintEvent *event)
         settleHeights();
     QPainter painter(viewport());
     const bool isDark = m_environment && m_environment->isDark;
-    painter.fillRect(event->rect(), AppPalette::system(SystemColor::windowBackground, isDark));
+    for (const QRect &r : event->region())
+        painter.fillRect(r, AppPalette::system(SystemColor::windowBackground, isDark));
     if (!m_environment || m_entries.isEmpty())
         return;
     const double dpr = viewport()->devicePixelRatioF();
@@ -690,10 +731,11 @@ void ChatListView::paintEvent(QPaintEvent *event)
         const ChatRowCell *c = liveCell(id);
         if (!c)
             continue;
-        const double y = std::round((m_heights.top(row) - m_offset + insetTop()) * dpr) / dpr;
+        // Rounded alike wherever the row lies, so moved pixels meet painted ones.
+        const double y = std::floor((m_heights.top(row) - m_offset + insetTop()) * dpr + 0.5) / dpr;
         const double height = m_heights.height(row);
         const QRectF band(0, y, contentWidth(), height);
-        if (!band.intersects(event->rect()))
+        if (!event->region().intersects(band.toAlignedRect()))
             continue;
         painter.save();
         painter.setClipRect(band);

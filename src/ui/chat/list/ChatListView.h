@@ -117,7 +117,8 @@ public:
 
 protected:
     // VirtualRowList
-    void layoutPass() override { layoutCells(); }
+    void offsetMoved(double from) override;
+    void layoutPass() override;
     void geometryReported() override;
     void userScrollingChanged(bool scrolling) override;
     void flushMeasured() override;
@@ -188,6 +189,9 @@ private:
     void cellReportedAnchors(const QString &rowID, const ChatInnerOffsets &anchors);
     [[nodiscard]] Hit hitAt(QPointF viewportPoint) const;
     [[nodiscard]] std::pair<int, int> visibleRange(double overscan) const;
+    // Lays out the cells of the rows within `overscan` of the view; cells beyond one
+    // screen of overscan go back to their pools.
+    void layOutRows(double overscan);
     void updateAnimationTimer();
 
     // Input.
@@ -223,6 +227,8 @@ private:
     QList<bool> m_stale; // empty, or one flag per row
     int m_staleCount = 0;
     QTimer m_restimate;
+    // Lays out the overscan after a scroll frame showed the rows in view.
+    QTimer m_overscanPass;
     std::optional<ChatCellEnvironment> m_environment;
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;

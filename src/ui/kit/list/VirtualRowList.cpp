@@ -8,6 +8,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace halvery {
 
@@ -53,11 +54,17 @@ void VirtualRowList::setOffset(double offset)
     offset = std::clamp(offset, 0.0, maxOffset());
     if (offset == m_offset)
         return;
-    m_offset = offset;
+    const double from = std::exchange(m_offset, offset);
+    // The pixels move before anything over them asks for a repaint.
+    offsetMoved(from);
     syncScrollBar();
-    viewport()->update();
     requestGeometryReport();
     layoutPass();
+}
+
+void VirtualRowList::offsetMoved(double)
+{
+    viewport()->update();
 }
 
 std::pair<int, int> VirtualRowList::visibleRange(double overscan) const

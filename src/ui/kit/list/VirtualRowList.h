@@ -64,6 +64,9 @@ protected:
     // m_isFlushScheduled is set (the flush clears it).
     void scheduleFlush();
 
+    // After the offset moved from `from`, before the layout pass: repaints the viewport
+    // (a list that can move its painted pixels does that instead).
+    virtual void offsetMoved(double from);
     // After the offset or the size changed.
     virtual void layoutPass() { }
     virtual void geometryReported() = 0;
