@@ -183,10 +183,11 @@ private Q_SLOTS:
         QVERIFY(memory.choices().contains("b-1") && memory.choices().contains("gone"));
         QVERIFY(folds.contains("b-1") && folds.contains("gone"));
 
-        // Both have: what neither lists goes, both servers' choices stay.
+        // Both have: what neither lists goes, both servers' choices stay. (The
+        // prune runs after the list is applied, in a later turn of the loop.)
         second.sendText(sessionsMessage({ "b-1" }));
         QVERIFY(TestSessionServer::waitFor([&] { return storeB.serverListApplied(); }));
-        QVERIFY(!memory.choices().contains("gone"));
+        QVERIFY(TestSessionServer::waitFor([&] { return !memory.choices().contains("gone"); }));
         QCOMPARE(memory.choices().value("a-1"), chat);
         QCOMPARE(memory.choices().value("b-1"), chat);
         // The folded strips follow the same union.
