@@ -272,7 +272,8 @@ private Q_SLOTS:
         // A large least width for the description cuts the name in the middle.
         const SuggestionRow row { "person.crop.square", QStringLiteral("begin-") + QString(80, u'm') + "-finish",
             QStringLiteral("A description"), 1, 200, false };
-        const auto &g = row.layout().geometry(320, false);
+        const SuggestionRowLayout layout = row.layout(); // the geometry lives in it
+        const auto &g = layout.geometry(320, false);
         QVERIFY(g.parts[1].width() >= 200);
         QVERIFY2(g.placed[1].shown.startsWith("begin-") && g.placed[1].shown.endsWith("finish"),
             qPrintable(g.placed[1].shown));
