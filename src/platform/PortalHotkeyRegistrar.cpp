@@ -111,6 +111,36 @@ bool PortalHotkeyRegistrar::listen(const QString &path, const char *slot)
     return m_bus.connect(QString(), path, QString::fromLatin1(kRequestInterface), QStringLiteral("Response"), this, slot);
 }
 
+void PortalHotkeyRegistrar::stopListening(const QString &path, const char *slot)
+{
+    m_bus.disconnect(QString(), path, QString::fromLatin1(kRequestInterface), QStringLiteral("Response"), this, slot);
+}
+
+void PortalHotkeyRegistrar::callPortal(
+    const QDBusMessage &call, QString PortalHotkeyRegistrar::*request, const char *slot)
+{
+    const quint64 generation = m_generation;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, generation, request, slot](QDBusPendingCallWatcher *w) {
+            w->deleteLater();
+            if (generation != m_generation)
+                return;
+            const QDBusPendingReply<QDBusObjectPath> reply = *w;
+            if (reply.isError())
+                return finish(callError(reply.error()));
+            // An older portal answers on a path of its own choosing. A request already answered has
+            // nothing left to follow.
+            QString &current = this->*request;
+            const QString path = reply.value().path();
+            if (!path.isEmpty() && !current.isEmpty() && path != current) {
+                stopListening(current, slot);
+                current = path;
+                listen(current, slot);
+            }
+        });
+}
+
 void PortalHotkeyRegistrar::registerHotkey(const HotkeyChord &chord, std::function<void()> handler, Done done)
 {
     unregister();
@@ -130,31 +160,14 @@ void PortalHotkeyRegistrar::registerHotkey(const HotkeyChord &chord, std::functi
         QString::fromLatin1(kInterface), QStringLiteral("CreateSession"));
     call << QVariantMap { { QStringLiteral("handle_token"), token },
         { QStringLiteral("session_handle_token"), QStringLiteral("halvery_session%1").arg(generation) } };
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        if (generation != m_generation)
-            return;
-        const QDBusPendingReply<QDBusObjectPath> reply = *w;
-        if (reply.isError())
-            return finish(callError(reply.error()));
-        // An older portal answers on a path of its own choosing.
-        const QString path = reply.value().path();
-        if (!path.isEmpty() && path != m_createRequest) {
-            m_bus.disconnect(QString(), m_createRequest, QString::fromLatin1(kRequestInterface),
-                QStringLiteral("Response"), this, SLOT(sessionCreated(uint, QVariantMap, QDBusMessage)));
-            m_createRequest = path;
-            listen(m_createRequest, SLOT(sessionCreated(uint, QVariantMap, QDBusMessage)));
-        }
-    });
+    callPortal(call, &PortalHotkeyRegistrar::m_createRequest, SLOT(sessionCreated(uint, QVariantMap, QDBusMessage)));
 }
 
 void PortalHotkeyRegistrar::sessionCreated(uint response, const QVariantMap &results, const QDBusMessage &message)
 {
     if (message.path() != m_createRequest || m_createRequest.isEmpty())
         return;
-    m_bus.disconnect(QString(), m_createRequest, QString::fromLatin1(kRequestInterface), QStringLiteral("Response"),
-        this, SLOT(sessionCreated(uint, QVariantMap, QDBusMessage)));
+    stopListening(m_createRequest, SLOT(sessionCreated(uint, QVariantMap, QDBusMessage)));
     m_createRequest.clear();
     if (response != 0)
         return finish(HotkeyRegistrationError { HotkeyRegistrationError::Kind::failed, qint32(response) });
@@ -173,30 +186,14 @@ void PortalHotkeyRegistrar::sessionCreated(uint response, const QVariantMap &res
         QString::fromLatin1(kInterface), QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(QList<PortalShortcut> { shortcut })
          << QString() << QVariantMap { { QStringLiteral("handle_token"), token } };
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        if (generation != m_generation)
-            return;
-        const QDBusPendingReply<QDBusObjectPath> reply = *w;
-        if (reply.isError())
-            return finish(callError(reply.error()));
-        const QString path = reply.value().path();
-        if (!path.isEmpty() && path != m_bindRequest && !m_bindRequest.isEmpty()) {
-            m_bus.disconnect(QString(), m_bindRequest, QString::fromLatin1(kRequestInterface),
-                QStringLiteral("Response"), this, SLOT(shortcutsBound(uint, QVariantMap, QDBusMessage)));
-            m_bindRequest = path;
-            listen(m_bindRequest, SLOT(shortcutsBound(uint, QVariantMap, QDBusMessage)));
-        }
-    });
+    callPortal(call, &PortalHotkeyRegistrar::m_bindRequest, SLOT(shortcutsBound(uint, QVariantMap, QDBusMessage)));
 }
 
 void PortalHotkeyRegistrar::shortcutsBound(uint response, const QVariantMap &results, const QDBusMessage &message)
 {
     if (message.path() != m_bindRequest || m_bindRequest.isEmpty())
         return;
-    m_bus.disconnect(QString(), m_bindRequest, QString::fromLatin1(kRequestInterface), QStringLiteral("Response"),
-        this, SLOT(shortcutsBound(uint, QVariantMap, QDBusMessage)));
+    stopListening(m_bindRequest, SLOT(shortcutsBound(uint, QVariantMap, QDBusMessage)));
     m_bindRequest.clear();
     if (response != 0)
         return finish(HotkeyRegistrationError { HotkeyRegistrationError::Kind::failed, qint32(response) });
@@ -246,13 +243,11 @@ void PortalHotkeyRegistrar::unregister()
     m_pendingHandler = nullptr;
     m_done = nullptr;
     if (!m_createRequest.isEmpty()) {
-        m_bus.disconnect(QString(), m_createRequest, QString::fromLatin1(kRequestInterface),
-            QStringLiteral("Response"), this, SLOT(sessionCreated(uint, QVariantMap, QDBusMessage)));
+        stopListening(m_createRequest, SLOT(sessionCreated(uint, QVariantMap, QDBusMessage)));
         m_createRequest.clear();
     }
     if (!m_bindRequest.isEmpty()) {
-        m_bus.disconnect(QString(), m_bindRequest, QString::fromLatin1(kRequestInterface), QStringLiteral("Response"),
-            this, SLOT(shortcutsBound(uint, QVariantMap, QDBusMessage)));
+        stopListening(m_bindRequest, SLOT(shortcutsBound(uint, QVariantMap, QDBusMessage)));
         m_bindRequest.clear();
     }
     closeSession();

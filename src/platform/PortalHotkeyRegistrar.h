@@ -54,6 +54,9 @@ private Q_SLOTS:
 private:
     QString requestPath(const QString &token) const;
     bool listen(const QString &path, const char *slot);
+    void stopListening(const QString &path, const char *slot);
+    // Sends a portal call whose answer comes as a Response on the request path in *request.
+    void callPortal(const QDBusMessage &call, QString PortalHotkeyRegistrar::*request, const char *slot);
     void finish(std::optional<HotkeyRegistrationError> error);
     void closeSession();
 
