@@ -20,6 +20,53 @@
 using namespace halvery;
 using namespace halvery::test;
 
+namespace {
+
+// One store over the real socket client and a loopback server; `connect`
+// starts the store, with `window` registered when asked.
+struct EndToEndRig
+{
+    TestSessionServer server;
+    QTemporaryDir dir;
+    VirtualClock clock;
+    WindowRegistry windows;
+    ShellState window;
+    std::unique_ptr<SocketClient> client;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<AppStore> store;
+
+    static QByteArray sessionList()
+    {
+        return wire::encodeJson(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
+    }
+
+    bool connect(bool withWindow = false)
+    {
+        if (withWindow)
+            windows.add(&window);
+        if (!server.listen())
+            return false;
+        client = std::make_unique<SocketClient>(
+            server.baseUrl(), std::make_shared<DirectSocketDialer>(clock), 20'000, SocketClient::Hooks {}, clock);
+        preferences = std::make_unique<Preferences>(dir.filePath("prefs.json"));
+        AppStore::Config config;
+        config.entryID = QStringLiteral("srv");
+        store = std::make_unique<AppStore>(
+            *client, SnapshotCache(dir.filePath("snapshots")), windows, *preferences, clock, config);
+        store->start();
+        return TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; });
+    }
+
+    // The server lists session "s".
+    bool list()
+    {
+        server.sendText(sessionList());
+        return TestSessionServer::waitFor([&] { return store->sessionIDs() == QStringList { "s" }; });
+    }
+};
+
+} // namespace
+
 class AppStoreEndToEndTest : public QObject
 {
     Q_OBJECT
@@ -27,24 +74,13 @@ class AppStoreEndToEndTest : public QObject
 private Q_SLOTS:
     void listChatAndReconnect()
     {
-        TestSessionServer server;
-        QVERIFY(server.listen());
-        QTemporaryDir dir;
-        VirtualClock clock;
-        SocketClient client(server.baseUrl(), std::make_shared<DirectSocketDialer>(clock), 20'000, {}, clock);
-        WindowRegistry windows;
-        ShellState window;
-        windows.add(&window);
-        Preferences preferences(dir.filePath("prefs.json"));
-        AppStore::Config config;
-        config.entryID = QStringLiteral("srv");
-        AppStore store(client, SnapshotCache(dir.filePath("snapshots")), windows, preferences, clock, config);
-        store.start();
-        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
-
-        const QByteArray list = wire::encodeJson(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
-        server.sendText(list);
-        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs() == QStringList { "s" }; }));
+        EndToEndRig rig;
+        QVERIFY(rig.connect(true));
+        QVERIFY(rig.list());
+        ShellState &window = rig.window;
+        auto &server = rig.server;
+        auto &clock = rig.clock;
+        AppStore &store = *rig.store;
         QVERIFY(!store.isReadOnly());
         store.select(QStringLiteral("s"), window);
         QVERIFY(TestSessionServer::waitFor([&] { return server.frames().size() == 1; }));
@@ -59,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(TestSessionServer::waitFor([&] { return store.isReadOnly(); }));
         clock.advance(1000); // the first reconnect wait
         QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
-        server.sendText(list);
+        server.sendText(EndToEndRig::sessionList());
         QVERIFY(TestSessionServer::waitFor([&] { return !store.isReadOnly() && server.frames().size() == 2; }));
         const QJsonObject resubscribe = QJsonDocument::fromJson(server.frames().last()).object();
         QCOMPARE(resubscribe.value("type").toString(), QStringLiteral("subscribe"));
@@ -69,20 +105,12 @@ private Q_SLOTS:
 
     void promptAndItsEcho()
     {
-        TestSessionServer server;
-        QVERIFY(server.listen());
-        QTemporaryDir dir;
-        VirtualClock clock;
-        SocketClient client(server.baseUrl(), std::make_shared<DirectSocketDialer>(clock), 20'000, {}, clock);
-        WindowRegistry windows;
-        Preferences preferences(dir.filePath("prefs.json"));
-        AppStore::Config config;
-        config.entryID = QStringLiteral("srv");
-        AppStore store(client, SnapshotCache(dir.filePath("snapshots")), windows, preferences, clock, config);
-        store.start();
-        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
-        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } }));
-        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs() == QStringList { "s" }; }));
+        EndToEndRig rig;
+        QVERIFY(rig.connect());
+        QVERIFY(rig.list());
+        auto &server = rig.server;
+        auto &clock = rig.clock;
+        AppStore &store = *rig.store;
 
         SessionState &st = store.state("s");
         st.setDraftText("hello there");
@@ -113,20 +141,12 @@ private Q_SLOTS:
     // request after 5 seconds.
     void expandRunsToItsThread()
     {
-        TestSessionServer server;
-        QVERIFY(server.listen());
-        QTemporaryDir dir;
-        VirtualClock clock;
-        SocketClient client(server.baseUrl(), std::make_shared<DirectSocketDialer>(clock), 20'000, {}, clock);
-        WindowRegistry windows;
-        Preferences preferences(dir.filePath("prefs.json"));
-        AppStore::Config config;
-        config.entryID = QStringLiteral("srv");
-        AppStore store(client, SnapshotCache(dir.filePath("snapshots")), windows, preferences, clock, config);
-        store.start();
-        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
-        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } }));
-        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs() == QStringList { "s" }; }));
+        EndToEndRig rig;
+        QVERIFY(rig.connect());
+        QVERIFY(rig.list());
+        auto &server = rig.server;
+        auto &clock = rig.clock;
+        AppStore &store = *rig.store;
         const auto sent = [&](const QString &type) {
             QList<QJsonObject> out;
             for (const QByteArray &frame : server.frames()) {
