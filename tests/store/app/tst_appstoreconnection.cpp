@@ -230,8 +230,10 @@ private Q_SLOTS:
         // The next run: the server lists the session unarchived and sends a
         // summary; "t" is new.
         StoreFixture second;
-        second.store = std::make_unique<AppStore>(second.source, SnapshotCache(folder), second.windows,
-            second.preferences, second.clock, AppStore::Config { .entryID = QStringLiteral("srv") });
+        AppStore::Config secondConfig;
+        secondConfig.entryID = QStringLiteral("srv");
+        second.store = std::make_unique<AppStore>(
+            second.source, SnapshotCache(folder), second.windows, second.preferences, second.clock, secondConfig);
         second.store->start();
         if (connecting == QLatin1String("offline first")) {
             second.goOffline();

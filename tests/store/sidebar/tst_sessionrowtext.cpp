@@ -200,20 +200,20 @@ private Q_SLOTS:
         const double minute = std::floor(kRowTextNow / 60'000) * 60'000; // a minute boundary
         QCOMPARE(cache.text(s, false, minute + 1000).title, QStringLiteral("Title s"));
         QCOMPARE(cache.recomputeCount(), 1);
-        cache.text(s, false, minute + 59'900);
+        (void)cache.text(s, false, minute + 59'900);
         QCOMPARE(cache.recomputeCount(), 1); // same minute, same record
-        cache.text(s, false, minute + 60'100);
+        (void)cache.text(s, false, minute + 60'100);
         QCOMPARE(cache.recomputeCount(), 2); // the next minute
-        cache.text(s, true, minute + 60'200);
+        (void)cache.text(s, true, minute + 60'200);
         QCOMPARE(cache.recomputeCount(), 3); // the board flag
         s.preview = QStringLiteral("new");
         QCOMPARE(cache.text(s, true, minute + 60'300).lines, QStringList { QStringLiteral("new") });
         QCOMPARE(cache.recomputeCount(), 4); // the record
-        cache.text(live(QStringLiteral("t"), QStringLiteral("/p")), false, minute + 60'300);
+        (void)cache.text(live(QStringLiteral("t"), QStringLiteral("/p")), false, minute + 60'300);
         QCOMPARE(cache.size(), 2);
         cache.retain({ QStringLiteral("t") });
         QCOMPARE(cache.size(), 1);
-        cache.text(s, true, minute + 60'300);
+        (void)cache.text(s, true, minute + 60'300);
         QCOMPARE(cache.recomputeCount(), 6); // dropped, so computed again
     }
 };
