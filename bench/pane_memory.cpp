@@ -94,6 +94,11 @@ void visits(benchmark::State &state)
     int held = 0;
     for (const SessionInfo &session : sessions)
         held += f.store->state(session.id).chat().size() == kItems ? 1 : 0;
+    // Sessions whose grouped rows outlived their pane.
+    int rowMemos = 0;
+    for (const SessionInfo &session : sessions)
+        rowMemos += f.store->state(session.id).chatRowsMemo ? 1 : 0;
+    state.counters["sessions_holding_rows"] = rowMemos;
     if (held != kSessions)
         state.SkipWithError("not every session was held");
 

@@ -7,6 +7,7 @@
 #include <QtCore/QTimer>
 
 #include "store/app/AppStore.h"
+#include "store/session/ChatMemos.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/FindBarState.h"
@@ -66,6 +67,8 @@ ChatListPane::ChatListPane(
 {
     setObjectName(QStringLiteral("chat.listPane"));
     installHooks();
+    // The session's chat memos stay while a pane shows it.
+    ChatMemos::addView(state(), this);
     m_coordinator = new ChatListCoordinator(m_id, &clock, this);
     // The Vim and navigation keys scroll the chat through the window's requests.
     VimScroller scroller;

@@ -1,4 +1,5 @@
 #include "store/StoreSamples.h"
+#include "store/session/ChatMemos.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
 
@@ -206,6 +207,39 @@ private Q_SLOTS:
         QCOMPARE(groupings, 2);
         QCOMPARE(s.previousChatRowFirstItemIDs().value(QStringLiteral("empty")), QStringLiteral("empty"));
         SessionState::extensionHooks() = saved;
+    }
+
+    // The chat memos stay while a view that added itself lives and go with the
+    // last one; rows read again are the same, and which rows the open ids named
+    // is kept (only for them) so they can still carry.
+    void chatMemosGoWithTheLastView()
+    {
+        SessionState s(m_prefs);
+        s.setEarlierRuns({ item(QStringLiteral("r")) });
+        s.setChat({ item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c")) });
+        auto first = std::make_unique<QObject>();
+        auto second = std::make_unique<QObject>();
+        ChatMemos::addView(s, first.get());
+        ChatMemos::addView(s, second.get());
+        ChatMemos::addView(s, second.get());
+        QCOMPARE(ChatMemos::viewCount(s), 2);
+        const QList<ChatRowModel> rows = s.chatRows();
+        const QList<ChatItem> runChat = s.runChat();
+        s.setChatItemExpanded(QStringLiteral("b"), true);
+        second.reset();
+        QVERIFY(s.chatRowsMemo && s.runChatMemo);
+        first.reset();
+        QCOMPARE(ChatMemos::viewCount(s), 0);
+        QVERIFY(!s.chatRowsMemo && !s.runChatMemo);
+        QCOMPARE(s.previousChatRowFirstItemIDs(), (QHash<QString, QString> { { QStringLiteral("b"), QStringLiteral("b") } }));
+        QCOMPARE(s.chatRows(), rows);
+        QCOMPARE(s.runChat(), runChat);
+
+        // Nothing open: nothing of the rows stays.
+        s.setExpandedChatItemIDs({});
+        ChatMemos::drop(s);
+        QVERIFY(!s.chatRowsMemo && !s.runChatMemo && !s.previousChatRowFirstItemIDsMemo);
+        QCOMPARE(s.chatRows(), rows);
     }
 
     // A long chat's id index is built on a worker when the chat is set: a merge at once

@@ -1,6 +1,7 @@
 #include "ui/chat/list/ChatDetailExpansion.h"
 #include "ChatListSamples.h"
 #include "store/prefs/Preferences.h"
+#include "store/session/ChatMemos.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ArrivedChatItems.h"
@@ -90,6 +91,19 @@ private Q_SLOTS:
         // Without an expand mode nothing else opens.
         m_state->setChat(chat(QStringLiteral("c1 t1 t2 c2 t3 t4")));
         QCOMPARE(m_state->expandedChatItemIDs(), set(QStringLiteral("t1 run-t1")));
+    }
+
+    // The memos let go while no pane shows the session: an open row still
+    // carries into the run it joins.
+    void openRowsAreCarriedAfterTheMemosWent()
+    {
+        m_state->setChat(chat(QStringLiteral("c1 t1")));
+        (void)m_state->chatRows();
+        m_state->setChatItemExpanded(QStringLiteral("t1"), true);
+        ChatMemos::drop(*m_state);
+        m_state->setChat(chat(QStringLiteral("c1 t1 t2")));
+        QCOMPARE(m_state->expandedChatItemIDs(), set(QStringLiteral("t1 run-t1")));
+        QCOMPARE(describe(m_state->chatRows()), QStringLiteral("c1 run-t1[t1,t2]"));
     }
 
     void expandAllToolRunsOpensArrivingRuns()

@@ -79,6 +79,41 @@ private Q_SLOTS:
         QVERIFY(p.list().cellCount() < 40);
     }
 
+    // A session's chat memos go with the last pane that shows it: opened again it
+    // shows the same rows, and a row left open still carries into the run it
+    // joined while no pane showed it.
+    void closingTheLastPaneLetsGoOfTheMemos()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(30);
+        chat << bashItem(QStringLiteral("b1"), lines(3));
+        p.setChat(chat);
+        const QList<ChatRowModel> rows = p.state().chatRows();
+        QCOMPARE(rows.last().id, QStringLiteral("b1"));
+        QCOMPARE(p.state().runChat(), chat);
+        p.state().setChatItemExpanded(QStringLiteral("b1"), true);
+        const auto reopen = [&p] {
+            p.pane = new ChatPane(*p.f.store, p.shell, QStringLiteral("s"), {}, &p.window, p.f.clock);
+            p.window.layout()->addWidget(p.pane);
+            p.pane->show();
+            p.settle();
+        };
+        delete new ChatPane(*p.f.store, p.shell, QStringLiteral("s"), {}, &p.window, p.f.clock);
+        QVERIFY(p.state().chatRowsMemo && p.state().runChatMemo);
+        delete std::exchange(p.pane, nullptr);
+        QVERIFY(!p.state().chatRowsMemo && !p.state().runChatMemo);
+        reopen();
+        QCOMPARE(p.state().chatRows(), rows);
+        QVERIFY(p.list().frame(QStringLiteral("b1")));
+
+        delete std::exchange(p.pane, nullptr);
+        chat << bashItem(QStringLiteral("b2"), lines(2));
+        p.state().setChat(chat);
+        reopen();
+        QVERIFY(p.state().expandedChatItemIDs().contains(QStringLiteral("run-b1")));
+        QVERIFY(p.list().frame(QStringLiteral("run-b1")));
+    }
+
     void scrollingUpNeverJumps()
     {
         ChatPaneFixture p;
