@@ -115,6 +115,8 @@ void visits(benchmark::State &state)
     bench::Verdicts::anchor("json of 50 sessions (MiB)", json / kMiB, "MiB");
 
     // Where what is left sits.
+    state.counters["renderings_charged_MiB"] = double(ChatMarkdownCache::shared().bytes()) / kMiB;
+    state.counters["text_layouts_charged_MiB"] = double(MarkdownTextLayout::cacheBytes()) / kMiB;
     double now = after;
     const auto gave = [&](const char *name) {
         const double rss = residentMiB();

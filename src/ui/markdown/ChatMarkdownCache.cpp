@@ -4,17 +4,30 @@
 #include "ui/markdown/ChatMarkdownFlowBuilder.h"
 #include "ui/markdown/MarkdownDocument.h"
 
+#include <algorithm>
+
 namespace halvery {
 
-ChatMarkdownCache::ChatMarkdownCache(int countLimit)
-    : m_entries(countLimit)
+ChatMarkdownCache::ChatMarkdownCache(int countLimit, qint64 byteLimit)
+    : m_entries(std::max<qint64>(1, byteLimit))
+    , m_leastCost(std::max<qint64>(1, std::max<qint64>(1, byteLimit) / std::max(1, countLimit)))
 {
 }
 
 ChatMarkdownCache &ChatMarkdownCache::shared()
 {
-    static ChatMarkdownCache cache(2048);
+    // Bounded by bytes; the count only keeps tiny renderings from piling up.
+    static ChatMarkdownCache cache(16'384);
     return cache;
+}
+
+qint64 ChatMarkdownCache::estimatedBytes(const ChatMarkdownRendering &rendering)
+{
+    // Measured on the realistic replies of the benchmarks: attributed texts
+    // with their runs and the plain text come to about 20 bytes a character.
+    constexpr qint64 kPerCharacter = 20;
+    constexpr qint64 kPerSegment = 256;
+    return kPerSegment * (rendering.segments.size() + 1) + kPerCharacter * rendering.plainText.size();
 }
 
 ChatMarkdownRendering ChatMarkdownCache::render(const QString &markdown, const ChatMarkdownTheme &theme)
@@ -38,8 +51,10 @@ ChatMarkdownRendering ChatMarkdownCache::rendering(const QString &markdown, cons
             return box->rendering;
     }
     ChatMarkdownRendering result = PerfSignpost::measure("markdown render", [&] { return render(markdown, theme); });
+    // A rendering costing more than the whole cache is not kept.
+    const qint64 cost = std::max(m_leastCost, estimatedBytes(result) + 2 * qint64(key.size()));
     QMutexLocker lock(&m_mutex);
-    m_entries.insert(key, new Box { result });
+    m_entries.insert(key, new Box { result }, cost);
     return result;
 }
 
@@ -47,6 +62,12 @@ int ChatMarkdownCache::count() const
 {
     QMutexLocker lock(&m_mutex);
     return int(m_entries.count());
+}
+
+qint64 ChatMarkdownCache::bytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entries.totalCost();
 }
 
 void ChatMarkdownCache::clear()

@@ -1,7 +1,10 @@
 #pragma once
 
 // The one way a Markdown text becomes a rendering: parse with cmark-gfm, walk
-// into segments, assemble, and keep the result per theme and text.
+// into segments, assemble, and keep the result per theme and text. Renderings
+// are kept by their estimated bytes, the least recently used leaving first:
+// at most `byteLimit` bytes, and at most `countLimit` renderings (each counts
+// as at least byteLimit / countLimit bytes).
 
 #include "ui/markdown/ChatMarkdownSegment.h"
 #include "ui/markdown/ChatMarkdownTheme.h"
@@ -14,13 +17,18 @@ namespace halvery {
 class ChatMarkdownCache
 {
 public:
-    explicit ChatMarkdownCache(int countLimit);
+    static constexpr qint64 kByteLimit = qint64(48) << 20;
+
+    explicit ChatMarkdownCache(int countLimit, qint64 byteLimit = kByteLimit);
 
     static ChatMarkdownCache &shared();
 
     // Never fails; the empty text renders to no segments. Safe from any thread.
     [[nodiscard]] ChatMarkdownRendering rendering(const QString &markdown, const ChatMarkdownTheme &theme);
     [[nodiscard]] int count() const;
+    // What the kept renderings are estimated to take (with their keys).
+    [[nodiscard]] qint64 bytes() const;
+    [[nodiscard]] static qint64 estimatedBytes(const ChatMarkdownRendering &rendering);
     void clear();
 
     // Parses and walks without the cache.
@@ -32,7 +40,9 @@ private:
         ChatMarkdownRendering rendering;
     };
     mutable QMutex m_mutex;
+    // Costs are bytes, each at least m_leastCost.
     QCache<QString, Box> m_entries;
+    qint64 m_leastCost = 1;
 };
 
 } // namespace halvery

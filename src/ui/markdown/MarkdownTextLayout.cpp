@@ -70,10 +70,14 @@ struct Entry
     }
 };
 
+// Costs are estimated bytes; each text costs at least an even share of the
+// bytes, which keeps the count within kCacheLimit.
+constexpr qint64 kLeastCost = kCacheBytes / kCacheLimit;
+
 QCache<const AttributedText *, Entry> &cache()
 {
     // Least recently used entries leave one at a time.
-    static QCache<const AttributedText *, Entry> entries(kCacheLimit);
+    static QCache<const AttributedText *, Entry> entries(kCacheBytes);
     return entries;
 }
 
@@ -83,7 +87,8 @@ Entry &entryFor(const AttributedTextPtr &text)
     if (Entry *entry = cache().object(text.get()); entry && entry->text == text)
         return *entry;
     auto *entry = new Entry { text, nullptr, std::nullopt, {} };
-    cache().insert(text.get(), entry);
+    // A text costing more than the whole cache is kept alone.
+    cache().insert(text.get(), entry, std::min(kCacheBytes, std::max(kLeastCost, estimatedBytes(*text))));
     return *entry;
 }
 
@@ -163,6 +168,16 @@ QSizeF fitted(const Sizes &sizes, double c, bool trimsTrailingSpace)
 }
 
 } // namespace
+
+qint64 estimatedBytes(const AttributedText &text)
+{
+    // Measured on the realistic replies of the benchmarks: a shaped text
+    // keeps glyphs, advances, offsets and clusters per character and a
+    // layout with its formats per paragraph.
+    constexpr qint64 kPerCharacter = 96;
+    constexpr qint64 kPerParagraph = 512;
+    return kPerParagraph * (text.text().count(u'\n') + 1) + kPerCharacter * text.length();
+}
 
 qint64 halfPoints(double width)
 {
@@ -291,6 +306,11 @@ QList<QRectF> quoteBarRects(const TextLayoutStack &layout)
 int cacheCount()
 {
     return int(cache().count());
+}
+
+qint64 cacheBytes()
+{
+    return cache().totalCost();
 }
 
 void clearCache()

@@ -3,9 +3,10 @@
 // Measuring of attributed texts without a view: natural and fitted sizes,
 // baselines and range rectangles. Each text object is shaped once and laid
 // out again (lines only) at every width asked about, widths rounded to half
-// points; one layout at a width answers every question at that width. Up to
-// kCacheLimit texts are kept, the least recently used leaving first, one at a
-// time. GUI thread only.
+// points; one layout at a width answers every question at that width. Shaped
+// texts are kept by their estimated bytes, up to kCacheBytes and kCacheLimit
+// texts (each counts as at least kCacheBytes / kCacheLimit), the least
+// recently used leaving first, one at a time. GUI thread only.
 
 #include "ui/markdown/AttributedText.h"
 
@@ -23,6 +24,7 @@ class TextLayoutStack;
 namespace MarkdownTextLayout {
 
 inline constexpr int kCacheLimit = 2000;
+inline constexpr qint64 kCacheBytes = qint64(32) << 20;
 
 [[nodiscard]] qint64 halfPoints(double width);
 [[nodiscard]] QSizeF naturalSize(const AttributedTextPtr &text);
@@ -46,6 +48,10 @@ inline size_t qHash(const Range &r, size_t seed = 0)
 [[nodiscard]] QList<QRectF> quoteBarRects(const TextLayoutStack &layout);
 
 [[nodiscard]] int cacheCount();
+// The bytes the kept texts are charged (estimated, at least the least cost each).
+[[nodiscard]] qint64 cacheBytes();
+// What a text's shaped layout is estimated to take.
+[[nodiscard]] qint64 estimatedBytes(const AttributedText &text);
 void clearCache();
 
 } // namespace MarkdownTextLayout

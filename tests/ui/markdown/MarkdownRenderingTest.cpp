@@ -298,6 +298,22 @@ private Q_SLOTS:
         QCOMPARE(sep, cache.rendering("a\nb", test::chatTheme()));
         QCOMPARE(cache.count(), 4);
     }
+
+    // Renderings are kept within the cache's bytes, and within its count.
+    void cacheKeepsWithinItsBytes()
+    {
+        const QString body = QStringLiteral("A paragraph with **bold** words and `code` that goes on. ").repeated(20);
+        const qint64 limit = 64 * 1024;
+        ChatMarkdownCache cache(2048, limit);
+        for (int i = 0; i < 20; ++i)
+            (void)cache.rendering(QString::number(i) + body, test::chatTheme());
+        QVERIFY(cache.count() > 1 && cache.count() < 20);
+        QVERIFY(cache.bytes() <= limit);
+        ChatMarkdownCache few(4, limit);
+        for (int i = 0; i < 10; ++i)
+            (void)few.rendering(QString::number(i), test::chatTheme());
+        QCOMPARE(few.count(), 4);
+    }
 };
 
 HALVERY_TEST(MarkdownRenderingTest);

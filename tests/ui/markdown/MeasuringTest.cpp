@@ -85,6 +85,29 @@ private Q_SLOTS:
         QCOMPARE(TextLayoutStack::buildCount(), before + 1);
     }
 
+    // Long texts are kept by their estimated bytes: fewer than the count
+    // allows, within the bytes, the least recently used leaving first.
+    void fullCacheKeepsWithinItsBytes()
+    {
+        const QString body = kLong.repeated(40);
+        const qint64 each = MarkdownTextLayout::estimatedBytes(*plainText(QStringLiteral("000 ") + body));
+        const int fits = int(MarkdownTextLayout::kCacheBytes / each);
+        QVERIFY(fits > 1 && fits < MarkdownTextLayout::kCacheLimit);
+        QList<AttributedTextPtr> keep;
+        for (int i = 0; i < fits + 2; ++i) {
+            keep << plainText(QStringLiteral("%1 ").arg(i, 3, 10, QLatin1Char('0')) + body);
+            (void)MarkdownTextLayout::naturalSize(keep.last());
+        }
+        QCOMPARE(MarkdownTextLayout::cacheCount(), fits);
+        QVERIFY(MarkdownTextLayout::cacheBytes() <= MarkdownTextLayout::kCacheBytes);
+        const quint64 before = TextLayoutStack::buildCount();
+        (void)MarkdownTextLayout::naturalSize(keep.last());
+        (void)MarkdownTextLayout::naturalSize(keep.at(2));
+        QCOMPARE(TextLayoutStack::buildCount(), before);
+        (void)MarkdownTextLayout::naturalSize(keep.at(1)); // the last one to leave
+        QCOMPARE(TextLayoutStack::buildCount(), before + 1);
+    }
+
     void rangeRectsAreCached()
     {
         const AttributedTextPtr text = plainText(kLong);
