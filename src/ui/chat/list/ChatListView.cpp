@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace halvery {
 
@@ -58,8 +59,7 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    // The paint fills what it repaints: the viewport is opaque, so a scroll moves its
-    // painted pixels.
+    // The paint copies the whole canvas: the viewport is opaque.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_NoSystemBackground); // (Qt reads the opaqueness anew here)
     verticalScrollBar()->setSingleStep(20);
@@ -78,7 +78,7 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
         for (int row = first; row >= 0 && row <= last; ++row) {
             const QString id = m_entries.at(row).id();
             if (ChatRowCell *c = liveCell(id); c && c->animates())
-                viewport()->update(rowRect(id).toAlignedRect());
+                redraw(rowRect(id).toAlignedRect());
         }
     });
     if (m_coordinator)
@@ -145,7 +145,7 @@ void ChatListView::configure(const ChatCellEnvironment &environment, double topI
         reconfigureLiveCells();
     }
     layoutCells();
-    viewport()->update();
+    redraw();
     schedulePreparation();
 }
 
@@ -183,7 +183,7 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         m_prepared = {};
     }
     layoutCells();
-    viewport()->update();
+    redraw();
     schedulePreparation();
 }
 
@@ -243,7 +243,7 @@ void ChatListView::restimatePass()
             rows << row;
     }
     if (restimateRows(rows))
-        viewport()->update();
+        redraw();
     if (m_staleCount == 0)
         m_restimate.stop();
 }
@@ -260,7 +260,7 @@ void ChatListView::heightsChanged(const QStringList &rowIDs)
     // Rows away from the view (or above it, with the offset moving alike) leave the
     // painted pixels as they are.
     if (restimateRows(rows))
-        viewport()->update();
+        redraw();
 }
 
 bool ChatListView::restimateRows(const QList<int> &rows)
@@ -584,15 +584,50 @@ void ChatListView::reconfigureLiveCells()
 
 void ChatListView::offsetMoved(double from)
 {
-    // The rows only moved: the painted pixels move with them and only the band they
-    // uncover is painted, unless the move is not whole pixels or uncovers everything.
+    // The rows only moved: the canvas's pixels move with them (at the next paint) and only
+    // the band they uncover is painted, unless the move is not whole pixels or uncovers
+    // everything.
     const double dy = from - m_offset;
-    const double pixels = std::round(dy);
     const double dpr = viewport()->devicePixelRatioF();
-    if (std::abs(dy - pixels) < 1e-6 && dpr == std::round(dpr) && std::abs(pixels) < viewport()->height())
-        viewport()->scroll(0, int(pixels), viewport()->rect());
-    else
-        viewport()->update();
+    const int height = viewport()->height();
+    const double pixels = std::round(dy);
+    const double devicePixels = pixels * dpr;
+    if (m_canvas.isNull() || std::abs(dy - pixels) > 1e-6 || std::abs(devicePixels - std::round(devicePixels)) > 1e-6
+        || std::abs(pixels) >= height) {
+        redraw();
+        return;
+    }
+    const int moved = int(pixels);
+    const QRect all = viewport()->rect();
+    m_canvasShift += int(std::round(devicePixels));
+    m_canvasDirty.translate(0, moved);
+    m_canvasDirty &= all;
+    m_canvasDirty |= moved > 0 ? QRect(0, 0, all.width(), moved) : QRect(0, height + moved, all.width(), -moved);
+    m_canvasMoved = true;
+    viewport()->update();
+}
+
+void ChatListView::redraw()
+{
+    m_canvasDirty = viewport()->rect();
+    viewport()->update();
+}
+
+void ChatListView::redraw(const QRect &rect)
+{
+    const QRect clipped = rect & viewport()->rect();
+    if (clipped.isEmpty())
+        return;
+    m_canvasDirty |= clipped;
+    viewport()->update(clipped);
+}
+
+void ChatListView::releaseCanvas()
+{
+    m_canvas = QImage();
+    m_canvasDirty = QRegion();
+    m_canvasShift = 0;
+    m_canvasMoved = false;
 }
 
 void ChatListView::layoutPass()
@@ -708,6 +743,8 @@ void ChatListView::hideEvent(QHideEvent *event)
 {
     QAbstractScrollArea::hideEvent(event);
     m_animation.stop();
+    // A hidden list keeps no canvas; it paints whole when shown again.
+    releaseCanvas();
 }
 
 // ------------------------------------------------------------------ painting
@@ -717,13 +754,52 @@ void ChatListView::paintEvent(QPaintEvent *event)
     // Heights measured since the last change settle before anything is drawn.
     if (!m_pendingHeightIDs.isEmpty())
         settleHeights();
-    QPainter painter(viewport());
+    QWidget *view = viewport();
+    const double dpr = view->devicePixelRatioF();
+    const QSize size(int(std::ceil(view->width() * dpr)), int(std::ceil(view->height() * dpr)));
+    if (size.isEmpty())
+        return;
+    QRegion region = std::exchange(m_canvasDirty, QRegion());
+    if (m_canvas.size() != size || m_canvas.devicePixelRatio() != dpr || std::abs(m_canvasShift) >= size.height()) {
+        // The backing store's own format, so the copy is a plain one.
+        m_canvas = QImage(size, QImage::Format_RGB32);
+        m_canvas.setDevicePixelRatio(dpr);
+        region = view->rect();
+    } else if (m_canvasShift != 0) {
+        const int shift = m_canvasShift;
+        const qsizetype line = m_canvas.bytesPerLine();
+        uchar *bits = m_canvas.bits();
+        const qsizetype kept = qsizetype(size.height() - std::abs(shift)) * line;
+        if (shift > 0)
+            std::memmove(bits + shift * line, bits, size_t(kept));
+        else
+            std::memmove(bits, bits - shift * line, size_t(kept));
+    }
+    m_canvasShift = 0;
+    // Without a scroll since the last paint, what the paint covers may have changed too
+    // (the platform's expose, an overlay's repaint).
+    if (!std::exchange(m_canvasMoved, false))
+        region |= event->region();
+    region &= view->rect();
+    if (!region.isEmpty())
+        paintCanvas(region);
+    QPainter painter(view);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), m_canvas);
+}
+
+void ChatListView::paintCanvas(const QRegion &region)
+{
+    for (const QRect &r : region)
+        m_repaintedArea += double(r.width()) * r.height();
+    QPainter painter(&m_canvas);
+    painter.setClipRegion(region);
     const bool isDark = m_environment && m_environment->isDark;
-    for (const QRect &r : event->region())
+    for (const QRect &r : region)
         painter.fillRect(r, AppPalette::system(SystemColor::windowBackground, isDark));
     if (!m_environment || m_entries.isEmpty())
         return;
-    const double dpr = viewport()->devicePixelRatioF();
+    const double dpr = m_canvas.devicePixelRatio();
     const double nowMs = m_clock.nowMs();
     const auto [first, last] = visibleRange(0);
     for (int row = first; row >= 0 && row <= last; ++row) {
@@ -735,10 +811,10 @@ void ChatListView::paintEvent(QPaintEvent *event)
         const double y = std::floor((m_heights.top(row) - m_offset + insetTop()) * dpr + 0.5) / dpr;
         const double height = m_heights.height(row);
         const QRectF band(0, y, contentWidth(), height);
-        if (!event->region().intersects(band.toAlignedRect()))
+        if (!region.intersects(band.toAlignedRect()))
             continue;
         painter.save();
-        painter.setClipRect(band);
+        painter.setClipRect(band, Qt::IntersectClip);
         painter.translate(0, y);
         ChatRowCell::Selection selection;
         if (id == m_selectionRow) {

@@ -26,6 +26,8 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtGui/QRegion>
 
 #include <atomic>
 #include <memory>
@@ -107,6 +109,10 @@ public:
     // Lays out the cells of the rows in view and settles their measured heights; the list
     // runs it itself after every change, tests and benchmarks call it to settle now.
     void layoutCells();
+
+    // The area the list painted anew into its canvas so far, in square points (for
+    // benchmarks: a scroll moves the painted pixels and paints only what it uncovers).
+    [[nodiscard]] double repaintedArea() const { return m_repaintedArea; }
 
     // AccessibleRows
     [[nodiscard]] QStringList accessibleRowIDs() const override;
@@ -194,6 +200,16 @@ private:
     void layOutRows(double overscan);
     void updateAnimationTimer();
 
+    // Painting. The rows are painted into a canvas of the viewport's size that the paint
+    // copies to the screen: a scroll moves the canvas's pixels and paints only the band it
+    // uncovers, and every change to what a row shows marks its place with redraw() (which
+    // also asks the viewport for a paint). With no scroll since the last paint, whatever
+    // the paint event covers is painted anew as well.
+    void redraw();
+    void redraw(const QRect &rect);
+    void paintCanvas(const QRegion &region);
+    void releaseCanvas();
+
     // Input.
     void updateHover(QPointF viewportPoint);
     void openLink(const QUrl &url);
@@ -260,6 +276,16 @@ private:
     QString m_selectionText;
 
     QTimer m_animation;
+
+    QImage m_canvas;
+    // Viewport places to paint anew before the next copy, in the canvas's coordinates
+    // once it has moved by m_canvasShift device pixels (downwards).
+    QRegion m_canvasDirty;
+    int m_canvasShift = 0;
+    // The offset moved since the last paint: the paint event covers the whole viewport,
+    // of which only m_canvasDirty changed.
+    bool m_canvasMoved = false;
+    double m_repaintedArea = 0;
 
     std::shared_ptr<std::atomic_bool> m_preparationCancel;
     quint64 m_preparationGeneration = 0;

@@ -81,7 +81,7 @@ void ChatListView::wheelEvent(QWheelEvent *event)
     if (std::abs(dy) < std::abs(dx)) {
         // Sideways: a wide code block or table under the pointer scrolls on its own.
         if (hit.cell && hit.cell->scrollSideways(hit.local, dx))
-            viewport()->update(rowRect(hit.cell->rowID()).toAlignedRect());
+            redraw(rowRect(hit.cell->rowID()).toAlignedRect());
         return;
     }
 
@@ -93,7 +93,7 @@ void ChatListView::wheelEvent(QWheelEvent *event)
         switch (m_scrollChain.route(phase, dy, canMove)) {
         case ChatScrollChain::Route::box:
             hit.cell->scrollInnerBox(box->index, dy);
-            viewport()->update(rowRect(hit.cell->rowID()).toAlignedRect());
+            redraw(rowRect(hit.cell->rowID()).toAlignedRect());
             return;
         case ChatScrollChain::Route::consume:
             return;
@@ -142,7 +142,7 @@ void ChatListView::updateHover(QPointF point)
         if (ChatRowCell *old = cell(m_hoverRow)) {
             const bool hadButton = std::exchange(old->hoveredButton, -1) >= 0;
             if (old->setPointer(std::nullopt) || hadButton)
-                viewport()->update(rowRect(m_hoverRow).toAlignedRect());
+                redraw(rowRect(m_hoverRow).toAlignedRect());
         }
         m_hoverRow = row;
     }
@@ -156,7 +156,7 @@ void ChatListView::updateHover(QPointF point)
             changed = true;
         }
         if (changed)
-            viewport()->update(rowRect(row).toAlignedRect());
+            redraw(rowRect(row).toAlignedRect());
         viewport()->setCursor(after.cursor);
         return;
     }
@@ -198,7 +198,7 @@ void ChatListView::mousePressEvent(QMouseEvent *event)
         m_selectionElement = cellHit.element;
     }
     m_selection.press(hit.local, element->cursorPosition(hit.local), extends);
-    viewport()->update();
+    redraw();
 }
 
 void ChatListView::mouseMoveEvent(QMouseEvent *event)
@@ -208,7 +208,7 @@ void ChatListView::mouseMoveEvent(QMouseEvent *event)
             const QRectF rect = rowRect(m_selectionRow);
             const QPointF local(event->position().x(), event->position().y() - rect.top());
             if (m_selection.drag(local, element->cursorPosition(local)))
-                viewport()->update();
+                redraw();
         }
         // Dragging past an edge scrolls.
         const double y = event->position().y();
@@ -238,20 +238,20 @@ void ChatListView::mouseReleaseEvent(QMouseEvent *event)
                 hit.cell->activate(pressed);
             // A cell that changed its own layout (a local fold) is measured again.
             layoutCells();
-            viewport()->update();
+            redraw();
         }
         return;
     }
     const bool dragged = m_selection.release();
     updateSelectionText();
-    viewport()->update();
+    redraw();
     if (!dragged && m_pressLink && row == m_pressRow && cellHit.link == m_pressLink)
         openLink(*m_pressLink);
     else if (!dragged && !m_pressLink && hit.cell && row == m_pressRow && cellHit.element >= 0
         && m_selection.range().second == 0 && hit.cell->plainClick(hit.local)) {
         clearSelection();
         layoutCells();
-        viewport()->update();
+        redraw();
     }
     m_pressLink.reset();
 }
@@ -274,7 +274,7 @@ void ChatListView::mouseDoubleClickEvent(QMouseEvent *event)
     const auto [start, length] = TextSelection::wordRange(element->text()->text(), *index);
     m_selection.set(start, length, element->text()->length());
     updateSelectionText();
-    viewport()->update();
+    redraw();
 }
 
 bool ChatListView::viewportEvent(QEvent *event)
@@ -360,7 +360,7 @@ void ChatListView::clearSelection()
     m_selectionElement = -1;
     m_selectionText.clear();
     if (had)
-        viewport()->update();
+        redraw();
 }
 
 void ChatListView::copySelection() const
@@ -430,7 +430,7 @@ void ChatListView::activateFocusedButton()
     if (m_focusButton < buttons.size() && buttons[m_focusButton].isEnabled)
         c->activate(m_focusButton);
     layoutCells();
-    viewport()->update();
+    redraw();
 }
 
 bool ChatListView::focusNextPrevChild(bool next)
@@ -464,14 +464,14 @@ bool ChatListView::focusNextPrevChild(bool next)
     if (!hasFocus() || target < 0 || target >= stops.size() || stops.isEmpty()) {
         m_focusRow.clear();
         m_focusButton = -1;
-        viewport()->update();
+        redraw();
         return QAbstractScrollArea::focusNextPrevChild(next);
     }
     m_focusRow = stops[target].row;
     m_focusButton = stops[target].button;
     if (ChatRowCell *c = cell(m_focusRow))
         c->focusedButton = m_focusButton;
-    viewport()->update();
+    redraw();
     return true;
 }
 
@@ -482,7 +482,7 @@ void ChatListView::focusOutEvent(QFocusEvent *event)
         c->focusedButton = -1;
     m_focusRow.clear();
     m_focusButton = -1;
-    viewport()->update();
+    redraw();
 }
 
 // ------------------------------------------------------------------ preparation

@@ -16,6 +16,7 @@
 #include "ui/tools/ToolRowCell.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -37,6 +38,37 @@ ChatItem bashItem(const QString &id, const QString &result)
     it.text = QStringLiteral("Bash: ls");
     it.tool->input = QStringLiteral("{\"command\":\"ls\"}");
     return it;
+}
+
+// What the window shows once the paints its events asked for ran: its backing store.
+QImage onScreen(ChatPaneFixture &p)
+{
+    QCoreApplication::processEvents();
+    return p.window.screen()->grabWindow(p.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same window painted whole, every row anew.
+QImage paintedAnew(ChatPaneFixture &p)
+{
+    return p.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Empty when the screen shows what a whole paint shows, else how many pixels differ.
+QString staleness(ChatPaneFixture &p, const char *when)
+{
+    const QImage shown = onScreen(p);
+    const QImage anew = paintedAnew(p);
+    if (shown.size() != anew.size())
+        return QStringLiteral("%1: the shots differ in size").arg(QLatin1String(when));
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(anew.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            differing += (a[x] & 0xffffff) != (b[x] & 0xffffff) ? 1 : 0;
+    }
+    return differing == 0 ? QString()
+                          : QStringLiteral("%1: %2 pixels differ from a whole paint").arg(QLatin1String(when)).arg(differing);
 }
 
 QString lines(int count)
@@ -447,6 +479,86 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(pane->chatHasFocus());
         QCOMPARE(p.shell.handledChatFocusRequest(), p.shell.chatFocusRequest());
+    }
+
+    // A scroll moves the painted pixels and paints only the band it uncovers; whatever
+    // changes in a row before or after the move still reaches the screen.
+    void screenShowsEveryChangeAfterScrolling_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("beforeThePaint"); // made in the scroll's turn, before it paints
+        for (const char *change : { "text", "hover", "selection", "look" }) {
+            QTest::addRow("%s after the paint", change) << QString::fromLatin1(change) << false;
+            QTest::addRow("%s in the scroll's turn", change) << QString::fromLatin1(change) << true;
+        }
+    }
+    void screenShowsEveryChangeAfterScrolling()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, beforeThePaint);
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(300);
+        p.setChat(chat);
+        QCOMPARE(staleness(p, "shown"), QString());
+        const double before = p.list().repaintedArea();
+        for (int step = 0; step < 8; ++step) {
+            p.wheel(120);
+            p.settle();
+        }
+        // The rows above were laid out before they entered: each step painted anew little
+        // more than the band it uncovered.
+        const QSize viewport = p.list().viewport()->size();
+        const double perStep = (p.list().repaintedArea() - before) / 8 / (viewport.width() * 120.0);
+        QVERIFY2(perStep < 1.5, qPrintable(QStringLiteral("%1 bands per step").arg(perStep)));
+        QCOMPARE(staleness(p, "wheel steps up"), QString());
+
+        const auto makeChange = [&] {
+            const QString row = p.firstFullyVisibleRow();
+            const QRectF rect = p.list().rowRect(row);
+            QWidget *viewport = p.list().viewport();
+            if (change == u"text") {
+                for (ChatItem &it : chat) {
+                    if (it.id == row)
+                        it.text = QStringLiteral("Changed after the scroll.");
+                }
+                p.state().setChat(chat);
+                p.listPane().refresh();
+            } else if (change == u"hover") {
+                const QPoint at = rect.center().toPoint();
+                QMouseEvent move(
+                    QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+            } else if (change == u"selection") {
+                ChatRowCell *cell = p.list().cell(row);
+                QVERIFY(cell && !cell->texts().isEmpty());
+                const QPointF origin = cell->texts().first()->origin;
+                QTest::mouseDClick(
+                    viewport, Qt::LeftButton, {}, QPointF(origin.x() + 4, rect.top() + origin.y() + 4).toPoint());
+                QVERIFY(!p.list().selectedText().isEmpty());
+            } else {
+                p.scheme.setPrefersDark(true);
+            }
+        };
+        if (beforeThePaint) {
+            makeChange();
+            if (QTest::currentTestFailed())
+                return;
+            p.wheel(-60);
+        } else {
+            p.wheel(-60);
+            p.settle();
+            QCOMPARE(staleness(p, "the step before the change"), QString());
+            makeChange();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        p.settle();
+        QCOMPARE(staleness(p, "the change"), QString());
+        for (int step = 0; step < 4; ++step) {
+            p.wheel(step % 2 == 0 ? -120 : 60);
+            p.settle();
+            QCOMPARE(staleness(p, "a step after the change"), QString());
+        }
     }
 
     void earlierRowLoadsAPage()
