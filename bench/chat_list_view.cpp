@@ -10,7 +10,8 @@
 // The same on a realistic chat of the shared generator (replies of 1-4 KB with tables and
 // code, Bash and Read runs with long results), each frame timed with the events it posts
 // (posted events processed inside the timed step, the window repainting what changed),
-// with verdicts: wheel steps mean <= 4 ms
+// with verdicts (and the share of the viewport each frame painted anew, the rest of the
+// window's repaint only moved): wheel steps mean <= 4 ms
 // and none over 16 ms; scroll-bar jumps <= 16 ms; streamed appends <= 8 ms each.
 
 #include "ChatPaneBench.h"
@@ -247,8 +248,9 @@ void anchoredRowMove(benchmark::State &state)
 // The viewport's paints: how many and how much of it they covered.
 struct PaintCount : QObject
 {
-    explicit PaintCount(QWidget *viewport)
-        : viewport(viewport)
+    explicit PaintCount(const ChatListView &list)
+        : viewport(list.viewport())
+        , repaintedBefore(list.repaintedArea())
     {
         viewport->installEventFilter(this);
     }
@@ -261,12 +263,19 @@ struct PaintCount : QObject
         }
         return false;
     }
-    // The painted share of a whole viewport per frame.
+    // The share of a whole viewport per frame the window asked to repaint.
     double share(int frames) const
     {
         return area / std::max(1.0, double(viewport->width()) * viewport->height() * std::max(1, frames));
     }
+    // The share of a whole viewport per frame the list painted anew (the rest it moved).
+    double repaintedShare(const ChatListView &list, int frames) const
+    {
+        return (list.repaintedArea() - repaintedBefore)
+            / std::max(1.0, double(viewport->width()) * viewport->height() * std::max(1, frames));
+    }
     QWidget *viewport;
+    double repaintedBefore = 0;
     int paints = 0;
     double area = 0;
 };
@@ -294,7 +303,7 @@ template <class Step> double frameMs(Pane &p, Step &&step)
 void realisticWheelSteps(benchmark::State &state)
 {
     Pane p(true);
-    PaintCount painted(p.list().viewport());
+    PaintCount painted(p.list());
     double worst = 0;
     double total = 0;
     int frames = 0;
@@ -319,6 +328,7 @@ void realisticWheelSteps(benchmark::State &state)
     state.counters["frames_over_16ms"] = over;
     state.counters["frames"] = frames;
     state.counters["painted_share"] = painted.share(frames);
+    state.counters["repainted_share"] = painted.repaintedShare(p.list(), frames);
     if (painted.paints == 0)
         state.SkipWithError("the window never repainted the list");
     bench::Verdicts::atMost("chat wheel steps, realistic, mean (cpu)", mean, 4, "ms", { "chat wheel steps, small rows" });
@@ -328,7 +338,7 @@ void realisticWheelSteps(benchmark::State &state)
 void smallWheelSteps(benchmark::State &state)
 {
     Pane p;
-    PaintCount painted(p.list().viewport());
+    PaintCount painted(p.list());
     double total = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -343,13 +353,14 @@ void smallWheelSteps(benchmark::State &state)
     }
     state.counters["mean_ms"] = total / std::max(1, frames);
     state.counters["painted_share"] = painted.share(frames);
+    state.counters["repainted_share"] = painted.repaintedShare(p.list(), frames);
     bench::Verdicts::anchor("chat wheel steps, small rows", total / std::max(1, frames), "ms");
 }
 
 void realisticJumps(benchmark::State &state)
 {
     Pane p(true);
-    PaintCount painted(p.list().viewport());
+    PaintCount painted(p.list());
     double worst = 0;
     int jumps = 0;
     for (auto _ : state) {
@@ -363,6 +374,7 @@ void realisticJumps(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst;
     state.counters["painted_share"] = painted.share(jumps);
+    state.counters["repainted_share"] = painted.repaintedShare(p.list(), jumps);
     bench::Verdicts::atMost("chat scroll-bar jumps, realistic, worst (cpu)", worst, 16, "ms");
 }
 

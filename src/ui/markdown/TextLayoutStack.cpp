@@ -343,7 +343,8 @@ void TextLayoutStack::draw(QPainter *painter, QPointF origin, const QList<Highli
                 f.setForeground(*h.foreground);
             selections << QTextLayout::FormatRange { lo - p->start, hi - lo, f };
         }
-        p->layout.draw(painter, origin, selections);
+        // Lines outside the clip are left out too (a long code block meets a band).
+        p->layout.draw(painter, origin, selections, clip.isEmpty() ? QRectF() : clip);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -268,6 +269,46 @@ private Q_SLOTS:
         sheet->reject();
         QCoreApplication::processEvents();
         QVERIFY(!p.state().openedChatImage());
+    }
+
+    // An image that arrives lays out and repaints the rows showing it; the other rows keep
+    // their layouts.
+    void arrivingImagesLayOutOnlyTheirRows()
+    {
+        ChatPaneFixture p;
+        ChatItem withImage = prompt(QStringLiteral("p1"), QStringLiteral("look"));
+        withImage.images = QList<ChatImage> { ChatImage { QStringLiteral("img-late"), ImageMediaType::png } };
+        ChatItem reply = item(QStringLiteral("r1"));
+        reply.text = QStringLiteral("A reply of **two** paragraphs.\n\nThe second one.");
+        p.setChat({ withImage, reply });
+        auto *asking = dynamic_cast<PersonBubbleCell *>(p.list().cell(QStringLiteral("p1")));
+        ChatRowCell *answering = p.list().cell(QStringLiteral("r1"));
+        QVERIFY(asking && answering);
+        const QSizeF waiting = asking->imagesRow().frames().value(0).size();
+        const int askingPasses = asking->layoutPasses();
+        const int answeringPasses = answering->layoutPasses();
+
+        DraftImage seeded;
+        seeded.id = QStringLiteral("img-late");
+        const QColor fill(40, 120, 200);
+        seeded.data = pngData(QSize(400, 200), fill);
+        p.f.store->imageCache().seed(seeded);
+        QTRY_COMPARE(asking->imagesRow().frames().value(0).size(), QSizeF(220, 110));
+        p.settle();
+        QCOMPARE(p.list().cell(QStringLiteral("p1")), asking);
+        QVERIFY(asking->layoutPasses() > askingPasses);
+        const QRectF thumbnail = asking->imagesRow().frames().value(0);
+        QVERIFY(thumbnail.size() != waiting);
+        QCOMPARE(answering->layoutPasses(), answeringPasses);
+        // The screen shows the thumbnail (off its white diagonal).
+        const QPointF inCell = thumbnail.topLeft() + QPointF(thumbnail.width() * 0.25, thumbnail.height() * 0.75);
+        const QPoint at = p.list().viewport()->mapTo(
+            &p.window, (p.list().rowRect(QStringLiteral("p1")).topLeft() + inCell).toPoint());
+        const QColor shown = p.window.screen()->grabWindow(p.window.winId()).toImage().pixelColor(at);
+        QVERIFY2(std::abs(shown.red() - fill.red()) + std::abs(shown.green() - fill.green())
+                    + std::abs(shown.blue() - fill.blue())
+                < 30,
+            qPrintable(shown.name()));
     }
 
     void noticeFormsAndRetry()

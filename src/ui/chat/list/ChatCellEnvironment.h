@@ -44,10 +44,15 @@ struct ChatCellEnvironment
 
     bool operator==(const ChatCellEnvironment &other) const
     {
+        return equalsApartFromImages(other) && imageRevision == other.imageRevision;
+    }
+    // Equal for every row that shows no images.
+    [[nodiscard]] bool equalsApartFromImages(const ChatCellEnvironment &other) const
+    {
         return store == other.store && shell == other.shell && typography == other.typography
             && animationsEnabled == other.animationsEnabled && accent == other.accent
             && findHighlight == other.findHighlight && singlePaneLayout == other.singlePaneLayout
-            && isDark == other.isDark && imageRevision == other.imageRevision;
+            && isDark == other.isDark;
     }
 
     // The environment's typography as the height cache keys it.

@@ -132,6 +132,19 @@ void ChatListView::configure(const ChatCellEnvironment &environment, double topI
         reconfigureLiveCells();
         return;
     }
+    if (m_environment && m_environment->equalsApartFromImages(copy)) {
+        // Images arrived: only the rows showing images lay out and paint again.
+        m_environment = copy;
+        QStringList changed;
+        {
+            Mutation mutation(*this);
+            changed = reconfigureLiveCells();
+        }
+        layoutCells();
+        for (const QString &id : std::as_const(changed))
+            redraw(rowRect(id).toAlignedRect());
+        return;
+    }
     const QString key = copy.typographyKey();
     const bool typographyChanged = !m_environment || m_typographyKey != key;
     m_environment = copy;
@@ -571,15 +584,18 @@ void ChatListView::releaseCell(const QString &rowID)
     m_pool[ChatRowCell::reuseIdentifier(c->reuseKind())].push_back(std::move(c));
 }
 
-void ChatListView::reconfigureLiveCells()
+QStringList ChatListView::reconfigureLiveCells()
 {
+    QStringList changed;
     if (!m_environment)
-        return;
+        return changed;
     for (auto &[id, c] : m_live) {
         const int row = rowOf(id);
-        if (row >= 0 && c->reuseKind() == m_entries.at(row).reuseKind())
-            c->configure(m_entries.at(row), m_sessionID, *m_environment);
+        if (row >= 0 && c->reuseKind() == m_entries.at(row).reuseKind()
+            && !c->configure(m_entries.at(row), m_sessionID, *m_environment))
+            changed << id;
     }
+    return changed;
 }
 
 void ChatListView::offsetMoved(double from)

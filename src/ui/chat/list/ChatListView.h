@@ -191,7 +191,8 @@ private:
     [[nodiscard]] ChatRowCell *liveCell(const QString &rowID) const;
     [[nodiscard]] QStringList liveIDList() const;
     void releaseCell(const QString &rowID);
-    void reconfigureLiveCells();
+    // Shows the rows' entries in their cells; answers the rows whose layouts did not hold.
+    QStringList reconfigureLiveCells();
     void cellReportedAnchors(const QString &rowID, const ChatInnerOffsets &anchors);
     [[nodiscard]] Hit hitAt(QPointF viewportPoint) const;
     [[nodiscard]] std::pair<int, int> visibleRange(double overscan) const;

@@ -31,8 +31,11 @@ bool ChatRowCell::configure(const ChatListEntry &entry, const QString &sessionID
     m_environment.openURL = environment.openURL;
     m_environment.onShowEarlier = environment.onShowEarlier;
     m_environment.clock = environment.clock;
-    if (sameRow && m_entry == entry && m_environment == environment)
+    if (sameRow && m_entry == entry
+        && (m_environment == environment || (!showsImages() && m_environment.equalsApartFromImages(environment)))) {
+        m_environment.imageRevision = environment.imageRevision;
         return true;
+    }
     m_entry = entry;
     m_rowID = entry.id();
     m_sessionID = sessionID;

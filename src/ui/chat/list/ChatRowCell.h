@@ -139,6 +139,10 @@ public:
         return {};
     }
 
+    // Whether the row shows chat images (their arrival lays it out again; other rows keep
+    // their layouts).
+    [[nodiscard]] virtual bool showsImages() const { return false; }
+
     // Whether paint() shows something that moves with time (spinner, clock).
     [[nodiscard]] virtual bool animates() const { return false; }
 

@@ -40,6 +40,7 @@ public:
     [[nodiscard]] ChatInnerOffsets findAnchors() const override;
     [[nodiscard]] QString accessibleText() const override;
     bool setPointer(std::optional<QPointF> point) override;
+    [[nodiscard]] bool showsImages() const override { return !m_images.images.isEmpty(); }
     bool scrollSideways(QPointF point, double dx) override;
     [[nodiscard]] QList<CopyMenuItem> contextMenu(QPointF point, const QString &selectedText) const override;
 
