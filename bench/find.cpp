@@ -232,7 +232,7 @@ void realisticBoardUnitsBuild(benchmark::State &state)
     for (auto _ : state) {
         FindUnits::Memo memo;
         const double before = bench::threadCpuMs();
-        const QList<FindUnit> built = memo.build(f.rows, f.board, f.folder, f.markdown, true);
+        const QList<FindUnit> built = memo.build(f.rows, f.board, f.folder, f.markdown, true).flattened();
         QList<FindMatcher::PreparedText> prepared;
         prepared.reserve(built.size());
         for (const FindUnit &unit : built)

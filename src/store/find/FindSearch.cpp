@@ -27,22 +27,28 @@ struct UnitsInput
     bool operator==(const UnitsInput &) const = default;
 };
 
-// What the last query found in each unit, by unit position.
+// The last query, prepared once.
 struct Matches
 {
     enum class Status : quint8 { unknown, absent, occurs };
     QString query;
     FindMatcher::PreparedQuery prepared;
-    QList<Status> status;
-    QList<QList<FindMatcher::Range>> ranges;
 
     void clear()
     {
         query.clear();
         prepared = {};
-        status.clear();
-        ranges.clear();
     }
+};
+
+// One chunk of units, their texts folded once for every query, and what the last query
+// found in each unit (kept while there is a last query, empty otherwise).
+struct Chunk
+{
+    QList<FindUnit> units;
+    QList<FindMatcher::PreparedText> prepared;
+    QList<Matches::Status> status;
+    QList<QList<FindMatcher::Range>> ranges;
 };
 
 struct Memo
@@ -50,11 +56,10 @@ struct Memo
     FindSearch::UnitsBuilder builder;
     qint64 builds = 0;
     qint64 matched = 0;
-    // One session's units, with their texts folded once for every query.
+    // One session's units in the builder's chunks.
     std::optional<UnitsInput> unitsInput;
     QPointer<SessionState> unitsState; // the identity above stays valid while this lives
-    QList<FindUnit> units;
-    QList<FindMatcher::PreparedText> prepared;
+    QList<Chunk> chunks;
     Matches matches;
     // The hits of the last query and pane over those units.
     std::optional<std::pair<QString, FindPane>> hitsKey;
@@ -68,96 +73,155 @@ Memo &memo()
     return m;
 }
 
-// Builds the session's units again. Texts that did not change keep their folded form
-// and their matches: most units stay where they were, the others are looked up by key.
+// A chunk that changed: its units' texts keep their folded form and matches where an
+// earlier unit under the same key had the same text (the chunk that stood in its place
+// first, else any earlier chunk).
+class ChunkMaker
+{
+public:
+    ChunkMaker(const QList<Chunk> &earlier, qsizetype from, bool keepsMatches)
+        : m_earlier(earlier)
+        , m_from(from)
+        , m_keepsMatches(keepsMatches)
+    {
+    }
+
+    using Place = std::pair<qsizetype, qsizetype>; // a chunk and a unit in it
+
+    [[nodiscard]] Chunk make(const QList<FindUnit> &units, qsizetype position)
+    {
+        Chunk chunk;
+        chunk.units = units;
+        chunk.prepared.reserve(units.size());
+        if (m_keepsMatches) {
+            chunk.status.reserve(units.size());
+            chunk.ranges.reserve(units.size());
+        }
+        for (qsizetype j = 0; j < units.size(); ++j) {
+            const auto [c, u] = earlier(units.at(j), position, j);
+            if (c >= 0) {
+                const Chunk &from = m_earlier.at(c);
+                chunk.prepared.append(from.prepared.at(u));
+                if (m_keepsMatches) {
+                    chunk.status.append(from.status.at(u));
+                    chunk.ranges.append(from.ranges.at(u));
+                }
+            } else {
+                chunk.prepared.append(FindMatcher::prepare(units.at(j).text));
+                if (m_keepsMatches) {
+                    chunk.status.append(Matches::Status::unknown);
+                    chunk.ranges.append(QList<FindMatcher::Range> {});
+                }
+            }
+        }
+        return chunk;
+    }
+
+private:
+    static constexpr Place kNowhere { -1, -1 };
+
+    static bool sameText(const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; }
+
+    // The earlier chunk and unit holding `unit`'s text, or -1.
+    Place earlier(const FindUnit &unit, qsizetype position, qsizetype j)
+    {
+        if (position < m_earlier.size()) {
+            const QList<FindUnit> &there = m_earlier.at(position).units;
+            if (j < there.size() && there.at(j).key == unit.key)
+                return sameText(there.at(j).text, unit.text) ? Place { position, j } : kNowhere;
+        }
+        if (!m_indexed) {
+            for (qsizetype c = m_from; c < m_earlier.size(); ++c) {
+                const QList<FindUnit> &units = m_earlier.at(c).units;
+                for (qsizetype u = 0; u < units.size(); ++u)
+                    m_byKey.insert(units.at(u).key, { c, u });
+            }
+            m_indexed = true;
+        }
+        const auto it = m_byKey.constFind(unit.key);
+        if (it == m_byKey.cend() || !sameText(m_earlier.at(it->first).units.at(it->second).text, unit.text))
+            return kNowhere;
+        return *it;
+    }
+
+    const QList<Chunk> &m_earlier;
+    const qsizetype m_from;
+    const bool m_keepsMatches;
+    bool m_indexed = false;
+    QHash<QString, Place> m_byKey;
+};
+
+// Builds the session's units again. A chunk handed over unchanged keeps everything
+// where it stands (most do: a streamed change reaches the last rows); changed chunks
+// keep what their unchanged texts had.
 void rebuild(Memo &m, UnitsInput input, SessionState &st)
 {
     ++m.builds;
-    QList<FindUnit> units = m.builder
+    FindUnitChunks built = m.builder
         ? m.builder(st.chatRows(), input.board, input.sessionFolder, input.tldrExpanded)
-        : QList<FindUnit> {};
+        : FindUnitChunks {};
+    QList<QList<FindUnit>> &lists = built.chunks;
     const bool sameSession = m.unitsInput && m.unitsInput->sessionID == input.sessionID;
-    QHash<QString, qsizetype> previous;
-    bool indexed = false;
-    const auto sameText = [](const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; };
-    // The earlier unit each unit's text is the text of, or -1.
-    const auto earlier = [&](qsizetype i) -> qsizetype {
-        if (!sameSession)
-            return -1;
-        const FindUnit &unit = units.at(i);
-        if (i < m.units.size() && m.units.at(i).key == unit.key)
-            return sameText(m.units.at(i).text, unit.text) ? i : -1;
-        if (!indexed) {
-            previous.reserve(m.units.size());
-            for (qsizetype j = 0; j < m.units.size(); ++j)
-                previous.insert(m.units.at(j).key, j);
-            indexed = true;
-        }
-        const auto it = previous.constFind(unit.key);
-        return it != previous.cend() && sameText(m.units.at(*it).text, unit.text) ? *it : -1;
-    };
-    const bool keepsMatches = sameSession && !m.matches.query.isEmpty() && m.matches.status.size() == m.units.size();
-    const qsizetype count = units.size();
-    const qsizetype before = m.units.size();
-    QList<qsizetype> from(count);
-    bool inPlace = sameSession;
-    for (qsizetype i = 0; i < count; ++i) {
-        from[i] = earlier(i);
-        inPlace = inPlace && (i >= before || from.at(i) == i || from.at(i) < 0);
+    if (!sameSession) {
+        m.chunks.clear();
+        m.matches.clear();
     }
-    QList<FindMatcher::PreparedText> prepared;
-    QList<Matches::Status> status;
-    QList<QList<FindMatcher::Range>> ranges;
-    const auto append = [&](qsizetype i) {
-        prepared.append(from.at(i) >= 0 ? m.prepared.at(from.at(i)) : FindMatcher::prepare(units.at(i).text));
-        if (keepsMatches) {
-            status.append(from.at(i) >= 0 ? m.matches.status.at(from.at(i)) : Matches::Status::unknown);
-            ranges.append(from.at(i) >= 0 ? m.matches.ranges.at(from.at(i)) : QList<FindMatcher::Range> {});
-        }
+    const bool keepsMatches = !m.matches.query.isEmpty();
+    const auto unchanged = [](const Chunk &chunk, const QList<FindUnit> &units) {
+        return !units.isEmpty() && chunk.units.isSharedWith(units);
     };
-    if (inPlace) {
-        // Most units stayed where they were: only the others change, in place.
-        for (qsizetype i = before; i < count; ++i)
-            append(i);
-        const qsizetype kept = std::min(count, before);
-        m.prepared.resize(kept);
-        if (keepsMatches) {
-            m.matches.status.resize(kept);
-            m.matches.ranges.resize(kept);
-        }
-        for (qsizetype i = 0; i < kept; ++i) {
-            if (from.at(i) >= 0)
+    // The chunks that stayed where they were (rows showing no text have empty ones).
+    qsizetype kept = 0;
+    while (kept < lists.size() && kept < m.chunks.size()
+        && (unchanged(m.chunks.at(kept), lists.at(kept))
+            || (lists.at(kept).isEmpty() && m.chunks.at(kept).units.isEmpty())))
+        ++kept;
+    if (kept < lists.size() || kept < m.chunks.size()) {
+        // From there on, each chunk is the earlier chunk handed over as it was (at its
+        // place or moved), or made anew from the earlier units.
+        QHash<const FindUnit *, qsizetype> byData;
+        bool dataIndexed = false;
+        QList<qsizetype> source(lists.size() - kept, -1);
+        QList<bool> taken(m.chunks.size() - kept, false);
+        for (qsizetype i = kept; i < lists.size(); ++i) {
+            const QList<FindUnit> &units = lists.at(i);
+            if (units.isEmpty())
                 continue;
-            m.prepared[i] = FindMatcher::prepare(units.at(i).text);
-            if (keepsMatches) {
-                m.matches.status[i] = Matches::Status::unknown;
-                m.matches.ranges[i].clear();
+            qsizetype from = -1;
+            if (i < m.chunks.size() && unchanged(m.chunks.at(i), units)) {
+                from = i;
+            } else {
+                if (!dataIndexed) {
+                    for (qsizetype c = kept; c < m.chunks.size(); ++c) {
+                        if (!m.chunks.at(c).units.isEmpty())
+                            byData.insert(m.chunks.at(c).units.constData(), c);
+                    }
+                    dataIndexed = true;
+                }
+                const auto it = byData.constFind(units.constData());
+                if (it != byData.cend() && unchanged(m.chunks.at(*it), units))
+                    from = *it;
+            }
+            if (from >= 0 && !taken.at(from - kept)) {
+                taken[from - kept] = true;
+                source[i - kept] = from;
             }
         }
-        m.prepared.append(std::move(prepared));
-        if (keepsMatches) {
-            m.matches.status.append(std::move(status));
-            m.matches.ranges.append(std::move(ranges));
+        ChunkMaker maker(m.chunks, kept, keepsMatches);
+        QList<Chunk> made;
+        made.reserve(lists.size() - kept);
+        for (qsizetype i = kept; i < lists.size(); ++i) {
+            if (source.at(i - kept) < 0)
+                made.append(maker.make(lists.at(i), i));
+            else
+                made.append(Chunk {});
         }
-        prepared = std::move(m.prepared);
-        status = std::move(m.matches.status);
-        ranges = std::move(m.matches.ranges);
-    } else {
-        prepared.reserve(count);
-        if (keepsMatches) {
-            status.reserve(count);
-            ranges.reserve(count);
+        for (qsizetype i = kept; i < lists.size(); ++i) {
+            if (source.at(i - kept) >= 0)
+                made[i - kept] = std::move(m.chunks[source.at(i - kept)]);
         }
-        for (qsizetype i = 0; i < count; ++i)
-            append(i);
-    }
-    m.units = std::move(units);
-    m.prepared = std::move(prepared);
-    if (keepsMatches) {
-        m.matches.status = std::move(status);
-        m.matches.ranges = std::move(ranges);
-    } else {
-        m.matches.clear();
+        m.chunks.resize(kept);
+        m.chunks.append(std::move(made));
     }
     m.unitsInput = std::move(input);
     m.unitsState = &st;
@@ -166,21 +230,23 @@ void rebuild(Memo &m, UnitsInput input, SessionState &st)
 
 // Makes the matches those of `query`: a query that holds the last one keeps knowing
 // where that one did not occur; any other starts afresh.
-void matchesFor(Matches &matches, const QString &query, qsizetype units)
+void matchesFor(Memo &m, const QString &query)
 {
-    if (matches.query == query && matches.status.size() == units)
+    Matches &matches = m.matches;
+    if (matches.query == query)
         return;
     FindMatcher::PreparedQuery prepared = FindMatcher::prepareQuery(query);
-    const bool narrows = !matches.query.isEmpty() && matches.status.size() == units
-        && FindMatcher::narrows(prepared, matches.prepared);
-    if (narrows) {
-        for (Matches::Status &s : matches.status) {
-            if (s == Matches::Status::occurs)
-                s = Matches::Status::unknown;
+    const bool narrows = !matches.query.isEmpty() && FindMatcher::narrows(prepared, matches.prepared);
+    for (Chunk &chunk : m.chunks) {
+        if (narrows) {
+            for (Matches::Status &s : chunk.status) {
+                if (s == Matches::Status::occurs)
+                    s = Matches::Status::unknown;
+            }
+        } else {
+            chunk.status = QList<Matches::Status>(chunk.units.size(), Matches::Status::unknown);
+            chunk.ranges = QList<QList<FindMatcher::Range>>(chunk.units.size());
         }
-    } else {
-        matches.status = QList<Matches::Status>(units, Matches::Status::unknown);
-        matches.ranges = QList<QList<FindMatcher::Range>>(units);
     }
     matches.query = query;
     matches.prepared = std::move(prepared);
@@ -213,8 +279,7 @@ void FindSearch::reset()
     Memo &m = memo();
     m.unitsInput.reset();
     m.unitsState.clear();
-    m.units.clear();
-    m.prepared.clear();
+    m.chunks.clear();
     m.matches.clear();
     m.hitsKey.reset();
     m.hits.clear();
@@ -234,22 +299,24 @@ QList<FindHit> FindSearch::hits(AppStore &store, const QString &sessionID, const
     const std::pair<QString, FindPane> key { query, pane };
     if (m.hitsKey == key && m.hitsUnitsBuild == m.builds)
         return m.hits;
-    Matches &matches = m.matches;
-    matchesFor(matches, query, m.units.size());
+    matchesFor(m, query);
+    const Matches &matches = m.matches;
     QList<FindHit> hits;
-    for (qsizetype u = 0; u < m.units.size(); ++u) {
-        const FindUnit &unit = m.units.at(u);
-        if (unit.pane != pane)
-            continue;
-        Matches::Status &status = matches.status[u];
-        if (status == Matches::Status::unknown) {
-            bool occurs = false;
-            matches.ranges[u] = FindMatcher::ranges(matches.prepared, m.prepared.at(u), unit.text, &occurs);
-            status = occurs ? Matches::Status::occurs : Matches::Status::absent;
-            ++m.matched;
+    for (Chunk &chunk : m.chunks) {
+        for (qsizetype u = 0; u < chunk.units.size(); ++u) {
+            const FindUnit &unit = chunk.units.at(u);
+            if (unit.pane != pane)
+                continue;
+            Matches::Status &status = chunk.status[u];
+            if (status == Matches::Status::unknown) {
+                bool occurs = false;
+                chunk.ranges[u] = FindMatcher::ranges(matches.prepared, chunk.prepared.at(u), unit.text, &occurs);
+                status = occurs ? Matches::Status::occurs : Matches::Status::absent;
+                ++m.matched;
+            }
+            if (status == Matches::Status::occurs)
+                FindIndex::appendHits(unit, chunk.ranges.at(u), hits);
         }
-        if (status == Matches::Status::occurs)
-            FindIndex::appendHits(unit, matches.ranges.at(u), hits);
     }
     m.hits = std::move(hits);
     m.hitsKey = key;

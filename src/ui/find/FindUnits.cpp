@@ -16,6 +16,7 @@
 #include <QtCore/QSet>
 
 #include <memory>
+#include <utility>
 
 namespace halvery {
 
@@ -197,7 +198,7 @@ QList<FindUnit> FindUnits::build(const QList<ChatRowModel> &rows, const std::opt
     return std::move(builder.units);
 }
 
-QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+FindUnitChunks FindUnits::Memo::build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
     const std::optional<QString> &sessionFolder, const MarkdownText &markdownText, bool tldrExpanded)
 {
     // A row keeps its units while its items are the ones it had: the chat's
@@ -207,8 +208,11 @@ QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const st
     // by id.
     if (sessionFolder != m_folder) {
         m_rows.clear();
+        m_chunks.clear();
         m_folder = sessionFolder;
     }
+    // The board's chunk comes back after the rows'.
+    m_chunks.resize(m_rows.size());
     // A row found equal to what it was takes the row's lists, so that the next
     // build knows it by them.
     const auto same = [](Row &kept, const ChatRowModel &row) {
@@ -222,20 +226,17 @@ QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const st
         kept.children = row.children;
         return true;
     };
-    QList<FindUnit> units;
-    units.reserve(m_unitCount + m_boardUnits.size() + 16);
     Builder builder(sessionFolder, markdownText);
     const auto made = [&](const ChatRowModel &row) {
-        builder.units.clear();
         builder.rowUnits(row);
-        return Row { row.id, row.items, row.children, builder.units };
+        return std::exchange(builder.units, {});
     };
     qsizetype r = 0;
     for (; r < rows.size() && r < m_rows.size() && m_rows.at(r).id == rows.at(r).id; ++r) {
-        Row &kept = m_rows[r];
-        if (!same(kept, rows.at(r)))
-            kept = made(rows.at(r));
-        units.append(kept.units);
+        if (!same(m_rows[r], rows.at(r))) {
+            m_rows[r] = Row { rows.at(r).id, rows.at(r).items, rows.at(r).children };
+            m_chunks[r] = made(rows.at(r));
+        }
     }
     if (r < rows.size() || r < m_rows.size()) {
         QHash<QString, qsizetype> earlier;
@@ -243,32 +244,37 @@ QList<FindUnit> FindUnits::Memo::build(const QList<ChatRowModel> &rows, const st
         for (qsizetype j = r; j < m_rows.size(); ++j)
             earlier.insert(m_rows.at(j).id, j);
         QList<Row> rest;
+        QList<QList<FindUnit>> restChunks;
         rest.reserve(rows.size() - r);
+        restChunks.reserve(rows.size() - r);
         for (qsizetype i = r; i < rows.size(); ++i) {
             const ChatRowModel &row = rows.at(i);
             const auto it = earlier.constFind(row.id);
-            if (it != earlier.cend() && same(m_rows[*it], row))
+            if (it != earlier.cend() && same(m_rows[*it], row)) {
                 rest.append(m_rows.at(*it));
-            else
-                rest.append(made(row));
-            units.append(rest.last().units);
+                restChunks.append(m_chunks.at(*it));
+            } else {
+                rest.append(Row { row.id, row.items, row.children });
+                restChunks.append(made(row));
+            }
         }
         m_rows.resize(r);
         m_rows.append(std::move(rest));
+        m_chunks.resize(r);
+        m_chunks.append(std::move(restChunks));
     }
-    m_unitCount = units.size();
     if (!board) {
         m_board.reset();
         m_boardUnits.clear();
-        return units;
+        return FindUnitChunks(m_chunks);
     }
     if (!(m_board && m_board->second == tldrExpanded && m_board->first == *board)) {
         m_boardUnits.clear();
         FindBoardUnits::append(*board, tldrExpanded, m_boardUnits);
         m_board.emplace(*board, tldrExpanded);
     }
-    units.append(m_boardUnits);
-    return units;
+    m_chunks.append(m_boardUnits);
+    return FindUnitChunks(m_chunks);
 }
 
 void FindUnits::install()
@@ -300,7 +306,7 @@ void FindUnits::install()
             texts->current.insert(text, plain);
             return plain;
         };
-        QList<FindUnit> units = texts->rows.build(rows, board, folder, markdown, tldrExpanded);
+        FindUnitChunks units = texts->rows.build(rows, board, folder, markdown, tldrExpanded);
         texts->previous.clear();
         return units;
     });

@@ -4,6 +4,7 @@
 // searches, each exactly as its view shows it, with the key the view colours matches
 // under, the anchor its list scrolls to and what must open to show it.
 
+#include "store/find/FindSearch.h"
 #include "store/find/FindTypes.h"
 #include "wire/board/BoardView.h"
 #include "wire/chat/ChatItem.h"
@@ -24,13 +25,14 @@ using MarkdownText = std::function<QString(const QString &markdown)>;
 [[nodiscard]] QList<FindUnit> build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
     const std::optional<QString> &sessionFolder, const MarkdownText &markdownText, bool tldrExpanded = true);
 
-// The same units, each row's made again only when the row changed since the
-// last build (its items are no longer the lists the row had), the board's only
-// when the board changed.
+// The same units in chunks, one per row and one for the board (when there is
+// one): each row's made again only when the row changed since the last build
+// (its items are no longer the lists the row had), the board's only when the
+// board changed. An unchanged chunk is the same shared list as in the last build.
 class Memo
 {
 public:
-    [[nodiscard]] QList<FindUnit> build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+    [[nodiscard]] FindUnitChunks build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
         const std::optional<QString> &sessionFolder, const MarkdownText &markdownText, bool tldrExpanded = true);
 
 private:
@@ -39,12 +41,13 @@ private:
         QString id;
         QList<ChatItem> items;
         QList<ChatItem> children;
-        QList<FindUnit> units;
     };
     std::optional<QString> m_folder;
-    // The rows of the last build, in order.
+    // The rows of the last build, in order, and their units' chunks, then the
+    // board's chunk. Updated in place: the caller lets go of the chunks it was
+    // given before asking again.
     QList<Row> m_rows;
-    qsizetype m_unitCount = 0;
+    QList<QList<FindUnit>> m_chunks;
     // The board's units, made again when the board or the tl;dr's expansion changes.
     std::optional<std::pair<BoardView, bool>> m_board;
     QList<FindUnit> m_boardUnits;

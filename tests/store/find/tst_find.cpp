@@ -16,6 +16,8 @@
 
 #include <QtTest/QTest>
 
+#include <memory>
+
 using namespace halvery;
 using namespace halvery::test;
 
@@ -57,6 +59,25 @@ QList<FindUnit> units(
         out.append(unit);
     }
     return out;
+}
+
+// The same units in chunks, one per row, a row's chunk handed over as the same list
+// while its text stays, as a remembering builder does.
+FindSearch::UnitsBuilder chunkedUnits()
+{
+    auto kept = std::make_shared<QHash<QString, std::pair<QString, QList<FindUnit>>>>();
+    return [kept](const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,
+               const std::optional<QString> &folder, bool tldrExpanded) {
+        FindUnitChunks out;
+        for (const ChatRowModel &row : rows) {
+            const ChatItem &item = row.item();
+            auto it = kept->find(item.id);
+            if (it == kept->end() || it->first != item.text)
+                it = kept->insert(item.id, { item.text, units({ row }, board, folder, tldrExpanded) });
+            out.chunks.append(it->second);
+        }
+        return out;
+    };
 }
 
 ChatItem said(const QString &id, const QString &text)
@@ -243,6 +264,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("queries");
         QTest::addColumn<bool>("changesBetween"); // the chat changes before each query
+        QTest::addColumn<bool>("chunked"); // a chunk per row, unchanged ones handed over as they were
         const QString zw = QStringLiteral("\u200B");
         const QStringList growing { "p", "pa", "par", "pars", "parser" };
         const QStringList inTheMiddle { "ars", "pars", "parse", "rse", "parser" };
@@ -254,20 +276,25 @@ private Q_SLOTS:
         const QStringList panes { "board:", "board: parser", "parser", "board: p" };
         for (bool changes : { false, true }) {
             const char *tail = changes ? ", chat changing" : "";
-            QTest::addRow("growing%s", tail) << growing << changes;
-            QTest::addRow("growing in the middle%s", tail) << inTheMiddle << changes;
-            QTest::addRow("shrinking%s", tail) << shrinking << changes;
-            QTest::addRow("accents%s", tail) << accents << changes;
-            QTest::addRow("zero-width spaces%s", tail) << breaks << changes;
-            QTest::addRow("marks%s", tail) << marks << changes;
-            QTest::addRow("emoji%s", tail) << emoji << changes;
-            QTest::addRow("both panes%s", tail) << panes << changes;
+            QTest::addRow("growing%s", tail) << growing << changes << false;
+            QTest::addRow("growing in the middle%s", tail) << inTheMiddle << changes << false;
+            QTest::addRow("shrinking%s", tail) << shrinking << changes << false;
+            QTest::addRow("accents%s", tail) << accents << changes << false;
+            QTest::addRow("zero-width spaces%s", tail) << breaks << changes << false;
+            QTest::addRow("marks%s", tail) << marks << changes << false;
+            QTest::addRow("emoji%s", tail) << emoji << changes << false;
+            QTest::addRow("both panes%s", tail) << panes << changes << false;
         }
+        QTest::addRow("growing, chat changing, in chunks") << growing << true << true;
+        QTest::addRow("shrinking, chat changing, in chunks") << shrinking << true << true;
+        QTest::addRow("accents, chat changing, in chunks") << accents << true << true;
+        QTest::addRow("both panes, chat changing, in chunks") << panes << true << true;
     }
     void incrementalHitsEqualAFullSearch()
     {
         QFETCH(QStringList, queries);
         QFETCH(bool, changesBetween);
+        QFETCH(bool, chunked);
         const QString zw = QStringLiteral("\u200B");
         QList<ChatItem> items { said(QStringLiteral("1"), QStringLiteral("the parser and the Parse step")),
             said(QStringLiteral("2"), QStringLiteral("café crème, CAFE, école, e\u0301cole")),
@@ -277,6 +304,8 @@ private Q_SLOTS:
             said(QStringLiteral("6"), QStringLiteral("folded: parsers parse")),
             said(QStringLiteral("7"), QStringLiteral("board: the parser of a/b/c")) };
         FindFixture f;
+        if (chunked)
+            FindSearch::installUnitsBuilder(chunkedUnits());
         f.chat(items);
         SessionState &state = f.store.store->state(QStringLiteral("S"));
         const QStringList edits { QStringLiteral("parse"), QStringLiteral("école"), QStringLiteral("a/") + zw + "b",

@@ -6,17 +6,6 @@ namespace halvery {
 
 namespace {
 
-// Copies of one row (the grouping keeps the unchanged ones) are the same row
-// without comparing their items.
-bool sameRow(const ChatRowModel &a, const ChatRowModel &b)
-{
-    if (a.kind == b.kind && a.id.constData() == b.id.constData() && a.items.constData() == b.items.constData()
-        && a.items.size() == b.items.size() && a.children.constData() == b.children.constData()
-        && a.children.size() == b.children.size() && a.id.size() == b.id.size())
-        return true;
-    return a == b;
-}
-
 bool holdsListedItem(const ChatRowModel &row)
 {
     const auto listed = [](const ChatItem &item) { return RewindPicker::isListed(item); };
@@ -58,6 +47,12 @@ QSet<QString> symmetricDifference(const QSet<QString> &a, const QSet<QString> &b
 
 } // namespace
 
+ChatListEntryBuilder::RowKey ChatListEntryBuilder::RowKey::of(const ChatRowModel &row)
+{
+    return { row.kind, row.id.constData(), row.items.constData(), row.children.constData(), row.id.size(),
+        row.items.size(), row.children.size() };
+}
+
 void ChatListEntryBuilder::reset()
 {
     *this = ChatListEntryBuilder();
@@ -71,7 +66,11 @@ qsizetype ChatListEntryBuilder::firstReachedRow(
     // The first row that differs from the last build's.
     const qsizetype common = std::min(rows.size(), m_rowEntries.size());
     qsizetype first = 0;
-    while (first < common && sameRow(m_rowEntries.at(first).asRow()->model, rows.at(first)))
+    // Copies of one row (the grouping keeps the unchanged ones) are the same row
+    // without comparing their items.
+    while (first < common
+        && (m_rowKeys.at(first) == RowKey::of(rows.at(first))
+            || m_rowEntries.at(first).asRow()->model == rows.at(first)))
         ++first;
     if (first == 0)
         return 0;
@@ -166,15 +165,20 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
     // their new ones below.
     QList<ChatListEntry> cut;
     QList<ChatListEntry> rowEntries;
+    QList<RowKey> rowKeys;
     if (first == 0) {
         cut = std::move(m_rowEntries);
     } else {
         cut = m_rowEntries.mid(first);
         rowEntries = std::move(m_rowEntries);
         rowEntries.resize(first);
+        rowKeys = std::move(m_rowKeys);
+        rowKeys.resize(first);
     }
     if (rowEntries.capacity() < rows.size())
         rowEntries.reserve(rows.size() >= kRoomFrom ? rows.size() + rows.size() / 4 : rows.size());
+    if (rowKeys.capacity() < rows.size())
+        rowKeys.reserve(rows.size() >= kRoomFrom ? rows.size() + rows.size() / 4 : rows.size());
     if (!rebuilt.isEmpty() || first < rows.size()) {
         // Placements from a prompt on are exact: no reply before it reaches past it.
         const qsizetype low = rebuilt.isEmpty() ? first : std::min(first, rebuilt.first());
@@ -183,13 +187,16 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
             --from;
         const auto placements = ChatListEntries::costPlacements(rows, showsTurnCost, from, rows.size());
         const QHash<QString, QString> targets = ChatListEntries::rewindTargets(rows, low, rows.size());
-        for (const qsizetype i : std::as_const(rebuilt))
+        for (const qsizetype i : std::as_const(rebuilt)) {
             rowEntries[i] = ChatListEntries::rowEntry(rows.at(i), i, placements.at(i - from), flags, targets);
+            rowKeys[i] = RowKey::of(rowEntries.at(i).asRow()->model);
+        }
         for (qsizetype i = first; i < rows.size(); ++i) {
             ChatListEntry entry = ChatListEntries::rowEntry(rows.at(i), i, placements.at(i - from), flags, targets);
             // An entry equal to the last build's stays shared with it.
             if (i - first < cut.size() && cut.at(i - first) == entry)
                 entry = cut.at(i - first);
+            rowKeys.append(RowKey::of(entry.asRow()->model));
             rowEntries.append(std::move(entry));
         }
     }
@@ -226,6 +233,7 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
 
     m_hasBuilt = true;
     m_rowEntries = std::move(rowEntries);
+    m_rowKeys = std::move(rowKeys);
     m_flags = std::move(flags);
     m_queued = std::move(queuedEntries);
     return entries;

@@ -37,8 +37,26 @@ private:
     // Lists of this many rows or more keep a quarter of room to grow.
     static constexpr qsizetype kRoomFrom = 1024;
 
+    // Which lists a row entry was built from: the grouping hands unchanged rows
+    // over as they were, so most rows are known by these alone. Kept beside the
+    // entries (which keep the lists alive), so finding the first changed row reads
+    // one small record per row instead of every entry.
+    struct RowKey
+    {
+        ChatRowModel::Kind kind = ChatRowModel::Kind::item;
+        const void *id = nullptr;
+        const void *items = nullptr;
+        const void *children = nullptr;
+        qsizetype idSize = 0;
+        qsizetype itemCount = 0;
+        qsizetype childCount = 0;
+        bool operator==(const RowKey &) const = default;
+        [[nodiscard]] static RowKey of(const ChatRowModel &row);
+    };
+
     bool m_hasBuilt = false;
     QList<ChatListEntry> m_rowEntries; // one per row of the last build
+    QList<RowKey> m_rowKeys; // one per row entry, of the row it was built from
     ChatListEntries::RowFlags m_flags;
     std::optional<ChatListEntry> m_earlier;
     std::optional<ChatListEntry> m_working;

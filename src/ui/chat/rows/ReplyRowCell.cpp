@@ -25,10 +25,21 @@ ReplyRowCell::ReplyRowCell(QString reuseKind)
 void ReplyRowCell::entryChanged()
 {
     const ChatItem *shown = ChatRowParts::item(entry());
-    m_itemID = shown ? shown->id : QString();
-    m_text = shown ? shown->text : QString();
-    m_tracksRowHover = m_text.contains(QLatin1String("```")) || m_text.contains(QLatin1String("~~~"));
-    ChatRowParts::setMarkdown(m_markdown, m_text, m_itemID, environment());
+    QString itemID = shown ? shown->id : QString();
+    QString text = shown ? shown->text : QString();
+    // An entry that changed only around the text (its cost, actions or place in the
+    // turn, as every streamed item after it moves them) or images that arrived keep
+    // the Markdown with its layouts: rendering and laying out a long reply again
+    // would cost a frame.
+    const bool sameMarkdown = m_markdownEnvironment && m_markdownEnvironment->equalsApartFromImages(environment())
+        && itemID == m_itemID && text == m_text;
+    m_itemID = std::move(itemID);
+    m_text = std::move(text);
+    if (!sameMarkdown) {
+        m_tracksRowHover = m_text.contains(QLatin1String("```")) || m_text.contains(QLatin1String("~~~"));
+        ChatRowParts::setMarkdown(m_markdown, m_text, m_itemID, environment());
+        m_markdownEnvironment = environment();
+    }
     m_actions.reset();
     m_caption.reset();
     if (const auto *row = entry().asRow()) {

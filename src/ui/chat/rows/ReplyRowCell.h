@@ -5,9 +5,12 @@
 // footer line with the turn caption and the reply's action buttons.
 
 #include "ui/chat/TurnCostCaption.h"
+#include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/rows/ChatMarkdownElement.h"
 #include "ui/chat/rows/ReplyActionRow.h"
+
+#include <optional>
 
 namespace halvery {
 
@@ -57,6 +60,8 @@ private:
     QString m_itemID;
     QString m_text;
     ChatMarkdownElement m_markdown;
+    // The environment the Markdown was set up in (none before the first entry).
+    std::optional<ChatCellEnvironment> m_markdownEnvironment;
     bool m_tracksRowHover = false;
     std::optional<ReplyActions> m_actions;
     std::optional<TurnCostCaption> m_caption;

@@ -211,7 +211,7 @@ private Q_SLOTS:
         FindUnits::Memo memo;
         const auto check = [&](const char *step) {
             const QList<ChatRowModel> rows = ChatRows::group(items, false, false);
-            QVERIFY2(memo.build(rows, board, folder, plain, tldrExpanded)
+            QVERIFY2(memo.build(rows, board, folder, plain, tldrExpanded).flattened()
                     == FindUnits::build(rows, board, folder, plain, tldrExpanded),
                 step);
         };
