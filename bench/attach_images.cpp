@@ -16,6 +16,7 @@
 // BM_AttachOnGuiThread is the anchor: the same eight JPEGs prepared
 // synchronously, which stalls for the whole batch.
 
+#include "BenchApplication.h"
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/SocketClient.h"
 #include "store/ScriptedSource.h"
@@ -45,48 +46,11 @@ using namespace halvery::test;
 
 namespace {
 
-// Times every event the GUI thread handles from its loop (the longest one is
-// the longest single task), naming what took it.
-class TimedApplication final : public QApplication
+bench::TimedApplication &application()
 {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth > 0 || QThread::currentThread() != thread())
-            return QApplication::notify(receiver, event);
-        ++m_depth;
-        QElapsedTimer timer;
-        timer.start();
-        const bool result = QApplication::notify(receiver, event);
-        --m_depth;
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (ms > longestTaskMs) {
-            longestTaskMs = ms;
-            longestTask = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char('/')
-                + QString::number(int(event->type()));
-        }
-        return result;
-    }
-
-    double longestTaskMs = 0;
-    QString longestTask;
-
-private:
-    int m_depth = 0;
-};
-
-TimedApplication &application()
-{
-    static TimedApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_attach_images";
-        static char *argv[] = { name, nullptr };
-        return new TimedApplication(argc, argv);
-    }();
-    return *app;
+    bench::TimedApplication &app = bench::offscreenApplication();
+    app.timesEvents = true;
+    return app;
 }
 
 enum class Kind { jpeg, png, photo };
@@ -230,7 +194,7 @@ struct Store
 
 void BM_AttachOnWorkerRoad(benchmark::State &state)
 {
-    TimedApplication &app = application();
+    bench::TimedApplication &app = application();
     const QList<QByteArray> &images = batch(Kind(state.range(0)));
     double totalMs = 0;
     double longestTaskMs = 0;

@@ -4,8 +4,10 @@
 // a media row's 24-megapixel thumbnail repainted from the thumbnail cache
 // (bound 1 ms); and a 50-page PDF from its bytes to the viewer's first page
 // (bound 150 ms), with the longest stall of the GUI thread while the pages
-// draw (bound 8 ms) and the page cache after every page was drawn once
-// (bound 64 MB).
+// draw (bound 8 ms: a 1-ms timer's longest gap, and each event the GUI thread
+// handles, split into the viewer's first show, page draws and scrolls, with
+// the longest event of each kind printed as "EVENT" lines) and the page cache
+// after every page was drawn once (bound 64 MB).
 
 #include "BenchApplication.h"
 #include "store/board/BoardListEntry.h"
@@ -21,6 +23,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QMetaEnum>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -28,11 +31,17 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtGui/QPixmap>
+#include <QtGui/QWindow>
 #include <QtWidgets/QScrollBar>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace halvery;
@@ -199,14 +208,156 @@ template <class Done> void turnUntil(Done done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
+// The GUI thread's work while the viewer shows and draws its pages, timed one
+// event at a time (and the benchmark's own direct calls), split by step: the
+// first show (the viewer made and shown until its first page is drawn), page
+// draws (a page's image handed over, the next page asked for, the repaints)
+// and scrolls (the scroll bar moved on). Keeps the longest of each kind: the
+// time it held the thread (wall time less the waits for a core, which on a
+// shared machine are most of a long wall time), its wall time and its CPU.
+class EventSplit
+{
+public:
+    enum class Step { firstShow, pageDraws, scrolls, newWindow };
+    struct Longest
+    {
+        double heldMs = 0;
+        double wallMs = 0;
+        double cpuMs = 0;
+    };
+
+    explicit EventSplit(bench::TimedApplication &app)
+        : m_app(app)
+    {
+        m_app.timesEvents = true;
+        m_app.onEvent = [this](const bench::TimedApplication::Event &event) {
+            if (m_recording)
+                note(stepOf(event), kindOf(event), { event.heldMs(), event.wallMs, event.cpuMs });
+        };
+    }
+    ~EventSplit()
+    {
+        m_app.onEvent = nullptr;
+        m_app.timesEvents = false;
+    }
+    EventSplit(const EventSplit &) = delete;
+    EventSplit &operator=(const EventSplit &) = delete;
+
+    // One pass: the first show until `setFirstShowDone`, then the page draws
+    // and scrolls until `end`.
+    void begin()
+    {
+        m_recording = true;
+        m_firstShowDone = false;
+        m_windowOnly = false;
+    }
+    // Everything until `end` counts as a new window's first show and paint.
+    void beginWindow()
+    {
+        begin();
+        m_windowOnly = true;
+    }
+    void setFirstShowDone() { m_firstShowDone = true; }
+    void end() { m_recording = false; }
+
+    // A call the benchmark makes itself, outside any event.
+    template <class Call> void call(Step step, const std::string &kind, Call &&work)
+    {
+        const double cpu = bench::TimedApplication::cpuMs();
+        const double coreWait = m_app.coreWaitMs();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        const double wall = double(timer.nsecsElapsed()) / 1e6;
+        note(step, kind,
+            { std::max(0.0, wall - (m_app.coreWaitMs() - coreWait)), wall, bench::TimedApplication::cpuMs() - cpu });
+    }
+
+    [[nodiscard]] Longest longest(Step step) const
+    {
+        Longest worst;
+        for (const auto &[key, figure] : m_longest) {
+            if (key.first == step)
+                worst = max(worst, figure);
+        }
+        return worst;
+    }
+    // Per kind: "EVENT page draws / repaint: 0.52 ms held (9.80 wall, 0.50 cpu)
+    // longest; held median 0.20, 95th 0.41 of 150".
+    void print() const
+    {
+        static const char *const steps[] = { "first show", "page draws", "scrolls", "new window" };
+        for (const auto &[key, figure] : m_longest) {
+            std::vector<double> held = m_held.at(key);
+            std::sort(held.begin(), held.end());
+            const auto at = [&held](double share) { return held[std::size_t(share * double(held.size() - 1))]; };
+            std::printf("EVENT %s / %s: %.2f ms held (%.2f wall, %.2f cpu) longest; held median %.2f, 95th %.2f of %zu\n",
+                steps[int(key.first)], key.second.c_str(), figure.heldMs, figure.wallMs, figure.cpuMs, at(0.5),
+                at(0.95), held.size());
+        }
+    }
+
+private:
+    Step stepOf(const bench::TimedApplication::Event &event) const
+    {
+        if (m_windowOnly)
+            return Step::newWindow;
+        if (!m_firstShowDone)
+            return Step::firstShow;
+        // Everything the moved scroll bar sets off: its own events and the layout.
+        return event.type == QEvent::MetaCall || event.type == QEvent::UpdateRequest || event.type == QEvent::Paint
+            ? Step::pageDraws
+            : Step::scrolls;
+    }
+    static std::string kindOf(const bench::TimedApplication::Event &event)
+    {
+        const std::string receiver = event.receiverClass;
+        if (event.type == QEvent::MetaCall)
+            return receiver == "halvery::BoardPdfView" ? "next page asked" : "page handed over (" + receiver + ")";
+        if (event.type == QEvent::UpdateRequest || event.type == QEvent::Paint)
+            return "repaint";
+        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event.type);
+        return receiver + "/" + (type ? type : std::to_string(int(event.type)));
+    }
+    static Longest max(const Longest &a, const Longest &b)
+    {
+        return { std::max(a.heldMs, b.heldMs), std::max(a.wallMs, b.wallMs), std::max(a.cpuMs, b.cpuMs) };
+    }
+    void note(Step step, const std::string &kind, const Longest &figure)
+    {
+        Longest &longest = m_longest[{ step, kind }];
+        longest = max(longest, figure);
+        m_held[{ step, kind }].push_back(figure.heldMs);
+    }
+
+    bench::TimedApplication &m_app;
+    bool m_recording = false;
+    bool m_firstShowDone = false;
+    bool m_windowOnly = false;
+    std::map<std::pair<Step, std::string>, Longest> m_longest;
+    std::map<std::pair<Step, std::string>, std::vector<double>> m_held;
+};
+
 void BM_PdfToFirstPage(benchmark::State &state)
 {
-    bench::offscreenApplication();
+    bench::TimedApplication &app = bench::offscreenApplication();
     BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
     const QByteArray bytes = documentPages(50);
     double worstFirst = 0;
     double worstStall = 0;
     qint64 worstCache = 0;
+    EventSplit split(app);
+    // The sheet's window, shown and painted once: its first paint (a new
+    // backing store faulted in page by page, the style's first pass) is the
+    // window's, measured on its own, not the viewer's. Each pass then shows
+    // a new viewer in it, as the sheet shows one over its frame.
+    QWidget window;
+    window.resize(820, 1000);
+    split.beginWindow();
+    split.call(EventSplit::Step::newWindow, "window shown", [&] { window.show(); });
+    turnUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    QCoreApplication::processEvents();
+    split.end();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -219,27 +370,56 @@ void BM_PdfToFirstPage(benchmark::State &state)
             return;
         }
         StallProbe probe;
-        BoardPdfView view(pdf->document, double(pdf->firstPage.height()) / pdf->firstPage.width());
+        split.begin();
+        std::unique_ptr<BoardPdfView> view;
         QSet<int> drawn;
-        QObject::connect(&view, &BoardPdfView::pageRendered, &view, [&drawn](int index) { drawn.insert(index); });
-        view.resize(820, 1000);
-        view.show();
+        split.call(EventSplit::Step::firstShow, "viewer made and shown", [&] {
+            view = std::make_unique<BoardPdfView>(
+                pdf->document, double(pdf->firstPage.height()) / pdf->firstPage.width(), &window);
+            QObject::connect(view.get(), &BoardPdfView::pageRendered, view.get(), [&drawn](int index) { drawn.insert(index); });
+            view->setGeometry(window.rect());
+            view->show();
+        });
         turnUntil([&] { return drawn.contains(0); });
         worstFirst = std::max(worstFirst, double(timer.nsecsElapsed()) / 1e6);
+        split.setFirstShowDone();
         // Every page drawn once, from the top to the end.
-        QScrollBar *bar = view.verticalScrollBar();
-        for (int page = 1; page < view.pageCount(); ++page) {
-            bar->setValue(int(view.pageRect(page).top() - view.pageRect(0).top()));
+        QScrollBar *bar = view->verticalScrollBar();
+        for (int page = 1; page < view->pageCount(); ++page) {
+            split.call(EventSplit::Step::scrolls, "scroll bar moved",
+                [&] { bar->setValue(int(view->pageRect(page).top() - view->pageRect(0).top())); });
             turnUntil([&] { return drawn.contains(page); });
         }
-        worstCache = std::max(worstCache, view.cachedBytes());
+        worstCache = std::max(worstCache, view->cachedBytes());
         worstStall = std::max(worstStall, probe.worstMs());
+        split.end();
+        view.reset();
     }
+    split.print();
+    const EventSplit::Longest worst[] = { split.longest(EventSplit::Step::firstShow),
+        split.longest(EventSplit::Step::pageDraws), split.longest(EventSplit::Step::scrolls) };
     state.counters["first page ms"] = worstFirst;
     state.counters["stall ms"] = worstStall;
     state.counters["cache MB"] = double(worstCache) / (1024.0 * 1024.0);
+    state.counters["first show event ms"] = worst[0].heldMs;
+    state.counters["page draw event ms"] = worst[1].heldMs;
+    state.counters["scroll event ms"] = worst[2].heldMs;
     bench::Verdicts::atMost("50-page PDF to its first page", worstFirst, 150, "ms");
     bench::Verdicts::atMost("longest GUI-thread stall while PDF pages draw", worstStall, 8, "ms");
+    static const char *const names[] = { "PDF viewer's first show", "PDF page draws", "PDF scrolls" };
+    for (int step = 0; step < 3; ++step) {
+        const std::string wall = std::string(names[step]) + ", wall";
+        const std::string cpu = std::string(names[step]) + ", CPU";
+        bench::Verdicts::anchor(wall, worst[step].wallMs, "ms");
+        bench::Verdicts::anchor(cpu, worst[step].cpuMs, "cpu ms");
+        std::vector<std::string> anchors { wall, cpu };
+        if (step == 0)
+            anchors.push_back("a new 820 x 1000 window's first paint");
+        bench::Verdicts::atMost(std::string("longest GUI-thread event, core waits left out: ") + names[step],
+            worst[step].heldMs, 8, "ms", anchors);
+    }
+    bench::Verdicts::anchor(
+        "a new 820 x 1000 window's first paint", split.longest(EventSplit::Step::newWindow).heldMs, "ms");
     bench::Verdicts::atMost("PDF page cache after every page", double(worstCache) / (1024.0 * 1024.0),
         double(BoardPdfView::kCacheBytes) / (1024.0 * 1024.0), "MB");
 }

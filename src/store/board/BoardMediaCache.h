@@ -29,11 +29,13 @@ namespace halvery {
 
 class SessionsAPI;
 
-// An opened PDF: its pages drawn on demand (any thread).
+// An opened PDF: its pages drawn on demand (on any thread, one at a time: a
+// draw may take a while, so the GUI thread leaves drawing to a worker).
 class BoardMediaDocument
 {
 public:
     virtual ~BoardMediaDocument() = default;
+    // Known from the opening: it never waits for a page being drawn.
     [[nodiscard]] virtual int pageCount() const = 0;
     // Page `index` drawn to fit `box` (in pixels), or a null image.
     [[nodiscard]] virtual QImage page(int index, QSize box) const = 0;

@@ -14,21 +14,20 @@ public:
     PopplerDocument(QByteArray bytes, std::unique_ptr<Poppler::Document> document)
         : m_bytes(std::move(bytes))
         , m_document(std::move(document))
+        , m_pageCount(m_document->numPages())
     {
         m_document->setRenderHint(Poppler::Document::Antialiasing);
         m_document->setRenderHint(Poppler::Document::TextAntialiasing);
     }
 
-    int pageCount() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_document->numPages();
-    }
+    // Read once as the document opens (on the worker that opens it): the
+    // GUI thread asks for it while pages draw and must never wait for a page.
+    int pageCount() const override { return m_pageCount; }
 
     QImage page(int index, QSize box) const override
     {
         std::lock_guard lock(m_mutex);
-        if (index < 0 || index >= m_document->numPages() || box.isEmpty())
+        if (index < 0 || index >= m_pageCount || box.isEmpty())
             return {};
         const std::unique_ptr<Poppler::Page> page = m_document->page(index);
         if (!page)
@@ -44,6 +43,7 @@ public:
 private:
     QByteArray m_bytes; // poppler reads from the bytes it was opened on
     std::unique_ptr<Poppler::Document> m_document;
+    const int m_pageCount;
     mutable std::mutex m_mutex;
 };
 

@@ -32,13 +32,18 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QMutex>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
 #include <QtGui/QClipboard>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
+#include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -97,6 +102,44 @@ QByteArray pngBytes(QSize size, QColor color)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// A document whose pages wait at a gate the test opens, noting the threads
+// that drew them. The gate and notes live as long as the last job holding
+// the document.
+class HeldPdfDocument final : public BoardMediaDocument
+{
+public:
+    struct Gate
+    {
+        QSemaphore open;
+        QAtomicInt started;
+        QAtomicInt finished;
+        QMutex mutex;
+        QSet<Qt::HANDLE> threads;
+    };
+    explicit HeldPdfDocument(int pages)
+        : m_pages(pages)
+    {
+    }
+    int pageCount() const override { return m_pages; }
+    QImage page(int, QSize box) const override
+    {
+        {
+            const QMutexLocker lock(&gate->mutex);
+            gate->threads.insert(QThread::currentThreadId());
+        }
+        gate->started.fetchAndAddOrdered(1);
+        gate->open.acquire();
+        QImage image(box, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        gate->finished.fetchAndAddOrdered(1);
+        return image;
+    }
+    const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+private:
+    int m_pages;
+};
 
 bool blocksHaveContent(const QImage &image)
 {
@@ -548,13 +591,29 @@ private Q_SLOTS:
         const auto *pdf = good.as<BoardMediaContent::Pdf>();
         QVERIFY(pdf);
         BoardPdfView view(pdf->document, double(pdf->firstPage.height()) / pdf->firstPage.width());
-        view.resize(500, 1400);
+        view.resize(500, 900);
         view.show();
         QCOMPARE(view.pageCount(), 2);
         QSignalSpy rendered(&view, &BoardPdfView::pageRendered);
         QTRY_VERIFY(view.renderedPages() == 2);
         QVERIFY(view.failedPages().isEmpty());
-        QVERIFY(blocksHaveContent(view.grab().toImage()));
+        const QImage pages = view.grab().toImage();
+        QVERIFY(blocksHaveContent(pages));
+        const QString folder
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + QStringLiteral("/board");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(pages.save(folder + QStringLiteral("/board-pdf-viewer.png")));
+        // A scroll moves the shown pixels and paints only what comes into
+        // view: the window then holds what a whole repaint would paint.
+        const auto shown = [&view] {
+            QCoreApplication::processEvents();
+            return view.screen()->grabWindow(view.winId()).toImage();
+        };
+        view.verticalScrollBar()->setValue(137);
+        const QImage scrolled = shown();
+        QVERIFY(blocksHaveContent(scrolled));
+        view.viewport()->update();
+        QCOMPARE(scrolled, shown());
 
         BlocksFixture f;
         f.api->mediaAnswers.insert(QStringLiteral("bad.pdf"), BoardMediaFetch::fetched("%PDF-1.4 not really", std::nullopt));
@@ -562,6 +621,43 @@ private Q_SLOTS:
         BoardMediaSheet sheet(*f.state().openedBoardMedia(), BoardMediaCache::of(*f.store));
         f.advance(f.api->delayMs);
         QTRY_COMPARE(sheet.statusText(), QStringLiteral("This PDF could not be read"));
+    }
+
+    void pagesDrawOnAWorkerWhileTheViewShowsPlaceholders()
+    {
+        const auto document = std::make_shared<HeldPdfDocument>(3);
+        const std::shared_ptr<HeldPdfDocument::Gate> gate = document->gate;
+        auto view = std::make_unique<BoardPdfView>(document, 1.5);
+        view->resize(400, 500);
+        view->show();
+        QTRY_COMPARE(gate->started.loadAcquire(), 1);
+        // The first page is held on its worker: the view paints its blank
+        // sheets meanwhile, and nothing of the GUI thread waits for it.
+        QCOMPARE(view->pageCount(), 3);
+        const QImage waiting = view->grab().toImage();
+        const QPoint middle = view->pageRect(0).center().toPoint();
+        QCOMPARE(waiting.pixelColor(middle), QColor(Qt::white));
+        QVERIFY(view->isRendering());
+        QCOMPARE(view->renderedPages(), 0);
+
+        gate->open.release();
+        QTRY_COMPARE(view->renderedPages(), 1);
+        QCOMPARE(view->grab().toImage().pixelColor(middle), QColor(Qt::red));
+        QTRY_COMPARE(gate->started.loadAcquire(), 2);
+        {
+            const QMutexLocker lock(&gate->mutex);
+            QCOMPARE(gate->threads.size(), 1);
+            QVERIFY(!gate->threads.contains(QThread::currentThreadId()));
+        }
+
+        // Closed while its second page draws: the page is dropped, the
+        // document lives on with the job until it ends.
+        view.reset();
+        gate->open.release(8);
+        QTRY_COMPARE(gate->finished.loadAcquire(), 2);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(gate->started.loadAcquire(), 2);
     }
 
     void thumbnailCacheStaysInBounds()

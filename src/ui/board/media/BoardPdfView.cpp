@@ -1,14 +1,52 @@
 #include "ui/board/media/BoardPdfView.h"
 
+#include "net/WorkerPool.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvery {
+
+namespace {
+
+// The one thread every viewer draws its pages on: a document serves one
+// thread at a time, and a draw never queues on Qt's global pool, where
+// painting waits for its own pieces (see WorkerPool.h).
+QThreadPool &pageWorker()
+{
+    static QThreadPool *pool = [] {
+        QThreadPool *made = newWorkerPool(QStringLiteral("pdf pages"));
+        made->setMaxThreadCount(1);
+        // Kept once started: asking for a page never waits for a new thread.
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+
+// A drawn page as the paint wants it: opaque pixels in the raster's own
+// format at the screen's pixel ratio, so drawing it is a plain copy.
+QImage forPainting(QImage image, double ratio)
+{
+    if (image.isNull())
+        return image;
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != format)
+        image.convertTo(format);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+} // namespace
 
 BoardPdfView::BoardPdfView(std::shared_ptr<const BoardMediaDocument> document, double aspect, QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -19,35 +57,44 @@ BoardPdfView::BoardPdfView(std::shared_ptr<const BoardMediaDocument> document, d
 {
     setObjectName(QStringLiteral("media-sheet-pdf"));
     setFrameShape(QFrame::NoFrame);
+    // The paint covers every pixel; the viewport's own background fill would
+    // only paint it twice.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(40);
     updateScrollBar();
 }
 
 BoardPdfView::~BoardPdfView() = default;
 
-double BoardPdfView::pageWidth() const
+// Whole points, so a page drawn at its pixel size lands on whole pixels.
+int BoardPdfView::pageWidth() const
 {
-    return std::max(1.0, viewport()->width() - 2 * kMargin);
+    return std::max(1, viewport()->width() - 2 * int(kMargin));
+}
+
+int BoardPdfView::pageHeight() const
+{
+    return std::max(1, int(std::lround(pageWidth() * m_aspect)));
 }
 
 double BoardPdfView::contentHeight() const
 {
-    return kMargin * 2 + m_pageCount * pageWidth() * m_aspect + std::max(0, m_pageCount - 1) * kPageGap;
+    return kMargin * 2 + double(m_pageCount) * pageHeight() + std::max(0, m_pageCount - 1) * kPageGap;
 }
 
 QRectF BoardPdfView::pageRect(int index) const
 {
-    const double h = pageWidth() * m_aspect;
-    return QRectF(kMargin, kMargin + index * (h + kPageGap) - verticalScrollBar()->value(), pageWidth(), h);
+    return QRectF(kMargin, kMargin + index * (pageHeight() + kPageGap) - verticalScrollBar()->value(), pageWidth(),
+        pageHeight());
 }
 
 QSize BoardPdfView::pixelBox() const
 {
     const double ratio = devicePixelRatioF();
-    double w = pageWidth() * ratio;
-    double h = pageWidth() * m_aspect * ratio;
+    const double w = pageWidth() * ratio;
+    const double h = pageHeight() * ratio;
     const double scale = std::min(1.0, double(kMaxPixels) / std::max(w, h));
-    return QSize(std::max(1, int(w * scale)), std::max(1, int(h * scale)));
+    return QSize(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale))));
 }
 
 void BoardPdfView::updateScrollBar()
@@ -67,26 +114,62 @@ void BoardPdfView::resizeEvent(QResizeEvent *event)
     viewport()->update();
 }
 
-void BoardPdfView::scrollContentsBy(int, int)
+void BoardPdfView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    // The shown pixels move; only what comes into view is painted.
+    viewport()->scroll(dx, dy);
 }
 
-void BoardPdfView::paintEvent(QPaintEvent *)
+std::pair<int, int> BoardPdfView::visiblePages() const
+{
+    if (m_pageCount == 0)
+        return { 0, -1 };
+    const double stride = pageHeight() + kPageGap;
+    const double top = verticalScrollBar()->value() - kMargin;
+    int first = std::clamp(int(std::floor(top / stride)), 0, m_pageCount - 1);
+    if (top >= first * stride + pageHeight() && first + 1 < m_pageCount)
+        ++first; // the top falls in the gap under `first`
+    const int last = std::clamp(int(std::floor((top + viewport()->height()) / stride)), first, m_pageCount - 1);
+    return { first, last };
+}
+
+void BoardPdfView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().color(QPalette::Window).darker(104));
-    const QRectF visible = viewport()->rect();
-    for (int i = 0; i < m_pageCount; ++i) {
+    const QRegion region = event->region();
+    const auto [first, last] = visiblePages();
+    // Every pixel asked for is painted once: the backdrop around the pages,
+    // then each page's image or its blank sheet.
+    QRegion backdrop = region;
+    for (int i = first; i <= last; ++i)
+        backdrop -= pageRect(i).toAlignedRect();
+    const QColor backdropColor = palette().color(QPalette::Window).darker(104);
+    for (const QRect &rect : backdrop)
+        painter.fillRect(rect, backdropColor);
+    for (int i = first; i <= last; ++i) {
         const QRectF rect = pageRect(i);
-        if (rect.bottom() < visible.top())
+        if (!region.intersects(rect.toAlignedRect()))
             continue;
-        if (rect.top() > visible.bottom())
-            break;
-        painter.fillRect(rect, Qt::white);
-        if (const QImage *page = m_pages.object(i)) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(rect, *page);
+        const QImage *page = m_pages.object(i);
+        const QSizeF drawn = page ? page->deviceIndependentSize() : QSizeF();
+        if (!page || drawn.width() < rect.width() - 0.5 || drawn.height() < rect.height() - 0.5)
+            painter.fillRect(rect, Qt::white);
+        if (page) {
+            // Drawn at the size shown: copied unscaled, centred where the page
+            // is narrower or shorter than the first one. Only a page held to
+            // the pixel limit is scaled up.
+            QSizeF size = drawn;
+            if (size.width() > rect.width() + 0.5 || size.height() > rect.height() + 0.5
+                || (size.width() < rect.width() - 0.5 && size.height() < rect.height() - 0.5))
+                size.scale(rect.size(), Qt::KeepAspectRatio);
+            const QPointF at(std::round(rect.x() + (rect.width() - size.width()) / 2),
+                std::round(rect.y() + (rect.height() - size.height()) / 2));
+            if (size == drawn) {
+                painter.drawImage(at, *page);
+            } else {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(QRectF(at, size), *page);
+            }
         } else if (m_failed.contains(i)) {
             painter.setPen(Qt::darkGray);
             painter.drawText(rect, Qt::AlignCenter, QStringLiteral("This PDF could not be read"));
@@ -100,19 +183,7 @@ void BoardPdfView::renderNext()
 {
     if (m_isRendering || !m_document || m_pageCount == 0)
         return;
-    const QRectF visible = viewport()->rect();
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < m_pageCount; ++i) {
-        const QRectF rect = pageRect(i);
-        if (rect.bottom() >= visible.top() && rect.top() <= visible.bottom()) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
-        return;
+    const auto [first, last] = visiblePages();
     // The visible pages first, then one on either side.
     int next = -1;
     for (int i = first; i <= last && next < 0; ++i) {
@@ -128,9 +199,12 @@ void BoardPdfView::renderNext()
     m_isRendering = true;
     const quint64 generation = m_generation;
     const QSize box = pixelBox();
+    const double ratio = devicePixelRatioF();
+    // The view may close while the page draws: the job keeps the document,
+    // and the result is dropped unless the view is still there.
     QPointer<BoardPdfView> self(this);
-    QThreadPool::globalInstance()->start([document = m_document, next, box, generation, self] {
-        QImage image = document->page(next, box);
+    pageWorker().start([document = m_document, next, box, ratio, generation, self] {
+        QImage image = forPainting(document->page(next, box), ratio);
         QMetaObject::invokeMethod(
             qApp,
             [self, next, generation, image = std::move(image)]() mutable {
@@ -151,9 +225,15 @@ void BoardPdfView::finished(int index, quint64 generation, QImage image)
             const qint64 cost = qint64(image.width()) * image.height() * 4;
             m_pages.insert(index, new QImage(std::move(image)), cost);
         }
+        const QPointer<BoardPdfView> alive(this);
         Q_EMIT pageRendered(index);
+        if (!alive)
+            return;
+        viewport()->update(pageRect(index).toAlignedRect());
     }
-    viewport()->update();
+    // The next page is asked for from here, not only from a paint: a page
+    // that arrives out of view paints nothing.
+    renderNext();
 }
 
 } // namespace halvery

@@ -1,11 +1,14 @@
 #pragma once
 
 // The pages of a PDF, one under the other, fitted to the width with gaps
-// between them. Pages draw on the thread pool (the visible ones and one on
-// either side), one job at a time per document, at most 4,096 pixels on the
-// longer side, into a byte-bounded cache (64 MB); a result that arrives after
-// the width changed is dropped. A page that cannot be drawn says so in place.
-// Nothing of the document is followed (no links, no actions).
+// between them. The GUI thread only paints: a page not drawn yet shows as a
+// blank sheet at once, and pages are drawn on one worker thread of their own
+// (the visible ones and one on either side, one job at a time per view), at
+// the pixel size they are shown at (at most 4,096 pixels on the longer side),
+// so a paint copies them unscaled. Drawn pages wait in a byte-bounded cache
+// (64 MB); a result that arrives after the width changed, or after the view
+// closed, is dropped. A page that cannot be drawn says so in place. Nothing
+// of the document is followed (no links, no actions).
 
 #include "store/board/BoardMediaCache.h"
 
@@ -13,6 +16,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <memory>
+#include <utility>
 
 namespace halvery {
 
@@ -48,9 +52,12 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    [[nodiscard]] double pageWidth() const;
+    [[nodiscard]] int pageWidth() const;
+    [[nodiscard]] int pageHeight() const;
     [[nodiscard]] double contentHeight() const;
     [[nodiscard]] QSize pixelBox() const;
+    // The first and last page the viewport shows (last < first when none).
+    [[nodiscard]] std::pair<int, int> visiblePages() const;
     void updateScrollBar();
     void renderNext();
     void finished(int index, quint64 generation, QImage image);
