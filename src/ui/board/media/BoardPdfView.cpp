@@ -1,6 +1,7 @@
 #include "ui/board/media/BoardPdfView.h"
 
 #include "net/WorkerPool.h"
+#include "ui/kit/QuietScrollBar.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -61,6 +62,10 @@ BoardPdfView::BoardPdfView(std::shared_ptr<const BoardMediaDocument> document, d
     // only paint it twice.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(40);
+    // The app's thin overlay scroller, as every list has: it takes no room
+    // from the pages, and its thumb is a small paint where the style's bar
+    // fills its whole groove on every scroll.
+    QuietScrollBar::quiet(this);
     updateScrollBar();
 }
 
