@@ -27,39 +27,6 @@ bool TextSelection::clear()
     return true;
 }
 
-void TextSelection::press(QPointF point, int position, bool extends)
-{
-    m_pressPoint = point;
-    m_dragging = true;
-    m_dragged = false;
-    m_cursor = position;
-    if (!extends)
-        m_anchor = position;
-}
-
-bool TextSelection::drag(QPointF point, int position)
-{
-    if (!m_dragging)
-        return false;
-    if ((point - m_pressPoint).manhattanLength() >= kDragThreshold)
-        m_dragged = true;
-    if (!m_dragged || m_cursor == position)
-        return false;
-    m_cursor = position;
-    return true;
-}
-
-bool TextSelection::release()
-{
-    const bool wasDragging = m_dragging;
-    m_dragging = false;
-    if (m_dragged)
-        return true;
-    if (wasDragging)
-        m_anchor = m_cursor;
-    return false;
-}
-
 std::pair<int, int> TextSelection::wordRange(const QString &text, int index)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
@@ -86,6 +53,33 @@ QString TextSelection::copyText(const AttributedText &text, int start, int lengt
             copy.insert(d, u'\n');
     }
     return BoardPathBreaks::removingBreaks(copy);
+}
+
+std::pair<int, int> TextSpanSelection::rangeIn(int row, int text, int length) const
+{
+    const auto [from, to] = ordered();
+    const TextSpanCaret first { row, text, 0 };
+    const TextSpanCaret last { row, text, length };
+    if (from == to || to < first || last < from)
+        return { 0, 0 };
+    const int start = from < first ? 0 : std::clamp(from.index, 0, length);
+    const int end = last < to ? length : std::clamp(to.index, 0, length);
+    return { start, std::max(0, end - start) };
+}
+
+bool TextSpanSelection::spans(int row) const
+{
+    const auto [from, to] = ordered();
+    return from != to && from.row <= row && row <= to.row;
+}
+
+bool TextSpanSelection::set(TextSpanCaret anchor, TextSpanCaret cursor)
+{
+    if (m_anchor == anchor && m_cursor == cursor)
+        return false;
+    m_anchor = anchor;
+    m_cursor = cursor;
+    return true;
 }
 
 } // namespace halvery

@@ -8,7 +8,6 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/subagents/SubagentRunSteps.h"
-#include "ui/subagents/SubagentStepCell.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -57,21 +56,8 @@ QStringList titleLines(const QString &text, const QFont &font, double width)
 } // namespace
 
 NestedRunRow::NestedRunRow(QString reuseKind)
-    : ChatRowCell(std::move(reuseKind))
+    : SubagentStepRow(std::move(reuseKind))
 {
-}
-
-bool NestedRunRow::show(const SubagentStep &step, const QString &sessionID, const ChatCellEnvironment &environment)
-{
-    const bool sameStep = m_step == step;
-    m_step = step;
-    const bool kept = configure(SubagentStepCell::entryFor(step, false), sessionID, environment);
-    if (kept && !sameStep) {
-        entryChanged();
-        invalidateLayout();
-        return false;
-    }
-    return kept;
 }
 
 void NestedRunRow::entryChanged()
@@ -126,7 +112,7 @@ double NestedRunRow::layOutContent(double width)
     return height;
 }
 
-void NestedRunRow::paint(QPainter &painter, double, const Selection &) const
+void NestedRunRow::paintRanges(QPainter &painter, double, const Ranges &) const
 {
     const ChatCellEnvironment &env = environment();
     painter.save();
@@ -180,13 +166,6 @@ void NestedRunRow::back()
 {
     if (ShellState *shell = environment().shell)
         shell->subagents().back();
-}
-
-ChatInnerOffsets NestedRunRow::findAnchors() const
-{
-    if (const std::optional<QString> anchor = m_step.findAnchor())
-        return { { *anchor, 0 } };
-    return {};
 }
 
 QString NestedRunRow::accessibleText() const

@@ -7,12 +7,11 @@
 // Tab focus (with the focus ring) and Escape on it goes back to the run shown
 // before. The nested run's own steps follow as rows one level deeper.
 
-#include "ui/chat/list/ChatRowCell.h"
-#include "ui/subagents/SubagentStep.h"
+#include "ui/subagents/SubagentStepRow.h"
 
 namespace halvery {
 
-class NestedRunRow final : public ChatRowCell
+class NestedRunRow final : public SubagentStepRow
 {
 public:
     static constexpr double kBadgePadH = 8;
@@ -22,13 +21,14 @@ public:
 
     explicit NestedRunRow(QString reuseKind = QStringLiteral("subagentNested"));
 
-    // Shows a nested run's step; answers whether the layout was kept.
-    bool show(const SubagentStep &step, const QString &sessionID, const ChatCellEnvironment &environment);
+    // Its one button: the whole header.
+    static inline const QString kHint = QStringLiteral("Opens this run in the panel");
 
-    void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
+    // The header has no selectable text.
+    void paintRanges(QPainter &painter, double nowMs, const Ranges &ranges) const override;
     [[nodiscard]] QList<Button> buttons() const override;
+    [[nodiscard]] QString buttonHint(int button) const override { return button == 0 ? kHint : QString(); }
     void activate(int button) override;
-    [[nodiscard]] ChatInnerOffsets findAnchors() const override;
     [[nodiscard]] QString accessibleText() const override;
 
     [[nodiscard]] const QString &title() const { return m_title; }
@@ -43,7 +43,6 @@ protected:
     double layOutContent(double width) override;
 
 private:
-    SubagentStep m_step;
     QString m_badge;
     QString m_title;
     QString m_status;

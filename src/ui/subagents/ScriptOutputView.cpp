@@ -122,10 +122,8 @@ void ScriptOutputView::rebuildPieces()
         }
     }
     m_pieces = std::move(pieces);
-    if (m_anchor && m_anchor->piece >= int(m_pieces.size())) {
-        m_anchor.reset();
-        m_focus.reset();
-    }
+    if (std::max(m_selection.anchor().row, m_selection.cursor().row) >= int(m_pieces.size()))
+        m_selection = TextSpanSelection {};
 }
 
 double ScriptOutputView::textWidth() const
@@ -304,27 +302,17 @@ void ScriptOutputView::paintEvent(QPaintEvent *)
     const QRectF box(kPadding, m_boxTop, viewport()->width() - 2 * kPadding, m_boxBottom - m_boxTop);
     painter.save();
     ToolDetailBox::paint(painter, box, dark, true);
-    std::optional<Position> from = m_anchor;
-    std::optional<Position> to = m_focus;
-    if (from && to && *to < *from)
-        std::swap(from, to);
     for (int i = 0; i < int(m_pieces.size()); ++i) {
         const Piece &piece = m_pieces[size_t(i)];
         if (piece.top + piece.height < top || piece.top > bottom || piece.laidOutWidth < 0)
             continue;
-        std::pair<int, int> selection { 0, 0 };
-        if (from && to && i >= from->piece && i <= to->piece) {
-            const int length = piece.text.text() ? int(piece.text.text()->text().size()) : 0;
-            const int start = i == from->piece ? from->index : 0;
-            const int end = i == to->piece ? to->index : length;
-            selection = { start, std::max(0, end - start) };
-        }
-        piece.text.paint(painter, colors, selection);
+        const int length = piece.text.text() ? int(piece.text.text()->text().size()) : 0;
+        piece.text.paint(painter, colors, m_selection.rangeIn(i, 0, length));
     }
     painter.restore();
 }
 
-std::optional<ScriptOutputView::Position> ScriptOutputView::positionAt(QPointF p) const
+std::optional<TextSpanCaret> ScriptOutputView::positionAt(QPointF p) const
 {
     if (m_message || m_pieces.empty())
         return std::nullopt;
@@ -332,10 +320,10 @@ std::optional<ScriptOutputView::Position> ScriptOutputView::positionAt(QPointF p
         const Piece &piece = m_pieces[size_t(i)];
         if (p.y() < piece.top + piece.height || i == int(m_pieces.size()) - 1) {
             if (piece.laidOutWidth < 0)
-                return Position { i, 0 };
+                return TextSpanCaret { i, 0, 0 };
             if (p.y() < piece.top)
-                return Position { i, 0 };
-            return Position { i, piece.text.cursorPosition(p) };
+                return TextSpanCaret { i, 0, 0 };
+            return TextSpanCaret { i, 0, piece.text.cursorPosition(p) };
         }
     }
     return std::nullopt;
@@ -343,20 +331,16 @@ std::optional<ScriptOutputView::Position> ScriptOutputView::positionAt(QPointF p
 
 QString ScriptOutputView::selectedText() const
 {
-    if (!m_anchor || !m_focus || m_anchor == m_focus)
+    if (m_selection.isEmpty())
         return {};
-    Position from = *m_anchor;
-    Position to = *m_focus;
-    if (to < from)
-        std::swap(from, to);
+    const auto [from, to] = m_selection.ordered();
     QString out;
-    for (int i = from.piece; i <= to.piece && i < int(m_pieces.size()); ++i) {
+    for (int i = from.row; i <= to.row && i < int(m_pieces.size()); ++i) {
         const QString text = m_pieces[size_t(i)].text.text() ? m_pieces[size_t(i)].text.text()->text() : QString();
-        const int start = i == from.piece ? from.index : 0;
-        const int end = i == to.piece ? to.index : int(text.size());
-        if (i > from.piece)
+        const auto [start, length] = m_selection.rangeIn(i, 0, int(text.size()));
+        if (i > from.row)
             out += u'\n';
-        out += text.mid(start, std::max(0, end - start));
+        out += text.mid(start, length);
     }
     return out;
 }
@@ -365,9 +349,9 @@ void ScriptOutputView::selectAll()
 {
     if (m_pieces.empty())
         return;
-    m_anchor = Position { 0, 0 };
     const Piece &last = m_pieces.back();
-    m_focus = Position { int(m_pieces.size()) - 1, last.text.text() ? int(last.text.text()->text().size()) : 0 };
+    m_selection.set(TextSpanCaret {},
+        TextSpanCaret { int(m_pieces.size()) - 1, 0, last.text.text() ? int(last.text.text()->text().size()) : 0 });
     viewport()->update();
 }
 
@@ -404,25 +388,28 @@ void ScriptOutputView::mousePressEvent(QMouseEvent *event)
         return QAbstractScrollArea::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
     const QPointF p = event->position() + QPointF(0, verticalScrollBar()->value());
-    m_anchor = positionAt(p);
-    m_focus = m_anchor;
-    m_selecting = m_anchor.has_value();
+    if (const std::optional<TextSpanCaret> at = positionAt(p))
+        m_selection.press(p, *at, event->modifiers() & Qt::ShiftModifier);
+    else
+        m_selection = TextSpanSelection {};
     viewport()->update();
 }
 
 void ScriptOutputView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_selecting)
+    if (!m_selection.isDragging())
         return QAbstractScrollArea::mouseMoveEvent(event);
     const QPointF p = event->position() + QPointF(0, verticalScrollBar()->value());
-    if (const std::optional<Position> at = positionAt(p))
-        m_focus = at;
-    viewport()->update();
+    if (const std::optional<TextSpanCaret> at = positionAt(p); at && m_selection.drag(p, *at))
+        viewport()->update();
 }
 
 void ScriptOutputView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_selecting = false;
+    if (event->button() == Qt::LeftButton && m_selection.isDragging()) {
+        m_selection.release();
+        viewport()->update();
+    }
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 

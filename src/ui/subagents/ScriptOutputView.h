@@ -12,6 +12,7 @@
 // or clears it; new output scrolls to the end while it is set.
 
 #include "ui/subagents/ScriptOutputChunks.h"
+#include "ui/markdown/TextSelection.h"
 #include "ui/tools/bash/BashCommandBlock.h"
 
 #include <QtWidgets/QAbstractScrollArea>
@@ -70,12 +71,6 @@ private:
         double height = 0;
         double laidOutWidth = -1;
     };
-    struct Position
-    {
-        int piece = 0;
-        int index = 0;
-        auto operator<=>(const Position &) const = default;
-    };
 
     void rebuildPieces();
     void relayout();
@@ -86,7 +81,8 @@ private:
     [[nodiscard]] double estimate(const ScriptOutputChunks::Chunk &chunk) const;
     void updateRange();
     void readScroll();
-    [[nodiscard]] std::optional<Position> positionAt(QPointF contentPoint) const;
+    // The caret under a point: row = piece, text 0.
+    [[nodiscard]] std::optional<TextSpanCaret> positionAt(QPointF contentPoint) const;
 
     std::unique_ptr<BashCommandBlock> m_command;
     std::optional<QString> m_commandText;
@@ -102,9 +98,7 @@ private:
     double m_boxBottom = 0;
     double m_contentHeight = 0;
     double m_lastReadHeight = -1;
-    std::optional<Position> m_anchor;
-    std::optional<Position> m_focus;
-    bool m_selecting = false;
+    TextSpanSelection m_selection;
     bool m_adjusting = false;
 };
 

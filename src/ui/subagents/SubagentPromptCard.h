@@ -8,33 +8,25 @@
 // beneath; unfolded it reads "Show less". The card keeps its fold while it
 // shows the same row, through new texts and widths.
 
-#include "ui/chat/list/ChatRowCell.h"
-#include "ui/chat/list/ChatTextElement.h"
-#include "ui/chat/rows/ChatMarkdownElement.h"
-#include "ui/subagents/SubagentStep.h"
+#include "ui/subagents/SubagentStepRow.h"
 
 namespace halvery {
 
-class SubagentPromptCard final : public ChatRowCell
+class SubagentPromptCard final : public SubagentStepRow
 {
 public:
     static constexpr double kFoldedHeight = 120; // at the default body size
     static constexpr double kPaddingH = 12;
     static constexpr double kPaddingV = 8;
     static constexpr double kCornerRadius = 14;
-    static constexpr double kCaptionSpacing = 2;
     static constexpr double kToggleSpacing = 4;
 
     explicit SubagentPromptCard(QString reuseKind = QStringLiteral("subagentPrompt"));
 
-    // Shows a prompt or received-message step; answers whether the layout was kept.
-    bool show(const SubagentStep &step, const QString &sessionID, const ChatCellEnvironment &environment);
-
-    void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
+    void paintRanges(QPainter &painter, double nowMs, const Ranges &ranges) const override;
     [[nodiscard]] QList<Button> buttons() const override;
     void activate(int button) override;
-    [[nodiscard]] QList<const ChatTextElement *> texts() const override;
-    [[nodiscard]] ChatInnerOffsets findAnchors() const override;
+    [[nodiscard]] QList<const ChatTextElement *> texts() const override { return m_text.texts(); }
     [[nodiscard]] QString accessibleText() const override;
 
     // The folded height at the environment's text size.
@@ -57,11 +49,8 @@ protected:
     double layOutContent(double width) override;
 
 private:
-    SubagentStep m_step;
     std::optional<QString> m_findKey;
-    ChatTextElement m_caption;
-    ChatMarkdownElement m_body;
-    bool m_hasBody = false;
+    StepText m_text;
     double m_fullHeight = 0;
     bool m_isExpanded = false;
     QRectF m_bubble;

@@ -14,6 +14,7 @@
 #include "ui/subagents/SubagentToolStep.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -53,7 +54,13 @@ QString reuseKind(const SubagentStep &step)
 SubagentRunSteps::SubagentRunSteps(Clock &clock, QWidget *parent)
     : VirtualRowList(clock, parent)
 {
+    static const bool listed = [] {
+        AccessibleRowList::install("halvery::SubagentRunSteps", QStringLiteral("Steps"));
+        return true;
+    }();
+    Q_UNUSED(listed);
     setObjectName(QStringLiteral("subagent.steps"));
+    setAccessibleName(QStringLiteral("Steps"));
     setFocusPolicy(Qt::StrongFocus);
     setInsets(kMargin, kMargin);
     viewport()->setMouseTracking(true);
@@ -105,6 +112,7 @@ void SubagentRunSteps::setSteps(const QList<SubagentStep> &steps, const QString 
 {
     std::unordered_map<QString, std::unique_ptr<ChatRowCell>> kept;
     m_rowCells.clear();
+    QStringList keys;
     QList<double> heights;
     heights.reserve(steps.size());
     const bool sameWidth = m_width >= 0;
@@ -133,36 +141,42 @@ void SubagentRunSteps::setSteps(const QList<SubagentStep> &steps, const QString 
         }
         if (auto *tool = dynamic_cast<SubagentToolStep *>(made.get()))
             tool->show(step, sessionIsWorking, sessionID, environment);
-        else if (auto *nested = dynamic_cast<NestedRunRow *>(made.get()))
-            nested->show(step, sessionID, environment);
-        else if (auto *prompt = dynamic_cast<SubagentPromptCard *>(made.get()))
-            prompt->show(step, sessionID, environment);
         else
-            static_cast<SubagentStepCell *>(made.get())->show(step, sessionID, environment);
+            static_cast<SubagentStepRow *>(made.get())->show(step, sessionID, environment);
         const double width = std::max(1.0, containerWidth() - 2 * kMargin - indent(step));
         heights.append(sameWidth && made->hasLayout() && made->laidOutWidth() == width ? made->height() + kSpacing
                                                                                           : estimate(step));
         m_rowCells.push_back(made.get());
+        keys.append(id);
         kept.emplace(id, std::move(made));
     }
     // Rows that left take their selection, focus and hover with them.
-    const auto idAt = [this](int row) { return row >= 0 && row < m_steps.size() ? m_steps[row].id() : QString(); };
-    const QString selectionID = idAt(m_selectionRow);
+    const auto idAt = [this](int row) { return row >= 0 && row < m_rowKeys.size() ? m_rowKeys[row] : QString(); };
+    const QString anchorID = idAt(m_selection.anchor().row);
+    const QString cursorID = idAt(m_selection.cursor().row);
     const QString hoverID = idAt(m_hoverRow);
     const QString focusID = m_focus ? idAt(m_focus->first) : QString();
     m_cells = std::move(kept);
     m_steps = steps;
+    m_rowKeys = std::move(keys);
     m_sessionID = sessionID;
     m_sessionIsWorking = sessionIsWorking;
     m_environment = environment;
-    m_selectionRow = selectionID.isEmpty() ? -1 : rowOf(selectionID);
-    if (m_selectionRow < 0)
-        m_selectionElement = -1;
-    m_hoverRow = hoverID.isEmpty() ? -1 : rowOf(hoverID);
+    if (!m_selection.isEmpty()) {
+        TextSpanCaret anchor = m_selection.anchor();
+        TextSpanCaret cursor = m_selection.cursor();
+        anchor.row = rowOfKey(anchorID);
+        cursor.row = rowOfKey(cursorID);
+        if (anchor.row < 0 || cursor.row < 0)
+            m_selection = TextSpanSelection {};
+        else
+            m_selection.set(anchor, cursor);
+    }
+    m_hoverRow = hoverID.isEmpty() ? -1 : rowOfKey(hoverID);
     m_pressRow = -1;
     m_pressButton = -1;
     if (m_focus) {
-        const int row = rowOf(focusID);
+        const int row = rowOfKey(focusID);
         m_focus = row >= 0 ? std::optional(std::pair { row, m_focus->second }) : std::nullopt;
     }
     beginMutation();
@@ -180,6 +194,11 @@ int SubagentRunSteps::rowOf(const QString &stepID) const
             return row;
     }
     return -1;
+}
+
+int SubagentRunSteps::rowOfKey(const QString &key) const
+{
+    return key.isEmpty() ? -1 : int(m_rowKeys.indexOf(key));
 }
 
 int SubagentRunSteps::rowOfAnchor(const QString &anchor) const
@@ -313,15 +332,24 @@ void SubagentRunSteps::paintRow(QPainter &painter, int row, const QRectF &)
     const ChatRowCell *c = cell(row);
     if (!c || !c->hasLayout())
         return;
-    ChatRowCell::Selection selection;
-    if (row == m_selectionRow && m_selectionElement >= 0) {
-        selection.element = m_selectionElement;
-        selection.start = std::min(m_selectionAnchor, m_selectionCursor);
-        selection.length = std::abs(m_selectionCursor - m_selectionAnchor);
-    }
     painter.translate(cellLeft(row), 0);
     const double now = m_environment && m_environment->clock ? m_environment->clock->nowMs() : m_clock.nowMs();
-    c->paint(painter, now, selection);
+    // The selection's part of each of the row's texts.
+    SubagentStepRow::Ranges ranges;
+    ChatRowCell::Selection first;
+    if (m_selection.spans(row)) {
+        const QList<const ChatTextElement *> texts = c->texts();
+        for (int i = 0; i < texts.size(); ++i) {
+            const int length = texts[i]->text() ? texts[i]->text()->length() : 0;
+            ranges.append(m_selection.rangeIn(row, i, length));
+            if (first.element < 0 && ranges.last().second > 0)
+                first = { i, ranges.last().first, ranges.last().second };
+        }
+    }
+    if (const auto *stepRow = dynamic_cast<const SubagentStepRow *>(c))
+        stepRow->paintRanges(painter, now, ranges);
+    else
+        c->paint(painter, now, first); // a tool call shows the selection in its first covered text
 }
 
 void SubagentRunSteps::resizeEvent(QResizeEvent *event)
@@ -355,26 +383,20 @@ void SubagentRunSteps::mousePressEvent(QMouseEvent *event)
     m_pressRow = -1;
     m_pressButton = -1;
     m_pressLink.reset();
-    const int oldSelection = m_selectionRow;
-    m_selectionRow = -1;
-    m_selectionElement = -1;
-    if (hit.cell) {
-        const ChatRowCell::Hit inside = hit.cell->hitTest(hit.local);
-        if (inside.button >= 0) {
-            m_pressRow = hit.row;
-            m_pressButton = inside.button;
-        } else if (inside.element >= 0) {
-            m_pressLink = inside.link;
-            const ChatTextElement *text = hit.cell->texts().value(inside.element);
-            if (text) {
-                m_selectionRow = hit.row;
-                m_selectionElement = inside.element;
-                m_selectionAnchor = m_selectionCursor = text->cursorPosition(hit.local);
-                m_selecting = true;
-            }
-        }
+    const bool hadSelection = !m_selection.isEmpty();
+    const ChatRowCell::Hit inside = hit.cell ? hit.cell->hitTest(hit.local) : ChatRowCell::Hit {};
+    if (inside.button >= 0) {
+        m_pressRow = hit.row;
+        m_pressButton = inside.button;
+        m_selection = TextSpanSelection {};
+    } else if (const std::optional<TextSpanCaret> caret = caretAt(event->position())) {
+        // A press anywhere else places the caret; Shift extends the selection to it.
+        m_pressLink = inside.link;
+        m_selection.press(event->position(), *caret, event->modifiers() & Qt::ShiftModifier);
+    } else {
+        m_selection = TextSpanSelection {};
     }
-    if (oldSelection >= 0 || m_selectionRow >= 0)
+    if (hadSelection || !m_selection.isEmpty())
         viewport()->update();
     event->accept();
 }
@@ -382,15 +404,11 @@ void SubagentRunSteps::mousePressEvent(QMouseEvent *event)
 void SubagentRunSteps::mouseMoveEvent(QMouseEvent *event)
 {
     const Hit hit = hitAt(event->position());
-    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
-        if (const ChatTextElement *text = selectionElement()) {
-            const QPointF local = event->position() - rowRect(m_selectionRow).topLeft();
-            const int cursor = text->cursorPosition(local);
-            if (cursor != m_selectionCursor) {
-                m_selectionCursor = cursor;
-                m_pressLink.reset();
-                viewport()->update();
-            }
+    if (m_selection.isDragging() && (event->buttons() & Qt::LeftButton)) {
+        if (const std::optional<TextSpanCaret> caret = caretAt(event->position());
+            caret && m_selection.drag(event->position(), *caret)) {
+            m_pressLink.reset();
+            viewport()->update();
         }
         return;
     }
@@ -425,15 +443,13 @@ void SubagentRunSteps::mouseReleaseEvent(QMouseEvent *event)
         VirtualRowList::mouseReleaseEvent(event);
         return;
     }
-    m_selecting = false;
+    const bool dragged = m_selection.release();
     const Hit hit = hitAt(event->position());
     if (m_pressButton >= 0 && hit.row == m_pressRow && hit.cell
         && hit.cell->hitTest(hit.local).button == m_pressButton) {
         press(m_pressRow, m_pressButton);
-    } else if (m_pressLink && m_selectionCursor == m_selectionAnchor) {
+    } else if (m_pressLink && !dragged) {
         const QUrl url = *m_pressLink;
-        m_selectionRow = -1;
-        m_selectionElement = -1;
         if (m_environment && m_environment->openURL)
             m_environment->openURL(url);
         else
@@ -442,6 +458,7 @@ void SubagentRunSteps::mouseReleaseEvent(QMouseEvent *event)
     m_pressRow = -1;
     m_pressButton = -1;
     m_pressLink.reset();
+    viewport()->update();
     event->accept();
 }
 
@@ -478,21 +495,65 @@ void SubagentRunSteps::press(int row, int button)
     }
 }
 
-const ChatTextElement *SubagentRunSteps::selectionElement() const
+QRectF SubagentRunSteps::textRect(int row, int text) const
 {
-    const ChatRowCell *c = cell(m_selectionRow);
-    if (!c || m_selectionElement < 0)
-        return nullptr;
-    return c->texts().value(m_selectionElement);
+    const ChatRowCell *c = cell(row);
+    const ChatTextElement *element = c && c->hasLayout() ? c->texts().value(text) : nullptr;
+    if (!element)
+        return {};
+    return QRectF(element->origin, QSizeF(element->width(), element->height())).translated(rowRect(row).topLeft());
+}
+
+std::optional<TextSpanCaret> SubagentRunSteps::caretAt(QPointF viewportPoint) const
+{
+    if (m_steps.isEmpty())
+        return std::nullopt;
+    int row = rowAtViewport(viewportPoint);
+    if (row < 0) {
+        // Above the first row or below the last.
+        if (viewportPoint.y() < topInset() - offset())
+            return TextSpanCaret { 0, 0, 0 };
+        row = int(m_steps.size()) - 1;
+    }
+    const ChatRowCell *c = cell(row);
+    const QList<const ChatTextElement *> texts = c && c->hasLayout() ? c->texts() : QList<const ChatTextElement *> {};
+    if (texts.isEmpty())
+        return TextSpanCaret { row, 0, 0 };
+    const QPointF local = viewportPoint - rowRect(row).topLeft();
+    for (int i = 0; i < texts.size(); ++i) {
+        const ChatTextElement *text = texts[i];
+        if (local.y() < text->origin.y())
+            return TextSpanCaret { row, i, 0 };
+        if (local.y() < text->origin.y() + text->height())
+            return TextSpanCaret { row, i, text->cursorPosition(local) };
+    }
+    const ChatTextElement *last = texts.last();
+    return TextSpanCaret { row, int(texts.size()) - 1, last->text() ? last->text()->length() : 0 };
 }
 
 QString SubagentRunSteps::selectedText() const
 {
-    const ChatTextElement *text = selectionElement();
-    if (!text || !text->text() || m_selectionCursor == m_selectionAnchor)
+    if (m_selection.isEmpty())
         return {};
-    const int start = std::min(m_selectionAnchor, m_selectionCursor);
-    return text->text()->text().mid(start, std::abs(m_selectionCursor - m_selectionAnchor));
+    const auto [from, to] = m_selection.ordered();
+    QStringList rows;
+    for (int row = std::max(0, from.row); row <= to.row && row < m_steps.size(); ++row) {
+        const ChatRowCell *c = cell(row);
+        if (!c)
+            continue;
+        QStringList parts;
+        const QList<const ChatTextElement *> texts = c->texts();
+        for (int i = 0; i < texts.size(); ++i) {
+            if (!texts[i]->text())
+                continue;
+            const auto [start, length] = m_selection.rangeIn(row, i, texts[i]->text()->length());
+            if (length > 0)
+                parts << TextSelection::copyText(*texts[i]->text(), start, length);
+        }
+        if (!parts.isEmpty())
+            rows << parts.join(u'\n');
+    }
+    return rows.join(QStringLiteral("\n\n"));
 }
 
 void SubagentRunSteps::copySelection() const
@@ -517,6 +578,8 @@ void SubagentRunSteps::setFocusStop(std::optional<std::pair<int, int>> stop)
             setOffset(rect.top());
         else if (rect.bottom() > offset() + containerHeight())
             setOffset(rect.bottom() - containerHeight());
+        AccessibleRowList::partFocused(
+            this, m_rowKeys.value(m_focus->first), QStringLiteral("button.") + QString::number(m_focus->second));
     }
     viewport()->update();
 }
@@ -634,6 +697,71 @@ void SubagentRunSteps::tryReveal()
     m_revealEnd.cancel();
     centre(row);
     ++m_reveals;
+}
+
+QString SubagentRunSteps::buttonHint(int row, int button) const
+{
+    const ChatRowCell *c = cell(row);
+    if (const auto *tool = dynamic_cast<const SubagentToolStep *>(c))
+        return tool->buttonHint(button);
+    if (const auto *stepRow = dynamic_cast<const SubagentStepRow *>(c))
+        return stepRow->buttonHint(button);
+    return {};
+}
+
+QStringList SubagentRunSteps::accessibleRowIDs() const
+{
+    QStringList ids;
+    const auto [first, last] = visibleRange(0);
+    for (int row = first; row >= 0 && row <= last && row < m_rowKeys.size(); ++row)
+        ids << m_rowKeys[row];
+    return ids;
+}
+
+QString SubagentRunSteps::accessibleRowName(const QString &rowID) const
+{
+    const ChatRowCell *c = cell(rowOfKey(rowID));
+    return c ? c->accessibleText() : QString();
+}
+
+QRect SubagentRunSteps::accessibleRowRect(const QString &rowID) const
+{
+    return rowRect(rowOfKey(rowID)).toAlignedRect();
+}
+
+QList<AccessibleRowPart> SubagentRunSteps::accessibleRowParts(const QString &rowID) const
+{
+    const int row = rowOfKey(rowID);
+    const ChatRowCell *c = cell(row);
+    if (!c || !c->hasLayout())
+        return {};
+    const QPointF origin = rowRect(row).topLeft();
+    const QList<ChatRowCell::Button> buttons = c->buttons();
+    QList<AccessibleRowPart> parts;
+    for (int i = 0; i < buttons.size(); ++i) {
+        AccessibleRowPart part;
+        part.identifier = QStringLiteral("button.") + QString::number(i);
+        part.name = buttons[i].name;
+        part.rect = buttons[i].rect.translated(origin).toAlignedRect();
+        part.actionName = buttons[i].isEnabled ? QAccessibleActionInterface::pressAction() : QString();
+        part.isButton = true;
+        part.hint = buttonHint(row, i);
+        part.isFocused = hasFocus() && m_focus == std::pair { row, i };
+        parts << part;
+    }
+    return parts;
+}
+
+void SubagentRunSteps::accessibleRowPartAction(const QString &rowID, const QString &identifier)
+{
+    const int row = rowOfKey(rowID);
+    const ChatRowCell *c = cell(row);
+    if (!c || !identifier.startsWith(QLatin1String("button.")))
+        return;
+    bool ok = false;
+    const int button = identifier.mid(7).toInt(&ok);
+    if (ok && button >= 0 && button < c->buttons().size() && c->buttons()[button].isEnabled)
+        press(row, button);
 }
 
 } // namespace halvery

@@ -11,13 +11,20 @@
 // Keys: Tab and Backtab step through the rows' buttons (nested headers, tool
 // lines, "Show more") and leave the list past the last; Return or Space
 // presses the focused one; Escape on a nested header goes back to the run the
-// panel showed before (handled); Ctrl+C copies the selected text. A find
-// anchor can be revealed: the list centres its row, or waits a given time for
-// a row that carries it.
+// panel showed before (handled); Ctrl+C copies the selected text. A press and
+// drag selects from one text across the texts and rows it passes (one
+// selection for the whole list). A find anchor can be revealed: the list
+// centres its row, or waits a given time for a row that carries it.
+//
+// Assistive technology reads the list ("Steps") as its rows in view, each
+// named by its content, with the rows' buttons (nested run headers, tool
+// fold lines, "Show more") as parts that say what they do and can be pressed.
 
 #include "net/Clock.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/VirtualRowList.h"
+#include "ui/markdown/TextSelection.h"
 #include "ui/subagents/SubagentStep.h"
 #include "wire/chat/ChatItem.h"
 
@@ -35,7 +42,7 @@ class ChatRowCell;
 class ChatTextElement;
 class ShellState;
 
-class SubagentRunSteps final : public VirtualRowList
+class SubagentRunSteps final : public VirtualRowList, public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -82,9 +89,26 @@ public:
 
     // The focused row and button, if any.
     [[nodiscard]] std::optional<std::pair<int, int>> focusedButton() const { return m_focus; }
-    // The list's one selection and copying it.
+    // The list's one selection (over the rows' texts, in reading order) and copying
+    // it: the covered part of each text, texts of one row a line apart, rows an
+    // empty line apart.
+    [[nodiscard]] const TextSpanSelection &selection() const { return m_selection; }
     [[nodiscard]] QString selectedText() const;
     void copySelection() const;
+    // The caret under a point of the viewport: the row's text at that height (its
+    // start above it, its end below the last), the nearest row above or below the rows.
+    [[nodiscard]] std::optional<TextSpanCaret> caretAt(QPointF viewportPoint) const;
+    // Where a text of a row lies in the viewport.
+    [[nodiscard]] QRectF textRect(int row, int text) const;
+
+    // AccessibleRows: rows by their unique keys.
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return rowOfKey(rowID) >= 0; }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override;
+    [[nodiscard]] QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
+    void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
 
     // Lays out the rows in view and settles their heights (the list runs it
     // after every change; tests call it to settle now).
@@ -125,10 +149,12 @@ private:
     bool stepFocus(bool next);
     void centre(int row);
     void tryReveal();
-    [[nodiscard]] const ChatTextElement *selectionElement() const;
+    [[nodiscard]] int rowOfKey(const QString &key) const;
+    [[nodiscard]] QString buttonHint(int row, int button) const;
     void updateAnimation();
 
     QList<SubagentStep> m_steps;
+    QStringList m_rowKeys; // per row: its step id, a repeated one numbered
     std::vector<ChatRowCell *> m_rowCells; // per row, owned by m_cells
     std::unordered_map<QString, std::unique_ptr<ChatRowCell>> m_cells; // by step id
     QString m_sessionID;
@@ -142,11 +168,7 @@ private:
     int m_pressButton = -1;
     std::optional<QUrl> m_pressLink;
     std::optional<std::pair<int, int>> m_focus;
-    int m_selectionRow = -1;
-    int m_selectionElement = -1;
-    int m_selectionAnchor = 0;
-    int m_selectionCursor = 0;
-    bool m_selecting = false;
+    TextSpanSelection m_selection;
 
     std::optional<QString> m_revealAnchor;
     TimerHandle m_revealEnd;

@@ -7,40 +7,25 @@
 // SubagentToolStep lines. The row is drawn in its own coordinates at the
 // width the list gives it (the list indents it by its depth).
 
-#include "ui/chat/list/ChatRowCell.h"
-#include "ui/chat/list/ChatTextElement.h"
-#include "ui/chat/rows/ChatMarkdownElement.h"
-#include "ui/subagents/SubagentStep.h"
+#include "ui/subagents/SubagentStepRow.h"
 
 namespace halvery {
 
-class SubagentStepCell final : public ChatRowCell
+class SubagentStepCell final : public SubagentStepRow
 {
 public:
     explicit SubagentStepCell(QString reuseKind = QStringLiteral("subagentStep"));
 
-    // Shows a step; answers whether the layout was kept.
-    bool show(const SubagentStep &step, const QString &sessionID, const ChatCellEnvironment &environment);
-    [[nodiscard]] const SubagentStep &step() const { return m_step; }
-
-    void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
-    [[nodiscard]] QList<const ChatTextElement *> texts() const override;
-    [[nodiscard]] ChatInnerOffsets findAnchors() const override;
+    void paintRanges(QPainter &painter, double nowMs, const Ranges &ranges) const override;
+    [[nodiscard]] QList<const ChatTextElement *> texts() const override { return m_text.texts(); }
     [[nodiscard]] QString accessibleText() const override;
-
-    // The entry a step is shown with (its id, its item, the working flag).
-    [[nodiscard]] static ChatListEntry entryFor(const SubagentStep &step, bool sessionIsWorking);
 
 protected:
     void entryChanged() override;
-    double layOutContent(double width) override;
+    double layOutContent(double width) override { return m_text.layOut(width, QPointF(0, 0)); }
 
 private:
-    SubagentStep m_step;
-    ChatTextElement m_caption; // the report's heading, the statistics line
-    ChatMarkdownElement m_body;
-    bool m_hasCaption = false;
-    bool m_hasBody = false;
+    StepText m_text; // the caption: the report's heading, the statistics line
 };
 
 } // namespace halvery

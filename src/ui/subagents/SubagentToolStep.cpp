@@ -1,6 +1,6 @@
 #include "ui/subagents/SubagentToolStep.h"
 
-#include "ui/subagents/SubagentStepCell.h"
+#include "ui/subagents/SubagentStepRow.h"
 
 namespace halvery {
 
@@ -13,7 +13,7 @@ SubagentToolStep::SubagentToolStep(QString reuseKind)
 bool SubagentToolStep::show(const SubagentStep &step, bool sessionIsWorking, const QString &sessionID,
     const ChatCellEnvironment &environment)
 {
-    return configure(SubagentStepCell::entryFor(step, sessionIsWorking), sessionID, environment);
+    return configure(SubagentStepRow::entryFor(step, sessionIsWorking), sessionID, environment);
 }
 
 void SubagentToolStep::entryChanged()
@@ -51,6 +51,15 @@ ChatInnerOffsets SubagentToolStep::findAnchors() const
 QString SubagentToolStep::accessibleText() const
 {
     return rowView().accessibleText();
+}
+
+QString SubagentToolStep::buttonHint(int button) const
+{
+    const QList<ToolRowView::Target> &targets = rowView().targets();
+    const int index = button - int(ownButtons().size());
+    if (index < 0 || index >= targets.size() || targets[index].action != ToolRowView::Action::toggle)
+        return {};
+    return rowView().accessibilityHint();
 }
 
 } // namespace halvery

@@ -24,6 +24,9 @@ public:
     void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
     [[nodiscard]] ChatInnerOffsets findAnchors() const override;
     [[nodiscard]] QString accessibleText() const override;
+    // What pressing a button does, for assistive technology: the fold line
+    // shows or hides the details.
+    [[nodiscard]] QString buttonHint(int button) const;
     [[nodiscard]] const ToolRowView &rowView() const { return *views().front(); }
 
 protected:

@@ -636,6 +636,20 @@ private Q_SLOTS:
         s.model().open(QStringLiteral("a"), kSession);
         Shown host(new SubagentRunPanelHost(*s.f.store, s.shell, kSession), 420, 560);
         save(host.host.get(), QStringLiteral("run-panel-subagent"));
+        // A selection dragged from the prompt into the first text below it.
+        auto *content = qobject_cast<SubagentRunPanelContent *>(host.widget->route()->shown());
+        QVERIFY(content);
+        SubagentRunSteps *steps = content->body();
+        const int prompt = steps->rowOf(QStringLiteral("prompt:i-a"));
+        const int text = steps->rowOf(QStringLiteral("x1"));
+        const QPoint from = (steps->textRect(prompt, 1).topLeft() + QPointF(60, 6)).toPoint();
+        const QPoint to = (steps->textRect(text, 0).topLeft() + QPointF(80, 6)).toPoint();
+        QTest::mousePress(steps->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(steps->viewport(), to);
+        QTest::mouseRelease(steps->viewport(), Qt::LeftButton, {}, to);
+        QVERIFY2(steps->selectedText().contains(QStringLiteral("list them.\n\nI")), qPrintable(steps->selectedText()));
+        save(host.host.get(), QStringLiteral("run-panel-selection"));
+        steps->copySelection();
         s.model().open(QStringLiteral("script:t1"), kSession);
         s.output(QStringLiteral("t1"),
             QStringLiteral("\x1b[32mPASS\x1b[0m src/ui/Toggle.test.tsx\n\x1b[31mFAIL\x1b[0m src/ui/Theme.test.tsx\n  \x1b[1mExpected\x1b[0m #1d1d1f\n"),

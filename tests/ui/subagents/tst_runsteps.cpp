@@ -23,6 +23,8 @@
 #include "ui/subagents/WorkflowAgentPanel.h"
 
 #include <QtCore/QMap>
+#include <QtGui/QAccessible>
+#include <QtGui/QClipboard>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -217,6 +219,137 @@ private Q_SLOTS:
 
     // The report is headed "Result", or "Error" for a failed call; the
     // statistics line closes the run.
+    // Assistive technology reads the rows in view by their content; a row's
+    // buttons are parts that say what they do, show the keyboard focus and press.
+    void stepsAreReadByAssistiveTechnology()
+    {
+        PanelFixture s;
+        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1),
+            textItem(QStringLiteral("x1"), QStringLiteral("a"), QStringLiteral("First"), 2),
+            runItem(QStringLiteral("n"), QStringLiteral("running"), 3, QStringLiteral("a"), QStringLiteral("Nested")),
+            toolItem(QStringLiteral("x2"), QStringLiteral("a"), QStringLiteral("Read"),
+                QStringLiteral("{\"file_path\":\"/p/src/main.cpp\"}"), 4) });
+        s.model().open(QStringLiteral("a"), kSession);
+        const QList<ChatItem> &chat = s.f.store->state(kSession).chat();
+        Steps steps(s.shell, SubagentStep::rows(chat[0], chat, true), 420, 900, s.f.store.get());
+        SubagentRunSteps &list = *steps.list;
+        QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(&list);
+        QVERIFY(shown);
+        QCOMPARE(shown->role(), QAccessible::List);
+        QCOMPARE(shown->text(QAccessible::Name), QStringLiteral("Steps"));
+        QCOMPARE(shown->childCount(), int(list.steps().size()));
+        const auto row = [&](const QString &stepID) -> QAccessibleInterface * {
+            QAccessibleInterface *found = shown->child(list.rowOf(stepID));
+            return found && found->isValid() ? found : nullptr;
+        };
+        struct Expected
+        {
+            QString step;
+            QString name;
+            QStringList hints; // one per button
+        };
+        const QList<Expected> table {
+            { QStringLiteral("prompt:i-a"), QStringLiteral("Prompt: Find every colour constant in **src/ui** and list them."), {} },
+            { QStringLiteral("x1"), QStringLiteral("Subagent: First"), {} },
+            { QStringLiteral("i-n"), QStringLiteral("Explore subagent: Nested, running"), { NestedRunRow::kHint } },
+            { QStringLiteral("x2"), QString(), { QStringLiteral("Shows the details") } },
+            { QStringLiteral("report:i-a"), QStringLiteral("Result: Found 12 constants in 4 files."), {} },
+        };
+        for (const Expected &e : table) {
+            QAccessibleInterface *r = row(e.step);
+            QVERIFY2(r, qPrintable(e.step));
+            QCOMPARE(r->role(), QAccessible::ListItem);
+            if (!e.name.isEmpty())
+                QCOMPARE(r->text(QAccessible::Name), e.name);
+            QCOMPARE(r->rect(), QRect(list.viewport()->mapToGlobal(list.rowRect(list.rowOf(e.step)).toAlignedRect().topLeft()),
+                                    list.rowRect(list.rowOf(e.step)).toAlignedRect().size()));
+            QCOMPARE(r->childCount(), int(e.hints.size()));
+            for (int i = 0; i < e.hints.size(); ++i) {
+                QAccessibleInterface *part = r->child(i);
+                QCOMPARE(part->role(), QAccessible::Button);
+                QCOMPARE(part->text(QAccessible::Description), e.hints[i]);
+                QVERIFY(!part->text(QAccessible::Name).isEmpty());
+                QCOMPARE(part->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+                QCOMPARE(part->parent(), r);
+            }
+        }
+        QVERIFY(row(QStringLiteral("x2"))->text(QAccessible::Name).endsWith(QStringLiteral("collapsed")));
+        // Tab focuses the nested header's part; pressing the tool line opens it, pressing the header opens its run.
+        list.setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(list.hasFocus());
+        QTest::keyClick(&list, Qt::Key_Tab);
+        QVERIFY(row(QStringLiteral("i-n"))->child(0)->state().focused);
+        QVERIFY(!row(QStringLiteral("x2"))->child(0)->state().focused);
+        row(QStringLiteral("x2"))->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(s.f.store->state(kSession).expandedChatItemIDs().contains(QStringLiteral("x2")));
+        QStringList hints; // the open call shows more buttons: its fold line now hides the details
+        for (int i = 0; i < row(QStringLiteral("x2"))->childCount(); ++i)
+            hints << row(QStringLiteral("x2"))->child(i)->text(QAccessible::Description);
+        QVERIFY2(hints.contains(QStringLiteral("Hides the details")), qPrintable(hints.join(u'|')));
+        row(QStringLiteral("i-n"))->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("n")));
+    }
+
+    // One selection across texts and rows: a drag from inside one text to inside
+    // another (the report's text, under its heading) covers the rest of the
+    // first, every text between and the start of the last; Shift+click extends;
+    // a row that leaves takes the selection with it.
+    void selectsAcrossTexts()
+    {
+        const QList<ChatItem> chat = items({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1),
+            textItem(QStringLiteral("x1"), QStringLiteral("a"), QStringLiteral("Alpha one"), 2),
+            textItem(QStringLiteral("x2"), QStringLiteral("a"), QStringLiteral("Beta two\n\nGamma three"), 3),
+            textItem(QStringLiteral("x3"), QStringLiteral("a"), QStringLiteral("Delta four"), 4) });
+        // The report row holds two texts: "Result" and the report.
+        ShellState shell;
+        QList<SubagentStep> rows = SubagentStep::rows(chat[0], chat, false);
+        Steps steps(shell, rows, 420, 600);
+        SubagentRunSteps &list = *steps.list;
+        const int first = list.rowOf(QStringLiteral("x1"));
+        const int last = list.rowOf(QStringLiteral("report:i-a"));
+        QCOMPARE(list.cell(last)->texts().size(), 2);
+        // Points inside a text, `fraction` along its first line.
+        const auto at = [&](int row, int text, double fraction) {
+            const QRectF r = list.textRect(row, text);
+            const double width = list.cell(row)->texts()[text]->usedWidth();
+            return QPointF(r.left() + width * fraction, r.top() + 4).toPoint();
+        };
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at(first, 0, 0.5));
+        QTest::mouseMove(list.viewport(), at(last, 1, 0.5));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at(last, 1, 0.5));
+        const QString selected = list.selectedText();
+        QVERIFY2(selected.contains(QStringLiteral("one\n\nBeta two\n\nGamma three\n\nDelta four\n\nResult\nFound 12")),
+            qPrintable(selected));
+        QVERIFY2(!selected.startsWith(QStringLiteral("Alpha")) && !selected.contains(QStringLiteral("files")),
+            qPrintable(selected));
+        QCOMPARE(list.selection().ordered().first.row, first);
+        QCOMPARE(list.selection().ordered().second.row, last);
+        // Shift and a drag to the start of the first text move the cursor from the same anchor.
+        QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(first, 0, 0) + QPoint(6, 0));
+        QTest::mouseMove(list.viewport(), at(first, 0, 0));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(first, 0, 0));
+        QVERIFY2(list.selectedText().startsWith(QStringLiteral("Alpha")), qPrintable(list.selectedText()));
+        QVERIFY(!list.selectedText().contains(QStringLiteral("Beta")));
+        // Ctrl+C copies it.
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), list.selectedText());
+        // A plain click leaves no selection.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at(last, 1, 0.5));
+        QVERIFY(list.selectedText().isEmpty());
+        // New rows keep a selection whose rows stay; one whose row left is gone.
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at(first, 0, 0));
+        QTest::mouseMove(list.viewport(), at(last, 1, 0.99));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at(last, 1, 0.99));
+        const QString whole = list.selectedText();
+        QVERIFY(whole.startsWith(QStringLiteral("Alpha one")));
+        ChatCellEnvironment env = SubagentRunSteps::environment(nullptr, &shell);
+        env.clock = &steps.clock;
+        list.setSteps(rows, kSession, false, env);
+        QCOMPARE(list.selectedText(), whole);
+        rows.removeAt(last);
+        list.setSteps(rows, kSession, false, env);
+        QVERIFY(list.selectedText().isEmpty());
+    }
     void reportHeading_data()
     {
         QTest::addColumn<bool>("isError");

@@ -370,6 +370,8 @@ void ChatMarkdownElement::paint(QPainter &painter, const MarkdownColors &colors,
 {
     int textIndex = 0;
     const auto selectionFor = [&](int index) {
+        if (!state.selections.isEmpty())
+            return state.selections.value(index, std::pair { 0, 0 });
         return index == state.selectedText ? std::pair { state.selectionStart, state.selectionLength }
                                            : std::pair { 0, 0 };
     };

@@ -53,6 +53,9 @@ public:
         int selectedText = -1;
         int selectionStart = 0;
         int selectionLength = 0;
+        // A selection over several texts: (start, length) per text in texts() order,
+        // in place of the single one above when not empty.
+        QList<std::pair<int, int>> selections;
         std::optional<bool> rowHover;
         std::optional<QPointF> pointer;
         double nowMs = 0;

@@ -55,7 +55,9 @@ public:
         if (t == QAccessible::Name)
             return found->name;
         if (t == QAccessible::Value)
-            return found->identifier;
+            return found->isButton ? QString() : found->identifier;
+        if (t == QAccessible::Description)
+            return found->hint;
         return {};
     }
     void setText(QAccessible::Text, const QString &) override { }
@@ -66,14 +68,21 @@ public:
             return {};
         return QRect(m_list->viewport()->mapToGlobal(found->rect.topLeft()), found->rect.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        const std::optional<AccessibleRowPart> found = part();
+        return found && found->isButton ? QAccessible::Button : QAccessible::ListItem;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State s;
         const std::optional<AccessibleRowPart> found = part();
         s.invisible = !found;
-        s.selectable = true;
+        const bool isButton = found && found->isButton;
+        s.selectable = !isButton;
         s.selected = found && found->isSelected;
+        s.focusable = isButton;
+        s.focused = found && found->isFocused;
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -256,6 +265,30 @@ QAccessibleInterface *AccessibleRowList::factory(const QString &className, QObje
     if (!list || !rows)
         return nullptr;
     return new ListAccessible(list, rows, name.value());
+}
+
+void AccessibleRowList::partFocused(QWidget *list, const QString &rowID, const QString &identifier)
+{
+    if (!QAccessible::isActive() || !list)
+        return;
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(list);
+    if (!shown)
+        return;
+    for (int i = 0; i < shown->childCount(); ++i) {
+        QAccessibleInterface *row = shown->child(i);
+        const auto *listed = dynamic_cast<const RowAccessible *>(row);
+        if (!listed || listed->rowID() != rowID)
+            continue;
+        for (int j = 0; j < row->childCount(); ++j) {
+            QAccessibleInterface *part = row->child(j);
+            const auto *named = dynamic_cast<const PartAccessible *>(part);
+            if (named && named->identifier() == identifier) {
+                QAccessibleEvent event(part, QAccessible::Focus);
+                QAccessible::updateAccessibility(&event);
+                return;
+            }
+        }
+    }
 }
 
 void AccessibleRowList::install(const char *className, const QString &name)

@@ -2,9 +2,10 @@
 
 // Painted lists for assistive technology: a list whose children are the rows in
 // view, each named by its content, valued by its row id and placed where it is
-// painted. A row may have parts read on their own (a pickable option): named,
-// valued by their identifier, selected or not, with one named action. A list
-// widget implements AccessibleRows and registers its class name.
+// painted. A row may have parts read on their own: a pickable option (named,
+// valued by its identifier, selected or not) or a button (named, with a hint,
+// focused or not), each with one named action. A list widget implements
+// AccessibleRows and registers its class name.
 
 #include <QtCore/QList>
 #include <QtCore/QRect>
@@ -23,6 +24,9 @@ struct AccessibleRowPart
     QRect rect; // in the coordinates of the list's viewport
     bool isSelected = false;
     QString actionName; // empty: no action
+    bool isButton = false; // read as a button, else as a pickable item
+    QString hint; // what its action does
+    bool isFocused = false; // holds the list's keyboard focus
 };
 
 class AccessibleRows
@@ -48,6 +52,9 @@ namespace AccessibleRowList {
 // Lists of this class (its meta-object class name) are read as `name`.
 void install(const char *className, const QString &name);
 [[nodiscard]] QAccessibleInterface *factory(const QString &className, QObject *object);
+// Tells assistive technology that the part `identifier` of row `rowID` of `list`
+// took the keyboard focus.
+void partFocused(QWidget *list, const QString &rowID, const QString &identifier);
 } // namespace AccessibleRowList
 
 } // namespace halvery
