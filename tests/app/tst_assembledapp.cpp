@@ -65,6 +65,7 @@
 #include <QtGui/QWindow>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -410,6 +411,31 @@ private Q_SLOTS:
         QVERIFY(!run->header()->shownTitle().isEmpty());
         QVERIFY(run->body()->isVisibleTo(screen));
         QVERIFY(!run->body()->steps().isEmpty());
+        // Its steps are read by assistive technology, and one drag selects across their texts.
+        SubagentRunSteps *steps = run->body();
+        // The panel fills the run column beside the chat or board.
+        QTRY_VERIFY(steps->isVisible() && steps->viewport()->height() > 200 && steps->laidOutRows() > 1);
+        QAccessibleInterface *readSteps = QAccessible::queryAccessibleInterface(steps);
+        QVERIFY(readSteps && readSteps->childCount() > 1);
+        QVERIFY(!readSteps->child(0)->text(QAccessible::Name).isEmpty());
+        int firstText = -1;
+        int lastText = -1;
+        for (int row = 0; row < steps->steps().size() && steps->rowRect(row).bottom() < steps->viewport()->height(); ++row) {
+            if (!steps->textRect(row, 0).isEmpty()) {
+                lastText = row;
+                if (firstText < 0)
+                    firstText = row;
+            }
+        }
+        QVERIFY(firstText >= 0 && lastText > firstText);
+        const QPoint selectFrom = steps->textRect(firstText, 0).topLeft().toPoint() + QPoint(2, 4);
+        const QPoint selectTo = steps->textRect(lastText, 0).topLeft().toPoint() + QPoint(30, 4);
+        QTest::mousePress(steps->viewport(), Qt::LeftButton, {}, selectFrom);
+        QTest::mouseMove(steps->viewport(), selectTo);
+        QTest::mouseRelease(steps->viewport(), Qt::LeftButton, {}, selectTo);
+        QCOMPARE(steps->selection().ordered().first.row, firstText);
+        QCOMPARE(steps->selection().ordered().second.row, lastText);
+        QVERIFY(steps->selectedText().contains(QStringLiteral("\n\n")));
         // A background script opens its output and watches it while shown.
         app.shell().subagents().open(QStringLiteral("script:bq7x2k"), kWorking);
         auto *script = screen->runPanel()->findChild<ScriptOutputPanel *>();

@@ -314,7 +314,8 @@ void SessionScreen::applyRunPanel()
     }
     const bool column = placement && placement->kind == PaneLayout::RunPanelPlacement::Kind::column;
     if (m_runPanel) {
-        if (column && m_runPanel->parentWidget() != m_runColumn) {
+        // Made as a child of the column, the panel still has to join its layout.
+        if (column && m_runColumn->layout()->indexOf(m_runPanel) < 0) {
             m_runPanel->setParent(m_runColumn);
             m_runColumn->layout()->addWidget(m_runPanel);
         } else if (placement && !column && m_runPanel->parentWidget() != m_paneHost) {

@@ -1,5 +1,6 @@
 #include "ui/subagents/NestedRunRow.h"
 
+#include "ui/subagents/AgentBadge.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/subagents/SubagentRunText.h"
@@ -91,12 +92,10 @@ double NestedRunRow::layOutContent(double width)
     const ChatCellEnvironment &env = environment();
     const QFont badgeFont = ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium);
     const QFont font = ChatCellStyle::font(env, TextStyle::callout);
-    const QFontMetricsF badge(badgeFont);
     const QFontMetricsF metrics(font);
     const double line = std::ceil(metrics.height());
     m_badgeRect = m_badge.isEmpty() ? QRectF()
-                                    : QRectF(2, 0, std::ceil(badge.horizontalAdvance(m_badge)) + 2 * kBadgePadH,
-                                          std::ceil(badge.height()) + 2 * kBadgePadV);
+                                    : QRectF(QPointF(2, 0), AgentBadge::size(badgeFont, m_badge, kBadgePadH, kBadgePadV));
     const double statusWidth = std::ceil(metrics.horizontalAdvance(m_status));
     m_statusRect = QRectF(width - 2 - statusWidth, 0, statusWidth, line);
     const double titleLeft = m_badgeRect.isNull() ? 2 : m_badgeRect.right() + kSpacing;
@@ -118,14 +117,9 @@ void NestedRunRow::paintRanges(QPainter &painter, double, const Ranges &) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor label = ChatCellStyle::color(env, SystemColor::label);
-    if (!m_badgeRect.isNull()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ChatCellStyle::color(env, PaletteColor::disclosureBorder));
-        painter.drawRoundedRect(m_badgeRect, m_badgeRect.height() / 2, m_badgeRect.height() / 2);
-        painter.setFont(ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium));
-        painter.setPen(label);
-        painter.drawText(m_badgeRect, Qt::AlignCenter, m_badge);
-    }
+    if (!m_badgeRect.isNull())
+        AgentBadge::paint(painter, m_badgeRect, m_badge, ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium),
+            ChatCellStyle::color(env, PaletteColor::disclosureBorder), label);
     const QFont font = ChatCellStyle::font(env, TextStyle::callout);
     painter.setFont(font);
     painter.setPen(label);

@@ -1,5 +1,6 @@
 #include "ui/subagents/RunPanelHeader.h"
 
+#include "ui/subagents/AgentBadge.h"
 #include "store/app/AppStore.h"
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/keys/Shortcuts.h"
@@ -42,23 +43,16 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 8, int(std::ceil(metrics.height())) + 4);
+        return AgentBadge::size(font(), m_text, 4, 2).toSize();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = AppLook::current().isDark();
-        const QRectF box = QRectF(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppPalette::color(PaletteColor::disclosureBorder, dark));
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setFont(font());
-        painter.setPen(AppPalette::system(SystemColor::label, dark));
-        painter.drawText(box, Qt::AlignCenter, m_text);
+        AgentBadge::paint(painter, QRectF(rect()), m_text, font(), AppPalette::color(PaletteColor::disclosureBorder, dark),
+            AppPalette::system(SystemColor::label, dark));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/subagents/StripLinePainter.h"
 
+#include "ui/subagents/AgentBadge.h"
 #include "store/subagents/WorkflowRows.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
@@ -172,17 +173,7 @@ void paintText(QPainter &p, const QRectF &rect, const QString &text, const QColo
 
 void paintBadge(QPainter &p, const StripLineLayout &l, const StripFonts &fonts, const StripColors &colors)
 {
-    if (l.badge.isEmpty())
-        return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    capsule.addRoundedRect(l.badge, l.badge.height() / 2, l.badge.height() / 2);
-    p.fillPath(capsule, colors.disclosureBorder);
-    p.setFont(fonts.badge);
-    p.setPen(colors.primary);
-    p.drawText(l.badge, Qt::AlignCenter | Qt::TextSingleLine, l.badgeText);
-    p.restore();
+    AgentBadge::paint(p, l.badge, l.badgeText, fonts.badge, colors.disclosureBorder, colors.primary);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/SubagentStrip.h"
 #include "store/subagents/WorkflowRows.h"
+#include "ui/subagents/RunPanelFrame.h"
 #include "ui/subagents/ScriptOutputPanel.h"
 #include "ui/subagents/SubagentRunPanelContent.h"
 #include "ui/subagents/WorkflowAgentPanel.h"
@@ -103,11 +104,7 @@ void SubagentPanelRoute::refresh()
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 return label;
             });
-            missing->setFont(appFont(TextStyle::callout));
-            QPalette palette = missing->palette();
-            palette.setColor(
-                QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
-            missing->setPalette(palette);
+            RunPanelFrame::styleMessage(missing);
             return;
         }
         auto *panel = ensure<ScriptOutputPanel>(QStringLiteral("script"),

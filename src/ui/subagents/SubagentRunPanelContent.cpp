@@ -34,41 +34,19 @@ std::optional<ChatItem> findRun(const QList<ChatItem> &chat, const QString &useI
     return std::nullopt;
 }
 
-QWidget *divider(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    line->setObjectName(QStringLiteral("runPanel.divider"));
-    return line;
-}
-
 } // namespace
 
 SubagentRunPanelContent::SubagentRunPanelContent(AppStore &store, ShellState &shell, QString sessionID, QWidget *parent)
-    : QWidget(parent)
+    : RunPanelFrame(store, QStringLiteral("This run is no longer in the chat."), parent)
     , m_store(&store)
     , m_shell(&shell)
     , m_sessionID(std::move(sessionID))
-    , m_header(new RunPanelHeader(store, this))
-    , m_divider(divider(this))
     , m_steps(new SubagentRunSteps(store.clock(), this))
-    , m_missing(new QLabel(QStringLiteral("This run is no longer in the chat."), this))
 {
     setObjectName(QStringLiteral("subagent.panel"));
     m_steps->setObjectName(QStringLiteral("subagent.panel.body"));
-    m_missing->setObjectName(QStringLiteral("subagent.panel.missing"));
-    m_missing->setMargin(12);
-    m_missing->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_missing->setWordWrap(true);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_header);
-    column->addWidget(m_divider);
-    column->addWidget(m_steps, 1);
-    column->addWidget(m_missing, 1);
+    missing()->setObjectName(QStringLiteral("subagent.panel.missing"));
+    setBody(m_steps);
 
     connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::chat || field == SessionState::Field::info)
@@ -110,26 +88,16 @@ std::optional<ChatItem> SubagentRunPanelContent::runItem()
 
 std::optional<QString> SubagentRunPanelContent::backTitle() const
 {
-    if (!m_header->backButton()->isVisibleTo(m_header))
+    if (!header()->backButton()->isVisibleTo(header()))
         return std::nullopt;
-    return m_header->config().backTitle;
+    return header()->config().backTitle;
 }
 
 void SubagentRunPanelContent::refresh()
 {
     const std::optional<ChatItem> item = runItem();
     const bool shown = item && item->subagent;
-    m_header->setVisible(shown);
-    m_divider->setVisible(shown);
-    m_steps->setVisible(shown);
-    m_missing->setVisible(!shown);
-    QPalette palette = m_missing->palette();
-    palette.setColor(QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
-    m_missing->setPalette(palette);
-    m_missing->setFont(appFont(TextStyle::callout));
-    palette = m_divider->palette();
-    palette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, AppLook::current().isDark()));
-    m_divider->setPalette(palette);
+    showRun(shown);
     if (!shown)
         return;
     applyHeader(*item);
@@ -173,10 +141,7 @@ void SubagentRunPanelContent::applyHeader(const ChatItem &item)
     c.stopLabel = QStringLiteral("Stop");
     c.stopHelp = QStringLiteral("Stop this subagent");
     c.showsClose = m_showsClose;
-    c.onClose = [this] {
-        if (m_onClose)
-            m_onClose();
-    };
+    c.onClose = closeAction();
     const SubagentPanelModel &panel = m_shell->subagents();
     if (panel.sessionID() == m_sessionID && !panel.backRunIDs().isEmpty()) {
         const std::optional<ChatItem> previous = findRun(state.runChat(), panel.backRunIDs().last());
@@ -190,8 +155,8 @@ void SubagentRunPanelContent::applyHeader(const ChatItem &item)
     }
     c.position = m_position;
     c.summary = SubagentRunText::summary(item);
-    m_header->setConfig(std::move(c));
-    m_header->menuButton()->invalidate();
+    header()->setConfig(std::move(c));
+    header()->menuButton()->invalidate();
 }
 
 void SubagentRunPanelContent::rebuildBody(const ChatItem &item)

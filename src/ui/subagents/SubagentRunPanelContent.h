@@ -11,25 +11,21 @@
 // centres it.
 
 #include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/subagents/RunPanelFrame.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
-#include <functional>
 #include <optional>
-
-class QLabel;
 
 namespace halvery {
 
 class AppStore;
-class RunPanelHeader;
 class ShellState;
 class SubagentRunSteps;
 struct FindMatchID;
 
-class SubagentRunPanelContent final : public QWidget
+class SubagentRunPanelContent final : public RunPanelFrame
 {
     Q_OBJECT
 public:
@@ -38,12 +34,9 @@ public:
     SubagentRunPanelContent(AppStore &store, ShellState &shell, QString sessionID, QWidget *parent = nullptr);
 
     void setRun(const QString &useID, bool showsClose, const std::optional<QString> &position);
-    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
     [[nodiscard]] const QString &useID() const { return m_useID; }
 
-    [[nodiscard]] RunPanelHeader *header() const { return m_header; }
     [[nodiscard]] SubagentRunSteps *body() const { return m_steps; }
-    [[nodiscard]] QLabel *missing() const { return m_missing; }
     // The back button's place name and whether it shows (for tests).
     [[nodiscard]] std::optional<QString> backTitle() const;
     // How many find reveals ran to their end (for tests).
@@ -63,11 +56,7 @@ private:
     QString m_useID;
     bool m_showsClose = true;
     std::optional<QString> m_position;
-    std::function<void()> m_onClose;
-    RunPanelHeader *m_header;
-    QWidget *m_divider;
     SubagentRunSteps *m_steps;
-    QLabel *m_missing;
     // What the body was built from: the item, its children and the working flag.
     std::optional<ChatItem> m_builtItem;
     QList<ChatItem> m_builtChildren;

@@ -1,5 +1,6 @@
 #include "ui/subagents/SubagentRunRow.h"
 
+#include "ui/subagents/AgentBadge.h"
 #include "net/socket/MessageSource.h"
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
@@ -187,9 +188,8 @@ double SubagentRunRow::layOutContent(double width)
     x = m_icon.right() + kLineSpacing;
     const QFont badgeFont = ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium);
     if (m_hasRun) {
-        const QFontMetricsF badge(badgeFont);
-        m_badgeRect = QRectF(x, cy - (badge.height() + 2 * kBadgePadV) / 2,
-            std::ceil(badge.horizontalAdvance(m_badge)) + 2 * kBadgePadH, std::ceil(badge.height()) + 2 * kBadgePadV);
+        const QSizeF badge = AgentBadge::size(badgeFont, m_badge, kBadgePadH, kBadgePadV);
+        m_badgeRect = QRectF(QPointF(x, cy - badge.height() / 2), badge);
         x = m_badgeRect.right() + kLineSpacing;
     } else {
         m_badgeRect = QRectF();
@@ -223,14 +223,9 @@ void SubagentRunRow::paint(QPainter &painter, double nowMs, const Selection &sel
     const QColor secondary = ChatCellStyle::color(env, SystemColor::secondaryLabel);
     const QColor red = ChatCellStyle::color(env, PaletteColor::red);
     Symbols::paint(painter, m_icon, Symbols::has(m_symbol) ? m_symbol : QStringLiteral("wrench"), m_isFailed ? red : secondary);
-    if (m_hasRun) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ChatCellStyle::color(env, PaletteColor::disclosureBorder));
-        painter.drawRoundedRect(m_badgeRect, m_badgeRect.height() / 2, m_badgeRect.height() / 2);
-        painter.setFont(ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium));
-        painter.setPen(ChatCellStyle::color(env, SystemColor::label));
-        painter.drawText(m_badgeRect, Qt::AlignCenter, m_badge);
-    }
+    if (m_hasRun)
+        AgentBadge::paint(painter, m_badgeRect, m_badge, ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium),
+            ChatCellStyle::color(env, PaletteColor::disclosureBorder), ChatCellStyle::color(env, SystemColor::label));
     m_titleText.paint(painter, colors, selection.element == 0 ? std::pair { selection.start, selection.length } : std::pair { 0, 0 });
     if (m_hasRun) {
         painter.setFont(ChatCellStyle::font(env, TextStyle::callout));

@@ -58,34 +58,21 @@ SubagentState glyphState(WorkflowAgentState state)
     return SubagentState::running;
 }
 
-void paintSecondary(QLabel *label)
-{
-    label->setFont(appFont(TextStyle::callout));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
-    label->setPalette(palette);
-}
-
 } // namespace
 
 WorkflowAgentPanel::WorkflowAgentPanel(AppStore &store, ShellState &shell, QString sessionID, QString taskId,
     QString agentId, QWidget *parent)
-    : QWidget(parent)
+    : RunPanelFrame(store, QStringLiteral("This agent is no longer in the chat."), parent)
     , m_store(&store)
     , m_shell(&shell)
     , m_sessionID(std::move(sessionID))
     , m_taskId(std::move(taskId))
     , m_agentId(std::move(agentId))
-    , m_header(new RunPanelHeader(store, this))
-    , m_divider(new QWidget(this))
     , m_body(new QWidget(this))
     , m_failure(new QWidget(m_body))
     , m_steps(new SubagentRunSteps(store.clock(), m_body))
-    , m_missing(new QLabel(QStringLiteral("This agent is no longer in the chat."), this))
 {
     setObjectName(QStringLiteral("workflowAgent.panel"));
-    m_divider->setFixedHeight(1);
-    m_divider->setAutoFillBackground(true);
     m_steps->setObjectName(QStringLiteral("workflowAgent.body"));
     // The failure row stays above the steps fetched before.
     m_failure->setObjectName(QStringLiteral("workflowAgent.failure"));
@@ -107,17 +94,8 @@ WorkflowAgentPanel::WorkflowAgentPanel(AppStore &store, ShellState &shell, QStri
     bodyColumn->setSpacing(0);
     bodyColumn->addWidget(m_failure);
     bodyColumn->addWidget(m_steps, 1);
-    m_missing->setObjectName(QStringLiteral("workflowAgent.missing"));
-    m_missing->setMargin(12);
-    m_missing->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_missing->setWordWrap(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_header);
-    column->addWidget(m_divider);
-    column->addWidget(m_body, 1);
-    column->addWidget(m_missing, 1);
+    missing()->setObjectName(QStringLiteral("workflowAgent.missing"));
+    setBody(m_body);
 
     connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::chat || field == SessionState::Field::info
@@ -217,14 +195,7 @@ void WorkflowAgentPanel::retry()
 void WorkflowAgentPanel::refresh()
 {
     const std::optional<WorkflowAgentRow> row = agent();
-    m_header->setVisible(row.has_value());
-    m_divider->setVisible(row.has_value());
-    m_body->setVisible(row.has_value());
-    m_missing->setVisible(!row);
-    paintSecondary(m_missing);
-    QPalette palette = m_divider->palette();
-    palette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, AppLook::current().isDark()));
-    m_divider->setPalette(palette);
+    showRun(row.has_value());
     if (row) {
         applyHeader(*row);
         rebuildBody(*row);
@@ -250,13 +221,10 @@ void WorkflowAgentPanel::applyHeader(const WorkflowAgentRow &agent)
     c.stopLabel = QStringLiteral("Stop");
     c.stopHelp = QStringLiteral("Stop this subagent");
     c.showsClose = m_showsClose;
-    c.onClose = [this] {
-        if (m_onClose)
-            m_onClose();
-    };
+    c.onClose = closeAction();
     c.position = m_position;
     c.summary = agent.runSummary;
-    m_header->setConfig(std::move(c));
+    header()->setConfig(std::move(c));
 }
 
 void WorkflowAgentPanel::rebuildBody(const WorkflowAgentRow &agent)
@@ -274,7 +242,7 @@ void WorkflowAgentPanel::rebuildBody(const WorkflowAgentRow &agent)
     m_builtFailed = m_loadFailed;
     m_builtWorking = working;
     m_builtEnvironment = environment;
-    paintSecondary(m_failureText);
+    styleMessage(m_failureText);
     m_failure->setVisible(m_loadFailed);
     m_steps->setSteps(SubagentStep::rows(callItem(useID(), agent), items, false), m_sessionID, working, environment);
 }

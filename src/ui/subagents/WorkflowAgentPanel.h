@@ -15,12 +15,11 @@
 
 #include "store/subagents/WorkflowGroup.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/subagents/RunPanelFrame.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -28,11 +27,10 @@ class QLabel;
 namespace halvery {
 
 class AppStore;
-class RunPanelHeader;
 class ShellState;
 class SubagentRunSteps;
 
-class WorkflowAgentPanel final : public QWidget
+class WorkflowAgentPanel final : public RunPanelFrame
 {
     Q_OBJECT
 public:
@@ -41,7 +39,6 @@ public:
 
     void setShowsClose(bool showsClose);
     void setPosition(const std::optional<QString> &position);
-    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
 
     [[nodiscard]] QString useID() const;
     [[nodiscard]] std::optional<WorkflowAgentRow> agent() const;
@@ -53,8 +50,6 @@ public:
     [[nodiscard]] int fetchCount() const { return m_fetches; }
     void retry();
 
-    [[nodiscard]] RunPanelHeader *header() const { return m_header; }
-    [[nodiscard]] QLabel *missing() const { return m_missing; }
     // The failure row while it shows, else none.
     [[nodiscard]] QWidget *failureRow() const { return m_builtFailed ? m_failure : nullptr; }
     [[nodiscard]] SubagentRunSteps *body() const { return m_steps; }
@@ -82,14 +77,10 @@ private:
     QString m_agentId;
     bool m_showsClose = true;
     std::optional<QString> m_position;
-    std::function<void()> m_onClose;
-    RunPanelHeader *m_header;
-    QWidget *m_divider;
     QWidget *m_body;
     QWidget *m_failure;
     QLabel *m_failureText = nullptr;
     SubagentRunSteps *m_steps;
-    QLabel *m_missing;
     bool m_loadFailed = false;
     int m_retryCount = 0;
     int m_fetches = 0;

@@ -349,9 +349,14 @@ private Q_SLOTS:
         QCOMPARE(s.screen->runPanel()->objectName(), QStringLiteral("run.panel"));
         QVERIFY(s.screen->runPanel()->isVisible());
         QCOMPARE(s.screen->runPanel()->parentWidget()->width(), 471);
+        // The panel fills its column beside the divider.
+        QWidget *column = s.screen->runPanel()->parentWidget();
+        QTRY_COMPARE(s.screen->runPanel()->geometry(), QRect(1, 0, 470, column->height()));
         s.screen->resize(650, 700);
         QCOMPARE(s.screen->runPanelPlacement()->kind, PaneLayout::RunPanelPlacement::Kind::overlay);
         QCOMPARE(s.screen->runPanel()->parentWidget()->objectName(), QStringLiteral("session.panes"));
+        s.screen->resize(1000, 700);
+        QTRY_COMPARE(s.screen->runPanel()->geometry(), QRect(1, 0, 470, column->height()));
         panel.setOpenRunID(std::nullopt);
         QVERIFY(!s.screen->runPanel()->isVisible());
     }
