@@ -4,9 +4,12 @@
 // minimal Qt window with a menu bar, a 200-row list and an editor
 // (anchor_min_window), started the same way in the same run. Each iteration
 // is a fresh process on the offscreen platform in its own temporary folders.
-// "first_paint_ms" is main() to the window's first paint, "listed_paint_ms"
-// main() to the first paint of the sidebar with rows in it, "peak_rss_mb"
-// the process's peak resident memory.
+// The verdict is timed from the spawn (what a user waits for, loading the
+// libraries included): "spawn_to_paint_ms" is the anchor's spawn to its first
+// paint, "spawn_to_listed_ms" the app's spawn to the first paint of its
+// sidebar with rows in it. From main() on: "first_paint_ms" to the window's
+// first paint, "listed_paint_ms" to the listed paint. "peak_rss_mb" is the
+// process's peak resident memory.
 
 #include "store/cache/SnapshotCache.h"
 #include "store/hub/ServerList.h"
@@ -14,6 +17,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -75,6 +79,9 @@ struct StartFigures
     double listedPaintMs = -1;
     int listedRows = 0;
     double peakMb = 0;
+    // From the spawn to the anchor's first paint, or to the app's listed
+    // paint (-1 when it listed nothing).
+    double fromSpawnMs = -1;
 };
 
 // One run of `program` until it reports its paint and quits.
@@ -85,13 +92,14 @@ std::optional<StartFigures> startOnce(const QString &program, bool isApp)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HALVERY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
+    QElapsedTimer spawned;
+    spawned.start();
     process.start(program, {});
     if (!process.waitForFinished(30'000))
         return std::nullopt;
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     StartFigures figures;
-    const QRegularExpressionMatch paint
-        = QRegularExpression(QStringLiteral("first-paint-ms=(-?\\d+)")).match(out);
+    const QRegularExpressionMatch paint = QRegularExpression(QStringLiteral("first-paint-ms=(-?\\d+)")).match(out);
     const QRegularExpressionMatch rss = QRegularExpression(QStringLiteral("peak-rss-kb=(\\d+)")).match(out);
     if (!paint.hasMatch() || !rss.hasMatch())
         return std::nullopt;
@@ -105,6 +113,14 @@ std::optional<StartFigures> startOnce(const QString &program, bool isApp)
         figures.listedPaintMs = listed.captured(1).toDouble();
         figures.listedRows = listed.captured(2).toInt();
     }
+    // Both clocks are the system's monotonic one.
+    const QRegularExpressionMatch at
+        = QRegularExpression(isApp ? QStringLiteral("listed-at-ms=(-?\\d+)") : QStringLiteral("painted-at-ms=(\\d+)"))
+              .match(out);
+    if (!at.hasMatch())
+        return std::nullopt;
+    if (at.captured(1).toLongLong() >= 0)
+        figures.fromSpawnMs = double(at.captured(1).toLongLong() - spawned.msecsSinceReference());
     return figures;
 }
 
@@ -113,17 +129,20 @@ double anchorMs = 0;
 void BM_AnchorMinimalWindow(benchmark::State &state)
 {
     double sum = 0;
+    double fromMainSum = 0;
     for (auto _ : state) {
         const std::optional<StartFigures> figures = startOnce(QStringLiteral(HALVERY_ANCHOR_PATH), false);
         if (!figures) {
             state.SkipWithError("the minimal window did not paint within 30 s");
             return;
         }
-        sum += figures->firstPaintMs;
-        state.SetIterationTime(figures->firstPaintMs / 1000.0);
+        sum += figures->fromSpawnMs;
+        fromMainSum += figures->firstPaintMs;
+        state.SetIterationTime(figures->fromSpawnMs / 1000.0);
     }
     anchorMs = sum / double(state.iterations());
-    state.counters["first_paint_ms"] = anchorMs;
+    state.counters["spawn_to_paint_ms"] = anchorMs;
+    state.counters["first_paint_ms"] = fromMainSum / double(state.iterations());
     bench::Verdicts::anchor("minimal window, exec to first paint", anchorMs, "ms");
 }
 
@@ -133,6 +152,7 @@ void BM_ColdStart(benchmark::State &state)
     prepare(home);
     double paintSum = 0;
     double listedSum = 0;
+    double spawnSum = 0;
     double peakMb = 0;
     int rows = 0;
     bool listedEveryTime = true;
@@ -144,13 +164,15 @@ void BM_ColdStart(benchmark::State &state)
         }
         paintSum += figures->firstPaintMs;
         listedEveryTime = listedEveryTime && figures->listedPaintMs >= 0;
-        const double listed = figures->listedPaintMs >= 0 ? figures->listedPaintMs : 10'000;
-        listedSum += listed;
+        listedSum += figures->listedPaintMs >= 0 ? figures->listedPaintMs : 10'000;
+        const double fromSpawn = figures->fromSpawnMs >= 0 ? figures->fromSpawnMs : 10'000;
+        spawnSum += fromSpawn;
         rows = std::max(rows, figures->listedRows);
         peakMb = std::max(peakMb, figures->peakMb);
-        state.SetIterationTime(listed / 1000.0);
+        state.SetIterationTime(fromSpawn / 1000.0);
     }
     const double iterations = double(state.iterations());
+    state.counters["spawn_to_listed_ms"] = spawnSum / iterations;
     state.counters["first_paint_ms"] = paintSum / iterations;
     state.counters["listed_paint_ms"] = listedSum / iterations;
     state.counters["listed_rows"] = rows;
@@ -158,10 +180,10 @@ void BM_ColdStart(benchmark::State &state)
     state.counters["cached_sessions"] = kSessions;
     if (anchorMs > 0) {
         bench::Verdicts::atMost("exec to a painted sidebar of 200 cached sessions, times the minimal window",
-            (listedSum / iterations) / anchorMs, 1.5, "x", { "minimal window, exec to first paint" });
+            (spawnSum / iterations) / anchorMs, 1.5, "x", { "minimal window, exec to first paint" });
     }
-    bench::Verdicts::atLeast("cached sessions painted in the first listed paint", listedEveryTime ? rows : 0, 1,
-        "rows");
+    bench::Verdicts::atLeast(
+        "cached sessions painted in the first listed paint", listedEveryTime ? rows : 0, 1, "rows");
     bench::Verdicts::atMost("cold start peak RSS", peakMb, 80, "MB");
 }
 

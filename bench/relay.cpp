@@ -7,6 +7,7 @@
 // beside it; a download's first transfer (memory mapped for the first time)
 // is reported on its own as first_*. Plus the time of one Noise IK handshake.
 
+#include "RelayBench.h"
 #include "net/relay/NoiseIK.h"
 #include "net/relay/RelayChannel.h"
 #include "support/AwaitTask.h"
@@ -15,13 +16,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 using namespace halvery;
 
@@ -39,25 +37,9 @@ QCoreApplication &app()
 constexpr qint64 kTransfer = 64 * 1024 * 1024;
 constexpr qint64 kChunk = 256 * 1024;
 
-// AES-256-GCM sealing in 256 KiB pieces (the channel's largest frame body),
-// MB/s (10^6 bytes), best of three passes over 256 MiB.
-double cipherMBps()
-{
-    static const double speed = [] {
-        NoiseIK::CipherState cipher(QByteArray(32, 'k'));
-        const QByteArray chunk(kChunk, 'c');
-        double best = 0;
-        for (int pass = 0; pass < 3; ++pass) {
-            QElapsedTimer timer;
-            timer.start();
-            for (qint64 done = 0; done < 256 * 1024 * 1024; done += kChunk)
-                benchmark::DoNotOptimize(cipher.encrypt(chunk));
-            best = std::max(best, 256.0 * 1.048576 / (double(timer.nsecsElapsed()) / 1e9));
-        }
-        return best;
-    }();
-    return speed;
-}
+using bench::awaitIdle;
+using bench::cipherMBps;
+using bench::ClientUsage;
 
 // The relay and the server's end, on their own thread.
 class Peers : public QThread
@@ -112,52 +94,6 @@ struct Room
             QtRelaySocket::factory(Clock::system()), Clock::system());
     }
 };
-
-// What the client's thread spent: CPU time and page faults. On a loaded
-// machine these say more about the client than the wall time, which also
-// waits for the relay and the server.
-struct ClientUsage
-{
-    double cpuSeconds = 0;
-    qint64 pageFaults = 0;
-
-    static ClientUsage now()
-    {
-        rusage usage {};
-        getrusage(RUSAGE_THREAD, &usage);
-        const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-        return { seconds(usage.ru_utime) + seconds(usage.ru_stime), qint64(usage.ru_minflt + usage.ru_majflt) };
-    }
-    ClientUsage operator-(const ClientUsage &other) const
-    {
-        return { cpuSeconds - other.cpuSeconds, pageFaults - other.pageFaults };
-    }
-};
-
-// Runs the event loop, sleeping while nothing happens, until the task ends
-// (test::await spins, which would count its waiting as the client's CPU).
-template <class T> T awaitIdle(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    [](QCoro::Task<T> task, std::optional<T> &value, std::exception_ptr &error, bool &done,
-        QEventLoop &loop) -> QCoro::Task<void> {
-        try {
-            value.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    }(std::move(task), value, error, done, loop);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
 
 void report(benchmark::State &state, double seconds, const ClientUsage &client)
 {

@@ -1,7 +1,8 @@
 // The cold-start anchor: a minimal Qt Widgets window with a menu bar, a
 // 200-row list and a text editor, built the plain way. It prints how long it
-// took from main() to its first paint, as the app's start report does, and
-// quits. bench_cold_start runs it beside the app in the same minute.
+// took from main() to its first paint, and the system's monotonic clock at
+// that paint (for the spawn-to-paint time), as the app's start report does,
+// and quits. bench_cold_start runs it beside the app in the same minute.
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
@@ -33,10 +34,13 @@ protected:
         const bool handled = QMainWindow::event(event);
         if (event->type() == QEvent::Paint && !m_painted) {
             m_painted = true;
+            QElapsedTimer now;
+            now.start();
             rusage usage {};
             getrusage(RUSAGE_SELF, &usage);
-            std::printf("first-paint-ms=%lld peak-rss-kb=%ld\n", static_cast<long long>(m_started.elapsed()),
-                usage.ru_maxrss);
+            std::printf("first-paint-ms=%lld peak-rss-kb=%ld painted-at-ms=%lld\n",
+                static_cast<long long>(m_started.elapsed()), usage.ru_maxrss,
+                static_cast<long long>(now.msecsSinceReference()));
             std::fflush(stdout);
             QCoreApplication::exit(0);
         }

@@ -63,10 +63,13 @@ void StartReport::finish(qint64 listedMs, int rows)
     if (m_finished)
         return;
     m_finished = true;
+    QElapsedTimer now;
+    now.start();
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("first-paint-ms=%lld peak-rss-kb=%ld listed-paint-ms=%lld listed-rows=%d\n",
-        static_cast<long long>(m_firstPaintMs), usage.ru_maxrss, static_cast<long long>(listedMs), rows);
+    std::printf("first-paint-ms=%lld peak-rss-kb=%ld listed-paint-ms=%lld listed-rows=%d listed-at-ms=%lld\n",
+        static_cast<long long>(m_firstPaintMs), usage.ru_maxrss, static_cast<long long>(listedMs), rows,
+        static_cast<long long>(listedMs >= 0 ? now.msecsSinceReference() : -1));
     std::fflush(stdout);
     QCoreApplication::exit(0);
 }

@@ -5,10 +5,12 @@
 // the times since the program started and the peak memory go to standard
 // output as one line, and the app quits:
 //
-//   first-paint-ms=310 peak-rss-kb=51234 listed-paint-ms=325 listed-rows=16
+//   first-paint-ms=310 peak-rss-kb=51234 listed-paint-ms=325 listed-rows=16 listed-at-ms=8126734
 //
 // listed-paint-ms is -1 when the sidebar painted no row within 10 s (a
-// server with no sessions and nothing cached).
+// server with no sessions and nothing cached). listed-at-ms is the system's
+// monotonic clock at that moment (that of QElapsedTimer), for a parent that
+// timed the program from its spawn.
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

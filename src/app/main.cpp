@@ -9,15 +9,16 @@
 #include "app/AppWindows.h"
 #include "app/LaunchArguments.h"
 #include "app/MainWindow.h"
+#include "app/PdfModuleDecoder.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/StartReport.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/app/AppController.h"
+#include "store/app/RelativeDate.h"
 #include "store/board/BoardMediaCache.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
-#include "ui/board/BoardPdfDecoder.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/theme/AppLook.h"
@@ -26,12 +27,17 @@
 #include <QtCore/QSettings>
 #include <QtWidgets/QApplication>
 
+#include <future>
+
 using namespace halvery;
 
 int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
+    // The sidebar's relative dates need ICU's data: load it while the
+    // window is built (joined at the latest when main returns).
+    auto datesPrepared = std::async(std::launch::async, [] { RelativeDate::prepare(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvery"));
     QApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
@@ -57,7 +63,7 @@ int main(int argc, char **argv)
     AppServices live;
     AppController controller(live.services(arguments.demo));
     registerAppViews(ShellViewFactories::shared());
-    BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
+    BoardMediaCache::installDecoder(std::make_shared<PdfModuleDecoder>(PdfModuleDecoder::defaultPaths()));
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     AppWindows windows(controller, splits);

@@ -317,15 +317,19 @@ void AppStore::applyCachedMetas(const QList<SessionMeta> &metas, qint64 generati
     // (which raises the generation); never over a list from the server.
     if (generation != m_offlineLoadGeneration || (!m_isReadOnly && m_serverListApplied))
         return;
-    QList<SessionInfo> added;
+    // The saved sessions the list lacks, after the listed ones, copied once
+    // into a list with room for all (a start applies hundreds at once).
+    QList<SessionInfo> list = m_sessions;
+    list.reserve(m_sessions.size() + metas.size());
     for (const SessionMeta &meta : metas) {
         if (!m_sessionByID.contains(meta.info.id))
-            added.append(meta.info);
+            list.append(meta.info);
     }
-    if (!added.isEmpty())
-        setSessions(sortedNewestFirst(m_sessions + added));
+    if (list.size() > m_sessions.size())
+        setSessions(sortedNewestFirst(std::move(list)));
     std::optional<double> newest;
     QStringList ids;
+    ids.reserve(metas.size());
     for (const SessionMeta &meta : metas) {
         m_writer->noteSavedInfo(meta.info.id, meta.info);
         ids.append(meta.info.id);

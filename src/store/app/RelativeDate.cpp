@@ -55,6 +55,11 @@ Formatters &formatters()
 
 } // namespace
 
+void prepare()
+{
+    formatters();
+}
+
 QString named(double atMs, double nowMs, Width width)
 {
     Formatters &f = formatters();

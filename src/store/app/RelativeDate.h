@@ -18,4 +18,10 @@ enum class Width {
 // The date `atMs` seen from `nowMs` (both ms since 1970).
 [[nodiscard]] QString named(double atMs, double nowMs, Width width = Width::wide);
 
+// Loads the language's formatters (ICU reads its data for them, the longest
+// part of the first call), on any thread; named() waits for a load that is
+// under way instead of starting its own. The app calls it at start on a
+// thread of its own, so the sidebar's first rows do not wait for ICU.
+void prepare();
+
 } // namespace halvery::RelativeDate

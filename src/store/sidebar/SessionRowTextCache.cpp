@@ -23,12 +23,15 @@ const SessionRowText &SessionRowTextCache::text(const SessionInfo &info, bool ha
         *it = std::move(entry);
         return it->text;
     }
-    return m_entries.insert(info.id, std::move(entry))->text;
+    return m_entries.emplace(info.id, std::move(entry))->text;
 }
 
 void SessionRowTextCache::retain(const QSet<QString> &ids)
 {
     m_entries.removeIf([&](const auto &entry) { return !ids.contains(entry.key()); });
+    // Room for the whole list at once: a first list of hundreds of sessions
+    // would otherwise grow the table step by step.
+    m_entries.reserve(ids.size());
 }
 
 } // namespace halvery

@@ -17,7 +17,8 @@ class SessionRowTextCache
 {
 public:
     [[nodiscard]] const SessionRowText &text(const SessionInfo &info, bool hasBoardUpdate, double nowMs);
-    // Forgets every session whose id is not in `ids` (the store's list).
+    // Forgets every session whose id is not in `ids` (the store's list) and
+    // makes room for all of them.
     void retain(const QSet<QString> &ids);
 
     [[nodiscard]] qint64 recomputeCount() const { return m_recomputeCount; }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Opens board PDFs with poppler for the board media cache (installed by the
-// app at start); pages are drawn on demand, one at a time per document.
+// Opens board PDFs with poppler for the board media cache; pages are drawn
+// on demand, one at a time per document. The app builds it into the PDF
+// module (halvery_pdf) and loads that on the first PDF (PdfModuleDecoder).
 
 #include "store/board/BoardMediaCache.h"
 

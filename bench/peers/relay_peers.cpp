@@ -1,0 +1,38 @@
+// The relay and the server's end of a channel as a process of their own, for
+// bench_relay_process: the test relay on loopback and a server end in its
+// room that answers GET with a body of the size given as the first argument
+// and POST with the size of the body it received. Prints the room's route as
+// one line ("route <host> <room> <server key>") once the server end is in the
+// room, then serves until it is ended.
+
+#include "support/TestRelay.h"
+#include "support/TestServerEndpoint.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
+
+using namespace halvery;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 size = argc > 1 ? QByteArray(argv[1]).toLongLong() : 32 * 1024 * 1024;
+    test::TestRelay relay;
+    if (!relay.listen())
+        return 1;
+    test::TestServerEndpoint endpoint(relay, QStringLiteral("AAECAwQFBgcICQoLDA0ODw"));
+    if (!endpoint.connectToRelay())
+        return 1;
+    const QByteArray payload(size, 'p');
+    endpoint.handler = [payload](const test::TestServerEndpoint::Request &request) {
+        if (request.method == QLatin1String("POST"))
+            return test::TestServerEndpoint::Reply { 200, {}, QByteArray::number(request.body.size()), false };
+        return test::TestServerEndpoint::Reply { 200,
+            { { QStringLiteral("content-length"), QString::number(payload.size()) } }, payload, false };
+    };
+    const RelayRoute route = endpoint.route();
+    std::printf("route %s %s %s\n", qPrintable(route.host), qPrintable(route.roomId), qPrintable(route.serverKey));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,83 @@
+// The app's board PDF decoder loads poppler as a module on the first PDF:
+// the built module opens PDFs through it (also after a path that fails), and
+// without a module a PDF reads as unreadable instead of failing the app.
+
+#include "app/PdfModuleDecoder.h"
+#include "support/TestMain.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <QtTest/QTest>
+
+using namespace halvery;
+
+namespace {
+
+QByteArray pdf(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(i + 1));
+    }
+    painter.end();
+    return bytes;
+}
+
+} // namespace
+
+class PdfModuleTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensThroughTheModule_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<int>("pages");
+        const QString built = QStringLiteral(HALVERY_PDF_MODULE);
+        const QString missing = QStringLiteral("/nonexistent/halvery_pdf.so");
+        QTest::newRow("built module") << QStringList { built } << 2;
+        QTest::newRow("a missing path, then the built module") << QStringList { missing, built } << 2;
+        QTest::newRow("no module") << QStringList { missing } << 0;
+    }
+
+    void opensThroughTheModule()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(int, pages);
+        const PdfModuleDecoder decoder(paths);
+        const std::shared_ptr<const BoardMediaDocument> document = decoder.openPdf(pdf(2));
+        QCOMPARE(document ? document->pageCount() : 0, pages);
+        if (document)
+            QVERIFY(!document->page(1, QSize(300, 300)).isNull());
+        // Bytes that are no PDF, and the media cache's reading of a PDF
+        // nothing could open.
+        QVERIFY(!decoder.openPdf(QByteArray("%PDF-1.4 but nothing else")));
+        const BoardMediaContent content
+            = BoardMediaCache::decode(pdf(1), BoardMediaCache::Kind::pdf, 256 * 1024 * 1024, &decoder);
+        if (pages > 0) {
+            QVERIFY(content.as<BoardMediaContent::Pdf>());
+        } else {
+            QVERIFY(content.as<BoardMediaContent::Failed>());
+            QCOMPARE(content.as<BoardMediaContent::Failed>()->message, QStringLiteral("This PDF could not be read"));
+        }
+    }
+
+    void defaultPathsStartBesideTheProgram()
+    {
+        const QStringList paths = PdfModuleDecoder::defaultPaths();
+        QCOMPARE(paths.size(), 2);
+        QCOMPARE(paths.first(), QCoreApplication::applicationDirPath() + QStringLiteral("/halvery_pdf.so"));
+        QVERIFY(paths.last().endsWith(QStringLiteral("/halvery/halvery_pdf.so")));
+    }
+};
+
+HALVERY_TEST(PdfModuleTest);
+#include "tst_pdfmodule.moc"
