@@ -19,6 +19,7 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/SettingsPage.h"
+#include "store/shell/window/ColumnFrames.h"
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
@@ -29,6 +30,8 @@
 #include "ui/board/list/BoardTableList.h"
 #include "ui/markdown/TextLayoutStack.h"
 #include "ui/board/pane/BtwInputSlot.h"
+#include "ui/board/cards/SideQuestionField.h"
+#include "ui/board/picks/PassageQuestionHost.h"
 #include "ui/composer/picks/PickCommentField.h"
 #include "ui/composer/picks/PicksTray.h"
 #include "ui/composer/picks/PicksTrayRow.h"
@@ -61,6 +64,7 @@
 
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtCore/QPointer>
@@ -353,6 +357,16 @@ private Q_SLOTS:
         QTest::keyClicks(trayRow->commentField(), QStringLiteral("first"));
         QCOMPARE(app.store().state(kWorking).draftPicks(),
             (QList<Pick> { Pick { QStringLiteral("a"), QStringLiteral("first") } }));
+        // The board pane, the tray and its open comment field report their frames to the window.
+        {
+            ColumnFrames &frames = ColumnFrames::of(app.shell());
+            QWidget *commentFrame = trayRow->commentFrame();
+            QTRY_COMPARE(frames.frame(QStringLiteral("pickCommentField")),
+                std::optional<QRectF>(QRectF(commentFrame->mapTo(commentFrame->window(), QPointF(0, 0)),
+                    QSizeF(commentFrame->size()))));
+            for (const char *name : { "picksTray", "boardList", "boardContent", "boardToolRow", "boardTldrButton" })
+                QVERIFY2(frames.frame(QString::fromLatin1(name)), name);
+        }
         // A drag over the board's text selects it, and Ctrl+C copies the selection.
         {
             const BoardSelectableText text = pickBlock->selectableTexts().value(0);
@@ -370,6 +384,37 @@ private Q_SLOTS:
             QCOMPARE(boardList->catcher()->selectedText(), text.stack->text()->text().left(4));
             QTest::keyClick(boardList, Qt::Key_C, Qt::ControlModifier);
             QCOMPARE(QGuiApplication::clipboard()->text(), text.stack->text()->text().left(4));
+        }
+        // "Ask About This..." from the passage menu opens the card's question field, focused.
+        {
+            const BoardSelectableText text = pickBlock->selectableTexts().value(0);
+            const QRectF first = text.stack->rangeRects(0, 1).value(0);
+            const QPoint at = (boardList->rowRect(QStringLiteral("block-2")).topLeft() + text.origin + first.center()).toPoint();
+            QWidget *viewport = boardList->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &event);
+            const QList<QMenu *> menus = viewport->findChildren<QMenu *>(QStringLiteral("board.passageMenu"));
+            QVERIFY(!menus.isEmpty());
+            QAction *ask = nullptr;
+            for (QAction *action : menus.last()->actions()) {
+                if (action->text() == QStringLiteral("Ask About This..."))
+                    ask = action;
+            }
+            QVERIFY(ask && ask->isEnabled());
+            ask->trigger();
+            menus.last()->close();
+            QVERIFY(app.store().state(kWorking).passageRequest());
+            QCOMPARE(app.store().state(kWorking).passageRequest()->phase, PassageRequest::Phase::typing);
+            // The card stands under the row the passage was taken from.
+            boardList->scroll(BoardListScrollTarget::row(QStringLiteral("block-2")));
+            QTRY_VERIFY(boardList->passageQuestion()->field() && boardList->passageQuestion()->field()->isVisible());
+            SideQuestionField *question = boardList->passageQuestion()->field();
+            // It takes the window's keyboard focus as it appears.
+            QTRY_COMPARE(question->window()->focusWidget(), static_cast<QWidget *>(question->lineEdit()));
+            QVERIFY(ColumnFrames::of(app.shell()).frame(QStringLiteral("boardPassageField")));
+            QTest::keyClick(question->lineEdit(), Qt::Key_Escape);
+            QVERIFY(!app.store().state(kWorking).passageRequest());
+            QTRY_VERIFY(!boardList->passageQuestion()->field());
         }
         // The btw button opens the side-question input pinned above the board.
         auto *btwButton = screen->findChild<QAbstractButton *>(QStringLiteral("board.btw"));

@@ -5,7 +5,9 @@
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "store/shell/window/ColumnFrames.h"
 #include "support/TestMain.h"
+#include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
@@ -37,6 +39,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -523,6 +526,104 @@ private Q_SLOTS:
         QFETCH(bool, isSuper);
         QFETCH(std::optional<BtwSubmit>, submit);
         QCOMPARE(BtwSubmit::of(typed, isSuper), submit);
+    }
+
+    // The pane's named parts report their frames in window coordinates while
+    // shown: they follow a move or a resize, and go when hidden or destroyed.
+    void paneReportsItsFrames()
+    {
+        BoardPaneFixture f;
+        f.state().setBoard(snapshotBoard());
+        f.state().setCachedAt(1'700'000'000'000.0);
+        ColumnFrames &frames = ColumnFrames::of(f.shell);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(30, 20, 0, 0);
+        auto *pane = new BoardPane(*f.store, f.shell, kID, f.registry, f.paneClock, &window);
+        column->addWidget(pane);
+        QVERIFY(frames.names().isEmpty());
+        window.resize(700, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        const QStringList shown { "boardBtwButton", "boardContent", "boardList", "boardSnapshotStrip", "boardTidyButton",
+            "boardTldrButton", "boardToolRow", "savedCopy" };
+        QCOMPARE(frames.names(), shown);
+        const auto inWindow = [&](QWidget *w) { return QRectF(w->mapTo(&window, QPointF(0, 0)), QSizeF(w->size())); };
+        QWidget *tldr = pane->topRow()->commandButton(BoardActionCommand::tldr);
+        QCOMPARE(*frames.frame("boardTldrButton"), inWindow(tldr));
+        QCOMPARE(*frames.frame("savedCopy"), inWindow(pane->savedCopy()));
+        const QRectF list = inWindow(pane->listPane()->list());
+        QCOMPARE(*frames.frame("boardList"), list);
+        QVERIFY(list.contains(*frames.frame("boardContent")));
+        QVERIFY(inWindow(pane->topRow()).contains(*frames.frame("boardToolRow")));
+        QVERIFY(frames.frame("boardToolRow")->contains(frames.frame("boardTldrButton")->center()));
+        // A move of the pane inside the window, and a resize, follow.
+        column->setContentsMargins(60, 40, 0, 0);
+        column->activate();
+        QCOMPARE(*frames.frame("boardTldrButton"), inWindow(tldr));
+        QCOMPARE(frames.frame("boardTldrButton")->topLeft(), QPointF(tldr->mapTo(&window, QPoint(0, 0))));
+        window.resize(1400, 500);
+        QApplication::processEvents();
+        QCOMPARE(*frames.frame("boardList"), inWindow(pane->listPane()->list()));
+        QCOMPARE(frames.frame("boardList")->width(), 1340.0);
+        // The text column is narrower than the list, centred in it.
+        QVERIFY(frames.frame("boardContent")->width() < 1000);
+        QCOMPARE(frames.frame("boardContent")->center().x(), frames.frame("boardList")->center().x());
+        // Gone with what showed them.
+        f.state().setCachedAt(std::nullopt);
+        f.state().setBoard(contentBoard());
+        QVERIFY(!frames.frame("savedCopy"));
+        QVERIFY(!frames.frame("boardSnapshotStrip"));
+        pane->hide();
+        QVERIFY(frames.names().isEmpty());
+        pane->show();
+        QVERIFY(frames.frame("boardList"));
+        delete pane;
+        QVERIFY(frames.names().isEmpty());
+    }
+
+    // Painted cards in the list report while their rows are in view: a thread
+    // card and its follow-up field, withdrawn once scrolled out of view.
+    void listReportsTheCardsInView()
+    {
+        BoardBlockElement::install();
+        const auto uninstall = qScopeGuard([] { BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>); });
+        BoardPaneFixture f;
+        BoardView board = contentBoard(30);
+        BoardThread thread;
+        thread.id = QStringLiteral("t1");
+        thread.title = QStringLiteral("Why does the list jump?");
+        thread.canFollowUp = true;
+        thread.anchor = ThreadAnchor { 0, 999 };
+        board.extras->threads = { thread };
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
+        ColumnFrames &frames = ColumnFrames::of(f.shell);
+        const std::optional<QRectF> card = frames.frame("boardThreadCard-t1");
+        const std::optional<QRectF> field = frames.frame("boardThreadField-t1");
+        QVERIFY(card && field);
+        QVERIFY(frames.frame("boardList")->intersects(*card));
+        QVERIFY(card->contains(*field));
+        BoardTableList *list = pane.listPane()->list();
+        const QRectF row = list->rowRect(QStringLiteral("block-0"));
+        const QPointF viewport = list->viewport()->mapTo(&pane, QPointF(0, 0));
+        QVERIFY(row.translated(viewport).contains(*card));
+        // Scrolled by 20 points, the card moves up by 20.
+        list->scroll(BoardListScrollTarget::offset(20));
+        QApplication::processEvents();
+        QCOMPARE(frames.frame("boardThreadCard-t1")->top(), card->top() - 20);
+        list->scroll(BoardListScrollTarget::bottom());
+        for (int turn = 0; turn < 6; ++turn)
+            QApplication::processEvents();
+        QVERIFY(!frames.frame("boardThreadCard-t1"));
+        QVERIFY(!frames.frame("boardThreadField-t1"));
+        QVERIFY(frames.frame("boardList"));
     }
 
     void snapshotStrip()

@@ -1,7 +1,8 @@
 // Pick rows that stand alone in a block and the pending card of a passage
 // request under the text it was taken from: a click picks and asks for the
 // composer's focus a turn later, the quick send sends, a snapshot board
-// refuses; the card's phases, its close and "Try again", the question editor;
+// refuses; a link in an option's body opens; the card's phases, its close and
+// "Try again", the live question field;
 // an expand that the board answers clears the card; renders in each state.
 
 #include "platform/DesktopColorScheme.h"
@@ -18,14 +19,18 @@
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardRowHeightCache.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/picks/PassagePendingCard.h"
+#include "ui/board/picks/PassageQuestionHost.h"
 #include "ui/board/picks/PickRowPaint.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -215,6 +220,31 @@ private Q_SLOTS:
         QCOMPARE(withBody.element.hitTest(QPointF(120, bodyTop + 6)).name, QStringLiteral("board.pick.A"));
     }
 
+    // A link in an option's body opens; elsewhere in the body a click picks.
+    void linkInAnOptionsBodyOpens()
+    {
+        PicksFixture f;
+        f.state().setPassageRequest(request(Kind::expand, Phase::starting));
+        BoardBlock block = picksBlock();
+        auto &list = std::get<ListRun::List>(std::get<SegmentMarkdown>(block.segments[0].value).runs[1].value);
+        list.items[0].inner << ListRun { ListRunText {
+            QStringLiteral("The numbers are in [the nightly log](https://example.com/nightly) for a week."), 3, false } };
+        list.items[1].line = 4;
+        Shown shown(block, f.env());
+        const double bodyTop = shown.element.findAnchors().value(QStringLiteral("find-b:l:3"), -1);
+        QVERIFY(bodyTop > 0);
+        std::optional<BoardElementHit> link;
+        for (double x = 0; x < shown.width && !link; x += 2) {
+            const BoardElementHit hit = shown.element.hitTest(QPointF(x, bodyTop + 6));
+            if (hit.link)
+                link = hit;
+        }
+        QVERIFY(link);
+        QCOMPARE(link->link->toString(), QStringLiteral("https://example.com/nightly"));
+        QVERIFY(!link->action);
+        QCOMPARE(shown.element.hitTest(QPointF(120, bodyTop + 6)).name, QStringLiteral("board.pick.A"));
+    }
+
     // In the board list only a plain click toggles an option: one click without
     // modifiers, released within 2 points of its press.
     void plainClickRulesInTheList_data()
@@ -375,36 +405,92 @@ private Q_SLOTS:
         QVERIFY(!shown.find(QStringLiteral("board.passage.tryAgain")));
     }
 
-    void questionEditorSendsOrCloses()
+    // In the board list a live question field lies over the card's drawn field
+    // and takes the keyboard as it appears; it follows the list's scrolling,
+    // keeps its text while scrolled out of view, sends on Return (not blank)
+    // and closes the card on Escape.
+    void questionFieldSendsOrCloses()
     {
         PicksFixture f;
-        f.store->startPassageRequest(QStringLiteral("s"), Kind::ask, kOption, kOption, std::nullopt);
-        QCOMPARE(f.state().passageRequest()->phase, Phase::typing);
+        BoardBlockElement::install();
+        const auto uninstall = qScopeGuard([] { BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>); });
+        VirtualClock clock;
+        BoardRegistry registry;
+        BoardRowHeightCache cache;
+        BoardListCoordinator coordinator(QStringLiteral("s"), registry);
         QWidget window;
-        window.resize(300, 200);
+        BoardTableList list(QStringLiteral("s"), &coordinator, &window, clock, &cache);
+        list.resize(600, 260);
+        window.resize(600, 260);
         window.show();
         QApplication::setActiveWindow(&window);
-        PassageQuestionEditor *editor
-            = PassageQuestionEditor::open(*f.store, QStringLiteral("s"), QRect(10, 10, 200, 24), &window);
-        QCOMPARE(PassageQuestionEditor::current(), editor);
-        // Blank: nothing goes.
-        QTest::keyClicks(editor, QStringLiteral("   "));
-        QTest::keyClick(editor, Qt::Key_Return);
+        list.configure(f.env(), 10);
+        coordinator.attach(&list);
+        QList<BoardListEntry> entries;
+        entries.append(BoardListEntry { BoardListBlock { QStringLiteral("block-0"), 0, false, picksBlock(), {} } });
+        for (int i = 1; i < 8; ++i) {
+            BoardBlock filler;
+            filler.line = 10 * i;
+            filler.segments << SegmentView { SegmentMarkdown { 10 * i,
+                { ListRun { ListRunText { QStringLiteral("Filler %1: the list keeps its rows while the session writes "
+                                                         "more of the board below the cards.")
+                                              .arg(i),
+                    10 * i, false } } } } };
+            entries.append(BoardListEntry { BoardListBlock { QStringLiteral("block-%1").arg(i), i, true, filler, {} } });
+        }
+        coordinator.update(entries);
+        QApplication::processEvents();
+        QVERIFY(!list.passageQuestion()->field());
+
+        f.store->startPassageRequest(QStringLiteral("s"), Kind::ask, kParagraph, kParagraph, std::nullopt);
         QCOMPARE(f.state().passageRequest()->phase, Phase::typing);
-        editor->clear();
-        QTest::keyClicks(editor, QStringLiteral(" why twelve? "));
-        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(list.passageQuestion()->field());
+        SideQuestionField *field = list.passageQuestion()->field();
+        QTRY_VERIFY(field->lineEdit()->hasFocus());
+        // Over the drawn field of the first block's card.
+        const QList<BoardNamedFrame> named = list.namedFramesInView();
+        const auto drawn = std::find_if(named.cbegin(), named.cend(),
+            [](const BoardNamedFrame &n) { return n.name == QStringLiteral("boardPassageField"); });
+        QVERIFY(drawn != named.cend());
+        QCOMPARE(field->geometry(), drawn->frame.toAlignedRect());
+        QVERIFY(list.rowRect(QStringLiteral("block-0")).contains(drawn->frame));
+        // It moves with the list, and stays with its text while out of view.
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("   "));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(f.state().passageRequest()->phase, Phase::typing);
+        field->lineEdit()->clear();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral(" why twelve? "));
+        const int top = field->y();
+        list.scroll(BoardListScrollTarget::offset(10));
+        QApplication::processEvents();
+        QCOMPARE(list.passageQuestion()->field()->y(), top - 10);
+        list.scroll(BoardListScrollTarget::bottom());
+        for (int turn = 0; turn < 6; ++turn)
+            QApplication::processEvents();
+        QVERIFY(!list.passageQuestion()->field() || !list.passageQuestion()->field()->isVisible());
+        list.scroll(BoardListScrollTarget::top());
+        for (int turn = 0; turn < 6; ++turn)
+            QApplication::processEvents();
+        field = list.passageQuestion()->field();
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->text(), QStringLiteral(" why twelve? "));
+        QTRY_VERIFY(field->lineEdit()->hasFocus());
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
         QCOMPARE(f.state().passageRequest()->question, std::optional<QString>(QStringLiteral("why twelve?")));
         QCOMPARE(f.state().passageRequest()->phase, Phase::starting);
-        QTRY_VERIFY(!PassageQuestionEditor::current());
+        QTRY_VERIFY(!list.passageQuestion()->field());
 
         // Escape closes the card and drops the board's selection.
-        f.store->startPassageRequest(QStringLiteral("s"), Kind::ask, kOption, kOption, std::nullopt);
-        editor = PassageQuestionEditor::open(*f.store, QStringLiteral("s"), QRect(10, 10, 200, 24), &window);
+        f.store->startPassageRequest(QStringLiteral("s"), Kind::ask, kParagraph, kParagraph, std::nullopt);
+        QTRY_VERIFY(list.passageQuestion()->field());
+        field = list.passageQuestion()->field();
+        QCOMPARE(field->text(), QString());
+        QTRY_VERIFY(field->lineEdit()->hasFocus());
         f.source.sent.clear();
-        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
         QVERIFY(!f.state().passageRequest());
         QCOMPARE(f.source.sent, (QList<AppToServer> { A { A::BoardSelection { "s", std::nullopt } } }));
+        QTRY_VERIFY(!list.passageQuestion()->field());
     }
 
     // Expand from the passage menu: one "explain-selection" press once the board

@@ -7,6 +7,7 @@
 #include "store/StoreSamples.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/ColumnFrames.h"
 #include "store/shell/window/PicksTrayModel.h"
 #include "ComposerTestLook.h"
 #include "support/TestMain.h"
@@ -248,6 +249,39 @@ private Q_SLOTS:
         QCOMPARE(t.state().draftPicks().first(), (Pick { "a", "" }));
         QVERIFY(!restored->commentField()->isVisible());
         QVERIFY(restored->addCommentButton()->isVisible());
+    }
+
+    // The tray reports its frame, and the field of the first pick in draft
+    // order whose comment shows reports its own, following the tray's scrolling.
+    void trayAndFirstOpenFieldReportTheirFrames()
+    {
+        TrayFixture t(QStringLiteral("abcd"));
+        ColumnFrames &frames = ColumnFrames::of(t.shell);
+        const auto inWindow = [&](QWidget *w) { return QRectF(w->mapTo(&t.window, QPointF(0, 0)), QSizeF(w->size())); };
+        QCOMPARE(frames.names(), QStringList { "picksTray" });
+        QCOMPARE(*frames.frame("picksTray"), inWindow(t.tray));
+        t.tray->row("c")->addCommentButton()->click();
+        t.settle();
+        QCOMPARE(*frames.frame("pickCommentField"), inWindow(t.tray->row("c")->commentFrame()));
+        t.tray->row("a")->addCommentButton()->click();
+        t.settle();
+        QCOMPARE(*frames.frame("pickCommentField"), inWindow(t.tray->row("a")->commentFrame()));
+        QCOMPARE(*frames.frame("picksTray"), inWindow(t.tray));
+        // Scrolled, the reported field moves with it.
+        QScrollBar *bar = t.tray->scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const QRectF before = *frames.frame("pickCommentField");
+        bar->setValue(bar->maximum());
+        QCOMPARE(frames.frame("pickCommentField")->top(), before.top() - bar->maximum());
+        // Picks removed: the next open field reports, then none.
+        t.tray->row("a")->removeButton()->click();
+        t.settle();
+        QCOMPARE(*frames.frame("pickCommentField"), inWindow(t.tray->row("c")->commentFrame()));
+        t.tray->row("c")->removeButton()->click();
+        t.settle();
+        QCOMPARE(frames.names(), QStringList { "picksTray" });
+        t.tray->hide();
+        QVERIFY(frames.names().isEmpty());
     }
 
     void disabledTrayStillRemoves()

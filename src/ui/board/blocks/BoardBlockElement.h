@@ -45,6 +45,7 @@ public:
     {
         return m_layout.focusFrame(target);
     }
+    [[nodiscard]] QList<BoardNamedFrame> namedFrames() const override { return m_layout.namedFrames(); }
     [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
 
     // The widest the content column gets: the measure override, else B x 128/3.

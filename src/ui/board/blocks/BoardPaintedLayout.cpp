@@ -91,6 +91,7 @@ void BoardPaintedLayout::clear()
     m_selectables.clear();
     m_focusFrames.clear();
     m_accessible.clear();
+    m_namedFrames.clear();
 }
 
 std::optional<QRectF> BoardPaintedLayout::focusFrame(const BoardFocusTarget &target) const

@@ -11,6 +11,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QTextLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +84,17 @@ public:
     // Where the keyboard focus ring of a target lies (the Menu key opens there).
     void focusFrame(const BoardFocusTarget &target, const QRectF &frame) { m_focusFrames.append({ target, frame }); }
     [[nodiscard]] std::optional<QRectF> focusFrame(const BoardFocusTarget &target) const;
+    // A part that reports its frame to the window under a name while its row is in view.
+    void namedFrame(const QString &name, const QRectF &frame) { m_namedFrames.append({ name, frame }); }
+    [[nodiscard]] const QList<BoardNamedFrame> &namedFrames() const { return m_namedFrames; }
+    // Where the next hit area goes; one inserted there later is asked after the
+    // areas that followed (a row's own clicks under the texts laid out inside it).
+    [[nodiscard]] std::size_t hitAreaMark() const { return m_hitAreas.size(); }
+    void insertHitArea(std::size_t at, const QRectF &rect, HitProvider provider)
+    {
+        m_hitAreas.insert(m_hitAreas.begin() + qsizetype(std::min(at, m_hitAreas.size())),
+            HitArea { rect, std::move(provider) });
+    }
 
     void paint(QPainter &painter) const;
     [[nodiscard]] BoardElementHit hitTest(QPointF point) const;
@@ -120,6 +132,7 @@ private:
     QList<BoardSelectableText> m_selectables;
     QList<BoardAccessiblePart> m_accessible;
     QList<std::pair<BoardFocusTarget, QRectF>> m_focusFrames;
+    QList<BoardNamedFrame> m_namedFrames;
     struct HoverRegion
     {
         QRectF rect;

@@ -316,6 +316,8 @@ double frame(BoardBlockPaint &paint, QPointF origin, double width, const Frame &
     }
     y += kVerticalPadding;
     accentBar(paint, QRectF(origin.x(), origin.y(), kAccentBarWidth, y - origin.y()));
+    if (!card.frameName.isEmpty())
+        paint.layout.namedFrame(card.frameName, QRectF(origin.x(), origin.y(), width, y - origin.y()));
     return y - origin.y();
 }
 

@@ -144,6 +144,7 @@ double followUpField(BoardBlockPaint &paint, QPointF origin, double width, const
     });
     QPointer<AppStore> store(paint.env.store);
     const QString threadID = thread.id;
+    paint.layout.namedFrame(QStringLiteral("boardThreadField-") + threadID, box);
     const bool readOnly = SideCard::isStoreReadOnly(paint);
     if (!readOnly) {
         // A click on the field opens the live field over it.
@@ -282,7 +283,9 @@ double ThreadCard::layOut(BoardBlockPaint &paint, QPointF origin, double width, 
         } else {
             if (hasAnswers && firstShown) {
                 gap();
-                y += answerBody(paint, QPointF(at.x(), y), w, thread, thread.answers.first());
+                const double body = answerBody(paint, QPointF(at.x(), y), w, thread, thread.answers.first());
+                paint.layout.namedFrame(QStringLiteral("boardThreadBody-") + thread.id, QRectF(at.x(), y, w, body));
+                y += body;
             }
             for (qsizetype i = 1; i < thread.answers.size(); ++i) {
                 const ThreadAnswer &answer = thread.answers.at(i);

@@ -55,6 +55,15 @@ struct BoardAccessiblePart
     std::function<void()> action;
 };
 
+// A part of an element that reports its frame to the window under a name
+// ("boardThreadCard-T") while its row is in view.
+struct BoardNamedFrame
+{
+    QString name;
+    QRectF frame;
+    bool operator==(const BoardNamedFrame &) const = default;
+};
+
 struct BoardElementHit
 {
     std::optional<QUrl> link;
@@ -102,6 +111,8 @@ public:
     {
         return std::nullopt;
     }
+    // The parts that report their frames by name.
+    [[nodiscard]] virtual QList<BoardNamedFrame> namedFrames() const { return {}; }
 };
 
 using BoardElementChanged = std::function<void()>;

@@ -408,6 +408,14 @@ QList<BoardSelectableText> BoardListCellContent::selectableTexts() const
     return texts;
 }
 
+QList<BoardNamedFrame> BoardListCellContent::namedFrames() const
+{
+    QList<BoardNamedFrame> frames = m_element ? m_element->namedFrames() : QList<BoardNamedFrame> {};
+    for (BoardNamedFrame &frame : frames)
+        frame.frame.translate(m_elementOrigin);
+    return frames;
+}
+
 std::optional<QRectF> BoardListCellContent::focusFrame(const BoardFocusTarget &target) const
 {
     if (m_element) {

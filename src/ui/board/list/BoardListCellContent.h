@@ -77,6 +77,8 @@ public:
     [[nodiscard]] QList<BoardSelectableText> selectableTexts() const;
     // Where the keyboard focus ring of `target` lies in the row, while the row shows it.
     [[nodiscard]] std::optional<QRectF> focusFrame(const BoardFocusTarget &target) const;
+    // The element's parts that report their frames by name, in the row's coordinates.
+    [[nodiscard]] QList<BoardNamedFrame> namedFrames() const;
 
     // Find anchors (key to y from the row's top).
     [[nodiscard]] const QHash<QString, double> &findAnchors() const { return m_anchors; }

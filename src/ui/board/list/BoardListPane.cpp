@@ -9,10 +9,12 @@
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/board/BoardColumns.h"
 #include "ui/find/FindScrollTarget.h"
 #include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/SmallViews.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -100,6 +102,19 @@ BoardListPane::BoardListPane(
     connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_list->viewport(), [this] {
         m_list->viewport()->update();
     });
+
+    // The list area, and the board's text column in it; the upper arrow while it shows.
+    m_listFrames = new ColumnFrameReporter(m_list, &m_shell, [list = m_list]() -> ColumnFrameReporter::Frames {
+        const QRectF area(list->rect());
+        const std::optional<BoardCellEnvironment> &env = list->environment();
+        if (!env)
+            return { { QStringLiteral("boardList"), area } };
+        const QRectF column = BoardColumns::centered(area.width(), area.height(), env->isAlone(),
+            env->boardTypography, 0, QStringLiteral("boardContent"))
+                                  .column;
+        return { { QStringLiteral("boardList"), area }, { QStringLiteral("boardContent"), column } };
+    });
+    new ColumnFrameReporter(m_up, &m_shell, QStringLiteral("boardUnseenArrowUp"));
 
     applyEnvironment();
     takeCoordinator();
@@ -190,6 +205,8 @@ void BoardListPane::applyEnvironment()
         env.findHighlight.current = find.current();
     }
     m_list->configure(env, kTopInset);
+    if (m_listFrames)
+        m_listFrames->refresh();
 }
 
 void BoardListPane::boardChanged()

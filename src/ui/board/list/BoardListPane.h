@@ -20,6 +20,7 @@ class AppStore;
 class BoardRegistry;
 class BoardTableList;
 class Clock;
+class ColumnFrameReporter;
 class JumpArrowButton;
 class SessionState;
 class ShellState;
@@ -69,6 +70,7 @@ private:
     std::optional<qint64> m_lastScrollSerial;
     JumpArrowButton *m_up = nullptr;
     JumpArrowButton *m_down = nullptr;
+    ColumnFrameReporter *m_listFrames = nullptr;
 };
 
 } // namespace halvery

@@ -11,6 +11,8 @@
 #include "ui/board/list/BoardRowHeightCache.h"
 #include "ui/board/list/BoardRowHeightEstimator.h"
 #include "ui/board/list/BoardSpinner.h"
+#include "ui/board/picks/PassageQuestionHost.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/markdown/MarkdownColors.h"
 #include "ui/theme/AppPalette.h"
@@ -42,6 +44,7 @@ BoardTableList::BoardTableList(
     viewport()->setMouseTracking(true);
     setInsets(10, kBottomInset);
     m_catcher = new PassageMenuCatcher(viewport());
+    m_passageQuestion = new PassageQuestionHost(viewport(), this);
     for (const QKeySequence &keys : { QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10) }) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -53,6 +56,8 @@ BoardTableList::BoardTableList(
 
 BoardTableList::~BoardTableList()
 {
+    // Its frames go while the rows it reads are still here.
+    delete std::exchange(m_frameReporter, nullptr);
     detach();
 }
 
@@ -92,8 +97,19 @@ void BoardTableList::configure(const BoardCellEnvironment &environment, double t
         return;
     const bool typographyChanged = !m_environment || m_environment->typographyKey() != environment.typographyKey();
     const bool reconfigurePrepared = !m_environment || m_environment->findHighlight != environment.findHighlight;
+    const bool shellChanged = !m_environment || m_environment->shell != environment.shell;
     m_environment = environment;
     updateMenuKeys();
+    if (shellChanged) {
+        delete std::exchange(m_frameReporter, nullptr);
+        if (environment.shell)
+            m_frameReporter = new ColumnFrameReporter(viewport(), environment.shell, [this] {
+                ColumnFrameReporter::Frames frames;
+                for (const BoardNamedFrame &named : namedFramesInView())
+                    frames.append({ named.name, named.frame });
+                return frames;
+            });
+    }
     beginMutation();
     if (typographyChanged && !m_entries.isEmpty())
         resetAllHeights();
@@ -502,6 +518,39 @@ void BoardTableList::layoutCells()
         cellMeasured(id, entry, width, height);
     }
     m_isLayingCells = false;
+    namedFramesMoved();
+}
+
+QList<BoardNamedFrame> BoardTableList::namedFramesInView() const
+{
+    QList<BoardNamedFrame> out;
+    const QRectF view(QPointF(0, 0), QSizeF(viewport()->size()));
+    for (const ChatVisibleRow &visible : visibleRows()) {
+        const BoardListCellContent *c = cell(visible.id);
+        if (!c)
+            continue;
+        const QPointF origin = rowRect(visible.id).topLeft();
+        for (BoardNamedFrame named : c->namedFrames()) {
+            named.frame.translate(origin);
+            if (named.frame.intersects(view))
+                out.append(std::move(named));
+        }
+    }
+    return out;
+}
+
+void BoardTableList::namedFramesMoved()
+{
+    if (m_frameReporter)
+        m_frameReporter->refresh();
+    std::optional<QRectF> field;
+    if (m_environment && isVisible()) {
+        for (const BoardNamedFrame &named : namedFramesInView()) {
+            if (named.name == PassageQuestionHost::kFrameName)
+                field = named.frame;
+        }
+    }
+    m_passageQuestion->place(m_environment ? m_environment->store : nullptr, m_sessionID, field);
 }
 
 void BoardTableList::cellElementChanged()

@@ -15,6 +15,7 @@
 // else of the selection.
 
 #include "ui/board/list/BoardCellEnvironment.h"
+#include "ui/board/list/BoardElement.h"
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardListPlatformList.h"
@@ -35,6 +36,8 @@ namespace halvery {
 
 class BoardKeyboardFocus;
 class BoardListCellContent;
+class ColumnFrameReporter;
+class PassageQuestionHost;
 class BoardRowHeightCache;
 class PassageMenuCatcher;
 
@@ -102,6 +105,10 @@ public:
     void refreshVisibleCells(bool reconfigurePrepared);
     // Lays out the cells in view and settles their heights now.
     void layoutCells();
+    // The named parts of the rows in view (side cards, their fields), viewport coordinates.
+    [[nodiscard]] QList<BoardNamedFrame> namedFramesInView() const;
+    // The live question field over the session's passage card, while one shows.
+    [[nodiscard]] PassageQuestionHost *passageQuestion() const { return m_passageQuestion; }
     // Whether a spinner in view waits for its next frame.
     [[nodiscard]] bool isSpinnerFrameScheduled() const { return m_spinnerFrame.isActive(); }
 
@@ -157,6 +164,9 @@ private:
     // The Menu key and Shift+F10 are taken while the board's keyboard focus is on
     // this list's session or the list holds the focus.
     void updateMenuKeys();
+    // The rows' named parts moved or changed: reports them to the window and
+    // places the live fields that lie over them.
+    void namedFramesMoved();
 
     QString m_sessionID;
     QPointer<BoardListCoordinator> m_coordinator;
@@ -187,6 +197,8 @@ private:
     std::optional<Press> m_press;
     PassageMenuCatcher *m_catcher = nullptr;
     QList<QShortcut *> m_menuKeys;
+    ColumnFrameReporter *m_frameReporter = nullptr;
+    PassageQuestionHost *m_passageQuestion = nullptr;
     QPointer<BoardKeyboardFocus> m_watchedKeys;
     QMetaObject::Connection m_keysConnection;
     [[nodiscard]] static bool isPlainClick(const std::optional<Press> &press, QPointF release);

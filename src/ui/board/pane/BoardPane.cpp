@@ -15,11 +15,14 @@
 #include "ui/board/list/BoardFindMatches.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
+#include "ui/board/pane/BoardSnapshotStrip.h"
 #include "ui/board/pane/BoardTopRow.h"
+#include "ui/board/pane/BoardTopRowButton.h"
 #include "ui/board/pane/BtwInputSlot.h"
 #include "ui/board/pane/ProgressFold.h"
 #include "ui/board/pane/ProgressTodos.h"
 #include "ui/kit/Symbols.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "store/board/BoardRows.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
@@ -186,6 +189,8 @@ BoardPane::BoardPane(
     m_spinner = new BoardLoadingSpinner(m_stack);
     m_stack->addWidget(m_spinner);
 
+    reportFrames();
+
     connect(&state(), &SessionState::changed, this, [this](SessionState::Field field) {
         using F = SessionState::Field;
         if (field == F::board || field == F::cachedAt || field == F::isBoardLoaded)
@@ -249,6 +254,25 @@ void BoardPane::showProgressText()
         = BoardFindMatches::richText(highlight, shown, QStringLiteral("b:progress"), AppLook::current().isDark());
     m_progress->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
     m_progress->setText(rich.value_or(shown));
+}
+
+void BoardPane::reportFrames()
+{
+    using Frames = ColumnFrameReporter::Frames;
+    auto *row = new ColumnFrameReporter(m_topRow, &m_shell, [top = m_topRow]() -> Frames {
+        return { { QStringLiteral("boardToolRow"), top->columnFrame() } };
+    });
+    connect(m_topRow, &BoardTopRow::placed, row, &ColumnFrameReporter::refresh);
+    BoardSnapshotStrip *strip = m_topRow->snapshotStrip();
+    auto *stripFrame = new ColumnFrameReporter(strip, &m_shell, [strip]() -> Frames {
+        return { { QStringLiteral("boardSnapshotStrip"), strip->columnFrame() } };
+    });
+    connect(strip, &BoardSnapshotStrip::placed, stripFrame, &ColumnFrameReporter::refresh);
+    const std::pair<BoardActionCommand, const char *> buttons[] = { { BoardActionCommand::tldr, "boardTldrButton" },
+        { BoardActionCommand::btw, "boardBtwButton" }, { BoardActionCommand::tidy, "boardTidyButton" } };
+    for (const auto &[command, name] : buttons)
+        new ColumnFrameReporter(m_topRow->commandButton(command), &m_shell, QString::fromLatin1(name));
+    new ColumnFrameReporter(m_savedCopy, &m_shell, QStringLiteral("savedCopy"));
 }
 
 SessionState &BoardPane::state() const

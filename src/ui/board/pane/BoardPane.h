@@ -92,6 +92,8 @@ protected:
 private:
     [[nodiscard]] SessionState &state() const;
     void refresh();
+    // The pane's named parts report their frames to the window.
+    void reportFrames();
     void applyLook();
     void applyProgressLook();
     // The status text, with its find matches while find searches the board.

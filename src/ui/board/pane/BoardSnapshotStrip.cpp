@@ -127,6 +127,13 @@ void BoardSnapshotStrip::place()
     const int textHeight = m_text->sizeHint().height();
     m_text->setGeometry(textLeft, mid - textHeight / 2, std::max(0, x - kSpacing - textLeft), textHeight);
     update();
+    Q_EMIT placed();
+}
+
+QRectF BoardSnapshotStrip::columnFrame() const
+{
+    const QRectF column = BoardRowColumn::content(std::max(0, width() - 2 * kPaddingX), m_alone);
+    return QRectF(kPaddingX + column.left(), 0, column.width(), height());
 }
 
 void BoardSnapshotStrip::paintEvent(QPaintEvent *)

@@ -41,6 +41,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The board column the strip's row lays out in (reported as "boardSnapshotStrip").
+    [[nodiscard]] QRectF columnFrame() const;
+
+Q_SIGNALS:
+    // The row was laid out again (the column may have moved inside the strip).
+    void placed();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -255,6 +255,13 @@ void BoardTopRow::place()
     if (m_strip->isVisibleTo(this))
         m_strip->setGeometry(0, rowHeight + 1, width(), m_strip->sizeHint().height());
     update();
+    Q_EMIT placed();
+}
+
+QRectF BoardTopRow::columnFrame() const
+{
+    const QRectF column = BoardRowColumn::content(width(), m_alone);
+    return QRectF(column.left(), 0, column.width(), controlRowHeight());
 }
 
 void BoardTopRow::paintEvent(QPaintEvent *)

@@ -57,9 +57,15 @@ public:
     [[nodiscard]] BoardSnapshotStrip *snapshotStrip() const { return m_strip; }
     // The height of the control row alone (without the strip).
     [[nodiscard]] int controlRowHeight() const;
+    // The board column the control row lays out in (reported as "boardToolRow").
+    [[nodiscard]] QRectF columnFrame() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // The controls were laid out again (the column may have moved inside the row).
+    void placed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

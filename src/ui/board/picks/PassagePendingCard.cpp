@@ -5,18 +5,20 @@
 #include "store/session/SessionState.h"
 #include "net/socket/MessageSource.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
+#include "ui/board/cards/SideCardPaint.h"
+#include "ui/board/cards/SideQuestionField.h"
+#include "ui/board/picks/PassageQuestionHost.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QCursor>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +30,6 @@ namespace {
 constexpr double kInset = 45; // the body's inset beside the command symbol
 constexpr double kPadding = 10;
 constexpr double kRadius = 8;
-
-QPointer<PassageQuestionEditor> g_editor;
 
 void strokeRounded(QPainter &painter, const QRectF &rect, double radius, const QColor &fill, const QColor &stroke)
 {
@@ -136,41 +136,45 @@ double layOut(BoardBlockPaint &paint, QPointF origin, double width, const Passag
         break;
     }
     case PassageRequest::Phase::typing: {
-        const double fieldHeight = std::ceil(captionMetrics.height() + 10);
-        const QRectF field(bodyLeft, y, bodyWidth, fieldHeight);
+        // The drawn field; the board list lays the live field over it (PassageQuestionHost).
+        const QFontMetricsF fm(captionFont);
+        const SideCard::Chip ask { QStringLiteral("Ask"), true, false, QStringLiteral("return"),
+            ButtonHelpText::help(ButtonHelp::askThread), {}, false };
+        const QSizeF chipSize = SideCard::chipSize(paint, ask);
+        const QRectF field(bodyLeft, y, bodyWidth, std::max(fm.height(), chipSize.height()) + 8);
         const QString placeholder = QStringLiteral("Ask about this passage");
-        layout.paintStep([field, placeholder, captionFont, dark, tint = paint.tint](QPainter &painter) {
+        const QRectF chipRect(field.right() - 8 - chipSize.width(), field.center().y() - chipSize.height() / 2,
+            chipSize.width(), chipSize.height());
+        layout.paintStep([field, chipRect, placeholder, captionFont, dark](QPainter &painter) {
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
-            QColor fill = tint;
-            fill.setAlphaF(0.06f);
-            strokeRounded(painter, field, 6, fill, AppPalette::color(PaletteColor::chipBorder, dark));
+            QColor line = AppPalette::system(SystemColor::secondaryLabel, dark);
+            line.setAlphaF(0.3f);
+            QPainterPath path;
+            path.addRoundedRect(field.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            painter.fillPath(path, AppPalette::system(SystemColor::controlBackground, dark));
+            painter.setPen(QPen(line, 1));
+            painter.drawPath(path);
             painter.setFont(captionFont);
             painter.setPen(AppPalette::system(SystemColor::tertiaryLabel, dark));
-            painter.drawText(field.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, placeholder);
+            painter.drawText(QRectF(field.left() + 8, field.top(), std::max(0.0, chipRect.left() - 8 - field.left() - 8),
+                                 field.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, placeholder);
             painter.restore();
         });
+        SideCard::chip(paint, chipRect, ask);
         layout.shows(placeholder);
+        layout.namedFrame(PassageQuestionHost::kFrameName, field);
         if (!readOnly) {
-            // The editor opens over the painted field, where the click landed.
-            layout.hitArea(field, [storeRef, id, field](QPointF point) {
-                BoardElementHit hit;
-                hit.action = [storeRef, id, field, point] {
-                    if (!storeRef)
-                        return;
-                    const QPoint cursor = QCursor::pos();
-                    const QPoint topLeft = cursor - (point - field.topLeft()).toPoint();
-                    QWidget *under = QApplication::widgetAt(cursor);
-                    PassageQuestionEditor::open(*storeRef, id, QRect(topLeft, field.size().toSize()),
-                        under ? under->window() : nullptr);
-                };
-                hit.help = QStringLiteral("Ask about this passage");
-                hit.name = QStringLiteral("board.passage.field");
-                hit.cursor = Qt::IBeamCursor;
-                return hit;
-            });
+            // A click that reaches the drawn field gives the keyboard to the live one.
+            layout.pressTarget(field, [](QPoint, QWidget *viewport) {
+                if (auto *live = viewport ? viewport->findChild<SideQuestionField *>(
+                                                QStringLiteral("board.passage.question"), Qt::FindDirectChildrenOnly)
+                                          : nullptr)
+                    live->lineEdit()->setFocus(Qt::MouseFocusReason);
+            }, placeholder, QStringLiteral("board.passage.field"));
         }
-        y += fieldHeight;
+        y += field.height();
         break;
     }
     case PassageRequest::Phase::failed: {
@@ -208,6 +212,7 @@ double layOut(BoardBlockPaint &paint, QPointF origin, double width, const Passag
     }
     y += kPadding;
     const QRectF card(x, origin.y(), width, y - origin.y());
+    layout.namedFrame(QStringLiteral("boardPassageCard"), card);
     layout.insertStep(cardMark, [card, dark](QPainter &painter) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -219,67 +224,5 @@ double layOut(BoardBlockPaint &paint, QPointF origin, double width, const Passag
 }
 
 } // namespace PassagePendingCard
-
-PassageQuestionEditor::PassageQuestionEditor(AppStore &store, const QString &sessionID, QWidget *parent)
-    : QLineEdit(parent)
-    , m_store(&store)
-    , m_id(sessionID)
-{
-    setObjectName(QStringLiteral("board.passageField"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setPlaceholderText(QStringLiteral("Ask about this passage"));
-    setAccessibleName(QStringLiteral("Ask about this passage"));
-    setFont(AppLook::current().font(TextStyle::callout));
-}
-
-PassageQuestionEditor *PassageQuestionEditor::open(
-    AppStore &store, const QString &sessionID, const QRect &field, QWidget *parent)
-{
-    if (g_editor)
-        g_editor->close();
-    auto *editor = new PassageQuestionEditor(store, sessionID, parent);
-    g_editor = editor;
-    editor->setGeometry(field);
-    editor->show();
-    editor->setFocus(Qt::PopupFocusReason);
-    return editor;
-}
-
-PassageQuestionEditor *PassageQuestionEditor::current()
-{
-    return g_editor.data();
-}
-
-void PassageQuestionEditor::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        event->accept();
-        const QString question = text().trimmed();
-        if (question.isEmpty() || !m_store || m_store->isReadOnly())
-            return;
-        m_store->sendPassageQuestion(m_id, question);
-        close();
-        return;
-    }
-    case Qt::Key_Escape:
-        event->accept();
-        if (m_store)
-            PassagePendingCard::close(*m_store, m_id);
-        close();
-        return;
-    default:
-        QLineEdit::keyPressEvent(event);
-    }
-}
-
-void PassageQuestionEditor::focusOutEvent(QFocusEvent *event)
-{
-    QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
-        close();
-}
 
 } // namespace halvery

@@ -6,13 +6,11 @@
 // the running line ("Waking the session…", "Expanding…", "Answering…" or the
 // spinner alone), the question field of an ask ("Ask about this passage"), or
 // the failure in red with "Try again". Painted into the block's layout; the
-// question is typed in a small editor that opens over the painted field.
+// question is typed in the live field the board list lays over the drawn one.
 
 #include "store/session/SessionStateTypes.h"
 
 #include <QtCore/QPointF>
-#include <QtCore/QPointer>
-#include <QtWidgets/QLineEdit>
 
 namespace halvery {
 
@@ -33,27 +31,5 @@ void close(AppStore &store, const QString &sessionID);
 void retry(AppStore &store, const QString &sessionID);
 
 } // namespace PassagePendingCard
-
-// The editor of a passage question, over the card's painted field: Return
-// sends the trimmed question (nothing when blank or read-only), Escape closes
-// the card. It closes itself when it loses the focus.
-class PassageQuestionEditor : public QLineEdit
-{
-    Q_OBJECT
-public:
-    PassageQuestionEditor(AppStore &store, const QString &sessionID, QWidget *parent);
-
-    // Opens one over `field` (global coordinates), replacing an open one.
-    static PassageQuestionEditor *open(AppStore &store, const QString &sessionID, const QRect &field, QWidget *parent);
-    [[nodiscard]] static PassageQuestionEditor *current();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    QPointer<AppStore> m_store;
-    QString m_id;
-};
 
 } // namespace halvery

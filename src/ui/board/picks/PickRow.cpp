@@ -49,6 +49,8 @@ double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF
     const BoardInlineText text = paint.text(item.text, paint.bodyFont, textWidth);
     // The option's own body lines follow its text in the pick area, without threads.
     const std::size_t underBody = layout.mark();
+    // The row's own clicks go under the body's texts, so a link in the body opens.
+    const std::size_t underBodyHits = layout.hitAreaMark();
     double bodyHeight = 0;
     if (const QList<ListRun> body = optionBody(item).body; !body.isEmpty()) {
         const double gap = 0.8 * b;
@@ -102,7 +104,8 @@ double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF
         layout.accessible(std::move(part));
     }
 
-    // Pointer: the shown quick send, the check box and the pick area; the passage menu anywhere.
+    // Pointer: the shown quick send, the check box and the pick area (after the body's
+    // links); the passage menu anywhere.
     const QPointer<AppStore> storeRef(store);
     const QPointer<SessionState> stateRef(state);
     const QString sessionID = env.draw.id;
@@ -111,7 +114,7 @@ double layOut(BoardBlockPaint &paint, BoardFlowView::LayoutCache &cache, QPointF
     const bool canAsk = BoardFlowPassages::canAsk(board, env.draw.isReadOnly);
     const bool drawReadOnly = env.draw.isReadOnly;
     const std::optional<FlowPassage> passage = BoardFlowPassages::passage(row);
-    layout.hitArea(rowRect, [=](QPointF point) {
+    layout.insertHitArea(underBodyHits, rowRect, [=](QPointF point) {
         BoardElementHit hit;
         if (passage) {
             hit.menu = [storeRef, sessionID, passage = *passage, canExtras, canAsk, drawReadOnly](

@@ -10,6 +10,7 @@
 #include "ui/composer/HeightCap.h"
 #include "ui/composer/picks/PickCommentField.h"
 #include "ui/composer/picks/PicksTrayRow.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -51,6 +52,7 @@ PicksTray::PicksTray(
     m_column->addWidget(m_caption);
     m_column->addStretch(1);
     m_scroll->setWidget(m_content);
+    new ColumnFrameReporter(this, &shell, QStringLiteral("picksTray"));
 
     connect(m_state, &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::draftPicks || field == SessionState::Field::board
@@ -135,6 +137,8 @@ void PicksTray::refresh()
                     m_actions.onSend();
             };
             field->onEscape = [this] { escapeToComposer(); };
+            // Named only while it is the first open field (below).
+            new ColumnFrameReporter(row->commentFrame(), m_shell, QString());
             m_rows.insert(answer, row);
         }
         PicksTrayRow::Content content;
@@ -172,6 +176,14 @@ void PicksTray::refresh()
             m_column->insertWidget(int(i) + 1, ordered.at(i));
         }
         ordered.at(i)->show();
+    }
+    // The first open field in draft order reports its frame.
+    bool fieldNamed = false;
+    for (PicksTrayRow *row : std::as_const(ordered)) {
+        const bool named = !fieldNamed && row->content().fieldShown;
+        fieldNamed = fieldNamed || named;
+        if (auto *reporter = row->commentFrame()->findChild<ColumnFrameReporter *>(QString(), Qt::FindDirectChildrenOnly))
+            reporter->setName(named ? QStringLiteral("pickCommentField") : QString());
     }
     for (PicksTrayRow *row : std::as_const(ordered)) {
         PickCommentField *field = row->commentField();

@@ -43,6 +43,8 @@ public:
     [[nodiscard]] static QString optionLine(const Content &content);
 
     [[nodiscard]] PickCommentField *commentField() const { return m_field; }
+    // The padded, filled box around the comment field.
+    [[nodiscard]] QWidget *commentFrame() const { return m_fieldFrame; }
     [[nodiscard]] KitButton *addCommentButton() const { return m_addComment; }
     [[nodiscard]] KitButton *removeButton() const { return m_remove; }
 
