@@ -425,7 +425,18 @@ private Q_SLOTS:
         BlocksFixture f;
         const BoardBlock b = block({ section(QStringLiteral("Plan"), 1, { blockText(QStringLiteral("row"), 2) }) });
         Shown shown(b, 0, f.env(), { anchoredThread(QStringLiteral("t"), 0, 2) });
-        QVERIFY(!shown.texts().contains(QStringLiteral("Thread t")));
+        // Open, the section's row shows the thread right under it.
+        const auto cardTop = [&]() -> std::optional<double> {
+            for (const BoardNamedFrame &named : shown.element->namedFrames()) {
+                if (named.name == QStringLiteral("boardThreadCard-t"))
+                    return named.frame.top();
+            }
+            return std::nullopt;
+        };
+        const double rowTop = shown.element->findAnchors().value(QStringLiteral("find-b:l:2"), -1);
+        QVERIFY(rowTop >= 0);
+        QVERIFY(cardTop() && *cardTop() > rowTop);
+        QCOMPARE(shown.texts().count(QStringLiteral("Thread t")), 1);
         f.state().setCollapsedSectionTitles({ QStringLiteral("Plan") });
         shown.element->layOut(600);
         QVERIFY(shown.texts().contains(QStringLiteral("Thread t")));

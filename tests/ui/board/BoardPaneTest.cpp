@@ -8,6 +8,8 @@
 #include "store/shell/window/ColumnFrames.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
+#include "ui/board/cards/SideQuestionField.h"
+#include "ui/board/cards/ThreadFollowUpEditor.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
@@ -584,7 +586,8 @@ private Q_SLOTS:
     }
 
     // Painted cards in the list report while their rows are in view: a thread
-    // card and its follow-up field, withdrawn once scrolled out of view.
+    // card and its follow-up field, withdrawn once scrolled out of view; a
+    // thread anchored on a row stands under that row.
     void listReportsTheCardsInView()
     {
         BoardBlockElement::install();
@@ -596,7 +599,12 @@ private Q_SLOTS:
         thread.title = QStringLiteral("Why does the list jump?");
         thread.canFollowUp = true;
         thread.anchor = ThreadAnchor { 0, 999 };
-        board.extras->threads = { thread };
+        // A second thread anchored on the block's paragraph stands under it, before the block's end.
+        BoardThread under = thread;
+        under.id = QStringLiteral("t2");
+        under.title = QStringLiteral("Which rows move?");
+        under.anchor = ThreadAnchor { 0, 1 };
+        board.extras->threads = { thread, under };
         f.state().setBoard(board);
         BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
         pane.resize(600, 500);
@@ -610,14 +618,23 @@ private Q_SLOTS:
         QVERIFY(card && field);
         QVERIFY(frames.frame("boardList")->intersects(*card));
         QVERIFY(card->contains(*field));
+        QVERIFY(frames.frame("boardThreadCard-t2"));
+        QVERIFY(frames.frame("boardThreadCard-t2")->bottom() <= card->top());
         BoardTableList *list = pane.listPane()->list();
         const QRectF row = list->rowRect(QStringLiteral("block-0"));
-        const QPointF viewport = list->viewport()->mapTo(&pane, QPointF(0, 0));
-        QVERIFY(row.translated(viewport).contains(*card));
+        const QPointF viewportAt = list->viewport()->mapTo(&pane, QPointF(0, 0));
+        QVERIFY(row.translated(viewportAt).contains(*card));
         // Scrolled by 20 points, the card moves up by 20.
         list->scroll(BoardListScrollTarget::offset(20));
         QApplication::processEvents();
         QCOMPARE(frames.frame("boardThreadCard-t1")->top(), card->top() - 20);
+        // A click on the drawn follow-up field opens the live one right over it.
+        const QRectF drawn = *frames.frame("boardThreadField-t1");
+        QWidget *viewport = list->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, viewport->mapFrom(&pane, drawn.center().toPoint()));
+        SideQuestionField *live = ThreadFollowUpEditor::current(viewport);
+        QVERIFY(live);
+        QCOMPARE(live->geometry().translated(viewport->mapTo(&pane, QPoint(0, 0))), drawn.toAlignedRect());
         list->scroll(BoardListScrollTarget::bottom());
         for (int turn = 0; turn < 6; ++turn)
             QApplication::processEvents();

@@ -454,6 +454,14 @@ private Q_SLOTS:
         QVERIFY(drawn != named.cend());
         QCOMPARE(field->geometry(), drawn->frame.toAlignedRect());
         QVERIFY(list.rowRect(QStringLiteral("block-0")).contains(drawn->frame));
+        {
+            const QImage image = window.grab().toImage();
+            QCOMPARE(image.size() / image.devicePixelRatio(), QSize(600, 260));
+            const QString folder
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/board";
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(image.save(folder + QStringLiteral("/board-passage-question-live.png")));
+        }
         // It moves with the list, and stays with its text while out of view.
         QTest::keyClicks(field->lineEdit(), QStringLiteral("   "));
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);

@@ -298,18 +298,37 @@ double BoardBlockElement::layOutFlow(BoardBlockPaint &paint, QPointF origin, dou
         [this, &paint](QPointF at, double w, const BoardRow &row) { return layOutRow(paint, at, w, row); });
 }
 
-double BoardBlockElement::layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row)
+double BoardBlockElement::layOutRow(
+    BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row, bool showsThreads)
 {
     double height = layOutRowContent(paint, origin, width, row);
+    const double indent = double(row.depth) * 22.0 / 15.0 * paint.body;
     const SessionState *state = m_environment.state;
     const std::optional<PassageRequest> request = state ? state->passageRequest() : std::nullopt;
     const std::optional<QString> text = BoardFlowPassages::passageText(row);
     if (request && text && !request->sourceText.isEmpty() && *text == request->sourceText) {
-        const double indent = double(row.depth) * 22.0 / 15.0 * paint.body;
         height += 4;
         height += PassagePendingCard::layOut(
             paint, QPointF(origin.x() + indent, origin.y() + height), std::max(1.0, width - indent), *request);
     }
+    // The side-question threads anchored on the row's own lines, under it (a
+    // plain item's cards line up with its text).
+    const auto *item = row.as<BoardRow::Item>();
+    if (!showsThreads || (!item && !row.as<BoardRow::Paragraph>()))
+        return height;
+    const QList<BoardThread> threads = ThreadPlacement::under(m_block.index, row.lines(), m_block.threads);
+    if (threads.isEmpty())
+        return height;
+    double inset = 0;
+    if (item && !(isPickable(*item) && item->answer))
+        inset = std::max(paint.body * 1.2, QFontMetricsF(paint.bodyFont).horizontalAdvance(itemMarker(*item)) + 4);
+    height += 4;
+    QPointer<QObject> alive(&m_context);
+    height += ThreadStack::layOut(paint, QPointF(origin.x() + indent + inset, origin.y() + height),
+        std::max(1.0, width - indent - inset), threads, [alive, this] {
+            if (alive)
+                notifyChanged();
+        });
     return height;
 }
 
@@ -331,7 +350,8 @@ double BoardBlockElement::layOutRowContent(BoardBlockPaint &paint, QPointF origi
         if (isPickable(*item) && item->answer)
             return PickRow::layOut(paint, m_flowLayouts, at, w, row, *item,
                 [this, &paint](QPointF bodyAt, double bodyWidth, const BoardRow &bodyRow) {
-                    return layOutRow(paint, bodyAt, bodyWidth, bodyRow);
+                    // No side-question thread shows inside an option.
+                    return layOutRow(paint, bodyAt, bodyWidth, bodyRow, false);
                 });
         const QString marker = itemMarker(*item);
         const double markerWidth = std::max(b * 1.2, QFontMetricsF(paint.bodyFont).horizontalAdvance(marker) + 4);

@@ -62,7 +62,9 @@ private:
     double layOutFlow(BoardBlockPaint &paint, QPointF origin, double width, const QList<ListRun> &runs);
     // A row that does not flow, with the pending passage card under it when
     // the session's passage request was taken from its text.
-    double layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row);
+    // Under the row: its pending passage card and (unless `showsThreads` is false, inside an
+    // option) the threads anchored on its lines.
+    double layOutRow(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row, bool showsThreads = true);
     double layOutRowContent(BoardBlockPaint &paint, QPointF origin, double width, const BoardRow &row);
     void toggleSection(const QString &title) const;
     void notifyChanged();

@@ -1,5 +1,7 @@
 #include "ui/board/blocks/BoardPaintedLayout.h"
 
+#include <QtWidgets/QWidget>
+
 #include "ui/board/BoardMarkdownCache.h"
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
@@ -138,7 +140,7 @@ void BoardPaintedLayout::target(const QRectF &rect, std::function<void()> action
 }
 
 void BoardPaintedLayout::pressTarget(
-    const QRectF &rect, std::function<void(QPoint, QWidget *)> press, const QString &help, const QString &name)
+    const QRectF &rect, std::function<void(QRectF, QWidget *)> press, const QString &help, const QString &name)
 {
     m_targets.push_back({ rect, {}, help, name, std::move(press) });
 }
@@ -191,7 +193,14 @@ BoardElementHit BoardPaintedLayout::hitTest(QPointF point) const
     for (auto it = m_targets.rbegin(); it != m_targets.rend(); ++it) {
         if (it->rect.contains(point)) {
             hit.action = it->action;
-            hit.press = it->press;
+            if (it->press) {
+                // The click's place in the viewport, less its place in the element, is where the
+                // element lies in the viewport.
+                hit.press = [press = it->press, rect = it->rect, point](QPoint global, QWidget *viewport) {
+                    const QPointF origin = viewport ? QPointF(viewport->mapFromGlobal(global)) - point : QPointF();
+                    press(rect.translated(origin), viewport);
+                };
+            }
             hit.help = it->help;
             hit.name = it->name;
             hit.cursor = Qt::PointingHandCursor;

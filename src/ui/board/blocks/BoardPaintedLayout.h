@@ -57,8 +57,9 @@ public:
     void text(const BoardInlineText &text, QPointF origin, const QColor &color,
         const QList<QTextLayout::FormatRange> &formats = {});
     void target(const QRectF &rect, std::function<void()> action, const QString &help = {}, const QString &name = {});
-    // A click target that opens something over the list (see BoardElementHit::press).
-    void pressTarget(const QRectF &rect, std::function<void(QPoint, QWidget *)> press, const QString &help = {},
+    // A click target that opens something over the list (see BoardElementHit::press): it is
+    // told where the target lies in the list's viewport.
+    void pressTarget(const QRectF &rect, std::function<void(QRectF, QWidget *)> press, const QString &help = {},
         const QString &name = {});
     // An area that answers hits itself (flowed text: links, options, its menu). It is
     // asked before the targets; a hit with neither link nor action passes on, and
@@ -110,7 +111,7 @@ private:
         std::function<void()> action;
         QString help;
         QString name;
-        std::function<void(QPoint, QWidget *)> press;
+        std::function<void(QRectF, QWidget *)> press;
     };
     struct LinkTarget
     {

@@ -150,12 +150,12 @@ double followUpField(BoardBlockPaint &paint, QPointF origin, double width, const
         // A click on the field opens the live field over it.
         paint.layout.pressTarget(
             QRectF(box.left(), box.top(), chipRect.left() - box.left(), box.height()),
-            [store, id, threadID, box, changed](QPoint global, QWidget *viewport) {
+            [store, id, threadID, changed, boxWidth = box.width()](QRectF placed, QWidget *viewport) {
                 if (!store || !viewport)
                     return;
-                // Where the click landed in the box tells where the box is in the viewport.
-                Q_UNUSED(global);
-                ThreadFollowUpEditor::open(viewport, box, *store, id, threadID, changed);
+                // Over the whole drawn box, the "Ask" chip included.
+                placed.setWidth(boxWidth);
+                ThreadFollowUpEditor::open(viewport, placed, *store, id, threadID, changed);
             },
             QStringLiteral("Ask a follow-up"), QStringLiteral("board.thread.followUp"));
     }

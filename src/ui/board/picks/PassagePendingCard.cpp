@@ -167,7 +167,7 @@ double layOut(BoardBlockPaint &paint, QPointF origin, double width, const Passag
         layout.namedFrame(PassageQuestionHost::kFrameName, field);
         if (!readOnly) {
             // A click that reaches the drawn field gives the keyboard to the live one.
-            layout.pressTarget(field, [](QPoint, QWidget *viewport) {
+            layout.pressTarget(field, [](QRectF, QWidget *viewport) {
                 if (auto *live = viewport ? viewport->findChild<SideQuestionField *>(
                                                 QStringLiteral("board.passage.question"), Qt::FindDirectChildrenOnly)
                                           : nullptr)
