@@ -407,10 +407,13 @@ private Q_SLOTS:
             QCOMPARE(app.store().state(kWorking).passageRequest()->phase, PassageRequest::Phase::typing);
             // The card stands under the row the passage was taken from.
             boardList->scroll(BoardListScrollTarget::row(QStringLiteral("block-2")));
-            QTRY_VERIFY(boardList->passageQuestion()->field() && boardList->passageQuestion()->field()->isVisible());
+            // It takes the window's keyboard focus as it appears (the scroll settles first).
+            const auto focused = [boardList] {
+                SideQuestionField *field = boardList->passageQuestion()->field();
+                return field && field->isVisible() && field->window()->focusWidget() == field->lineEdit();
+            };
+            QTRY_VERIFY(focused());
             SideQuestionField *question = boardList->passageQuestion()->field();
-            // It takes the window's keyboard focus as it appears.
-            QTRY_COMPARE(question->window()->focusWidget(), static_cast<QWidget *>(question->lineEdit()));
             QVERIFY(ColumnFrames::of(app.shell()).frame(QStringLiteral("boardPassageField")));
             QTest::keyClick(question->lineEdit(), Qt::Key_Escape);
             QVERIFY(!app.store().state(kWorking).passageRequest());
