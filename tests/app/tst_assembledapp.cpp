@@ -387,6 +387,8 @@ private Q_SLOTS:
         }
         // "Ask About This..." from the passage menu opens the card's question field, focused.
         {
+            // Offscreen the window is active only when told.
+            QApplication::setActiveWindow(boardList->window());
             const BoardSelectableText text = pickBlock->selectableTexts().value(0);
             const QRectF first = text.stack->rangeRects(0, 1).value(0);
             const QPoint at = (boardList->rowRect(QStringLiteral("block-2")).topLeft() + text.origin + first.center()).toPoint();
@@ -405,8 +407,18 @@ private Q_SLOTS:
             menus.last()->close();
             QVERIFY(app.store().state(kWorking).passageRequest());
             QCOMPARE(app.store().state(kWorking).passageRequest()->phase, PassageRequest::Phase::typing);
-            // The card stands under the row the passage was taken from.
-            boardList->scroll(BoardListScrollTarget::row(QStringLiteral("block-2")));
+            // The card stands under the row the passage was taken from: scrolled into view.
+            const auto cardTop = [boardList]() -> std::optional<double> {
+                const BoardListCellContent *cell = boardList->cell(QStringLiteral("block-2"));
+                for (const BoardNamedFrame &named : cell ? cell->namedFrames() : QList<BoardNamedFrame> {}) {
+                    if (named.name == QStringLiteral("boardPassageCard"))
+                        return named.frame.top();
+                }
+                return std::nullopt;
+            };
+            QTRY_VERIFY(cardTop());
+            boardList->scroll(BoardListScrollTarget::offset(
+                boardList->geometry().visibleMinY + boardList->rowRect(QStringLiteral("block-2")).top() + *cardTop() - 20));
             // It takes the window's keyboard focus as it appears (the scroll settles first).
             const auto focused = [boardList] {
                 SideQuestionField *field = boardList->passageQuestion()->field();
