@@ -4,6 +4,7 @@
 
 #include "app/PdfModuleDecoder.h"
 #include "support/TestMain.h"
+#include "support/SamplePdf.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QPainter>
@@ -11,26 +12,7 @@
 #include <QtTest/QTest>
 
 using namespace halvery;
-
-namespace {
-
-QByteArray pdf(int pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(i + 1));
-    }
-    painter.end();
-    return bytes;
-}
-
-} // namespace
+using namespace halvery::test;
 
 class PdfModuleTest : public QObject
 {
@@ -53,7 +35,7 @@ private Q_SLOTS:
         QFETCH(QStringList, paths);
         QFETCH(int, pages);
         const PdfModuleDecoder decoder(paths);
-        const std::shared_ptr<const BoardMediaDocument> document = decoder.openPdf(pdf(2));
+        const std::shared_ptr<const BoardMediaDocument> document = decoder.openPdf(samplePdf(2));
         QCOMPARE(document ? document->pageCount() : 0, pages);
         if (document)
             QVERIFY(!document->page(1, QSize(300, 300)).isNull());
@@ -61,7 +43,7 @@ private Q_SLOTS:
         // nothing could open.
         QVERIFY(!decoder.openPdf(QByteArray("%PDF-1.4 but nothing else")));
         const BoardMediaContent content
-            = BoardMediaCache::decode(pdf(1), BoardMediaCache::Kind::pdf, 256 * 1024 * 1024, &decoder);
+            = BoardMediaCache::decode(samplePdf(1), BoardMediaCache::Kind::pdf, 256 * 1024 * 1024, &decoder);
         if (pages > 0) {
             QVERIFY(content.as<BoardMediaContent::Pdf>());
         } else {

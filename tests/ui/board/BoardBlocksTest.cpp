@@ -15,6 +15,7 @@
 #include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
+#include "support/SamplePdf.h"
 #include "ui/board/BoardPdfDecoder.h"
 #include "ui/board/blocks/BlockPassageRows.h"
 #include "ui/board/blocks/BoardBlockElement.h"
@@ -69,23 +70,6 @@ BoardThread anchoredThread(const QString &id, qint64 block, qint64 line)
     t.title = QStringLiteral("Thread %1").arg(id);
     t.anchor = ThreadAnchor { block, line };
     return t;
-}
-
-QByteArray pdfBytes(int pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A5));
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(i + 1));
-    }
-    painter.end();
-    return bytes;
 }
 
 QByteArray pngBytes(QSize size, QColor color)
@@ -598,7 +582,7 @@ private Q_SLOTS:
     {
         BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
         const BoardMediaContent good = BoardMediaCache::decode(
-            pdfBytes(2), BoardMediaCache::Kind::pdf, BoardMediaCache::kDefaultMemoryLimitBytes, BoardMediaCache::decoder().get());
+            samplePdf(2, QPageSize::A5), BoardMediaCache::Kind::pdf, BoardMediaCache::kDefaultMemoryLimitBytes, BoardMediaCache::decoder().get());
         const auto *pdf = good.as<BoardMediaContent::Pdf>();
         QVERIFY(pdf);
         BoardPdfView view(pdf->document, double(pdf->firstPage.height()) / pdf->firstPage.width());
@@ -720,7 +704,7 @@ private Q_SLOTS:
         BlocksFixture f;
         f.api->mediaAnswers.insert(
             QStringLiteral("shot.png"), BoardMediaFetch::fetched(pngBytes(QSize(1000, 500), QColor(40, 110, 160)), QStringLiteral("v")));
-        f.api->mediaAnswers.insert(QStringLiteral("spec.pdf"), BoardMediaFetch::fetched(pdfBytes(3), QStringLiteral("v")));
+        f.api->mediaAnswers.insert(QStringLiteral("spec.pdf"), BoardMediaFetch::fetched(samplePdf(3, QPageSize::A5), QStringLiteral("v")));
         f.api->mediaFailures.insert(QStringLiteral("lost.png"),
             std::make_exception_ptr(ServerError::http(404, QStringLiteral("not found"))));
         f.state().commandRuns().apply(CommandRunState { QStringLiteral("r1"), QStringLiteral("s"), QStringLiteral("npm test"),

@@ -2,6 +2,7 @@
 // thumbnail box, and bytes that are no PDF.
 
 #include "support/TestMain.h"
+#include "support/SamplePdf.h"
 #include "ui/board/BoardPdfDecoder.h"
 
 #include <QtCore/QBuffer>
@@ -10,27 +11,7 @@
 #include <QtTest/QTest>
 
 using namespace halvery;
-
-namespace {
-
-QByteArray pdf(int pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(i + 1));
-    }
-    painter.end();
-    return bytes;
-}
-
-} // namespace
+using namespace halvery::test;
 
 class BoardPdfDecoderTest : public QObject
 {
@@ -40,7 +21,7 @@ private Q_SLOTS:
     void opensPagesIntoTheBox()
     {
         const BoardPdfDecoder decoder;
-        const std::shared_ptr<const BoardMediaDocument> document = decoder.openPdf(pdf(2));
+        const std::shared_ptr<const BoardMediaDocument> document = decoder.openPdf(samplePdf(2));
         QVERIFY(document);
         QCOMPARE(document->pageCount(), 2);
         const QImage first = document->page(0, QSize(720, 720));
@@ -51,7 +32,7 @@ private Q_SLOTS:
         QVERIFY(document->page(2, QSize(720, 720)).isNull());
 
         const BoardMediaContent content
-            = BoardMediaCache::decode(pdf(1), BoardMediaCache::Kind::pdf, 256 * 1024 * 1024, &decoder);
+            = BoardMediaCache::decode(samplePdf(1), BoardMediaCache::Kind::pdf, 256 * 1024 * 1024, &decoder);
         QVERIFY(content.as<BoardMediaContent::Pdf>());
         QVERIFY(!content.as<BoardMediaContent::Pdf>()->firstPage.isNull());
     }
