@@ -37,6 +37,17 @@ function(halvery_pch target)
   if("${target}" STREQUAL "halvery_ui" OR "halvery_ui" IN_LIST libs)
     list(APPEND headers <QtGui/QPainter> <QtWidgets/QWidget>)
   endif()
+  # Test executables that link the same libraries compile with the same flags,
+  # so the first of them builds the header and the others reuse it.
+  if("Qt6::Test" IN_LIST libs)
+    string(MAKE_C_IDENTIFIER "${libs}" key)
+    get_property(provider GLOBAL PROPERTY HALVERY_TEST_PCH_${key})
+    if(provider)
+      target_precompile_headers(${target} REUSE_FROM ${provider})
+      return()
+    endif()
+    set_property(GLOBAL PROPERTY HALVERY_TEST_PCH_${key} ${target})
+  endif()
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
@@ -70,6 +81,9 @@ function(halvery_unity target)
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A batch includes its test files, so GCC takes a lambda capturing a type of
+  # a file's anonymous namespace for one in a header and warns; it is not.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 option(HALVERY_TEST_DEBUG_INFO "Debug information in the test executables' own code" OFF)
@@ -88,6 +102,11 @@ function(halvery_add_test)
   file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${exe}_sources.cmake" CONTENT "# ${T_SOURCES}\n")
   include("${CMAKE_CURRENT_BINARY_DIR}/${exe}_sources.cmake")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # Qt's test module defines the test's own folders, which makes every test
+  # executable's flags differ; nothing here reads them (test files name their
+  # data through definitions of their own), and without them executables that
+  # link the same libraries share one precompiled header.
+  target_compile_options(${exe} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   # Test code itself needs no heavy optimisation; the libraries it drives keep theirs.
   target_compile_options(${exe} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   # Nor line tables: a failing check names its file and line itself. The

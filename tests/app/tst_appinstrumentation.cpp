@@ -37,7 +37,8 @@ halveryTestAppStall(int ms)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
-        for (volatile int i = 0; i < 200'000; i = i + 1) { }
+        for (int i = 0; i < 200'000; ++i)
+            asm volatile("" ::: "memory"); // keeps the busy loop from being optimised away
     }
 }
 

@@ -30,7 +30,7 @@ struct CannedReply
     int status = 200;
     QByteArray body;
     bool hold = false; // leave the request unanswered (until the server goes)
-    QByteArray location; // a "Location" header when set (redirects)
+    QByteArray location {}; // a "Location" header when set (redirects)
 
     static CannedReply json(const QByteArray &body, int status = 200) { return { status, body, false, {} }; }
     static CannedReply held() { return { 0, {}, true, {} }; }

@@ -11,8 +11,8 @@
 #include "net/push/PushPayload.h"
 #include "net/relay/Base64URL.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -34,14 +34,8 @@ QString vectorsPath()
 {
     if (qEnvironmentVariableIsSet("HALVERY_PUSH_VECTORS"))
         return qEnvironmentVariable("HALVERY_PUSH_VECTORS");
-    const QString dir = QFileInfo(QStringLiteral(__FILE__)).path();
-    for (const QString &base :
-        QStringList { QDir::currentPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/../..") }) {
-        const QString candidate = QDir(base).filePath(dir + QStringLiteral("/push_vectors.json"));
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return QFINDTESTDATA("push_vectors.json");
+    // The build names sources by their absolute paths.
+    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("push_vectors.json"));
 }
 
 QJsonArray vectors()

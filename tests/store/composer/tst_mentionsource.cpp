@@ -43,7 +43,7 @@ public:
         fileQueries.append(query);
         co_await sleep(m_clock, delayMs);
         QList<FolderFile> out;
-        for (const QString &name : { "src/main.c", "src/Makefile", "docs/manual.md", "tests/mai_test.c" }) {
+        for (const char *name : { "src/main.c", "src/Makefile", "docs/manual.md", "tests/mai_test.c" }) {
             if (query.isEmpty() || QString(name).contains(query.left(1), Qt::CaseInsensitive))
                 out.append(FolderFile { path + u'/' + name, QString(name).section(u'/', -1), false });
         }

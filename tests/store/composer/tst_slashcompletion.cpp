@@ -44,10 +44,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("plain") << "plain /text";
-        QTest::newRow("combining marks") << QString::fromUtf8("e\xCC\x81a\xCC\x81\xCC\x82 x");
-        QTest::newRow("mark first") << QString::fromUtf8("\xCC\x81abc");
+        QTest::newRow("combining marks") << QString::fromUtf8("e\xCC\x81" "a\xCC\x81\xCC\x82 x");
+        QTest::newRow("mark first") << QString::fromUtf8("\xCC\x81" "abc");
         QTest::newRow("CR LF") << "a\r\nb\r\n";
-        QTest::newRow("CR LF then a mark") << QString::fromUtf8("a\r\n\xCC\x81b");
+        QTest::newRow("CR LF then a mark") << QString::fromUtf8("a\r\n\xCC\x81" "b");
         QTest::newRow("emoji sequences") << QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB "
                                                               "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87"
                                                               "\xAB\xF0\x9F\x87\xB7 \xF0\x9F\x91\x8D\xF0\x9F"

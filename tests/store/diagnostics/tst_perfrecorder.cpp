@@ -24,7 +24,8 @@ halveryTestRecorderStall(int ms)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
-        for (volatile int i = 0; i < 200'000; i = i + 1) { }
+        for (int i = 0; i < 200'000; ++i)
+            asm volatile("" ::: "memory"); // keeps the busy loop from being optimised away
     }
 }
 
@@ -151,7 +152,13 @@ private Q_SLOTS:
         PerfRecorder recorder({}, std::make_unique<PerfLog>(path), options);
         recorder.begin();
         PerfRecorder::context()->record(QStringLiteral("out prompt"), perfUptimeNs());
-        QTimer::singleShot(0, this, [] { halveryTestRecorderStall(150); });
+        const auto stalls = [&] {
+            recorder.log().flush();
+            const QList<QJsonObject> all = lines(path);
+            return std::count_if(all.begin(), all.end(), [](const QJsonObject &o) {
+                return o.value("kind").toString() == QLatin1String("stall") && o.value("ms").toInteger() >= 150;
+            });
+        };
         const auto stalled = [&] {
             recorder.log().flush();
             for (const QJsonObject &o : lines(path)) {
@@ -162,7 +169,14 @@ private Q_SLOTS:
             }
             return false;
         };
-        QTRY_VERIFY(stalled());
+        // On a busy machine the watcher can wake only after a stall has ended,
+        // which is then logged without a sample: stall again until one is.
+        for (int attempt = 0; attempt < 20 && !stalled(); ++attempt) {
+            const auto before = stalls();
+            QTimer::singleShot(0, this, [] { halveryTestRecorderStall(150); });
+            QTRY_VERIFY(stalls() > before);
+        }
+        QVERIFY(stalled());
         const QList<QJsonObject> written = lines(path);
         const auto entry = std::find_if(written.begin(), written.end(), [](const QJsonObject &o) {
             return o.value("stack").toArray().first().toObject().value("symbol") == "halveryTestRecorderStall";

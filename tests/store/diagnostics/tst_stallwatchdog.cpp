@@ -25,7 +25,8 @@ halveryTestSpinGuiThread(int ms)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
-        for (volatile int i = 0; i < 200'000; i = i + 1) { }
+        for (int i = 0; i < 200'000; ++i)
+            asm volatile("" ::: "memory"); // keeps the busy loop from being optimised away
     }
 }
 
@@ -158,12 +159,23 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         context.record(QStringLiteral("in chat"), perfUptimeNs());
-        QTimer::singleShot(0, this, [] { halveryTestSpinGuiThread(120); });
         const auto sampled = [&] {
             const QList<StallWatchdog::Stall> all = collected.all();
             return std::any_of(all.begin(), all.end(), namesSpin);
         };
-        QTRY_VERIFY(sampled());
+        const auto spins = [&] {
+            const QList<StallWatchdog::Stall> all = collected.all();
+            return std::count_if(all.begin(), all.end(), [](const StallWatchdog::Stall &s) { return s.milliseconds >= 120; });
+        };
+        // On a busy machine the watcher can wake only after a stall has ended;
+        // the GUI thread then reports it without a sample. Stall again until
+        // one is sampled while stuck.
+        for (int attempt = 0; attempt < 20 && !sampled(); ++attempt) {
+            const auto before = spins();
+            QTimer::singleShot(0, this, [] { halveryTestSpinGuiThread(120); });
+            QTRY_VERIFY(spins() > before);
+        }
+        QVERIFY(sampled());
 
         const QList<StallWatchdog::Stall> stalls = collected.all();
         const auto spun = std::find_if(stalls.begin(), stalls.end(), namesSpin);

@@ -175,7 +175,7 @@ private Q_SLOTS:
     void unsafeIDsAreNeverFetched()
     {
         auto cache = makeCache();
-        for (const QString id : { QString(), QStringLiteral("."), QStringLiteral("..") }) {
+        for (const QString &id : { QString(), QStringLiteral("."), QStringLiteral("..") }) {
             cache->load(id);
             QVERIFY(cache->failedIDs().contains(id));
             QVERIFY(!cache->isLoading(id));

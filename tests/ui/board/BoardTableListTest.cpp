@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(f.list.pendingHeightIDs(), QStringList { id });
         QCOMPARE(f.cache.height(key, entry), std::optional(shown + 1));
         // Another width is cached under that width only.
-        f.list.pendingHeightIDs();
+        static_cast<void>(f.list.pendingHeightIDs());
         const BoardRowHeightKey other { entry.contentHash(), BoardRowHeightKey::keyWidth(width - 100),
             key.typographyKey, key.layoutKey };
         f.list.cellMeasured(id, entry, width - 100, 300);

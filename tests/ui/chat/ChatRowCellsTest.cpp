@@ -265,7 +265,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         auto *sheet = p.window.findChild<ChatImageSheet *>();
         QVERIFY(sheet);
-        QVERIFY(sheet->showsImage());
+        QTRY_VERIFY(sheet->showsImage()); // decoded on a worker
         sheet->reject();
         QCoreApplication::processEvents();
         QVERIFY(!p.state().openedChatImage());
@@ -494,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.size(), MediaSheetFrame::sheetSize(QSizeF(p.window.size())));
         sheet.show();
         QCoreApplication::processEvents();
-        QVERIFY(sheet.showsImage());
+        QTRY_VERIFY(sheet.showsImage()); // decoded on a worker
         const QPixmap sheetPixmap = sheet.grab();
         QVERIFY(sheetPixmap.save(renderOutputDir(QStringLiteral("chat"))
             + QStringLiteral("/chat-image-sheet-%1.png").arg(dark ? u"dark" : u"light")));

@@ -311,8 +311,8 @@ private Q_SLOTS:
             QStringLiteral("{\"file_path\":\"/home/u/p/b.py\",\"old_string\":\"%1\",\"new_string\":\"%2\"}")
                 .arg(oldLines.join(QStringLiteral("\\n")), newLines.join(QStringLiteral("\\n"))),
             QStringLiteral("ok"));
-        for (const QString &id : { "run-d1", "d1", "d3" })
-            p.state().setChatItemExpanded(id, true);
+        for (const char *id : { "run-d1", "d1", "d3" })
+            p.state().setChatItemExpanded(QString::fromLatin1(id), true);
         p.setChat({ write, edit, big });
         auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-d1"));
         QVERIFY(run);
@@ -859,8 +859,8 @@ private Q_SLOTS:
         chat.prepend(closed);
         chat.prepend(item(QStringLiteral("c0")));
         chat.prepend(single);
-        for (const QString &id : { "s1", "run-b1", "b1", "e1", "w1", "h1", "g1", "l1", "r1", "r2", "m1", "f1", "x1" })
-            p.state().setChatItemExpanded(id, true);
+        for (const char *id : { "s1", "run-b1", "b1", "e1", "w1", "h1", "g1", "l1", "r1", "r2", "m1", "f1", "x1" })
+            p.state().setChatItemExpanded(QString::fromLatin1(id), true);
         setWorking(p, true);
         p.setChat(chat);
         p.list().scroll(ChatListScrollTarget::top());

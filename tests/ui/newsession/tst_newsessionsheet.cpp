@@ -39,7 +39,7 @@ struct Sheet
         sheet.resize(720, 520);
         sheet.show();
         sheet.activateWindow();
-        QTest::qWaitForWindowActive(&sheet);
+        static_cast<void>(QTest::qWaitForWindowActive(&sheet));
         sheet.findChild<SidebarSearchField *>()->lineEdit()->setFocus();
         settle();
     }
@@ -234,8 +234,8 @@ private Q_SLOTS:
         QCOMPARE(t.rows(Kind::pathBar).first().crumbs, QStringList { "~" });
         QVERIFY(!t.rows(Kind::pathBar).first().stop);
         QCOMPARE(t.rows(Kind::caption).last().title, QStringLiteral("No folders here"));
-        for (const QString &path : { "/a", "/a/b", "/a/b/c" })
-            t.sheet.browser().descend(NewSessionServer::entry(path));
+        for (const char *path : { "/a", "/a/b", "/a/b/c" })
+            t.sheet.browser().descend(NewSessionServer::entry(QString::fromLatin1(path)));
         t.settle();
         QCOMPARE(t.rows(Kind::pathBar).first().crumbs, (QStringList { "~", "a", "b", "c" }));
         const qsizetype bar = t.sheet.column()->layout().indexOf(NewSessionStop::pathBar("/a/b/c"));

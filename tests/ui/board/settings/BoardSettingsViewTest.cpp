@@ -89,7 +89,7 @@ void hover(QWidget *row, bool inside)
 QMessageBox *openBox(QWidget *owner, const QString &name)
 {
     QMessageBox *box = nullptr;
-    QTest::qWaitFor([&] { return (box = owner->findChild<QMessageBox *>(name)) && box->isVisible(); }, 2000);
+    static_cast<void>(QTest::qWaitFor([&] { return (box = owner->findChild<QMessageBox *>(name)) && box->isVisible(); }, 2000));
     return box;
 }
 
