@@ -8,12 +8,17 @@
 // thread (the anchor: what the GUI thread once did) and handed to the
 // writer's thread. "caller_disk_ops" counts the disk operations made on the
 // calling thread, "caller_s_per_op" the time the calling thread spends.
+// Verdict line: a batched meta save at most 1 ms a meta (wall time until the
+// cache's thread is done, after one untimed run has made the folder), beside
+// one flushed file per meta.
 
 #include "net/Clock.h"
 #include "store/cache/SnapshotCache.h"
 #include "store/cache/SnapshotWriter.h"
+#include "support/Verdicts.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -163,10 +168,12 @@ public:
 
 constexpr int kMetasPerRun = 200;
 
-void reportPerMeta(benchmark::State &state)
+// Milliseconds a meta, from the wall time of all the runs.
+double reportPerMeta(benchmark::State &state, const QElapsedTimer &wall)
 {
     state.counters["s_per_meta"] = benchmark::Counter(
         double(state.iterations()) * kMetasPerRun, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    return double(wall.nsecsElapsed()) / 1e6 / (double(state.iterations()) * kMetasPerRun);
 }
 
 // Anchor: every meta its own flushed file, as each save did.
@@ -174,13 +181,16 @@ void BM_SaveMetasOneFlushEach(benchmark::State &state)
 {
     QTemporaryDir dir;
     const SnapshotCache cache(dir.path());
+    cache.saveMeta({ info(0), 1'700'000'100'000.0 }); // the folder made, untimed
+    QElapsedTimer wall;
+    wall.start();
     for (auto _ : state) {
         for (int i = 0; i < kMetasPerRun; ++i)
             cache.saveMeta({ info(i), 1'700'000'100'000.0 });
     }
-    reportPerMeta(state);
+    bench::Verdicts::anchor("one flushed file per meta", reportPerMeta(state, wall), "ms");
 }
-BENCHMARK(BM_SaveMetasOneFlushEach)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveMetasOneFlushEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Metas handed to the cache's thread as the writer hands them in: the
 // writes that wait together share their flushes.
@@ -188,6 +198,9 @@ void BM_SaveMetasBatched(benchmark::State &state)
 {
     QTemporaryDir dir;
     const SnapshotCache cache(dir.path());
+    cache.saveMeta({ info(0), 1'700'000'100'000.0 }); // the folder made, untimed
+    QElapsedTimer wall;
+    wall.start();
     for (auto _ : state) {
         for (int i = 0; i < kMetasPerRun; ++i) {
             cache.writeLater(
@@ -198,9 +211,10 @@ void BM_SaveMetasBatched(benchmark::State &state)
         }
         cache.queue().waitForIdle();
     }
-    reportPerMeta(state);
+    bench::Verdicts::atMost(
+        "batched meta saves, per meta", reportPerMeta(state, wall), 1, "ms", { "one flushed file per meta" });
 }
-BENCHMARK(BM_SaveMetasBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveMetasBatched)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 CachedDraft sampleDraft(int i)
 {

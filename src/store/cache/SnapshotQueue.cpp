@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -26,6 +27,12 @@ struct Job
     SnapshotQueue::Written done;
     std::function<void()> work;
 };
+
+// Writes handed in as one burst (a save timer writing every due meta) share
+// one flush: a thread woken by a write takes the queue once no job has come
+// for this long, and at the latest this long after it woke.
+constexpr std::chrono::microseconds kBurstQuiet { 500 };
+constexpr std::chrono::milliseconds kBurstLongest { 5 };
 
 // When this process started (set as the program loads): temporaries older
 // than that belong to processes that ended mid-write.
@@ -97,6 +104,8 @@ struct SnapshotQueue::State
                 wake.wait(lock, [this] { return stopping || !jobs.empty(); });
                 if (jobs.empty())
                     return;
+                if (jobs.front().encode)
+                    awaitBurst(lock);
                 batch.swap(jobs);
             }
             process(batch);
@@ -105,6 +114,19 @@ struct SnapshotQueue::State
                 finished += batch.size();
             }
             progress.notify_all();
+        }
+    }
+
+    // Waits while more jobs keep coming, within the bounds above.
+    void awaitBurst(std::unique_lock<std::mutex> &lock)
+    {
+        const auto latest = std::chrono::steady_clock::now() + kBurstLongest;
+        quint64 seen = handedIn;
+        while (!stopping && std::chrono::steady_clock::now() < latest) {
+            wake.wait_for(lock, kBurstQuiet);
+            if (handedIn == seen)
+                return;
+            seen = handedIn;
         }
     }
 
