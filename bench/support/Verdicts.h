@@ -28,6 +28,21 @@ inline double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// Milliseconds this thread has waited for a core since it started (the
+// scheduler's run-queue delay; 0 where the kernel does not keep it). A step's
+// wall time less its growth is the time the step itself held the thread.
+inline double threadCoreWaitMs()
+{
+    std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!file)
+        return 0;
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
+    std::fclose(file);
+    return read == 2 ? double(waiting) / 1e6 : 0;
+}
+
 class Verdicts
 {
 public:
