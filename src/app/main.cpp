@@ -25,11 +25,20 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include <future>
 
 using namespace halvery;
+
+namespace {
+// The keyring work no window waits for: a second after the first window's
+// paint (its rows come in just after it), or after a few seconds when no
+// window paints.
+constexpr int kStartWorkAfterPaintMs = 1'000;
+constexpr int kStartWorkFallbackMs = 3'000;
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -84,8 +93,15 @@ int main(int argc, char **argv)
         });
 
     const bool measuresStart = qEnvironmentVariableIntValue("HALVERY_EXIT_AFTER_FIRST_PAINT") == 1;
+    // The first keyring call loads the secret service's libraries: the push
+    // keys' pass waits until the first window is on screen with its rows.
+    controller.holdStartWork();
+    QTimer::singleShot(kStartWorkFallbackMs, &controller, [&controller] { controller.releaseStartWork(); });
     QCoro::connect(controller.build(), &controller, [&] {
         MainWindow *window = windows.openWindow(std::nullopt);
+        QObject::connect(window, &MainWindow::firstPainted, &controller, [&controller] {
+            QTimer::singleShot(kStartWorkAfterPaintMs, &controller, [&controller] { controller.releaseStartWork(); });
+        });
         if (measuresStart)
             new StartReport(window, started); // owned by the window
         LaunchArguments links = arguments;

@@ -96,6 +96,16 @@ AppController::~AppController()
     m_hub.reset();
 }
 
+void AppController::holdStartWork()
+{
+    m_notifications->pushKeySync->hold();
+}
+
+void AppController::releaseStartWork()
+{
+    m_notifications->pushKeySync->release();
+}
+
 SubagentFoldedSessions &AppController::subagentFolds()
 {
     if (!m_subagentFolds)

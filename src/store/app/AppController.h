@@ -112,6 +112,11 @@ public:
 
     // The start-up sequence every main window runs when it appears.
     void startConnection();
+    // Holds back the keyring work no window waits for (the push keys' pass
+    // over the server list) until releaseStartWork(): the app's start calls
+    // it before build() and releases once its first window has painted.
+    void holdStartWork();
+    void releaseStartWork();
     // Shows a routine in the current window, waiting up to 2 s for one.
     void showRoutine(const RoutineKey &key);
     // Turns demo mode on or off: clears every window's selection and

@@ -24,12 +24,26 @@ SecretPushKeySync::SecretPushKeySync(PushKeyStore &store, RelayStaticKeyLookup &
 
 void SecretPushKeySync::sync(const QList<ServerEntry> &entries)
 {
-    if (m_running) {
+    if (m_running || m_held) {
         m_next = entries;
         return;
     }
     m_running = true;
     QCoro::connect(run(entries), this, [] {});
+}
+
+void SecretPushKeySync::hold()
+{
+    m_held = true;
+}
+
+void SecretPushKeySync::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (!m_running && m_next)
+        sync(*std::exchange(m_next, std::nullopt));
 }
 
 std::optional<QString> SecretPushKeySync::entryForKid(const QString &kid) const
@@ -106,7 +120,7 @@ QCoro::Task<void> SecretPushKeySync::run(QList<ServerEntry> entries)
         for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
             m_kidEntries.insert(it.key(), it->entryID);
 
-        if (!m_next)
+        if (!m_next || m_held)
             break;
         entries = *std::exchange(m_next, std::nullopt);
     }

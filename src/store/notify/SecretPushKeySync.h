@@ -7,6 +7,10 @@
 // time; lists handed over during a pass make exactly one more pass, over
 // the latest list. It also remembers which entry each key id belongs to, so
 // a sealed payload routes only to the entry that owns its key.
+//
+// Passes can be held back (at start-up, until the first window has painted:
+// the first keyring call loads the secret service's library): a list handed
+// over meanwhile makes its pass on release.
 
 #include "net/ServerEntry.h"
 #include "store/hub/ServerHub.h"
@@ -30,6 +34,11 @@ public:
     SecretPushKeySync(PushKeyStore &store, RelayStaticKeyLookup &staticKeys, QObject *parent = nullptr);
 
     void sync(const QList<ServerEntry> &entries) override;
+    // Holds passes back until release(); the latest list handed over in the
+    // meantime then makes one pass.
+    void hold();
+    void release();
+    [[nodiscard]] bool isHeld() const { return m_held; }
 
     // The entry whose relay room gave this key id at the last pass.
     [[nodiscard]] std::optional<QString> entryForKid(const QString &kid) const;
@@ -46,6 +55,7 @@ private:
     PushKeyStore &m_store;
     RelayStaticKeyLookup &m_staticKeys;
     bool m_running = false;
+    bool m_held = false;
     std::optional<QList<ServerEntry>> m_next;
     int m_passes = 0;
     QHash<QString, QString> m_kidEntries;

@@ -1,6 +1,6 @@
 // Push keys following the server list in the secret store: derivation per
 // relay room, removals, rewrites of changed keys, the key id index, failed
-// writes retried and requests during a pass.
+// writes retried, requests during a pass and passes held back until released.
 
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
@@ -171,6 +171,29 @@ private Q_SLOTS:
         spinUntil([&] { return !sync.isRunning(); });
         QCOMPARE(sync.passes(), 2);
         QCOMPARE(f.kids().size(), 2);
+    }
+
+    // Held back (at start-up): no keyring call until released, then one
+    // pass over the latest list; a release with nothing asked runs nothing.
+    void heldPassesRunOnceOnRelease()
+    {
+        Fixture f;
+        const ServerEntry a = f.relay(QStringLiteral("A"), 1, 11);
+        const ServerEntry b = f.relay(QStringLiteral("B"), 2, 22);
+        f.sync.hold();
+        f.sync.sync({ a });
+        f.sync.sync({ a, b });
+        QCoreApplication::processEvents();
+        QVERIFY(!f.sync.isRunning());
+        QCOMPARE(f.sync.passes(), 0);
+        QVERIFY(f.kids().isEmpty());
+        f.sync.release();
+        spinUntil([&] { return !f.sync.isRunning(); });
+        QCOMPARE(f.sync.passes(), 1);
+        QCOMPARE(f.kids().size(), 2);
+        f.sync.hold();
+        f.sync.release();
+        QCOMPARE(f.sync.passes(), 1);
     }
 };
 
