@@ -5,7 +5,11 @@
 // lists it. A 1 ms timer on the GUI thread measures every step from the
 // page's sending until the list has settled: the longest gap between ticks
 // (wall time) and the most CPU the thread spent between two ticks (its own
-// work, without its waits for a core on a shared machine).
+// work, without its waits for a core on a shared machine). Besides, every
+// event the GUI thread handles from its loop in that time (socket reads,
+// handed-over messages, timers, paints) is timed on its own: the longest one
+// held the thread (wall time less its waits for a core), named by its
+// receiver and event type.
 //
 // Two pages: 10,000 short rows, and realistic rows of the shared generator
 // (tool runs with long results, Markdown replies with tables) up to the same
@@ -159,6 +163,9 @@ void longestStep(benchmark::State &state)
     Host host;
     double longestWall = 0;
     double longestCpu = 0;
+    double longestHeld = 0;
+    std::string longestHeldEvent;
+    bench::TimedApplication &app = bench::offscreenApplication();
     for (auto _ : state) {
         state.PauseTiming();
         if (!host.showNewest(chat)) {
@@ -177,6 +184,13 @@ void longestStep(benchmark::State &state)
             longestCpu = std::max(longestCpu, cpu - cpuAt);
             cpuAt = cpu;
         });
+        app.onEvent = [&](const bench::TimedApplication::Event &event) {
+            if (event.heldMs() > longestHeld) {
+                longestHeld = event.heldMs();
+                longestHeldEvent = std::string(event.receiverClass) + "/" + std::to_string(int(event.type));
+            }
+        };
+        app.timesEvents = true;
         clock.start();
         ticker.start();
         host.server.send(chat.pageFrame);
@@ -188,6 +202,8 @@ void longestStep(benchmark::State &state)
                 break;
         }
         ticker.stop();
+        app.timesEvents = false;
+        app.onEvent = nullptr;
         if (host.store->state(kSession).chat().size() != chat.earlier.size() + chat.newest.size() || !host.settled())
             state.SkipWithError("the page was not listed");
     }
@@ -196,9 +212,13 @@ void longestStep(benchmark::State &state)
     state.counters["rows"] = double(chat.earlier.size());
     state.counters["longest_step_ms"] = longestWall;
     state.counters["longest_step_cpu_ms"] = longestCpu;
+    state.counters["longest_event_held_ms"] = longestHeld;
+    state.SetLabel("longest event " + longestHeldEvent);
     bench::Verdicts::atMost("page to pane, " + shape + ", longest GUI step (cpu)", longestCpu, 16, "ms",
         { "decode at once, " + shape });
     bench::Verdicts::atMost("page to pane, " + shape + ", longest GUI step (wall)", longestWall, 16, "ms",
+        { "decode at once, " + shape });
+    bench::Verdicts::atMost("page to pane, " + shape + ", longest GUI event (held)", longestHeld, 16, "ms",
         { "decode at once, " + shape });
 }
 BENCHMARK(longestStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
