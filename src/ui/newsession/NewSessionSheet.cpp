@@ -102,7 +102,13 @@ NewSessionSheet::NewSessionSheet(ServerHub &hub, Clock &clock, ShellState &shell
     followConnection();
 }
 
-NewSessionSheet::~NewSessionSheet() = default;
+NewSessionSheet::~NewSessionSheet()
+{
+    // Closing the window moves focus while its children still live: the list
+    // must not report it to this sheet, whose parts are gone by then.
+    if (m_column)
+        m_column->disconnect(this);
+}
 
 void NewSessionSheet::build()
 {

@@ -116,6 +116,10 @@ BoardSettingsView::BoardSettingsView(AppStore &store, const QString &id, QWidget
 BoardSettingsView::~BoardSettingsView()
 {
     OutsideClickCloser::shared().remove(this);
+    // The dialog hides its children after this body: a prompt page that
+    // reports its changes then must not reach this view.
+    if (m_prompts)
+        m_prompts->disconnect(this);
     if (m_question)
         m_question->deleteLater();
 }
