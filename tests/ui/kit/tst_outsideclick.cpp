@@ -41,13 +41,22 @@ public:
     int mouse = 0;
     int keys = 0;
     int wheels = 0;
+    int *mouseOutside = nullptr; // also counted here, for a recorder that may be deleted
 
 protected:
-    void mousePressEvent(QMouseEvent *) override { ++mouse; }
-    void mouseReleaseEvent(QMouseEvent *) override { ++mouse; }
-    void mouseMoveEvent(QMouseEvent *) override { ++mouse; }
+    void mousePressEvent(QMouseEvent *) override { countMouse(); }
+    void mouseReleaseEvent(QMouseEvent *) override { countMouse(); }
+    void mouseMoveEvent(QMouseEvent *) override { countMouse(); }
     void keyPressEvent(QKeyEvent *) override { ++keys; }
     void wheelEvent(QWheelEvent *) override { ++wheels; }
+
+private:
+    void countMouse()
+    {
+        ++mouse;
+        if (mouseOutside)
+            ++*mouseOutside;
+    }
 };
 
 // A sheet over `parent` with a button on top and an empty area below.
@@ -284,11 +293,13 @@ private Q_SLOTS:
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at(sheet.area, QPoint(20, 20)));
         QCOMPARE(sheet.closes, 0);
         QVERIFY(sheet.area->mouse >= 2);
-        // A click on its empty part closes it, and reaches it as well.
-        const int before = sheet.area->mouse;
+        // A click on its empty part closes it (the sheet deletes itself), and
+        // reaches it as well.
+        int reached = 0;
+        sheet.area->mouseOutside = &reached;
         click(sheet.area);
         QCOMPARE(sheet.closes, 1);
-        QVERIFY(sheet.area->mouse > before);
+        QVERIFY(reached > 0);
     }
 
     void systemDialogs_data()
