@@ -7,6 +7,7 @@
 // beside it; a download's first transfer (memory mapped for the first time)
 // is reported on its own as first_*. Plus the time of one Noise IK handshake.
 
+#include "BenchCoreApplication.h"
 #include "RelayBench.h"
 #include "net/relay/NoiseIK.h"
 #include "net/relay/RelayChannel.h"
@@ -27,11 +28,7 @@ namespace {
 
 QCoreApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "bench_relay";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication instance(argc, argv);
-    return instance;
+    return bench::coreApplication("bench_relay");
 }
 
 constexpr qint64 kTransfer = 64 * 1024 * 1024;

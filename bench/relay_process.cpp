@@ -7,6 +7,7 @@
 // transfer), with verdict lines. A download's first transfer (memory mapped
 // for the first time) is reported on its own.
 
+#include "BenchCoreApplication.h"
 #include "RelayBench.h"
 #include "net/relay/RelayChannel.h"
 #include "support/Verdicts.h"
@@ -29,11 +30,7 @@ namespace {
 
 QCoreApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "bench_relay_process";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication instance(argc, argv);
-    return instance;
+    return bench::coreApplication("bench_relay_process");
 }
 
 constexpr qint64 kTransfer = 32 * 1024 * 1024;

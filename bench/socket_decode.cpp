@@ -7,6 +7,7 @@
 // Beside it, the time of decoding that page at once, which is what the thread
 // was blocked for when frames were decoded on it.
 
+#include "BenchCoreApplication.h"
 #include "SessionServerThread.h"
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/SocketClient.h"
@@ -28,11 +29,7 @@ namespace {
 
 QCoreApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "bench_socket_decode";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication instance(argc, argv);
-    return instance;
+    return bench::coreApplication("bench_socket_decode");
 }
 
 QByteArray pageOfRows(int rows)
