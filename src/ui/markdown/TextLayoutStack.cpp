@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace halvery {
 
@@ -17,6 +18,47 @@ QFont fallbackFont()
 {
     return QGuiApplication::font();
 }
+
+// The character formats of one text's runs. Runs repeat a few fonts and
+// colours: each distinct one is set up once and shared, which also lets the
+// layout index equal formats by their shared data.
+class CharFormats
+{
+public:
+    const QTextCharFormat &of(const TextAttributes &a, const QFont &baseFont)
+    {
+        const QFont &font = a.font ? *a.font : baseFont;
+        for (const Made &made : m_made) {
+            if (made.font == font && made.foreground == a.foreground && made.background == a.background
+                && made.underline == a.underline && made.strikethrough == a.strikethrough)
+                return made.format;
+        }
+        QTextCharFormat f;
+        f.setFont(font, QTextCharFormat::FontPropertiesAll);
+        if (a.foreground)
+            f.setForeground(*a.foreground);
+        if (a.background)
+            f.setBackground(*a.background);
+        if (a.underline)
+            f.setFontUnderline(true);
+        if (a.strikethrough)
+            f.setFontStrikeOut(true);
+        m_made.push_back(Made { font, a.foreground, a.background, a.underline, a.strikethrough, f });
+        return m_made.back().format;
+    }
+
+private:
+    struct Made
+    {
+        QFont font;
+        std::optional<QColor> foreground;
+        std::optional<QColor> background;
+        bool underline = false;
+        bool strikethrough = false;
+        QTextCharFormat format;
+    };
+    std::vector<Made> m_made;
+};
 } // namespace
 
 struct TextLayoutStack::Paragraph
@@ -51,6 +93,7 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
         return;
     const QString &all = m_text->text();
     const QList<AttributedText::Run> &runs = m_text->runs();
+    CharFormats charFormats;
     int start = 0;
     int runIndex = 0;
     const int total = int(all.size());
@@ -94,18 +137,7 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
             const int hi = std::min(run.start + run.length, end);
             if (lo >= hi)
                 continue;
-            QTextCharFormat f;
-            const TextAttributes &a = run.attributes;
-            f.setFont(a.font.value_or(baseFont), QTextCharFormat::FontPropertiesAll);
-            if (a.foreground)
-                f.setForeground(*a.foreground);
-            if (a.background)
-                f.setBackground(*a.background);
-            if (a.underline)
-                f.setFontUnderline(true);
-            if (a.strikethrough)
-                f.setFontStrikeOut(true);
-            formats << QTextLayout::FormatRange { lo - start, hi - lo, f };
+            formats << QTextLayout::FormatRange { lo - start, hi - lo, charFormats.of(run.attributes, baseFont) };
         }
         p->layout.setFormats(formats);
         m_paragraphs << p;

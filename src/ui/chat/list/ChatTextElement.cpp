@@ -141,6 +141,42 @@ double ChatTextElement::layOut(double width)
     return m_height;
 }
 
+TextLayoutStack &ChatTextElement::ownLayout(std::optional<double> width)
+{
+    ++g_layouts;
+    if (m_stack && m_stack.use_count() == 1)
+        m_stack->setWidth(width);
+    else
+        m_stack = std::make_shared<TextLayoutStack>(m_text, width);
+    // The lines are not those of the last layOut() any more.
+    m_width = -1;
+    return *m_stack;
+}
+
+QSizeF ChatTextElement::naturalSize()
+{
+    if (!m_text || m_text->isEmpty())
+        return {};
+    if (m_remembered)
+        return MarkdownTextLayout::naturalSize(m_text);
+    const QSizeF size = ownLayout(std::nullopt).usageSize();
+    return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
+}
+
+QSizeF ChatTextElement::fittedSize(double width)
+{
+    if (!m_text || m_text->isEmpty())
+        return {};
+    if (m_remembered)
+        return MarkdownTextLayout::fittedSize(m_text, width, true);
+    const double c = double(MarkdownTextLayout::halfPoints(width)) * 0.5;
+    const TextLayoutStack &laid = ownLayout(c);
+    double height = laid.usageSize().height();
+    if (laid.lastLineBottom() > 0)
+        height = std::min(height, laid.lastLineBottom());
+    return QSizeF(std::min(std::ceil(laid.usageSize().width()), c), std::ceil(height));
+}
+
 void ChatTextElement::paint(QPainter &painter, const MarkdownColors &colors, std::pair<int, int> selection) const
 {
     if (!m_stack)

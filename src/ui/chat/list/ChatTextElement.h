@@ -10,6 +10,7 @@
 #include "ui/markdown/MarkdownColors.h"
 
 #include <QtCore/QPointF>
+#include <QtCore/QSizeF>
 #include <QtCore/QUrl>
 
 #include <memory>
@@ -42,6 +43,12 @@ public:
 
     // Lays the text out at `width` (a no-op at the width it has) and gives its height.
     double layOut(double width);
+    // Sizes measured on the element's own layout, as MarkdownTextLayout measures a
+    // text: unwrapped, and fitted into a width (rounded to half points; the height
+    // without the spacing below the last line). The text is shaped once; the next
+    // layOut() breaks its lines again.
+    [[nodiscard]] QSizeF naturalSize();
+    [[nodiscard]] QSizeF fittedSize(double width);
     [[nodiscard]] double height() const { return m_height; }
     [[nodiscard]] double width() const { return m_width; }
     // The widest line after layOut().
@@ -63,6 +70,9 @@ public:
     [[nodiscard]] static quint64 layoutCount();
 
 private:
+    // The element's own layout at a width (absent: unwrapped).
+    TextLayoutStack &ownLayout(std::optional<double> width);
+
     AttributedTextPtr m_text;
     bool m_wraps = true;
     QList<FindTextMatch> m_matches;

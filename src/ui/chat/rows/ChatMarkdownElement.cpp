@@ -3,7 +3,6 @@
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/ChatMarkdownBody.h"
 #include "ui/markdown/ChatMarkdownTableView.h"
-#include "ui/markdown/MarkdownTextLayout.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QFontDatabase>
@@ -12,6 +11,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvery {
@@ -53,7 +53,18 @@ constexpr double kRuleHeight = 9;
 void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, const QList<FindTextMatch> &matches,
     const MarkdownColors &colors, double baseSize)
 {
+    // Texts equal to those the same place showed keep their layouts: a reply that
+    // grows or is shown again lays out only what changed.
+    std::vector<Part> old = std::move(m_parts);
     m_parts.clear();
+    const auto keptText = [&old](qsizetype i, Part::Kind kind, const AttributedTextPtr &text, bool wraps) {
+        if (i < qsizetype(old.size()) && old[size_t(i)].kind == kind) {
+            ChatTextElement &element = old[size_t(i)].text;
+            if (element.text() == text || (element.text() && text && *element.text() == *text))
+                return std::move(element);
+        }
+        return ChatTextElement(text, wraps);
+    };
     m_codeParts.clear();
     m_width = -1;
     m_height = 0;
@@ -66,7 +77,7 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
         Part part;
         if (const auto *text = segment.text()) {
             part.kind = Part::Kind::text;
-            part.text = ChatTextElement(text->text, true);
+            part.text = keptText(i, part.kind, text->text, true);
             part.text.setMatches(inside);
         } else if (const auto *code = segment.code()) {
             part.kind = Part::Kind::code;
@@ -78,7 +89,7 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
                 attributes.foreground = colors.label;
                 highlighted = makeShared(AttributedText(code->block.code, attributes));
             }
-            part.text = ChatTextElement(highlighted, false);
+            part.text = keptText(i, part.kind, highlighted, false);
             part.text.setMatches(inside);
             m_codeParts.push_back(int(m_parts.size()));
         } else if (const auto *table = segment.table()) {
@@ -99,7 +110,6 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
                 const AttributedTextPtr text
                     = aligned(ChatMarkdownTableView::attributed(cell, inside, offset, colors), alignmentOf(column));
                 t.cells.emplace_back(text ? text : makeShared(AttributedText()), true);
-                t.natural << MarkdownTextLayout::naturalSize(text ? text : makeShared(AttributedText()));
             };
             for (int c = 0; c < t.layout.columns; ++c)
                 add(source.header[c], offsets.header[c], c);
@@ -107,6 +117,18 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
                 for (int c = 0; c < t.layout.columns; ++c)
                     add(c < source.rows[r].size() ? source.rows[r][c] : AttributedTextPtr {},
                         c < offsets.rows[r].size() ? offsets.rows[r][c] : 0, c);
+            }
+            // The same table as before keeps its cells' layouts and placements.
+            if (i < qsizetype(old.size()) && old[size_t(i)].kind == Part::Kind::table) {
+                TablePart &was = *old[size_t(i)].table;
+                const bool same = was.layout.columns == t.layout.columns
+                    && was.layout.columnSpacing == t.layout.columnSpacing
+                    && was.layout.rowSpacing == t.layout.rowSpacing
+                    && was.layout.minimumColumnWidth == t.layout.minimumColumnWidth && was.cells.size() == t.cells.size()
+                    && std::equal(was.cells.begin(), was.cells.end(), t.cells.begin(),
+                        [](const ChatTextElement &a, const ChatTextElement &b) { return *a.text() == *b.text(); });
+                if (same)
+                    part.table = std::move(old[size_t(i)].table);
             }
         } else {
             part.kind = Part::Kind::rule;
@@ -118,20 +140,27 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
 void ChatMarkdownElement::layOutTable(TablePart &t, double width)
 {
     const int count = int(t.cells.size());
+    // Each cell measures on its own layout: shaped once, its lines broken again for
+    // the widths tried and the width placed.
+    if (t.natural.size() != count) {
+        t.natural.clear();
+        for (ChatTextElement &cell : t.cells)
+            t.natural << cell.naturalSize();
+    }
     if (t.narrowest.size() != count) {
         t.narrowest.clear();
         for (const ChatTextElement &cell : t.cells)
             t.narrowest << (cell.text() ? widestWord(*cell.text()) : 0);
     }
     const auto measure = [&t](int index, std::optional<double> w) -> QSizeF {
-        const ChatTextElement &cell = t.cells.at(size_t(index));
+        ChatTextElement &cell = t.cells.at(size_t(index));
         if (!w)
             return t.natural.at(index);
         if (*w <= 0)
             return QSizeF(t.narrowest.at(index), 0);
         if (*w >= t.natural.at(index).width())
             return t.natural.at(index);
-        return MarkdownTextLayout::fittedSize(cell.text(), *w, true);
+        return cell.fittedSize(*w);
     };
     if (!t.ideal)
         t.ideal = t.layout.place(0, count, measure).size.width();

@@ -36,11 +36,15 @@ WorkingActivity activity(const QList<ChatItem> &chat)
 {
     WorkingActivity result;
     const ChatItem *lastTool = nullptr;
+    // The last prompt and the last tool call, from the end (a long chat is read
+    // once per change while a session works).
+    for (auto it = chat.crbegin(); it != chat.crend() && !(result.lastPromptAt && lastTool); ++it) {
+        if (!result.lastPromptAt && isPrompt(*it))
+            result.lastPromptAt = it->at;
+        if (!lastTool && it->kind == ChatItemKind::tool)
+            lastTool = &*it;
+    }
     for (const ChatItem &item : chat) {
-        if (isPrompt(item))
-            result.lastPromptAt = item.at;
-        if (item.kind == ChatItemKind::tool)
-            lastTool = &item;
         if (item.subagent && item.subagent->state == SubagentState::running && item.tool)
             ++result.runningSubagents;
     }
