@@ -62,6 +62,9 @@ private Q_SLOTS:
             << "Running Bash: run · 59:59";
         QTest::newRow("an hour") << QList<ChatItem> { statusPrompt("p", kStart) } << 3'600'000.0 << "Thinking · 1:00:00";
         QTest::newRow("future prompt") << QList<ChatItem> { statusPrompt("p", kStart) } << -90'000.0 << "Thinking · 0:00";
+        QTest::newRow("the last prompt and tool") << QList<ChatItem> { statusPrompt("p1", kStart - 60'000),
+            toolItem("t1", std::nullopt, kStart - 30'000), statusPrompt("p2", kStart),
+            toolItem("t2", QString("ok"), kStart + 1) } << 5'000.0 << "Thinking · 0:05";
         QTest::newRow("nothing") << QList<ChatItem> {} << 1000.0 << "Thinking";
         QTest::newRow("finished tool") << QList<ChatItem> { toolItem("t", QString("ok"), kStart) } << 1000.0
                                        << "Thinking";

@@ -1,0 +1,88 @@
+// A reply's Markdown element: table cells measure as the shared measurer does, and a
+// rendering given again keeps the layouts of what it shows unchanged.
+
+#include "support/TestMain.h"
+#include "ui/chat/list/ChatTextElement.h"
+#include "ui/chat/rows/ChatMarkdownElement.h"
+#include "ui/markdown/ChatMarkdownCache.h"
+#include "ui/markdown/MarkdownTextLayout.h"
+
+using namespace halvery;
+
+namespace {
+
+ChatMarkdownTheme elementTheme()
+{
+    ChatMarkdownTheme theme;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    theme.baseFont = font;
+    theme.colors = MarkdownColors::light();
+    return theme;
+}
+
+const QString kElementReply = QStringLiteral(
+    "The parser drops the **last token** when the input ends without a newline; see `parse.cpp`.\n\n"
+    "| File | Change | Lines |\n|:--|:-:|--:|\n"
+    "| src/parse.cpp | keeps the last token even when the input has no final newline | 12 |\n"
+    "| tests/parse_test.cpp | a case for it | 30 |\n\n"
+    "```cpp\nwhile (pos < input.size())\n    tokens << next();\n```\n\n"
+    "The tests pass.");
+
+} // namespace
+
+class ChatMarkdownElementTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cellsMeasureAsTheMeasurer()
+    {
+        const QList<AttributedTextPtr> texts {
+            makeShared(AttributedText(QStringLiteral("keeps the last token even when the input has no final newline"),
+                TextAttributes { elementTheme().baseFont, {}, {}, {}, false, false, 0, false, {} })),
+            makeShared(AttributedText(QStringLiteral("12"))),
+            makeShared(AttributedText(QStringLiteral("a\nb c d e f g h"))),
+        };
+        for (const AttributedTextPtr &text : texts) {
+            ChatTextElement cell(text, true);
+            QCOMPARE(cell.naturalSize(), MarkdownTextLayout::naturalSize(text));
+            for (double width : { 1.0, 37.3, 80.0, 151.75, 600.0 })
+                QCOMPARE(cell.fittedSize(width), MarkdownTextLayout::fittedSize(text, width, true));
+            // Measuring leaves no stale lines behind: the next layout is at its own width.
+            QCOMPARE(cell.layOut(90), ChatTextElement(text, true).layOut(90));
+        }
+    }
+
+    void renderingAgainKeepsLayouts()
+    {
+        const ChatMarkdownTheme theme = elementTheme();
+        ChatMarkdownElement element;
+        element.setRendering(ChatMarkdownCache::render(kElementReply, theme), {}, theme.colors, 13);
+        const double height = element.layOut(420);
+        QVERIFY(height > 0);
+
+        // The same reply rendered anew (new text objects, equal contents): nothing is laid out again.
+        quint64 before = ChatTextElement::layoutCount();
+        element.setRendering(ChatMarkdownCache::render(kElementReply, theme), {}, theme.colors, 13);
+        QCOMPARE(element.layOut(420), height);
+        QCOMPARE(ChatTextElement::layoutCount(), before);
+
+        // A reply that grew by a paragraph lays out only what changed: the last paragraph.
+        before = ChatTextElement::layoutCount();
+        element.setRendering(
+            ChatMarkdownCache::render(kElementReply + QStringLiteral(" All 214 of them."), theme), {}, theme.colors, 13);
+        const double grown = element.layOut(420);
+        QCOMPARE(ChatTextElement::layoutCount(), before + 1);
+        ChatMarkdownElement fresh;
+        fresh.setRendering(
+            ChatMarkdownCache::render(kElementReply + QStringLiteral(" All 214 of them."), theme), {}, theme.colors, 13);
+        QCOMPARE(grown, fresh.layOut(420));
+
+        // Another width lays everything out again, as a fresh element does.
+        QCOMPARE(element.layOut(300), fresh.layOut(300));
+    }
+};
+
+HALVERY_TEST(ChatMarkdownElementTest);
+#include "ChatMarkdownElementTest.moc"
