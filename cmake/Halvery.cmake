@@ -59,10 +59,26 @@ endfunction()
 # test file alone (the quickest rebuild after editing one test file).
 option(HALVERY_UNITY_TESTS "Compile each test executable's files in batches per folder" ON)
 set(HALVERY_UNITY_BATCH 8 CACHE STRING "Test files per batch when HALVERY_UNITY_TESTS is on")
-function(halvery_unity target)
-  if(NOT HALVERY_UNITY_TESTS)
-    return()
+# The layers' sources compile in batches the same way (HALVERY_UNITY_SOURCES):
+# a source file spends most of its time instantiating the templates of the
+# store and record headers, once per batch instead of once per file. Names in
+# a file's anonymous namespace therefore need to differ from those of the
+# other files of its folder. OFF compiles every file alone.
+option(HALVERY_UNITY_SOURCES "Compile each layer's files in batches per folder" ON)
+set(HALVERY_UNITY_SOURCE_BATCH 8 CACHE STRING "Source files per batch when HALVERY_UNITY_SOURCES is on")
+function(halvery_unity_sources target)
+  if(HALVERY_UNITY_SOURCES)
+    halvery_batch(${target} s ${HALVERY_UNITY_SOURCE_BATCH})
   endif()
+endfunction()
+
+function(halvery_unity target)
+  if(HALVERY_UNITY_TESTS)
+    halvery_batch(${target} t ${HALVERY_UNITY_BATCH})
+  endif()
+endfunction()
+
+function(halvery_batch target prefix size)
   get_target_property(sources ${target} SOURCES)
   set(counts)
   foreach(source IN LISTS sources)
@@ -72,11 +88,11 @@ function(halvery_unity target)
     get_filename_component(folder "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     get_filename_component(folder "${folder}" DIRECTORY)
     file(RELATIVE_PATH folder "${CMAKE_CURRENT_SOURCE_DIR}" "${folder}")
-    string(MAKE_C_IDENTIFIER "t_${folder}" key)
+    string(MAKE_C_IDENTIFIER "${prefix}_${folder}" key)
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
     endif()
-    math(EXPR batch "${count_${key}} / ${HALVERY_UNITY_BATCH}")
+    math(EXPR batch "${count_${key}} / ${size}")
     math(EXPR count_${key} "${count_${key}} + 1")
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${batch}")
   endforeach()

@@ -131,12 +131,12 @@ QList<TextParagraph> paragraphs(const QString &text, qint64 firstLine)
     const QStringList lines = text.split(QLatin1Char('\n'));
     QList<TextParagraph> out;
     bool fenced = false;
-    std::optional<qint64> open;
+    qint64 open = -1; // the first line of the paragraph being read, or none
     auto close = [&](qint64 last) {
-        if (!open)
+        if (open < 0)
             return;
-        out.append({ lines.mid(*open, last - *open + 1).join(QLatin1Char('\n')), firstLine + *open });
-        open.reset();
+        out.append({ lines.mid(open, last - open + 1).join(QLatin1Char('\n')), firstLine + open });
+        open = -1;
     };
     for (qint64 i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
@@ -147,7 +147,7 @@ QList<TextParagraph> paragraphs(const QString &text, qint64 firstLine)
             content = false;
             close(i - 1);
         }
-        if (content && !open)
+        if (content && open < 0)
             open = i;
     }
     close(lines.size() - 1);

@@ -10,7 +10,7 @@ namespace halvery {
 
 namespace {
 
-QString trimBlanks(const QString &text)
+QString trimTldrBlanks(const QString &text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -61,16 +61,16 @@ std::optional<QString> heading(const QString &line)
 {
     QString text = line;
     if (text.startsWith(QLatin1String("### ")))
-        text = trimBlanks(text.mid(4));
+        text = trimTldrBlanks(text.mid(4));
     else if (text.startsWith(QLatin1String("## ")))
-        text = trimBlanks(text.mid(3));
+        text = trimTldrBlanks(text.mid(3));
     else if (text.startsWith(QLatin1String("# ")))
-        text = trimBlanks(text.mid(2));
+        text = trimTldrBlanks(text.mid(2));
     if (text.startsWith(QLatin1String("**")))
         text.remove(QStringLiteral("**"));
     if (text.endsWith(u':')) {
         text.chop(1);
-        text = trimBlanks(text);
+        text = trimTldrBlanks(text);
     }
     if (const auto found = groupLabels().constFind(text.toLower()); found != groupLabels().cend())
         return *found;
@@ -102,7 +102,7 @@ QList<TldrGroup> ExtraResultModel::restGroups() const
         items.clear();
     };
     for (const QString &raw : lines.rest) {
-        const QString line = trimBlanks(raw);
+        const QString line = trimTldrBlanks(raw);
         if (line.isEmpty())
             continue;
         if (const std::optional<QString> title = heading(line)) {
@@ -112,7 +112,7 @@ QList<TldrGroup> ExtraResultModel::restGroups() const
         }
         QString item = line;
         if (isBullet(item))
-            item = trimBlanks(item.mid(2));
+            item = trimTldrBlanks(item.mid(2));
         if (!item.isEmpty())
             items.append(item);
     }
@@ -136,7 +136,7 @@ QList<TldrAnswerRow> ExtraResultModel::answerRows(bool isExpanded, bool isSessio
     const QString firstLabel = isSessionWorking ? QStringLiteral("Now") : QStringLiteral("Last");
     QString firstText = stripFirstLinePrefix(lines.first);
     if (isBullet(firstText))
-        firstText = trimBlanks(firstText.mid(2));
+        firstText = trimTldrBlanks(firstText.mid(2));
     if (!isExpanded)
         return { { firstLabel, firstText, TldrAnswerRow::Kind::now, BoardRowGap::none } };
 

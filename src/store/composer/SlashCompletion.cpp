@@ -36,7 +36,7 @@ QString inserted(const CommandInfo &command)
     return QLatin1Char('/') + command.name + QLatin1Char(' ');
 }
 
-std::optional<SlashToken> tokenIn(const DraftCharacters &chars, std::optional<qint64> caret)
+std::optional<SlashToken> slashTokenIn(const DraftCharacters &chars, std::optional<qint64> caret)
 {
     const qsizetype at = chars.caret(caret);
     qsizetype start = at;
@@ -54,7 +54,7 @@ std::optional<SlashToken> tokenIn(const DraftCharacters &chars, std::optional<qi
 
 std::optional<SlashToken> slashToken(const QString &draft, std::optional<qint64> caret)
 {
-    return tokenIn(DraftCharacters(draft), caret);
+    return slashTokenIn(DraftCharacters(draft), caret);
 }
 
 QList<CommandInfo> slashMatches(const QString &draft, std::optional<qint64> caret, const QList<CommandInfo> &commands)
@@ -96,7 +96,7 @@ QList<CommandInfo> slashMatches(const QString &draft, std::optional<qint64> care
 QString slashCompletionText(const CommandInfo &command, const QString &draft, std::optional<qint64> caret)
 {
     const DraftCharacters chars(draft);
-    const std::optional<SlashToken> token = tokenIn(chars, caret);
+    const std::optional<SlashToken> token = slashTokenIn(chars, caret);
     if (!token)
         return draft + inserted(command);
     CharacterRange span = token->range;
@@ -110,7 +110,7 @@ qint64 slashCompletionCaret(const CommandInfo &command, const QString &draft, st
     const DraftCharacters chars(draft);
     // Counted over the completed text: a name that starts with a combining
     // mark or a joiner makes one character with the "/" before it.
-    if (const std::optional<SlashToken> token = tokenIn(chars, caret))
+    if (const std::optional<SlashToken> token = slashTokenIn(chars, caret))
         return DraftCharacters::countOf(chars.mid(0, token->range.start) + inserted(command));
     return DraftCharacters::countOf(draft + inserted(command));
 }

@@ -12,7 +12,7 @@
 namespace halvery {
 
 namespace {
-Q_LOGGING_CATEGORY(lcPush, "io.corbelt.quorvane.push")
+Q_LOGGING_CATEGORY(lcPushKeys, "io.corbelt.quorvane.push")
 } // namespace
 
 SecretPushKeySync::SecretPushKeySync(PushKeyStore &store, RelayStaticKeyLookup &staticKeys, QObject *parent)
@@ -77,13 +77,13 @@ QCoro::Task<void> SecretPushKeySync::run(QList<ServerEntry> entries)
             const std::optional<QByteArray> serverKey = Base64URL::decode(route.serverKey);
             const std::optional<QByteArray> room = Base64URL::decode(route.roomId);
             if (!device || !serverKey || !room) {
-                qCCritical(lcPush, "Push key for room %s not derived: no phone key or a bad route",
+                qCCritical(lcPushKeys, "Push key for room %s not derived: no phone key or a bad route",
                     qUtf8Printable(route.roomId));
                 continue;
             }
             const auto derived = PushKeyDerivation::derive(*device, *serverKey, *room);
             if (const QString *why = std::get_if<QString>(&derived)) {
-                qCCritical(lcPush, "Push key for room %s not derived: %s", qUtf8Printable(route.roomId),
+                qCCritical(lcPushKeys, "Push key for room %s not derived: %s", qUtf8Printable(route.roomId),
                     qUtf8Printable(*why));
                 continue;
             }
@@ -111,7 +111,7 @@ QCoro::Task<void> SecretPushKeySync::run(QList<ServerEntry> entries)
             try {
                 co_await store->write(it->key, it.key());
             } catch (const PushKeyStoreError &error) {
-                qCCritical(lcPush, "Push key store failed for %s: %s", qUtf8Printable(it.key()), error.what());
+                qCCritical(lcPushKeys, "Push key store failed for %s: %s", qUtf8Printable(it.key()), error.what());
             }
             if (!self)
                 co_return;

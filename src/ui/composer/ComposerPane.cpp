@@ -41,7 +41,7 @@ const ComposerMetrics &metrics()
     return ComposerMetrics::desktop();
 }
 
-bool isDark()
+bool composerIsDark()
 {
     return AppLook::current().isDark();
 }
@@ -62,9 +62,9 @@ protected:
         const double radius = metrics().fieldCornerRadius;
         const double line = isDropTargeted ? 2 : 1;
         const QRectF frame = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-        painter.setBrush(AppPalette::system(SystemColor::controlBackground, isDark()));
+        painter.setBrush(AppPalette::system(SystemColor::controlBackground, composerIsDark()));
         painter.setPen(QPen(
-            isDropTargeted ? AppLook::current().accent() : AppPalette::system(SystemColor::separator, isDark()), line));
+            isDropTargeted ? AppLook::current().accent() : AppPalette::system(SystemColor::separator, composerIsDark()), line));
         painter.drawRoundedRect(frame, radius, radius);
     }
 };
@@ -346,7 +346,7 @@ void ComposerPane::buildField()
     m_stop = new RoundButton(QStringLiteral("stop.fill"), row);
     m_stop->setObjectName(QStringLiteral("composer.stop"));
     m_stop->setAccessibleName(QStringLiteral("Stop"));
-    m_stop->setFill([] { return AppPalette::color(PaletteColor::red, isDark()); });
+    m_stop->setFill([] { return AppPalette::color(PaletteColor::red, composerIsDark()); });
     m_stop->setToolTip(QStringLiteral("Stop"));
     row->onResize = [this] { layoutEditorRow(); };
     row->hint = [this] {
@@ -500,10 +500,10 @@ void ComposerPane::refreshRules()
     if (!m_state || !m_store)
         return;
     const ComposerModel composer = model();
-    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, isDark());
+    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, composerIsDark());
     showLine(m_endedLine, composer.endedLine(), secondary);
     showLine(m_conflictLine, composer.imageConflictReason(), secondary);
-    showLine(m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, isDark()));
+    showLine(m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, composerIsDark()));
     const std::optional<QString> folder = composer.folderMissingLine();
     showLine(m_folderLine,
         folder ? std::optional<QString>(

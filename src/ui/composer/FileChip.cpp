@@ -17,7 +17,7 @@ namespace halvery {
 
 namespace {
 constexpr int kInset = 10;
-constexpr int kGap = 8;
+constexpr int kChipGap = 8;
 constexpr int kGlyph = 13;
 constexpr int kRemove = 16;
 
@@ -72,7 +72,7 @@ QSize FileChip::sizeHint() const
 {
     const int nameWidth = m_nameLabel->fontMetrics().horizontalAdvance(m_name);
     const int fixed
-        = kInset * 2 + kGlyph + kGap + kGap + m_sizeLabel->sizeHint().width() + (m_remove ? kGap + kRemove : 0);
+        = kInset * 2 + kGlyph + kChipGap + kChipGap + m_sizeLabel->sizeHint().width() + (m_remove ? kChipGap + kRemove : 0);
     const int height = std::max(kGlyph, m_nameLabel->fontMetrics().height()) + 2 * kInset;
     // A little slack: the name's advance is rounded.
     return QSize(std::min(kMaxWidth, fixed + nameWidth + 2), height);
@@ -89,15 +89,15 @@ void FileChip::place()
     const int w = width() > 0 ? width() : sizeHint().width();
     const int h = height() > 0 ? height() : sizeHint().height();
     const int sizeWidth = m_sizeLabel->sizeHint().width();
-    const int nameRoom = std::max(0, w - 2 * kInset - kGlyph - 2 * kGap - sizeWidth - (m_remove ? kGap + kRemove : 0));
+    const int nameRoom = std::max(0, w - 2 * kInset - kGlyph - 2 * kChipGap - sizeWidth - (m_remove ? kChipGap + kRemove : 0));
     m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_name, Qt::ElideMiddle, nameRoom));
     const int textHeight = m_nameLabel->fontMetrics().height();
-    int x = kInset + kGlyph + kGap;
+    int x = kInset + kGlyph + kChipGap;
     const int nameWidth = std::min(nameRoom, m_nameLabel->fontMetrics().horizontalAdvance(m_nameLabel->text()));
     m_nameLabel->setGeometry(x, (h - textHeight) / 2, nameWidth, textHeight);
-    x += nameWidth + kGap;
+    x += nameWidth + kChipGap;
     m_sizeLabel->setGeometry(x, (h - textHeight) / 2, sizeWidth, textHeight);
-    x += sizeWidth + kGap;
+    x += sizeWidth + kChipGap;
     if (m_remove)
         m_remove->setGeometry(x, (h - kRemove) / 2, kRemove, kRemove);
 }

@@ -21,7 +21,7 @@ namespace halvery {
 
 namespace {
 
-QColor secondary()
+QColor lastSentSecondary()
 {
     return AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
 }
@@ -56,7 +56,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(rect().center());
         painter.rotate(m_expanded ? -90 : 90);
-        Symbols::paint(painter, QRectF(-6, -6, 12, 12), QStringLiteral("chevron.right"), secondary());
+        Symbols::paint(painter, QRectF(-6, -6, 12, 12), QStringLiteral("chevron.right"), lastSentSecondary());
     }
 
 private:
@@ -295,7 +295,7 @@ void LastSentPreviewView::paintEvent(QPaintEvent *)
     painter.setOpacity(opacity());
     const QFont font = AppLook::current().font(TextStyle::body);
     painter.setFont(font);
-    painter.setPen(secondary());
+    painter.setPen(lastSentSecondary());
     const double inset = ComposerMetrics::desktop().textInset;
     const PreviewLines lines = layoutPreview(m_preview->text, font, width() - 2 * inset, lineLimit());
     const QFontMetricsF metrics(font);

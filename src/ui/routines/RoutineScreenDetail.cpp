@@ -36,7 +36,7 @@ namespace {
 
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
-void colour(QWidget *widget, const QColor &color)
+void detailColour(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -330,7 +330,7 @@ void RoutineScreenDetail::addRun(QVBoxLayout *column, const RoutineRun &run)
     QLabel *sentence = selectableLabel(RoutineRunText::sentence(run), parent);
     sentence->setObjectName(QStringLiteral("routineSheet.sentence"));
     if (RoutineRunText::isError(run))
-        colour(sentence, AppPalette::color(PaletteColor::errorText, dark));
+        detailColour(sentence, AppPalette::color(PaletteColor::errorText, dark));
     column->addWidget(sentence);
 
     if (run.sessionId && !run.sessionId->isEmpty()) {

@@ -44,7 +44,7 @@ double lineOf(const QFont &font)
     return std::ceil(QFontMetricsF(font).height());
 }
 
-void drawText(QPainter &p, const QRectF &r, const QString &text, const QFont &font, const QColor &color,
+void drawListText(QPainter &p, const QRectF &r, const QString &text, const QFont &font, const QColor &color,
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     if (r.width() <= 0 || text.isEmpty())
@@ -310,9 +310,9 @@ void RoutineScreenList::paintEvent(QPaintEvent *)
             // A section title without a chevron, its count after it: inset 10, 16 on top, 4 below.
             const QRectF line(r.left() + 10, r.top() + 16, r.width() - 20, r.height() - 20);
             const double titleW = std::min(line.width(), QFontMetricsF(headerFont).horizontalAdvance(item.text) + 1);
-            drawText(p, QRectF(line.left(), line.top(), titleW, line.height()), item.text, headerFont, ink);
+            drawListText(p, QRectF(line.left(), line.top(), titleW, line.height()), item.text, headerFont, ink);
             if (item.count)
-                drawText(p, QRectF(line.left() + titleW + 6, line.top(), line.width() - titleW - 6, line.height()),
+                drawListText(p, QRectF(line.left() + titleW + 6, line.top(), line.width() - titleW - 6, line.height()),
                     QString::number(*item.count), caption, AppPalette::system(SystemColor::tertiaryLabel, dark));
             break;
         }
@@ -322,7 +322,7 @@ void RoutineScreenList::paintEvent(QPaintEvent *)
                 m_spinAngle, ink);
             break;
         case Item::Kind::caption:
-            drawText(p, QRectF(r.left() - kInsetX + kRowPadX, r.top(), r.width() - 2 * kRowPadX, r.height()), item.text,
+            drawListText(p, QRectF(r.left() - kInsetX + kRowPadX, r.top(), r.width() - 2 * kRowPadX, r.height()), item.text,
                 caption, ink);
             break;
         case Item::Kind::failure:
@@ -333,7 +333,7 @@ void RoutineScreenList::paintEvent(QPaintEvent *)
             DisclosureChevron::paint(
                 p, QRectF(x, r.top(), DisclosureChevron::kFrameWidth, r.height()), item.row.isOpen, true, ink);
             const QString label = RoutineRunGroups::label(item.row.group, m_nowMs, m_zone);
-            drawText(p,
+            drawListText(p,
                 QRectF(x + DisclosureChevron::kFrameWidth + kSpacing, r.top(),
                     r.right() - x - DisclosureChevron::kFrameWidth - kSpacing, r.height()),
                 label, callout, ink);
@@ -367,16 +367,16 @@ void RoutineScreenList::paintRow(QPainter &p, const QRectF &r, const RoutineShee
         const double gateW = row.file.isGate ? QFontMetricsF(caption).horizontalAdvance(QStringLiteral("Gate")) + 1 : 0;
         const double nameW
             = std::min(QFontMetricsF(body).horizontalAdvance(row.file.name) + 1, end - x - (gateW > 0 ? gateW + kSpacing : 0));
-        drawText(p, QRectF(x, r.top(), nameW, r.height()), row.file.name, body, label);
+        drawListText(p, QRectF(x, r.top(), nameW, r.height()), row.file.name, body, label);
         x += nameW + kSpacing;
         if (row.file.isGate)
-            drawText(p, QRectF(x, r.top(), gateW, r.height()), QStringLiteral("Gate"), caption, ink);
-        drawText(p, QRectF(r.right() - sizeW, r.top(), sizeW, r.height()), size, caption2, ink, Qt::AlignRight | Qt::AlignVCenter);
+            drawListText(p, QRectF(x, r.top(), gateW, r.height()), QStringLiteral("Gate"), caption, ink);
+        drawListText(p, QRectF(r.right() - sizeW, r.top(), sizeW, r.height()), size, caption2, ink, Qt::AlignRight | Qt::AlignVCenter);
         break;
     }
     case RoutineSheetRow::Kind::running: {
         paintSpinner(p, QRectF(r.left(), r.center().y() - kSpinnerMini / 2, kSpinnerMini, kSpinnerMini), m_spinAngle, ink);
-        drawText(p, QRectF(r.left() + kSpinnerMini + kSpacing, r.top(), r.width() - kSpinnerMini - kSpacing, r.height()),
+        drawListText(p, QRectF(r.left() + kSpinnerMini + kSpacing, r.top(), r.width() - kSpinnerMini - kSpacing, r.height()),
             QStringLiteral("Running..."), body, label);
         break;
     }
@@ -411,7 +411,7 @@ void RoutineScreenList::paintRow(QPainter &p, const QRectF &r, const RoutineShee
                 Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, trigger);
         }
         const double x = r.left() + StatusDot::kDiameter + kSpacing;
-        drawText(p, QRectF(x, r.top(), triggerBox.left() - kSpacing - x, r.height()),
+        drawListText(p, QRectF(x, r.top(), triggerBox.left() - kSpacing - x, r.height()),
             RoutineRunTime::rowText(row.run.at, m_nowMs, m_zone), body, label);
         break;
     }

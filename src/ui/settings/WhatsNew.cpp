@@ -25,7 +25,7 @@ namespace halvery {
 
 namespace {
 
-QColor secondary()
+QColor whatsNewSecondary()
 {
     return AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
 }
@@ -111,12 +111,12 @@ void WhatsNewLabel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QFont font = appFont(TextStyle::caption);
     p.setFont(font);
-    p.setPen(secondary());
+    p.setPen(whatsNewSecondary());
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
     p.drawText(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     if (m_badge) {
         const StatusDot dot { AppLook::current().accent(), QStringLiteral("New") };
-        dot.paint(p, QRectF(textWidth + 8, 0, StatusDot::kDiameter, height()), appFont(TextStyle::caption2), secondary());
+        dot.paint(p, QRectF(textWidth + 8, 0, StatusDot::kDiameter, height()), appFont(TextStyle::caption2), whatsNewSecondary());
     }
 }
 
@@ -191,11 +191,11 @@ WhatsNewSheet::WhatsNewSheet(QWidget *parent)
             rowLayout->setContentsMargins(0, 4, 0, 4);
             rowLayout->setSpacing(6);
             rowLayout->addWidget(
-                textLabel(section.title, appFont(TextStyle::subheadline, FontWeight::semibold), secondary(), row));
+                textLabel(section.title, appFont(TextStyle::subheadline, FontWeight::semibold), whatsNewSecondary(), row));
             for (const QString &line : section.lines) {
                 auto *entry = new QHBoxLayout;
                 entry->setSpacing(8);
-                entry->addWidget(textLabel(QStringLiteral("•"), appFont(TextStyle::body), secondary(), row), 0,
+                entry->addWidget(textLabel(QStringLiteral("•"), appFont(TextStyle::body), whatsNewSecondary(), row), 0,
                     Qt::AlignTop);
                 entry->addWidget(new MarkdownText(line, MarkdownText::Look::chat, row), 1);
                 rowLayout->addLayout(entry);

@@ -103,7 +103,7 @@ QString tooltipOf(const SidebarListRow &row, Control control, const RowState &st
     }
     switch (row.kind) {
     case SidebarListRow::Kind::serverHeader:
-        return lightText(row.light);
+        return SidebarRowPainter::lightText(row.light);
     case SidebarListRow::Kind::folderHeader:
         return ButtonHelpText::help(ButtonHelp::sidebarSectionFold);
     case SidebarListRow::Kind::routinesLine:

@@ -344,7 +344,7 @@ void paintSectionHeader(
             dot.color = AppPalette::color(PaletteColor::caution, state.isDark);
             break;
         }
-        dot.text = lightText(row.light);
+        dot.text = SidebarRowPainter::lightText(row.light);
         dot.paint(p,
             QRectF(rect.right() - kHeaderLead - StatusDot::kDiameter, cy - StatusDot::kDiameter / 2,
                 StatusDot::kDiameter, StatusDot::kDiameter),

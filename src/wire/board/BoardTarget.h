@@ -7,7 +7,7 @@
 
 namespace halvery {
 
-namespace detail {
+namespace boardlines {
 inline constexpr const char *kBoardLineTargetKinds[]
     = { "item", "todo", "paragraph", "run", "media", "copy", "list", "nestedSection" };
 
@@ -19,7 +19,7 @@ template <int N> struct BoardLineTarget
     bool operator==(const BoardLineTarget &) const = default;
     static auto wireFields() { return std::make_tuple(wire::req("line", &BoardLineTarget::line)); }
 };
-} // namespace detail
+} // namespace boardlines
 
 struct BoardBlockTarget
 {
@@ -47,14 +47,14 @@ struct BoardTarget
 {
     using Block = BoardBlockTarget;
     using Section = BoardSectionTarget;
-    using Item = detail::BoardLineTarget<0>;
-    using Todo = detail::BoardLineTarget<1>;
-    using Paragraph = detail::BoardLineTarget<2>;
-    using Run = detail::BoardLineTarget<3>;
-    using Media = detail::BoardLineTarget<4>;
-    using Copy = detail::BoardLineTarget<5>;
-    using List = detail::BoardLineTarget<6>;
-    using NestedSection = detail::BoardLineTarget<7>;
+    using Item = boardlines::BoardLineTarget<0>;
+    using Todo = boardlines::BoardLineTarget<1>;
+    using Paragraph = boardlines::BoardLineTarget<2>;
+    using Run = boardlines::BoardLineTarget<3>;
+    using Media = boardlines::BoardLineTarget<4>;
+    using Copy = boardlines::BoardLineTarget<5>;
+    using List = boardlines::BoardLineTarget<6>;
+    using NestedSection = boardlines::BoardLineTarget<7>;
     using Progress = BoardProgressTarget;
 
     using Variant
@@ -76,11 +76,11 @@ HALVERY_WIRE_EXTERN(halvery::BoardBlockTarget)
 HALVERY_WIRE_EXTERN(halvery::BoardSectionTarget)
 HALVERY_WIRE_EXTERN(halvery::BoardProgressTarget)
 HALVERY_WIRE_EXTERN(halvery::BoardTarget)
-HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<0>)
-HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<1>)
-HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<2>)
-HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<3>)
-HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<4>)
-HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<5>)
-HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<6>)
-HALVERY_WIRE_EXTERN(halvery::detail::BoardLineTarget<7>)
+HALVERY_WIRE_EXTERN(halvery::boardlines::BoardLineTarget<0>)
+HALVERY_WIRE_EXTERN(halvery::boardlines::BoardLineTarget<1>)
+HALVERY_WIRE_EXTERN(halvery::boardlines::BoardLineTarget<2>)
+HALVERY_WIRE_EXTERN(halvery::boardlines::BoardLineTarget<3>)
+HALVERY_WIRE_EXTERN(halvery::boardlines::BoardLineTarget<4>)
+HALVERY_WIRE_EXTERN(halvery::boardlines::BoardLineTarget<5>)
+HALVERY_WIRE_EXTERN(halvery::boardlines::BoardLineTarget<6>)
+HALVERY_WIRE_EXTERN(halvery::boardlines::BoardLineTarget<7>)

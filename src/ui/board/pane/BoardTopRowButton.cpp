@@ -15,7 +15,7 @@
 namespace halvery {
 
 namespace {
-constexpr int kSpinIntervalMs = 50;
+constexpr int kTopRowSpinIntervalMs = 50;
 constexpr double kSpinner = 10;
 } // namespace
 
@@ -52,7 +52,7 @@ void BoardTopRowButton::setRunning(bool running)
         return;
     m_running = running;
     if (running)
-        m_spin.start(kSpinIntervalMs, this);
+        m_spin.start(kTopRowSpinIntervalMs, this);
     else if (!running)
         m_spin.stop();
     update();

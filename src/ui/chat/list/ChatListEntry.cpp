@@ -6,7 +6,7 @@ namespace halvery {
 
 namespace {
 
-template <class... Fs> struct Overloaded : Fs...
+template <class... Fs> struct EntryOverloaded : Fs...
 {
     using Fs::operator()...;
 };
@@ -27,7 +27,7 @@ ChatListEntry::ChatListEntry(Value value)
 
 QString ChatListEntry::id() const
 {
-    return std::visit(Overloaded {
+    return std::visit(EntryOverloaded {
                           [](const Earlier &) { return QStringLiteral("earlier"); },
                           [](const Row &row) -> QString { return row.model.id; },
                           [](const Working &) { return QStringLiteral("working"); },
@@ -39,7 +39,7 @@ QString ChatListEntry::id() const
 
 QString ChatListEntry::reuseKind() const
 {
-    return std::visit(Overloaded {
+    return std::visit(EntryOverloaded {
                           [](const Earlier &) { return QStringLiteral("earlier"); },
                           [](const Row &row) -> QString {
                               switch (row.model.kind) {

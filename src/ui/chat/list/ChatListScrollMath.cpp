@@ -10,9 +10,9 @@ namespace halvery {
 
 namespace {
 
-const QString kFindPrefix = QStringLiteral("find-c:");
+const QString kScrollFindPrefix = QStringLiteral("find-c:");
 
-template <class... Fs> struct Overloaded : Fs...
+template <class... Fs> struct ScrollOverloaded : Fs...
 {
     using Fs::operator()...;
 };
@@ -33,7 +33,7 @@ std::optional<ChatListScrollMath::Resolution> ChatListScrollMath::resolve(const 
         = [&](const QString &id) -> std::optional<ChatVisibleRow> { return rowFrame ? rowFrame(id) : std::nullopt; };
     using Result = std::optional<Resolution>;
     return std::visit(
-        Overloaded {
+        ScrollOverloaded {
             [&](const ChatListScrollTarget::Offset &offset) -> Result {
                 return Resolution { clamp(offset.y), {} };
             },
@@ -88,9 +88,9 @@ std::optional<ChatListScrollMath::Resolution> ChatListScrollMath::resolve(const 
 
 std::optional<QString> ChatListScrollMath::rowID(const QString &findAnchor, const QList<ChatListEntry> &entries)
 {
-    if (!findAnchor.startsWith(kFindPrefix))
+    if (!findAnchor.startsWith(kScrollFindPrefix))
         return std::nullopt;
-    QString candidate = findAnchor.mid(kFindPrefix.size());
+    QString candidate = findAnchor.mid(kScrollFindPrefix.size());
     while (true) {
         for (const ChatListEntry &entry : entries) {
             const ChatListEntry::Row *row = entry.asRow();

@@ -26,7 +26,7 @@ namespace halvery {
 Q_LOGGING_CATEGORY(lcChatList, "io.corbelt.quorvane.chatlist", QtWarningMsg)
 
 namespace {
-constexpr double kSlack = 0.5;
+constexpr double kViewSlack = 0.5;
 constexpr int kAnimationIntervalMs = 50;
 constexpr int kSettlePasses = 16;
 // Rows re-estimated per idle pass after a width change (a millisecond or two of work).
@@ -327,7 +327,7 @@ void ChatListView::storeMeasuredHeight(const QString &rowID, const ChatListEntry
     const int row = rowOf(rowID);
     if (row < 0 || !(m_entries.at(row) == entry) || ChatRowHeightKey::keyWidth(contentWidth()) != key.width)
         return;
-    if (std::abs(m_heights.height(row) - std::ceil(height)) <= kSlack)
+    if (std::abs(m_heights.height(row) - std::ceil(height)) <= kViewSlack)
         return;
     if (!m_pendingHeightIDs.contains(rowID))
         m_pendingHeightIDs << rowID;
@@ -685,7 +685,7 @@ void ChatListView::layOutRows(double overscan)
     for (int row = first; row >= 0 && row <= last; ++row) {
         ChatRowCell *c = cellForRow(row);
         const double height = c->layOut(width);
-        if (std::abs(height - m_heights.height(row)) > kSlack)
+        if (std::abs(height - m_heights.height(row)) > kViewSlack)
             storeMeasuredHeight(c->rowID(), c->entry(), width, height);
         const ChatInnerOffsets anchors = c->findAnchors();
         if (anchors != m_findAnchors.byRow.value(c->rowID()))

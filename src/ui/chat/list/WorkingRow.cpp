@@ -14,9 +14,9 @@
 namespace halvery {
 
 namespace {
-constexpr double kPadding = 6;
+constexpr double kWorkingPadding = 6;
 constexpr double kFrame = 16;
-constexpr double kSpacing = 6;
+constexpr double kWorkingSpacing = 6;
 } // namespace
 
 WorkingRow::WorkingRow()
@@ -52,7 +52,7 @@ double WorkingRow::layOutContent(double width)
 {
     m_band = columnBand(width);
     const QFontMetricsF metrics(ChatCellStyle::font(environment(), TextStyle::caption));
-    return kPadding + std::max(kFrame, std::ceil(metrics.height())) + kPadding;
+    return kWorkingPadding + std::max(kFrame, std::ceil(metrics.height())) + kWorkingPadding;
 }
 
 void WorkingRow::paint(QPainter &painter, double nowMs, const Selection &) const
@@ -63,7 +63,7 @@ void WorkingRow::paint(QPainter &painter, double nowMs, const Selection &) const
     const QFont font = ChatCellStyle::font(env, TextStyle::caption);
     const QFontMetricsF metrics(font);
     const double lineHeight = std::max(kFrame, std::ceil(metrics.height()));
-    const double centerY = kPadding + lineHeight / 2;
+    const double centerY = kWorkingPadding + lineHeight / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // The dot pulses between full and 35 % opacity, 0.7 s each way.
@@ -81,8 +81,8 @@ void WorkingRow::paint(QPainter &painter, double nowMs, const Selection &) const
     painter.setFont(font);
     painter.setPen(ChatCellStyle::color(env, SystemColor::tertiaryLabel));
     const QString line = metrics.elidedText(text(activity(), true, nowMs), Qt::ElideRight,
-        std::max(0.0, m_band.width() - kFrame - kSpacing));
-    painter.drawText(QPointF(m_band.left() + kFrame + kSpacing, centerY - metrics.height() / 2 + metrics.ascent()), line);
+        std::max(0.0, m_band.width() - kFrame - kWorkingSpacing));
+    painter.drawText(QPointF(m_band.left() + kFrame + kWorkingSpacing, centerY - metrics.height() / 2 + metrics.ascent()), line);
     painter.restore();
 }
 

@@ -23,7 +23,7 @@
 namespace halvery {
 
 namespace {
-constexpr double kPadding = 6;
+constexpr double kBubblePadding = 6;
 constexpr double kInsetX = 12;
 constexpr double kInsetY = 8;
 constexpr double kPartSpacing = 8;
@@ -98,7 +98,7 @@ double PersonBubbleCell::layOutContent(double width)
     const double scale = ChatRowParts::textScale(env);
     const double margin = std::round(kLeadingMargin * scale);
     const double inner = std::max(24.0, band.width() - margin - 2 * kInsetX);
-    double y = kPadding;
+    double y = kBubblePadding;
 
     // The parts, measured at the bubble's largest inner width.
     QList<double> heights;
@@ -190,7 +190,7 @@ double PersonBubbleCell::layOutContent(double width)
         m_captionOrigin = QPointF(band.right() - m_captionLayout.width, y);
         y += m_captionLayout.height;
     }
-    return y + kPadding;
+    return y + kBubblePadding;
 }
 
 QList<const ChatTextElement *> PersonBubbleCell::texts() const

@@ -57,7 +57,7 @@ QString cutText(qint64 at)
     return QStringLiteral("Cut at ") + ToolResultText::groupedDigits(at) + QStringLiteral(" characters");
 }
 
-QColor faded(QColor color, double factor)
+QColor cellFaded(QColor color, double factor)
 {
     color.setAlphaF(float(color.alphaF() * factor));
     return color;
@@ -225,7 +225,7 @@ double BashToolCell::layOutContent(double width)
 
     if (l.commandTextFrame) {
         m_commands.setText(makeShared(BashCommandText::commandBlock(
-            l.subCommands, fonts.code, faded(colors.accent, 0.7), l.commandHeadIndent, colors)));
+            l.subCommands, fonts.code, cellFaded(colors.accent, 0.7), l.commandHeadIndent, colors)));
         m_commands.layOut(l.commandTextFrame->width());
         m_commands.origin = l.commandTextFrame->topLeft();
     }

@@ -10,7 +10,7 @@
 namespace halvery {
 
 namespace {
-constexpr double kSpacing = 8;
+constexpr double kHeaderSpacing = 8;
 constexpr double kLineSpacing = 2;
 } // namespace
 
@@ -42,17 +42,17 @@ double BashToolHeader::layOut(double width, const BashViewStyle &style)
         m_suffixRect = QRectF(0, 0, w, lineHeight);
     }
     const double available
-        = std::max(1.0, right - promptWidth - kSpacing - (countSuffix ? m_suffixRect.width() + kSpacing : 0));
+        = std::max(1.0, right - promptWidth - kHeaderSpacing - (countSuffix ? m_suffixRect.width() + kHeaderSpacing : 0));
     const BashHeaderLine line = BashToolText::headerLine(command, sessionFolder);
     const AttributedText full = BashCommandText::attributed(line, isError, m_font, colors);
     m_text.setRemembered(true);
     m_text.setText(makeShared(BashCommandText::elided(full, m_font, available)));
     m_text.setMatches(style.findHighlight.textMatches(m_text.text()->text(), findKey));
     m_text.layOut(available);
-    m_textAt = QPointF(promptWidth + kSpacing, (lineHeight - m_text.height()) / 2);
+    m_textAt = QPointF(promptWidth + kHeaderSpacing, (lineHeight - m_text.height()) / 2);
     m_text.origin = m_textAt;
     if (countSuffix)
-        m_suffixRect.moveLeft(m_textAt.x() + m_text.usedWidth() + kSpacing);
+        m_suffixRect.moveLeft(m_textAt.x() + m_text.usedWidth() + kHeaderSpacing);
     double height = std::max(lineHeight, m_text.height());
 
     m_hasLine = isRunning || isMoved;

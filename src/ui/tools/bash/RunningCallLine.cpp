@@ -12,7 +12,7 @@
 namespace halvery {
 
 namespace {
-constexpr double kSpacing = 8;
+constexpr double kCallLineSpacing = 8;
 // The time's room: wide enough for the usual time texts, so the buttons do not move as
 // the seconds tick (the app's fonts have equal-width digits).
 const QString kTimeRoom = QStringLiteral(" 00m 00s");
@@ -64,7 +64,7 @@ double RunningCallLine::layOut(double width, const BashViewStyle &style)
     double height = std::max(std::ceil(metrics.height()), RunningLineLook::size(QString(), font, false).height());
     for (Placed &b : m_buttons) {
         const QSizeF size = RunningLineLook::size(b.title, font, b.isWorking);
-        x += kSpacing;
+        x += kCallLineSpacing;
         b.rect = QRectF(QPointF(x, 0), size);
         x += size.width();
         height = std::max(height, size.height());
