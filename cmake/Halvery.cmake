@@ -97,8 +97,8 @@ function(halvery_batch target prefix size)
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  # A batch includes its test files, so GCC takes a lambda capturing a type of
-  # a file's anonymous namespace for one in a header and warns; it is not.
+  # A batch includes its files, so GCC takes a lambda capturing a type of a
+  # file's anonymous namespace for one in a header and warns; it is not.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 

@@ -41,11 +41,6 @@ const ComposerMetrics &metrics()
     return ComposerMetrics::desktop();
 }
 
-bool composerIsDark()
-{
-    return AppLook::current().isDark();
-}
-
 // The input field's rounded frame.
 class FieldFrame final : public QWidget
 {
@@ -62,9 +57,9 @@ protected:
         const double radius = metrics().fieldCornerRadius;
         const double line = isDropTargeted ? 2 : 1;
         const QRectF frame = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-        painter.setBrush(AppPalette::system(SystemColor::controlBackground, composerIsDark()));
+        painter.setBrush(AppPalette::system(SystemColor::controlBackground, AppLook::current().isDark()));
         painter.setPen(QPen(
-            isDropTargeted ? AppLook::current().accent() : AppPalette::system(SystemColor::separator, composerIsDark()), line));
+            isDropTargeted ? AppLook::current().accent() : AppPalette::system(SystemColor::separator, AppLook::current().isDark()), line));
         painter.drawRoundedRect(frame, radius, radius);
     }
 };
@@ -346,7 +341,7 @@ void ComposerPane::buildField()
     m_stop = new RoundButton(QStringLiteral("stop.fill"), row);
     m_stop->setObjectName(QStringLiteral("composer.stop"));
     m_stop->setAccessibleName(QStringLiteral("Stop"));
-    m_stop->setFill([] { return AppPalette::color(PaletteColor::red, composerIsDark()); });
+    m_stop->setFill([] { return AppPalette::color(PaletteColor::red, AppLook::current().isDark()); });
     m_stop->setToolTip(QStringLiteral("Stop"));
     row->onResize = [this] { layoutEditorRow(); };
     row->hint = [this] {
@@ -500,10 +495,10 @@ void ComposerPane::refreshRules()
     if (!m_state || !m_store)
         return;
     const ComposerModel composer = model();
-    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, composerIsDark());
+    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
     showLine(m_endedLine, composer.endedLine(), secondary);
     showLine(m_conflictLine, composer.imageConflictReason(), secondary);
-    showLine(m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, composerIsDark()));
+    showLine(m_failureLine, m_state->sendFailure(), AppPalette::color(PaletteColor::errorText, AppLook::current().isDark()));
     const std::optional<QString> folder = composer.folderMissingLine();
     showLine(m_folderLine,
         folder ? std::optional<QString>(

@@ -5,21 +5,12 @@
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/rows/ChatMarkdownElement.h"
 #include "ui/markdown/ChatMarkdownCache.h"
+#include "ui/markdown/MarkdownTestSupport.h"
 #include "ui/markdown/MarkdownTextLayout.h"
 
 using namespace halvery;
 
 namespace {
-
-ChatMarkdownTheme elementTheme()
-{
-    ChatMarkdownTheme theme;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    theme.baseFont = font;
-    theme.colors = MarkdownColors::light();
-    return theme;
-}
 
 const QString kElementReply = QStringLiteral(
     "The parser drops the **last token** when the input ends without a newline; see `parse.cpp`.\n\n"
@@ -40,7 +31,7 @@ private Q_SLOTS:
     {
         const QList<AttributedTextPtr> texts {
             makeShared(AttributedText(QStringLiteral("keeps the last token even when the input has no final newline"),
-                TextAttributes { elementTheme().baseFont, {}, {}, {}, false, false, 0, false, {} })),
+                TextAttributes { test::chatTheme().baseFont, {}, {}, {}, false, false, 0, false, {} })),
             makeShared(AttributedText(QStringLiteral("12"))),
             makeShared(AttributedText(QStringLiteral("a\nb c d e f g h"))),
         };
@@ -56,7 +47,7 @@ private Q_SLOTS:
 
     void renderingAgainKeepsLayouts()
     {
-        const ChatMarkdownTheme theme = elementTheme();
+        const ChatMarkdownTheme theme = test::chatTheme();
         ChatMarkdownElement element;
         element.setRendering(ChatMarkdownCache::render(kElementReply, theme), {}, theme.colors, 13);
         const double height = element.layOut(420);
