@@ -1,12 +1,14 @@
 // The app's board PDF decoder loads poppler as a module on the first PDF:
 // the built module opens PDFs through it (also after a path that fails), and
 // without a module a PDF reads as unreadable instead of failing the app.
+// The app itself starts without poppler.
 
 #include "app/PdfModuleDecoder.h"
 #include "support/TestMain.h"
 #include "support/SamplePdf.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QProcess>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtTest/QTest>
@@ -50,6 +52,16 @@ private Q_SLOTS:
             QVERIFY(content.as<BoardMediaContent::Failed>());
             QCOMPARE(content.as<BoardMediaContent::Failed>()->message, QStringLiteral("This PDF could not be read"));
         }
+    }
+
+    void theAppStartsWithoutPoppler()
+    {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), { QStringLiteral(HALVERY_APP_PROGRAM) });
+        QVERIFY(ldd.waitForFinished(30'000));
+        const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(libraries.contains(QStringLiteral("libQt6Widgets")), qPrintable(libraries));
+        QVERIFY2(!libraries.contains(QStringLiteral("poppler")), qPrintable(libraries));
     }
 
     void defaultPathsStartBesideTheProgram()
