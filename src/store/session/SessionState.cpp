@@ -119,6 +119,10 @@ void SessionState::setChat(QList<ChatItem> chat)
             ++same;
     }
     noteChatChange(this, same);
+    for (qsizetype i = same; i < previous.size(); ++i)
+        m_chatTally.count(previous.at(i), -1);
+    for (qsizetype i = same; i < chat.size(); ++i)
+        m_chatTally.count(chat.at(i), 1);
     // A merge whose notification still waits counts as a change.
     const bool changed = m_chatWriteDeferred || same != previous.size() || same != chat.size();
     m_chat = std::move(chat);
@@ -136,8 +140,11 @@ void SessionState::setChat(QList<ChatItem> chat)
 void SessionState::runChatWriteEffects(const QList<ChatItem> *previous)
 {
     setTurnOpen(turnIsOpen(m_chat));
-    if (const auto &activityOf = extensionHooks().activity)
-        setActivity(activityOf(m_chat));
+    if (const auto &activityOf = extensionHooks().activity) {
+        WorkingActivity activity = activityOf(m_chat);
+        activity.runningSubagents = m_chatTally.runningSubagentCalls;
+        setActivity(std::move(activity));
+    }
     if (previous)
         placeDivider(*previous);
     if (const auto &carry = extensionHooks().carryOpenRowIDs)
@@ -276,6 +283,8 @@ SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bo
             if (!(m_chat.at(*found) == item)) {
                 willWrite();
                 noteChatChange(this, *found);
+                m_chatTally.count(m_chat.at(*found), -1);
+                m_chatTally.count(item, 1);
                 m_chat[*found] = item;
             }
             continue;
@@ -294,6 +303,7 @@ SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bo
         willWrite();
         noteChatChange(this, m_chat.size());
         m_chatIndex.insert(item.id, m_chat.size());
+        m_chatTally.count(item, 1);
         m_chat.append(item);
     }
     if (merge.runsChanged) {
@@ -371,6 +381,17 @@ bool SessionState::turnIsOpen(const QList<ChatItem> &chat)
         return !it->cost.has_value();
     }
     return false;
+}
+
+bool SessionState::isRunningSubagentCall(const ChatItem &item)
+{
+    return item.subagent && item.subagent->state == SubagentState::running && item.tool;
+}
+
+void SessionState::ChatTally::count(const ChatItem &item, int sign)
+{
+    runningSubagentCalls += isRunningSubagentCall(item) ? sign : 0;
+    queued += isTrue(item.queued) ? sign : 0;
 }
 
 void SessionState::setEarlierRuns(QList<ChatItem> runs)

@@ -31,6 +31,8 @@ class SessionState;
 struct SessionStateHooks
 {
     std::function<QList<ChatRowModel>(const QList<ChatItem> &, bool showsHidden, bool splitByAPICall)> groupRows;
+    // The activity read from the chat; its count of running subagent calls is the
+    // state's own, kept up as items are written.
     std::function<WorkingActivity(const QList<ChatItem> &)> activity;
     std::function<void(SessionState &)> carryOpenRowIDs;
     std::function<void(SessionState &)> openArrivedChatItems;
@@ -183,6 +185,11 @@ public:
     // True (and clears the flag) when a pending jump to the top may happen.
     bool resolvePendingTop();
     [[nodiscard]] static bool turnIsOpen(const QList<ChatItem> &chat);
+    // A tool call whose subagent is still running.
+    [[nodiscard]] static bool isRunningSubagentCall(const ChatItem &item);
+    // Whether any item of the chat is marked queued (a removed one too): counted as
+    // items are written, so a reader of queued prompts need not go through a long chat.
+    [[nodiscard]] bool hasQueuedItems() const { return m_chatTally.queued > 0; }
 
     // ------------------------------------------------------------ draft
     [[nodiscard]] const QString &draftText() const { return m_draftText; }
@@ -297,6 +304,16 @@ private:
     struct ChatIndexJob;
     std::shared_ptr<ChatIndexJob> m_chatIndexJob;
     bool m_chatWriteDeferred = false;
+    // Items of the chat counted as they are written (a streamed item does not read a
+    // long chat again): running subagent calls, items marked queued.
+    struct ChatTally
+    {
+        qint64 runningSubagentCalls = 0;
+        qint64 queued = 0;
+        // Counts `item` in (sign 1) or out (sign -1).
+        void count(const ChatItem &item, int sign);
+    };
+    ChatTally m_chatTally;
     QList<ChatItem> m_earlierRuns;
     qint64 m_sentPromptCount = 0;
     qint64 m_earlierRows = 0;

@@ -283,9 +283,9 @@ ChatListPane::ListInput ChatListPane::makeInput() const
             model.action = ShowEarlierModel::Action::unavailable;
         earlier = model;
     }
-    input.entries
-        = m_entryBuilder.build(rows, ChatRows::queuedItems(st.chat()), input.dividerRowID, st.expandedChatItemIDs(),
-            st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(), earlier);
+    m_entryBuilder.update(rows, st.hasQueuedItems() ? ChatRows::queuedItems(st.chat()) : QList<ChatItem>(),
+        input.dividerRowID, st.expandedChatItemIDs(),
+        st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(), earlier);
     input.chatCount = st.chat().size();
     input.foldRevision = st.foldRevision();
     input.sentPromptCount = st.sentPromptCount();
@@ -312,12 +312,20 @@ void ChatListPane::scheduleRefresh()
 void ChatListPane::refresh()
 {
     m_refreshScheduled = false;
-    ListInput input = makeInput();
-    if (m_input != input) {
-        m_input = std::move(input);
+    if (takeInput(makeInput()))
         m_handOnPending = true;
-    }
     handOn();
+}
+
+bool ChatListPane::takeInput(ListInput input)
+{
+    const bool entriesChanged = m_entries != m_entryBuilder.entries();
+    if (entriesChanged)
+        ChatListEntry::assign(m_entries, m_entryBuilder.entries());
+    else if (m_input == input)
+        return false;
+    m_input = std::move(input);
+    return true;
 }
 
 void ChatListPane::refreshInSteps()
@@ -364,11 +372,8 @@ void ChatListPane::refreshInSteps()
     }
     m_rowsAhead = {};
     m_entriesToPrepare = {};
-    ListInput input = makeInput();
-    if (m_input != input) {
-        m_input = std::move(input);
+    if (takeInput(makeInput()))
         m_handOnPending = true;
-    }
     if (m_handOnPending && (grouped || m_entryBuilder.lastBuiltRows() >= kRowsPerStep)) {
         nextTurn(&ChatListPane::handOn);
         return;
@@ -431,7 +436,7 @@ void ChatListPane::nextTurn(void (ChatListPane::*step)())
 void ChatListPane::handOn()
 {
     if (std::exchange(m_handOnPending, false)) {
-        m_coordinator->update(m_input->entries, m_input->chatCount, m_input->foldRevision, m_input->sentPromptCount,
+        m_coordinator->update(m_entries, m_input->chatCount, m_input->foldRevision, m_input->sentPromptCount,
             m_input->earlierRows, m_input->isTopPending);
     }
     watch();

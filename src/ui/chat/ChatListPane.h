@@ -30,10 +30,10 @@ class ChatListPane final : public QWidget
 {
     Q_OBJECT
 public:
-    // What the coordinator is given; it is updated only when this changes.
+    // What the coordinator is given besides the entries; it is updated only when
+    // this or the entries change.
     struct ListInput
     {
-        QList<ChatListEntry> entries;
         qint64 chatCount = 0;
         qint64 foldRevision = 0;
         qint64 sentPromptCount = 0;
@@ -52,6 +52,7 @@ public:
     [[nodiscard]] ChatListView *list() const { return m_list; }
     [[nodiscard]] SessionState &state() const;
 
+    // Builds the entries (the entry builder's list) and the rest of the input.
     [[nodiscard]] ListInput makeInput() const;
     // Rebuilds the input now and hands it on when it changed.
     void refresh();
@@ -111,6 +112,8 @@ private:
     // Prepares the heights and index of m_entriesToPrepare until the turn's
     // budget is spent; `rows`: the rows the whole change brings.
     void prepareEntriesAhead(qsizetype rows);
+    // Takes a new input and its entries; answers whether they changed.
+    bool takeInput(ListInput input);
     // Hands the input on to the coordinator when it has not seen it yet.
     void handOn();
     // Scrolls to the top the store waits for, once the list shows the rows
@@ -137,6 +140,9 @@ private:
     QPushButton *m_newMessages = nullptr;
     JumpArrowButton *m_jumpToBottom = nullptr;
     std::optional<ListInput> m_input;
+    // The entries of that input: a list of the pane's own, brought to each new build
+    // in place (sharing the builder's, every build would copy it whole).
+    QList<ChatListEntry> m_entries;
     // Shares the unchanged entries between builds (a cache, hence mutable).
     mutable ChatListEntryBuilder m_entryBuilder;
     bool m_refreshScheduled = false;

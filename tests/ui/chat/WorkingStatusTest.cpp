@@ -114,6 +114,44 @@ private Q_SLOTS:
         QCOMPARE(WorkingStatus::activity({ agent, done, noCall }).runningSubagents, qint64(1));
     }
 
+    // The state counts running subagent calls and queued items as items are written:
+    // after every write the counts are those of the whole chat.
+    void stateCountsItemsAsWritten()
+    {
+        const SessionStateHooks saved = SessionState::extensionHooks();
+        WorkingStatus::installHook();
+        SessionState state;
+        const auto agent = [](const QString &id, SubagentState agentState) {
+            ChatItem item = toolItem(id, std::nullopt, kStart, "Task");
+            item.subagent = SubagentRun {};
+            item.subagent->state = agentState;
+            return item;
+        };
+        ChatItem queued = statusPrompt("q", kStart);
+        queued.queued = true;
+        const auto check = [&](const char *write) {
+            const QList<ChatItem> &chat = state.chat();
+            QVERIFY2(state.activity().runningSubagents == WorkingStatus::activity(chat).runningSubagents, write);
+            const bool anyQueued = std::any_of(
+                chat.cbegin(), chat.cend(), [](const ChatItem &item) { return item.queued.value_or(false); });
+            QVERIFY2(state.hasQueuedItems() == anyQueued, write);
+        };
+        state.setChat({ statusPrompt("p", kStart), agent("a", SubagentState::running), agent("b", SubagentState::done) });
+        check("whole chat");
+        state.mergeChat({ agent("c", SubagentState::running), queued });
+        check("appended");
+        state.mergeChat({ agent("a", SubagentState::done) });
+        check("a run ends in place");
+        state.mergeChat({ agent("b", SubagentState::running) });
+        check("a run starts in place");
+        state.setChat({ statusPrompt("p", kStart), agent("a", SubagentState::done), agent("c", SubagentState::running) });
+        check("a shorter chat");
+        QCOMPARE(state.activity().runningSubagents, qint64(1));
+        state.setChat({});
+        check("empty");
+        SessionState::extensionHooks() = saved;
+    }
+
     void hookFollowsChat()
     {
         const SessionStateHooks saved = SessionState::extensionHooks();

@@ -132,9 +132,18 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
     }
     if (entries.size() != m_entries.size())
         m_awaitsEarlierPage = false;
-    const QList<ChatListEntry> old = std::exchange(m_entries, entries);
+    // The list is the coordinator's own and changes in place from the first entry
+    // that differs, so a streamed change neither copies nor lets go of every entry.
+    // Only a held row that may have left needs the whole list it was in.
+    const qsizetype common = std::min(m_entries.size(), entries.size());
+    qsizetype same = 0;
+    while (same < common && m_entries.at(same).isSharedWith(entries.at(same)))
+        ++same;
+    const QList<ChatListEntry> oldTail = m_entries.mid(same);
+    const QList<ChatListEntry> old = wasPinned ? QList<ChatListEntry>() : m_entries;
+    ChatListEntry::assign(m_entries, entries);
     m_hasEntries = true;
-    updateRowIndex(old);
+    updateRowIndex(oldTail, same);
     applyEntries(m_entries, diff, !wasPinned);
 
     if (!lacksRows && !m_hasListedRows) {
@@ -618,24 +627,27 @@ bool ChatListCoordinator::takePreparedRows(qsizetype from, qsizetype to)
     return true;
 }
 
-void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &old)
+void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &oldTail, qsizetype from)
 {
     // Entries both arrays start with keep their places: only the rest is
     // taken out and put back. So do those both end with (the rows an earlier
     // page goes in front of): their tool runs only move by the page's size.
-    const qsizetype common = std::min(old.size(), m_entries.size());
-    qsizetype same = 0;
-    while (same < common && old.at(same) == m_entries.at(same))
+    // The old array is the new one's first `from` entries and `oldTail`.
+    const qsizetype oldSize = from + oldTail.size();
+    const auto oldAt = [&](qsizetype i) -> const ChatListEntry & { return oldTail.at(i - from); };
+    const qsizetype common = std::min(oldSize, m_entries.size());
+    qsizetype same = from;
+    while (same < common && oldAt(same) == m_entries.at(same))
         ++same;
     qsizetype sameEnd = 0;
-    while (sameEnd < common - same && old.at(old.size() - 1 - sameEnd) == m_entries.at(m_entries.size() - 1 - sameEnd))
+    while (sameEnd < common - same && oldAt(oldSize - 1 - sameEnd) == m_entries.at(m_entries.size() - 1 - sameEnd))
         ++sameEnd;
-    const qsizetype oldEnd = old.size() - sameEnd;
+    const qsizetype oldEnd = oldSize - sameEnd;
     const qsizetype newEnd = m_entries.size() - sameEnd;
     if (takePreparedRows(same, newEnd))
         return;
     for (qsizetype i = same; i < oldEnd; ++i) {
-        const ChatListEntry::Row *row = old.at(i).asRow();
+        const ChatListEntry::Row *row = oldAt(i).asRow();
         if (!row)
             continue;
         m_listedFirstItemIDs.remove(ChatRows::firstItemID(row->model));

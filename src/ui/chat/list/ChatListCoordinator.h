@@ -108,7 +108,9 @@ private:
     void pinToEnd();
     void unpin();
     void scrollList(const ChatListScrollTarget &target);
-    void updateRowIndex(const QList<ChatListEntry> &old);
+    // `oldTail`: the entries the last array had from `from` on (those before are the
+    // new array's).
+    void updateRowIndex(const QList<ChatListEntry> &oldTail, qsizetype from);
     // Takes the prepared index for the rows in [from, to), where the prepared
     // rows stand in their order: what it holds of other rows leaves it, the
     // rows it lacks join it.

@@ -74,6 +74,23 @@ QString ChatListEntry::reuseKind() const
         *m_value);
 }
 
+void ChatListEntry::assign(QList<ChatListEntry> &list, const QList<ChatListEntry> &now)
+{
+    if (list.constData() == now.constData() && list.size() == now.size())
+        return;
+    const qsizetype common = std::min(list.size(), now.size());
+    qsizetype same = 0;
+    while (same < common && list.at(same).isSharedWith(now.at(same)))
+        ++same;
+    if (list.size() > same)
+        list.resize(same);
+    // Long lists keep a quarter of room to grow, as the chat does.
+    if (list.capacity() < now.size())
+        list.reserve(now.size() >= 1024 ? now.size() + now.size() / 4 : now.size());
+    for (qsizetype i = same; i < now.size(); ++i)
+        list.append(now.at(i));
+}
+
 bool ChatListEntry::isNativeBashRow(const ChatItem &item, const ChatRowContext &context)
 {
     return context.expandedIDs.contains(item.id) && item.tool && item.tool->name == QLatin1String("Bash")

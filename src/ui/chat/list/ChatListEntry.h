@@ -80,6 +80,11 @@ struct ChatListEntry
     [[nodiscard]] const Row *asRow() const { return std::get_if<Row>(m_value.get()); }
     [[nodiscard]] bool isRow() const { return std::holds_alternative<Row>(*m_value); }
 
+    // Makes `list` hold the entries of `now`, keeping in place those both start with:
+    // a list only its holder keeps is neither copied nor emptied, so a streamed change
+    // costs the tail it changed.
+    static void assign(QList<ChatListEntry> &list, const QList<ChatListEntry> &now);
+
     // An open, finished "Bash" call that runs in the foreground and no script:
     // drawn by the native command-output cell.
     [[nodiscard]] static bool isNativeBashRow(const ChatItem &item, const ChatRowContext &context);

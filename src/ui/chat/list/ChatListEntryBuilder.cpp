@@ -143,9 +143,9 @@ qsizetype ChatListEntryBuilder::firstReachedRow(
     return first;
 }
 
-QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
-    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
-    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowModel> &rows,
+    const QList<ChatItem> &queued, const std::optional<QString> &dividerRowID, const QSet<QString> &expanded,
+    const QSet<QString> &fullResults, bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
     const std::optional<ShowEarlierModel> &earlier)
 {
     ChatListEntries::RowFlags flags { expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly, {},
@@ -202,25 +202,59 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
     }
     m_lastBuiltRows = rows.size() - first + rebuilt.size();
 
-    QList<ChatListEntry> entries;
-    entries.reserve(rows.size() + queued.size() + 3);
+    // The complete list changes in place from the first row whose entry may differ
+    // (or a divider that moved): the entries before it stay where they are, so a
+    // streamed change neither copies nor lets go of every entry.
+    qsizetype changedRow = rebuilt.isEmpty() ? first : std::min(first, rebuilt.first());
+    ChatListEntry earlierEntry;
     if (earlier) {
         ChatListEntry entry = ChatListEntry::earlier(*earlier);
         if (!m_earlier || !(*m_earlier == entry))
             m_earlier = entry;
-        entries.append(*m_earlier);
+        earlierEntry = *m_earlier;
     }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    const qsizetype lead = earlier ? 1 : 0;
+    const bool leadKept = m_hasBuilt && lead == m_lead && (!earlier || m_entries.constFirst().isSharedWith(earlierEntry));
+    if (!leadKept)
+        changedRow = 0;
+    // Rows a divider goes before: those before `changedRow` are the same rows as in the last
+    // build, so only another divider makes the earlier ones change.
+    if (dividerRowID != m_dividerID) {
+        if (!m_dividerRows.isEmpty())
+            changedRow = std::min(changedRow, m_dividerRows.first());
+        m_dividerRows.clear();
+        if (dividerRowID) {
+            for (qsizetype i = 0; i < changedRow; ++i) {
+                if (*dividerRowID == rows.at(i).id) {
+                    changedRow = i;
+                    break;
+                }
+            }
+        }
+        m_dividerID = dividerRowID;
+    }
+    while (!m_dividerRows.isEmpty() && m_dividerRows.last() >= changedRow)
+        m_dividerRows.removeLast();
+    const qsizetype kept = leadKept ? lead + changedRow + m_dividerRows.size() : 0;
+    if (m_entries.size() > kept)
+        m_entries.resize(kept);
+    const qsizetype size = rows.size() + queued.size() + 3;
+    if (m_entries.capacity() < size)
+        m_entries.reserve(size >= kRoomFrom ? size + size / 4 : size);
+    if (earlier && kept == 0)
+        m_entries.append(earlierEntry);
+    for (qsizetype i = changedRow; i < rows.size(); ++i) {
         if (dividerRowID && *dividerRowID == rows.at(i).id) {
             if (!m_divider)
                 m_divider = ChatListEntry::newDivider();
-            entries.append(*m_divider);
+            m_entries.append(*m_divider);
+            m_dividerRows.append(i);
         }
-        entries.append(rowEntries.at(i));
+        m_entries.append(rowEntries.at(i));
     }
     if (!m_working || !(*m_working == ChatListEntry::working(sessionIsWorking)))
         m_working = ChatListEntry::working(sessionIsWorking);
-    entries.append(*m_working);
+    m_entries.append(*m_working);
     QList<ChatListEntry> queuedEntries;
     queuedEntries.reserve(queued.size());
     for (qsizetype i = 0; i < queued.size(); ++i) {
@@ -228,15 +262,25 @@ QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows
         if (i < m_queued.size() && m_queued.at(i) == entry)
             entry = m_queued.at(i);
         queuedEntries.append(entry);
-        entries.append(entry);
+        m_entries.append(entry);
     }
+    m_lead = lead;
 
     m_hasBuilt = true;
     m_rowEntries = std::move(rowEntries);
     m_rowKeys = std::move(rowKeys);
     m_flags = std::move(flags);
     m_queued = std::move(queuedEntries);
-    return entries;
+    return m_entries;
+}
+
+QList<ChatListEntry> ChatListEntryBuilder::build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
+    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
+    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+    const std::optional<ShowEarlierModel> &earlier)
+{
+    return update(rows, queued, dividerRowID, expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen,
+        isReadOnly, earlier);
 }
 
 } // namespace halvery

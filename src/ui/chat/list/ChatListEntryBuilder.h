@@ -18,6 +18,14 @@ namespace halvery {
 class ChatListEntryBuilder
 {
 public:
+    // The complete list, changed in place from the first entry the change reaches: a
+    // holder that keeps a list of its own can take the same tail (see
+    // ChatListEntry::assign) without copying the rest.
+    const QList<ChatListEntry> &update(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
+        const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
+        bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+        const std::optional<ShowEarlierModel> &earlier);
+    // The same list as a value (sharing the builder's until either changes).
     [[nodiscard]] QList<ChatListEntry> build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
         const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
         bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
@@ -27,6 +35,8 @@ public:
 
     // Row entries the last build made afresh (the others were shared).
     [[nodiscard]] qsizetype lastBuiltRows() const { return m_lastBuiltRows; }
+    // The last build's complete list.
+    [[nodiscard]] const QList<ChatListEntry> &entries() const { return m_entries; }
 
 private:
     // The first row whose entry the change can reach, and the earlier rows
@@ -63,6 +73,13 @@ private:
     std::optional<ChatListEntry> m_divider;
     QList<ChatListEntry> m_queued;
     qsizetype m_lastBuiltRows = 0;
+    // The last build's complete list (changed in place: a list someone else still
+    // shares is copied once), whether it starts with the earlier-history entry, the
+    // divider's row id and the rows it goes before.
+    QList<ChatListEntry> m_entries;
+    qsizetype m_lead = 0;
+    std::optional<QString> m_dividerID;
+    QList<qsizetype> m_dividerRows;
 };
 
 } // namespace halvery

@@ -560,8 +560,13 @@ ChatRowCell *ChatListView::cellForRow(int row)
         std::unique_ptr<ChatRowCell> made;
         auto &pool = m_pool[ChatRowCell::reuseIdentifier(kind)];
         if (!pool.empty()) {
-            made = std::move(pool.back());
-            pool.pop_back();
+            // A row back in the overscan takes the cell it left, layouts and all; any
+            // other row the cell that left last.
+            const auto own = std::find_if(pool.begin(), pool.end(),
+                [&id](const std::unique_ptr<ChatRowCell> &pooled) { return pooled->rowID() == id; });
+            const auto taken = own != pool.end() ? own : std::prev(pool.end());
+            made = std::move(*taken);
+            pool.erase(taken);
         } else {
             made = ChatRowCellRegistry::shared().make(kind);
         }
@@ -673,7 +678,12 @@ void ChatListView::layOutRows(double overscan)
     m_isLayingCells = true;
     const double width = contentWidth();
     {
-        const auto [keptFirst, keptLast] = visibleRange(containerHeight());
+        // A scroll frame's pass, which lays out only the rows in view, lets go of the cells
+        // one more screen away: the heights it measures (a streamed row's, in place of its
+        // estimate) may bring rows back into the overscan, which the overscan pass after it
+        // then finds with their layouts.
+        const double kept = overscan < containerHeight() ? 2 * containerHeight() : containerHeight();
+        const auto [keptFirst, keptLast] = visibleRange(kept);
         const QStringList ids = liveIDList();
         for (const QString &id : ids) {
             const int row = rowOf(id);

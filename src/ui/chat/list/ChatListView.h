@@ -224,6 +224,11 @@ private:
     QString m_sessionID;
     QPointer<ChatListCoordinator> m_coordinator;
     QList<ChatListEntry> m_entries;
+    // The entries that are rows with expanded items (those a preparation may measure),
+    // ascending: a streamed change looks at its tail only.
+    QList<qsizetype> m_expandedRows;
+    // Brings m_expandedRows to the entries from `from` on.
+    void findExpandedRows(qsizetype from);
     // Rows by id, stored less m_indexShift: a page's prepared positions count
     // from its first row, and are taken as they are with the entries above
     // it (the earlier-history row) as the shift.

@@ -497,10 +497,9 @@ void ChatListView::schedulePreparation()
     ChatRowPreparationRequest request;
     const qint64 width = ChatRowHeightKey::keyWidth(contentWidth());
     ChatRowHeightCache &heights = ChatRowHeightCache::shared();
-    for (const ChatListEntry &entry : std::as_const(m_entries)) {
+    for (const qsizetype i : std::as_const(m_expandedRows)) {
+        const ChatListEntry &entry = m_entries.at(i);
         const auto *row = entry.asRow();
-        if (!row || row->context.expandedIDs.isEmpty())
-            continue;
         // A row measured or prepared as it is now needs nothing more.
         const QString rowID = entry.id();
         if (heights.height({ m_sessionID, rowID, width, m_typographyKey }, entry))

@@ -46,7 +46,9 @@ void ChatListView::applyChange(const QList<ChatListEntry> &entries, const ChatLi
         if (const auto it = m_indexByID.constFind(id); it != m_indexByID.cend() && it.value() + m_indexShift >= same)
             m_indexByID.erase(it);
     }
-    m_entries = entries;
+    // The list is the view's own: it changes in place from the first entry that differs.
+    ChatListEntry::assign(m_entries, entries);
+    findExpandedRows(same);
     if (same == 0) {
         // Indexed afresh from the end, so a repeated id's first index is
         // the one left, with one hash operation a row.
@@ -138,12 +140,24 @@ bool ChatListView::spliceFront(const QList<ChatListEntry> &entries)
     }
     m_indexByID = std::move(index);
     m_indexShift = int(lead);
-    m_entries = entries;
+    ChatListEntry::assign(m_entries, entries);
+    findExpandedRows(0);
     m_heights.reset(std::move(heights));
     // The rows in view stay where they were on the screen.
     if (kept > 0)
         m_offset += m_heights.top(int(front)) - oldTop;
     return true;
+}
+
+void ChatListView::findExpandedRows(qsizetype from)
+{
+    while (!m_expandedRows.isEmpty() && m_expandedRows.last() >= from)
+        m_expandedRows.removeLast();
+    for (qsizetype i = from; i < m_entries.size(); ++i) {
+        const ChatListEntry::Row *row = m_entries.at(i).asRow();
+        if (row && !row->context.expandedIDs.isEmpty())
+            m_expandedRows.append(i);
+    }
 }
 
 bool ChatListView::preparedHeightsHold() const

@@ -34,6 +34,14 @@ QString toolSummary(const QString &text)
 
 WorkingActivity activity(const QList<ChatItem> &chat)
 {
+    WorkingActivity result = recentActivity(chat);
+    for (const ChatItem &item : chat)
+        result.runningSubagents += SessionState::isRunningSubagentCall(item) ? 1 : 0;
+    return result;
+}
+
+WorkingActivity recentActivity(const QList<ChatItem> &chat)
+{
     WorkingActivity result;
     const ChatItem *lastTool = nullptr;
     // The last prompt and the last tool call, from the end (a long chat is read
@@ -43,10 +51,6 @@ WorkingActivity activity(const QList<ChatItem> &chat)
             result.lastPromptAt = it->at;
         if (!lastTool && it->kind == ChatItemKind::tool)
             lastTool = &*it;
-    }
-    for (const ChatItem &item : chat) {
-        if (item.subagent && item.subagent->state == SubagentState::running && item.tool)
-            ++result.runningSubagents;
     }
     for (auto it = chat.crbegin(); it != chat.crend(); ++it) {
         if (it->hidden)
@@ -89,7 +93,8 @@ QString line(const WorkingActivity &activity, double nowMs)
 
 void installHook()
 {
-    SessionState::extensionHooks().activity = &activity;
+    // The state counts the running subagent calls itself.
+    SessionState::extensionHooks().activity = &recentActivity;
 }
 
 } // namespace halvery::WorkingStatus

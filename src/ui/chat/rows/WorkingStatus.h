@@ -2,8 +2,9 @@
 
 // What a working session is doing right now, and for how long: compacting, running a
 // tool call (named by its one-line summary) or thinking since the last prompt. The session
-// state recomputes the activity on every chat change (installHook() puts activity() into
-// its hooks); the chat list's working row shows line() and re-evaluates it once a second.
+// state recomputes the activity on every chat change (installHook() puts recentActivity()
+// into its hooks, the state counting the running subagent calls itself); the chat list's
+// working row shows line() and re-evaluates it once a second.
 
 #include "store/session/SessionStateTypes.h"
 
@@ -11,6 +12,8 @@ namespace halvery::WorkingStatus {
 
 // One pass over the chat (in chat order).
 [[nodiscard]] WorkingActivity activity(const QList<ChatItem> &chat);
+// The same but the running subagent calls (none counted): read from the chat's end only.
+[[nodiscard]] WorkingActivity recentActivity(const QList<ChatItem> &chat);
 
 // Time since `sinceMs` (ms since 1970) at `nowMs`: "m:ss" below an hour, else "h:mm:ss";
 // a time in the future reads 0:00.

@@ -370,6 +370,61 @@ private Q_SLOTS:
         QVERIFY(builder.lastBuiltRows() <= 3);
         QVERIFY(after.first().isSharedWith(before.first()));
     }
+    // The builder's list, and a list of another holder brought to it with assign(),
+    // change in place from the first entry a change reaches, and always equal a whole
+    // build; an appended item leaves a long list where it was.
+    void listsChangeInPlace()
+    {
+        QString base;
+        for (int i = 0; i < 400; ++i)
+            base += QStringLiteral("p%1 c%1 t%1 ").arg(i);
+        struct Step
+        {
+            const char *name;
+            QString chat;
+            std::optional<QString> divider;
+            bool earlier = false;
+            bool stays = false; // both lists keep their place
+        };
+        const QList<Step> steps {
+            { "whole", base + QStringLiteral("p400 c400"), std::nullopt },
+            { "appended call", base + QStringLiteral("p400 c400 ta"), std::nullopt, false, true },
+            { "the call joins a run", base + QStringLiteral("p400 c400 ta tb"), std::nullopt, false, true },
+            { "a divider", base + QStringLiteral("p400 c400 ta tb c401"), QStringLiteral("c399") },
+            { "the divider moves, a queued prompt", base + QStringLiteral("p400 c400 ta tb c401 p9?"),
+                QStringLiteral("c400") },
+            { "an item after the divider", base + QStringLiteral("p400 c400 ta tb c401 c402 p9?"),
+                QStringLiteral("c400"), false, true },
+            { "the earlier-history row", base + QStringLiteral("p400 c400 ta tb c401 c402 p9?"),
+                QStringLiteral("c400"), true },
+            { "an item leaves in the middle", QString(base).remove(QStringLiteral("t7 ")) + QStringLiteral("c403"),
+                std::nullopt, true },
+        };
+        ChatListEntryBuilder builder;
+        QList<ChatListEntry> held;
+        for (const Step &step : steps) {
+            const QList<ChatItem> chat = parseChat(step.chat);
+            const QList<ChatRowModel> rows = ChatRows::group(chat, false, false);
+            const QList<ChatItem> queued = ChatRows::queuedItems(chat);
+            const std::optional<ShowEarlierModel> earlier
+                = step.earlier ? std::optional(ShowEarlierModel { 5, ShowEarlierModel::Action::load }) : std::nullopt;
+            const QList<ChatListEntry> expected
+                = ChatListEntries::build(rows, queued, step.divider, {}, {}, true, true, true, false, earlier);
+            const ChatListEntry *builderData = builder.entries().constData();
+            const ChatListEntry *heldData = held.constData();
+            const QList<ChatListEntry> &built
+                = builder.update(rows, queued, step.divider, {}, {}, true, true, true, false, earlier);
+            ChatListEntry::assign(held, built);
+            QVERIFY2(built == expected, step.name);
+            QCOMPARE(held.size(), built.size());
+            for (qsizetype i = 0; i < held.size(); ++i)
+                QVERIFY2(held.at(i).isSharedWith(built.at(i)), step.name);
+            if (step.stays) {
+                QVERIFY2(built.constData() == builderData, step.name);
+                QVERIFY2(held.constData() == heldData, step.name);
+            }
+        }
+    }
 };
 
 HALVERY_TEST(ChatListEntriesTest);
