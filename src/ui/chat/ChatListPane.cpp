@@ -253,14 +253,20 @@ void ChatListPane::applyEnvironment()
             loadEarlierPage(*storePtr, guard->m_id);
     };
     m_list->configure(env, 0);
-    m_savedCopy->setStyleSheet(
+    // Setting a style sheet polishes the widget again even when the sheet is the same, and
+    // this runs whenever an image of the chat arrives.
+    const auto restyle = [](QWidget *widget, const QString &sheet) {
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
+    };
+    restyle(m_savedCopy,
         QStringLiteral("background: %1;").arg(AppPalette::system(SystemColor::controlBackground, env.isDark).name()));
     m_savedCopyLabel->setFont(look.font(TextStyle::caption));
-    m_savedCopyLabel->setStyleSheet(labelStyle(SystemColor::secondaryLabel, env.isDark));
+    restyle(m_savedCopyLabel, labelStyle(SystemColor::secondaryLabel, env.isDark));
     m_emptyTitle->setFont(look.font(TextStyle::title3, FontWeight::semibold));
-    m_emptyTitle->setStyleSheet(labelStyle(SystemColor::secondaryLabel, env.isDark));
+    restyle(m_emptyTitle, labelStyle(SystemColor::secondaryLabel, env.isDark));
     m_emptyDetail->setFont(look.font(TextStyle::callout));
-    m_emptyDetail->setStyleSheet(labelStyle(SystemColor::tertiaryLabel, env.isDark));
+    restyle(m_emptyDetail, labelStyle(SystemColor::tertiaryLabel, env.isDark));
     reportSpan();
 }
 

@@ -416,7 +416,9 @@ void ChatMarkdownElement::paint(QPainter &painter, const MarkdownColors &colors,
             QPainterPath path;
             path.addRoundedRect(part.frame, kCodeRadius, kCodeRadius);
             painter.fillPath(path, colors.codeFill);
-            painter.setClipPath(path, Qt::IntersectClip);
+            // The text keeps inside the padding, which is wider than the corners' radius: a
+            // rectangle clips it as the rounded shape would, without a clip mask.
+            painter.setClipRect(part.frame, Qt::IntersectClip);
             painter.setRenderHint(QPainter::Antialiasing, false);
             part.text.paint(painter, colors, selectionFor(textIndex++));
             painter.restore();
