@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace halvery {
@@ -245,6 +246,33 @@ int TextLayoutStack::lineCount() const
     for (const auto &p : m_paragraphs)
         n += p->layout.lineCount();
     return n;
+}
+
+double TextLayoutStack::widestWord() const
+{
+    const QString &text = m_text->text();
+    double widest = 0;
+    for (const auto &p : m_paragraphs) {
+        const int end = p->start + p->length;
+        // Attribute runs and the paragraph overlap: a word ends at either's boundary.
+        for (const AttributedText::Run &run : m_text->runs()) {
+            const int from = std::max(run.start, p->start);
+            const int to = std::min(run.start + run.length, end);
+            for (int i = from; i < to;) {
+                while (i < to && text.at(i).isSpace())
+                    ++i;
+                const int word = i;
+                while (i < to && !text.at(i).isSpace())
+                    ++i;
+                if (i == word)
+                    continue;
+                const QTextLine line = p->layout.lineForTextPosition(word - p->start);
+                if (line.isValid())
+                    widest = std::max(widest, std::abs(line.cursorToX(i - p->start) - line.cursorToX(word - p->start)));
+            }
+        }
+    }
+    return widest;
 }
 
 QList<QRectF> TextLayoutStack::rangeRects(int start, int length) const

@@ -44,6 +44,9 @@ public:
     [[nodiscard]] double firstBaseline() const;
     [[nodiscard]] double lastBaseline() const;
     [[nodiscard]] int lineCount() const;
+    // The width of the widest word: whitespace separates words, and so does a change of
+    // attributes, each piece measured as laid out (0 for an empty text).
+    [[nodiscard]] double widestWord() const;
 
     // Rectangles that a UTF-16 range covers, line by line (empty when the range is outside the text).
     [[nodiscard]] QList<QRectF> rangeRects(int start, int length) const;

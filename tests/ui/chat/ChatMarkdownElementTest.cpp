@@ -8,6 +8,12 @@
 #include "ui/markdown/MarkdownTestSupport.h"
 #include "ui/markdown/MarkdownTextLayout.h"
 
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+
+#include <cmath>
+
 using namespace halvery;
 
 namespace {
@@ -42,6 +48,40 @@ private Q_SLOTS:
                 QCOMPARE(cell.fittedSize(width), MarkdownTextLayout::fittedSize(text, width, true));
             // Measuring leaves no stale lines behind: the next layout is at its own width.
             QCOMPARE(cell.layOut(90), ChatTextElement(text, true).layOut(90));
+        }
+    }
+
+    // A column's narrowest width is its widest word, read off the cell's shaped layout:
+    // words end at whitespace and at a change of font, each measured in its own font.
+    void widestWordIsMeasuredPerRun()
+    {
+        QFont bold = test::chatTheme().baseFont;
+        bold.setBold(true);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSizeF(18);
+        const auto measured = [](const QList<std::pair<QString, QFont>> &words) {
+            double widest = 0;
+            for (const auto &[word, font] : words)
+                widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(word));
+            return std::ceil(widest);
+        };
+        AttributedText mixed(QStringLiteral("short "), TextAttributes {});
+        mixed.append(AttributedText(QStringLiteral("boldest"), TextAttributes { bold, {}, {}, {}, false, false, 0, false, {} }));
+        mixed.append(AttributedText(QStringLiteral("tail\nwide_identifier_name x"), TextAttributes { mono, {}, {}, {}, false, false, 0, false, {} }));
+        const QFont plain = QGuiApplication::font();
+        const QList<std::pair<AttributedText, QList<std::pair<QString, QFont>>>> cases {
+            { AttributedText(QStringLiteral("")), {} },
+            { AttributedText(QStringLiteral("   ")), {} },
+            { AttributedText(QStringLiteral("a  bb\tccc")), { { QStringLiteral("ccc"), plain } } },
+            { mixed, { { QStringLiteral("boldest"), bold }, { QStringLiteral("wide_identifier_name"), mono } } },
+        };
+        for (const auto &[text, words] : cases) {
+            ChatTextElement cell(makeShared(AttributedText(text)), true);
+            (void)cell.naturalSize();
+            const double widest = cell.widestWord();
+            QVERIFY2(std::abs(widest - measured(words)) <= 1, qPrintable(text.text()));
+            // Without the natural size first it lays out on its own.
+            QCOMPARE(ChatTextElement(makeShared(AttributedText(text)), true).widestWord(), widest);
         }
     }
 

@@ -177,6 +177,17 @@ QSizeF ChatTextElement::fittedSize(double width)
     return QSizeF(std::min(std::ceil(laid.usageSize().width()), c), std::ceil(height));
 }
 
+double ChatTextElement::widestWord()
+{
+    if (!m_text || m_text->isEmpty())
+        return 0;
+    // The unwrapped layout naturalSize() left, or a new one.
+    const bool unwrapped = m_stack && m_stack.use_count() == 1 && m_width < 0
+        && m_stack->width() == TextLayoutStack::kUnboundedWidth;
+    const TextLayoutStack &laid = unwrapped ? *m_stack : ownLayout(std::nullopt);
+    return std::ceil(laid.widestWord());
+}
+
 void ChatTextElement::paint(QPainter &painter, const MarkdownColors &colors, std::pair<int, int> selection) const
 {
     if (!m_stack)

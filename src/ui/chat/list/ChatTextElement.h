@@ -49,6 +49,9 @@ public:
     // layOut() breaks its lines again.
     [[nodiscard]] QSizeF naturalSize();
     [[nodiscard]] QSizeF fittedSize(double width);
+    // The widest word on the element's own unwrapped layout, rounded up (a table column
+    // is never narrower); measured after naturalSize() it shapes nothing again.
+    [[nodiscard]] double widestWord();
     [[nodiscard]] double height() const { return m_height; }
     [[nodiscard]] double width() const { return m_width; }
     // The widest line after layOut().

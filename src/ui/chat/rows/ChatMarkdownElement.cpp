@@ -4,10 +4,7 @@
 #include "ui/markdown/ChatMarkdownBody.h"
 #include "ui/markdown/ChatMarkdownTableView.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtGui/QFontDatabase>
-#include <QtGui/QFontMetricsF>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -30,19 +27,6 @@ AttributedTextPtr aligned(const AttributedTextPtr &text, ChatMarkdownTable::Alig
         attrs.paragraph = p;
     });
     return makeShared(std::move(copy));
-}
-
-double widestWord(const AttributedText &text)
-{
-    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
-    double widest = 0;
-    for (const AttributedText::Run &run : text.runs()) {
-        const QFontMetricsF metrics(run.attributes.font.value_or(QGuiApplication::font()));
-        const QStringList words = text.text().mid(run.start, run.length).split(kSpaces, Qt::SkipEmptyParts);
-        for (const QString &w : words)
-            widest = std::max(widest, metrics.horizontalAdvance(w));
-    }
-    return std::ceil(widest);
 }
 
 constexpr double kHairline = 1;
@@ -142,15 +126,13 @@ void ChatMarkdownElement::layOutTable(TablePart &t, double width)
     const int count = int(t.cells.size());
     // Each cell measures on its own layout: shaped once, its lines broken again for
     // the widths tried and the width placed.
-    if (t.natural.size() != count) {
+    if (t.natural.size() != count || t.narrowest.size() != count) {
         t.natural.clear();
-        for (ChatTextElement &cell : t.cells)
-            t.natural << cell.naturalSize();
-    }
-    if (t.narrowest.size() != count) {
         t.narrowest.clear();
-        for (const ChatTextElement &cell : t.cells)
-            t.narrowest << (cell.text() ? widestWord(*cell.text()) : 0);
+        for (ChatTextElement &cell : t.cells) {
+            t.natural << cell.naturalSize();
+            t.narrowest << cell.widestWord();
+        }
     }
     const auto measure = [&t](int index, std::optional<double> w) -> QSizeF {
         ChatTextElement &cell = t.cells.at(size_t(index));
