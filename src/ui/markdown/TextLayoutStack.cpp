@@ -20,12 +20,22 @@ QFont fallbackFont()
     return QGuiApplication::font();
 }
 
-// The character formats of one text's runs. Runs repeat a few fonts and
-// colours: each distinct one is set up once and shared, which also lets the
-// layout index equal formats by their shared data.
+// The character formats of texts' runs. Runs repeat a few fonts and colours,
+// across texts too (a table's cells, a reply's paragraphs): each distinct one is
+// set up once per thread and shared, which also lets a layout index equal formats
+// by their shared data.
 class CharFormats
 {
 public:
+    // Formats kept per thread: a look's fonts, weights and colours fit many times.
+    static constexpr std::size_t kKept = 64;
+
+    static CharFormats &forThisThread()
+    {
+        thread_local CharFormats formats;
+        return formats;
+    }
+
     const QTextCharFormat &of(const TextAttributes &a, const QFont &baseFont)
     {
         const QFont &font = a.font ? *a.font : baseFont;
@@ -34,6 +44,8 @@ public:
                 && made.underline == a.underline && made.strikethrough == a.strikethrough)
                 return made.format;
         }
+        if (m_made.size() >= kKept)
+            m_made.clear();
         QTextCharFormat f;
         f.setFont(font, QTextCharFormat::FontPropertiesAll);
         if (a.foreground)
@@ -94,7 +106,7 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
         return;
     const QString &all = m_text->text();
     const QList<AttributedText::Run> &runs = m_text->runs();
-    CharFormats charFormats;
+    CharFormats &charFormats = CharFormats::forThisThread();
     int start = 0;
     int runIndex = 0;
     const int total = int(all.size());
