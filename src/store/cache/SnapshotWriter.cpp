@@ -44,26 +44,44 @@ void SnapshotWriter::scheduleInfoSave(const QString &id)
     const bool hasCopy = known != m_syncs.end() && known->second.savedInfo;
     if (!hasCopy && (!m_source.isLiveData || !m_source.isLiveData(id)))
         return;
-    Sync &sync = m_syncs[id];
-    sync.infoTask.cancel();
-    QPointer<SnapshotWriter> self(this);
-    sync.infoTask = m_clock.schedule(m_saveDelayMs, [self, id] {
-        if (self)
-            self->writeInfo(id);
-    });
+    delay(id, Part::info);
 }
 
 void SnapshotWriter::scheduleContentSave(const QString &id)
 {
     if (!m_source.isLiveData || !m_source.isLiveData(id))
         return;
+    delay(id, Part::content);
+}
+
+void SnapshotWriter::delay(const QString &id, Part part)
+{
     Sync &sync = m_syncs[id];
-    sync.contentTask.cancel();
+    (part == Part::info ? sync.infoDue : sync.contentDue) = m_clock.monotonicMs() + m_saveDelayMs;
+    if (!(part == Part::info ? sync.infoTask : sync.contentTask).isActive())
+        arm(id, part, m_saveDelayMs);
+}
+
+void SnapshotWriter::arm(const QString &id, Part part, qint64 delayMs)
+{
     QPointer<SnapshotWriter> self(this);
-    sync.contentTask = m_clock.schedule(m_saveDelayMs, [self, id] {
-        if (self)
+    TimerHandle task = m_clock.schedule(delayMs, [self, id, part] {
+        if (!self)
+            return;
+        const auto found = self->m_syncs.find(id);
+        if (found == self->m_syncs.end())
+            return;
+        const qint64 left
+            = (part == Part::info ? found->second.infoDue : found->second.contentDue) - self->m_clock.monotonicMs();
+        if (left > 0)
+            self->arm(id, part, left);
+        else if (part == Part::info)
+            self->writeInfo(id);
+        else
             self->writeContent(id);
     });
+    Sync &sync = m_syncs[id];
+    (part == Part::info ? sync.infoTask : sync.contentTask) = std::move(task);
 }
 
 void SnapshotWriter::forget(const QString &id)

@@ -98,8 +98,16 @@ private:
     {
         TimerHandle infoTask;
         TimerHandle contentTask;
+        // When each save is due (monotonic): a change moves it on without a new timer.
+        qint64 infoDue = 0;
+        qint64 contentDue = 0;
         std::optional<SessionInfo> savedInfo;
     };
+    enum class Part { info, content };
+    // The save of `part` once its due time has come: each change of a streaming
+    // session moves the due time on, and the one timer waits again for what is left.
+    void delay(const QString &id, Part part);
+    void arm(const QString &id, Part part, qint64 delayMs);
     void writeInfo(const QString &id);
     void writeContent(const QString &id);
     void write(const QString &id, SnapshotQueue::Encode encode, const char *failure);

@@ -139,6 +139,20 @@ private Q_SLOTS:
         f.clock.advance(1);
         f.drain();
         QVERIFY(f.store->cache().loadContent("s"));
+
+        // A change inside the delay moves the save on: it waits the delay after the last one.
+        f.feed(wire::encodeJson(M { M::Chat { "s", { item("b") }, false } }));
+        f.clock.advance(150);
+        f.feed(wire::encodeJson(M { M::Chat { "s", { item("c") }, false } }));
+        f.clock.advance(100);
+        f.drain();
+        QCOMPARE(f.store->cache().loadContent("s")->chat.size(), 1);
+        f.clock.advance(99);
+        f.drain();
+        QCOMPARE(f.store->cache().loadContent("s")->chat.size(), 1);
+        f.clock.advance(1);
+        f.drain();
+        QCOMPARE(f.store->cache().loadContent("s")->chat.size(), 3);
     }
 
     void offlineShowsTheCacheReadOnly()
