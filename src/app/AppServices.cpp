@@ -15,9 +15,11 @@ namespace halvery {
 
 AppServices::AppServices()
     : m_defaults(std::make_unique<SettingsDefaultsStore>())
-    , m_secrets(std::make_unique<SystemSecretStore>())
     , m_runner(std::make_unique<SystemProcessRunner>())
 {
+    auto keyring = std::make_unique<SystemSecretStore>();
+    m_keyring = keyring.get();
+    m_secrets = std::move(keyring);
     const EmbeddedServerLoginItem::Paths paths = EmbeddedServerLoginItem::defaultPaths();
     if (QFileInfo(paths.serverProgram).isExecutable()) {
         m_loginItem = std::make_unique<EmbeddedServerLoginItem>(*m_runner, paths);
@@ -28,6 +30,16 @@ AppServices::AppServices()
 }
 
 AppServices::~AppServices() = default;
+
+void AppServices::holdKeyring()
+{
+    m_keyring->hold();
+}
+
+void AppServices::releaseKeyring()
+{
+    m_keyring->release();
+}
 
 AppController::Services AppServices::services(bool demo)
 {

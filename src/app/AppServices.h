@@ -18,6 +18,7 @@ namespace halvery {
 class EmbeddedServerLoginItem;
 class ProcessRunner;
 class ServerRestarter;
+class SystemSecretStore;
 
 class AppServices
 {
@@ -30,6 +31,9 @@ public:
     [[nodiscard]] DefaultsStore &defaults() const { return *m_defaults; }
     [[nodiscard]] SecretStore &secrets() const { return *m_secrets; }
     [[nodiscard]] ProcessRunner &runner() const { return *m_runner; }
+    // Keyring calls wait while held (SystemSecretStore::hold).
+    void holdKeyring();
+    void releaseKeyring();
     // None when this build ships no session server.
     [[nodiscard]] EmbeddedServerLoginItem *loginItem() const { return m_loginItem.get(); }
 
@@ -39,6 +43,7 @@ public:
 private:
     std::unique_ptr<DefaultsStore> m_defaults;
     std::unique_ptr<SecretStore> m_secrets;
+    SystemSecretStore *m_keyring = nullptr;
     std::unique_ptr<ProcessRunner> m_runner;
     std::unique_ptr<EmbeddedServerLoginItem> m_loginItem;
     std::unique_ptr<ServerRestarter> m_restarter;

@@ -44,10 +44,12 @@ int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
-    // The sidebar's relative dates need ICU's data: load it while the
-    // window is built (joined at the latest when main returns).
-    auto datesPrepared = std::async(std::launch::async, [] { RelativeDate::prepare(); });
     QApplication app(argc, argv);
+    // The sidebar's relative dates need ICU's data: load it while the
+    // window is built (joined at the latest when main returns). Started once
+    // the application object stands: a second thread makes the mappings the
+    // application's set-up changes cost more.
+    auto datesPrepared = std::async(std::launch::async, [] { RelativeDate::prepare(); });
     QApplication::setApplicationName(QStringLiteral("halvery"));
     QApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
     QApplication::setOrganizationName(QStringLiteral("halvery"));
@@ -70,6 +72,10 @@ int main(int argc, char **argv)
 
     QuitSignals quitSignals;
     AppServices live;
+    // The first keyring call (a server's token, as the stores start while
+    // the hub is built) loads the secret service's libraries and opens the
+    // session bus: it waits until the first window has painted.
+    live.holdKeyring();
     AppController controller(live.services(arguments.demo));
     registerAppViews(ShellViewFactories::shared());
     BoardMediaCache::installDecoder(std::make_shared<PdfModuleDecoder>(PdfModuleDecoder::defaultPaths()));
@@ -96,10 +102,15 @@ int main(int argc, char **argv)
     // The first keyring call loads the secret service's libraries: the push
     // keys' pass waits until the first window is on screen with its rows.
     controller.holdStartWork();
-    QTimer::singleShot(kStartWorkFallbackMs, &controller, [&controller] { controller.releaseStartWork(); });
+    QTimer::singleShot(kStartWorkFallbackMs, &controller, [&controller, &live] {
+        live.releaseKeyring();
+        controller.releaseStartWork();
+    });
     QCoro::connect(controller.build(), &controller, [&] {
         MainWindow *window = windows.openWindow(std::nullopt);
-        QObject::connect(window, &MainWindow::firstPainted, &controller, [&controller] {
+        QObject::connect(window, &MainWindow::firstPainted, &controller, [&controller, &live] {
+            // Once the paint is done.
+            QTimer::singleShot(0, &controller, [&live] { live.releaseKeyring(); });
             QTimer::singleShot(kStartWorkAfterPaintMs, &controller, [&controller] { controller.releaseStartWork(); });
         });
         if (measuresStart)

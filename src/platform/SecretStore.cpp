@@ -7,6 +7,8 @@
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
+#include <utility>
+
 namespace halvery {
 
 KeychainError::KeychainError(int status, QString message)
@@ -48,9 +50,32 @@ QString key(const QString &service, const QString &account)
 
 } // namespace
 
+// Suspends a call while the store is held.
+struct SystemSecretStore::HeldCall
+{
+    SystemSecretStore &store;
+    bool await_ready() const noexcept { return !store.m_held; }
+    void await_suspend(std::coroutine_handle<> call) { store.m_waiting.push_back(call); }
+    void await_resume() const noexcept { }
+};
+
 SystemSecretStore::SystemSecretStore(ServiceProbe serviceRunning)
     : m_serviceRunning(std::move(serviceRunning))
 {
+}
+
+void SystemSecretStore::hold()
+{
+    m_held = true;
+}
+
+void SystemSecretStore::release()
+{
+    m_held = false;
+    // A resumed call may start others: they find the store released.
+    const std::vector<std::coroutine_handle<>> waiting = std::exchange(m_waiting, {});
+    for (const std::coroutine_handle<> call : waiting)
+        call.resume();
 }
 
 bool SystemSecretStore::secretServiceRunning()
@@ -72,6 +97,7 @@ bool SystemSecretStore::secretServiceRunning()
 
 QCoro::Task<SecretStore::ReadResult> SystemSecretStore::read(QString service, QString account)
 {
+    co_await HeldCall { *this };
     auto *job = new QKeychain::ReadPasswordJob(service);
     job->setKey(account);
     co_await runJob(job);
@@ -87,6 +113,7 @@ QCoro::Task<SecretStore::ReadResult> SystemSecretStore::read(QString service, QS
 
 QCoro::Task<void> SystemSecretStore::write(SecretItem item)
 {
+    co_await HeldCall { *this };
     auto *job = new QKeychain::WritePasswordJob(item.service);
     job->setKey(item.account);
     job->setBinaryData(item.data);
@@ -101,6 +128,7 @@ QCoro::Task<void> SystemSecretStore::write(SecretItem item)
 
 QCoro::Task<int> SystemSecretStore::remove(QString service, QString account)
 {
+    co_await HeldCall { *this };
     auto *job = new QKeychain::DeletePasswordJob(service);
     job->setKey(account);
     co_await runJob(job);

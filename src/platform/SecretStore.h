@@ -10,9 +10,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace halvery {
 
@@ -86,8 +88,19 @@ public:
     QCoro::Task<void> write(SecretItem item) override;
     QCoro::Task<int> remove(QString service, QString account) override;
 
+    // While held, calls wait before they reach the keyring: its first call
+    // loads the secret service's libraries and opens the session bus, which
+    // a window's first paint need not wait for. Releasing lets the waiting
+    // calls go on, in the order they came. Calls still waiting when the
+    // store is destroyed never go on.
+    void hold();
+    void release();
+
 private:
+    struct HeldCall;
     ServiceProbe m_serviceRunning;
+    bool m_held = false;
+    std::vector<std::coroutine_handle<>> m_waiting;
 };
 
 // Secrets in memory, for tests and demo mode. `failWrites` makes every write

@@ -1,5 +1,7 @@
 #include "app/updates/UpdateSignature.h"
 
+#include "platform/OpenSslCalls.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -20,16 +22,18 @@ bool verify(const QByteArray &data, const QByteArray &signature, const QByteArra
     if (key.size() != 32 || signature.size() != 64)
         return false;
     const std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> pkey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-            size_t(key.size())),
-        EVP_PKEY_free);
+        HALVERY_OPENSSL(EVP_PKEY_new_raw_public_key)(
+            EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size())),
+        HALVERY_OPENSSL(EVP_PKEY_free));
     if (!pkey)
         return false;
-    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context(
+        HALVERY_OPENSSL(EVP_MD_CTX_new)(), HALVERY_OPENSSL(EVP_MD_CTX_free));
+    if (!context || HALVERY_OPENSSL(EVP_DigestVerifyInit)(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
         return false;
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()))
+    return HALVERY_OPENSSL(EVP_DigestVerify)(context.get(),
+               reinterpret_cast<const unsigned char *>(signature.constData()), size_t(signature.size()),
+               reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()))
         == 1;
 }
 

@@ -1,6 +1,7 @@
 #include "net/local/ServerIdentityProof.h"
 
 #include "net/http/DeadlineRequest.h"
+#include "platform/OpenSslCalls.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -23,7 +24,7 @@ namespace ServerIdentityProof {
 QString makeNonce()
 {
     QByteArray bytes(32, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size())) != 1)
+    if (HALVERY_OPENSSL(RAND_bytes)(reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size())) != 1)
         qFatal("The system random generator failed");
     return hexString(bytes);
 }
@@ -70,12 +71,12 @@ bool matches(const QString &proof, const QString &localToken, const QString &non
     const QByteArray message = nonce.toUtf8();
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int macLength = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()),
+    if (!HALVERY_OPENSSL(HMAC)(HALVERY_OPENSSL(EVP_sha256)(), key.constData(), int(key.size()),
             reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()), mac, &macLength))
         return false;
     if (macLength != 32 || claimed->size() != 32)
         return false;
-    return CRYPTO_memcmp(mac, claimed->constData(), 32) == 0;
+    return HALVERY_OPENSSL(CRYPTO_memcmp)(mac, claimed->constData(), 32) == 0;
 }
 
 QCoro::Task<QString> requestProof(QUrl serverURL, QString nonce, Clock &clock)

@@ -1,6 +1,7 @@
 #include "net/push/PushKeyDerivation.h"
 
 #include "net/relay/Base64URL.h"
+#include "platform/OpenSslCalls.h"
 
 #include <openssl/core_names.h>
 #include <openssl/kdf.h>
@@ -16,10 +17,12 @@ constexpr int kKeySize = 32;
 
 std::optional<QByteArray> hkdfSha256(const QByteArray &secret, const QByteArray &salt, const QByteArray &info)
 {
-    std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr), &EVP_KDF_free);
+    std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(
+        HALVERY_OPENSSL(EVP_KDF_fetch)(nullptr, "HKDF", nullptr), HALVERY_OPENSSL(EVP_KDF_free));
     if (!kdf)
         return std::nullopt;
-    std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> ctx(EVP_KDF_CTX_new(kdf.get()), &EVP_KDF_CTX_free);
+    std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> ctx(
+        HALVERY_OPENSSL(EVP_KDF_CTX_new)(kdf.get()), HALVERY_OPENSSL(EVP_KDF_CTX_free));
     if (!ctx)
         return std::nullopt;
     QByteArray secretCopy = secret;
@@ -27,14 +30,19 @@ std::optional<QByteArray> hkdfSha256(const QByteArray &secret, const QByteArray 
     QByteArray infoCopy = info;
     char digest[] = "SHA256";
     const OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, secretCopy.data(), size_t(secretCopy.size())),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, saltCopy.data(), size_t(saltCopy.size())),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, infoCopy.data(), size_t(infoCopy.size())),
-        OSSL_PARAM_construct_end(),
+        HALVERY_OPENSSL(OSSL_PARAM_construct_utf8_string)(OSSL_KDF_PARAM_DIGEST, digest, 0),
+        HALVERY_OPENSSL(OSSL_PARAM_construct_octet_string)(
+            OSSL_KDF_PARAM_KEY, secretCopy.data(), size_t(secretCopy.size())),
+        HALVERY_OPENSSL(OSSL_PARAM_construct_octet_string)(
+            OSSL_KDF_PARAM_SALT, saltCopy.data(), size_t(saltCopy.size())),
+        HALVERY_OPENSSL(OSSL_PARAM_construct_octet_string)(
+            OSSL_KDF_PARAM_INFO, infoCopy.data(), size_t(infoCopy.size())),
+        HALVERY_OPENSSL(OSSL_PARAM_construct_end)(),
     };
     QByteArray out(kKeySize, Qt::Uninitialized);
-    if (EVP_KDF_derive(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), size_t(out.size()), params) != 1)
+    if (HALVERY_OPENSSL(EVP_KDF_derive)(
+            ctx.get(), reinterpret_cast<unsigned char *>(out.data()), size_t(out.size()), params)
+        != 1)
         return std::nullopt;
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "net/push/PushKeyDerivation.h"
 #include "net/relay/Base64URL.h"
+#include "platform/OpenSslCalls.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -115,27 +116,31 @@ std::optional<QByteArray> open(const QString &enc, const QString &kid, const QBy
     QByteArray tag = rest.right(kTagSize);
     const QByteArray additional = aad(kid);
 
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(
+        HALVERY_OPENSSL(EVP_CIPHER_CTX_new)(), HALVERY_OPENSSL(EVP_CIPHER_CTX_free));
     const auto u = [](const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); };
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(nonce)) != 1)
+    if (!ctx
+        || HALVERY_OPENSSL(EVP_DecryptInit_ex)(ctx.get(), HALVERY_OPENSSL(EVP_aes_256_gcm)(), nullptr, nullptr, nullptr)
+            != 1
+        || HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || HALVERY_OPENSSL(EVP_DecryptInit_ex)(ctx.get(), nullptr, nullptr, u(key), u(nonce)) != 1)
         return std::nullopt;
     int len = 0;
-    if (EVP_DecryptUpdate(ctx.get(), nullptr, &len, u(additional), int(additional.size())) != 1)
+    if (HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx.get(), nullptr, &len, u(additional), int(additional.size())) != 1)
         return std::nullopt;
     QByteArray plain(ciphertext.size() + kTagSize, Qt::Uninitialized);
     int written = 0;
     if (!ciphertext.isEmpty()) {
-        if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &len, u(ciphertext),
-                int(ciphertext.size()))
+        if (HALVERY_OPENSSL(EVP_DecryptUpdate)(
+                ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &len, u(ciphertext), int(ciphertext.size()))
             != 1)
             return std::nullopt;
         written = len;
     }
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1)
+    if (HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1)
         return std::nullopt;
-    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + written, &len) != 1)
+    if (HALVERY_OPENSSL(EVP_DecryptFinal_ex)(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + written, &len)
+        != 1)
         return std::nullopt;
     plain.truncate(written + len);
     return plain;

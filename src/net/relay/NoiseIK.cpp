@@ -1,6 +1,7 @@
 #include "net/relay/NoiseIK.h"
 
 #include "net/BufferPool.h"
+#include "platform/OpenSslCalls.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -36,7 +37,8 @@ QByteArray hmac(const QByteArray &key, const QByteArray &data)
 {
     QByteArray out(32, Qt::Uninitialized);
     unsigned int len = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), bytes(data), size_t(data.size()), bytes(out), &len)
+    if (!HALVERY_OPENSSL(HMAC)(HALVERY_OPENSSL(EVP_sha256)(), key.constData(), int(key.size()), bytes(data),
+            size_t(data.size()), bytes(out), &len)
         || len != 32)
         throw std::runtime_error("HMAC-SHA256 failed");
     return out;
@@ -44,13 +46,14 @@ QByteArray hmac(const QByteArray &key, const QByteArray &data)
 
 EVP_CIPHER_CTX *newGcmContext(const QByteArray &key, bool encrypt)
 {
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX *ctx = HALVERY_OPENSSL(EVP_CIPHER_CTX_new)();
     if (!ctx)
         throw std::runtime_error("EVP_CIPHER_CTX_new failed");
-    const int ok = encrypt ? EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, bytes(key), nullptr)
-                           : EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, bytes(key), nullptr);
+    const int ok = encrypt
+        ? HALVERY_OPENSSL(EVP_EncryptInit_ex)(ctx, HALVERY_OPENSSL(EVP_aes_256_gcm)(), nullptr, bytes(key), nullptr)
+        : HALVERY_OPENSSL(EVP_DecryptInit_ex)(ctx, HALVERY_OPENSSL(EVP_aes_256_gcm)(), nullptr, bytes(key), nullptr);
     if (ok != 1) {
-        EVP_CIPHER_CTX_free(ctx);
+        HALVERY_OPENSSL(EVP_CIPHER_CTX_free)(ctx);
         throw std::runtime_error("AES-256-GCM init failed");
     }
     return ctx;
@@ -61,18 +64,18 @@ QByteArray sealWith(EVP_CIPHER_CTX *ctx, quint64 counter, const QByteArray &ad, 
     const QByteArray iv = nonceBytes(counter);
     QByteArray out(plain.size() + kTagSize, Qt::Uninitialized);
     int len = 0;
-    bool ok = EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
+    bool ok = HALVERY_OPENSSL(EVP_EncryptInit_ex)(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
     if (ok && !ad.isEmpty())
-        ok = EVP_EncryptUpdate(ctx, nullptr, &len, bytes(ad), int(ad.size())) == 1;
+        ok = HALVERY_OPENSSL(EVP_EncryptUpdate)(ctx, nullptr, &len, bytes(ad), int(ad.size())) == 1;
     int written = 0;
     if (ok && !plain.isEmpty()) {
-        ok = EVP_EncryptUpdate(ctx, bytes(out), &len, bytes(plain), int(plain.size())) == 1;
+        ok = HALVERY_OPENSSL(EVP_EncryptUpdate)(ctx, bytes(out), &len, bytes(plain), int(plain.size())) == 1;
         written = len;
     }
     if (ok)
-        ok = EVP_EncryptFinal_ex(ctx, bytes(out) + written, &len) == 1;
+        ok = HALVERY_OPENSSL(EVP_EncryptFinal_ex)(ctx, bytes(out) + written, &len) == 1;
     if (ok)
-        ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, bytes(out) + plain.size()) == 1;
+        ok = HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, bytes(out) + plain.size()) == 1;
     if (!ok)
         throw std::runtime_error("AES-256-GCM seal failed");
     return out;
@@ -87,18 +90,18 @@ std::optional<QByteArray> openWith(EVP_CIPHER_CTX *ctx, quint64 counter, const Q
     QByteArray out(plainSize, Qt::Uninitialized);
     QByteArray tag = sealed.right(kTagSize);
     int len = 0;
-    bool ok = EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
+    bool ok = HALVERY_OPENSSL(EVP_DecryptInit_ex)(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
     if (ok && !ad.isEmpty())
-        ok = EVP_DecryptUpdate(ctx, nullptr, &len, bytes(ad), int(ad.size())) == 1;
+        ok = HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx, nullptr, &len, bytes(ad), int(ad.size())) == 1;
     int written = 0;
     if (ok && plainSize > 0) {
-        ok = EVP_DecryptUpdate(ctx, bytes(out), &len, bytes(sealed), int(plainSize)) == 1;
+        ok = HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx, bytes(out), &len, bytes(sealed), int(plainSize)) == 1;
         written = len;
     }
     if (ok)
-        ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1;
+        ok = HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1;
     if (ok)
-        ok = EVP_DecryptFinal_ex(ctx, bytes(out) + written, &len) == 1;
+        ok = HALVERY_OPENSSL(EVP_DecryptFinal_ex)(ctx, bytes(out) + written, &len) == 1;
     if (!ok)
         return std::nullopt;
     return out;
@@ -126,7 +129,7 @@ const char *Error::what() const noexcept
 PrivateKey PrivateKey::generate()
 {
     QByteArray raw(kKeySize, Qt::Uninitialized);
-    if (RAND_bytes(bytes(raw), kKeySize) != 1)
+    if (HALVERY_OPENSSL(RAND_bytes)(bytes(raw), kKeySize) != 1)
         throw std::runtime_error("RAND_bytes failed");
     return *fromRaw(raw);
 }
@@ -135,12 +138,16 @@ std::optional<PrivateKey> PrivateKey::fromRaw(const QByteArray &raw)
 {
     if (raw.size() != kKeySize)
         return std::nullopt;
-    EVP_PKEY *pkey = EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytes(raw), size_t(raw.size()));
+    EVP_PKEY *pkey
+        = HALVERY_OPENSSL(EVP_PKEY_new_raw_private_key)(EVP_PKEY_X25519, nullptr, bytes(raw), size_t(raw.size()));
     if (!pkey)
         return std::nullopt;
     PrivateKey key;
     key.m_raw = raw;
-    key.m_pkey = std::shared_ptr<void>(pkey, [](void *p) { EVP_PKEY_free(static_cast<EVP_PKEY *>(p)); });
+    key.m_pkey = std::shared_ptr<void>(pkey, [](void *p) {
+        HALVERY_OPENSSL(EVP_PKEY_free)
+        (static_cast<EVP_PKEY *>(p));
+    });
     return key;
 }
 
@@ -148,7 +155,8 @@ QByteArray PrivateKey::publicKey() const
 {
     QByteArray out(kKeySize, Qt::Uninitialized);
     size_t len = kKeySize;
-    if (EVP_PKEY_get_raw_public_key(static_cast<EVP_PKEY *>(pkey()), bytes(out), &len) != 1 || len != kKeySize)
+    if (HALVERY_OPENSSL(EVP_PKEY_get_raw_public_key)(static_cast<EVP_PKEY *>(pkey()), bytes(out), &len) != 1
+        || len != kKeySize)
         throw std::runtime_error("X25519 public key failed");
     return out;
 }
@@ -164,15 +172,18 @@ QByteArray dh(const QByteArray &publicKey, const PrivateKey &privateKey)
 {
     if (publicKey.size() != kKeySize)
         throw Error(Failure::badMessage);
-    PKeyPtr peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, bytes(publicKey), size_t(publicKey.size())),
-        &EVP_PKEY_free);
+    PKeyPtr peer(HALVERY_OPENSSL(EVP_PKEY_new_raw_public_key)(
+                     EVP_PKEY_X25519, nullptr, bytes(publicKey), size_t(publicKey.size())),
+        HALVERY_OPENSSL(EVP_PKEY_free));
     if (!peer)
         throw Error(Failure::badMessage);
-    PKeyCtxPtr ctx(EVP_PKEY_CTX_new(static_cast<EVP_PKEY *>(privateKey.pkey()), nullptr), &EVP_PKEY_CTX_free);
+    PKeyCtxPtr ctx(HALVERY_OPENSSL(EVP_PKEY_CTX_new)(static_cast<EVP_PKEY *>(privateKey.pkey()), nullptr),
+        HALVERY_OPENSSL(EVP_PKEY_CTX_free));
     QByteArray shared(kKeySize, Qt::Uninitialized);
     size_t len = kKeySize;
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1
-        || EVP_PKEY_derive(ctx.get(), bytes(shared), &len) != 1 || len != kKeySize)
+    if (!ctx || HALVERY_OPENSSL(EVP_PKEY_derive_init)(ctx.get()) != 1
+        || HALVERY_OPENSSL(EVP_PKEY_derive_set_peer)(ctx.get(), peer.get()) != 1
+        || HALVERY_OPENSSL(EVP_PKEY_derive)(ctx.get(), bytes(shared), &len) != 1 || len != kKeySize)
         throw Error(Failure::lowOrderKey);
     uchar any = 0;
     for (char c : shared)
@@ -212,20 +223,22 @@ QByteArray sha256(const QByteArray &data)
 {
     QByteArray out(32, Qt::Uninitialized);
     unsigned int len = 0;
-    if (EVP_Digest(data.constData(), size_t(data.size()), bytes(out), &len, EVP_sha256(), nullptr) != 1)
+    if (HALVERY_OPENSSL(EVP_Digest)(
+            data.constData(), size_t(data.size()), bytes(out), &len, HALVERY_OPENSSL(EVP_sha256)(), nullptr)
+        != 1)
         throw std::runtime_error("SHA-256 failed");
     return out;
 }
 
 QByteArray seal(const QByteArray &key, quint64 counter, const QByteArray &ad, const QByteArray &plain)
 {
-    CipherCtxPtr ctx(newGcmContext(key, true), &EVP_CIPHER_CTX_free);
+    CipherCtxPtr ctx(newGcmContext(key, true), HALVERY_OPENSSL(EVP_CIPHER_CTX_free));
     return sealWith(ctx.get(), counter, ad, plain);
 }
 
 std::optional<QByteArray> open(const QByteArray &key, quint64 counter, const QByteArray &ad, const QByteArray &sealed)
 {
-    CipherCtxPtr ctx(newGcmContext(key, false), &EVP_CIPHER_CTX_free);
+    CipherCtxPtr ctx(newGcmContext(key, false), HALVERY_OPENSSL(EVP_CIPHER_CTX_free));
     return openWith(ctx.get(), counter, ad, sealed);
 }
 
@@ -259,8 +272,8 @@ CipherState::CipherState(QByteArray key)
 
 CipherState::~CipherState()
 {
-    EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX *>(m_encryptCtx));
-    EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX *>(m_decryptCtx));
+    HALVERY_OPENSSL(EVP_CIPHER_CTX_free)(static_cast<EVP_CIPHER_CTX *>(m_encryptCtx));
+    HALVERY_OPENSSL(EVP_CIPHER_CTX_free)(static_cast<EVP_CIPHER_CTX *>(m_decryptCtx));
 }
 
 QByteArray CipherState::encrypt(const QByteArray &plaintext)
@@ -297,20 +310,22 @@ QByteArray CipherState::encrypt(std::initializer_list<QByteArrayView> parts, qsi
     // Free space is left in front of the data.
     QByteArray out = BufferPool::take(plainSize + kTagSize, frontSpace);
     const QByteArray iv = nonceBytes(m_nonce);
-    bool ok = EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
+    bool ok = HALVERY_OPENSSL(EVP_EncryptInit_ex)(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
     uchar *cursor = bytes(out);
     for (QByteArrayView part : parts) {
         if (!ok || part.isEmpty())
             continue;
         int len = 0;
-        ok = EVP_EncryptUpdate(ctx, cursor, &len, reinterpret_cast<const uchar *>(part.data()), int(part.size())) == 1;
+        ok = HALVERY_OPENSSL(EVP_EncryptUpdate)(
+                 ctx, cursor, &len, reinterpret_cast<const uchar *>(part.data()), int(part.size()))
+            == 1;
         cursor += len;
     }
     int len = 0;
     if (ok)
-        ok = EVP_EncryptFinal_ex(ctx, cursor, &len) == 1;
+        ok = HALVERY_OPENSSL(EVP_EncryptFinal_ex)(ctx, cursor, &len) == 1;
     if (ok)
-        ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, bytes(out) + plainSize) == 1;
+        ok = HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, bytes(out) + plainSize) == 1;
     if (!ok)
         throw std::runtime_error("AES-256-GCM seal failed");
     ++m_nonce;
@@ -328,17 +343,17 @@ void CipherState::decryptInPlace(QByteArray &message)
     const qsizetype plainSize = message.size() - kTagSize;
     uchar *data = bytes(message); // detaches: the plaintext replaces only our copy
     const QByteArray iv = nonceBytes(m_nonce);
-    bool ok = EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
+    bool ok = HALVERY_OPENSSL(EVP_DecryptInit_ex)(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
     int len = 0;
     int written = 0;
     if (ok && plainSize > 0) {
-        ok = EVP_DecryptUpdate(ctx, data, &len, data, int(plainSize)) == 1;
+        ok = HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx, data, &len, data, int(plainSize)) == 1;
         written = len;
     }
     if (ok)
-        ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, data + plainSize) == 1;
+        ok = HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, data + plainSize) == 1;
     if (ok)
-        ok = EVP_DecryptFinal_ex(ctx, data + written, &len) == 1;
+        ok = HALVERY_OPENSSL(EVP_DecryptFinal_ex)(ctx, data + written, &len) == 1;
     if (!ok) {
         m_failed = true;
         throw Error(Failure::decryptFailed);

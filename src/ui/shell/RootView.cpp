@@ -13,6 +13,7 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QPainter>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
 
@@ -20,6 +21,38 @@ namespace halvery {
 
 namespace {
 constexpr int kSidebarAnimationMs = 350;
+
+// The one-point line between the columns, in the separator colour. Painted
+// by the handle itself: a style sheet on the splitter would style every
+// widget of both columns through the style sheet engine.
+class SeparatorHandle final : public QSplitterHandle
+{
+public:
+    explicit SeparatorHandle(QSplitter *parent)
+        : QSplitterHandle(parent->orientation(), parent)
+    {
+        connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), AppPalette::system(SystemColor::separator, AppLook::current().isDark()));
+    }
+};
+
+class SeparatorSplitter final : public QSplitter
+{
+public:
+    explicit SeparatorSplitter(QWidget *parent)
+        : QSplitter(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    QSplitterHandle *createHandle() override { return new SeparatorHandle(this); }
+};
 
 QList<NoticeCenter *> noticeCenters(const QPointer<AppController> &controller)
 {
@@ -42,21 +75,11 @@ RootView::RootView(
     setObjectName(QStringLiteral("root"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split = new SeparatorSplitter(this);
     m_split->setObjectName(QStringLiteral("root.split"));
     m_split->setChildrenCollapsible(false);
     m_split->setHandleWidth(1);
     layout->addWidget(m_split);
-    const auto paintHandle = [this] {
-        const QColor line = AppPalette::system(SystemColor::separator, AppLook::current().isDark());
-        m_split->setStyleSheet(QStringLiteral("QSplitter::handle { background: rgba(%1, %2, %3, %4); }")
-                                   .arg(line.red())
-                                   .arg(line.green())
-                                   .arg(line.blue())
-                                   .arg(line.alpha()));
-    };
-    paintHandle();
-    connect(&LookNotifier::instance(), &LookNotifier::changed, m_split, paintHandle);
 
     m_sidebarColumn = new QWidget(m_split);
     m_sidebarColumn->setObjectName(QStringLiteral("sidebar.column"));
