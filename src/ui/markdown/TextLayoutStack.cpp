@@ -262,12 +262,19 @@ int TextLayoutStack::lineCount() const
 
 double TextLayoutStack::widestWord() const
 {
+    if (!m_text)
+        return 0;
     const QString &text = m_text->text();
+    const QList<AttributedText::Run> &runs = m_text->runs();
     double widest = 0;
+    qsizetype firstRun = 0;
     for (const auto &p : m_paragraphs) {
         const int end = p->start + p->length;
+        while (firstRun < runs.size() && runs.at(firstRun).start + runs.at(firstRun).length <= p->start)
+            ++firstRun;
         // Attribute runs and the paragraph overlap: a word ends at either's boundary.
-        for (const AttributedText::Run &run : m_text->runs()) {
+        for (qsizetype r = firstRun; r < runs.size() && runs.at(r).start < end; ++r) {
+            const AttributedText::Run &run = runs.at(r);
             const int from = std::max(run.start, p->start);
             const int to = std::min(run.start + run.length, end);
             for (int i = from; i < to;) {
