@@ -56,23 +56,22 @@ void SnapshotWriter::scheduleContentSave(const QString &id)
 
 void SnapshotWriter::delay(const QString &id, Part part)
 {
-    Sync &sync = m_syncs[id];
-    (part == Part::info ? sync.infoDue : sync.contentDue) = m_clock.monotonicMs() + m_saveDelayMs;
-    if (!(part == Part::info ? sync.infoTask : sync.contentTask).isActive())
+    Pending &save = pending(m_syncs[id], part);
+    save.due = m_clock.monotonicMs() + m_saveDelayMs;
+    if (!save.task.isActive())
         arm(id, part, m_saveDelayMs);
 }
 
 void SnapshotWriter::arm(const QString &id, Part part, qint64 delayMs)
 {
     QPointer<SnapshotWriter> self(this);
-    TimerHandle task = m_clock.schedule(delayMs, [self, id, part] {
+    pending(m_syncs[id], part).task = m_clock.schedule(delayMs, [self, id, part] {
         if (!self)
             return;
         const auto found = self->m_syncs.find(id);
         if (found == self->m_syncs.end())
             return;
-        const qint64 left
-            = (part == Part::info ? found->second.infoDue : found->second.contentDue) - self->m_clock.monotonicMs();
+        const qint64 left = pending(found->second, part).due - self->m_clock.monotonicMs();
         if (left > 0)
             self->arm(id, part, left);
         else if (part == Part::info)
@@ -80,8 +79,6 @@ void SnapshotWriter::arm(const QString &id, Part part, qint64 delayMs)
         else
             self->writeContent(id);
     });
-    Sync &sync = m_syncs[id];
-    (part == Part::info ? sync.infoTask : sync.contentTask) = std::move(task);
 }
 
 void SnapshotWriter::forget(const QString &id)
@@ -92,7 +89,7 @@ void SnapshotWriter::forget(const QString &id)
 void SnapshotWriter::writeInfo(const QString &id)
 {
     Sync &sync = m_syncs[id];
-    sync.infoTask = {};
+    sync.info.task = {};
     const std::optional<SessionInfo> info = m_source.info ? m_source.info(id) : std::nullopt;
     if (!info || sync.savedInfo == info)
         return;
@@ -108,7 +105,7 @@ void SnapshotWriter::writeInfo(const QString &id)
 void SnapshotWriter::writeContent(const QString &id)
 {
     Sync &sync = m_syncs[id];
-    sync.contentTask = {};
+    sync.content.task = {};
     const std::optional<SessionInfo> info = m_source.info ? m_source.info(id) : std::nullopt;
     SessionState *state = m_source.state ? m_source.state(id) : nullptr;
     if (!info || !state)

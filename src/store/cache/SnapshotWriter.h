@@ -94,16 +94,24 @@ Q_SIGNALS:
     void written(const QString &id, bool ok, const QString &error);
 
 private:
+    // A save waiting for its delay: a change moves its due time (monotonic) on
+    // without a new timer.
+    struct Pending
+    {
+        TimerHandle task;
+        qint64 due = 0;
+    };
     struct Sync
     {
-        TimerHandle infoTask;
-        TimerHandle contentTask;
-        // When each save is due (monotonic): a change moves it on without a new timer.
-        qint64 infoDue = 0;
-        qint64 contentDue = 0;
+        Pending info;
+        Pending content;
         std::optional<SessionInfo> savedInfo;
     };
     enum class Part { info, content };
+    [[nodiscard]] static Pending &pending(Sync &sync, Part part)
+    {
+        return part == Part::info ? sync.info : sync.content;
+    }
     // The save of `part` once its due time has come: each change of a streaming
     // session moves the due time on, and the one timer waits again for what is left.
     void delay(const QString &id, Part part);
