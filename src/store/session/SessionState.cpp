@@ -8,6 +8,7 @@
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 
 #include <condition_variable>
 #include <mutex>
@@ -96,6 +97,13 @@ SessionState::SessionState(std::shared_ptr<AppPreferences> preferences, QObject 
     , m_preferences(std::move(preferences))
     , m_commandRuns(std::make_unique<CommandRunTracker>())
 {
+    m_roomCheck.setSingleShot(true);
+    m_roomCheck.setInterval(0);
+    connect(&m_roomCheck, &QTimer::timeout, this, [this] {
+        const qsizetype size = m_chat.size();
+        if (m_chat.isDetached() && m_chat.capacity() - size < size / 16)
+            m_chat.reserve(size + size / 2);
+    });
 }
 
 SessionState::~SessionState()
@@ -130,6 +138,7 @@ void SessionState::setChat(QList<ChatItem> chat)
     m_isChatIndexed = false;
     m_chatIndex = {};
     startChatIndex();
+    keepRoomForAppends();
     ++chatRevision;
     runChatMemo.reset();
     if (changed)
@@ -306,6 +315,8 @@ SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bo
         m_chatTally.count(item, 1);
         m_chat.append(item);
     }
+    if (m_chat.size() != previousCount)
+        keepRoomForAppends();
     if (merge.runsChanged) {
         runChatMemo.reset();
         Q_EMIT changed(Field::earlierRuns);
@@ -321,6 +332,18 @@ SessionState::ChatMerge SessionState::mergeChat(const QList<ChatItem> &items, bo
     Q_EMIT changed(Field::chat);
     runChatWriteEffects(nullptr);
     return merge;
+}
+
+void SessionState::keepRoomForAppends()
+{
+    // A long chat that runs out of room is copied whole into new memory by the next
+    // append, inside the frame that shows the new item. When little room is left the
+    // list grows in a turn of the event loop of its own, after the frame's paint (not
+    // while another holder shares it, which would copy it).
+    const qsizetype size = m_chat.size();
+    if (m_roomCheck.isActive() || size < 1024 || m_chat.capacity() - size >= size / 16)
+        return;
+    m_roomCheck.start();
 }
 
 void SessionState::finishChatWrite()

@@ -16,6 +16,7 @@
 #include "store/session/SessionStateTypes.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 
 #include <functional>
 #include <memory>
@@ -287,6 +288,7 @@ private:
     void ensureChatIndex();
     void startChatIndex();
     void dropChatIndexJob();
+    void keepRoomForAppends();
     void foldRule(const QSet<QString> &previous, const QSet<QString> &now);
     void expandModeRule(bool previous, bool now);
 
@@ -304,6 +306,8 @@ private:
     struct ChatIndexJob;
     std::shared_ptr<ChatIndexJob> m_chatIndexJob;
     bool m_chatWriteDeferred = false;
+    // Grows the chat in a turn of the event loop of its own (see keepRoomForAppends).
+    QTimer m_roomCheck;
     // Items of the chat counted as they are written (a streamed item does not read a
     // long chat again): running subagent calls, items marked queued.
     struct ChatTally

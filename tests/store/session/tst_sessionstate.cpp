@@ -274,6 +274,28 @@ private Q_SLOTS:
         }
     }
 
+    // A long chat with little room left grows in a turn of the event loop of its
+    // own: the merges after it change the rows in place.
+    void longChatGetsRoomBetweenTurns()
+    {
+        QList<ChatItem> chat;
+        chat.reserve(3'001);
+        for (int i = 0; i < 3'000; ++i)
+            chat << item(QStringLiteral("m%1").arg(i));
+        SessionState s(m_prefs);
+        s.setChat(chat);
+        chat.clear();
+        QTest::qWait(50);
+        s.mergeChat({ item(QStringLiteral("first")) });
+        QTRY_VERIFY(s.chat().capacity() - s.chat().size() >= s.chat().size() / 16);
+        const ChatItem *rows = s.chat().constData();
+        for (int i = 0; i < 100; ++i)
+            s.mergeChat({ item(QStringLiteral("new%1").arg(i)) });
+        QCOMPARE(s.chat().constData(), rows);
+        QCOMPARE(s.chat().size(), 3'101);
+        QCOMPARE(s.chat().last().id, QStringLiteral("new99"));
+    }
+
     void foregroundCalls()
     {
         SessionState s(m_prefs);

@@ -72,6 +72,9 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     m_overscanPass.setInterval(0);
     m_overscanPass.setSingleShot(true);
     connect(&m_overscanPass, &QTimer::timeout, this, &ChatListView::layoutCells);
+    m_completionPass.setInterval(0);
+    m_completionPass.setSingleShot(true);
+    connect(&m_completionPass, &QTimer::timeout, this, &ChatListView::completeRows);
     m_animation.setInterval(kAnimationIntervalMs);
     connect(&m_animation, &QTimer::timeout, this, [this] {
         const auto [first, last] = visibleRange(0);
@@ -99,6 +102,7 @@ void ChatListView::detach()
     m_animation.stop();
     m_restimate.stop();
     m_overscanPass.stop();
+    m_completionPass.stop();
     if (m_coordinator && m_coordinator->list() == this)
         m_coordinator->setList(nullptr);
 }
@@ -691,10 +695,20 @@ void ChatListView::layOutRows(double overscan)
                 releaseCell(id);
         }
     }
+    // While the list follows the bottom, a new row near the end taller than the view shows
+    // only its end: what lies above the view is estimated now and laid out in the next turn.
+    const bool followsBottom = !m_isCompleting && m_coordinator && m_coordinator->list() == this
+        && m_coordinator->isPinned();
+    const double shownFromBottom = containerHeight() + insetTop() + 4 * kContentInset;
     const auto [first, last] = visibleRange(overscan);
     for (int row = first; row >= 0 && row <= last; ++row) {
         ChatRowCell *c = cellForRow(row);
-        const double height = c->layOut(width);
+        const double below = m_heights.total() - m_heights.top(row) - m_heights.height(row);
+        const double height = followsBottom && below < shownFromBottom
+            ? c->layOut(width, shownFromBottom - below)
+            : c->layOut(width);
+        if (c->isProvisional())
+            m_completionPass.start();
         if (std::abs(height - m_heights.height(row)) > kViewSlack)
             storeMeasuredHeight(c->rowID(), c->entry(), width, height);
         const ChatInnerOffsets anchors = c->findAnchors();
@@ -704,6 +718,13 @@ void ChatListView::layOutRows(double overscan)
     m_isLayingCells = false;
     updateAnimationTimer();
     settleHeights();
+}
+
+void ChatListView::completeRows()
+{
+    m_isCompleting = true;
+    layoutCells();
+    m_isCompleting = false;
 }
 
 void ChatListView::cellReportedAnchors(const QString &rowID, const ChatInnerOffsets &anchors)
@@ -786,10 +807,14 @@ void ChatListView::paintEvent(QPaintEvent *event)
     if (size.isEmpty())
         return;
     QRegion region = std::exchange(m_canvasDirty, QRegion());
-    if (m_canvas.size() != size || m_canvas.devicePixelRatio() != dpr || std::abs(m_canvasShift) >= size.height()) {
+    if (m_canvas.size() != size || m_canvas.devicePixelRatio() != dpr) {
         // The backing store's own format, so the copy is a plain one.
         m_canvas = QImage(size, QImage::Format_RGB32);
         m_canvas.setDevicePixelRatio(dpr);
+        region = view->rect();
+    } else if (std::abs(m_canvasShift) >= size.height()) {
+        // Nothing painted stays in view: all of it is painted again, on the same canvas
+        // (a new one would be fresh memory for the system to hand over page by page).
         region = view->rect();
     } else if (m_canvasShift != 0) {
         const int shift = m_canvasShift;

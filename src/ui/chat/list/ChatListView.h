@@ -199,6 +199,7 @@ private:
     // Lays out the cells of the rows within `overscan` of the view; cells beyond one
     // screen of overscan go back to their pools.
     void layOutRows(double overscan);
+    void completeRows();
     void updateAnimationTimer();
 
     // Painting. The rows are painted into a canvas of the viewport's size that the paint
@@ -251,6 +252,10 @@ private:
     QTimer m_restimate;
     // Lays out the overscan after a scroll frame showed the rows in view.
     QTimer m_overscanPass;
+    // Completes, in the next turn, the layout of a row that followed the bottom and was
+    // laid out only as far as it shows.
+    QTimer m_completionPass;
+    bool m_isCompleting = false;
     std::optional<ChatCellEnvironment> m_environment;
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;

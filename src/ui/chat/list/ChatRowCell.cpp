@@ -8,6 +8,7 @@
 #include <QtCore/QDateTime>
 
 #include <cmath>
+#include <tuple>
 
 namespace halvery {
 
@@ -46,13 +47,21 @@ bool ChatRowCell::configure(const ChatListEntry &entry, const QString &sessionID
     return false;
 }
 
-double ChatRowCell::layOut(double width)
+double ChatRowCell::layOut(double width, std::optional<double> bottomBand)
 {
-    if (width == m_width)
+    if (width == m_width && (!m_provisional || (bottomBand && *bottomBand <= m_exactBand)))
         return m_height;
     m_width = width;
     ++m_layoutPasses;
-    m_height = std::max(1.0, std::ceil(layOutContent(width)));
+    double height = 0;
+    if (bottomBand) {
+        std::tie(height, m_provisional) = layOutContentBottom(width, *bottomBand);
+        m_exactBand = *bottomBand;
+    } else {
+        height = layOutContent(width);
+        m_provisional = false;
+    }
+    m_height = std::max(1.0, std::ceil(height));
     return m_height;
 }
 

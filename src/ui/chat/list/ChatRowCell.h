@@ -16,6 +16,7 @@
 #include <QtCore/QUrl>
 
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -42,7 +43,11 @@ public:
     [[nodiscard]] const ChatCellEnvironment &environment() const { return m_environment; }
 
     // The row's height at `width`; lays out only when the width, entry or environment changed.
-    double layOut(double width);
+    // With `bottomBand`, a cell may lay out exactly only what fills the last `bottomBand`
+    // points and estimate the height above (isProvisional() then says so, and nothing
+    // there is painted or hit); a layOut() without a band completes it.
+    double layOut(double width, std::optional<double> bottomBand = std::nullopt);
+    [[nodiscard]] bool isProvisional() const { return m_provisional; }
     [[nodiscard]] double height() const { return m_height; }
     [[nodiscard]] double laidOutWidth() const { return m_width; }
     [[nodiscard]] bool hasLayout() const { return m_width >= 0; }
@@ -162,6 +167,13 @@ protected:
     virtual void entryChanged() { }
     // Places the content at `width` and gives the row height.
     virtual double layOutContent(double width) = 0;
+    // As layOutContent(), laying out exactly only what fills the last `band` points;
+    // answers the height and whether anything above was estimated.
+    virtual std::pair<double, bool> layOutContentBottom(double width, double band)
+    {
+        Q_UNUSED(band);
+        return { layOutContent(width), false };
+    }
 
     // Forgets the layout, so the next layOut() places the content again.
     void invalidateLayout() { m_width = -1; }
@@ -177,6 +189,8 @@ private:
     bool m_hasEntry = false;
     double m_width = -1;
     double m_height = 0;
+    bool m_provisional = false;
+    double m_exactBand = 0;
     int m_layoutPasses = 0;
 };
 

@@ -141,6 +141,17 @@ double ChatTextElement::layOut(double width)
     return m_height;
 }
 
+bool ChatTextElement::isLaidOutAt(double width) const
+{
+    return m_width == std::max(1.0, std::floor(width)) && (m_stack || !m_text || m_text->isEmpty());
+}
+
+void ChatTextElement::forgetWidth()
+{
+    m_width = -1;
+    m_height = 0;
+}
+
 TextLayoutStack &ChatTextElement::ownLayout(std::optional<double> width)
 {
     ++g_layouts;
@@ -223,7 +234,7 @@ double ChatTextElement::usedWidth() const
 
 bool ChatTextElement::contains(QPointF point) const
 {
-    return m_stack && QRectF(origin, QSizeF(m_width, m_height)).contains(point);
+    return m_stack && m_width >= 0 && QRectF(origin, QSizeF(m_width, m_height)).contains(point);
 }
 
 std::optional<QUrl> ChatTextElement::linkAt(QPointF point) const

@@ -43,6 +43,12 @@ public:
 
     // Lays the text out at `width` (a no-op at the width it has) and gives its height.
     double layOut(double width);
+    // Whether layOut(width) would find the text laid out already.
+    [[nodiscard]] bool isLaidOutAt(double width) const;
+    // The element is placed without a layout at the width it shows at (its height only
+    // estimated): hit tests miss it until the next layOut(), which keeps what it can of
+    // the layout it had.
+    void forgetWidth();
     // Sizes measured on the element's own layout, as MarkdownTextLayout measures a
     // text: unwrapped, and fitted into a width (rounded to half points; the height
     // without the spacing below the last line). The text is shaped once; the next

@@ -54,6 +54,8 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
     m_height = 0;
     m_usedWidth = 0;
     m_blockSpacing = std::round(0.75 * baseSize);
+    m_baseSize = baseSize;
+    m_provisional = false;
     const QList<QList<FindTextMatch>> perSegment = ChatMarkdownBody::segmentMatches(matches, rendering);
     for (qsizetype i = 0; i < rendering.segments.size(); ++i) {
         const ChatMarkdownSegment &segment = rendering.segments[i];
@@ -162,6 +164,7 @@ void ChatMarkdownElement::layOutTable(TablePart &t, double width)
     t.placement = t.placements.first().second;
     for (int i = 0; i < count && i < t.placement.cells.size(); ++i)
         t.cells[size_t(i)].layOut(t.placement.cells[i].width());
+    t.laidOutAt = width;
     const int rows = int(t.placement.heights.size());
     QList<TableRule> rules;
     if (rows >= 2)
@@ -203,54 +206,141 @@ void ChatMarkdownElement::placeText(Part &part)
     }
 }
 
-double ChatMarkdownElement::layOut(double width)
+double ChatMarkdownElement::layOutPart(Part &part, double width)
+{
+    switch (part.kind) {
+    case Part::Kind::text:
+        return part.text.layOut(width);
+    case Part::Kind::code:
+        part.text.layOut(width);
+        part.contentWidth = part.text.usedWidth() + 2 * kCodePadding;
+        return part.text.height() + 2 * kCodePadding;
+    case Part::Kind::table:
+        layOutTable(*part.table, width);
+        part.contentWidth = std::ceil(part.table->placement.size.width());
+        return std::ceil(part.table->placement.size.height());
+    case Part::Kind::rule:
+        return kRuleHeight;
+    }
+    return 0;
+}
+
+bool ChatMarkdownElement::isLaidOutAt(const Part &part, double width) const
+{
+    switch (part.kind) {
+    case Part::Kind::text:
+    case Part::Kind::code:
+        return part.text.isLaidOutAt(width);
+    case Part::Kind::table:
+        return part.table->laidOutAt == width;
+    case Part::Kind::rule:
+        return true;
+    }
+    return true;
+}
+
+double ChatMarkdownElement::estimatedHeight(const Part &part, double width) const
+{
+    // Lines of an average character width; the real layout replaces the figure soon after.
+    const double line = std::ceil(1.3 * m_baseSize);
+    const double perLine = std::max(1.0, std::floor(width / (0.5 * m_baseSize)));
+    const auto linesOf = [perLine](const QString &text, bool wraps) {
+        double lines = 0;
+        for (const QStringView paragraph : QStringView(text).split(u'\n'))
+            lines += wraps ? std::max(1.0, std::ceil(double(paragraph.size()) / perLine)) : 1.0;
+        return lines;
+    };
+    switch (part.kind) {
+    case Part::Kind::text:
+        return part.text.text() ? linesOf(part.text.text()->text(), true) * line : 0.0;
+    case Part::Kind::code:
+        return linesOf(part.code, false) * line + 2 * kCodePadding;
+    case Part::Kind::table: {
+        const TablePart &t = *part.table;
+        const int columns = std::max(1, t.layout.columns);
+        const double rows = std::ceil(double(t.cells.size()) / columns);
+        return rows * (line + t.layout.rowSpacing);
+    }
+    case Part::Kind::rule:
+        return kRuleHeight;
+    }
+    return 0;
+}
+
+void ChatMarkdownElement::leaveUnlaid(Part &part)
+{
+    part.estimated = true;
+    if (part.kind == Part::Kind::text || part.kind == Part::Kind::code) {
+        part.text.forgetWidth();
+    } else if (part.kind == Part::Kind::table) {
+        for (ChatTextElement &cell : part.table->cells)
+            cell.forgetWidth();
+        part.table->laidOutAt = -1;
+    }
+}
+
+double ChatMarkdownElement::layOut(double width, std::optional<double> bottomBand)
 {
     width = std::max(1.0, std::floor(width));
-    if (width == m_width)
+    if (width == m_width && (!m_provisional || (bottomBand && *bottomBand <= m_exactBand)))
         return m_height;
     m_width = width;
+    const size_t count = m_parts.size();
+    // Heights of the parts laid out, -1 for the others. With a band, the parts from the
+    // end that fill it are laid out first; above them, only parts whose layout is
+    // already at this width count as laid out.
+    std::vector<double> heights(count, -1.0);
+    size_t firstExact = 0;
+    if (bottomBand) {
+        double filled = 0;
+        size_t i = count;
+        while (i > 0 && filled < *bottomBand) {
+            --i;
+            heights[i] = layOutPart(m_parts[i], width);
+            filled += heights[i] + m_blockSpacing;
+        }
+        firstExact = i;
+    }
+    m_provisional = false;
     double y = 0;
     m_usedWidth = 0;
-    bool first = true;
-    for (Part &part : m_parts) {
-        if (!first)
+    for (size_t i = 0; i < count; ++i) {
+        Part &part = m_parts[i];
+        if (i > 0)
             y += m_blockSpacing;
-        first = false;
+        double h = heights[i];
+        part.estimated = false;
+        if (h < 0) {
+            if (i >= firstExact || isLaidOutAt(part, width)) {
+                h = layOutPart(part, width);
+            } else {
+                h = estimatedHeight(part, width);
+                leaveUnlaid(part);
+                m_provisional = true;
+            }
+        }
         switch (part.kind) {
-        case Part::Kind::text: {
-            const double h = part.text.layOut(width);
+        case Part::Kind::text:
             part.frame = QRectF(origin.x(), origin.y() + y, width, h);
-            m_usedWidth = std::max(m_usedWidth, part.text.usedWidth());
-            y += h;
+            if (!part.estimated)
+                m_usedWidth = std::max(m_usedWidth, part.text.usedWidth());
             break;
-        }
-        case Part::Kind::code: {
-            part.text.layOut(width);
-            part.contentWidth = part.text.usedWidth() + 2 * kCodePadding;
-            const double h = part.text.height() + 2 * kCodePadding;
+        case Part::Kind::code:
+        case Part::Kind::table:
             part.frame = QRectF(origin.x(), origin.y() + y, width, h);
             part.scrollX = std::clamp(part.scrollX, 0.0, std::max(0.0, part.contentWidth - width));
-            m_usedWidth = std::max(m_usedWidth, part.contentWidth);
-            y += h;
+            if (!part.estimated)
+                m_usedWidth = std::max(m_usedWidth, part.contentWidth);
             break;
-        }
-        case Part::Kind::table: {
-            layOutTable(*part.table, width);
-            const QSizeF size = part.table->placement.size;
-            part.contentWidth = std::ceil(size.width());
-            part.frame = QRectF(origin.x(), origin.y() + y, width, std::ceil(size.height()));
-            part.scrollX = std::clamp(part.scrollX, 0.0, std::max(0.0, part.contentWidth - width));
-            m_usedWidth = std::max(m_usedWidth, part.contentWidth);
-            y += part.frame.height();
-            break;
-        }
         case Part::Kind::rule:
             part.frame = QRectF(origin.x(), origin.y() + y + 4, width, 1);
-            y += kRuleHeight;
             break;
         }
-        placeText(part);
+        y += h;
+        if (!part.estimated)
+            placeText(part);
     }
+    m_exactBand = m_provisional && bottomBand ? *bottomBand : 0;
     m_usedWidth = std::min(std::ceil(m_usedWidth), width);
     m_height = std::ceil(y);
     return m_height;
@@ -342,7 +432,8 @@ std::optional<ChatMarkdownElement::Scroller> ChatMarkdownElement::scrollerAt(QPo
 {
     for (size_t i = 0; i < m_parts.size(); ++i) {
         const Part &part = m_parts[i];
-        if ((part.kind != Part::Kind::code && part.kind != Part::Kind::table) || !part.frame.contains(point))
+        if ((part.kind != Part::Kind::code && part.kind != Part::Kind::table) || part.estimated
+            || !part.frame.contains(point))
             continue;
         const double largest = std::max(0.0, part.contentWidth - part.frame.width());
         if (largest <= 0)
@@ -388,6 +479,14 @@ void ChatMarkdownElement::paint(QPainter &painter, const MarkdownColors &colors,
     };
     int box = 0;
     for (const Part &part : m_parts) {
+        if (part.estimated) {
+            // Not laid out yet (it lies above the band a provisional layout placed).
+            textIndex += part.kind == Part::Kind::table ? int(part.table->cells.size())
+                : part.kind == Part::Kind::rule         ? 0
+                                                        : 1;
+            box += part.kind == Part::Kind::code ? 1 : 0;
+            continue;
+        }
         switch (part.kind) {
         case Part::Kind::text:
             part.text.paint(painter, colors, selectionFor(textIndex++));

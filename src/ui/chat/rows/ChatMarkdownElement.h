@@ -35,7 +35,12 @@ public:
     [[nodiscard]] bool isEmpty() const { return m_parts.empty(); }
 
     // Lays the parts out at `width` from `origin` (cell coordinates); gives the height.
-    double layOut(double width);
+    // With `bottomBand`, only the parts that fill the last `bottomBand` points are laid
+    // out (and those already laid out at `width`): the height of the others above is
+    // estimated, they are neither painted nor hit, and isProvisional() says so until a
+    // layOut() without a band.
+    double layOut(double width, std::optional<double> bottomBand = std::nullopt);
+    [[nodiscard]] bool isProvisional() const { return m_provisional; }
     [[nodiscard]] double height() const { return m_height; }
     // The widest part as laid out (a text's widest line, a code box's or table's full width).
     [[nodiscard]] double usedWidth() const { return m_usedWidth; }
@@ -102,6 +107,7 @@ private:
         QList<std::pair<double, BoardTableLayout::Placement>> placements;
         BoardTableLayout::Placement placement;
         QList<QRectF> ruleRects;
+        double laidOutAt = -1; // the width the cells were last laid out at
     };
     struct Part
     {
@@ -113,15 +119,25 @@ private:
         double contentWidth = 0; // a code box's or table's full width
         double scrollX = 0;
         CopyConfirmation copied;
+        bool estimated = false; // placed at an estimated height, not laid out
     };
 
     void placeText(Part &part);
     void layOutTable(TablePart &table, double width);
+    // Lays a part out at `width` (its content width and sideways offset included) and
+    // gives its height.
+    double layOutPart(Part &part, double width);
+    [[nodiscard]] bool isLaidOutAt(const Part &part, double width) const;
+    [[nodiscard]] double estimatedHeight(const Part &part, double width) const;
+    void leaveUnlaid(Part &part);
 
     std::vector<Part> m_parts;
     std::vector<int> m_codeParts;
     double m_blockSpacing = 10;
+    double m_baseSize = 13;
     double m_width = -1;
+    bool m_provisional = false;
+    double m_exactBand = 0; // the bottom band a provisional layout placed exactly
     double m_height = 0;
     double m_usedWidth = 0;
 };

@@ -44,9 +44,11 @@ public:
 protected:
     void entryChanged() override;
     double layOutContent(double width) override;
+    std::pair<double, bool> layOutContentBottom(double width, double band) override;
     void reused() override;
 
 private:
+    double layOutWith(double width, std::optional<double> band);
     struct Target
     {
         enum class Kind { action, corner } kind = Kind::action;

@@ -8,6 +8,7 @@
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightEstimator.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
@@ -109,6 +110,55 @@ private Q_SLOTS:
         QVERIFY(p.state().isChatWatching());
         // Only the rows in view and the overscan have cells.
         QVERIFY(p.list().cellCount() < 40);
+    }
+
+    // A reply taller than the view that arrives while the list follows the end is laid out
+    // first only as far as it shows, the rest in the next turn: the end stays in view, the
+    // pixels do not move when the rest comes in, and then every part can be hit.
+    void tallReplyAtTheEndIsLaidOutFromItsEnd()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(20);
+        p.setChat(chat);
+        ChatItem tall = item(QStringLiteral("tall"), ChatItemKind::claude, 1'700'000'000'000.0 + 20 * 60'000.0);
+        QStringList blocks;
+        for (int i = 0; i < 24; ++i)
+            blocks << paragraph(i, 3);
+        blocks.insert(2, QStringLiteral("| Name | Size |\n|---|---:|\n| first | 1 |\n| second | 22 |"));
+        blocks.insert(4, QStringLiteral("```\nint main() { return 0; }\n```"));
+        blocks << QStringLiteral("The end of the reply.");
+        tall.text = blocks.join(QStringLiteral("\n\n"));
+        chat << tall;
+        // The store's change and the pane's refresh, laid out and painted in one turn.
+        p.state().setChat(chat);
+        p.listPane().refresh();
+        p.list().layoutCells();
+        QString rowID;
+        for (const ChatListEntry &entry : p.list().entries()) {
+            if (entry.id().contains(QStringLiteral("tall")))
+                rowID = entry.id();
+        }
+        ChatRowCell *cell = p.list().cell(rowID);
+        QVERIFY(cell);
+        QVERIFY(cell->isProvisional());
+        QVERIFY(cell->height() > 2 * p.list().viewport()->height());
+        QVERIFY(lastRowVisible(p));
+        // The rows' pixels (the overlay thumb beside them follows the new content height).
+        const auto rows = [&p] {
+            const QImage whole = paintedAnew(p);
+            return whole.copy(0, 0, whole.width() - 16, whole.height());
+        };
+        const QImage shown = rows();
+        const QString firstText = cell->texts().first()->text()->text();
+
+        QCoreApplication::processEvents();
+        QVERIFY(!cell->isProvisional());
+        QVERIFY(lastRowVisible(p));
+        QCOMPARE(rows(), shown);
+        QCOMPARE(staleness(p, "laid out whole"), QString());
+        const ChatTextElement *top = cell->texts().first();
+        QCOMPARE(top->text()->text(), firstText);
+        QVERIFY(top->contains(top->origin + QPointF(4, 4)));
     }
 
     // A session's chat memos go with the last pane that shows it: opened again it
