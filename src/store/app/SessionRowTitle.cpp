@@ -9,9 +9,6 @@ namespace halvery::SessionRowTitle {
 
 namespace {
 
-// Reduces one line of Markdown to its text: block markers at the start
-// (headings, quotes, list bullets), images and links to their text, and the
-// inline emphasis and code markers.
 // Whether a line may hold any of what plainLine takes away: a tag, a block
 // marker (which starts with one of these marks or a digit), a link or image,
 // emphasis, strike-through or code. Most titles are plain words and skip the
@@ -43,6 +40,9 @@ bool mayHoldMarkup(QStringView line)
     return false;
 }
 
+// Reduces one line of Markdown to its text: block markers at the start
+// (headings, quotes, list bullets), images and links to their text, and the
+// inline emphasis and code markers.
 QString plainLine(QString line)
 {
     if (!mayHoldMarkup(line))
