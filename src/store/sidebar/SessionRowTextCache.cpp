@@ -26,6 +26,14 @@ const SessionRowText &SessionRowTextCache::text(const SessionInfo &info, bool ha
     return m_entries.emplace(info.id, std::move(entry))->text;
 }
 
+qsizetype SessionRowTextCache::lineCount(const SessionInfo &info) const
+{
+    const auto it = m_entries.constFind(info.id);
+    if (it != m_entries.cend() && it->info == info)
+        return it->text.lines.size();
+    return SessionRow::lineTexts(info).size();
+}
+
 void SessionRowTextCache::retain(const QSet<QString> &ids)
 {
     m_entries.removeIf([&](const auto &entry) { return !ids.contains(entry.key()); });

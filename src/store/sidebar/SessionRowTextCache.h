@@ -17,6 +17,10 @@ class SessionRowTextCache
 {
 public:
     [[nodiscard]] const SessionRowText &text(const SessionInfo &info, bool hasBoardUpdate, double nowMs);
+    // How many lines the row shows under its title, as text(...).lines would
+    // tell, without computing (or caching) the texts of a row not yet shown:
+    // a list's layout asks for every row, its paint only for the visible ones.
+    [[nodiscard]] qsizetype lineCount(const SessionInfo &info) const;
     // Forgets every session whose id is not in `ids` (the store's list) and
     // makes room for all of them.
     void retain(const QSet<QString> &ids);

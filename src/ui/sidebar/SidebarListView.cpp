@@ -319,9 +319,11 @@ void SidebarListView::relayout()
     double y = 0;
     for (qsizetype i = 0; i < m_rows.rows.size(); ++i) {
         const SidebarListRow &row = m_rows.rows[i];
+        // Only the line count sets a row's height: the titles and times are
+        // made when a row is first painted.
         qsizetype lines = 0;
         if (row.kind == SidebarListRow::Kind::session)
-            lines = textOf(row).lines.size();
+            lines = m_texts[row.entryID].lineCount(*row.session());
         m_offsets[size_t(i)] = y;
         y += SidebarRowPainter::height(row, lines, m_metrics) + kRowSpacing;
     }

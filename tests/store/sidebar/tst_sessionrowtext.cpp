@@ -54,6 +54,12 @@ private Q_SLOTS:
                                                    << "I <3 tests";
         QTest::newRow("markdown emphasis") << "**Bold** and `code`"
                                            << "Bold and code";
+        QTest::newRow("numbered item") << "  2. Ship it"
+                                       << "Ship it";
+        QTest::newRow("heading") << "## Plan"
+                                 << "Plan";
+        QTest::newRow("plain words and digits") << "Move the store (12) 3.5"
+                                                << "Move the store (12) 3.5";
         QTest::newRow("line breaks") << "one\n\ntwo\tthree"
                                      << "one two three";
         QTest::newRow("whitespace only") << " \n\t "
@@ -191,6 +197,26 @@ private Q_SLOTS:
         const SessionRowText bare(plain, false, kRowTextNow);
         QCOMPARE(bare.accessibilityText(light, plain, false),
             QStringLiteral("Title p, proj, ") + light.text(plain) + QStringLiteral(", 2 min. ago"));
+    }
+
+    // The layout's line count matches the texts, and makes none of them.
+    void cacheLineCount()
+    {
+        SessionRowTextCache cache;
+        const SessionInfo plain = live(QStringLiteral("p"), QStringLiteral("/p"));
+        SessionInfo previewed = live(QStringLiteral("s"), QStringLiteral("/p"));
+        previewed.preview = QStringLiteral("Moved the models");
+        const SessionInfo progress = withProgress(QStringLiteral("one\n**two**\nthree"));
+        const qsizetype counts[] = { 0, 1, 2 };
+        qsizetype i = 0;
+        for (const SessionInfo &info : { plain, previewed, progress }) {
+            QCOMPARE(cache.lineCount(info), counts[i++]);
+            QCOMPARE(cache.lineCount(info), SessionRowText(info, false, kRowTextNow).lines.size());
+        }
+        QCOMPARE(cache.recomputeCount(), 0);
+        QCOMPARE(cache.size(), 0);
+        (void)cache.text(progress, false, kRowTextNow);
+        QCOMPARE(cache.lineCount(progress), 2);
     }
 
     void cacheRecomputes()
