@@ -34,6 +34,7 @@ int main(int argc, char **argv)
         return 1;
     // Transfer after transfer: nothing is kept for a test to look at.
     endpoint.keepRecords = false;
+    endpoint.prepareRequestBody(size);
     const QByteArray payload(size, 'p');
     endpoint.handler = [payload](const test::TestServerEndpoint::Request &request) {
         if (request.method == QLatin1String("POST"))

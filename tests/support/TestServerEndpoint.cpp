@@ -51,6 +51,11 @@ RelayRoute TestServerEndpoint::route() const
     return RelayRoute { m_relay.host(), m_roomId, Base64URL::encode(m_staticKey.publicKey()) };
 }
 
+void TestServerEndpoint::prepareRequestBody(qsizetype bytes)
+{
+    m_spareBody = QByteArray(bytes, '\0');
+}
+
 void TestServerEndpoint::onText(const QString &text)
 {
     if (text == QLatin1String("phone-open") || text == QLatin1String("phone-closed")) {

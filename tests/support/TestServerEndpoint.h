@@ -68,6 +68,10 @@ public:
     // a peer that serves many large transfers turns this off, so that its
     // memory stays the same from one transfer to the next.
     bool keepRecords = true;
+    // Readies a buffer of `bytes` for the next request body, its memory
+    // touched, so that taking in a large body costs no page faults; with
+    // records off, each body's buffer then serves the next.
+    void prepareRequestBody(qsizetype bytes);
 
     // What arrived.
     [[nodiscard]] int handshakes() const { return m_handshakes; }

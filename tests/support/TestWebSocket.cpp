@@ -456,6 +456,9 @@ void TestWebSocket::writeFrame(quint8 opcode, QByteArray payload)
     // which the socket writes as it is.
     payload.prepend(QByteArrayView(header, headerSize));
     m_socket->write(payload);
+    // A buffered socket (one that was accepted) would wait for the event
+    // loop's next turn to hand it to the system.
+    m_socket->flush();
 }
 
 void TestWebSocket::close(quint16 code, const QString &reason)
