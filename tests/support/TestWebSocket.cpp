@@ -7,7 +7,10 @@
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
+#include <cerrno>
 #include <cstring>
+
+#include <sys/socket.h>
 
 namespace halvery::test {
 
@@ -85,6 +88,13 @@ TestWebSocket::TestWebSocket(QTcpSocket *accepted, QObject *parent)
     , m_staged(kStaging, Qt::Uninitialized)
 {
     m_socket->setParent(this);
+    if (!qobject_cast<QSslSocket *>(m_socket)) {
+        // An accepted socket reads into a buffer of Qt's first, whatever its
+        // open mode: it is left one byte, and the rest is read here from the
+        // socket itself, straight into the message's buffer.
+        m_socket->setReadBufferSize(1);
+        m_descriptor = int(m_socket->socketDescriptor());
+    }
     attach();
     // The request may be here already (a TLS socket's handshake read it).
     QMetaObject::invokeMethod(this, &TestWebSocket::onReadyRead, Qt::QueuedConnection);
@@ -170,7 +180,7 @@ bool TestWebSocket::stage()
         m_stagedTo -= m_stagedFrom;
         m_stagedFrom = 0;
     }
-    const qint64 read = m_socket->read(m_staged.data() + m_stagedTo, kStaging - m_stagedTo);
+    const qint64 read = receive(m_staged.data() + m_stagedTo, kStaging - m_stagedTo);
     if (read < 0) {
         // An unbuffered socket learns of the peer's end here.
         end();
@@ -180,10 +190,22 @@ bool TestWebSocket::stage()
     return read > 0;
 }
 
+qint64 TestWebSocket::receive(char *to, qint64 size)
+{
+    if (m_descriptor < 0 || m_socket->bytesAvailable() > 0)
+        return m_socket->read(to, size);
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return 0;
+    const ssize_t read = ::recv(m_descriptor, to, size_t(size), MSG_DONTWAIT);
+    // The peer's end and errors: the socket reports them itself, in the
+    // event loop's next turn.
+    return read > 0 ? qint64(read) : 0;
+}
+
 bool TestWebSocket::readHandshake()
 {
     char chunk[kStaging];
-    const qint64 read = m_socket->read(chunk, sizeof chunk);
+    const qint64 read = receive(chunk, sizeof chunk);
     if (read < 0) {
         end();
         return false;
@@ -345,7 +367,7 @@ bool TestWebSocket::readPayload()
         payloadArrived(m_target, n);
         return true;
     }
-    const qint64 read = m_socket->read(m_target, m_left);
+    const qint64 read = receive(m_target, m_left);
     if (read < 0) {
         end();
         return false;

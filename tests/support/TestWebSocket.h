@@ -84,6 +84,9 @@ private:
 
     void attach();
     void onReadyRead();
+    // Reads up to `size` bytes: 0 when nothing is there now, -1 once the
+    // connection is over.
+    qint64 receive(char *to, qint64 size);
     // Reads more into the staging buffer; false when nothing came.
     bool stage();
     bool readHandshake();
@@ -103,6 +106,7 @@ private:
     Role m_role;
     Handlers m_handlers;
     QTcpSocket *m_socket = nullptr;
+    int m_descriptor = -1; // read from directly (an accepted TCP socket)
     State m_state = State::handshaking;
     QString m_path;
     QByteArray m_key;
