@@ -12,10 +12,18 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 using namespace halvery;
 
 int main(int argc, char **argv)
 {
+    // Buffers of a transfer are taken and given back by the hundred: they are
+    // kept in the heap (not mapped and unmapped one by one, and the heap not
+    // handed back to the system between transfers), so that their pages are
+    // not faulted in again for each.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     const qint64 size = argc > 1 ? QByteArray(argv[1]).toLongLong() : 32 * 1024 * 1024;
     test::TestRelay relay;
@@ -24,6 +32,9 @@ int main(int argc, char **argv)
     test::TestServerEndpoint endpoint(relay, QStringLiteral("AAECAwQFBgcICQoLDA0ODw"));
     if (!endpoint.connectToRelay())
         return 1;
+    // Transfer after transfer: nothing is kept for a test to look at.
+    endpoint.keepRecords = false;
+    endpoint.prepareRequestBody(size);
     const QByteArray payload(size, 'p');
     endpoint.handler = [payload](const test::TestServerEndpoint::Request &request) {
         if (request.method == QLatin1String("POST"))

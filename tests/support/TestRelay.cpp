@@ -1,10 +1,10 @@
 #include "support/TestRelay.h"
 
+#include "support/TestWebSocket.h"
+
 #include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
-#include <QtWebSockets/QWebSocket>
-#include <QtWebSockets/QWebSocketServer>
 
 namespace halvery::test {
 
@@ -18,15 +18,34 @@ std::optional<std::pair<QString, QString>> roomPath(const QString &path)
         return std::nullopt;
     return std::make_pair(parts[3], parts[4]);
 }
+
+// Hands on connections that are read without a buffer of Qt's in between: a
+// relayed frame goes from the kernel straight into the buffer it is sent on
+// from.
+class DirectTcpServer final : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(
+                descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            delete socket;
+            return;
+        }
+        addPendingConnection(socket);
+    }
+};
 } // namespace
 
 TestRelay::TestRelay(QObject *parent)
     : QObject(parent)
-    , m_tcp(new QTcpServer(this))
-    , m_ws(new QWebSocketServer(QStringLiteral("test relay"), QWebSocketServer::NonSecureMode, this))
+    , m_tcp(new DirectTcpServer(this))
 {
     connect(m_tcp, &QTcpServer::newConnection, this, &TestRelay::onTcpConnection);
-    connect(m_ws, &QWebSocketServer::newConnection, this, &TestRelay::onWebSocket);
 }
 
 TestRelay::~TestRelay() = default;
@@ -70,126 +89,119 @@ bool TestRelay::hasServer(const QString &roomId) const
 void TestRelay::onTcpConnection()
 {
     while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
-        if (socket->bytesAvailable() > 0)
-            inspect(socket);
-    }
-}
-
-void TestRelay::refuse(QTcpSocket *socket, int status)
-{
-    socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status)
-        + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socket->disconnectFromHost();
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-}
-
-void TestRelay::inspect(QTcpSocket *socket)
-{
-    const QByteArray head = socket->peek(64 * 1024);
-    if (!head.contains("\r\n\r\n"))
-        return;
-    socket->disconnect(this);
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    const auto room = roomPath(QString::fromLatin1(requestLine.value(1)));
-    if (!room) {
-        refuse(socket, 404);
-        return;
-    }
-    if (room->second == QLatin1String("phone")) {
-        const Room &r = m_rooms.value(room->first);
-        if (const auto status = std::exchange(refuseNext, std::nullopt)) {
-            refuse(socket, *status);
-            return;
-        }
-        if (!r.server) {
-            refuse(socket, 503);
-            return;
-        }
-        if (r.phone) {
-            refuse(socket, 429);
-            return;
-        }
-    }
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_ws->handleConnection(socket);
-}
-
-void TestRelay::onWebSocket()
-{
-    while (QWebSocket *ws = m_ws->nextPendingConnection()) {
-        const auto room = roomPath(ws->requestUrl().path());
-        if (!room) {
-            ws->close();
-            ws->deleteLater();
-            continue;
-        }
-        const QString roomId = room->first;
-        Room &r = m_rooms[roomId];
-        if (room->second == QLatin1String("server")) {
-            if (r.server)
-                r.server->close();
-            r.server = ws;
-            connect(ws, &QWebSocket::binaryMessageReceived, this, [this, roomId](const QByteArray &data) {
-                if (QWebSocket *phone = m_rooms.value(roomId).phone)
-                    phone->sendBinaryMessage(QByteArray(1, 0x10) + data);
-            });
-            connect(ws, &QWebSocket::textMessageReceived, this, [this, roomId](const QString &text) {
-                if (text.startsWith(QLatin1String("close "))) {
-                    const QString rest = text.mid(6);
-                    closePhone(roomId, rest.section(u' ', 0, 0).toInt(), rest.section(u' ', 1));
-                }
-            });
-            connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
-        } else {
-            r.phone = ws;
-            ++m_phoneConnections;
-            connect(ws, &QWebSocket::binaryMessageReceived, this, [this, roomId](const QByteArray &data) {
-                QWebSocket *server = m_rooms.value(roomId).server;
-                if (server && !data.isEmpty() && data.front() == 0x10)
-                    server->sendBinaryMessage(data.mid(1));
-            });
-            connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &text) {
-                if (text == QLatin1String("ping")) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto *ws = new TestWebSocket(socket, this);
+        auto end = std::make_shared<End>();
+        ws->setHandlers({
+            [this, end](const QString &path) { return admit(path, *end); },
+            [this, ws, end] { joined(ws, *end); },
+            [this, end](QByteArray message) {
+                if (end->server)
+                    fromServer(*end, std::move(message));
+                else
+                    fromPhone(*end, std::move(message));
+            },
+            [this, ws, end](QByteArray text) {
+                if (end->server) {
+                    if (text.startsWith("close ")) {
+                        const QString rest = QString::fromUtf8(text.mid(6));
+                        closePhone(end->roomId, rest.section(u' ', 0, 0).toInt(), rest.section(u' ', 1));
+                    }
+                } else if (text == "ping") {
                     ++m_pings;
                     if (answerPings)
-                        ws->sendTextMessage(QStringLiteral("pong"));
+                        ws->sendText("pong");
                 }
-            });
-            connect(ws, &QWebSocket::disconnected, this, [this, ws, roomId] {
-                m_lastPhoneCloseCode = int(ws->closeCode());
-                m_lastPhoneCloseReason = ws->closeReason();
-                if (m_rooms.value(roomId).phone == ws) {
-                    m_rooms[roomId].phone = nullptr;
-                    if (QWebSocket *server = m_rooms.value(roomId).server)
-                        server->sendTextMessage(QStringLiteral("phone-closed"));
-                    Q_EMIT phoneClosed(roomId);
-                }
-                ws->deleteLater();
-            });
-            if (r.server)
-                r.server->sendTextMessage(QStringLiteral("phone-open"));
-            Q_EMIT phoneOpened(roomId);
+            },
+            [this, ws, end] { ended(ws, *end); },
+        });
+    }
+}
+
+int TestRelay::admit(const QString &path, End &end)
+{
+    const auto room = roomPath(path);
+    if (!room)
+        return 404;
+    if (room->second == QLatin1String("phone")) {
+        const Room &r = m_rooms.value(room->first);
+        if (const auto status = std::exchange(refuseNext, std::nullopt))
+            return *status;
+        if (!r.server)
+            return 503;
+        if (r.phone)
+            return 429;
+    }
+    end.roomId = room->first;
+    end.server = room->second == QLatin1String("server");
+    return 101;
+}
+
+void TestRelay::joined(TestWebSocket *ws, const End &end)
+{
+    Room &r = m_rooms[end.roomId];
+    if (end.server) {
+        if (r.server)
+            r.server->close(1000);
+        r.server = ws;
+        return;
+    }
+    r.phone = ws;
+    ++m_phoneConnections;
+    if (r.server)
+        r.server->sendText("phone-open");
+    Q_EMIT phoneOpened(end.roomId);
+}
+
+void TestRelay::fromServer(const End &end, QByteArray message)
+{
+    if (TestWebSocket *phone = m_rooms.value(end.roomId).phone) {
+        // The envelope goes into the room the message was read with.
+        message.prepend(char(0x10));
+        phone->sendBinary(std::move(message));
+    }
+}
+
+void TestRelay::fromPhone(const End &end, QByteArray message)
+{
+    TestWebSocket *server = m_rooms.value(end.roomId).server;
+    if (server && !message.isEmpty() && message.front() == 0x10) {
+        message.remove(0, 1); // moves the start of the buffer: no copy
+        server->sendBinary(std::move(message));
+    }
+}
+
+void TestRelay::ended(TestWebSocket *ws, const End &end)
+{
+    if (!end.server && !end.roomId.isEmpty()) {
+        m_lastPhoneCloseCode = ws->closeCode().value_or(1000);
+        m_lastPhoneCloseReason = ws->closeReason();
+        if (m_rooms.value(end.roomId).phone == ws) {
+            m_rooms[end.roomId].phone = nullptr;
+            if (TestWebSocket *server = m_rooms.value(end.roomId).server)
+                server->sendText("phone-closed");
+            Q_EMIT phoneClosed(end.roomId);
         }
     }
+    ws->deleteLater();
 }
 
 void TestRelay::closePhone(const QString &roomId, int code, const QString &reason)
 {
-    if (QWebSocket *phone = m_rooms.value(roomId).phone)
-        phone->close(QWebSocketProtocol::CloseCode(code), reason);
+    if (TestWebSocket *phone = m_rooms.value(roomId).phone)
+        phone->close(quint16(code), reason);
 }
 
 void TestRelay::sendRawToPhone(const QString &roomId, const QByteArray &bytes)
 {
-    if (QWebSocket *phone = m_rooms.value(roomId).phone)
-        phone->sendBinaryMessage(bytes);
+    if (TestWebSocket *phone = m_rooms.value(roomId).phone)
+        phone->sendBinary(bytes);
 }
 
 void TestRelay::sendTextToPhone(const QString &roomId, const QString &text)
 {
-    if (QWebSocket *phone = m_rooms.value(roomId).phone)
-        phone->sendTextMessage(text);
+    if (TestWebSocket *phone = m_rooms.value(roomId).phone)
+        phone->sendText(text.toUtf8());
 }
 
 bool TestRelay::hasPhone(const QString &roomId) const

@@ -21,11 +21,10 @@
 
 class QSslConfiguration;
 class QTcpServer;
-class QTcpSocket;
-class QWebSocket;
-class QWebSocketServer;
 
 namespace halvery::test {
+
+class TestWebSocket;
 
 class TestRelay : public QObject
 {
@@ -70,17 +69,25 @@ Q_SIGNALS:
 private:
     struct Room
     {
-        QPointer<QWebSocket> server;
-        QPointer<QWebSocket> phone;
+        QPointer<TestWebSocket> server;
+        QPointer<TestWebSocket> phone;
+    };
+    // Which room and end a connection asked for.
+    struct End
+    {
+        QString roomId;
+        bool server = false;
     };
     void onTcpConnection();
-    void inspect(QTcpSocket *socket);
-    void onWebSocket();
-    void refuse(QTcpSocket *socket, int status);
+    // The status an upgrade to `path` is answered with (101 admits it).
+    int admit(const QString &path, End &end);
+    void joined(TestWebSocket *ws, const End &end);
+    void fromServer(const End &end, QByteArray message);
+    void fromPhone(const End &end, QByteArray message);
+    void ended(TestWebSocket *ws, const End &end);
 
     QTcpServer *m_tcp;
     std::optional<QString> m_tlsHost;
-    QWebSocketServer *m_ws;
     QHash<QString, Room> m_rooms;
     int m_phoneConnections = 0;
     int m_pings = 0;

@@ -3,10 +3,10 @@
 #include "net/relay/Base64URL.h"
 #include "support/Eventually.h"
 #include "support/TestRelay.h"
+#include "support/TestWebSocket.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
-#include <QtWebSockets/QWebSocket>
 
 namespace halvery::test {
 
@@ -33,25 +33,27 @@ TestServerEndpoint::~TestServerEndpoint()
 
 bool TestServerEndpoint::connectToRelay()
 {
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_socket->setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &TestServerEndpoint::onBinary);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &TestServerEndpoint::onText);
-    m_socket->open(m_relay.serverURL(m_roomId));
+    m_socket = new TestWebSocket(m_relay.serverURL(m_roomId), this);
+    TestWebSocket::Handlers handlers;
+    handlers.binary = [this](QByteArray message) { onBinary(std::move(message)); };
+    handlers.text = [this](QByteArray text) { onText(QString::fromUtf8(text)); };
+    m_socket->setHandlers(std::move(handlers));
     QDeadlineTimer deadline(halvery::test::kEventuallyMs);
     // Connected once the relay has taken this end into the room, too: a
     // client that comes right after must find it there.
-    while ((m_socket->state() != QAbstractSocket::ConnectedState || !m_relay.hasServer(m_roomId))
-        && !deadline.hasExpired())
+    while ((!m_socket->isOpen() || !m_relay.hasServer(m_roomId)) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    if (auto *tcp = m_socket->findChild<QAbstractSocket *>())
-        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    return m_socket->state() == QAbstractSocket::ConnectedState && m_relay.hasServer(m_roomId);
+    return m_socket->isOpen() && m_relay.hasServer(m_roomId);
 }
 
 RelayRoute TestServerEndpoint::route() const
 {
     return RelayRoute { m_relay.host(), m_roomId, Base64URL::encode(m_staticKey.publicKey()) };
+}
+
+void TestServerEndpoint::prepareRequestBody(qsizetype bytes)
+{
+    m_spareBody = QByteArray(bytes, '\0');
 }
 
 void TestServerEndpoint::onText(const QString &text)
@@ -70,10 +72,10 @@ void TestServerEndpoint::onText(const QString &text)
 void TestServerEndpoint::sendRaw(const QByteArray &bytes)
 {
     if (m_socket)
-        m_socket->sendBinaryMessage(bytes);
+        m_socket->sendBinary(bytes);
 }
 
-void TestServerEndpoint::onBinary(const QByteArray &message)
+void TestServerEndpoint::onBinary(QByteArray message)
 {
     if (!m_transport) {
         if (m_responder)
@@ -84,14 +86,14 @@ void TestServerEndpoint::onBinary(const QByteArray &message)
         try {
             m_lastPayload = m_responder->readMessage1(message);
         } catch (const NoiseIK::Error &) {
-            m_socket->sendTextMessage(QStringLiteral("close 4034 bad handshake"));
+            m_socket->sendText("close 4034 bad handshake");
             return;
         }
         if (handshake == Handshake::Silent)
             return;
         const bool known = knownDevices.isEmpty() || knownDevices.contains(m_responder->initiatorStatic());
         if (handshake == Handshake::CloseWithCode || !known) {
-            m_socket->sendTextMessage(QStringLiteral("close %1 refused").arg(known ? closeCode : 4030));
+            m_socket->sendText(QStringLiteral("close %1 refused").arg(known ? closeCode : 4030).toUtf8());
             return;
         }
         sendRaw(m_responder->writeMessage2(message2Payload));
@@ -100,26 +102,37 @@ void TestServerEndpoint::onBinary(const QByteArray &message)
     }
     ChannelFrame frame = frame::Unknown {};
     try {
-        frame = ChannelFrame::decode(m_transport->receive->decrypt(message));
+        // Opened in the buffer it was read into; the frame's body stays there.
+        m_transport->receive->decryptInPlace(message);
+        frame = ChannelFrame::decode(std::move(message));
     } catch (const std::exception &) {
-        m_socket->sendTextMessage(QStringLiteral("close 1002 undecryptable"));
+        m_socket->sendText("close 1002 undecryptable");
         return;
     }
-    m_received.append(frame);
+    if (keepRecords)
+        m_received.append(frame);
     handleFrame(frame);
     Q_EMIT frameReceived(frame);
 }
 
 void TestServerEndpoint::sendFrame(const ChannelFrame &frame)
 {
-    if (m_transport)
-        sendRaw(m_transport->send->encrypt(frame.encoded()));
+    if (!m_transport)
+        return;
+    // Sealed with room in front for the frame header (the body is not
+    // joined to its header first).
+    const auto parts = frame.encodedParts();
+    QByteArray sealed = parts
+        ? m_transport->send->encrypt({ QByteArrayView(parts->first), parts->second }, TestWebSocket::kFrontRoom)
+        : m_transport->send->encrypt({ QByteArrayView(frame.encoded()) }, TestWebSocket::kFrontRoom);
+    if (m_socket)
+        m_socket->sendBinary(std::move(sealed));
 }
 
 void TestServerEndpoint::flushPending()
 {
     while (!m_pending.empty()) {
-        const ChannelFrame &f = m_pending.front();
+        const ChannelFrame &f = m_pending.front().frame;
         qint64 size = 0;
         if (const auto *d = f.as<Data>())
             size = d->body.size();
@@ -137,13 +150,16 @@ void TestServerEndpoint::sendBody(quint32 streamID, const QByteArray &body, bool
 {
     if (body.isEmpty()) {
         m_pending.push_back(
-            text ? ChannelFrame(WsText { streamID, fin, {} }) : ChannelFrame(Data { streamID, fin, {} }));
+            { text ? ChannelFrame(WsText { streamID, fin, {} }) : ChannelFrame(Data { streamID, fin, {} }), {} });
     }
     for (qsizetype offset = 0; offset < body.size(); offset += kChunk) {
-        const QByteArray chunk = body.mid(offset, kChunk);
-        const bool last = fin && offset + chunk.size() == body.size();
-        m_pending.push_back(
-            text ? ChannelFrame(WsText { streamID, last, chunk }) : ChannelFrame(Data { streamID, last, chunk }));
+        // A view of the body, which the entry holds on to: not copied.
+        const qsizetype size = std::min<qsizetype>(kChunk, body.size() - offset);
+        const QByteArray chunk = QByteArray::fromRawData(body.constData() + offset, size);
+        const bool last = fin && offset + size == body.size();
+        m_pending.push_back({ text ? ChannelFrame(WsText { streamID, last, chunk })
+                                   : ChannelFrame(Data { streamID, last, chunk }),
+            body });
     }
     flushPending();
 }
@@ -185,7 +201,12 @@ void TestServerEndpoint::handleFrame(const ChannelFrame &frame)
         auto it = m_open.find(d->streamID);
         if (it == m_open.end())
             return;
-        it->second.body += d->body;
+        if (it->second.body.isNull() && !m_spareBody.isNull()) {
+            // The last request's buffer, already grown to its size.
+            it->second.body = std::exchange(m_spareBody, {});
+            it->second.body.resize(0);
+        }
+        it->second.body.append(d->body);
         if (!d->fin)
             return;
     } else if (const auto *w = frame.as<Window>()) {
@@ -218,11 +239,14 @@ void TestServerEndpoint::handleFrame(const ChannelFrame &frame)
 
     // A complete request.
     const quint32 id = frame.streamID();
-    Request request = m_open[id];
+    Request request = std::move(m_open[id]);
     m_open.erase(id);
-    m_requests.append(request);
+    if (keepRecords)
+        m_requests.append(request);
     Reply reply = handler ? handler(request)
                           : Reply { 404, { { "content-type", "application/json" } }, "{\"error\":\"no handler\"}" };
+    if (!request.body.isNull() && request.body.isDetached())
+        m_spareBody = std::move(request.body);
     if (reply.hold) {
         m_held.append(id);
         return;

@@ -18,11 +18,10 @@
 #include <map>
 #include <memory>
 
-class QWebSocket;
-
 namespace halvery::test {
 
 class TestRelay;
+class TestWebSocket;
 
 class TestServerEndpoint : public QObject
 {
@@ -65,6 +64,15 @@ public:
     // "/ws" upgrades: the status answered (101 accepts).
     int webSocketStatus = 101;
 
+    // What arrived is kept for the calls below (framesReceived(), requests());
+    // a peer that serves many large transfers turns this off, so that its
+    // memory stays the same from one transfer to the next.
+    bool keepRecords = true;
+    // Readies a buffer of `bytes` for the next request body, its memory
+    // touched, so that taking in a large body costs no page faults; with
+    // records off, each body's buffer then serves the next.
+    void prepareRequestBody(qsizetype bytes);
+
     // What arrived.
     [[nodiscard]] int handshakes() const { return m_handshakes; }
     [[nodiscard]] const QByteArray &lastMessage1Payload() const { return m_lastPayload; }
@@ -93,7 +101,13 @@ Q_SIGNALS:
     void frameReceived(const halvery::ChannelFrame &frame);
 
 private:
-    void onBinary(const QByteArray &message);
+    // A body frame waiting for credit, and the buffer its body lies in.
+    struct Pending
+    {
+        ChannelFrame frame;
+        QByteArray holder;
+    };
+    void onBinary(QByteArray message);
     void onText(const QString &text);
     void handleFrame(const ChannelFrame &frame);
     void sendBody(quint32 streamID, const QByteArray &body, bool fin, bool text);
@@ -102,7 +116,7 @@ private:
     TestRelay &m_relay;
     QString m_roomId;
     NoiseIK::PrivateKey m_staticKey;
-    QPointer<QWebSocket> m_socket;
+    QPointer<TestWebSocket> m_socket;
     std::unique_ptr<NoiseResponder> m_responder;
     std::optional<NoiseIK::Transport> m_transport;
     int m_handshakes = 0;
@@ -111,6 +125,8 @@ private:
     QList<Request> m_requests;
     QStringList m_wsTexts;
     std::map<quint32, Request> m_open;
+    // A request body's buffer nothing holds any more, for the next one.
+    QByteArray m_spareBody;
     QList<quint32> m_webSockets;
     QList<quint32> m_held;
     QByteArray m_wsBuffer;
@@ -119,7 +135,7 @@ private:
     qint64 m_credited = 0;
     qint64 m_received_bytes = 0;
     qint64 m_creditsGiven = 0;
-    std::deque<ChannelFrame> m_pending;
+    std::deque<Pending> m_pending;
 };
 
 } // namespace halvery::test
