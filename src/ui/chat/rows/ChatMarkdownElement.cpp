@@ -282,7 +282,7 @@ void ChatMarkdownElement::leaveUnlaid(Part &part)
 double ChatMarkdownElement::layOut(double width, std::optional<double> bottomBand)
 {
     width = std::max(1.0, std::floor(width));
-    if (width == m_width && (!m_provisional || (bottomBand && *bottomBand <= m_exactBand)))
+    if (width == m_width && !m_provisional)
         return m_height;
     m_width = width;
     const size_t count = m_parts.size();
@@ -290,16 +290,12 @@ double ChatMarkdownElement::layOut(double width, std::optional<double> bottomBan
     // end that fill it are laid out first; above them, only parts whose layout is
     // already at this width count as laid out.
     std::vector<double> heights(count, -1.0);
-    size_t firstExact = 0;
     if (bottomBand) {
         double filled = 0;
-        size_t i = count;
-        while (i > 0 && filled < *bottomBand) {
-            --i;
-            heights[i] = layOutPart(m_parts[i], width);
-            filled += heights[i] + m_blockSpacing;
+        for (size_t i = count; i > 0 && filled < *bottomBand; --i) {
+            heights[i - 1] = layOutPart(m_parts[i - 1], width);
+            filled += heights[i - 1] + m_blockSpacing;
         }
-        firstExact = i;
     }
     m_provisional = false;
     double y = 0;
@@ -311,7 +307,7 @@ double ChatMarkdownElement::layOut(double width, std::optional<double> bottomBan
         double h = heights[i];
         part.estimated = false;
         if (h < 0) {
-            if (i >= firstExact || isLaidOutAt(part, width)) {
+            if (!bottomBand || isLaidOutAt(part, width)) {
                 h = layOutPart(part, width);
             } else {
                 h = estimatedHeight(part, width);
@@ -340,7 +336,6 @@ double ChatMarkdownElement::layOut(double width, std::optional<double> bottomBan
         if (!part.estimated)
             placeText(part);
     }
-    m_exactBand = m_provisional && bottomBand ? *bottomBand : 0;
     m_usedWidth = std::min(std::ceil(m_usedWidth), width);
     m_height = std::ceil(y);
     return m_height;

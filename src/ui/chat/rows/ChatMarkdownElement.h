@@ -137,7 +137,6 @@ private:
     double m_baseSize = 13;
     double m_width = -1;
     bool m_provisional = false;
-    double m_exactBand = 0; // the bottom band a provisional layout placed exactly
     double m_height = 0;
     double m_usedWidth = 0;
 };
