@@ -2,15 +2,21 @@
 // sidebar listing the 200 cached sessions of its one server (an address
 // nobody answers, so the cached list is what it shows), beside the anchor: a
 // minimal Qt window with a menu bar, a 200-row list and an editor
-// (anchor_min_window), started the same way in the same run. Each iteration
-// is a fresh process on the offscreen platform in its own temporary folders.
+// (anchor_min_window), started the same way in the same run. Both are timed
+// at the same point: right after the frame in which their list painted rows.
+// The app's home is a returning user's: the server, its cached sessions, and
+// the first start's checklist already shown. Each iteration is a fresh
+// process on the offscreen platform in its own temporary folders.
 // The verdict is timed from the spawn (what a user waits for, loading the
-// libraries included): "spawn_to_paint_ms" is the anchor's spawn to its first
-// paint, "spawn_to_listed_ms" the app's spawn to the first paint of its
-// sidebar with rows in it. From main() on: "first_paint_ms" to the window's
-// first paint, "listed_paint_ms" to the listed paint. "peak_rss_mb" is the
-// process's peak resident memory.
+// libraries included): "spawn_to_paint_ms" is the anchor's spawn to its
+// first painted frame, "spawn_to_listed_ms" the app's spawn to the first
+// paint of its sidebar with rows in it. From main() on: the anchor's
+// "first_paint_ms" to its painted frame and "top_paint_ms" to the window's
+// own paint event (before its children); the app's "first_paint_ms" to the
+// window's first paint, "listed_paint_ms" to the listed paint.
+// "peak_rss_mb" is the process's peak resident memory.
 
+#include "store/app/AppController.h"
 #include "store/cache/SnapshotCache.h"
 #include "store/hub/ServerList.h"
 #include "store/prefs/DefaultsStore.h"
@@ -68,6 +74,7 @@ void prepare(const QTemporaryDir &home)
     entry.id = QStringLiteral("bench");
     entry.url = QUrl(QStringLiteral("http://127.0.0.1:9"));
     ServerList::save({ entry }, defaults);
+    defaults.setValue(AppController::kFirstRunChecklistShownKey, true);
     const SnapshotCache cache(SnapshotCache::defaultDirectory(entry.id, true));
     for (int i = 0; i < kSessions; ++i)
         cache.saveMeta({ info(i), 1'700'000'100'000.0 });
@@ -76,6 +83,7 @@ void prepare(const QTemporaryDir &home)
 struct StartFigures
 {
     double firstPaintMs = -1;
+    double topPaintMs = -1; // the anchor's window, before its children
     double listedPaintMs = -1;
     int listedRows = 0;
     double peakMb = 0;
@@ -112,6 +120,10 @@ std::optional<StartFigures> startOnce(const QString &program, bool isApp)
             return std::nullopt;
         figures.listedPaintMs = listed.captured(1).toDouble();
         figures.listedRows = listed.captured(2).toInt();
+    } else {
+        const QRegularExpressionMatch top = QRegularExpression(QStringLiteral("top-paint-ms=(-?\\d+)")).match(out);
+        if (top.hasMatch())
+            figures.topPaintMs = top.captured(1).toDouble();
     }
     // Both clocks are the system's monotonic one.
     const QRegularExpressionMatch at
@@ -130,6 +142,7 @@ void BM_AnchorMinimalWindow(benchmark::State &state)
 {
     double sum = 0;
     double fromMainSum = 0;
+    double topSum = 0;
     for (auto _ : state) {
         const std::optional<StartFigures> figures = startOnce(QStringLiteral(HALVERY_ANCHOR_PATH), false);
         if (!figures) {
@@ -138,11 +151,13 @@ void BM_AnchorMinimalWindow(benchmark::State &state)
         }
         sum += figures->fromSpawnMs;
         fromMainSum += figures->firstPaintMs;
+        topSum += figures->topPaintMs;
         state.SetIterationTime(figures->fromSpawnMs / 1000.0);
     }
     anchorMs = sum / double(state.iterations());
     state.counters["spawn_to_paint_ms"] = anchorMs;
     state.counters["first_paint_ms"] = fromMainSum / double(state.iterations());
+    state.counters["top_paint_ms"] = topSum / double(state.iterations());
     bench::Verdicts::anchor("minimal window, exec to first paint", anchorMs, "ms");
 }
 

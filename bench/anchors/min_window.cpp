@@ -1,8 +1,11 @@
 // The cold-start anchor: a minimal Qt Widgets window with a menu bar, a
 // 200-row list and a text editor, built the plain way. It prints how long it
-// took from main() to its first paint, and the system's monotonic clock at
-// that paint (for the spawn-to-paint time), as the app's start report does,
-// and quits. bench_cold_start runs it beside the app in the same minute.
+// took from main() to its first painted frame, and the system's monotonic
+// clock then (for the spawn-to-paint time), as the app's start report does,
+// and quits. Like the app's report it looks right after the paint of its
+// list's rows, once the frame they are in is done: the window's own paint
+// event comes before its children are painted ("top-paint-ms" says when).
+// bench_cold_start runs it beside the app in the same minute.
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
@@ -28,28 +31,49 @@ public:
     {
     }
 
+    // Reports once the list has painted rows and the frame is done.
+    void watch(QListView *list)
+    {
+        m_list = list;
+        list->viewport()->installEventFilter(this);
+    }
+
 protected:
     bool event(QEvent *event) override
     {
         const bool handled = QMainWindow::event(event);
-        if (event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            QElapsedTimer now;
-            now.start();
-            rusage usage {};
-            getrusage(RUSAGE_SELF, &usage);
-            std::printf("first-paint-ms=%lld peak-rss-kb=%ld painted-at-ms=%lld\n",
-                static_cast<long long>(m_started.elapsed()), usage.ru_maxrss,
-                static_cast<long long>(now.msecsSinceReference()));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }
+        if (event->type() == QEvent::Paint && m_topPaintMs < 0)
+            m_topPaintMs = m_started.elapsed();
         return handled;
     }
 
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_list && watched == m_list->viewport() && !m_reported) {
+            m_reported = true;
+            QMetaObject::invokeMethod(this, &Window::report, Qt::QueuedConnection);
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+
 private:
+    void report()
+    {
+        QElapsedTimer now;
+        now.start();
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("first-paint-ms=%lld top-paint-ms=%lld peak-rss-kb=%ld painted-at-ms=%lld\n",
+            static_cast<long long>(m_started.elapsed()), static_cast<long long>(m_topPaintMs), usage.ru_maxrss,
+            static_cast<long long>(now.msecsSinceReference()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
     const QElapsedTimer &m_started;
-    bool m_painted = false;
+    QListView *m_list = nullptr;
+    qint64 m_topPaintMs = -1;
+    bool m_reported = false;
 };
 
 } // namespace
@@ -74,6 +98,7 @@ int main(int argc, char **argv)
     list->setModel(&model);
     new QPlainTextEdit(split);
     window.setCentralWidget(split);
+    window.watch(list);
     window.resize(1180, 760);
     window.show();
     return QApplication::exec();
