@@ -2,18 +2,20 @@
 // sidebar listing the 200 cached sessions of its one server (an address
 // nobody answers, so the cached list is what it shows), beside the anchor: a
 // minimal Qt window with a menu bar, a 200-row list and an editor
-// (anchor_min_window), started the same way in the same run. Both are timed
-// at the same point: right after the frame in which their list painted rows.
+// (anchor_min_window), started the same way in the same run, in pairs. Both
+// are timed at the same point: right after the frame in which their list
+// painted rows. Figures are medians over the pairs.
 // The app's home is a returning user's: the server, its cached sessions, and
 // the first start's checklist already shown. Each iteration is a fresh
 // process on the offscreen platform in its own temporary folders.
 // The verdict is timed from the spawn (what a user waits for, loading the
-// libraries included): "spawn_to_paint_ms" is the anchor's spawn to its
-// first painted frame, "spawn_to_listed_ms" the app's spawn to the first
+// libraries included): "anchor_spawn_to_paint_ms" is the anchor's spawn to
+// its first painted frame, "spawn_to_listed_ms" the app's spawn to the first
 // paint of its sidebar with rows in it. From main() on: the anchor's
-// "first_paint_ms" to its painted frame and "top_paint_ms" to the window's
-// own paint event (before its children); the app's "first_paint_ms" to the
-// window's first paint, "listed_paint_ms" to the listed paint.
+// "anchor_first_paint_ms" to its painted frame and "anchor_top_paint_ms" to
+// the window's own paint event (before its children); the app's
+// "first_paint_ms" to the window's first paint, "listed_paint_ms" to the
+// listed paint.
 // "peak_rss_mb" is the process's peak resident memory.
 
 #include "store/app/AppController.h"
@@ -34,6 +36,7 @@
 #include "support/Verdicts.h"
 
 #include <algorithm>
+#include <vector>
 #include <optional>
 
 using namespace halvery;
@@ -136,66 +139,74 @@ std::optional<StartFigures> startOnce(const QString &program, bool isApp)
     return figures;
 }
 
-double anchorMs = 0;
-
-void BM_AnchorMinimalWindow(benchmark::State &state)
+double median(std::vector<double> values)
 {
-    double sum = 0;
-    double fromMainSum = 0;
-    double topSum = 0;
-    for (auto _ : state) {
-        const std::optional<StartFigures> figures = startOnce(QStringLiteral(HALVERY_ANCHOR_PATH), false);
-        if (!figures) {
-            state.SkipWithError("the minimal window did not paint within 30 s");
-            return;
-        }
-        sum += figures->fromSpawnMs;
-        fromMainSum += figures->firstPaintMs;
-        topSum += figures->topPaintMs;
-        state.SetIterationTime(figures->fromSpawnMs / 1000.0);
-    }
-    anchorMs = sum / double(state.iterations());
-    state.counters["spawn_to_paint_ms"] = anchorMs;
-    state.counters["first_paint_ms"] = fromMainSum / double(state.iterations());
-    state.counters["top_paint_ms"] = topSum / double(state.iterations());
-    bench::Verdicts::anchor("minimal window, exec to first paint", anchorMs, "ms");
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Each iteration starts the anchor and the app back to back (which goes
+// first alternates), so both meet the same moment of a shared machine; the
+// verdict compares their medians, which one start held up by the host does
+// not move.
 void BM_ColdStart(benchmark::State &state)
 {
     QTemporaryDir home;
     prepare(home);
-    double paintSum = 0;
-    double listedSum = 0;
-    double spawnSum = 0;
+    std::vector<double> anchorSpawn;
+    std::vector<double> anchorFromMain;
+    std::vector<double> anchorTop;
+    std::vector<double> appSpawn;
+    std::vector<double> appPaint;
+    std::vector<double> appListed;
     double peakMb = 0;
     int rows = 0;
     bool listedEveryTime = true;
     for (auto _ : state) {
-        const std::optional<StartFigures> figures = startOnce(QStringLiteral(HALVERY_APP_PATH), true);
-        if (!figures) {
+        std::optional<StartFigures> anchor;
+        std::optional<StartFigures> app;
+        if (anchorSpawn.size() % 2 == 0) {
+            anchor = startOnce(QStringLiteral(HALVERY_ANCHOR_PATH), false);
+            app = startOnce(QStringLiteral(HALVERY_APP_PATH), true);
+        } else {
+            app = startOnce(QStringLiteral(HALVERY_APP_PATH), true);
+            anchor = startOnce(QStringLiteral(HALVERY_ANCHOR_PATH), false);
+        }
+        if (!anchor) {
+            state.SkipWithError("the minimal window did not paint within 30 s");
+            return;
+        }
+        if (!app) {
             state.SkipWithError("the app reported no first paint within 30 s");
             return;
         }
-        paintSum += figures->firstPaintMs;
-        listedEveryTime = listedEveryTime && figures->listedPaintMs >= 0;
-        listedSum += figures->listedPaintMs >= 0 ? figures->listedPaintMs : 10'000;
-        const double fromSpawn = figures->fromSpawnMs >= 0 ? figures->fromSpawnMs : 10'000;
-        spawnSum += fromSpawn;
-        rows = std::max(rows, figures->listedRows);
-        peakMb = std::max(peakMb, figures->peakMb);
+        anchorSpawn.push_back(anchor->fromSpawnMs);
+        anchorFromMain.push_back(anchor->firstPaintMs);
+        anchorTop.push_back(anchor->topPaintMs);
+        appPaint.push_back(app->firstPaintMs);
+        listedEveryTime = listedEveryTime && app->listedPaintMs >= 0;
+        appListed.push_back(app->listedPaintMs >= 0 ? app->listedPaintMs : 10'000);
+        const double fromSpawn = app->fromSpawnMs >= 0 ? app->fromSpawnMs : 10'000;
+        appSpawn.push_back(fromSpawn);
+        rows = std::max(rows, app->listedRows);
+        peakMb = std::max(peakMb, app->peakMb);
         state.SetIterationTime(fromSpawn / 1000.0);
     }
-    const double iterations = double(state.iterations());
-    state.counters["spawn_to_listed_ms"] = spawnSum / iterations;
-    state.counters["first_paint_ms"] = paintSum / iterations;
-    state.counters["listed_paint_ms"] = listedSum / iterations;
+    const double anchorMs = median(anchorSpawn);
+    state.counters["anchor_spawn_to_paint_ms"] = anchorMs;
+    state.counters["anchor_first_paint_ms"] = median(anchorFromMain);
+    state.counters["anchor_top_paint_ms"] = median(anchorTop);
+    state.counters["spawn_to_listed_ms"] = median(appSpawn);
+    state.counters["first_paint_ms"] = median(appPaint);
+    state.counters["listed_paint_ms"] = median(appListed);
     state.counters["listed_rows"] = rows;
     state.counters["peak_rss_mb"] = peakMb;
     state.counters["cached_sessions"] = kSessions;
+    bench::Verdicts::anchor("minimal window, exec to first paint", anchorMs, "ms");
     if (anchorMs > 0) {
         bench::Verdicts::atMost("exec to a painted sidebar of 200 cached sessions, times the minimal window",
-            (spawnSum / iterations) / anchorMs, 1.5, "x", { "minimal window, exec to first paint" });
+            median(appSpawn) / anchorMs, 1.5, "x", { "minimal window, exec to first paint" });
     }
     bench::Verdicts::atLeast(
         "cached sessions painted in the first listed paint", listedEveryTime ? rows : 0, 1, "rows");
@@ -204,5 +215,4 @@ void BM_ColdStart(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_AnchorMinimalWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ColdStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStart)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
