@@ -26,6 +26,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
+#include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
 
 #include <future>
@@ -50,6 +51,11 @@ int main(int argc, char **argv)
     // the application object stands: a second thread makes the mappings the
     // application's set-up changes cost more.
     auto datesPrepared = std::async(std::launch::async, [] { RelativeDate::prepare(); });
+    // The font database (fontconfig reading its configuration and the font
+    // lists) fills on first use: fill it on a thread of its own while the
+    // stores and services are made (its functions may be called from any
+    // thread; a text measured before it is full waits for it).
+    auto fontsPrepared = std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("halvery"));
     QApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
     QApplication::setOrganizationName(QStringLiteral("halvery"));
