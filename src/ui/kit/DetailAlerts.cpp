@@ -90,8 +90,33 @@ DetailAlerts::DetailAlerts(DetailAlertsSource *source, QWidget *parent)
     rebuild();
 }
 
+DetailAlerts::Shown DetailAlerts::shownNow() const
+{
+    const DetailAlertsSource &source = *m_source;
+    Shown shown;
+    if (OfflineBannerText::shows(source)) {
+        shown.offline = QStringList { OfflineBannerText::symbol(source), OfflineBannerText::message(source),
+            OfflineBannerText::help(source, QDateTime::currentDateTime()) };
+    }
+    shown.demo = source.isDemo();
+    if (const std::optional<QString> error = source.lastError())
+        shown.serverError = std::pair { *error, source.hasErrorRetry() };
+    if (const std::optional<QString> selected = source.selectedID()) {
+        if (const std::optional<QString> message = source.sessionError(*selected))
+            shown.sessionError = std::pair { *selected, *message };
+    }
+    return shown;
+}
+
 void DetailAlerts::rebuild()
 {
+    // The source says it changed for many reasons (a start changes the
+    // connection several times): the banners are made again only when what
+    // they show differs.
+    Shown shown = shownNow();
+    if (m_shown == shown)
+        return;
+    m_shown = std::move(shown);
     for (AlertCard **card : { &m_offline, &m_demo, &m_serverError, &m_sessionError }) {
         if (*card) {
             m_layout->removeWidget(*card);

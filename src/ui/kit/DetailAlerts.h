@@ -2,9 +2,11 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 #include <optional>
+#include <utility>
 
 class QVBoxLayout;
 
@@ -126,8 +128,20 @@ public:
     void rebuild();
 
 private:
+    // What the banners show; a change that leaves it as it is keeps them.
+    struct Shown
+    {
+        std::optional<QStringList> offline; // symbol, message, help
+        bool demo = false;
+        std::optional<std::pair<QString, bool>> serverError; // message, whether it retries
+        std::optional<std::pair<QString, QString>> sessionError; // session, message
+        bool operator==(const Shown &) const = default;
+    };
+    [[nodiscard]] Shown shownNow() const;
+
     DetailAlertsSource *m_source;
     QVBoxLayout *m_layout;
+    std::optional<Shown> m_shown;
     AlertCard *m_offline = nullptr;
     AlertCard *m_demo = nullptr;
     AlertCard *m_serverError = nullptr;
