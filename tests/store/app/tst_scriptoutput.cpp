@@ -91,6 +91,29 @@ private Q_SLOTS:
         QVERIFY(out.byteCount <= kCap);
     }
 
+    // The byte count follows the chunks as UTF-8 counts them (surrogate
+    // pairs, a lone surrogate), and a cut past the cap lands after the line
+    // feed that follows a four-byte character the window starts in.
+    void countsAndCutsOutsideTheBasicPlane()
+    {
+        ScriptOutputStore store;
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString lone(QChar(0xD800));
+        store.apply(chunk(QStringLiteral("é") + emoji + u'\n'));
+        store.apply(chunk(lone + QStringLiteral("ok\n")));
+        ScriptOutputStore::Output out = *store.output(QStringLiteral("s"), QStringLiteral("t"));
+        QCOMPARE(out.byteCount, out.text.toUtf8().size());
+
+        // Two bytes over the cap: the window starts inside the leading emoji.
+        const QString fill = QString(int(kCap) - 4 - 2 - 1, u'x') + u'\n';
+        store.apply(chunk(emoji + QStringLiteral("a\n") + fill, true));
+        store.apply(chunk(QStringLiteral("zz")));
+        out = *store.output(QStringLiteral("s"), QStringLiteral("t"));
+        QVERIFY(out.isTruncated);
+        QCOMPARE(out.text, fill + QStringLiteral("zz"));
+        QCOMPARE(out.byteCount, out.text.toUtf8().size());
+    }
+
     // A 1.5 MiB line without a line feed keeps its last MiB from the first
     // character that starts inside it: never an empty text, never half a character.
     void longLineKeepsItsEnd()
