@@ -50,8 +50,7 @@ AlertCard::AlertCard(AlertCardKind kind, const QString &symbol, QWidget *parent)
     setSizePolicy(policy);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         applyFonts();
-        updateGeometry();
-        layoutFor(width(), true);
+        relayout();
         update();
     });
     applyFonts();
@@ -81,8 +80,7 @@ void AlertCard::setTitle(const std::optional<QString> &title)
         m_title->show();
     }
     applyFonts();
-    updateGeometry();
-    layoutFor(width(), true);
+    relayout();
 }
 
 void AlertCard::setContent(QWidget *content)
@@ -95,8 +93,7 @@ void AlertCard::setContent(QWidget *content)
         content->show();
     }
     applyFonts();
-    updateGeometry();
-    layoutFor(width(), true);
+    relayout();
 }
 
 void AlertCard::setText(const QString &text)
@@ -107,8 +104,7 @@ void AlertCard::setText(const QString &text)
         setContent(label);
     }
     label->setText(text);
-    updateGeometry();
-    layoutFor(width(), true);
+    relayout();
 }
 
 void AlertCard::setAnnouncement(const std::optional<QString> &announcement)
@@ -119,8 +115,17 @@ void AlertCard::setAnnouncement(const std::optional<QString> &announcement)
         Q_EMIT announced(*announcement);
 }
 
+void AlertCard::relayout()
+{
+    updateGeometry();
+    // A card being filled before it shows is placed once, when it shows.
+    if (isVisible())
+        layoutFor(width(), true);
+}
+
 void AlertCard::showEvent(QShowEvent *event)
 {
+    layoutFor(width(), true);
     QWidget::showEvent(event);
     if (!m_announcedOnce) {
         m_announcedOnce = true;
@@ -164,8 +169,7 @@ void AlertCard::setAction(const std::optional<QString> &title, std::function<voi
             hoverHelp(m_actionButton, *help);
         m_actionButton->show();
     }
-    updateGeometry();
-    layoutFor(width(), true);
+    relayout();
 }
 
 void AlertCard::setOnClose(std::function<void()> onClose)
@@ -185,15 +189,13 @@ void AlertCard::setOnClose(std::function<void()> onClose)
         });
         m_closeButton->show();
     }
-    updateGeometry();
-    layoutFor(width(), true);
+    relayout();
 }
 
 void AlertCard::setFloating(bool floating)
 {
     m_floating = floating;
-    updateGeometry();
-    layoutFor(width(), true);
+    relayout();
     update();
 }
 

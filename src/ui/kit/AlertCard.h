@@ -72,6 +72,9 @@ protected:
 
 private:
     int layoutFor(int width, bool apply) const;
+    // After a change of content: the new size hint, and the parts placed
+    // again when the card is on screen.
+    void relayout();
     void applyFonts();
     [[nodiscard]] QMargins outerMargins() const;
 
