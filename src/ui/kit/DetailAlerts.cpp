@@ -125,18 +125,18 @@ void DetailAlerts::rebuild()
         }
     }
     DetailAlertsSource *source = m_source;
-    if (OfflineBannerText::shows(*source)) {
-        const QString message = OfflineBannerText::message(*source);
-        m_offline = new AlertCard(AlertCardKind::caution, OfflineBannerText::symbol(*source), this);
+    if (const std::optional<QStringList> &offline = m_shown->offline) {
+        const QString &message = offline->at(1);
+        const QString &help = offline->at(2);
+        m_offline = new AlertCard(AlertCardKind::caution, offline->at(0), this);
         m_offline->setObjectName(QStringLiteral("offlineBanner"));
         m_offline->setAnnouncement(message);
         m_offline->setText(message);
-        const QString help = OfflineBannerText::help(*source, QDateTime::currentDateTime());
         m_offline->setHelp(help.isEmpty() ? std::nullopt : std::optional<QString>(help));
         m_offline->setAction(QStringLiteral("Settings"), [source] { source->openServerSettings(); });
         m_layout->addWidget(m_offline);
     }
-    if (source->isDemo()) {
+    if (m_shown->demo) {
         m_demo = new AlertCard(AlertCardKind::notice, QStringLiteral("info.circle"), this);
         m_demo->setObjectName(QStringLiteral("demoBanner"));
         m_demo->setAnnouncement(kDemoMessage);
@@ -144,12 +144,12 @@ void DetailAlerts::rebuild()
         m_demo->setAction(QStringLiteral("Leave Demo"), [source] { source->leaveDemo(); });
         m_layout->addWidget(m_demo);
     }
-    if (const std::optional<QString> error = source->lastError()) {
+    if (const auto &error = m_shown->serverError) {
         m_serverError = new AlertCard(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"), this);
         m_serverError->setObjectName(QStringLiteral("serverErrorCard"));
-        m_serverError->setAnnouncement(*error);
-        m_serverError->setText(*error);
-        if (source->hasErrorRetry())
+        m_serverError->setAnnouncement(error->first);
+        m_serverError->setText(error->first);
+        if (error->second)
             m_serverError->setAction(QStringLiteral("Retry"), [source] { source->retry(); });
         else
             m_serverError->setAction(
@@ -157,25 +157,22 @@ void DetailAlerts::rebuild()
                 ButtonHelpText::help(ButtonHelp::dismissError));
         m_layout->addWidget(m_serverError);
     }
-    const std::optional<QString> selected = source->selectedID();
-    if (selected) {
-        if (const std::optional<QString> message = source->sessionError(*selected)) {
-            m_sessionError = new AlertCard(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"), this);
-            m_sessionError->setObjectName(QStringLiteral("sessionErrorCard"));
-            m_sessionError->setAnnouncement(*message);
-            // Session errors may carry Markdown (paths, code).
-            auto *label = new QLabel;
-            label->setWordWrap(true);
-            label->setTextFormat(Qt::MarkdownText);
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-            label->setText(*message);
-            m_sessionError->setContent(label);
-            const QString id = *selected;
-            m_sessionError->setAction(
-                QStringLiteral("Dismiss"), [source, id] { source->dismissSessionError(id); },
-                ButtonHelpText::help(ButtonHelp::dismissError));
-            m_layout->addWidget(m_sessionError);
-        }
+    if (const auto &error = m_shown->sessionError) {
+        const auto &[id, message] = *error;
+        m_sessionError = new AlertCard(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"), this);
+        m_sessionError->setObjectName(QStringLiteral("sessionErrorCard"));
+        m_sessionError->setAnnouncement(message);
+        // Session errors may carry Markdown (paths, code).
+        auto *label = new QLabel;
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::MarkdownText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+        label->setText(message);
+        m_sessionError->setContent(label);
+        m_sessionError->setAction(
+            QStringLiteral("Dismiss"), [source, id] { source->dismissSessionError(id); },
+            ButtonHelpText::help(ButtonHelp::dismissError));
+        m_layout->addWidget(m_sessionError);
     }
     updateGeometry();
 }
