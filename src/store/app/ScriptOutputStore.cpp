@@ -1,5 +1,8 @@
 #include "store/app/ScriptOutputStore.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace halvery {
 
 size_t qHash(const ScriptOutputStore::Key &key, size_t seed) noexcept
@@ -87,6 +90,41 @@ Cut cutFront(QStringView first, QStringView second, qsizetype window)
     return cut;
 }
 
+// Makes `text` the kept part `keep` of itself followed by `add`. A text no one
+// else holds is edited in place; one that is shared (the panel keeps the text
+// it shows until the change reaches it) is written into `spare` instead,
+// which then takes the previous text's buffer: by the next chunk the panel
+// has let go of it, and the two buffers take turns. Both have room for the
+// cap and are written a chunk further each time, so a chunk at the cap writes
+// into memory written before: a buffer touched for the first time costs a
+// page fault per 4 KiB, milliseconds for the cap.
+void writeText(QString &text, QString &spare, QStringView keep, QStringView add)
+{
+    constexpr qsizetype room = ScriptOutputStore::kCapBytes; // UTF-16 units never outnumber UTF-8 bytes
+    if (text.isDetached() && text.capacity() >= keep.size() + add.size()) {
+        if (!keep.isEmpty() && keep.data() != text.constData())
+            std::memmove(text.data(), keep.data(), size_t(keep.size()) * sizeof(QChar));
+        text.truncate(keep.size());
+        text.append(add);
+        return;
+    }
+    if (!spare.isDetached() || spare.capacity() < room) {
+        spare = QString();
+        spare.reserve(room);
+    }
+    spare.resize(0);
+    spare.append(keep);
+    spare.append(add);
+    text.swap(spare);
+    // A text made afresh (the first chunk) leaves no spare behind: one is
+    // made now and written as far as the text reaches, so that its pages are
+    // touched as the output grows rather than all at the first cut.
+    if (spare.isNull()) {
+        spare.reserve(room);
+        spare.append(QStringView(text));
+    }
+}
+
 } // namespace
 
 void ScriptOutputStore::apply(const ScriptOutputChunk &chunk)
@@ -98,38 +136,35 @@ void ScriptOutputStore::apply(const ScriptOutputChunk &chunk)
     auto it = m_outputs.find(key);
     if (it == m_outputs.end())
         it = m_outputs.insert(key, Output {});
-    else if (chunk.reset)
-        *it = Output {};
     Output &out = *it;
+    // A reset keeps none of the text (its buffer stays for the new one).
+    QStringView before(out.text);
+    if (chunk.reset) {
+        before = before.last(0);
+        out.isTruncated = false;
+        out.byteCount = 0;
+    }
     const qsizetype count = out.byteCount + utf8Size(chunk.text);
+    QStringView keep = before;
+    QStringView add(chunk.text);
     if (count <= kCapBytes) {
-        out.text += chunk.text;
         out.byteCount = count;
         out.isTruncated = out.isTruncated || chunk.truncated;
     } else {
-        const Cut cut = cutFront(out.text, chunk.text, count - kCapBytes);
-        // What stays is at most the cap in UTF-16 units too: one buffer of
-        // that size each time, which the allocator hands out again from
-        // the one freed before (a size that creeps up is mapped afresh each
-        // time, page by page).
-        QString kept;
-        kept.reserve(kCapBytes);
-        if (cut.index < out.text.size()) {
-            kept.append(QStringView(out.text).mid(cut.index));
-            kept.append(chunk.text);
-        } else {
-            kept.append(QStringView(chunk.text).mid(cut.index - out.text.size()));
-        }
-        out.text = std::move(kept);
+        const Cut cut = cutFront(before, add, count - kCapBytes);
+        keep = before.sliced(std::min(cut.index, before.size()));
+        add = add.sliced(std::max<qsizetype>(cut.index - before.size(), 0));
         out.byteCount = count - cut.bytes;
         out.isTruncated = true;
     }
+    writeText(out.text, m_spares[key], keep, add);
     out.isAvailable = chunk.available;
     Q_EMIT changed(chunk.id, chunk.taskId);
 }
 
 void ScriptOutputStore::forget(const QString &sessionID, const QString &taskId)
 {
+    m_spares.remove(Key { sessionID, taskId });
     if (m_outputs.remove(Key { sessionID, taskId }))
         Q_EMIT changed(sessionID, taskId);
 }

@@ -56,6 +56,9 @@ Q_SIGNALS:
 
 private:
     QHash<Key, Output> m_outputs;
+    // Per script, a second buffer with room for the cap that the next chunk
+    // writes into while the panel still holds the text it shows.
+    QHash<Key, QString> m_spares;
 };
 
 [[nodiscard]] size_t qHash(const ScriptOutputStore::Key &key, size_t seed = 0) noexcept;

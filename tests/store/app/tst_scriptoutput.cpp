@@ -1,7 +1,7 @@
 // The watched scripts' output: chunks appended per session and task, a reset
 // starting afresh, the 1 MiB cap keeping whole lines (and the end of one
-// line longer than the cap), the byte count kept as chunks arrive, and
-// forgetting one script.
+// line longer than the cap), the byte count kept as chunks arrive, the same
+// text whether or not the previous one is held, and forgetting one script.
 
 #include "store/app/ScriptOutputStore.h"
 #include "support/TestMain.h"
@@ -130,6 +130,61 @@ private Q_SLOTS:
         QCOMPARE(out.text, rest);
         QCOMPARE(out.byteCount, kCap - 1);
         QVERIFY(!out.text.contains(QChar::ReplacementCharacter));
+    }
+
+    // The text comes out the same whether or not someone holds it between
+    // chunks (the panel keeps the text it shows, a copy may keep an older
+    // one), and a held text never changes under its holder.
+    void heldTextsStayAsTheyWere_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::newRow("none held") << 0;
+        QTest::newRow("the last text held") << 1;
+        QTest::newRow("the last two texts held") << 2;
+    }
+    void heldTextsStayAsTheyWere()
+    {
+        QFETCH(int, held);
+        const QString line = QString(99, u'x') + u'\n';
+        struct Step
+        {
+            QString text;
+            bool reset = false;
+        };
+        const QList<Step> steps {
+            { QStringLiteral("head\n") },
+            { line.repeated(int(kCap / 100) - 1) },
+            // Over the cap: the cut keeps most of the text before the chunk.
+            { line.repeated(3) + QStringLiteral("é\U0001F600\n") },
+            { QStringLiteral("short\n") },
+            // A chunk over the cap on its own: nothing from before stays.
+            { line.repeated(int(kCap / 100) + int(kCap / 200)) },
+            { QStringLiteral("again\n"), true },
+            // A line that grows past the cap keeps its end.
+            { QString(int(kCap) - 10, u'y') },
+            { QString(40, u'z') },
+            { line.repeated(5) },
+        };
+        ScriptOutputStore store;
+        QString expected;
+        QList<QString> holding;
+        QList<QString> asTaken;
+        for (const Step &step : steps) {
+            store.apply(chunk(step.text, step.reset));
+            expected = ScriptOutputStore::tail((step.reset ? QString() : expected) + step.text);
+            const ScriptOutputStore::Output out = *store.output(QStringLiteral("s"), QStringLiteral("t"));
+            QCOMPARE(out.text.size(), expected.size());
+            QVERIFY(out.text == expected);
+            QCOMPARE(out.byteCount, expected.toUtf8().size());
+            if (held > 0) {
+                holding.append(out.text);
+                asTaken.append(QString(out.text.constData(), out.text.size()));
+                if (holding.size() > held)
+                    QVERIFY(holding.takeFirst() == asTaken.takeFirst());
+            }
+        }
+        for (qsizetype i = 0; i < holding.size(); ++i)
+            QVERIFY(holding.at(i) == asTaken.at(i));
     }
 };
 
