@@ -355,13 +355,21 @@ void BM_RealisticNewWidth(benchmark::State &state)
     const RealisticReplies &replies = realisticReplies();
     MarkdownTextLayout::clearCache();
     const size_t before = heapInUse();
+    const double first = bench::threadCpuMs();
     measureAll(replies, 600);
+    // The first measuring (shaping, and where the lines break at other widths).
+    state.counters["first pass cpu ms per 100 rows"] = (bench::threadCpuMs() - first) / 10.0;
     state.counters["cache MiB"] = double(heapInUse() - before) / (1024.0 * 1024.0);
+    state.counters["breakers MiB"] = double(MarkdownTextLayout::breakerBytes()) / (1024.0 * 1024.0);
     const quint64 builds = TextLayoutStack::buildCount();
+    const quint64 broken = MarkdownTextLayout::answersFromBreakers();
     int round = 0;
     const double cpu = bench::threadCpuMs();
     for (auto _ : state)
         measureAll(replies, 420 + (round++ % 320) * 0.5);
+    // Texts answered at the new width by where their lines break, without a layout.
+    state.counters["answers from breakers per row"]
+        = double(MarkdownTextLayout::answersFromBreakers() - broken) / double(state.iterations()) / 1000.0;
     reportRealistic(state, cpu, TextLayoutStack::buildCount() - builds, "realistic replies, new width", 16,
         { "realistic replies from scratch" });
 }

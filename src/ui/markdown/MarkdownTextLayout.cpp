@@ -1,5 +1,6 @@
 #include "ui/markdown/MarkdownTextLayout.h"
 
+#include "ui/markdown/LineBreaker.h"
 #include "ui/markdown/TextLayoutStack.h"
 
 #include <QtCore/QCache>
@@ -93,15 +94,36 @@ Entry &entryFor(const AttributedTextPtr &text)
 }
 
 // What a fitted size needs, kept for many more texts than their layouts:
-// the sizes at the last few widths, and the size unwrapped with the width
-// from which the text needs no wrapping. A chat's replies hold thousands of
-// paragraphs and table cells; measured again at the same width, or at any
-// width they fit unwrapped, they need no layout.
+// the sizes at the last few widths, the size unwrapped with the width from
+// which the text needs no wrapping, and where its lines break at other
+// widths (a LineBreaker). A chat's replies hold thousands of paragraphs and
+// table cells; measured again at the same width, at any width they fit
+// unwrapped, or at a width their breaker follows, they need no layout.
 struct Sizes
 {
     qint64 halfPoints = 0;
     QSizeF usage;
     double lastLineBottom = 0;
+};
+
+// The breakers kept, in bytes: bounded, as the light entries are by count.
+qint64 g_breakerBytes = 0;
+quint64 g_answersFromBreakers = 0;
+
+struct KeptBreaker
+{
+    explicit KeptBreaker(std::shared_ptr<const LineBreaker> b)
+        : breaker(std::move(b))
+        , bytes(breaker->bytes())
+    {
+        g_breakerBytes += bytes;
+    }
+    ~KeptBreaker() { g_breakerBytes -= bytes; }
+    KeptBreaker(const KeptBreaker &) = delete;
+    KeptBreaker &operator=(const KeptBreaker &) = delete;
+
+    std::shared_ptr<const LineBreaker> breaker;
+    qint64 bytes = 0;
 };
 
 struct Light
@@ -110,10 +132,12 @@ struct Light
     std::optional<Sizes> unwrapped;
     double fitsFrom = 0; // layout widths from here on break no line
     QList<Sizes> widths; // most recent first
+    std::shared_ptr<const KeptBreaker> breaker;
 };
 
 constexpr qsizetype kLightLimit = 65'536;
 constexpr qsizetype kLightWidths = 4;
+constexpr qint64 kBreakerBytes = qint64(32) << 20;
 
 QHash<const AttributedText *, Light> &lights()
 {
@@ -133,8 +157,30 @@ Light &lightFor(const AttributedTextPtr &text)
     }
     if (it == all.end())
         it = all.insert(text.get(), Light {});
-    *it = Light { text, std::nullopt, 0, {} };
+    *it = Light { text, std::nullopt, 0, {}, nullptr };
     return *it;
+}
+
+// Keeps the breaker of a laid out text while the breakers kept stay within
+// their bytes: when they are full, those of texts gone are let go first
+// (their entries stay until the light entries are cleared, as before).
+void keepBreaker(Light &light, const TextLayoutStack &stack)
+{
+    // Texts turned away while full, since the last look for texts gone.
+    static int turnedAway = 0;
+    if (g_breakerBytes >= kBreakerBytes) {
+        if (turnedAway++ % 1024 == 0) {
+            for (Light &other : lights()) {
+                if (other.breaker && other.text.expired())
+                    other.breaker.reset();
+            }
+        }
+        if (g_breakerBytes >= kBreakerBytes)
+            return;
+    }
+    turnedAway = 0;
+    if (std::shared_ptr<const LineBreaker> breaker = stack.lineBreaker())
+        light.breaker = std::make_shared<const KeptBreaker>(std::move(breaker));
 }
 
 Sizes sizesOf(qint64 halfPoints, const AtWidth &laid)
@@ -196,39 +242,90 @@ QSizeF naturalSize(const AttributedTextPtr &text)
     return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
 }
 
-QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailingSpace)
+namespace {
+
+// The sizes of a non-empty text at a width in half points: kept ones, else
+// the unwrapped ones from the width on which it needs no wrapping, else
+// its breaker's, else those of a layout at the width.
+const Sizes &sizesAt(const AttributedTextPtr &text, qint64 hp)
 {
-    if (!text)
-        return {};
-    const qint64 hp = halfPoints(width);
     const double c = double(hp) * 0.5;
-    if (text->isEmpty()) {
-        entryFor(text);
-        return {};
-    }
     Light &light = lightFor(text);
     for (qsizetype i = 0; i < light.widths.size(); ++i) {
         if (light.widths[i].halfPoints == hp) {
             if (i > 0)
                 light.widths.move(i, 0);
-            return fitted(light.widths.first(), c, trimsTrailingSpace);
+            return light.widths.first();
         }
     }
     if (light.unwrapped && c >= light.fitsFrom)
-        return fitted(*light.unwrapped, c, trimsTrailingSpace);
+        return *light.unwrapped;
+    const auto keep = [&light](Sizes sizes) -> const Sizes & {
+        light.widths.prepend(sizes);
+        if (light.widths.size() > kLightWidths)
+            light.widths.removeLast();
+        return light.widths.first();
+    };
+    if (light.breaker) {
+        if (const std::optional<LineBreaker::Measures> m = light.breaker->breaker->measure(hp)) {
+            ++g_answersFromBreakers;
+            return keep(Sizes { hp, m->usage, m->lastLineBottom });
+        }
+    }
     Entry &entry = entryFor(text);
     if (!light.unwrapped) {
         const AtWidth &unwrapped = entry.at(-1);
         light.unwrapped = sizesOf(-1, unwrapped);
         light.fitsFrom = fitsFrom(*text, unwrapped.usage);
+        // The text is shaped now: where its lines break at other widths is
+        // worked out while its glyphs are at hand.
+        keepBreaker(light, *entry.stack);
         if (c >= light.fitsFrom)
-            return fitted(*light.unwrapped, c, trimsTrailingSpace);
+            return *light.unwrapped;
+        if (light.breaker) {
+            if (const std::optional<LineBreaker::Measures> m = light.breaker->breaker->measure(hp)) {
+                ++g_answersFromBreakers;
+                return keep(Sizes { hp, m->usage, m->lastLineBottom });
+            }
+        }
     }
-    const AtWidth &laid = entry.at(hp);
-    light.widths.prepend(sizesOf(hp, laid));
-    if (light.widths.size() > kLightWidths)
-        light.widths.removeLast();
-    return fitted(light.widths.first(), c, trimsTrailingSpace);
+    return keep(sizesOf(hp, entry.at(hp)));
+}
+
+} // namespace
+
+QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailingSpace)
+{
+    if (!text)
+        return {};
+    if (text->isEmpty()) {
+        entryFor(text);
+        return {};
+    }
+    const qint64 hp = halfPoints(width);
+    return fitted(sizesAt(text, hp), double(hp) * 0.5, trimsTrailingSpace);
+}
+
+Measures fittedMeasures(const AttributedTextPtr &text, double width)
+{
+    if (!text)
+        return {};
+    if (text->isEmpty()) {
+        entryFor(text);
+        return {};
+    }
+    const Sizes &sizes = sizesAt(text, halfPoints(width));
+    return Measures { sizes.usage, sizes.lastLineBottom };
+}
+
+quint64 answersFromBreakers()
+{
+    return g_answersFromBreakers;
+}
+
+qint64 breakerBytes()
+{
+    return g_breakerBytes;
 }
 
 double firstBaseline(const AttributedTextPtr &text)

@@ -6,7 +6,10 @@
 // points; one layout at a width answers every question at that width. Shaped
 // texts are kept by their estimated bytes, up to kCacheBytes and kCacheLimit
 // texts (each counts as at least kCacheBytes / kCacheLimit), the least
-// recently used leaving first, one at a time. GUI thread only.
+// recently used leaving first, one at a time. Fitted sizes at a width not
+// laid out at are answered, where they can be, by where the text's lines
+// break (a LineBreaker worked out at its first layout, kept far longer than
+// its glyphs). GUI thread only.
 
 #include "ui/markdown/AttributedText.h"
 
@@ -29,6 +32,20 @@ inline constexpr qint64 kCacheBytes = qint64(32) << 20;
 [[nodiscard]] qint64 halfPoints(double width);
 [[nodiscard]] QSizeF naturalSize(const AttributedTextPtr &text);
 [[nodiscard]] QSizeF fittedSize(const AttributedTextPtr &text, double width, bool trimsTrailingSpace);
+
+// What a fitted size is made from, unrounded: the layout's usage size (maxX
+// of the lines, maxY with the last paragraph's spacing after) and the bottom
+// of its last line.
+struct Measures
+{
+    QSizeF usage;
+    double lastLineBottom = 0;
+};
+[[nodiscard]] Measures fittedMeasures(const AttributedTextPtr &text, double width);
+// Fitted sizes answered by where a text's lines break (LineBreaker), without
+// a layout, so far in this process; and the bytes those breakers hold.
+[[nodiscard]] quint64 answersFromBreakers();
+[[nodiscard]] qint64 breakerBytes();
 [[nodiscard]] double firstBaseline(const AttributedTextPtr &text);
 [[nodiscard]] double lastBaseline(const AttributedTextPtr &text, std::optional<double> width);
 

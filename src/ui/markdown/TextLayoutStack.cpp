@@ -1,5 +1,7 @@
 #include "ui/markdown/TextLayoutStack.h"
 
+#include "ui/markdown/LineBreaker.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QTextOption>
@@ -425,6 +427,71 @@ void TextLayoutStack::draw(QPainter *painter, QPointF origin, const QList<Highli
         // Lines outside the clip are left out too (a long code block meets a band).
         p->layout.draw(painter, origin, selections, clip.isEmpty() ? QRectF() : clip);
     }
+}
+
+std::shared_ptr<const LineBreaker> TextLayoutStack::lineBreaker() const
+{
+    if (!m_text || m_text->isEmpty())
+        return nullptr;
+    const qint64 laidAt = m_wraps ? qint64(std::lround(m_width * 2.0)) : -1;
+    if (m_wraps && double(laidAt) * 0.5 != m_width)
+        return nullptr;
+    auto breaker = std::make_shared<LineBreaker>();
+    for (const auto &pp : std::as_const(m_paragraphs)) {
+        Paragraph &p = *pp;
+        LineBreaker::Paragraph out;
+        out.spacingBefore = p.style.spacingBefore;
+        out.spacingAfter = p.style.spacingAfter;
+        out.lineSpacing = p.style.lineSpacing;
+        out.firstLineHeadIndent = p.style.firstLineHeadIndent;
+        out.headIndent = p.style.headIndent;
+        out.tailIndent = p.style.tailIndent;
+        out.firstWord = qint32(breaker->m_words.size());
+        out.firstHeight = qint32(breaker->m_heights.size());
+        out.firstFont = qint32(breaker->m_overhangs.size());
+        QTextLayout &layout = p.layout;
+        // Lines that are the same at every width are kept as they are.
+        if (p.style.clips || p.style.tailIndent > 0 || p.length == 0) {
+            if (p.style.tailIndent > 0 && !p.style.clips && p.length > 0) {
+                if (!m_wraps)
+                    return nullptr;
+                out.sameUnwrapped = false;
+            }
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                const double indent = i == 0 ? p.style.firstLineHeadIndent : p.style.headIndent;
+                out.fixed.push_back(LineBreaker::FixedLine { line.height(), indent + line.naturalTextWidth() });
+            }
+            breaker->m_paragraphs.push_back(std::move(out));
+            continue;
+        }
+        if (!breaker->readWords(layout, out))
+            return nullptr;
+        out.words = qint32(breaker->m_words.size()) - out.firstWord;
+        breaker->m_paragraphs.push_back(std::move(out));
+    }
+    // The breaker must lay the text out as it is laid out now, line by line.
+    std::vector<LineBreaker::Line> broken;
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        const LineBreaker::Paragraph &bp = breaker->m_paragraphs[std::size_t(i)];
+        if (bp.words == 0)
+            continue;
+        const QTextLayout &layout = m_paragraphs[i]->layout;
+        broken.clear();
+        if (!breaker->breakLines(bp, laidAt, broken) || int(broken.size()) != layout.lineCount())
+            return nullptr;
+        for (int k = 0; k < layout.lineCount(); ++k) {
+            const QTextLine line = layout.lineAt(k);
+            if (broken[std::size_t(k)].start != line.textStart() || broken[std::size_t(k)].height != line.height()
+                || broken[std::size_t(k)].natural != qint32(std::lround(line.naturalTextWidth() * 64.0)))
+                return nullptr;
+        }
+    }
+    const std::optional<LineBreaker::Measures> measures = breaker->measure(laidAt);
+    if (!measures || measures->usage.width() != m_usage.width() || measures->usage.height() != m_usage.height()
+        || measures->lastLineBottom != lastLineBottom())
+        return nullptr;
+    return breaker;
 }
 
 } // namespace halvery

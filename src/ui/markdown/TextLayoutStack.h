@@ -19,6 +19,10 @@
 class QPainter;
 
 namespace halvery {
+class LineBreaker;
+}
+
+namespace halvery {
 
 class TextLayoutStack
 {
@@ -65,6 +69,11 @@ public:
         std::optional<QColor> foreground;
     };
     void draw(QPainter *painter, QPointF origin, const QList<Highlight> &highlights) const;
+
+    // Where the lines break at any width and what the text then measures,
+    // worked out from the layout at hand and checked against its lines;
+    // none for texts whose lines take paths the breaker does not follow.
+    [[nodiscard]] std::shared_ptr<const LineBreaker> lineBreaker() const;
 
     // Number of stacks built (texts shaped) so far in this process, and of
     // layouts at another width (for tests of the caches).

@@ -1,4 +1,5 @@
 #include "MarkdownTestSupport.h"
+#include "support/RealisticSessions.h"
 #include "support/TestMain.h"
 
 #include "ui/markdown/MarkdownTextLineLimit.h"
@@ -7,7 +8,10 @@
 
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 
 using namespace halvery;
 
@@ -28,6 +32,172 @@ AttributedTextPtr plainText(const QString &text, double spacingAfter = 0, double
 
 const QString kLong
     = QStringLiteral("The quick brown fox jumps over the lazy dog and keeps running far away ").repeated(4);
+
+// The texts of rendered Markdown, as the chat measures them: paragraphs,
+// highlighted code and table cells.
+QList<AttributedTextPtr> renderedTexts(const QString &markdown)
+{
+    QList<AttributedTextPtr> out;
+    for (const ChatMarkdownSegment &s : ChatMarkdownCache::render(markdown, test::chatTheme()).segments) {
+        if (const auto *t = s.text())
+            out << t->text;
+        else if (const auto *c = s.code(); c && c->block.highlighted)
+            out << c->block.highlighted;
+        else if (const auto *table = s.table()) {
+            out << table->table.header;
+            for (const QList<AttributedTextPtr> &row : table->table.rows)
+                out << row;
+        }
+    }
+    out.removeIf([](const AttributedTextPtr &t) { return !t; });
+    return out;
+}
+
+// Texts built run by run: each part in its font, with one paragraph style.
+AttributedTextPtr styledText(const QList<std::pair<QString, QFont>> &parts, const ParagraphStyle &style = {})
+{
+    AttributedText text;
+    for (const auto &[chars, font] : parts) {
+        TextAttributes a;
+        a.font = font;
+        text.append(chars, a);
+    }
+    text.setParagraphStyle(style);
+    return makeShared(text);
+}
+
+QFont sized(const QString &family, int pixels, bool bold = false, bool italic = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+// Texts whose lines break in every way: the realistic replies of the
+// benchmarks, and texts made for what is hard to bound.
+QList<AttributedTextPtr> measuredTexts(const QString &kind)
+{
+    const QFont sans = sized(QStringLiteral("DejaVu Sans"), 13);
+    const QFont bold = sized(QStringLiteral("DejaVu Sans"), 13, true);
+    const QFont italic = sized(QStringLiteral("DejaVu Sans"), 13, false, true);
+    const QFont mono = sized(QStringLiteral("DejaVu Sans Mono"), 12);
+    const QFont heading = sized(QStringLiteral("DejaVu Sans"), 21, true);
+    if (kind == u"realistic replies") {
+        bench::RealisticSessions sessions(7);
+        QList<AttributedTextPtr> out;
+        for (int i = 0; i < 5; ++i)
+            out << renderedTexts(sessions.reply());
+        return out;
+    }
+    if (kind == u"markdown") {
+        return renderedTexts(QStringLiteral(
+            "# A heading that is long enough to wrap over lines\n\n"
+            "Some *italic words end in f or j: stiff, Raj, chef, buff* and **bold ones ending in f: cliff** then "
+            "`code_span(with, args)` and [a link to somewhere](https://example.com/a/long/path) and more.\n\n"
+            "- a list item with enough words to wrap at narrow widths, *emphasis*, `code`\n"
+            "  - a nested item, also long enough to wrap around at a narrow width\n"
+            "> a quote that goes on for a while so that it wraps, with **bold** and *italic* words\n\n"
+            "1. state-of-the-art, well-known, up-to-date: hyphens break lines too\n"
+            "2. paths/like/this/one.cpp and https://example.com/x?y=1&z=2 and 1,234,567.89\n"));
+    }
+    if (kind == u"long words") {
+        return { styledText({ { QStringLiteral("Supercalifragilisticexpialidocious").repeated(3)
+                                    + QStringLiteral(" short words after it, then ")
+                                    + QStringLiteral("pneumonoultramicroscopicsilicovolcanoconiosis"),
+            sans } }) };
+    }
+    if (kind == u"tabs") {
+        ParagraphStyle style;
+        style.tabStops = { 40, 90, 150 };
+        style.defaultTabInterval = 28;
+        return { styledText({ { QStringLiteral("•\tname\tsize\tdate and a description that wraps\tend ").repeated(3)
+                                    + QStringLiteral("last"),
+            sans } },
+            style) };
+    }
+    if (kind == u"mixed fonts") {
+        return { styledText({ { QStringLiteral("Plain words then "), sans }, { QStringLiteral("bold words"), bold },
+            { QStringLiteral(" and "), sans }, { QStringLiteral("code_spans()"), mono },
+            { QStringLiteral(" with "), sans }, { QStringLiteral("A Large Heading Run"), heading },
+            { QStringLiteral(" and italic stiff"), italic }, { QStringLiteral("f"), bold },
+            { QStringLiteral(" words "), sans }, { QStringLiteral("glued"), bold },
+            { QStringLiteral("together"), italic }, { QStringLiteral(" at the end of it all."), sans } }),
+            // Glyphs reaching far past their advance.
+            styledText({ { QStringLiteral("stiff chef buff Raj fjord if of staff ").repeated(4).trimmed(),
+                sized(QStringLiteral("DejaVu Serif"), 24, false, true) } }) };
+    }
+    if (kind == u"spaces") {
+        return { styledText({ { QStringLiteral("  leading spaces, then  two   three    four     spaces between words "
+                                               "and a no-break\u00a0space and\u00a0more\u00a0of\u00a0them."),
+                                  sans } }),
+            styledText({ { QStringLiteral("Trailing spaces end this paragraph   "), sans } }),
+            styledText({ { QStringLiteral("       "), sans } }),
+            styledText({ { QStringLiteral("A soft\u00adhyphen in hy\u00adphen\u00adated words, and zero\u200bwidth "
+                                          "spaces and a line\u2028separator."),
+                sans } }) };
+    }
+    if (kind == u"paragraphs") {
+        ParagraphStyle first;
+        first.firstLineHeadIndent = 20;
+        first.headIndent = 10;
+        first.tailIndent = -15.5;
+        first.spacingAfter = 6;
+        first.lineSpacing = 2;
+        ParagraphStyle centered;
+        centered.alignment = Qt::AlignHCenter;
+        centered.spacingBefore = 4;
+        centered.headIndent = 7.5;
+        ParagraphStyle right;
+        right.alignment = Qt::AlignRight;
+        ParagraphStyle fixedEnd;
+        fixedEnd.tailIndent = 150;
+        ParagraphStyle clipped;
+        clipped.clips = true;
+        ParagraphStyle justified;
+        justified.alignment = Qt::AlignJustify;
+        AttributedText text;
+        TextAttributes a;
+        a.font = sans;
+        const QString words
+            = QStringLiteral("Several paragraphs with spacing and indents break into lines. ").repeated(3).trimmed();
+        for (const ParagraphStyle &style : { first, centered, right, fixedEnd, clipped, ParagraphStyle {}, first }) {
+            const int at = text.length();
+            text.append(words + QStringLiteral("\n"), a);
+            text.setParagraphStyle(at, text.length() - at, style);
+        }
+        const int at = text.length();
+        text.append(QStringLiteral("\n") + words, a);
+        text.setParagraphStyle(at, text.length() - at, first);
+        AttributedText alone;
+        alone.append(words, a);
+        alone.setParagraphStyle(justified);
+        return { makeShared(text), makeShared(alone) };
+    }
+    if (kind == u"cjk") {
+        return { styledText({ { QStringLiteral("日本語の文章は単語の間に空白がなく、どの文字の間でも改行できます。"
+                                               "中文也是这样，每个汉字之间都可以换行。Mixed with Latin words too, "
+                                               "and かなカナ, 漢字 and（括弧）「引用」。")
+                                    .repeated(2),
+            sans } }) };
+    }
+    if (kind == u"emoji") {
+        return { styledText({ { QStringLiteral("Great work 👍 on the parser 🎉🎉🎉 and the family 👨‍👩‍👧 of tests ❤️ "
+                                               "with flags 🇩🇪🇫🇷 and skin tones 👋🏽 done ✅.")
+                                    .repeated(3),
+            sans } }) };
+    }
+    if (kind == u"rtl") {
+        return { styledText({ { QStringLiteral("שלום עולם, זהו טקסט בעברית עם מילים רבות. "
+                                               "مرحبا بالعالم هذا نص عربي طويل. Mixed English words. ")
+                                    .repeated(2),
+            sans } }),
+            styledText({ { QStringLiteral("English first, then עברית in the middle, then English again. ").repeated(3),
+                sans } }) };
+    }
+    return {};
+}
 
 } // namespace
 
@@ -196,6 +366,97 @@ private Q_SLOTS:
         ParagraphStyle other = style;
         other.tailIndent = tailIndent - 1;
         QVERIFY(!(other == style));
+    }
+
+    // Where a text's lines break at other widths is worked out from its
+    // first layout; every width it answers is answered with what a layout
+    // from scratch at that width gives, to the last bit. Widths swept up,
+    // down and at random, each text first measured at the sweep's first
+    // width (the realistic replies also at a width at which most fit
+    // unwrapped).
+    void brokenLinesMeasureTheSame_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("firstAt");
+        // Whether most widths are answered without a layout.
+        QTest::addColumn<bool>("mostlyBroken");
+        QTest::newRow("realistic replies") << QStringLiteral("realistic replies") << 240.0 << 560.0 << 560.0 << true;
+        QTest::newRow("realistic replies, first fitting")
+            << QStringLiteral("realistic replies") << 240.0 << 560.0 << 2000.0 << true;
+        QTest::newRow("markdown") << QStringLiteral("markdown") << 60.0 << 420.0 << 420.0 << false;
+        QTest::newRow("long words") << QStringLiteral("long words") << 20.0 << 300.0 << 300.0 << false;
+        QTest::newRow("tabs") << QStringLiteral("tabs") << 40.0 << 320.0 << 320.0 << false;
+        QTest::newRow("mixed fonts") << QStringLiteral("mixed fonts") << 60.0 << 400.0 << 400.0 << false;
+        QTest::newRow("spaces") << QStringLiteral("spaces") << 10.0 << 300.0 << 300.0 << false;
+        QTest::newRow("paragraphs") << QStringLiteral("paragraphs") << 60.0 << 400.0 << 400.0 << false;
+        QTest::newRow("cjk") << QStringLiteral("cjk") << 60.0 << 400.0 << 400.0 << false;
+        QTest::newRow("emoji") << QStringLiteral("emoji") << 60.0 << 400.0 << 400.0 << false;
+        QTest::newRow("rtl") << QStringLiteral("rtl") << 60.0 << 400.0 << 400.0 << false;
+    }
+    void brokenLinesMeasureTheSame()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(double, firstAt);
+        QFETCH(bool, mostlyBroken);
+        const QList<AttributedTextPtr> texts = measuredTexts(kind);
+        QVERIFY(!texts.isEmpty());
+        QList<double> widths;
+        for (double w = from; w <= to; w += 0.5)
+            widths << w;
+        // What layouts from scratch give, per text and width.
+        QList<QList<MarkdownTextLayout::Measures>> fresh;
+        for (const AttributedTextPtr &text : texts) {
+            QList<MarkdownTextLayout::Measures> at;
+            for (double w : std::as_const(widths)) {
+                const TextLayoutStack stack(text, w);
+                at << MarkdownTextLayout::Measures { stack.usageSize(), stack.lastLineBottom() };
+            }
+            fresh << at;
+        }
+        QList<qsizetype> up(widths.size());
+        std::iota(up.begin(), up.end(), 0);
+        QList<qsizetype> down(up.crbegin(), up.crend());
+        QList<qsizetype> shuffled = up;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+        qint64 questions = 0;
+        qint64 layouts = 0;
+        for (const QList<qsizetype> &order : { up, down, shuffled }) {
+            MarkdownTextLayout::clearCache();
+            for (const AttributedTextPtr &text : texts)
+                (void)MarkdownTextLayout::fittedSize(text, firstAt, false);
+            for (qsizetype w : order) {
+                for (qsizetype t = 0; t < texts.size(); ++t) {
+                    const quint64 before = TextLayoutStack::buildCount() + TextLayoutStack::relineCount();
+                    const MarkdownTextLayout::Measures m = MarkdownTextLayout::fittedMeasures(texts[t], widths[w]);
+                    const QSizeF trimmed = MarkdownTextLayout::fittedSize(texts[t], widths[w], true);
+                    layouts += qint64(TextLayoutStack::buildCount() + TextLayoutStack::relineCount() - before);
+                    ++questions;
+                    const MarkdownTextLayout::Measures &f = fresh[t][w];
+                    const QSizeF rounded(std::min(std::ceil(f.usage.width()), widths[w]),
+                        std::ceil(f.lastLineBottom > 0 ? std::min(f.usage.height(), f.lastLineBottom)
+                                                       : f.usage.height()));
+                    if (m.usage.width() != f.usage.width() || m.usage.height() != f.usage.height()
+                        || m.lastLineBottom != f.lastLineBottom || trimmed != rounded)
+                        QFAIL(qPrintable(QStringLiteral("text %1 at %2: %3x%4 / %5 measured, %6x%7 / %8 laid out")
+                                             .arg(t)
+                                             .arg(widths[w])
+                                             .arg(m.usage.width(), 0, 'g', 17)
+                                             .arg(m.usage.height(), 0, 'g', 17)
+                                             .arg(m.lastLineBottom, 0, 'g', 17)
+                                             .arg(f.usage.width(), 0, 'g', 17)
+                                             .arg(f.usage.height(), 0, 'g', 17)
+                                             .arg(f.lastLineBottom, 0, 'g', 17)));
+                }
+            }
+        }
+        qInfo("%s: %lld questions, %lld layouts", qPrintable(kind), questions, layouts);
+        if (mostlyBroken)
+            QVERIFY2(layouts * 10 < questions,
+                qPrintable(QStringLiteral("%1 questions, %2 layouts").arg(questions).arg(layouts)));
     }
 
     void baselines()
