@@ -76,7 +76,8 @@ QFont sized(const QString &family, int pixels, bool bold = false, bool italic = 
 }
 
 // Texts whose lines break in every way: the realistic replies of the
-// benchmarks, and texts made for what is hard to bound.
+// benchmarks, and texts made for what the line breaker must follow exactly
+// or leave to a layout.
 QList<AttributedTextPtr> measuredTexts(const QString &kind)
 {
     const QFont sans = sized(QStringLiteral("DejaVu Sans"), 13);
