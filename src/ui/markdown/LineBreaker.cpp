@@ -77,39 +77,46 @@ private:
     std::array<qint16, 0x250> m_bearings {}; // Latin scripts' characters
 };
 
-// The facts of the font of a format over a layout's base font, kept per
+// The facts of the fonts of formats over layouts' base fonts, kept per
 // thread for the few fonts and formats a look has.
+struct KnownFormat
+{
+    QTextCharFormat format;
+    QFont base;
+    FontFacts *facts = nullptr;
+};
+thread_local std::vector<KnownFormat> g_knownFormats;
+thread_local std::vector<std::unique_ptr<FontFacts>> g_knownFonts;
+
+// Lets the kept facts go when there are many: between paragraphs only, as a
+// paragraph being read holds the facts of its fonts.
+void forgetFontsIfMany()
+{
+    if (g_knownFormats.size() >= 128) {
+        g_knownFormats.clear();
+        g_knownFonts.clear();
+    }
+}
+
 FontFacts &factsOf(const QTextCharFormat &format, const QFont &baseFont)
 {
-    struct Known
-    {
-        QTextCharFormat format;
-        QFont base;
-        FontFacts *facts = nullptr;
-    };
-    thread_local std::vector<Known> known;
-    thread_local std::vector<std::unique_ptr<FontFacts>> fonts;
-    for (const Known &k : known) {
+    for (const KnownFormat &k : g_knownFormats) {
         if (k.format == format && k.base == baseFont)
             return *k.facts;
     }
-    if (known.size() >= 128) {
-        known.clear();
-        fonts.clear();
-    }
     const QFont font = format.font().resolve(baseFont);
     FontFacts *facts = nullptr;
-    for (const auto &f : fonts) {
+    for (const auto &f : g_knownFonts) {
         if (f->font() == font) {
             facts = f.get();
             break;
         }
     }
     if (!facts) {
-        fonts.push_back(std::make_unique<FontFacts>(font));
-        facts = fonts.back().get();
+        g_knownFonts.push_back(std::make_unique<FontFacts>(font));
+        facts = g_knownFonts.back().get();
     }
-    known.push_back(Known { format, baseFont, facts });
+    g_knownFormats.push_back(KnownFormat { format, baseFont, facts });
     return *facts;
 }
 
@@ -536,6 +543,7 @@ bool LineBreaker::readWords(QTextLayout &layout, Paragraph &out)
     std::vector<quint8> flags;
     if (!flagsOf(text, layout, flags))
         return false;
+    forgetFontsIfMany();
 
     // The fonts of the characters.
     const QFont baseFont = layout.font();
