@@ -278,8 +278,12 @@ const Sizes &sizesAt(const AttributedTextPtr &text, qint64 hp)
         light.unwrapped = sizesOf(-1, unwrapped);
         light.fitsFrom = fitsFrom(*text, unwrapped.usage);
         // The text is shaped now: where its lines break at other widths is
-        // worked out while its glyphs are at hand.
-        keepBreaker(light, *entry.stack);
+        // worked out while its glyphs are at hand; for a text with lines
+        // ending at a fixed place (which always wraps), from its first
+        // wrapped lines, as unwrapped they end elsewhere.
+        const bool fixedEnd = std::isinf(light.fitsFrom);
+        if (!fixedEnd)
+            keepBreaker(light, *entry.stack);
         if (c >= light.fitsFrom)
             return *light.unwrapped;
         if (light.breaker) {
@@ -287,6 +291,11 @@ const Sizes &sizesAt(const AttributedTextPtr &text, qint64 hp)
                 ++g_answersFromBreakers;
                 return keep(Sizes { hp, m->usage, m->lastLineBottom });
             }
+        }
+        if (fixedEnd) {
+            const Sizes &sizes = keep(sizesOf(hp, entry.at(hp)));
+            keepBreaker(light, *entry.stack);
+            return sizes;
         }
     }
     return keep(sizesOf(hp, entry.at(hp)));
