@@ -283,11 +283,16 @@ GlyphMap glyphMapOf(const QTextLayout &layout, const QString &text, const std::v
         const QTextLine line = layout.lineAt(k);
         const int from = line.textStart();
         const int to = from + line.textLength();
-        const QList<QGlyphRun> runs = line.glyphRuns();
+        // The spaces ending a line are left out of its glyph runs; each has
+        // a glyph of its own in its item, placed here without a position.
+        int words = to;
+        while (words > from && (flags[std::size_t(words - 1)] & kSpace))
+            --words;
+        const QList<QGlyphRun> runs = words > from ? line.glyphRuns(from, words - from) : QList<QGlyphRun>();
         qsizetype r = 0;
         for (std::size_t item = 0; item < starts.size(); ++item) {
             const int itemEnd = item + 1 < starts.size() ? starts[item + 1] : n;
-            if (itemEnd <= from || starts[item] >= to || (flags[std::size_t(starts[item])] & kTab))
+            if (itemEnd <= from || starts[item] >= words || (flags[std::size_t(starts[item])] & kTab))
                 continue;
             if (r >= runs.size())
                 return map;
@@ -305,6 +310,16 @@ GlyphMap glyphMapOf(const QTextLayout &layout, const QString &text, const std::v
         }
         if (r != runs.size())
             return map;
+        for (int i = words; i < to; ++i) {
+            const auto item = std::size_t(std::upper_bound(starts.cbegin(), starts.cend(), i) - starts.cbegin() - 1);
+            if (!fonts[item].isValid())
+                return map;
+            const QList<quint32> space = fonts[item].glyphIndexesForString(QString(text.at(i)));
+            if (space.size() != 1)
+                return map;
+            glyphs[item].push_back(space.first());
+            positions[item].emplace_back(0, -1);
+        }
     }
     map.place.assign(std::size_t(n), 0);
     map.own.assign(std::size_t(n), false);
