@@ -266,12 +266,19 @@ const Sizes &sizesAt(const AttributedTextPtr &text, qint64 hp)
             light.widths.removeLast();
         return light.widths.first();
     };
-    if (light.breaker) {
-        if (const std::optional<LineBreaker::Measures> m = light.breaker->breaker->measure(hp)) {
-            ++g_answersFromBreakers;
-            return keep(Sizes { hp, m->usage, m->lastLineBottom });
-        }
-    }
+    // The sizes the text's line breaker gives at the width, kept; none when
+    // it has none or cannot follow the width.
+    const auto broken = [&]() -> const Sizes * {
+        if (!light.breaker)
+            return nullptr;
+        const std::optional<LineBreaker::Measures> m = light.breaker->breaker->measure(hp);
+        if (!m)
+            return nullptr;
+        ++g_answersFromBreakers;
+        return &keep(Sizes { hp, m->usage, m->lastLineBottom });
+    };
+    if (const Sizes *sizes = broken())
+        return *sizes;
     Entry &entry = entryFor(text);
     if (!light.unwrapped) {
         const AtWidth &unwrapped = entry.at(-1);
@@ -281,22 +288,16 @@ const Sizes &sizesAt(const AttributedTextPtr &text, qint64 hp)
         // worked out while its glyphs are at hand; for a text with lines
         // ending at a fixed place (which always wraps), from its first
         // wrapped lines, as unwrapped they end elsewhere.
-        const bool fixedEnd = std::isinf(light.fitsFrom);
-        if (!fixedEnd)
-            keepBreaker(light, *entry.stack);
-        if (c >= light.fitsFrom)
-            return *light.unwrapped;
-        if (light.breaker) {
-            if (const std::optional<LineBreaker::Measures> m = light.breaker->breaker->measure(hp)) {
-                ++g_answersFromBreakers;
-                return keep(Sizes { hp, m->usage, m->lastLineBottom });
-            }
-        }
-        if (fixedEnd) {
+        if (std::isinf(light.fitsFrom)) {
             const Sizes &sizes = keep(sizesOf(hp, entry.at(hp)));
             keepBreaker(light, *entry.stack);
             return sizes;
         }
+        keepBreaker(light, *entry.stack);
+        if (c >= light.fitsFrom)
+            return *light.unwrapped;
+        if (const Sizes *sizes = broken())
+            return *sizes;
     }
     return keep(sizesOf(hp, entry.at(hp)));
 }
