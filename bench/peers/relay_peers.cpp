@@ -4,11 +4,17 @@
 // and POST with the size of the body it received. Prints the room's route as
 // one line ("route <host> <room> <server key>") once the server end is in the
 // room, then serves until it is ended.
+//
+// The relay runs on a thread of its own once the server end is in its room:
+// a relay and a server's end never share a thread where users meet them (the
+// relay is a service elsewhere, the server's end runs on the computer), and
+// on one thread each would wait for the other's work.
 
 #include "support/TestRelay.h"
 #include "support/TestServerEndpoint.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 
 #include <cstdio>
 
@@ -43,7 +49,16 @@ int main(int argc, char **argv)
             { { QStringLiteral("content-length"), QString::number(payload.size()) } }, payload, false };
     };
     const RelayRoute route = endpoint.route();
+    // From here on the endpoint asks nothing of the relay: the two only speak
+    // over their WebSocket.
+    QThread relayThread;
+    relayThread.setObjectName(QStringLiteral("relay"));
+    relay.moveToThread(&relayThread);
+    relayThread.start();
     std::printf("route %s %s %s\n", qPrintable(route.host), qPrintable(route.roomId), qPrintable(route.serverKey));
     std::fflush(stdout);
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    relayThread.quit();
+    relayThread.wait();
+    return status;
 }

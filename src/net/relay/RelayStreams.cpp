@@ -46,6 +46,18 @@ void reserveFresh(QByteArray &body, qint64 length)
     madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
 }
 
+// Bytes [offset, offset + length) of `whole` as an array that shares its
+// buffer: no copy, and whoever keeps it keeps the buffer alive like any other
+// copy of `whole` (a change to either detaches it first).
+QByteArray sharedPart(const QByteArray &whole, qsizetype offset, qsizetype length)
+{
+    QByteArray part = whole;
+    auto &data = part.data_ptr();
+    data.setBegin(data.data() + offset);
+    data.size = length;
+    return part;
+}
+
 } // namespace
 
 void ResponseCollector::reserveBody(qint64 length)
@@ -358,7 +370,7 @@ QCoro::Task<void> RelayStreams::sendBody(
         if (!granted || m_closed || stream->ended)
             co_return;
         const bool last = fin && offset + chunk == body.size();
-        send(makeFrame(body.mid(offset, chunk), last));
+        send(makeFrame(sharedPart(body, offset, chunk), last));
         offset += chunk;
     }
     if (fin && kind == RelayStream::BodyKind::data)

@@ -106,6 +106,25 @@ private Q_SLOTS:
         QVERIFY(s->outgoingDone);
     }
 
+    void keptChunksHoldTheirBytes()
+    {
+        // A sender that keeps the frames keeps what they carry, after the
+        // body itself is gone.
+        Table t;
+        auto s = t.streams->openRequest("POST", "/", {}, false, t.send);
+        QByteArray body(600 * KiB, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char(i * 7 / 5);
+        const QByteArray expected = body;
+        result(start(t.streams->sendBody(s, RelayStream::BodyKind::data, std::move(body), true, t.send)));
+        QByteArray joined;
+        for (const ChannelFrame &f : t.sent) {
+            if (const auto *d = f.as<Data>())
+                joined += d->body;
+        }
+        QCOMPARE(joined, expected);
+    }
+
     void responseBeforeUploadEnds()
     {
         Table t;
