@@ -1,5 +1,6 @@
 #include "store/composer/AttachmentIntake.h"
 
+#include "net/WorkerPool.h"
 #include "store/app/AppStore.h"
 #include "store/composer/AttachmentRouting.h"
 #include "store/composer/ComposerModel.h"
@@ -24,7 +25,7 @@ QThreadPool &pool()
     static QThreadPool *threads = [] {
         auto *made = new QThreadPool;
         made->setMaxThreadCount(2);
-        return made;
+        return keptPool(made);
     }();
     return *threads;
 }

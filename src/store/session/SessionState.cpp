@@ -1,5 +1,6 @@
 #include "store/session/SessionState.h"
 
+#include "net/WorkerPool.h"
 #include "store/session/ChatRowRegrouping.h"
 #include "store/session/CommandRunTracker.h"
 #include "store/subagents/SubagentRunText.h"
@@ -194,7 +195,7 @@ QThreadPool &chatIndexPool()
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool; // lives as long as the process: jobs may outlive states
         p->setMaxThreadCount(1);
-        return p;
+        return keptPool(p);
     }();
     return *pool;
 }

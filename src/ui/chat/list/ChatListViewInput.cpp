@@ -3,6 +3,7 @@
 
 #include "ui/chat/list/ChatListView.h"
 
+#include "net/WorkerPool.h"
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatRowCell.h"
@@ -57,7 +58,7 @@ QThreadPool &preparationPool()
         auto *p = new QThreadPool;
         p->setMaxThreadCount(2);
         p->setThreadPriority(QThread::LowPriority);
-        return p;
+        return keptPool(p);
     }();
     return *pool;
 }
