@@ -16,6 +16,8 @@ halvery_packages=(
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core
+  # The installed tree's checks: the desktop entry's and AppStream validators.
+  desktop-file-utils appstream
   # The desktop services' tests run the real daemons on a private bus.
   gnome-keyring libsecret-1-0 systemd dunst xvfb
 )

@@ -13,6 +13,7 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/StartReport.h"
+#include "platform/AppIdentity.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/app/AppController.h"
 #include "store/app/RelativeDate.h"
@@ -27,6 +28,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
 #include <future>
@@ -60,7 +62,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
     QApplication::setOrganizationName(QStringLiteral("halvery"));
     QApplication::setApplicationVersion(QStringLiteral(HALVERY_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("halvery"));
+    QGuiApplication::setDesktopFileName(appId());
 
     const LaunchArguments arguments = LaunchArguments::parse(app.arguments().mid(1));
     SingleInstance instance;
@@ -116,7 +118,14 @@ int main(int argc, char **argv)
         MainWindow *window = windows.openWindow(std::nullopt);
         QObject::connect(window, &MainWindow::firstPainted, &controller, [&controller, &live] {
             // Once the paint is done.
-            QTimer::singleShot(0, &controller, [&live] { live.releaseKeyring(); });
+            QTimer::singleShot(0, &controller, [&live] {
+                live.releaseKeyring();
+                // The icon of every window (the desktop shows the installed
+                // theme's icon by the app's id; this one stands in where the
+                // app is not installed). Rendered only once the first window
+                // is on screen.
+                QApplication::setWindowIcon(QIcon::fromTheme(appId(), QIcon(QStringLiteral(":/app-icon.svg"))));
+            });
             QTimer::singleShot(kStartWorkAfterPaintMs, &controller, [&controller] { controller.releaseStartWork(); });
         });
         if (measuresStart)

@@ -5,6 +5,8 @@
 // summing badge shows the sum of counts stored by key (one per server) over
 // a base badge; a part badge writes one key of a summing badge.
 
+#include "platform/AppIdentity.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
@@ -25,9 +27,9 @@ public:
 class SystemAppIconBadge final : public AppIconBadge
 {
 public:
-    // `desktopFile` names the app's .desktop file, e.g. "halvery.desktop";
+    // `desktopFile` names the app's .desktop file (appDesktopFile());
     // the signal goes out on `bus`.
-    explicit SystemAppIconBadge(QString desktopFile = QStringLiteral("halvery.desktop"),
+    explicit SystemAppIconBadge(QString desktopFile = appDesktopFile(),
         QDBusConnection bus = QDBusConnection::sessionBus());
     void setCount(qint64 count) override;
 

@@ -198,7 +198,7 @@ QCoro::Task<bool> SystemWaitingNotificationCenter::post(QString identifier, QStr
     const qsizetype existing = indexOfIdentifier(identifier);
     const quint32 replaces = existing >= 0 ? m_records.at(existing).serviceID : 0;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << kAppName << replaces << QString() << title << body
+    call << kAppName << replaces << kAppIcon << title << body
          << QStringList { QStringLiteral("default"), QStringLiteral("Open") } << hints << qint32(-1);
     const QDBusPendingCall pending = m_bus.asyncCall(call);
     const QDBusMessage reply = co_await pending;

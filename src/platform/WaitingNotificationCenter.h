@@ -11,6 +11,7 @@
 // known). A value of another type reads as absent. Main thread only.
 
 #include "net/Clock.h"
+#include "platform/AppIdentity.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -121,7 +122,9 @@ public:
     static inline const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
     static inline const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString kAppName = QStringLiteral("Halvery");
-    static inline const QString kDesktopEntry = QStringLiteral("halvery");
+    static inline const QString kDesktopEntry = appId();
+    // The icon theme's name of the app's icon.
+    static inline const QString kAppIcon = appId();
     static inline const QString kSoundName = QStringLiteral("message-new-instant");
 
     SystemWaitingNotificationCenter(QDBusConnection bus, Clock &clock, QObject *parent = nullptr);

@@ -202,8 +202,7 @@ private Q_SLOTS:
         QVERIFY(dock.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
             QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
 
-        auto base = std::make_shared<SystemAppIconBadge>(
-            QStringLiteral("halvery.desktop"), daemon.connect(QStringLiteral("app")));
+        auto base = std::make_shared<SystemAppIconBadge>(appDesktopFile(), daemon.connect(QStringLiteral("app")));
         auto sum = std::make_shared<SummingAppIconBadge>(base);
         PartBadge first(sum, QStringLiteral("server-a"));
         PartBadge second(sum, QStringLiteral("server-b"));
@@ -211,7 +210,7 @@ private Q_SLOTS:
         second.setCount(3);
         QTRY_COMPARE(listener.updates.size(), 2);
         const auto &[app, last] = listener.updates.last();
-        QCOMPARE(app, QStringLiteral("application://halvery.desktop"));
+        QCOMPARE(app, QStringLiteral("application://app.halvery.Halvery.desktop"));
         QCOMPARE(last.value(QStringLiteral("count")).toLongLong(), 5);
         QCOMPARE(last.value(QStringLiteral("count")).typeId(), QMetaType::LongLong);
         QCOMPARE(last.value(QStringLiteral("count-visible")).toBool(), true);

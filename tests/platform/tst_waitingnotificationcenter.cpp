@@ -103,7 +103,9 @@ private Q_SLOTS:
         QCOMPARE(first.body, QStringLiteral("Needs you"));
         QCOMPARE(first.actions, (QStringList { "default", "Open" }));
         QCOMPARE(first.expireTimeout, -1);
-        QCOMPARE(first.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("halvery"));
+        // The desktop matches the notification to the app's entry and icon.
+        QCOMPARE(first.appIcon, QStringLiteral("app.halvery.Halvery"));
+        QCOMPARE(first.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("app.halvery.Halvery"));
         QCOMPARE(first.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
         QVERIFY(!first.hints.contains(QStringLiteral("suppress-sound")));
         const TestNotificationService::NotifyCall &second = bus.service->notifies[1];
