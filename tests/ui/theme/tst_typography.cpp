@@ -8,7 +8,7 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -16,6 +16,18 @@
 #include <QtWidgets/QMenuBar>
 
 using namespace halvery;
+
+namespace {
+
+// What a monospaced face promises: a narrow and a wide glyph take the same room.
+bool equalAdvances(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(QStringLiteral("iiii")) == metrics.horizontalAdvance(QStringLiteral("WWWW"))
+        && metrics.horizontalAdvance(QStringLiteral("i.i ")) == metrics.horizontalAdvance(QStringLiteral("MWMW"));
+}
+
+} // namespace
 
 class TypographyTest : public QObject
 {
@@ -68,7 +80,7 @@ private Q_SLOTS:
         t.baseSize = 13;
         t.family = QStringLiteral("Monospaced");
         const QFont text = t.font(TextStyle::body);
-        QVERIFY(QFontInfo(text).fixedPitch());
+        QVERIFY(equalAdvances(text));
         QCOMPARE(AppTypography::systemDesign(QStringLiteral("Serif")), std::optional(FontDesign::serif));
         QCOMPARE(AppTypography::systemDesign(QStringLiteral("serif")), std::nullopt);
         QCOMPARE(AppTypography::systemDesign(QString()), std::nullopt);
@@ -79,7 +91,7 @@ private Q_SLOTS:
         const QFont font = AppTypography::codePlatformFont(QString(), 12, FontWeight::bold);
         QCOMPARE(font.pixelSize(), 12);
         QCOMPARE(font.weight(), QFont::Bold);
-        QVERIFY(QFontInfo(font).fixedPitch());
+        QVERIFY(equalAdvances(font));
         const QFont missing
             = AppTypography::codePlatformFont(QStringLiteral("No Such Family 9z"), 11, FontWeight::regular);
         QCOMPARE(missing.pixelSize(), 11);
