@@ -97,6 +97,30 @@ private Q_SLOTS:
         QCOMPARE(missing.pixelSize(), 11);
     }
 
+    void monospacedFromAdvances_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("mono") << QStringLiteral("DejaVu Sans Mono") << false << true;
+        QTest::newRow("mono bold") << QStringLiteral("DejaVu Sans Mono") << true << true;
+        QTest::newRow("generic monospace") << QStringLiteral("monospace") << false << true;
+        QTest::newRow("sans") << QStringLiteral("DejaVu Sans") << false << false;
+        QTest::newRow("serif bold") << QStringLiteral("DejaVu Serif") << true << false;
+    }
+
+    void monospacedFromAdvances()
+    {
+        QFETCH(QString, family);
+        QFETCH(bool, bold);
+        QFETCH(bool, expected);
+        QFont font(family);
+        font.setPixelSize(12);
+        font.setBold(bold);
+        QCOMPARE(AppTypography::isMonospaced(font), expected);
+        QCOMPARE(equalAdvances(font), expected);
+    }
+
     void pickUprightFace_data()
     {
         QTest::addColumn<QList<FontFaceTraits>>("faces");
