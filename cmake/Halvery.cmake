@@ -112,6 +112,8 @@ function(halvery_add_test)
   cmake_parse_arguments(T "TSAN" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   set(exe tst_${T_NAME})
   add_executable(${exe} ${T_SOURCES})
+  # The tests' own fonts (tests/CMakeLists.txt), also for an executable run outside ctest.
+  target_sources(${exe} PRIVATE $<TARGET_OBJECTS:halvery_test_fonts>)
   target_link_libraries(${exe} PRIVATE ${T_LIBS} Qt6::Test)
   # moc re-runs when one of this folder's list files changes; a file that names
   # the sources makes a test file added to a globbed folder one such change.
@@ -134,7 +136,7 @@ function(halvery_add_test)
   halvery_unity(${exe})
   add_test(NAME ${T_NAME} COMMAND ${exe})
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVERY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;HALVERY_TEST_HOST=1;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVERY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;HALVERY_TEST_HOST=1;FONTCONFIG_FILE=${HALVERY_TEST_FONTCONFIG};${T_ENV}")
   if(T_TSAN)
     set_tests_properties(${T_NAME} PROPERTIES LABELS tsan)
   endif()

@@ -25,6 +25,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace halvery {
 
 QList<SettingsMenuKeys::Stop> SettingsMenuKeys::stops(const QStringList &rowIDs)
@@ -82,7 +84,10 @@ public:
     QString id;
     bool selected = false;
     bool focused = false;
+    // Held from the press on the row to its release: the menu is not rebuilt meanwhile.
+    bool pressed = false;
     std::function<void()> onClick;
+    std::function<void()> onReleased;
 
     [[nodiscard]] const std::optional<StatusDot> &dot() const { return m_dot; }
 
@@ -132,10 +137,29 @@ protected:
             QFontMetrics(captionFont).elidedText(m_subtitle, Qt::ElideRight, int(label.width())));
     }
 
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            pressed = true;
+        QWidget::mousePressEvent(event);
+    }
+
+    // A click is a press and a release on the same row.
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        if (event->button() != Qt::LeftButton || !pressed)
+            return QWidget::mouseReleaseEvent(event);
+        pressed = false;
+        if (rect().contains(event->position().toPoint()) && onClick)
             onClick();
+        if (onReleased)
+            onReleased();
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        pressed = false;
+        QWidget::hideEvent(event);
     }
 
 private:
@@ -170,15 +194,18 @@ protected:
         }
         QWidget::keyPressEvent(event);
     }
+    // Focus changes only which row draws the keyboard highlight; the rows stay (a
+    // click gives the list the focus on its press, and the row under it must get
+    // the release).
     void focusInEvent(QFocusEvent *event) override
     {
         QWidget::focusInEvent(event);
-        m_menu.rebuild();
+        m_menu.showFocus();
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         QWidget::focusOutEvent(event);
-        m_menu.rebuild();
+        m_menu.showFocus();
     }
 
 private:
@@ -335,10 +362,30 @@ bool SettingsMenu::showsNoMatch() const
     return m_list->findChild<QLabel *>(QStringLiteral("settings.menu.noMatch")) != nullptr;
 }
 
+void SettingsMenu::showFocus()
+{
+    const bool listFocused = m_list->hasFocus();
+    for (auto *widget : m_list->findChildren<QWidget *>(QStringLiteral("settings.menu.row"))) {
+        auto *row = static_cast<MenuRow *>(widget);
+        const bool focused = listFocused && m_focusedRowID == row->id;
+        if (row->focused != focused) {
+            row->focused = focused;
+            row->update();
+        }
+    }
+}
+
 void SettingsMenu::rebuild()
 {
     if (m_rebuilding || !m_shell)
         return;
+    // Never under a press: the row that took it gets its release first.
+    const QList<QWidget *> rows = m_list->findChildren<QWidget *>(QStringLiteral("settings.menu.row"));
+    if (std::any_of(rows.cbegin(), rows.cend(), [](QWidget *row) { return static_cast<MenuRow *>(row)->pressed; })) {
+        m_rebuildsAfterPress = true;
+        return;
+    }
+    m_rebuildsAfterPress = false;
     m_rebuilding = true;
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -359,6 +406,10 @@ void SettingsMenu::rebuild()
         row->selected = selected;
         row->focused = listFocused && m_focusedRowID == id;
         row->onClick = std::move(onClick);
+        row->onReleased = [this] {
+            if (m_rebuildsAfterPress)
+                rebuild();
+        };
         m_rows->addWidget(row);
     };
     if (isSearching()) {

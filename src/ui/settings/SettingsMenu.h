@@ -69,6 +69,8 @@ protected:
 private:
     friend class SettingsMenuList;
     void rebuild();
+    // The rows' keyboard highlight after a focus change, without rebuilding them.
+    void showFocus();
     void watchServers();
     [[nodiscard]] SettingsCatalogInput input() const;
     void keepInView(const QString &id);
@@ -82,6 +84,7 @@ private:
     std::optional<QString> m_focusedRowID;
     QList<QMetaObject::Connection> m_serverLinks;
     bool m_rebuilding = false;
+    bool m_rebuildsAfterPress = false;
 };
 
 } // namespace halvery

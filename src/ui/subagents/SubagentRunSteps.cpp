@@ -657,6 +657,11 @@ void SubagentRunSteps::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
+    // Option-arrows step the run panel: the scroll area would take Up and Down with any modifier.
+    if (event->modifiers() & Qt::AltModifier) {
+        event->ignore();
+        return;
+    }
     VirtualRowList::keyPressEvent(event);
 }
 

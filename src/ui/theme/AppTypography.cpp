@@ -3,7 +3,7 @@
 #include "ui/theme/UprightFontFace.h"
 
 #include <QtGui/QFontDatabase>
-#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
@@ -88,6 +88,19 @@ double AppTypography::platformBodySize()
     const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96;
     const double size = general.pointSizeF() > 0 ? general.pointSizeF() * dpi / 72.0 : defaultBodySize;
     return std::round(size);
+}
+
+bool AppTypography::isMonospaced(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const double advance = metrics.horizontalAdvance(QLatin1Char('M'));
+    if (advance <= 0)
+        return false;
+    for (const QLatin1Char c : { QLatin1Char('i'), QLatin1Char('W'), QLatin1Char(' ') }) {
+        if (!qFuzzyCompare(metrics.horizontalAdvance(c), advance))
+            return false;
+    }
+    return true;
 }
 
 double AppTypography::pointSize(TextStyle style) const

@@ -53,6 +53,11 @@ struct AppTypography
         std::optional<FontDesign> design = std::nullopt) const;
     [[nodiscard]] static QFont codePlatformFont(const QString &family, double size, FontWeight weight);
 
+    // Whether every glyph of the font takes one advance, judged from the glyphs themselves
+    // ('i', 'M', 'W' and a space of equal width): fontconfig's fixed-pitch flag is missing
+    // on many monospaced faces, so it is not read.
+    [[nodiscard]] static bool isMonospaced(const QFont &font);
+
     // The desktop's body size, which stands in for the platform's text-style sizes when
     // the user has chosen none.
     [[nodiscard]] static double platformBodySize();

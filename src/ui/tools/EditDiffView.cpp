@@ -4,7 +4,6 @@
 #include "ui/theme/AppTypography.h"
 #include "wire/chat/ChatItem.h"
 
-#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -106,17 +105,14 @@ void EditDiffView::setAppearance(const AppTypography &typography, bool isDark, c
     m_tint = resolvedTint;
     m_needsRebuild = true;
 
-    // Lines of a fixed-pitch font are sized by counting characters; the height is that of
+    // Lines of a monospaced font are sized by counting characters; the height is that of
     // a laid-out line, so a line shaped later keeps its row.
-    const QFontMetricsF metrics(m_lineFont);
-    const double advance = metrics.horizontalAdvance(QLatin1Char('M'));
-    if (QFontInfo(m_lineFont).fixedPitch() && advance > 0
-        && qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char('i')), advance)) {
+    if (AppTypography::isMonospaced(m_lineFont)) {
         TextAttributes attributes;
         attributes.font = m_lineFont;
         ChatTextElement sample(makeShared(AttributedText(QStringLiteral("M"), attributes)));
         m_lineHeight = sample.layOut(1000);
-        m_lineAdvance = advance;
+        m_lineAdvance = QFontMetricsF(m_lineFont).horizontalAdvance(QLatin1Char('M'));
     } else {
         m_lineHeight = 0;
         m_lineAdvance = 0;

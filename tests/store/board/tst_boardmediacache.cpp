@@ -10,6 +10,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <atomic>
+
 using namespace halvery;
 using namespace halvery::test;
 
@@ -57,10 +59,13 @@ class FakeDecoder final : public BoardMediaDecoder
 public:
     std::shared_ptr<const BoardMediaDocument> openPdf(const QByteArray &bytes) const override
     {
+        ++opened;
         if (!bytes.startsWith("%PDF-"))
             return nullptr;
         return std::make_shared<FakeDocument>(bytes.mid(5).toInt());
     }
+    // Documents opened so far, on any thread.
+    static inline std::atomic<int> opened = 0;
 };
 
 } // namespace
@@ -271,13 +276,21 @@ private Q_SLOTS:
         settle();
     }
 
+    // The answer comes after the cache is gone: the fetch runs to its end, lets go
+    // of the API and decodes nothing for no one.
     void fetchEndsWithTheCacheGone()
     {
-        m_api->mediaAnswers.insert("a.png", BoardMediaFetch::fetched(png(4, 3), QStringLiteral("v1")));
-        m_cache->load("a.png");
+        m_api->mediaAnswers.insert("a.pdf", BoardMediaFetch::fetched("%PDF-2", QStringLiteral("v1")));
+        const int openedBefore = FakeDecoder::opened;
+        const long holders = m_api.use_count();
+        m_cache->load("a.pdf");
+        QCOMPARE(m_api->mediaFetches.size(), 1);
+        QCOMPARE(m_api.use_count(), holders + 1); // the fetch in flight holds the API
         m_cache.reset();
+        QCOMPARE(m_api.use_count(), holders); // the cache's own hold is gone, the fetch's is not
         m_clock.advance(m_api->delayMs);
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(m_api.use_count(), holders - 1);
+        QCOMPARE(FakeDecoder::opened, openedBefore);
     }
 };
 

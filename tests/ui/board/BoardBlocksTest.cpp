@@ -14,8 +14,9 @@
 #include "store/session/CommandRunText.h"
 #include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
-#include "support/TestMain.h"
+#include "support/RenderChecks.h"
 #include "support/SamplePdf.h"
+#include "support/TestMain.h"
 #include "ui/board/BoardPdfDecoder.h"
 #include "ui/board/blocks/BlockPassageRows.h"
 #include "ui/board/blocks/BoardBlockElement.h"
@@ -26,9 +27,9 @@
 #include "ui/board/media/BoardMediaSheet.h"
 #include "ui/board/media/BoardPdfView.h"
 #include "ui/board/media/BoardThumbnailCache.h"
-#include "ui/markdown/TextLayoutStack.h"
 #include "ui/chat/rows/ChatImageSheet.h"
 #include "ui/kit/ZoomableImageView.h"
+#include "ui/markdown/TextLayoutStack.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QBuffer>
@@ -718,18 +719,31 @@ private Q_SLOTS:
         item2.line = 5;
         item2.marker = QStringLiteral("2.");
         item2.text = QStringLiteral("Write `BlockView` and see https://example.com");
+        // Bullets after the media; the second carries a side question, so it stands alone,
+        // as does the second numbered item.
+        ListItem bullet1 { 25, QString(), QStringLiteral("-"), false, false, std::nullopt,
+            QStringLiteral("Check the dark look"), {}, false, false, std::nullopt };
+        ListItem bullet2 = bullet1;
+        bullet2.line = 26;
+        bullet2.text = QStringLiteral("Wire the sheet");
+        const QList<QList<BoardThread>> threads { { anchoredThread(QStringLiteral("numbered"), 0, 5) },
+            { anchoredThread(QStringLiteral("bulleted"), 1, 26) } };
         const QList<BoardBlock> blocks {
-            block({ SegmentView { SegmentMarkdown { 1, { blockText(QStringLiteral("The plan for *this* change, in steps:"), 1),
-                                                       ListRun { ListRunList { { item1, item2 }, false } } } } },
-                      section(QStringLiteral("Folded notes"), 7, { blockText(QStringLiteral("hidden"), 8) }),
-                      section(QStringLiteral("Try it"), 10, { blockText(QStringLiteral("Run the tests, then look."), 11) }),
-                      SegmentView { SegmentRun { 12, QStringLiteral("npm test") } },
-                      SegmentView { SegmentRun { 13, QStringLiteral("npm run dev") } } }),
+            block({ SegmentView { SegmentMarkdown { 1,
+                        { blockText(QStringLiteral("The plan for *this* change, in steps:"), 1),
+                            ListRun { ListRunList { { item1, item2 }, false } } } } },
+                section(QStringLiteral("Folded notes"), 7, { blockText(QStringLiteral("hidden"), 8) }),
+                section(QStringLiteral("Try it"), 10, { blockText(QStringLiteral("Run the tests, then look."), 11) }),
+                SegmentView { SegmentRun { 12, QStringLiteral("npm test") } },
+                SegmentView { SegmentRun { 13, QStringLiteral("npm run dev") } } }),
             block({ SegmentView { SegmentCopy { 20, QStringLiteral("Please review the board blocks change.") } },
-                      SegmentView { SegmentMedia { 21, QStringLiteral("shot.png"), QStringLiteral("The new block rows") } },
+                      SegmentView {
+                          SegmentMedia { 21, QStringLiteral("shot.png"), QStringLiteral("The new block rows") } },
                       SegmentView { SegmentMedia { 22, QStringLiteral("spec.pdf"), QString() } },
                       SegmentView { SegmentMedia { 23, QStringLiteral("lost.png"), QString() } },
-                      SegmentView { SegmentMedia { 24, QStringLiteral("slow.png"), QStringLiteral("Still loading") } } },
+                      SegmentView { SegmentMedia { 24, QStringLiteral("slow.png"), QStringLiteral("Still loading") } },
+                      SegmentView {
+                          SegmentMarkdown { 25, { ListRun { ListRunList { { bullet1, bullet2 }, false } } } } } },
                 20),
         };
         BoardCellEnvironment env = f.env(dark);
@@ -738,7 +752,8 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<BoardBlockElement>> elements;
         for (qsizetype i = 0; i < blocks.size(); ++i)
             elements.push_back(std::make_unique<BoardBlockElement>(
-                BoardListBlock { QStringLiteral("block-%1").arg(i), i, i > 0, blocks.at(i), {} }, env, [] {}));
+                BoardListBlock { QStringLiteral("block-%1").arg(i), i, i > 0, blocks.at(i), threads.at(i) }, env,
+                [] {}));
         BoardTodosElement todos(BoardListTodos { { TodoItem { QStringLiteral("Read the issue"), TodoState::done, 2 },
                                     TodoItem { QStringLiteral("Write the views"), TodoState::progress, 3 },
                                     TodoItem { QStringLiteral("Merge"), TodoState::pending, 11 } } },
@@ -784,10 +799,50 @@ private Q_SLOTS:
                  QStringLiteral("3 pages"), QStringLiteral("not found"), QStringLiteral("The new block rows") })
             QVERIFY2(shown.contains(expected), qPrintable(expected));
         QVERIFY(!shown.contains(QStringLiteral("hidden")));
+
         const QString folder
             = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + QStringLiteral("/board");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(image.save(folder + QStringLiteral("/board-blocks-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
+        // Nothing is drawn outside the column the elements were laid out in.
+        const QColor background = dark ? QColor(30, 30, 30) : QColor(Qt::white);
+        const QRectF drawn = inkBox(image, background);
+        QVERIFY2(drawn.left() >= 16 - 4 && drawn.right() <= width - 16 + 4,
+            qPrintable(QStringLiteral("drawn from %1 to %2").arg(drawn.left()).arg(drawn.right())));
+        // The items of a list line up, those standing alone (under a side question)
+        // with the flowed ones: the marker drawn the same in the same place, the
+        // text in the same column. Read along each item's first line.
+        const auto firstLine = [&](std::size_t element, qint64 line) {
+            const QHash<QString, double> anchors = elements[element]->findAnchors();
+            const QString key = QStringLiteral("find-b:l:%1").arg(line);
+            if (!anchors.contains(key))
+                return QList<InkRun> {};
+            const double top = tops[element] + anchors.value(key);
+            return inkRuns(image, background, QRectF(0, top + 2, width, env.bodySize() - 2));
+        };
+        const struct
+        {
+            std::size_t element;
+            qint64 flowed;
+            qint64 alone;
+            bool bullet;
+        } lists[] = { { 0, 4, 5, false }, { 1, 25, 26, true } };
+        for (const auto &list : lists) {
+            const QList<InkRun> flowed = firstLine(list.element, list.flowed);
+            const QList<InkRun> alone = firstLine(list.element, list.alone);
+            const QString where = QStringLiteral("lines %1 and %2").arg(list.flowed).arg(list.alone);
+            QVERIFY2(flowed.size() >= 2 && alone.size() >= 2, qPrintable(where));
+            if (list.bullet) {
+                QVERIFY2(std::abs(flowed[0].right - flowed[0].left - (alone[0].right - alone[0].left)) <= 1,
+                    qPrintable(where));
+                QVERIFY2(std::abs(flowed[0].left + flowed[0].right - alone[0].left - alone[0].right) <= 2,
+                    qPrintable(where));
+            } else {
+                QVERIFY2(std::abs(flowed[0].left - alone[0].left) <= 2, qPrintable(where));
+            }
+            QVERIFY2(std::abs(flowed[1].left - alone[1].left) <= 2,
+                qPrintable(where + QStringLiteral(": text at %1 and %2").arg(flowed[1].left).arg(alone[1].left)));
+        }
 
         // The viewer on the image.
         if (width == 900) {

@@ -9,6 +9,7 @@
 #include "store/StoreSamples.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
+#include "support/RenderChecks.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
@@ -17,16 +18,16 @@
 #include "ui/board/cards/BoardExtrasStripView.h"
 #include "ui/board/cards/DeleteGlyph.h"
 #include "ui/board/cards/DeleteGlyphButton.h"
-#include "ui/board/cards/SeenReporter.h"
-#include "ui/board/list/BoardSpinner.h"
-#include "ui/board/list/BoardTableList.h"
-#include "ui/board/list/BoardUnseenArrows.h"
 #include "ui/board/cards/ExtraResultRow.h"
+#include "ui/board/cards/SeenReporter.h"
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/cards/ThreadCard.h"
 #include "ui/board/cards/ThreadFollowUpEditor.h"
 #include "ui/board/cards/ThreadViewStates.h"
 #include "ui/board/cards/TldrStrip.h"
+#include "ui/board/list/BoardSpinner.h"
+#include "ui/board/list/BoardTableList.h"
+#include "ui/board/list/BoardUnseenArrows.h"
 #include "ui/board/pane/BtwInputSlot.h"
 #include "ui/kit/SideChip.h"
 #include "ui/theme/AppLook.h"
@@ -670,6 +671,16 @@ private Q_SLOTS:
             QVERIFY2(image.height() > 40, qPrintable(name));
             QVERIFY2(cardsHaveContent(image), qPrintable(name));
             QVERIFY(image.save(outputFolder() + QStringLiteral("/board-card-%1-%2.png").arg(name, suffix)));
+            // Nothing is drawn outside the box the card was laid out in.
+            const QRectF box(16, 16, width, image.height() / image.devicePixelRatio() - 32);
+            const QRectF drawn = inkBox(image, dark ? QColor(30, 30, 30) : QColor(Qt::white));
+            QVERIFY2(box.adjusted(-3, -3, 3, 3).contains(drawn),
+                qPrintable(name
+                    + QStringLiteral(" drawn in %1,%2 %3x%4")
+                          .arg(drawn.x())
+                          .arg(drawn.y())
+                          .arg(drawn.width())
+                          .arg(drawn.height())));
         };
         ExtraResult tldr = result(ExtraRunState::done,
             "**Now:** Writing the card views\n**Done:**\n- Read the design notes\n**Next:**\n- Tests\n- Renders", true);
@@ -727,6 +738,7 @@ private Q_SLOTS:
         QTest::keyClicks(slot.field(), QStringLiteral("why blue?"));
         const QImage row = slot.grab().toImage();
         QVERIFY(row.height() >= 30);
+        QVERIFY2(clippedTexts(slot).isEmpty(), qPrintable(clippedTexts(slot).join(QStringLiteral(" | "))));
         QVERIFY(cardsHaveContent(row));
         QVERIFY(row.save(outputFolder() + QStringLiteral("/board-card-btw-%1.png").arg(suffix)));
         AppLook::setCurrent(nullptr);

@@ -3,15 +3,16 @@
 // and quotes, a snapshot board keeps its options inactive, and renders of
 // picked and changed options, light and dark.
 
+#include "BoardFlowSamples.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/FakeSessionsAPI.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
+#include "support/RenderChecks.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
-#include "BoardFlowSamples.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
@@ -256,6 +257,27 @@ private Q_SLOTS:
             + QStringLiteral("/board");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(image.save(folder + QStringLiteral("/board-flow-options-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
+        // Nothing is drawn outside the element's box.
+        const QRectF drawn = inkBox(image, dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        QVERIFY2(QRectF(16, 16, width - 32, height).adjusted(-3, -3, 3, 3).contains(drawn),
+            qPrintable(QStringLiteral("drawn in %1,%2 %3x%4")
+                           .arg(drawn.x())
+                           .arg(drawn.y())
+                           .arg(drawn.width())
+                           .arg(drawn.height())));
+        // The options line up: the same marker in the same place, the texts in one column,
+        // whether picked, hovered or neither.
+        QList<QList<InkRun>> options;
+        for (const BoardAccessiblePart &part : shown.element.accessibleParts()) {
+            if (part.identifier.startsWith(QStringLiteral("board.pick.")))
+                options << firstLineRuns(image, part.frame.translated(16, 16), env.bodySize() * 1.2);
+        }
+        QCOMPARE(options.size(), 2);
+        for (const QList<InkRun> &runs : std::as_const(options)) {
+            QVERIFY(runs.size() >= 2 && options.first().size() >= 2);
+            QVERIFY2(std::abs(runs[0].left - options.first()[0].left) <= 2, "markers apart");
+            QVERIFY2(std::abs(runs[1].left - options.first()[1].left) <= 2, "texts apart");
+        }
         AppLook::setCurrent(nullptr);
     }
 };

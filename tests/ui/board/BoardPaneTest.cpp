@@ -1,11 +1,16 @@
+#include "ui/board/pane/BoardPane.h"
 #include "BoardListSamples.h"
+#include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "store/shell/window/ColumnFrames.h"
+#include "support/RenderChecks.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/cards/SideQuestionField.h"
@@ -14,23 +19,19 @@
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BoardElidedText.h"
-#include "ui/board/pane/BoardPane.h"
 #include "ui/board/pane/BoardSnapshotStrip.h"
 #include "ui/board/pane/BoardSnapshotText.h"
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
 #include "ui/board/pane/BtwInputSlot.h"
-#include "ui/board/pane/ProgressFold.h"
-#include "ui/board/pane/ProgressTodos.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
+#include "ui/board/pane/ProgressFold.h"
+#include "ui/board/pane/ProgressTodos.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SideChip.h"
 #include "ui/theme/AppLook.h"
-#include "platform/DesktopColorScheme.h"
-#include "store/prefs/AppPreferences.h"
-#include "store/prefs/AppearancePreferences.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
@@ -774,6 +775,31 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(image.save(
                 folder + QStringLiteral("/board-pane-%1-%2-%3.png").arg(name, dark ? "dark" : "light").arg(width)));
+            // Every text shown has the room it needs.
+            const QStringList clipped = clippedTexts(pane);
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
+            if (name == QStringLiteral("empty")) {
+                // All of the explanation is drawn, centred under the title: its ink spans
+                // every line the text takes at the label's width.
+                const auto *title = pane.findChild<QLabel *>(QStringLiteral("board.empty.title"));
+                const auto *text = pane.findChild<QLabel *>(QStringLiteral("board.empty.description"));
+                QVERIFY(title && text && text->isVisible());
+                QCOMPARE(text->text(), EmptyBoard::description());
+                const QRect frame(text->mapTo(&pane, QPoint()), text->size());
+                const QColor background
+                    = image.pixelColor(devicePixels(image, QRectF(frame.topLeft(), QSizeF(1, 1))).topLeft());
+                const QRectF ink = inkBox(image, background, frame);
+                const QFontMetrics fm(text->font());
+                const int lines = fm.boundingRect(QRect(0, 0, text->contentsRect().width(), 10000),
+                                        Qt::TextWordWrap | Qt::AlignCenter, text->text())
+                                      .height()
+                    / fm.lineSpacing();
+                QVERIFY(lines >= 2);
+                QVERIFY2(ink.height() >= (lines - 1) * fm.lineSpacing() + fm.ascent() / 2,
+                    qPrintable(QStringLiteral("%1 lines, ink %2 high").arg(lines).arg(ink.height())));
+                const QRect titleFrame(title->mapTo(&pane, QPoint()), title->size());
+                QVERIFY(std::abs(QRectF(titleFrame).center().x() - ink.center().x()) < 6);
+            }
         }
         AppLook::setCurrent(nullptr);
         QGuiApplication::setPalette(before);

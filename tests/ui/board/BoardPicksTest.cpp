@@ -5,21 +5,22 @@
 // "Try again", the live question field;
 // an expand that the board answers clears the card; renders in each state.
 
+#include "net/Clock.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/FakeSessionsAPI.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
+#include "support/RenderChecks.h"
 #include "support/TestMain.h"
-#include "net/Clock.h"
 #include "ui/board/blocks/BoardBlockElement.h"
+#include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardRowHeightCache.h"
 #include "ui/board/list/BoardTableList.h"
-#include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/picks/PassagePendingCard.h"
 #include "ui/board/picks/PassageQuestionHost.h"
 #include "ui/board/picks/PickRowPaint.h"
@@ -577,6 +578,28 @@ private Q_SLOTS:
         const char *names[] = { "failed", "starting", "typing", "waiting" };
         QVERIFY(image.save(folder
             + QStringLiteral("/board-picks-%1-%2.png").arg(QLatin1String(names[phase]), dark ? "dark" : "light")));
+        // Nothing is drawn outside the element's box.
+        const QRectF drawn = inkBox(image, dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        QVERIFY2(QRectF(16, 16, width - 32, height).adjusted(-3, -3, 3, 3).contains(drawn),
+            qPrintable(QStringLiteral("drawn in %1,%2 %3x%4")
+                           .arg(drawn.x())
+                           .arg(drawn.y())
+                           .arg(drawn.width())
+                           .arg(drawn.height())));
+        // The option the pending question stands on is drawn on its own, the other in the
+        // flowed text; they line up: the same marker in the same place, the texts in one column.
+        const double lineHeight = f.env(dark).bodySize() * 1.2;
+        QList<QList<InkRun>> options;
+        for (const BoardAccessiblePart &part : shown.element.accessibleParts()) {
+            if (part.identifier.startsWith(QStringLiteral("board.pick.")))
+                options << firstLineRuns(image, part.frame.translated(16, 16), lineHeight);
+        }
+        QCOMPARE(options.size(), 2);
+        for (const QList<InkRun> &runs : std::as_const(options)) {
+            QVERIFY(runs.size() >= 2 && options.first().size() >= 2);
+            QVERIFY2(std::abs(runs[0].left - options.first()[0].left) <= 2, "markers apart");
+            QVERIFY2(std::abs(runs[1].left - options.first()[1].left) <= 2, "texts apart");
+        }
         AppLook::setCurrent(nullptr);
     }
 };

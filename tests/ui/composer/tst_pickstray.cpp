@@ -3,13 +3,14 @@
 // written into the draft at every keystroke, the field's keys and heights,
 // scrolling past 140 points, and renders in both appearances.
 
+#include "ComposerTestLook.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/ColumnFrames.h"
 #include "store/shell/window/PicksTrayModel.h"
-#include "ComposerTestLook.h"
+#include "support/RenderChecks.h"
 #include "support/TestMain.h"
 #include "ui/composer/HeightCap.h"
 #include "ui/composer/picks/PickCommentField.h"
@@ -390,6 +391,31 @@ private Q_SLOTS:
         QVERIFY(image.height() > 60 && image.height() <= int(PicksTray::kMaximumHeight));
         QVERIFY(hasContent(image, QPoint(0, 0)));
         QVERIFY(image.save(m_look.pngPath(QStringLiteral("picks-tray"))));
+        // The rows line up: the answers in one column, the option texts after them,
+        // read along each row's first line (its buttons' height).
+        QList<QList<InkRun>> rows;
+        for (const QString answer : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z") }) {
+            PicksTrayRow *row = t.tray->row(answer);
+            QVERIFY(row && row->isVisible());
+            const QRectF button(row->removeButton()->mapTo(t.tray, QPointF(0, 0)), QSizeF(row->removeButton()->size()));
+            // Inside the row's focus ring, which the first row draws.
+            const double left = row->mapTo(t.tray, QPointF(0, 0)).x() + 5;
+            const QRectF line(left, button.top(), button.left() - left, button.height());
+            const QColor background
+                = image.pixelColor(devicePixels(image, QRectF(line.left(), line.center().y(), 1, 1)).topLeft());
+            rows << inkRuns(image, background, line.adjusted(1, 0, 0, 0));
+        }
+        for (const QList<InkRun> &runs : std::as_const(rows)) {
+            QVERIFY(runs.size() >= 2 && rows.first().size() >= 2);
+            QVERIFY2(std::abs(runs[0].left - rows.first()[0].left) <= 1.5, "answers apart");
+        }
+        // Behind capsules of one width ("b" is a check, its capsule wider), the texts start together.
+        QVERIFY2(std::abs(rows[2][1].left - rows[0][1].left) <= 1.5, "texts apart");
+        // The comment shows whole.
+        PickCommentField *field = t.tray->row(QStringLiteral("b"))->commentField();
+        QVERIFY(field && field->isVisible());
+        QVERIFY(field->fittedHeight(field->width()) <= field->height());
+        QVERIFY(clippedTexts(*t.tray).isEmpty());
     }
 };
 

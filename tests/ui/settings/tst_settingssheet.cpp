@@ -14,6 +14,7 @@
 #include "ui/sidebar/SidebarSearchField.h"
 
 #include <QtCore/QSettings>
+#include <QtGui/QWindow>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -104,6 +105,50 @@ private Q_SLOTS:
         QTest::keyClick(p.sheet->menu()->list(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(p.edit()->hasFocus());
         QCOMPARE(shell.settingsQuery(), QStringLiteral("font"));
+    }
+
+    // The first click on a row opens its page: a press and a release on the row
+    // while the search field has the focus (the press moves the focus to the list).
+    void firstClickOnARowOpensIt_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("menu") << QString();
+        QTest::newRow("results") << QStringLiteral("font");
+    }
+    void firstClickOnARowOpensIt()
+    {
+        QFETCH(QString, query);
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::chat));
+        shell.setSettingsQuery(query);
+        shell.setSettingsFocusesSearch(true);
+        Presented p(f, shell);
+        p.show();
+        QTRY_VERIFY(p.edit()->hasFocus());
+        SettingsMenu *menu = p.sheet->menu();
+        const QStringList ids = menu->rowIDs();
+        QVERIFY(ids.size() >= 2);
+        const QString id = ids.at(1);
+        QWidget *row = menu->rowWidget(id);
+        QVERIFY(row);
+        menu->scrollArea()->ensureWidgetVisible(row);
+        // Through the window, as the pointer's events come: the press lands on the row
+        // under it, the release on the widget that took the press.
+        QWindow *window = p.dialog->windowHandle();
+        QVERIFY(window);
+        const QPoint at = row->mapTo(p.dialog, row->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QVERIFY(menu->list()->hasFocus());
+        // What the event loop does before the release comes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        if (query.isEmpty()) {
+            QCOMPARE(shell.settingsPage()->id(), id);
+        } else {
+            QCOMPARE(shell.settingsResultID(), std::optional(id));
+        }
+        QCOMPARE(p.sheet->pageView()->page().id(), shell.settingsPage()->id());
     }
 
     void typingDropsTheHighlightAndResultsLandOnTintedRows()

@@ -456,11 +456,33 @@ private Q_SLOTS:
         s.model().open(QStringLiteral("a"), kSession);
         s.model().openNested(QStringLiteral("b"));
         Shown host(new SubagentRunPanelHost(*s.f.store, s.shell, kSession), 420, 500);
-        host.widget->setFocus();
+        // The keys go where a click in the shown run's steps leaves the focus, as a user's do.
+        const auto clickInSteps = [&host]() -> QWidget * {
+            SubagentRunSteps *shown = nullptr;
+            for (SubagentRunSteps *steps : host.widget->findChildren<SubagentRunSteps *>()) {
+                if (steps->isVisible())
+                    shown = steps;
+            }
+            if (!shown)
+                return nullptr;
+            QTest::mouseClick(shown->viewport(), Qt::LeftButton, {},
+                QPoint(shown->viewport()->width() / 2, shown->viewport()->height() - 4));
+            QWidget *focus = QApplication::focusWidget();
+            return focus && (focus == shown || shown->isAncestorOf(focus)) ? focus : nullptr;
+        };
         QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("b")));
-        QTest::keyClick(host.widget, Qt::Key_Escape);
+        QWidget *focus = clickInSteps();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
         QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a")));
         // At the first openable run: Option-Up is handled and moves nothing.
+        focus = clickInSteps();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a")));
+        QTest::keyClick(focus, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("b")));
+        // The host takes Option-Up/Down alone; other arrows stay with the view that has the focus.
         QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier);
         QApplication::sendEvent(host.widget, &up);
         QVERIFY(up.isAccepted());
@@ -474,7 +496,9 @@ private Q_SLOTS:
             QApplication::sendEvent(host.widget, &other);
             QVERIFY(!other.isAccepted());
         }
-        QTest::keyClick(host.widget, Qt::Key_Escape);
+        focus = clickInSteps();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
         QVERIFY(!s.model().openRunID());
         // The composer is asked for the focus once the panel has gone.
         const qint64 before = s.f.store->state(kSession).editorFocusRequest();

@@ -8,7 +8,7 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -16,6 +16,18 @@
 #include <QtWidgets/QMenuBar>
 
 using namespace halvery;
+
+namespace {
+
+// What a monospaced face promises: a narrow and a wide glyph take the same room.
+bool equalAdvances(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(QStringLiteral("iiii")) == metrics.horizontalAdvance(QStringLiteral("WWWW"))
+        && metrics.horizontalAdvance(QStringLiteral("i.i ")) == metrics.horizontalAdvance(QStringLiteral("MWMW"));
+}
+
+} // namespace
 
 class TypographyTest : public QObject
 {
@@ -68,7 +80,7 @@ private Q_SLOTS:
         t.baseSize = 13;
         t.family = QStringLiteral("Monospaced");
         const QFont text = t.font(TextStyle::body);
-        QVERIFY(QFontInfo(text).fixedPitch());
+        QVERIFY(equalAdvances(text));
         QCOMPARE(AppTypography::systemDesign(QStringLiteral("Serif")), std::optional(FontDesign::serif));
         QCOMPARE(AppTypography::systemDesign(QStringLiteral("serif")), std::nullopt);
         QCOMPARE(AppTypography::systemDesign(QString()), std::nullopt);
@@ -79,10 +91,34 @@ private Q_SLOTS:
         const QFont font = AppTypography::codePlatformFont(QString(), 12, FontWeight::bold);
         QCOMPARE(font.pixelSize(), 12);
         QCOMPARE(font.weight(), QFont::Bold);
-        QVERIFY(QFontInfo(font).fixedPitch());
+        QVERIFY(equalAdvances(font));
         const QFont missing
             = AppTypography::codePlatformFont(QStringLiteral("No Such Family 9z"), 11, FontWeight::regular);
         QCOMPARE(missing.pixelSize(), 11);
+    }
+
+    void monospacedFromAdvances_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("mono") << QStringLiteral("DejaVu Sans Mono") << false << true;
+        QTest::newRow("mono bold") << QStringLiteral("DejaVu Sans Mono") << true << true;
+        QTest::newRow("generic monospace") << QStringLiteral("monospace") << false << true;
+        QTest::newRow("sans") << QStringLiteral("DejaVu Sans") << false << false;
+        QTest::newRow("serif bold") << QStringLiteral("DejaVu Serif") << true << false;
+    }
+
+    void monospacedFromAdvances()
+    {
+        QFETCH(QString, family);
+        QFETCH(bool, bold);
+        QFETCH(bool, expected);
+        QFont font(family);
+        font.setPixelSize(12);
+        font.setBold(bold);
+        QCOMPARE(AppTypography::isMonospaced(font), expected);
+        QCOMPARE(equalAdvances(font), expected);
     }
 
     void pickUprightFace_data()

@@ -1,19 +1,21 @@
 #include "ui/board/blocks/BoardBlockElement.h"
 
+#include "ui/board/cards/DeleteGlyph.h"
 #include "ui/board/cards/ThreadCard.h"
 
 #include "store/app/AppStore.h"
 #include "store/board/BoardMediaCache.h"
 #include "store/board/BoardRows.h"
 #include "store/board/ThreadPlacement.h"
+#include "store/find/FindIndex.h"
 #include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
-#include "store/find/FindIndex.h"
 #include "ui/board/BoardMarkdown.h"
 #include "ui/board/blocks/BlockPassageRows.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
-#include "ui/board/flow/BoardFlowView.h"
+#include "ui/board/flow/BoardFlow.h"
 #include "ui/board/flow/BoardFlowPassages.h"
+#include "ui/board/flow/BoardFlowView.h"
 #include "ui/board/picks/PassagePendingCard.h"
 #include "ui/board/picks/PickRow.h"
 #include "ui/kit/ButtonHelp.h"
@@ -321,7 +323,7 @@ double BoardBlockElement::layOutRow(
         return height;
     double inset = 0;
     if (item && !(isPickable(*item) && item->answer))
-        inset = std::max(paint.body * 1.2, QFontMetricsF(paint.bodyFont).horizontalAdvance(itemMarker(*item)) + 4);
+        inset = BoardFlow::plainItemColumn(paint.body);
     height += 4;
     QPointer<QObject> alive(&m_context);
     height += ThreadStack::layOut(paint, QPointF(origin.x() + indent + inset, origin.y() + height),
@@ -353,15 +355,15 @@ double BoardBlockElement::layOutRowContent(BoardBlockPaint &paint, QPointF origi
                     // No side-question thread shows inside an option.
                     return layOutRow(paint, bodyAt, bodyWidth, bodyRow, false);
                 });
+        // As in the flowed text: the marker is the item's delete control (a bullet drawn
+        // small), and the text starts in the same column.
         const QString marker = itemMarker(*item);
-        const double markerWidth = std::max(b * 1.2, QFontMetricsF(paint.bodyFont).horizontalAdvance(marker) + 4);
-        const BoardInlineText mark = paint.text(marker, paint.bodyFont, markerWidth, false);
-        m_layout.paintStep([layout = mark.layout, at, color = paint.secondary](QPainter &painter) {
-            painter.setPen(color);
-            layout->draw(&painter, at);
-        });
-        const BoardInlineText text = paint.text(item->text, paint.bodyFont, std::max(1.0, w - markerWidth));
-        m_layout.text(text, QPointF(at.x() + markerWidth, at.y()), paint.ink,
+        const double column = BoardFlow::plainItemColumn(b);
+        const BoardInlineText text = paint.text(item->text, paint.bodyFont, std::max(1.0, w - column));
+        const double glyphTop = at.y() + (text.firstLineHeight - QFontMetricsF(paint.bodyFont).height()) / 2;
+        DeleteGlyph::add(paint, QPointF(at.x(), glyphTop), marker, BoardTarget { BoardTarget::Item { item->line } },
+            false, marker == QStringLiteral("•") ? DeleteGlyph::kBulletScale : 1);
+        m_layout.text(text, QPointF(at.x() + column, at.y()), paint.ink,
             passageMatches(paint, item->text, text.plain, item->line));
         const bool pick = isPickable(*item) && item->answer;
         const BoardFocusTarget target = pick

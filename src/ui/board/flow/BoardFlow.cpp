@@ -371,6 +371,11 @@ double bodySize(const BoardFlowStyle &style)
     return style.typography.bodySize();
 }
 
+double plainItemColumn(double s)
+{
+    return s * 1.5 + 8;
+}
+
 double textColumn(const BoardRow &row, const BoardFlowStyle &style)
 {
     const double s = bodySize(style);
@@ -379,7 +384,7 @@ double textColumn(const BoardRow &row, const BoardFlowStyle &style)
     if (!item)
         return base;
     if (!isPickable(*item))
-        return base + s * 1.5 + 8;
+        return base + plainItemColumn(s);
     if (item->isCheck) {
         const qsizetype n = item->isOrdered || item->isLettered ? item->marker.size() : 1;
         return base + std::max(std::ceil(s * double(n) * 0.62), 32.0) + 8 + 16 + 8 + 8;

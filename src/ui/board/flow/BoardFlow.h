@@ -101,6 +101,10 @@ namespace BoardFlow {
 // The left indent of a row's text in a flowed text.
 [[nodiscard]] double textColumn(const BoardRow &row, const BoardFlowStyle &style);
 
+// Where a plain list item's text starts, right of its delete glyph, at depth 0 and
+// body size `s`: the same for an item in the flowed text and one drawn on its own.
+[[nodiscard]] double plainItemColumn(double s);
+
 // The body size S of a style.
 [[nodiscard]] double bodySize(const BoardFlowStyle &style);
 

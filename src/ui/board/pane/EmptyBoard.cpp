@@ -8,6 +8,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace halvery {
 
 namespace {
@@ -25,6 +27,25 @@ protected:
         Symbols::paint(p, QRectF(rect()), QStringLiteral("square.dashed"),
             AppPalette::system(SystemColor::tertiaryLabel, AppLook::current().isDark()));
     }
+};
+
+// A wrapped text centred in a column at most its maximum width wide. A wrapped
+// label asks for about half the width it could take, and a centred item gets
+// the width it asks for but the height for the layout's whole width: the text
+// would wrap into more lines than it has room for. This one asks for the whole
+// column and measures its height at the width it gets.
+class ColumnLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const int width = maximumWidth();
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
 };
 
 QString labelStyle(SystemColor color, bool isDark)
@@ -50,7 +71,7 @@ EmptyBoard::EmptyBoard(QWidget *parent)
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_title);
-    m_description = new QLabel(description(), this);
+    m_description = new ColumnLabel(description(), this);
     m_description->setObjectName(QStringLiteral("board.empty.description"));
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "support/TestMain.h"
 
 #include "ui/chat/list/ChatRowPreparation.h"
+#include "ui/theme/AppTypography.h"
 #include "ui/tools/bash/BashToolCellLayout.h"
 
 #include <QtCore/QThreadPool>
@@ -66,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(BashToolCellFonts::size(fonts.caption), double(small));
         QCOMPARE(fonts.caption2, fonts.caption);
         QCOMPARE(BashToolCellFonts::size(fonts.header), double(large));
-        QVERIFY(fonts.code.fixedPitch() || QFontInfo(fonts.code).fixedPitch());
+        QVERIFY(AppTypography::isMonospaced(fonts.code));
     }
 
     void headerAloneAndFooter()
