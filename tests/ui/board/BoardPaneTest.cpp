@@ -1,6 +1,10 @@
+#include "ui/board/pane/BoardPane.h"
 #include "BoardListSamples.h"
+#include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
@@ -14,23 +18,20 @@
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BoardElidedText.h"
-#include "ui/board/pane/BoardPane.h"
 #include "ui/board/pane/BoardSnapshotStrip.h"
 #include "ui/board/pane/BoardSnapshotText.h"
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
 #include "ui/board/pane/BtwInputSlot.h"
-#include "ui/board/pane/ProgressFold.h"
-#include "ui/board/pane/ProgressTodos.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
+#include "ui/board/pane/ProgressFold.h"
+#include "ui/board/pane/ProgressTodos.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SideChip.h"
+#include "ui/markdown/MarkdownText.h"
 #include "ui/theme/AppLook.h"
-#include "platform/DesktopColorScheme.h"
-#include "store/prefs/AppPreferences.h"
-#include "store/prefs/AppearancePreferences.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
@@ -208,7 +209,7 @@ private Q_SLOTS:
         f.state().setBoard(contentBoard());
         QCOMPARE(pane.body(), BoardPane::Body::content);
         QVERIFY(pane.savedCopy()->isVisibleTo(&pane));
-        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the board pane and its top row"));
+        QCOMPARE(pane.progressLines(), QStringList { QStringLiteral("Reading the board pane and its top row") });
         QApplication::processEvents();
         QVERIFY(!pane.listPane()->list()->entries().isEmpty());
         f.state().setCachedAt(std::nullopt);
@@ -441,6 +442,59 @@ private Q_SLOTS:
         QCOMPARE(statusRow->grab().toImage(), plain);
     }
 
+    // The status text is board Markdown, one text per status line (empty
+    // lines left out): marks show as styling, not as characters.
+    void statusTextIsMarkdownPerLine()
+    {
+        BoardPaneFixture f;
+        BoardView board = contentBoard();
+        board.progress = QStringLiteral("**Reading** the pane\n\nthen `make` runs");
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 400);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QCOMPARE(pane.progressLines(),
+            (QStringList { QStringLiteral("**Reading** the pane"), QStringLiteral("then `make` runs") }));
+        QStringList shown;
+        for (MarkdownText *text : pane.progressTexts()) {
+            if (text->isVisibleTo(&pane))
+                shown << text->shownRendering().plainText.trimmed();
+        }
+        QCOMPARE(shown, (QStringList { QStringLiteral("Reading the pane"), QStringLiteral("then make runs") }));
+        QVERIFY(pane.progressTexts().at(1)->geometry().top() > pane.progressTexts().at(0)->geometry().top());
+    }
+
+    // The status line reports as seen only those of its lines that changed in
+    // the latest update (line 0 holds the status element).
+    void statusLineReportsItsChangedLinesSeen_data()
+    {
+        QTest::addColumn<QList<qint64>>("changed");
+        QTest::addColumn<bool>("statusSeen");
+        QTest::newRow("status unchanged") << QList<qint64> { 1 } << false;
+        QTest::newRow("status changed") << QList<qint64> { 0, 1 } << true;
+    }
+    void statusLineReportsItsChangedLinesSeen()
+    {
+        QFETCH(QList<qint64>, changed);
+        QFETCH(bool, statusSeen);
+        BoardPaneFixture f;
+        BoardView board = contentBoard();
+        board.text = QStringLiteral("<status>Reading the pane</status>") + board.text.mid(board.text.indexOf(u'\n'));
+        board.changedLines = changed;
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        f.clock.advance(AppStore::kSeenDelayMs);
+        QSet<qint64> seen;
+        for (const AppToServer::BoardSeen &sent : f.source.sentOf<AppToServer::BoardSeen>())
+            seen.unite(QSet<qint64>(sent.lines.cbegin(), sent.lines.cend()));
+        QVERIFY(seen.contains(1));
+        QCOMPARE(seen.contains(0), statusSeen);
+    }
+
     // With the fold option (the app leaves it off) a long status text folds to its
     // first line behind a chevron; a click unfolds it, and that is remembered.
     void statusTextFolds()
@@ -459,11 +513,11 @@ private Q_SLOTS:
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
         const QString whole = QStringLiteral("Reading the pane\nthen the list");
-        QCOMPARE(pane.progressLine()->text(), whole);
+        QCOMPARE(pane.progressLines().join(u'\n'), whole);
         QVERIFY(!pane.progressChevron()->isVisibleTo(&pane));
         pane.setFoldsProgress(true);
         QVERIFY(pane.isProgressCut());
-        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the pane"));
+        QCOMPARE(pane.progressLines().join(u'\n'), QStringLiteral("Reading the pane"));
         QVERIFY(pane.progressChevron()->isVisibleTo(&pane));
         QCOMPARE(pane.progressChevron()->accessibleDescription(), QStringLiteral("folded"));
         // A plain click on the text unfolds it, for every pane of the session, and it is stored.
@@ -472,19 +526,19 @@ private Q_SLOTS:
         other.setFoldsProgress(true);
         other.show();
         QTest::mouseClick(pane.progressLine(), Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(pane.progressLine()->text(), whole);
+        QCOMPARE(pane.progressLines().join(u'\n'), whole);
         QCOMPARE(pane.progressChevron()->accessibleDescription(), QStringLiteral("open"));
-        QCOMPARE(other.progressLine()->text(), whole);
+        QCOMPARE(other.progressLines().join(u'\n'), whole);
         QVERIFY(f.state().preferences()->defaults().boolValue(QStringLiteral("boardTodosOpen.s"), false));
         // A click on the row folds it again.
         QTest::mouseClick(pane.progressLine()->parentWidget(), Qt::LeftButton, {}, QPoint(300, 2));
-        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the pane"));
+        QCOMPARE(pane.progressLines().join(u'\n'), QStringLiteral("Reading the pane"));
         // A text that fits on its line shows no chevron and does not fold.
         board.progress = QStringLiteral("Short");
         f.state().setBoard(board);
         QVERIFY(!pane.isProgressCut());
         QVERIFY(!pane.progressChevron()->isVisibleTo(&pane));
-        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Short"));
+        QCOMPARE(pane.progressLines().join(u'\n'), QStringLiteral("Short"));
     }
 
     void foldedLines_data()
@@ -722,7 +776,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        for (const char *name : { "snapshot", "malformed", "empty", "btw" }) {
+        for (const char *name : { "snapshot", "malformed", "empty", "btw", "status" }) {
             for (bool dark : { false, true }) {
                 for (int width : { 480, 1000 })
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(name).arg(dark ? "dark" : "light").arg(width)))
@@ -754,6 +808,13 @@ private Q_SLOTS:
             } else if (name == QStringLiteral("btw")) {
                 f.state().setBoard(contentBoard());
                 f.state().setIsBtwInputOpen(true);
+            } else if (name == QStringLiteral("status")) {
+                BoardView board = contentBoard();
+                board.progress = QStringLiteral(
+                    "**Reading** the pane, then `make check`\nnext: the *list* and [the docs](https://example.com)");
+                board.text = QStringLiteral("<status>Reading</status>") + board.text.mid(board.text.indexOf(u'\n'));
+                board.changedLines = { 0 };
+                f.state().setBoard(board);
             }
             BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
             pane.resize(width, 480);
