@@ -537,6 +537,9 @@ void BoardSettingsView::applyLook()
     m_caption->setFont(appFont(TextStyle::caption));
     m_promptsTitle->setFont(appFont(TextStyle::callout));
     m_edited->setFont(appFont(TextStyle::callout));
+    // The row is as tall as what it holds (the button alone would size to a title it has not).
+    m_promptsLink->layout()->invalidate();
+    m_promptsLink->setMinimumHeight(m_promptsLink->layout()->sizeHint().height());
     m_promptsFooter->setFont(appFont(TextStyle::caption));
     m_reset->setTextStyle(TextStyle::caption);
     m_done->setTextStyle(TextStyle::body);

@@ -306,6 +306,11 @@ private Q_SLOTS:
         KitButton *row = sheet.promptsLink();
         QCOMPARE(row->accessibleName(), QStringLiteral("Prompts"));
         QVERIFY(row->width() > 200);
+        // The title shows whole inside the row.
+        auto *title = row->findChild<QLabel *>(QStringLiteral("boardSettings.promptsTitle"));
+        QVERIFY(title && title->isVisible());
+        QVERIFY(title->height() >= title->sizeHint().height());
+        QVERIFY(row->rect().contains(title->geometry()));
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(int(row->width() * at), row->height() / 2));
         QVERIFY(sheet.promptsPage() && sheet.promptsPage()->isVisible());
     }
