@@ -862,6 +862,10 @@ private Q_SLOTS:
             tops.push_back(height);
             height += e->layOut(w + 1) * 0 + e->layOut(w) + 24;
         }
+        // The pointer rests on the copy box: its button shows.
+        const std::optional<QRectF> copyButton = elements[1]->paintedLayout().targetRect(QStringLiteral("board.copy"));
+        QVERIFY(copyButton);
+        elements[1]->hover(copyButton->center());
         QImage image(QSize(width, int(height)) * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(dark ? QColor(30, 30, 30) : Qt::white);
