@@ -364,7 +364,8 @@ private Q_SLOTS:
             QTRY_COMPARE(frames.frame(QStringLiteral("pickCommentField")),
                 std::optional<QRectF>(QRectF(commentFrame->mapTo(commentFrame->window(), QPointF(0, 0)),
                     QSizeF(commentFrame->size()))));
-            for (const char *name : { "picksTray", "boardList", "boardContent", "boardToolRow", "boardTldrButton" })
+            for (const char *name :
+                { "picksTray", "boardList", "boardContent", "boardToolRow", "boardTldrButton", "composerField" })
                 QVERIFY2(frames.frame(QString::fromLatin1(name)), name);
         }
         // A drag over the board's text selects it, and Ctrl+C copies the selection.
@@ -563,6 +564,13 @@ private Q_SLOTS:
             QTest::keyClick(search, Qt::Key_Return);
             QVERIFY(app.shell().newSessionAgent().has_value());
             QVERIFY(!agents->popup()->isVisible());
+            // Its search field, folder column and rows, launch pickers and past
+            // sessions' heading report their frames to the window.
+            const ColumnFrames &frames = ColumnFrames::of(app.shell());
+            for (const char *frame : { "newSessionSearchField", "newSessionFolderColumn", "newSessionScratchRow",
+                     "newSessionRoutineRow", "newSessionLabel.model", "newSessionPicker.effort",
+                     "newSessionPicker.agent", "newSessionPastSessionsHeader" })
+                QTRY_VERIFY2(frames.frame(QString::fromLatin1(frame)), frame);
         }
         if (holdsView(body)) {
             QVERIFY(!body->size().isEmpty());

@@ -2,13 +2,24 @@
 
 namespace halvery::TypedFolderPath {
 
+namespace {
+
+// A tab or any space separator (the no-break, ideographic and thin spaces
+// too); line breaks are not among them.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
 QString trimmedBlanks(const QString &text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+    while (start < end && isBlank(text[start]))
         ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+    while (end > start && isBlank(text[end - 1]))
         --end;
     return text.sliced(start, end - start);
 }

@@ -420,8 +420,11 @@ void SessionState::ChatTally::count(const ChatItem &item, int sign)
 
 void SessionState::setEarlierRuns(QList<ChatItem> runs)
 {
+    // The memo goes before the change is told, so that a reader of runChat()
+    // the change reaches sees the new runs.
+    if (m_earlierRuns != runs)
+        runChatMemo.reset();
     assign(m_earlierRuns, std::move(runs), Field::earlierRuns);
-    runChatMemo.reset();
 }
 
 void SessionState::setSentPromptCount(qint64 count)

@@ -3,6 +3,7 @@
 // with block syntax left as text and every space and line break kept as
 // written. Emphasis follows the CommonMark delimiter rules.
 
+#include "ui/board/BoardLinkTargets.h"
 #include "ui/board/BoardMarkdown.h"
 
 #include <QtCore/QRegularExpression>
@@ -28,6 +29,7 @@ struct Node
     NodeKind kind = NodeKind::text;
     qint64 marks = 0;
     std::optional<QUrl> link;
+    QString linkWritten; // see BoardLinkTargets::writtenLink
 };
 
 struct Delimiter
@@ -143,7 +145,7 @@ public:
             qint64 marks = node.marks;
             if (node.kind == NodeKind::code)
                 marks |= BoardInlineMarks::code;
-            out.append({ node.text, { marks }, node.link });
+            out.append({ node.text, { marks }, node.link, node.linkWritten });
         }
         return out;
     }
@@ -255,9 +257,12 @@ private:
         m_nodes[bracket.node].text.clear();
         if (!bracket.image) {
             const QUrl url(destination, QUrl::TolerantMode);
+            const QString written = BoardLinkTargets::writtenLink(destination);
             for (qsizetype i = bracket.node + 1; i < m_nodes.size(); ++i) {
-                if (!m_nodes.at(i).link)
+                if (!m_nodes.at(i).link) {
                     m_nodes[i].link = url;
+                    m_nodes[i].linkWritten = written;
+                }
             }
             // No link inside a link: earlier openers stay text.
             for (Bracket &earlier : m_brackets) {
@@ -372,6 +377,7 @@ private:
             target = QStringLiteral("mailto:") + m.captured(1);
         }
         m_nodes.append(Node(m.captured(1), NodeKind::autolink, QUrl(target, QUrl::TolerantMode)));
+        m_nodes.last().linkWritten = BoardLinkTargets::writtenLink(target);
         m_pos += m.capturedLength(0);
         return true;
     }

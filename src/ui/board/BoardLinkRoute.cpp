@@ -8,13 +8,13 @@
 
 namespace halvery {
 
-BoardLinkRoute BoardLinkRoute::route(const QUrl &url, bool isMacOS)
+BoardLinkRoute BoardLinkRoute::route(const QUrl &url, bool isMacOS, const QString &written)
 {
     const QString scheme = url.scheme().toLower();
     if (scheme.isEmpty() || scheme == u"http" || scheme == u"https" || scheme == u"mailto")
         return { System { url } };
     if (scheme == u"file")
-        return { Mac { url.path() } };
+        return { Mac { written.isEmpty() ? url.path() : written } };
     if (scheme == u"x-apple.systempreferences")
         return isMacOS ? BoardLinkRoute { System { url } } : BoardLinkRoute { Mac { url.toString() } };
     if (scheme == u"app-settings")
@@ -39,11 +39,11 @@ BoardLinkRoute BoardLinkRoute::route(const QUrl &url, bool isMacOS)
 }
 
 BoardLinkOpened openBoardLink(const QUrl &url, AppStore &store, const QString &sessionID, BoardLinkScope scope,
-    Qt::KeyboardModifiers modifiers, SessionLinkOpener *sessionLinks)
+    Qt::KeyboardModifiers modifiers, SessionLinkOpener *sessionLinks, const QString &written)
 {
     if (scope == BoardLinkScope::sessionLinksOnly && url.scheme().toLower() != u"halvery")
         return BoardLinkOpened::system;
-    const BoardLinkRoute route = BoardLinkRoute::route(url, false);
+    const BoardLinkRoute route = BoardLinkRoute::route(url, false, written);
     if (const auto *system = std::get_if<BoardLinkRoute::System>(&route.value)) {
         // A settings page of some local app is not the board's to open.
         if (system->url.scheme().toLower() == u"app-settings") {

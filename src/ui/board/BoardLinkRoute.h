@@ -53,7 +53,9 @@ struct BoardLinkRoute
 
     // No side effects. This app routes with isMacOS false: the server's
     // machine is the one with the system settings a link may name.
-    [[nodiscard]] static BoardLinkRoute route(const QUrl &url, bool isMacOS = false);
+    // `written` is the link as written when its scheme is not in lower case
+    // (BoardLinkTargets::writtenLink): such a file link goes to the server whole.
+    [[nodiscard]] static BoardLinkRoute route(const QUrl &url, bool isMacOS = false, const QString &written = {});
 };
 
 // Every link, or only the app's own session links (the chat's text).
@@ -69,6 +71,6 @@ enum class BoardLinkOpened { handled, discarded, system };
 // session as unknown. File targets go to the server only while the store is
 // writable.
 BoardLinkOpened openBoardLink(const QUrl &url, AppStore &store, const QString &sessionID, BoardLinkScope scope,
-    Qt::KeyboardModifiers modifiers, SessionLinkOpener *sessionLinks);
+    Qt::KeyboardModifiers modifiers, SessionLinkOpener *sessionLinks, const QString &written = {});
 
 } // namespace halvery

@@ -58,4 +58,17 @@ QString copyText(const QUrl &url)
     return url.toString(QUrl::FullyEncoded);
 }
 
+QString writtenLink(const QString &destination)
+{
+    const qsizetype colon = destination.indexOf(u':');
+    if (colon < 1)
+        return {};
+    const QString scheme = destination.left(colon);
+    for (const QChar c : scheme) {
+        if (!(c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.') || c.unicode() > 0x7f)
+            return {};
+    }
+    return scheme == scheme.toLower() ? QString() : destination;
+}
+
 } // namespace halvery::BoardLinkTargets

@@ -26,5 +26,8 @@ inline constexpr const char *kCommandScheme = "quorvane-command";
 [[nodiscard]] QList<Found> barePaths(const QString &text);
 // The text to copy for a link: the path of file and command links, else the whole address.
 [[nodiscard]] QString copyText(const QUrl &url);
+// A link destination as written, kept when its scheme is not written in lower
+// case (the parsed URL lower-cases it); empty otherwise.
+[[nodiscard]] QString writtenLink(const QString &destination);
 
 } // namespace halvery::BoardLinkTargets

@@ -79,10 +79,12 @@ QList<BoardInlineSpan> BoardMarkdown::spans(const std::optional<BoardInlineParse
         std::optional<QUrl> link = run.link;
         if (link && isAutolinkedBareHost(run.text, *link))
             link.reset();
-        if (!merged.isEmpty() && merged.last().marks == run.marks && merged.last().link == link)
+        const QString written = link ? run.linkWritten : QString();
+        if (!merged.isEmpty() && merged.last().marks == run.marks && merged.last().link == link
+            && merged.last().linkWritten == written)
             merged.last().text += run.text;
         else
-            merged.append({ run.text, run.marks, link });
+            merged.append({ run.text, run.marks, link, written });
     }
     return linkingBareURLs(merged);
 }

@@ -21,6 +21,7 @@
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -319,6 +320,7 @@ void ComposerPane::buildField()
     m_field = field;
     field->setObjectName(QStringLiteral("composer.fieldFrame"));
     field->setAccessibleName(QStringLiteral("composer.fieldFrame"));
+    new ColumnFrameReporter(field, m_shell, QStringLiteral("composerField"));
     auto *layout = new QVBoxLayout(field);
     layout->setContentsMargins(int(metrics().fieldLeadingInset), 0, int(metrics().fieldTrailingInset), 0);
     layout->setSpacing(0);

@@ -85,6 +85,7 @@ LastSentLabel::LastSentLabel(AppStore &store, SessionState &state, QString id, Q
 {
     setObjectName(QStringLiteral("composer.lastSent"));
     m_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_line->setPulseClock(store.clock());
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

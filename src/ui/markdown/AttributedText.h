@@ -42,6 +42,8 @@ struct TextAttributes
     std::optional<QColor> foreground;
     std::optional<QColor> background;
     std::optional<QUrl> link;
+    // The link as written when its scheme is not in lower case (the URL lower-cases it).
+    QString linkWritten;
     bool underline = false;
     bool strikethrough = false;
     // Nesting depth of the block quote holding the text ("io.corbelt.quorvane.markdownQuote"); 0 = none.

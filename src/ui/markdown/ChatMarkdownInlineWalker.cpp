@@ -168,8 +168,10 @@ void ChatMarkdownInlineWalker::renderLinkInto(MarkdownTextSink &out, const Markd
     if (!url.isValid())
         return;
     const TextAttributes link = linkAttributes(url);
-    out.modify(start, [&link](TextAttributes &a) {
+    const QString written = BoardLinkTargets::writtenLink(destination);
+    out.modify(start, [&link, &written](TextAttributes &a) {
         a.link = link.link;
+        a.linkWritten = written;
         a.foreground = link.foreground;
         a.underline = link.underline;
     });

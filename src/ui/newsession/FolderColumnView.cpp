@@ -33,6 +33,7 @@ FolderColumnView::FolderColumnView(QWidget *parent)
         viewport()->update();
     });
     QuietScrollBar::quiet(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FolderColumnView::placed);
 }
 
 void FolderColumnView::setRows(QList<FolderColumnRow> rows)
@@ -42,6 +43,7 @@ void FolderColumnView::setRows(QList<FolderColumnRow> rows)
     m_layout.setRows(std::move(rows));
     updateRange();
     viewport()->update();
+    Q_EMIT placed();
 }
 
 void FolderColumnView::updateRange()
@@ -93,6 +95,31 @@ void FolderColumnView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateRange();
+    Q_EMIT placed();
+}
+
+QList<std::pair<QString, QRectF>> FolderColumnView::frames() const
+{
+    const QPoint origin = viewport()->geometry().topLeft() - QPoint(0, verticalScrollBar()->value());
+    const int side = FolderColumnLayout::kSidePadding;
+    QList<std::pair<QString, QRectF>> out { { QStringLiteral("newSessionFolderColumn"),
+        QRectF(origin.x() + side, origin.y(), std::max(0, m_layout.width() - 2 * side), m_layout.totalHeight()) } };
+    const QList<FolderColumnRow> &rows = m_layout.rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).stop)
+            continue;
+        const NewSessionStop &stop = *rows.at(i).stop;
+        QString name;
+        if (stop.kind == NewSessionStop::Kind::scratch)
+            name = QStringLiteral("newSessionScratchRow");
+        else if (stop.kind == NewSessionStop::Kind::routine)
+            name = QStringLiteral("newSessionRoutineRow");
+        else if (stop.kind == NewSessionStop::Kind::recent)
+            name = QStringLiteral("newSessionRecentRow:") + stop.path;
+        if (!name.isEmpty())
+            out.append({ name, QRectF(m_layout.rowRect(i).translated(origin)) });
+    }
+    return out;
 }
 
 void FolderColumnView::mousePressEvent(QMouseEvent *event)

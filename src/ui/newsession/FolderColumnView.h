@@ -9,6 +9,8 @@
 
 #include <QtWidgets/QAbstractScrollArea>
 
+#include <utility>
+
 class QVariantAnimation;
 
 namespace halvery {
@@ -28,8 +30,14 @@ public:
     // The row's rectangle in the viewport's coordinates.
     [[nodiscard]] QRect visualRect(qsizetype index) const;
     [[nodiscard]] QSize sizeHint() const override { return { 340, 400 }; }
+    // The named frames the window keeps, in the view's coordinates: the
+    // column of rows ("newSessionFolderColumn") and the scratch, routine and
+    // recent rows ("newSessionRecentRow:" and the folder's path).
+    [[nodiscard]] QList<std::pair<QString, QRectF>> frames() const;
 
 Q_SIGNALS:
+    // The rows moved: new rows, a new width, a scroll.
+    void placed();
     void clicked(const halvery::FolderColumnHit &hit);
     void focusChanged(bool hasFocus);
 

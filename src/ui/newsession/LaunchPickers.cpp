@@ -10,6 +10,7 @@
 #include "ui/newsession/AgentPicker.h"
 #include "ui/newsession/LaunchPickerButton.h"
 #include "ui/servers/FormText.h"
+#include "ui/shell/ColumnFrameReporter.h"
 
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QLabel>
@@ -103,6 +104,11 @@ LaunchPickers::LaunchPickers(ShellState &shell, FolderDefaultsModel &defaults, F
     m_agentCaption->setObjectName(QStringLiteral("newSessionAgentCaption"));
     agentRow->addContent(m_agentCaption);
     layout->addWidget(agentRow);
+    // Each row's label and its button report their frames under their names.
+    for (LaunchOptionRow *row : { modelRow, effortRow, permissionRow, agentRow })
+        new ColumnFrameReporter(row->label(), &m_shell, row->label()->objectName());
+    for (QWidget *button : std::initializer_list<QWidget *> { m_model, m_effort, m_permission, m_agent->button() })
+        new ColumnFrameReporter(button, &m_shell, button->objectName());
 
     connect(&m_shell, &ShellState::changed, this, [this](ShellState::Field field) {
         switch (field) {

@@ -17,6 +17,7 @@
 #include "ui/newsession/PastSessionsList.h"
 #include "ui/servers/FormText.h"
 #include "ui/sheets/SheetParts.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -207,6 +208,7 @@ void NewSessionDetail::build()
     auto *pastHeader = new QLabel(QStringLiteral("Past sessions"), past);
     pastHeader->setObjectName(QStringLiteral("newSessionPastSessionsHeader"));
     pastHeader->setFont(appFont(TextStyle::subheadline, FontWeight::semibold));
+    new ColumnFrameReporter(pastHeader, &m_shell, pastHeader->objectName());
     pastLayout->addWidget(pastHeader);
     m_pastSessions = new PastSessionsList(m_shell, m_clock, past);
     m_pastSessions->onStarted = [this] {

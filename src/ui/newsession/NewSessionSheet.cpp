@@ -18,6 +18,7 @@
 #include "ui/kit/TitledSheet.h"
 #include "ui/newsession/FolderColumnView.h"
 #include "ui/newsession/NewSessionDetail.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/theme/AppLook.h"
@@ -153,6 +154,7 @@ void NewSessionSheet::build()
         rebuildRows();
     });
     layout->addWidget(m_search);
+    new ColumnFrameReporter(m_search, &m_shell, m_search->objectName());
     layout->addWidget(divider(this, Qt::Horizontal));
 
     auto *split = new QHBoxLayout;
@@ -163,6 +165,8 @@ void NewSessionSheet::build()
     connect(m_column, &FolderColumnView::focusChanged, this,
         [this](bool hasFocus) { m_keyboard->setListHasFocus(hasFocus); });
     split->addWidget(m_column, 1);
+    auto *columnFrames = new ColumnFrameReporter(m_column, &m_shell, [column = m_column] { return column->frames(); });
+    connect(m_column, &FolderColumnView::placed, columnFrames, &ColumnFrameReporter::refresh);
     split->addWidget(divider(this, Qt::Vertical));
     // The picked folder's page.
     m_detail = new QWidget(this);

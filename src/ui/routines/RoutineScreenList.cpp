@@ -7,6 +7,7 @@
 #include "store/shell/ShellState.h"
 #include "store/sidebar/StatusLight.h"
 #include "ui/kit/DisclosureChevron.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/RetryErrorRow.h"
 #include "ui/kit/RowChrome.h"
 #include "ui/kit/Symbols.h"
@@ -94,6 +95,7 @@ RoutineScreenList::RoutineScreenList(AppStore &store, ShellState &shell, QWidget
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QuietScrollBar::quiet(this);
     viewport()->setAutoFillBackground(false);
     m_filesFailure->setObjectName(QStringLiteral("routineSheet.filesFailure"));
     m_runsFailure->setObjectName(QStringLiteral("routineSheet.runsFailure"));

@@ -4,6 +4,8 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
 #include "ui/session/CaptionButtons.h"
+#include "ui/status/WorkingIndicator.h"
+#include "ui/status/WorkingPulseFrames.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -16,36 +18,57 @@
 
 namespace halvery {
 
-// The leading glyph: an 8-pt working dot, or the queued mark (three short
-// lines), or nothing and no room for one.
+// The leading glyph: the 8-pt working indicator, pulsing on the frames of
+// its clock (still without one), or the queued mark (three short lines), or
+// nothing and no room for one.
 class SessionCaptionLine::Glyph final : public QWidget
 {
 public:
     enum class Kind { none, working, queued };
+    static constexpr double kIndicator = 8;
+    static constexpr double kHalfPeriod = 0.7;
+
     explicit Glyph(QWidget *parent)
         : QWidget(parent)
     {
         setFixedSize(10, 10);
         hide();
     }
+    ~Glyph() override
+    {
+        if (m_frames)
+            m_frames->remove(this);
+    }
+    void setFrames(std::shared_ptr<WorkingPulseFrames> frames)
+    {
+        if (m_frames)
+            m_frames->remove(this);
+        m_frames = std::move(frames);
+        updatePulse();
+    }
     void setKind(Kind kind)
     {
         m_kind = kind;
         setVisible(kind != Kind::none);
+        updatePulse();
         update();
     }
     [[nodiscard]] Kind kind() const { return m_kind; }
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        updatePulse();
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = AppLook::current().isDark();
         if (m_kind == Kind::working) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppPalette::color(PaletteColor::waiting, dark));
-            painter.drawEllipse(QRectF(1, 1, 8, 8));
+            WorkingIndicator::paint(painter, QRectF(rect()), AppPalette::color(PaletteColor::amber, dark), kIndicator,
+                true, kHalfPeriod, m_frames ? m_frames->pulseMs() : 0, m_frames && WorkingPulseFrames::motionAllowed());
         } else if (m_kind == Kind::queued) {
             painter.setPen(QPen(AppPalette::system(SystemColor::secondaryLabel, dark), 1.2, Qt::SolidLine, Qt::RoundCap));
             for (const double y : { 2.5, 5.0, 7.5 })
@@ -54,7 +77,15 @@ protected:
     }
 
 private:
+    void updatePulse()
+    {
+        if (!m_frames)
+            return;
+        m_frames->setPulsing(this, m_kind == Kind::working, [this] { update(); });
+    }
+
     Kind m_kind = Kind::none;
+    std::shared_ptr<WorkingPulseFrames> m_frames;
 };
 
 // The caption text group: the activity elided at its end, then the tail at
@@ -167,6 +198,11 @@ void SessionCaptionLine::setContent(const SessionFooterCaption::Parts &parts, bo
 QString SessionCaptionLine::shownText() const
 {
     return m_text->shown();
+}
+
+void SessionCaptionLine::setPulseClock(Clock &clock)
+{
+    m_glyph->setFrames(WorkingPulseFrames::forClock(clock));
 }
 
 bool SessionCaptionLine::showsWorkingGlyph() const

@@ -20,6 +20,7 @@ class QAbstractButton;
 namespace halvery {
 
 class BackgroundCallsButton;
+class Clock;
 class KeyHintText;
 class RunningLineButton;
 
@@ -49,6 +50,8 @@ public:
         const std::optional<BackgroundControl> &background = std::nullopt,
         const std::optional<SendNowControl> &sendNow = std::nullopt);
 
+    // The working indicator pulses on the frames of this clock.
+    void setPulseClock(Clock &clock);
     // The caption as drawn at the current width ("…" where the activity was cut).
     [[nodiscard]] QString shownText() const;
     [[nodiscard]] bool showsWorkingGlyph() const;

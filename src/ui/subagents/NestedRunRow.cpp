@@ -27,11 +27,19 @@ QString costText(double usd)
     return QString::asprintf("$%.2f", usd);
 }
 
-// The title on at most two lines, the second cut at its end.
-QStringList titleLines(const QString &text, const QFont &font, double width)
+// The title on at most two lines, the second cut at its end; `starts` takes
+// where each line begins in the title.
+QStringList titleLines(const QString &text, const QFont &font, double width, QList<int> &starts)
 {
     QStringList out;
+    starts.clear();
     const QFontMetricsF metrics(font);
+    const auto leadingBlanks = [&text](int from) {
+        int at = from;
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+        return at;
+    };
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -42,6 +50,7 @@ QStringList titleLines(const QString &text, const QFont &font, double width)
         if (!line.isValid())
             break;
         line.setLineWidth(std::max(1.0, width));
+        starts << leadingBlanks(line.textStart());
         if (out.size() == 1) {
             out << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, int(std::max(1.0, width)));
             break;
@@ -49,8 +58,10 @@ QStringList titleLines(const QString &text, const QFont &font, double width)
         out << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    if (out.isEmpty())
+    if (out.isEmpty()) {
         out << QString();
+        starts << 0;
+    }
     return out;
 }
 
@@ -100,7 +111,7 @@ double NestedRunRow::layOutContent(double width)
     m_statusRect = QRectF(width - 2 - statusWidth, 0, statusWidth, line);
     const double titleLeft = m_badgeRect.isNull() ? 2 : m_badgeRect.right() + kSpacing;
     const double titleWidth = std::max(20.0, m_statusRect.left() - kSpacing - titleLeft);
-    m_titleLines = titleLines(m_title, font, titleWidth);
+    m_titleLines = titleLines(m_title, font, titleWidth, m_titleStarts);
     m_titleRect = QRectF(titleLeft, 0, titleWidth, double(m_titleLines.size()) * line);
     const double height = std::max({ m_badgeRect.height(), m_titleRect.height(), line }) + 6;
     const double mid = height / 2;
@@ -109,6 +120,36 @@ double NestedRunRow::layOutContent(double width)
     m_statusRect.moveTop(std::round(mid - m_statusRect.height() / 2));
     m_frame = QRectF(0, 0, width, height);
     return height;
+}
+
+QList<std::pair<QRectF, bool>> NestedRunRow::titleMatchRects() const
+{
+    const ChatCellEnvironment &env = environment();
+    QList<std::pair<QRectF, bool>> out;
+    const QList<FindTextMatch> matches
+        = env.findHighlight.textMatches(m_title, QStringLiteral("c:") + m_step.item.id + QStringLiteral(":title"));
+    if (matches.isEmpty())
+        return out;
+    const QFontMetricsF metrics(ChatCellStyle::font(env, TextStyle::callout));
+    const double lineHeight = std::ceil(metrics.height());
+    for (qsizetype i = 0; i < m_titleLines.size() && i < m_titleStarts.size(); ++i) {
+        const QString &line = m_titleLines.at(i);
+        // A cut line shows its characters up to the ellipsis.
+        const int shown
+            = int(line.endsWith(QChar(0x2026)) && i == m_titleLines.size() - 1 ? line.size() - 1 : line.size());
+        const int start = m_titleStarts.at(i);
+        for (const FindTextMatch &match : matches) {
+            const int from = std::max(match.location, start) - start;
+            const int to = std::min(match.location + match.length, start + shown) - start;
+            if (to <= from)
+                continue;
+            const double left = m_titleRect.left() + metrics.horizontalAdvance(line.left(from));
+            const double right = m_titleRect.left() + metrics.horizontalAdvance(line.left(to));
+            out.append({ QRectF(left, m_titleRect.top() + double(i) * lineHeight, right - left, lineHeight),
+                match.isCurrent });
+        }
+    }
+    return out;
 }
 
 void NestedRunRow::paintRanges(QPainter &painter, double, const Ranges &) const
@@ -124,6 +165,10 @@ void NestedRunRow::paintRanges(QPainter &painter, double, const Ranges &) const
     painter.setFont(font);
     painter.setPen(label);
     const QFontMetricsF metrics(font);
+    // The find matches of the title under the text.
+    for (const auto &[rect, isCurrent] : titleMatchRects())
+        painter.fillRect(
+            rect, ChatCellStyle::color(env, isCurrent ? PaletteColor::findCurrentMatch : PaletteColor::findMatch));
     double y = m_titleRect.top() + metrics.ascent();
     for (const QString &line : m_titleLines) {
         painter.drawText(QPointF(m_titleRect.left(), y), line);

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] QString accessibleText() const override;
 
     [[nodiscard]] const QString &title() const { return m_title; }
+    // Where find's matches of the title lie, and which is the current one.
+    [[nodiscard]] QList<std::pair<QRectF, bool>> titleMatchRects() const;
     [[nodiscard]] const QString &status() const { return m_status; }
     // Opens the nested run in the window's panel.
     void open();
@@ -48,6 +50,7 @@ private:
     QString m_status;
     int m_tone = 0; // 0 primary, 1 error, 2 secondary
     QStringList m_titleLines;
+    QList<int> m_titleStarts; // where each line begins in the title
     QRectF m_badgeRect;
     QRectF m_titleRect;
     QRectF m_statusRect;

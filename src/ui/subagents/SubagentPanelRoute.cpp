@@ -30,7 +30,8 @@ SubagentPanelRoute::SubagentPanelRoute(AppStore &store, ShellState &shell, QStri
     column->setSpacing(0);
     connect(&shell.subagents(), &SubagentPanelModel::changed, this, &SubagentPanelRoute::refresh);
     connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
-        if (field == SessionState::Field::chat || field == SessionState::Field::info)
+        if (field == SessionState::Field::chat || field == SessionState::Field::earlierRuns
+            || field == SessionState::Field::info)
             refresh();
     });
 }

@@ -49,7 +49,8 @@ SubagentRunPanelContent::SubagentRunPanelContent(AppStore &store, ShellState &sh
     setBody(m_steps);
 
     connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
-        if (field == SessionState::Field::chat || field == SessionState::Field::info)
+        if (field == SessionState::Field::chat || field == SessionState::Field::earlierRuns
+            || field == SessionState::Field::info)
             refresh();
     });
     connect(&shell.subagents(), &SubagentPanelModel::changed, this, &SubagentRunPanelContent::refresh);

@@ -258,7 +258,8 @@ QList<ChatRowCell::Button> SubagentRunRow::buttons() const
     if (m_showsRunningLine)
         first.setBottom(m_runningOrigin.y() - kHeaderGap);
     out << Button { first, it ? SubagentRunText::accessibilityLabel(*it) : m_title,
-        ButtonHelpText::help(ButtonHelp::subagentRun), !sessionID().isEmpty() };
+        ButtonHelpText::help(ButtonHelp::subagentRun), !sessionID().isEmpty(),
+        QStringLiteral("Opens the subagent's steps"), QStringLiteral("chat.subagent") };
     if (m_showsRunningLine) {
         for (const BashElement::Button &b : m_running.buttons())
             out << Button { b.rect, b.name, b.help, bool(b.action) };

@@ -3,6 +3,7 @@
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
@@ -28,6 +29,7 @@ SubagentStripList::SubagentStripList(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     verticalScrollBar()->setSingleStep(int(StripLine::kLineHeight));
     QuietScrollBar::quiet(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SubagentStripList::placed);
 }
 
 void SubagentStripList::setLines(QList<StripLine> lines)
@@ -51,6 +53,24 @@ void SubagentStripList::setLines(QList<StripLine> lines)
     setFixedHeight(listHeight());
     updateScrollBar();
     viewport()->update();
+    Q_EMIT placed();
+}
+
+QList<std::pair<QString, QRectF>> SubagentStripList::timeFrames() const
+{
+    QList<std::pair<QString, QRectF>> out;
+    const QPointF origin = viewport()->geometry().topLeft();
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const StripLine &line = m_lines.at(i);
+        if (line.kind == StripLine::Kind::earlier)
+            continue;
+        const QRectF columns = layoutOf(int(i)).columns;
+        if (columns.isEmpty())
+            continue;
+        const QString id = line.kind == StripLine::Kind::workflowHeading && line.group ? line.group->id : line.id;
+        out.append({ QStringLiteral("stripTime:") + id, columns.translated(lineRect(int(i)).topLeft() + origin) });
+    }
+    return out;
 }
 
 int SubagentStripList::indexOf(const QString &rowID) const
@@ -211,6 +231,7 @@ void SubagentStripList::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBar();
+    Q_EMIT placed();
 }
 
 void SubagentStripList::mousePressEvent(QMouseEvent *event)
@@ -327,6 +348,57 @@ QString SubagentStripList::accessibleRowValue(const QString &rowID) const
 QRect SubagentStripList::accessibleRowRect(const QString &rowID) const
 {
     return lineRect(indexOf(rowID)).toAlignedRect();
+}
+
+QList<AccessibleRowPart> SubagentStripList::accessibleRowParts(const QString &rowID) const
+{
+    const int index = indexOf(rowID);
+    if (index < 0)
+        return {};
+    const StripLine &line = m_lines[index];
+    const StripLineLayout &layout = layoutOf(index);
+    const QPointF origin = lineRect(index).topLeft();
+    const StripPaintState state = stateOf ? stateOf(line) : StripPaintState {};
+    QList<AccessibleRowPart> parts;
+    const auto add = [&](const QString &identifier, const QString &name, const QRectF &rect) {
+        AccessibleRowPart part;
+        part.identifier = identifier;
+        part.name = name;
+        part.rect = rect.translated(origin).toAlignedRect();
+        part.actionName = QAccessibleActionInterface::pressAction();
+        part.isButton = true;
+        parts << part;
+    };
+    if (StripLinePainter::isBodyEnabled(line))
+        add(QStringLiteral("open"), StripLinePainter::accessibleName(line, nowMs ? nowMs() : 0), layout.body);
+    if (line.kind == StripLine::Kind::agent && line.hasScriptsUnder)
+        add(QStringLiteral("fold"), QStringLiteral("Fold this agent"), layout.chevron);
+    if (line.kind == StripLine::Kind::agent && line.row->depth == 0 && state.background == BackgroundButtonState::idle)
+        add(QStringLiteral("background"), QStringLiteral("Background"), layout.background);
+    if (StripLinePainter::showsStop(line) && !state.isReadOnly) {
+        const QString name = line.kind == StripLine::Kind::script ? QStringLiteral("Stop script")
+            : line.kind == StripLine::Kind::workflowHeading       ? QStringLiteral("Stop workflow")
+                                                                  : QStringLiteral("Stop subagent");
+        add(QStringLiteral("stop"), name, layout.stop);
+    }
+    return parts;
+}
+
+void SubagentStripList::accessibleRowPartAction(const QString &rowID, const QString &identifier)
+{
+    const int index = indexOf(rowID);
+    if (index < 0 || !onClick)
+        return;
+    for (const AccessibleRowPart &part : accessibleRowParts(rowID)) {
+        if (part.identifier != identifier)
+            continue;
+        const StripHit hit = identifier == u"open" ? StripHit::body
+            : identifier == u"fold"                ? StripHit::chevron
+            : identifier == u"background"          ? StripHit::background
+                                                   : StripHit::stop;
+        onClick(index, hit);
+        return;
+    }
 }
 
 } // namespace halvery

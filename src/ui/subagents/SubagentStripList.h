@@ -13,6 +13,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <functional>
+#include <utility>
 
 namespace halvery {
 
@@ -43,6 +44,9 @@ public:
     void repaintFigures();
     void repaintPulses();
     [[nodiscard]] bool hasVisiblePulse() const;
+    // The frames of the lines' figure columns in the list's coordinates, named
+    // "stripTime:" and the line's row id (a workflow run's carrying item id).
+    [[nodiscard]] QList<std::pair<QString, QRectF>> timeFrames() const;
     // Lines laid out so far (for tests and benchmarks).
     [[nodiscard]] quint64 layoutCount() const { return m_layoutCount; }
 
@@ -53,12 +57,22 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The lines moved: new lines, a new width, a scroll.
+    void placed();
+
+public:
     // AccessibleRows
     QStringList accessibleRowIDs() const override;
     bool hasAccessibleRow(const QString &rowID) const override;
     QString accessibleRowName(const QString &rowID) const override;
     QString accessibleRowValue(const QString &rowID) const override;
     QRect accessibleRowRect(const QString &rowID) const override;
+    // A line's controls read on their own: the line itself where a click on it
+    // does something ("open"), the agent's fold ("Fold this agent"), its
+    // "Background" and the stop slot.
+    QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
+    void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

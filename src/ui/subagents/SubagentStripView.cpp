@@ -16,6 +16,7 @@
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/Symbols.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/status/WorkingIndicator.h"
 #include "ui/status/WorkingPulseFrames.h"
 #include "ui/subagents/SubagentStripList.h"
@@ -23,9 +24,11 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QAccessible>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
 
@@ -34,6 +37,61 @@
 namespace halvery {
 
 namespace {
+
+// The header line for assistive technology: one button named "Subagents"
+// and the summary, valued by the fold state, whose press folds or unfolds.
+class HeadingAccessible final : public QAccessibleWidget
+{
+public:
+    explicit HeadingAccessible(QWidget *heading)
+        : QAccessibleWidget(heading, QAccessible::Button)
+    {
+    }
+    [[nodiscard]] SubagentStripView *strip() const
+    {
+        return qobject_cast<SubagentStripView *>(widget()->parentWidget());
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const SubagentStripView *view = strip();
+        if (!view)
+            return {};
+        if (t == QAccessible::Name) {
+            const QString summary = SubagentStripRows::foldedSummary(view->content());
+            return summary.isEmpty() ? QStringLiteral("Subagents") : QStringLiteral("Subagents, ") + summary;
+        }
+        if (t == QAccessible::Value)
+            return view->isListOpen() ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+        if (t == QAccessible::Help)
+            return view->headerHelp();
+        return {};
+    }
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            if (SubagentStripView *view = strip())
+                view->toggleFromHeading();
+    }
+};
+
+QAccessibleInterface *headingFactory(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && object->objectName() == u"subagents.strip.heading"
+        && qobject_cast<SubagentStripView *>(widget->parentWidget()))
+        return new HeadingAccessible(widget);
+    return nullptr;
+}
+
+void installHeadingAccess()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(headingFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 constexpr double kHeaderPadding = 6;
 constexpr double kHeaderSpacing = 8;
@@ -95,6 +153,7 @@ SubagentStripView::SubagentStripView(AppStore &store, ShellState &shell, QString
     , m_id(std::move(sessionID))
     , m_clock(store.clock())
     , m_list(new SubagentStripList(this))
+    , m_heading(new QWidget(this))
     , m_frames(WorkingPulseFrames::forClock(store.clock()))
 {
     setObjectName(QStringLiteral("subagents.strip"));
@@ -103,6 +162,11 @@ SubagentStripView::SubagentStripView(AppStore &store, ShellState &shell, QString
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
 
+    // The painted header line is read through this transparent stand-in.
+    installHeadingAccess();
+    m_heading->setObjectName(QStringLiteral("subagents.strip.heading"));
+    m_heading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_heading->setFocusPolicy(Qt::NoFocus);
     m_list->nowMs = [this] { return nowMs(); };
     m_list->stateOf = [this](const StripLine &line) {
         StripPaintState s;
@@ -119,9 +183,12 @@ SubagentStripView::SubagentStripView(AppStore &store, ShellState &shell, QString
     };
     m_list->onClick = [this](int index, StripHit part) { click(index, int(part)); };
     m_list->onContextMenu = [this](int index, QPoint pos) { showMenu(index, pos); };
+    auto *times = new ColumnFrameReporter(m_list, &shell, [list = m_list] { return list->timeFrames(); });
+    connect(m_list, &SubagentStripList::placed, times, &ColumnFrameReporter::refresh);
 
     connect(&store.state(m_id), &SessionState::changed, this, [this](SessionState::Field field) {
-        if (field == SessionState::Field::chat || field == SessionState::Field::info)
+        if (field == SessionState::Field::chat || field == SessionState::Field::earlierRuns
+            || field == SessionState::Field::info)
             rebuild();
     });
     connect(&store, &AppStore::changed, this, [this](AppStore::Field field) {
@@ -247,6 +314,7 @@ QSize SubagentStripView::minimumSizeHint() const
 void SubagentStripView::placeList()
 {
     const QRectF header = headerRect();
+    m_heading->setGeometry(header.toAlignedRect());
     m_list->setGeometry(QRectF(header.left(), header.bottom() + kStackSpacing, header.width(), m_list->listHeight())
                             .toAlignedRect());
 }

@@ -50,6 +50,10 @@ public:
     [[nodiscard]] SubagentStripList *list() const { return m_list; }
     [[nodiscard]] QRectF headerRect() const;
     [[nodiscard]] QString headerHelp() const;
+    // The header line as assistive technology reads it: a button valued
+    // "expanded" or "collapsed" whose action folds or unfolds the list.
+    [[nodiscard]] QWidget *heading() const { return m_heading; }
+    void toggleFromHeading() { toggleList(); }
     // How often the content was rebuilt and the clock ticked (for tests).
     [[nodiscard]] quint64 rebuildCount() const { return m_rebuilds; }
     [[nodiscard]] quint64 tickCount() const { return m_ticks; }
@@ -95,6 +99,7 @@ private:
     SubagentStripContent m_content;
     bool m_wasEmpty = true;
     SubagentStripList *m_list;
+    QWidget *m_heading;
     std::shared_ptr<WorkingPulseFrames> m_frames;
     TimerHandle m_tick;
     qint64 m_tickInterval = 0;

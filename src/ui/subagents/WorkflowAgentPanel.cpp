@@ -98,8 +98,8 @@ WorkflowAgentPanel::WorkflowAgentPanel(AppStore &store, ShellState &shell, QStri
     setBody(m_body);
 
     connect(&store.state(m_sessionID), &SessionState::changed, this, [this](SessionState::Field field) {
-        if (field == SessionState::Field::chat || field == SessionState::Field::info
-            || field == SessionState::Field::workflowAgentItems)
+        if (field == SessionState::Field::chat || field == SessionState::Field::earlierRuns
+            || field == SessionState::Field::info || field == SessionState::Field::workflowAgentItems)
             refresh();
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {

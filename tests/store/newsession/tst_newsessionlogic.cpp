@@ -144,6 +144,10 @@ private Q_SLOTS:
         QTest::newRow("words") << "my app" << std::optional<QString>();
         QTest::newRow("empty") << "" << std::optional<QString>();
         QTest::newRow("line break kept") << "\n/tmp" << std::optional<QString>();
+        QTest::newRow("no-break spaces around") << QStringLiteral("\u00a0/tmp\u00a0") << std::optional<QString>("/tmp");
+        QTest::newRow("ideographic space before") << QStringLiteral("\u3000~/code") << std::optional<QString>("~/code");
+        QTest::newRow("thin space and tab after") << QStringLiteral("/srv\u2009\t") << std::optional<QString>("/srv");
+        QTest::newRow("line separator kept") << QStringLiteral("\u2028/tmp") << std::optional<QString>();
     }
     void typedPath()
     {

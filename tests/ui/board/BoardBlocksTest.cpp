@@ -427,6 +427,64 @@ private Q_SLOTS:
         QVERIFY(shown.texts().contains(QStringLiteral("Thread t")));
     }
 
+    // The painted controls are read on their own as buttons: a name, the
+    // identifier, a hint where the control says what it does, an action.
+    void paintedControlsReadAsButtons_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("open section") << 0 << "board.section.toggle"
+                                      << "Plan, open"
+                                      << "Collapses the section";
+        QTest::newRow("collapsed section") << 1 << "board.section.toggle"
+                                           << "Plan, collapsed"
+                                           << "Opens the section";
+        QTest::newRow("copy box") << 2 << "board.copy"
+                                  << "Copy box"
+                                  << "";
+        QTest::newRow("run") << 3 << "board.run.play"
+                             << "Run make"
+                             << "";
+        QTest::newRow("delete glyph") << 0 << "board.delete"
+                                      << "Delete"
+                                      << "#";
+    }
+    void paintedControlsReadAsButtons()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, identifier);
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        BlocksFixture f;
+        BoardBlock b;
+        if (kind <= 1)
+            b = block({ section(QStringLiteral("Plan"), 1, { blockText(QStringLiteral("row"), 2) }) });
+        else if (kind == 2)
+            b = block({ SegmentView { SegmentCopy { 4, QStringLiteral("Use this prompt") } } });
+        else
+            b = block({ SegmentView { SegmentRun { 2, QStringLiteral("make") } } });
+        if (kind == 1)
+            f.state().setCollapsedSectionTitles({ QStringLiteral("Plan") });
+        Shown shown(b, 0, f.env());
+        std::optional<BoardAccessiblePart> found;
+        for (const BoardAccessiblePart &part : shown.element->accessibleParts()) {
+            if (part.identifier == identifier)
+                found = part;
+        }
+        QVERIFY2(found, qPrintable(identifier));
+        QCOMPARE(found->name, name);
+        QCOMPARE(found->hint, hint);
+        QVERIFY(found->isButton);
+        QVERIFY(found->action);
+        QVERIFY(!found->frame.isEmpty());
+        if (kind <= 1 && identifier == QStringLiteral("board.section.toggle")) {
+            found->action();
+            QCOMPARE(f.state().collapsedSectionTitles().isEmpty(), kind == 1);
+        }
+    }
+
     void copyBoxCopiesItsText()
     {
         BlocksFixture f;
@@ -434,6 +492,48 @@ private Q_SLOTS:
         QVERIFY(shown.element->findAnchors().contains(QStringLiteral("find-b:copy:4")));
         QVERIFY(shown.press(QStringLiteral("board.copy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Use **this** prompt"));
+    }
+
+    // The copy button shows while the pointer is over the box; a copy turns
+    // it into a check mark, read as "Copied", for a second and a half.
+    void copyBoxButtonShowsOnHoverAndConfirms()
+    {
+        BlocksFixture f;
+        Shown shown(block({ SegmentView { SegmentCopy { 4, QStringLiteral("Use this prompt") } } }), 0, f.env());
+        const QRectF button = *shown.element->paintedLayout().targetRect(QStringLiteral("board.copy"));
+        const auto corner = [&] {
+            const double height = shown.element->layOut(600);
+            QImage image(620, int(std::ceil(height)) + 4, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            shown.element->paint(painter);
+            painter.end();
+            return image.copy(button.toAlignedRect());
+        };
+        const auto label = [&] {
+            for (const BoardAccessiblePart &part : shown.element->accessibleParts()) {
+                if (part.identifier == QStringLiteral("board.copy"))
+                    return part.name;
+            }
+            return QString();
+        };
+        const QImage away = corner();
+        shown.element->hover(button.center());
+        const QImage over = corner();
+        QVERIFY(over != away);
+        shown.element->hover(std::nullopt);
+        QCOMPARE(corner(), away);
+        QCOMPARE(label(), QStringLiteral("Copy box"));
+        QVERIFY(shown.press(QStringLiteral("board.copy")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Use this prompt"));
+        const QImage confirmed = corner();
+        QCOMPARE(label(), QStringLiteral("Copied"));
+        QVERIFY(confirmed != away && confirmed != over);
+        f.advance(1400);
+        QCOMPARE(corner(), confirmed);
+        f.advance(100);
+        QCOMPARE(corner(), away);
+        QCOMPARE(label(), QStringLiteral("Copy box"));
     }
 
     void retryLoadsAgain()
@@ -777,6 +877,10 @@ private Q_SLOTS:
             tops.push_back(height);
             height += e->layOut(w + 1) * 0 + e->layOut(w) + 24;
         }
+        // The pointer rests on the copy box: its button shows.
+        const std::optional<QRectF> copyButton = elements[1]->paintedLayout().targetRect(QStringLiteral("board.copy"));
+        QVERIFY(copyButton);
+        elements[1]->hover(copyButton->center());
         QImage image(QSize(width, int(height)) * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(dark ? QColor(30, 30, 30) : Qt::white);

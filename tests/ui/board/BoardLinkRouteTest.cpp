@@ -1,9 +1,11 @@
+#include "ui/board/BoardLinkRoute.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
-#include "ui/board/BoardLinkRoute.h"
 #include "ui/board/BoardLinkTargets.h"
+#include "ui/board/BoardMarkdown.h"
+#include "ui/markdown/MarkdownText.h"
 
 #include <QtTest/QTest>
 
@@ -98,6 +100,47 @@ private Q_SLOTS:
         // The chat's scope routes only the app's own links.
         QCOMPARE(f.open(QStringLiteral("file:///tmp/x/y.txt"), BoardLinkScope::sessionLinksOnly), BoardLinkOpened::system);
         QCOMPARE(f.opened().size(), 1);
+    }
+
+    // A file link whose scheme is not written in lower case goes to the
+    // server whole, as written; in lower case, as its path. Both of the
+    // board's readers (its own, and the one of flowed text) keep that form.
+    void fileSchemeAsWritten_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("lower case") << "file:///tmp/x/y.txt"
+                                    << "/tmp/x/y.txt";
+        QTest::newRow("capitals") << "FILE:///tmp/x/y.txt"
+                                  << "FILE:///tmp/x/y.txt";
+        QTest::newRow("one capital") << "File:///tmp/x/y.txt"
+                                     << "File:///tmp/x/y.txt";
+    }
+    void fileSchemeAsWritten()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, target);
+        const QString markdown = QStringLiteral("see [y](") + destination + u')';
+        std::optional<BoardInlineSpan> linked;
+        for (const BoardInlineSpan &span :
+            BoardMarkdown::spans(BoardMarkdown::parseInlineUncached(markdown), markdown)) {
+            if (span.link)
+                linked = span;
+        }
+        QVERIFY(linked);
+        QCOMPARE(BoardLinkRoute::route(*linked->link, false, linked->linkWritten), (R { R::Mac { target } }));
+        MarkdownText flowed(markdown, MarkdownText::Look::board);
+        const ChatMarkdownSegment::Text *text = flowed.shownRendering().segments.value(0).text();
+        QVERIFY(text && text->text);
+        const int at = int(text->text->text().indexOf(u'y'));
+        QVERIFY(at >= 0);
+        QCOMPARE(text->text->attributesAt(at).linkWritten, linked->linkWritten);
+        LinkFixture f;
+        QCOMPARE(openBoardLink(*linked->link, *f.store, QStringLiteral("s"), BoardLinkScope::all, Qt::NoModifier,
+                     nullptr, linked->linkWritten),
+            BoardLinkOpened::handled);
+        QCOMPARE(f.opened().size(), 1);
+        QCOMPARE(f.opened().first().target, target);
     }
 
     void aReadOnlyStoreSendsNoFileLink()

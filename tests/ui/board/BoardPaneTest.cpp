@@ -31,6 +31,7 @@
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SideChip.h"
+#include "ui/markdown/MarkdownText.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
@@ -209,7 +210,7 @@ private Q_SLOTS:
         f.state().setBoard(contentBoard());
         QCOMPARE(pane.body(), BoardPane::Body::content);
         QVERIFY(pane.savedCopy()->isVisibleTo(&pane));
-        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the board pane and its top row"));
+        QCOMPARE(pane.progressLines(), QStringList { QStringLiteral("Reading the board pane and its top row") });
         QApplication::processEvents();
         QVERIFY(!pane.listPane()->list()->entries().isEmpty());
         f.state().setCachedAt(std::nullopt);
@@ -442,6 +443,59 @@ private Q_SLOTS:
         QCOMPARE(statusRow->grab().toImage(), plain);
     }
 
+    // The status text is board Markdown, one text per status line (empty
+    // lines left out): marks show as styling, not as characters.
+    void statusTextIsMarkdownPerLine()
+    {
+        BoardPaneFixture f;
+        BoardView board = contentBoard();
+        board.progress = QStringLiteral("**Reading** the pane\n\nthen `make` runs");
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 400);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QCOMPARE(pane.progressLines(),
+            (QStringList { QStringLiteral("**Reading** the pane"), QStringLiteral("then `make` runs") }));
+        QStringList shown;
+        for (MarkdownText *text : pane.progressTexts()) {
+            if (text->isVisibleTo(&pane))
+                shown << text->shownRendering().plainText.trimmed();
+        }
+        QCOMPARE(shown, (QStringList { QStringLiteral("Reading the pane"), QStringLiteral("then make runs") }));
+        QVERIFY(pane.progressTexts().at(1)->geometry().top() > pane.progressTexts().at(0)->geometry().top());
+    }
+
+    // The status line reports as seen only those of its lines that changed in
+    // the latest update (line 0 holds the status element).
+    void statusLineReportsItsChangedLinesSeen_data()
+    {
+        QTest::addColumn<QList<qint64>>("changed");
+        QTest::addColumn<bool>("statusSeen");
+        QTest::newRow("status unchanged") << QList<qint64> { 1 } << false;
+        QTest::newRow("status changed") << QList<qint64> { 0, 1 } << true;
+    }
+    void statusLineReportsItsChangedLinesSeen()
+    {
+        QFETCH(QList<qint64>, changed);
+        QFETCH(bool, statusSeen);
+        BoardPaneFixture f;
+        BoardView board = contentBoard();
+        board.text = QStringLiteral("<status>Reading the pane</status>") + board.text.mid(board.text.indexOf(u'\n'));
+        board.changedLines = changed;
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        f.clock.advance(AppStore::kSeenDelayMs);
+        QSet<qint64> seen;
+        for (const AppToServer::BoardSeen &sent : f.source.sentOf<AppToServer::BoardSeen>())
+            seen.unite(QSet<qint64>(sent.lines.cbegin(), sent.lines.cend()));
+        QVERIFY(seen.contains(1));
+        QCOMPARE(seen.contains(0), statusSeen);
+    }
+
     // With the fold option (the app leaves it off) a long status text folds to its
     // first line behind a chevron; a click unfolds it, and that is remembered.
     void statusTextFolds()
@@ -460,11 +514,11 @@ private Q_SLOTS:
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
         const QString whole = QStringLiteral("Reading the pane\nthen the list");
-        QCOMPARE(pane.progressLine()->text(), whole);
+        QCOMPARE(pane.progressLines().join(u'\n'), whole);
         QVERIFY(!pane.progressChevron()->isVisibleTo(&pane));
         pane.setFoldsProgress(true);
         QVERIFY(pane.isProgressCut());
-        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the pane"));
+        QCOMPARE(pane.progressLines().join(u'\n'), QStringLiteral("Reading the pane"));
         QVERIFY(pane.progressChevron()->isVisibleTo(&pane));
         QCOMPARE(pane.progressChevron()->accessibleDescription(), QStringLiteral("folded"));
         // A plain click on the text unfolds it, for every pane of the session, and it is stored.
@@ -473,19 +527,19 @@ private Q_SLOTS:
         other.setFoldsProgress(true);
         other.show();
         QTest::mouseClick(pane.progressLine(), Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(pane.progressLine()->text(), whole);
+        QCOMPARE(pane.progressLines().join(u'\n'), whole);
         QCOMPARE(pane.progressChevron()->accessibleDescription(), QStringLiteral("open"));
-        QCOMPARE(other.progressLine()->text(), whole);
+        QCOMPARE(other.progressLines().join(u'\n'), whole);
         QVERIFY(f.state().preferences()->defaults().boolValue(QStringLiteral("boardTodosOpen.s"), false));
         // A click on the row folds it again.
         QTest::mouseClick(pane.progressLine()->parentWidget(), Qt::LeftButton, {}, QPoint(300, 2));
-        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Reading the pane"));
+        QCOMPARE(pane.progressLines().join(u'\n'), QStringLiteral("Reading the pane"));
         // A text that fits on its line shows no chevron and does not fold.
         board.progress = QStringLiteral("Short");
         f.state().setBoard(board);
         QVERIFY(!pane.isProgressCut());
         QVERIFY(!pane.progressChevron()->isVisibleTo(&pane));
-        QCOMPARE(pane.progressLine()->text(), QStringLiteral("Short"));
+        QCOMPARE(pane.progressLines().join(u'\n'), QStringLiteral("Short"));
     }
 
     void foldedLines_data()
@@ -723,7 +777,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        for (const char *name : { "snapshot", "malformed", "empty", "btw" }) {
+        for (const char *name : { "snapshot", "malformed", "empty", "btw", "status" }) {
             for (bool dark : { false, true }) {
                 for (int width : { 480, 1000 })
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(name).arg(dark ? "dark" : "light").arg(width)))
@@ -755,6 +809,13 @@ private Q_SLOTS:
             } else if (name == QStringLiteral("btw")) {
                 f.state().setBoard(contentBoard());
                 f.state().setIsBtwInputOpen(true);
+            } else if (name == QStringLiteral("status")) {
+                BoardView board = contentBoard();
+                board.progress = QStringLiteral(
+                    "**Reading** the pane, then `make check`\nnext: the *list* and [the docs](https://example.com)");
+                board.text = QStringLiteral("<status>Reading</status>") + board.text.mid(board.text.indexOf(u'\n'));
+                board.changedLines = { 0 };
+                f.state().setBoard(board);
             }
             BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
             pane.resize(width, 480);

@@ -316,7 +316,11 @@ private Q_SLOTS:
                     return row->child(i);
             return nullptr;
         };
-        QCOMPARE(row->childCount(), 2);
+        // The options are the row's pickable parts (its buttons, such as the delete glyphs, are read too).
+        int options = 0;
+        for (int i = 0; i < row->childCount(); ++i)
+            options += row->child(i) && row->child(i)->role() != QAccessible::Button ? 1 : 0;
+        QCOMPARE(options, 2);
         QAccessibleInterface *a = part(QStringLiteral("board.pick.A"));
         QVERIFY(a && part(QStringLiteral("board.pick.B")));
         QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Keep the nightly job"));

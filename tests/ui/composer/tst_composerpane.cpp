@@ -3,6 +3,7 @@
 // answers by key, the round buttons, focus restoring, the last-sent caption
 // in virtual time, and renders of the pane in both appearances.
 
+#include "ComposerTestLook.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
@@ -11,7 +12,7 @@
 #include "store/composer/MentionSource.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/ShellState.h"
-#include "ComposerTestLook.h"
+#include "store/shell/window/ColumnFrames.h"
 #include "support/TestMain.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerFocusRestorer.h"
@@ -391,6 +392,11 @@ private Q_SLOTS:
         p.state().setComposerEditorHeight(60);
         p.state().setDraftText(QString());
         QCOMPARE(p.state().composerEditorHeight(), std::nullopt);
+        // The field reports its frame to the window as it grows and shrinks.
+        p.settle();
+        QWidget *field = p.pane->findChild<QWidget *>(QStringLiteral("composer.fieldFrame"));
+        QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerField")),
+            std::optional(QRectF(QRect(field->mapTo(&p.window, QPoint(0, 0)), field->size()))));
     }
 
     void upOnWrappedFirstLineMovesTheCaret()

@@ -9,6 +9,7 @@
 #include "store/newsession/FolderDefaultsModel.h"
 #include "store/newsession/NewSessionServer.h"
 #include "store/newsession/PastSessionsModel.h"
+#include "store/shell/window/ColumnFrames.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 #include "ui/kit/RetryErrorRow.h"
@@ -189,6 +190,19 @@ private Q_SLOTS:
             efforts.append(a->text());
         QCOMPARE(efforts, (QStringList { "High default", "Low", "Medium", "High", "Xhigh", "Max" }));
         QVERIFY(t.sheet.findChild<QLabel *>(QStringLiteral("newSessionLabel.permissionMode")));
+        // Each row's label and button, and the past sessions' heading, report their frames.
+        const ColumnFrames &frames = ColumnFrames::of(s.shell);
+        for (const QString &id : { QStringLiteral("model"), QStringLiteral("effort"), QStringLiteral("permissionMode"),
+                 QStringLiteral("agent") }) {
+            for (const QString &name :
+                { QStringLiteral("newSessionLabel.") + id, QStringLiteral("newSessionPicker.") + id }) {
+                QWidget *widget = t.sheet.findChild<QWidget *>(name);
+                QVERIFY2(widget, qPrintable(name));
+                QCOMPARE(frames.frame(name),
+                    std::optional(QRectF(QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()))));
+            }
+        }
+        QVERIFY(frames.frame(QStringLiteral("newSessionPastSessionsHeader")));
 
         QVERIFY(!p.bypassNote()->isVisible());
         t.actions(p.permissionButton()).at(3)->trigger();

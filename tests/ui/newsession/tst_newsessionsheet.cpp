@@ -8,6 +8,7 @@
 #include "store/newsession/NewSessionKeyboardModel.h"
 #include "store/newsession/NewSessionServer.h"
 #include "store/newsession/TypedFolderModel.h"
+#include "store/shell/window/ColumnFrames.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 #include "ui/newsession/FolderColumnView.h"
@@ -142,6 +143,45 @@ private Q_SLOTS:
         QCOMPARE(t.rows(Kind::caption).first().title, QStringLiteral("No recent folders match"));
         t.sheet.setSearchText(QStringLiteral("APP"));
         QCOMPARE(t.sheet.shownRecentFolders().size(), 8);
+    }
+
+    // The search field, the folder column and its scratch, routine and recent
+    // rows report their frames to the window; a scroll moves the rows' frames.
+    void reportsFrames()
+    {
+        ShellFixture look;
+        NewSessionServer s;
+        QVERIFY(s.listening);
+        s.setRecents(8);
+        Sheet t(s);
+        t.sheet.resize(720, 260);
+        QCoreApplication::processEvents();
+        const ColumnFrames &frames = ColumnFrames::of(s.shell);
+        FolderColumnView *column = t.sheet.column();
+        const auto inWindow
+            = [&](QWidget *w, const QRect &r) { return QRectF(QRect(w->mapTo(&t.sheet, r.topLeft()), r.size())); };
+        auto *search = t.sheet.findChild<SidebarSearchField *>();
+        QCOMPARE(
+            frames.frame(QStringLiteral("newSessionSearchField")), std::optional(inWindow(search, search->rect())));
+        const QRectF whole = frames.frame(QStringLiteral("newSessionFolderColumn")).value_or(QRectF());
+        QVERIFY(!whole.isEmpty());
+        const struct
+        {
+            QString name;
+            NewSessionStop stop;
+        } rows[] = { { QStringLiteral("newSessionScratchRow"), NewSessionStop::scratch() },
+            { QStringLiteral("newSessionRoutineRow"), NewSessionStop::routine() },
+            { QStringLiteral("newSessionRecentRow:/Users/u/app2"),
+                NewSessionStop::recent(QStringLiteral("/Users/u/app2")) } };
+        for (const auto &row : rows) {
+            const qsizetype index = column->layout().indexOf(row.stop);
+            QVERIFY2(index >= 0, qPrintable(row.name));
+            QCOMPARE(frames.frame(row.name), std::optional(inWindow(column->viewport(), column->visualRect(index))));
+            QVERIFY(whole.contains(*frames.frame(row.name)));
+        }
+        const QRectF before = *frames.frame(QStringLiteral("newSessionRecentRow:/Users/u/app2"));
+        column->scrollToStop(NewSessionStop::recent(QStringLiteral("/Users/u/app4")));
+        QTRY_VERIFY(frames.frame(QStringLiteral("newSessionRecentRow:/Users/u/app2"))->top() < before.top());
     }
 
     // Down enters the list on the scratch row; Down picks recent rows as the

@@ -6,6 +6,7 @@
 
 #include "RoutineFixture.h"
 #include "store/routines/RoutineRunTime.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/RetryErrorRow.h"
 #include "ui/routines/RoutineLight.h"
 #include "ui/routines/RoutineScreenDetail.h"
@@ -139,6 +140,14 @@ private Q_SLOTS:
         QCOMPARE(kinds(list), expected);
         QCOMPARE(list.filesFailure()->isVisibleTo(&list), files == 3);
         QCOMPARE(list.runsFailure()->isVisibleTo(&list), runs == 3);
+    }
+
+    // The list wears the kit's quiet scroll bar, as the detail does.
+    void listScrollsQuietly()
+    {
+        RoutineServer s;
+        RoutineScreenList list(*s.f->store, s.shell);
+        QVERIFY(QuietScrollBar::isQuiet(&list));
     }
 
     void clicksKeysAndEscape()

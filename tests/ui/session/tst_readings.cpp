@@ -24,6 +24,7 @@
 #include "ui/session/SessionCaptionLine.h"
 #include "ui/session/SessionHeader.h"
 #include "ui/session/SessionTitleLine.h"
+#include "ui/status/WorkingPulseFrames.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/usage/ContextBudgetColor.h"
 #include "ui/usage/ContextRing.h"
@@ -287,6 +288,33 @@ private Q_SLOTS:
         cost.setOnOpen([&opened] { ++opened; });
         QTest::mouseClick(&cost, Qt::LeftButton);
         QCOMPARE(opened, 1);
+    }
+
+    // The working glyph is the amber working indicator, pulsing on its clock's
+    // frames while it shows; the queued mark does not pulse.
+    void captionWorkingGlyphPulses()
+    {
+        m_look->prefs.setAnimationsEnabled(true);
+        m_look->look->refresh();
+        VirtualClock clock;
+        const std::shared_ptr<WorkingPulseFrames> frames = WorkingPulseFrames::forClock(clock);
+        SessionCaptionLine line;
+        line.setPulseClock(clock);
+        line.setContent({ std::nullopt, QStringLiteral("Working"), std::nullopt }, true, false);
+        line.resize(200, 20);
+        line.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&line));
+        QVERIFY(frames->isRunning());
+        QWidget *glyph = line.findChild<QWidget *>(QStringLiteral("session.caption.glyph"));
+        QVERIFY(glyph);
+        const QImage image = glyph->grab().toImage();
+        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        QVERIFY2(centre.red() > centre.blue() + 60, qPrintable(centre.name()));
+        line.setContent({ std::nullopt, QStringLiteral("Queued"), std::nullopt }, false, true);
+        clock.advance(2 * WorkingPulseFrames::kFrameMs);
+        QVERIFY(!frames->isRunning());
+        m_look->prefs.setAnimationsEnabled(false);
+        m_look->look->refresh();
     }
 
     void captionLine()

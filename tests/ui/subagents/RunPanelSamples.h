@@ -54,6 +54,12 @@ inline QJsonObject textItem(const QString &id, const QString &parent, const QStr
         { QStringLiteral("parentToolUseId"), parent } };
 }
 
+inline QJsonObject promptItem(const QString &id, double at)
+{
+    return { { QStringLiteral("id"), id }, { QStringLiteral("at"), kStart + at * 1000 },
+        { QStringLiteral("kind"), QStringLiteral("person") }, { QStringLiteral("text"), QStringLiteral("Go on") } };
+}
+
 inline QJsonObject toolItem(const QString &id, const QString &parent, const QString &name, const QString &input, double at)
 {
     QJsonObject tool = toolOf(QStringLiteral("u-") + id, name, input);
@@ -134,6 +140,27 @@ struct PanelFixture
             list.append(wire::decodeValue<ChatItem>(v.toObject()));
         f.source.yield(ServerToApp { ServerToApp::Chat { kSession, list, true } });
         f.drain();
+    }
+    // A session load that sends only the newest `items`: `earlierRows` rows
+    // before them are not sent, but the runs among them are.
+    void tail(const QJsonArray &items, qint64 earlierRows, const QJsonArray &runs)
+    {
+        f.source.yield(ServerToApp {
+            ServerToApp::ChatTail { ChatTail { kSession, decoded(items), earlierRows, {}, decoded(runs) } } });
+        f.drain();
+    }
+    // Streamed items, merged by id.
+    void merge(const QJsonArray &items)
+    {
+        f.source.yield(ServerToApp { ServerToApp::Chat { kSession, decoded(items), false } });
+        f.drain();
+    }
+    static QList<ChatItem> decoded(const QJsonArray &items)
+    {
+        QList<ChatItem> list;
+        for (const QJsonValue &v : items)
+            list.append(wire::decodeValue<ChatItem>(v.toObject()));
+        return list;
     }
     void output(const QString &task, const QString &text, bool reset = false, bool truncated = false, bool available = true)
     {

@@ -592,6 +592,25 @@ private Q_SLOTS:
         }
     }
 
+    // The open run lies in the part of a long chat not loaded yet: the panel
+    // finds it once the session load brings it (after the chat) and follows
+    // its updates, which change only the earlier runs.
+    void followsRunsOfTheUnloadedPart()
+    {
+        PanelFixture s;
+        s.chat({ runItem(QStringLiteral("now"), QStringLiteral("running"), 101) });
+        s.model().open(QStringLiteral("old"), kSession);
+        Shown host(new SubagentRunPanelHost(*s.f.store, s.shell, kSession), 420, 500);
+        const auto panel = [&] { return qobject_cast<SubagentRunPanelContent *>(host.widget->route()->shown()); };
+        QVERIFY(panel() && panel()->missing()->isVisible());
+        s.tail({ promptItem(QStringLiteral("p"), 100), runItem(QStringLiteral("now"), QStringLiteral("running"), 101) },
+            400, { runItem(QStringLiteral("old"), QStringLiteral("running"), 1) });
+        QVERIFY(panel() && !panel()->missing()->isVisible());
+        QCOMPARE(panel()->header()->config().glyphState, SubagentState::running);
+        s.merge({ runItem(QStringLiteral("old"), QStringLiteral("done"), 1) });
+        QCOMPARE(panel()->header()->config().glyphState, SubagentState::done);
+    }
+
     // The subagent panel: header from the run, back title, position, stop
     // only for a background task, the copy entries.
     void subagentPanel()

@@ -122,6 +122,9 @@ private Q_SLOTS:
         s.chat({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1) });
         const std::unique_ptr<SubagentRunRow> cell = cellFor(s, QStringLiteral("a"));
         QCOMPARE(cell->buttons().first().help, QStringLiteral("Open this run in the panel"));
+        // Read on its own: what it does, and the chat's name for it.
+        QCOMPARE(cell->buttons().first().hint, QStringLiteral("Opens the subagent's steps"));
+        QCOMPARE(cell->buttons().first().identifier, QStringLiteral("chat.subagent"));
         cell->activate(0);
         QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a")));
         QCOMPARE(s.model().sessionID(), std::optional<QString>(kSession));

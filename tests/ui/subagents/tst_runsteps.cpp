@@ -10,17 +10,18 @@
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
+#include "ui/chat/list/ChatCellStyle.h"
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/rows/ChatCardLayout.h"
 #include "ui/subagents/NestedRunRow.h"
-#include "ui/subagents/SubagentStep.h"
-#include "ui/subagents/SubagentToolStep.h"
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/ScriptOutputChunks.h"
-#include "ui/theme/AppPalette.h"
 #include "ui/subagents/SubagentPromptCard.h"
 #include "ui/subagents/SubagentRunSteps.h"
+#include "ui/subagents/SubagentStep.h"
+#include "ui/subagents/SubagentToolStep.h"
 #include "ui/subagents/WorkflowAgentPanel.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QMap>
 #include <QtGui/QAccessible>
@@ -215,6 +216,39 @@ private Q_SLOTS:
         const QRectF rect = list.rowRect(list.rowOf(QStringLiteral("i-g")));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center().toPoint());
         QCOMPARE(shell.subagents().openRunID(), std::optional<QString>(QStringLiteral("g")));
+    }
+
+    // A find match on a nested run's title is highlighted on the header; it is
+    // the current one when find's current match names the title's key.
+    void nestedTitleShowsFindMatches_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("current");
+        QTest::newRow("the title's key") << "c:i-n:title" << true;
+        QTest::newRow("another key") << "c:x1" << false;
+    }
+    void nestedTitleShowsFindMatches()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, current);
+        const QList<ChatItem> chat = items({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1),
+            runItem(QStringLiteral("n"), QStringLiteral("running"), 3, QStringLiteral("a"),
+                QStringLiteral("Look for colours")) });
+        ShellState shell;
+        Steps steps(shell, SubagentStep::rows(chat[0], chat, true), 420, 400);
+        ChatCellEnvironment env = SubagentRunSteps::environment(nullptr, &shell);
+        env.clock = &steps.clock;
+        env.findHighlight = FindHighlight { QStringLiteral("colour"), FindMatchID { key, 0 } };
+        steps.list->setSteps(SubagentStep::rows(chat[0], chat, true), kSession, true, env);
+        QCoreApplication::processEvents();
+        auto *header = dynamic_cast<NestedRunRow *>(steps.list->cell(steps.list->rowOf(QStringLiteral("i-n"))));
+        QVERIFY(header);
+        const QList<std::pair<QRectF, bool>> rects = header->titleMatchRects();
+        QCOMPARE(int(rects.size()), 1);
+        QCOMPARE(rects.first().second, current);
+        const QFontMetricsF metrics(ChatCellStyle::font(env, TextStyle::callout));
+        QVERIFY(qAbs(rects.first().first.width() - metrics.horizontalAdvance(QStringLiteral("colour"))) < 0.5);
+        QVERIFY(rects.first().first.left() > metrics.horizontalAdvance(QStringLiteral("Look for")));
     }
 
     // The report is headed "Result", or "Error" for a failed call; the
@@ -569,6 +603,37 @@ private Q_SLOTS:
         QCOMPARE(s.agentRequests().first().path, QByteArray("/api/sessions/S/workflows/wf/agents/a%3Ab%2Fc/chat"));
         // Re-rendering with the same key fetches nothing.
         p.chat({ workflowItem(QStringLiteral("wf"), 1, 4, QStringLiteral("running"), QStringLiteral("a:b/c")) });
+        QCOMPARE(panel->fetchCount(), 2);
+    }
+
+    // A workflow in the part of a long chat not loaded yet: the session load
+    // brings it after the chat, and its next tool call changes only the
+    // earlier runs. The key follows both, and each change fetches.
+    void agentPanelFollowsRunsOfTheUnloadedPart()
+    {
+        AgentServer s;
+        QVERIFY(s.listening);
+        s.server.setHandler([&](const TestSessionServer::Request &r) -> std::optional<TestSessionServer::Reply> {
+            if (!r.path.contains("/workflows/"))
+                return std::nullopt;
+            return TestSessionServer::Reply::raw(transcript(QStringLiteral("steps")), "application/json");
+        });
+        PanelFixture &p = *s.panel;
+        p.chat({ promptItem(QStringLiteral("p"), 100) });
+        auto *panel
+            = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(panel);
+        window.resize(420, 500);
+        window.show();
+        QCOMPARE(panel->fetchKey(), QStringLiteral("-1-gone-0"));
+        p.tail({ promptItem(QStringLiteral("p"), 100) }, 400, { workflowItem(QStringLiteral("wf"), 1, 3) });
+        QCOMPARE(panel->fetchKey(), QStringLiteral("3-running-0"));
+        QVERIFY(!panel->missing()->isVisible());
+        QCOMPARE(panel->fetchCount(), 1);
+        p.merge({ workflowItem(QStringLiteral("wf"), 1, 4) });
+        QCOMPARE(panel->fetchKey(), QStringLiteral("4-running-0"));
         QCOMPARE(panel->fetchCount(), 2);
     }
 

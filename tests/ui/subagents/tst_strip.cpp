@@ -10,6 +10,7 @@
 #include "store/StoreSamples.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/ColumnFrames.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/composer/ComposerSlots.h"
@@ -22,6 +23,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -137,6 +139,36 @@ struct StripFixture
             list.append(wire::decodeValue<ChatItem>(v.toObject()));
         f.source.yield(ServerToApp { ServerToApp::Chat { kStripSession, list, true } });
         f.drain();
+    }
+    static QList<ChatItem> decoded(const QJsonArray &items)
+    {
+        QList<ChatItem> list;
+        for (const QJsonValue &v : items)
+            list.append(wire::decodeValue<ChatItem>(v.toObject()));
+        return list;
+    }
+    // A session load that sends the newest `items` and, of the `earlierRows`
+    // rows before them, only the runs.
+    void tail(const QJsonArray &items, qint64 earlierRows, const QJsonArray &runs)
+    {
+        f.source.yield(ServerToApp {
+            ServerToApp::ChatTail { ChatTail { kStripSession, decoded(items), earlierRows, {}, decoded(runs) } } });
+        f.drain();
+    }
+    void merge(const QJsonArray &items)
+    {
+        f.source.yield(ServerToApp { ServerToApp::Chat { kStripSession, decoded(items), false } });
+        f.drain();
+    }
+    // The state of the strip row `id`, current or earlier.
+    std::optional<SubagentState> rowState(const QString &id) const
+    {
+        const SubagentStripContent &content = view->content();
+        for (const QList<SubagentStripRow> *rows : { &content.shown(), &content.earlier() })
+            for (const SubagentStripRow &row : *rows)
+                if (row.id == id)
+                    return row.state;
+        return std::nullopt;
     }
     SubagentStripView &strip(int width = 420)
     {
@@ -297,6 +329,48 @@ private Q_SLOTS:
         QTRY_COMPARE(s.f.store->state(kStripSession).editorFocusRequest(), requests + 1);
     }
 
+    // A run in the part of a long chat not loaded yet: the session load brings
+    // it after the chat, and later updates change only the earlier runs. The
+    // strip follows both.
+    void followsRunsOfTheUnloadedPart()
+    {
+        StripFixture s;
+        SubagentStripView &strip = s.strip();
+        s.tail({ personItem(100), stripRunItem(QStringLiteral("now"), QStringLiteral("running"), 101) }, 400,
+            { stripRunItem(QStringLiteral("old"), QStringLiteral("running"), 1) });
+        QCOMPARE(s.rowState(QStringLiteral("old")), std::optional(SubagentState::running));
+        s.merge({ stripRunItem(QStringLiteral("old"), QStringLiteral("done"), 1) });
+        QCOMPARE(s.rowState(QStringLiteral("old")), std::optional(SubagentState::done));
+        QCOMPARE(s.rowState(QStringLiteral("now")), std::optional(SubagentState::running));
+        QVERIFY(strip.isVisible());
+    }
+
+    // Each line's figure columns report their frame as "stripTime:" and the
+    // row id (a workflow run: its carrying item's id); a scroll moves them.
+    void reportsTimeFrames()
+    {
+        StripFixture s;
+        QJsonArray items { stripWorkflowItem(QStringLiteral("wf"), 0) };
+        for (int i = 0; i < 6; ++i)
+            items.append(stripRunItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i + 1));
+        s.chat(items);
+        s.strip();
+        QCoreApplication::processEvents();
+        const ColumnFrames &frames = ColumnFrames::of(s.shell);
+        const auto expected = [&](const QString &rowID) {
+            const int index = s.list().indexOf(rowID);
+            const QRectF columns = s.list().layoutOf(index).columns.translated(
+                s.list().lineRect(index).topLeft() + s.list().viewport()->geometry().topLeft());
+            return QRectF(s.list().mapTo(s.host.get(), columns.topLeft()), columns.size());
+        };
+        QCOMPARE(frames.frame(QStringLiteral("stripTime:a0")), std::optional(expected(QStringLiteral("a0"))));
+        QCOMPARE(
+            frames.frame(QStringLiteral("stripTime:w-wf")), std::optional(expected(QStringLiteral("workflowrun:wf"))));
+        const double top = frames.frame(QStringLiteral("stripTime:a0"))->top();
+        s.list().verticalScrollBar()->setValue(s.list().verticalScrollBar()->maximum());
+        QVERIFY(frames.frame(QStringLiteral("stripTime:a0"))->top() < top);
+    }
+
     void shutListPassesUpAndDown()
     {
         StripFixture s;
@@ -361,6 +435,52 @@ private Q_SLOTS:
         s.clickLine(QStringLiteral("a"), top.chevron.center().x());
         QCOMPARE(s.list().lines(), lines);
         QVERIFY(!s.model().openRunID());
+    }
+
+    // Assistive technology reads the header as a button valued by the fold
+    // state that folds and unfolds, and each line's controls as buttons that
+    // do what a click does: open a row, unfold a workflow, ask for a stop.
+    void readByAssistiveTechnology()
+    {
+        StripFixture s;
+        s.info.background
+            = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0) };
+        s.setInfo();
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1, {}, QStringLiteral("Find callers")),
+            stripWorkflowItem(QStringLiteral("wf"), 2) });
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(strip.heading());
+        QVERIFY(heading);
+        QCOMPARE(heading->role(), QAccessible::Button);
+        QVERIFY(heading->text(QAccessible::Name).startsWith(QStringLiteral("Subagents")));
+        QCOMPARE(heading->text(QAccessible::Value), QStringLiteral("expanded"));
+        heading->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!strip.isListOpen());
+        QCOMPARE(heading->text(QAccessible::Value), QStringLiteral("collapsed"));
+        heading->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(strip.isListOpen());
+
+        const auto names = [&](const QString &row) {
+            QStringList out;
+            for (const AccessibleRowPart &part : s.list().accessibleRowParts(row))
+                out << part.identifier + u'=' + part.name;
+            return out;
+        };
+        const QStringList agent = names(QStringLiteral("a"));
+        QVERIFY2(agent.contains(QStringLiteral("stop=Stop subagent")), qPrintable(agent.join(u',')));
+        QVERIFY(agent.first().startsWith(QStringLiteral("open=")));
+        s.list().accessibleRowPartAction(QStringLiteral("a"), QStringLiteral("stop"));
+        QVERIFY(s.model().pendingStop());
+        s.model().setPendingStop(std::nullopt);
+        s.list().accessibleRowPartAction(QStringLiteral("a"), QStringLiteral("open"));
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a")));
+
+        QVERIFY(names(QStringLiteral("workflowrun:wf")).first().startsWith(QStringLiteral("open=")));
+        const bool open = s.list().accessibleRowValue(QStringLiteral("workflowrun:wf")) == QStringLiteral("expanded");
+        s.list().accessibleRowPartAction(QStringLiteral("workflowrun:wf"), QStringLiteral("open"));
+        QCOMPARE(s.list().accessibleRowValue(QStringLiteral("workflowrun:wf")),
+            open ? QStringLiteral("collapsed") : QStringLiteral("expanded"));
     }
 
     void stopsAskAndReadOnlyDisablesThem()

@@ -22,9 +22,12 @@
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/markdown/BareLinks.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
+
+#include <cmath>
 
 namespace halvery {
 
@@ -193,6 +196,12 @@ double BoardBlockElement::layOut(double width)
     m_width = width;
     m_layout.clear();
     BoardBlockPaint paint(m_environment, m_layout);
+    QPointer<QObject> guard(&m_context);
+    paint.changed = [guard, this] {
+        if (guard)
+            notifyChanged();
+    };
+    paint.copies = &m_copies;
     const double b = paint.body;
     const double gutter = paint.gutter(QPointF(0, 0), QStringLiteral("#"), BoardTarget { BoardTarget::Block { m_block.index } });
     const double x = gutter + kGutterSpacing;
@@ -238,6 +247,12 @@ double BoardBlockElement::layOut(double width)
     m_tick.cancel();
     if (paint.hasRunningRun && m_environment.store)
         m_tick = m_environment.store->clock().schedule(1000, [this] { notifyChanged(); });
+    m_copiedEnd.cancel();
+    if (paint.copiedUntil && m_environment.store) {
+        Clock &clock = m_environment.store->clock();
+        m_copiedEnd = clock.schedule(
+            std::max<qint64>(1, qint64(std::ceil(*paint.copiedUntil - clock.nowMs()))), [this] { notifyChanged(); });
+    }
     m_height = std::ceil(std::max(y, paint.bodyFont.pointSizeF()));
     return m_height;
 }
@@ -269,8 +284,11 @@ double BoardBlockElement::layOutSection(BoardBlockPaint &paint, QPointF origin, 
     });
     m_layout.text(text, QPointF(textX, origin.y()), paint.secondary, paint.findMatches(text.plain, findKey));
     const QRectF titleRect(chevronX, origin.y(), origin.x() + width - chevronX, titleHeight);
-    m_layout.target(titleRect, [this, title] { toggleSection(title); }, ButtonHelpText::help(ButtonHelp::sectionFold),
-        QStringLiteral("board.section.toggle"));
+    m_layout.target(
+        titleRect, [this, title] { toggleSection(title); }, ButtonHelpText::help(ButtonHelp::sectionFold),
+        QStringLiteral("board.section.toggle"),
+        text.plain + (collapsed ? QStringLiteral(", collapsed") : QStringLiteral(", open")),
+        collapsed ? QStringLiteral("Opens the section") : QStringLiteral("Collapses the section"));
     m_layout.anchor(QStringLiteral("find-") + findKey, origin.y());
     paint.focusRing(titleRect.adjusted(-4, -2, 4, 2), BoardFocusTarget::section(title));
     double y = origin.y() + titleHeight;

@@ -11,8 +11,10 @@
 #include "ui/board/blocks/BoardPaintedLayout.h"
 #include "ui/board/flow/BoardFlowView.h"
 #include "ui/board/list/BoardElement.h"
+#include "ui/kit/CopyCornerRules.h"
 #include "wire/board/BoardTarget.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 
@@ -78,6 +80,8 @@ private:
     QSet<QString> m_pickedAnswers; // those picked when last told
     QObject m_context; // connections die with the element
     TimerHandle m_tick; // the status clock of a running command
+    QHash<QString, CopyConfirmation> m_copies; // the copy boxes' confirmations
+    TimerHandle m_copiedEnd; // lays out again when a shown "copied" state ends
     double m_width = -1;
     double m_height = 0;
 };

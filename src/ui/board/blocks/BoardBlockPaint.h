@@ -7,7 +7,11 @@
 #include "store/shell/window/BoardFocusStop.h"
 #include "ui/board/blocks/BoardPaintedLayout.h"
 #include "ui/board/list/BoardCellEnvironment.h"
+#include "ui/kit/CopyCornerRules.h"
 #include "wire/board/BoardTarget.h"
+
+#include <functional>
+#include <optional>
 
 namespace halvery {
 
@@ -30,6 +34,12 @@ struct BoardBlockPaint
     QColor red;
     QColor codeFill;
     bool hasRunningRun = false;
+    // What the element shows changed outside a layout (a copy was made).
+    std::function<void()> changed;
+    // The copies its copy buttons made, by button; they outlive a layout.
+    QHash<QString, CopyConfirmation> *copies = nullptr;
+    // When the earliest "copied" state shown ends (the element lays out again then).
+    std::optional<double> copiedUntil;
 
     [[nodiscard]] BoardInlineText text(const QString &markdown, const QFont &font, double width, bool isMarkdown = true) const
     {

@@ -1,5 +1,6 @@
 #include "ui/board/blocks/BoardBlockPaint.h"
 
+#include "store/app/AppStore.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Symbols.h"
@@ -29,15 +30,37 @@ double layOutCopyBox(BoardBlockPaint &paint, QPointF origin, double width, qint6
     layout.text(shown, origin + QPointF(kPadding, kPadding), paint.ink,
         paint.findMatches(shown.plain, QStringLiteral("b:copy:") + QString::number(line)));
     const QRectF button(box.right() - kCorner - 2, box.top() + 2, kCorner, kCorner);
-    layout.paintStep([button, color = paint.tertiary](QPainter &painter) {
-        Symbols::paint(painter, button.adjusted(6, 6, -6, -6), QStringLiteral("doc.on.doc"), color);
+    // The kit's copy corner: shown while the pointer is over the box, and as a
+    // check mark for a moment after a copy.
+    const QString key = QStringLiteral("copy:") + QString::number(line);
+    layout.hoverRegion(box, key);
+    Clock *clock = paint.env.store ? &paint.env.store->clock() : &Clock::system();
+    const double nowMs = clock->nowMs();
+    const bool copied = paint.copies && paint.copies->value(key).isShown(nowMs);
+    if (copied) {
+        const double ends = paint.copies->value(key).endsAt(nowMs).value_or(nowMs);
+        paint.copiedUntil = std::min(paint.copiedUntil.value_or(ends), ends);
+    }
+    QColor strong = paint.tertiary;
+    strong.setAlphaF(std::min(1.0f, paint.tertiary.alphaF() * 2.2f));
+    layout.paintStep([button, strong, copied, key, hovered = layout.hovered()](QPainter &painter) {
+        if (!copied && *hovered != key)
+            return;
+        Symbols::paint(painter, button.adjusted(6, 6, -6, -6),
+            copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), strong);
     });
-    layout.target(button,
-        [text] {
+    layout.target(
+        button,
+        [text, key, clock, copies = paint.copies, changed = paint.changed] {
             const FormattedCopy copy = FormattedCopy::make(text);
             Clipboard::copyFormatted(text, copy.html, copy.rtf);
+            if (copies)
+                (*copies)[key].copied(clock->nowMs());
+            if (changed)
+                changed();
         },
-        ButtonHelpText::copy(QStringLiteral("Copy box"), true), QStringLiteral("board.copy"));
+        ButtonHelpText::copy(QStringLiteral("Copy box"), true), QStringLiteral("board.copy"),
+        copied ? QStringLiteral("Copied") : QStringLiteral("Copy box"));
     paint.focusRing(box.adjusted(-2, -2, 2, 2), BoardFocusTarget::copyBox(line));
     return box.height();
 }

@@ -83,12 +83,15 @@ double layOutMediaRow(
     const bool dark = env.isDark;
     double y = origin.y();
     const auto openTarget = [&](const QRectF &rect) {
-        layout.target(rect,
+        layout.target(
+            rect,
             [state = QPointer<SessionState>(env.state), line, path, caption] {
                 if (state)
                     state->setOpenedBoardMedia(OpenedBoardMedia { line, path, caption });
             },
-            ButtonHelpText::help(ButtonHelp::mediaOpen), QStringLiteral("board.media.open"));
+            ButtonHelpText::help(ButtonHelp::mediaOpen), QStringLiteral("board.media.open"),
+            caption.isEmpty() ? QStringLiteral("Show the file full screen")
+                              : QStringLiteral("Show ") + caption + QStringLiteral(" full screen"));
     };
     const auto thumbnail = [&](const QImage &image, std::optional<int> pages) {
         const QSizeF size = image.isNull() ? thumbnailSize({}, width) : thumbnailSize(image.deviceIndependentSize(), width);
@@ -156,12 +159,13 @@ double layOutMediaRow(
         const double h = message.height + 2 + pathText.height;
         const QPointF retryAt(textX + std::max(message.naturalWidth, pathText.naturalWidth) + 8, y + (h - retry.height) / 2);
         layout.text(retry, retryAt, paint.tint);
-        layout.target(QRectF(retryAt, QSizeF(retry.naturalWidth, retry.height)),
+        layout.target(
+            QRectF(retryAt, QSizeF(retry.naturalWidth, retry.height)),
             [cache = QPointer<BoardMediaCache>(cache), path] {
                 if (cache)
                     cache->reload(path);
             },
-            ButtonHelpText::help(ButtonHelp::mediaRetry), QStringLiteral("board.media.retry"));
+            ButtonHelpText::help(ButtonHelp::mediaRetry), QStringLiteral("board.media.retry"), QStringLiteral("Retry"));
         layout.hitArea(QRectF(origin.x(), y, width, h),
             copyMenu({ { QStringLiteral("Copy Path"), [path] { Clipboard::copyText(path); } } }));
         y += h;

@@ -6,6 +6,7 @@
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 
@@ -46,7 +47,7 @@ BoardInlineText BoardInlineText::make(
             }
             if (span.link) {
                 format.setForeground(tint);
-                out.links.append({ start, int(span.text.size()), *span.link });
+                out.links.append({ start, int(span.text.size()), *span.link, span.linkWritten });
                 styled = true;
             }
             if (styled)
@@ -134,8 +135,25 @@ void BoardPaintedLayout::text(
     m_texts.append(text.plain);
 }
 
-void BoardPaintedLayout::target(const QRectF &rect, std::function<void()> action, const QString &help, const QString &name)
+void BoardPaintedLayout::target(const QRectF &rect, std::function<void()> action, const QString &help,
+    const QString &name, const QString &label, const QString &hint)
 {
+    if (!name.isEmpty()) {
+        // Parts are found again by their identifier: a second control of the
+        // same kind in the element is told apart by its place ("board.delete.2").
+        qsizetype same = 0;
+        for (const BoardAccessiblePart &other : std::as_const(m_accessible))
+            same += other.identifier == name || other.identifier.startsWith(name + u'.') ? 1 : 0;
+        BoardAccessiblePart part;
+        part.identifier = same == 0 ? name : name + u'.' + QString::number(same + 1);
+        part.name = label.isEmpty() ? name : label;
+        part.frame = rect;
+        part.actionName = QAccessibleActionInterface::pressAction();
+        part.action = action;
+        part.isButton = true;
+        part.hint = hint;
+        m_accessible.append(std::move(part));
+    }
     m_targets.push_back({ rect, std::move(action), help, name, {} });
 }
 
@@ -173,6 +191,7 @@ BoardElementHit BoardPaintedLayout::hitTest(QPointF point) const
             for (const BoardInlineText::Link &link : linked.text.links) {
                 if (at >= link.start && at < link.start + link.length) {
                     hit.link = link.url;
+                    hit.linkWritten = link.written;
                     hit.help = link.url.isLocalFile() ? link.url.toLocalFile() : link.url.toDisplayString();
                     hit.cursor = Qt::PointingHandCursor;
                     return hit;

@@ -28,6 +28,7 @@ struct BoardInlineText
         int start = 0;
         int length = 0;
         QUrl url;
+        QString written; // see BoardInlineSpan::linkWritten
     };
     QList<Link> links;
     double height = 0;
@@ -56,7 +57,11 @@ public:
     // links become targets.
     void text(const BoardInlineText &text, QPointF origin, const QColor &color,
         const QList<QTextLayout::FormatRange> &formats = {});
-    void target(const QRectF &rect, std::function<void()> action, const QString &help = {}, const QString &name = {});
+    // A named target is also a button read on its own by assistive technology:
+    // `name` is its identifier, `label` what it reads (the name when empty),
+    // `hint` what it does.
+    void target(const QRectF &rect, std::function<void()> action, const QString &help = {}, const QString &name = {},
+        const QString &label = {}, const QString &hint = {});
     // A click target that opens something over the list (see BoardElementHit::press): it is
     // told where the target lies in the list's viewport.
     void pressTarget(const QRectF &rect, std::function<void(QRectF, QWidget *)> press, const QString &help = {},

@@ -73,9 +73,10 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
         Symbols::paint(painter, glyph, QStringLiteral("play.fill"), playInk);
     });
     if (!running) {
-        layout.target(QRectF(origin.x(), origin.y(), playWidth, commandText.firstLineHeight),
+        layout.target(
+            QRectF(origin.x(), origin.y(), playWidth, commandText.firstLineHeight),
             [env = env, command] { playClicked(env, command); }, ButtonHelpText::help(ButtonHelp::runCommand),
-            QStringLiteral("board.run.play"));
+            QStringLiteral("board.run.play"), QStringLiteral("Run ") + command);
     }
     layout.text(commandText, QPointF(x, origin.y()), paint.ink);
     double y = origin.y() + commandText.height;
@@ -96,12 +97,14 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
         });
         layout.text(statusText, QPointF(x + chevron + 4, y), inkOf(paint, BoardRunLook::statusInk(*run)));
         const double toggleRight = x + chevron + 4 + statusText.naturalWidth;
-        layout.target(QRectF(x, y, std::max(toggleRight, x + textWidth * 0.5) - x, rowHeight),
+        layout.target(
+            QRectF(x, y, std::max(toggleRight, x + textWidth * 0.5) - x, rowHeight),
             [tracker = QPointer<CommandRunTracker>(&state->commandRuns()), command] {
                 if (tracker)
                     tracker->toggleCollapsed(command);
             },
-            ButtonHelpText::help(ButtonHelp::runOutputToggle), QStringLiteral("board.run.toggle"));
+            ButtonHelpText::help(ButtonHelp::runOutputToggle), QStringLiteral("board.run.toggle"),
+            folded ? QStringLiteral("Show output") : QStringLiteral("Hide output"));
         if (run->status == CommandRunStatus::running) {
             // "Stop" changes the session: off while the store is read-only.
             const bool canStop = env.store && !env.store->isReadOnly();
@@ -112,7 +115,8 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
                 stopInk = paint.tertiary;
             layout.text(stop, stopAt, stopInk);
             if (canStop) {
-                layout.target(QRectF(stopAt, QSizeF(stop.naturalWidth + 4, rowHeight)),
+                layout.target(
+                    QRectF(stopAt, QSizeF(stop.naturalWidth + 4, rowHeight)),
                     [env = env, command] {
                         if (!env.state)
                             return;
@@ -120,7 +124,8 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
                         if (const std::shared_ptr<SessionsAPI> &api = tracker.api())
                             tracker.stop(env.draw.id, command, api);
                     },
-                    ButtonHelpText::help(ButtonHelp::stopCommand), QStringLiteral("board.run.stop"));
+                    ButtonHelpText::help(ButtonHelp::stopCommand), QStringLiteral("board.run.stop"),
+                    QStringLiteral("Stop"));
             }
             paint.hasRunningRun = true;
         }

@@ -22,6 +22,7 @@ public:
     [[nodiscard]] QHash<QString, double> findAnchors() const override { return m_layout.anchors(); }
     [[nodiscard]] QStringList shownTexts() const override { return m_layout.texts(); }
     bool hover(std::optional<QPointF> point) override { return m_layout.hoverAt(point); }
+    [[nodiscard]] QList<BoardAccessiblePart> accessibleParts() const override { return m_layout.accessibleParts(); }
     [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
 
     // The state icon of a todo: its symbol name.

@@ -69,6 +69,7 @@ double text(BoardBlockPaint &paint, QPointF origin, double width, const Attribut
             return hit;
         if (const std::optional<QUrl> link = attributed->attributesAt(*at).link) {
             hit.link = link;
+            hit.linkWritten = attributed->attributesAt(*at).linkWritten;
             hit.help = link->isLocalFile() ? link->toLocalFile() : link->toDisplayString();
             hit.cursor = Qt::PointingHandCursor;
         }

@@ -148,7 +148,7 @@ double place(BoardBlockPaint &paint, const QRectF &box, QPointF textAt, const QF
             // The store refuses (and logs) while it is read-only.
             store->deleteFromBoard(id, target);
         },
-        QStringLiteral("Delete"), targetName());
+        QStringLiteral("Delete"), targetName(), QStringLiteral("Delete"), glyph);
     return box.width();
 }
 

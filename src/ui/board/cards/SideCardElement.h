@@ -26,6 +26,7 @@ public:
     [[nodiscard]] QHash<QString, double> findAnchors() const override { return m_layout.anchors(); }
     [[nodiscard]] QStringList shownTexts() const override { return m_layout.texts(); }
     bool hover(std::optional<QPointF> point) override { return m_layout.hoverAt(point); }
+    [[nodiscard]] QList<BoardAccessiblePart> accessibleParts() const override { return m_layout.accessibleParts(); }
     [[nodiscard]] QList<BoardNamedFrame> namedFrames() const override { return m_layout.namedFrames(); }
     [[nodiscard]] const BoardPaintedLayout &paintedLayout() const { return m_layout; }
 

@@ -88,6 +88,11 @@ void headerButton(BoardBlockPaint &paint, const QRectF &rect, const HeaderButton
         const QRectF ring(rect.center().x() - 6, rect.center().y() - 6, 12, 12);
         paint.layout.paintStep([ring, ink = paint.secondary](QPainter &painter) { paintSpinner(painter, ring, ink); });
         paint.layout.shows(button.accessibilityLabel);
+        BoardAccessiblePart part;
+        part.identifier = QStringLiteral("tldr.refreshing");
+        part.name = button.accessibilityLabel;
+        part.frame = rect;
+        paint.layout.accessible(std::move(part));
         return;
     }
     const bool enabled = button.isEnabled && !(button.isDisabledWhenReadOnly && isStoreReadOnly(paint));

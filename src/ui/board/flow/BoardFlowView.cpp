@@ -250,6 +250,7 @@ double layOutFlowText(
             if (const std::optional<int> at = stack->characterIndex(local); at && stack->glyphContains(local, *at)) {
                 if (const std::optional<QUrl> link = flow.text->attributesAt(*at).link) {
                     hit.link = link;
+                    hit.linkWritten = flow.text->attributesAt(*at).linkWritten;
                     hit.help = link->isLocalFile() ? link->toLocalFile() : link->toDisplayString();
                     hit.cursor = Qt::PointingHandCursor;
                     attachMenu(link->isLocalFile() ? link->toLocalFile() : link->toString());

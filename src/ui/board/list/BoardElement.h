@@ -53,6 +53,8 @@ struct BoardAccessiblePart
     bool isSelected = false;
     QString actionName;
     std::function<void()> action;
+    bool isButton = false; // read as a button, else as a pickable item
+    QString hint; // what its action does
 };
 
 // A part of an element that reports its frame to the window under a name
@@ -67,6 +69,7 @@ struct BoardNamedFrame
 struct BoardElementHit
 {
     std::optional<QUrl> link;
+    QString linkWritten; // the link as written when its scheme is not in lower case
     // Runs on a click (a toggle, a button).
     std::function<void()> action;
     QString help;

@@ -357,6 +357,7 @@ BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
     if (m_element) {
         BoardElementHit found = m_element->hitTest(point - m_elementOrigin);
         hit.link = found.link;
+        hit.linkWritten = found.linkWritten;
         hit.help = found.help;
         hit.cursor = found.cursor;
         hit.action = std::move(found.action);

@@ -59,6 +59,7 @@ public:
     struct Hit
     {
         std::optional<QUrl> link;
+        QString linkWritten; // the link as written when its scheme is not in lower case
         QString help; // the link's real target
         Qt::CursorShape cursor = Qt::ArrowCursor;
         std::function<void()> action; // a control of the row's element

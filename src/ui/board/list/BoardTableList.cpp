@@ -435,7 +435,7 @@ QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID
     QList<AccessibleRowPart> parts;
     for (const BoardAccessiblePart &part : c->accessibleParts())
         parts.append({ part.identifier, part.name, part.frame.translated(origin).toAlignedRect(), part.isSelected,
-            part.action ? part.actionName : QString() });
+            part.action ? part.actionName : QString(), part.isButton, part.hint });
     return parts;
 }
 

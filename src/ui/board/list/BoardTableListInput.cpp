@@ -153,7 +153,7 @@ void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
     const QUrl url = *hit.link;
     Q_EMIT linkActivated(url);
     const BoardLinkOpened opened = openBoardLink(url, *m_environment->store, m_sessionID, BoardLinkScope::all,
-        event->modifiers(), m_environment->sessionLinks);
+        event->modifiers(), m_environment->sessionLinks, hit.linkWritten);
     if (opened == BoardLinkOpened::system)
         ChatLinks::open(url, window());
 }

@@ -3,15 +3,17 @@
 #include "ui/board/cards/DeleteGlyphButton.h"
 
 #include "store/app/AppStore.h"
+#include "store/board/BoardRows.h"
 #include "store/board/BoardTodosOpen.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
+#include "store/shell/window/FindBarState.h"
 #include "ui/board/BoardColumns.h"
 #include "ui/board/BoardDrawContext.h"
 #include "ui/board/BoardFocusRing.h"
-#include "store/shell/window/BoardKeyboardFocus.h"
-#include "store/shell/window/FindBarState.h"
+#include "ui/board/BoardLinkRoute.h"
 #include "ui/board/list/BoardFindMatches.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
@@ -19,28 +21,31 @@
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
 #include "ui/board/pane/BtwInputSlot.h"
-#include "ui/board/pane/ProgressFold.h"
-#include "ui/board/pane/ProgressTodos.h"
-#include "ui/kit/Symbols.h"
-#include "ui/shell/ColumnFrameReporter.h"
-#include "store/board/BoardRows.h"
 #include "ui/board/pane/EmptyBoard.h"
 #include "ui/board/pane/MalformedBoard.h"
+#include "ui/board/pane/ProgressFold.h"
+#include "ui/board/pane/ProgressTodos.h"
 #include "ui/chat/TurnCostCaption.h"
+#include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/kit/Symbols.h"
+#include "ui/markdown/MarkdownText.h"
+#include "ui/markdown/MarkdownTextBlock.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QTimerEvent>
 
-#include <algorithm>
-#include <cmath>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace halvery {
 
@@ -147,11 +152,13 @@ BoardPane::BoardPane(
     m_progressGlyph = new DeleteGlyphButton(m_store, QStringLiteral("#"), m_progressRow);
     m_progressGlyph->setObjectName(QStringLiteral("board.progress.glyph"));
     m_progressGlyph->setTarget(m_id, BoardTarget { BoardTarget::Progress {} });
-    m_progress = new QLabel(m_progressRow);
+    // The status text: one line of board Markdown per status line.
+    m_progress = new QWidget(m_progressRow);
     m_progress->setObjectName(QStringLiteral("board.progress"));
-    m_progress->setTextFormat(Qt::PlainText);
-    m_progress->setWordWrap(true);
-    m_progress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_progress->setAttribute(Qt::WA_StyledBackground);
+    m_progressLines = new QVBoxLayout(m_progress);
+    m_progressLines->setContentsMargins(0, 0, 0, 0);
+    m_progressLines->setSpacing(2);
     m_progressColumn->addStretch(1);
     m_progressColumn->addWidget(m_progressGlyph, 0, Qt::AlignTop);
     m_progressPin = new QLabel(m_progressRow);
@@ -239,21 +246,59 @@ void BoardPane::showProgressText()
             metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, lines.join(QLatin1Char('\n'))).height());
     m_progressCut = cut;
     const bool folded = ProgressFold::isFolded(m_foldsProgress, isProgressOpen()) && cut;
-    QString shown = ProgressFold::visibleLines(lines, folded).join(QLatin1Char('\n'));
-    if (folded)
-        shown = metrics.elidedText(shown, Qt::ElideRight, width);
-    m_progress->setWordWrap(!folded);
+    m_progressShown = ProgressFold::visibleLines(lines, folded);
     m_progressChevron->setVisible(cut);
     m_progressChevron->setOpen(!folded);
     // The status text shows the find matches while find searches the board.
+    // Find counts the matches of the whole text: each line's current match is
+    // counted after those of the lines above it.
+    const QString findKey = QStringLiteral("b:progress");
     FindHighlight highlight;
     const FindBarState &find = m_shell.find();
     if (find.isShown() && find.paneInUse() == FindPane::board)
         highlight = FindHighlight { find.query(), find.current() };
-    const std::optional<QString> rich
-        = BoardFindMatches::richText(highlight, shown, QStringLiteral("b:progress"), AppLook::current().isDark());
-    m_progress->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
-    m_progress->setText(rich.value_or(shown));
+    MarkdownMouseConfig mouse;
+    QPointer<BoardPane> self(this);
+    mouse.plainClick = [self] {
+        if (self && self->m_foldsProgress && self->m_progressCut)
+            self->toggleProgress();
+    };
+    mouse.openUrl = [self](const QUrl &url) {
+        if (!self)
+            return;
+        SessionLinkOpener *links = self->m_registry ? self->m_registry->sessionLinks() : nullptr;
+        if (openBoardLink(
+                url, self->m_store, self->m_id, BoardLinkScope::all, QGuiApplication::keyboardModifiers(), links)
+            == BoardLinkOpened::system)
+            ChatLinks::open(url, self->window());
+    };
+    while (m_progressTexts.size() < m_progressShown.size()) {
+        auto *text = new MarkdownText(m_progress);
+        text->setObjectName(QStringLiteral("board.progress.line"));
+        text->setLook(MarkdownText::Look::board);
+        text->setSelectable(false);
+        text->setFindKey(findKey);
+        m_progressLines->addWidget(text);
+        m_progressTexts.append(text);
+    }
+    int before = 0;
+    for (qsizetype i = 0; i < m_progressTexts.size(); ++i) {
+        MarkdownText *text = m_progressTexts.at(i);
+        const bool shows = i < m_progressShown.size();
+        text->setVisible(shows);
+        if (!shows)
+            continue;
+        const QString &line = m_progressShown.at(i);
+        FindHighlight own = highlight;
+        if (own.current && own.current->key == findKey)
+            own.current->occurrence -= before;
+        before += int(highlight.textMatches(line, findKey).size());
+        text->setBaseFont(m_progress->font());
+        text->setMouseConfig(mouse);
+        text->setLineLimit(folded ? std::optional<int>(1) : std::nullopt);
+        text->setFindHighlight(own);
+        text->setMarkdown(line);
+    }
 }
 
 void BoardPane::reportFrames()
@@ -359,14 +404,14 @@ void BoardPane::refresh()
         m_progressRow->setVisible(!progress.isEmpty());
         // A snapshot's status line names an earlier board: it is not deleted from here.
         m_progressGlyph->setReadOnly(board->snapshot.has_value() || m_store.isReadOnly());
-        // The status line's lines are seen while it shows.
+        // The status line's changed lines are seen while it shows.
         if (!progress.isEmpty() && status && m_registry) {
-            QList<qint64> lines;
-            for (qint64 line = status->lower; line < status->upper; ++line)
-                lines.append(line);
             BoardDrawContext draw;
             draw.id = m_id;
             draw.updatedAt = board->updatedAt;
+            draw.changedLines = QSet<qint64>(board->changedLines.cbegin(), board->changedLines.cend());
+            const QList<qint64> lines
+                = changedLineIndexes(status->lower, status->upper - status->lower, draw.changedLines);
             m_progressSeen.report(lines, draw, m_store, m_registry->arrows(m_id));
         }
         m_stack->setCurrentWidget(m_content);
@@ -419,27 +464,25 @@ void BoardPane::applyProgressLook()
         AppPalette::color(PaletteColor::red, look.isDark()), devicePixelRatioF()));
     m_progressPin->setFixedSize(int(pin), int(std::ceil(QFontMetricsF(m_progress->font()).height())));
     m_progressPin->setAlignment(Qt::AlignCenter);
-    const QColor ink = AppPalette::color(PaletteColor::boardBodyInk, look.isDark());
     const QColor tint = BoardDrawContext::changedTint(look.isDark());
     m_progress->setStyleSheet(m_progressChanged
-            ? QStringLiteral("color: %1; background: rgba(%2, %3, %4, %5); border-radius: 3px;")
-                  .arg(ink.name())
+            ? QStringLiteral("QWidget#board\\.progress { background: rgba(%1, %2, %3, %4); border-radius: 3px; }")
                   .arg(tint.red())
                   .arg(tint.green())
                   .arg(tint.blue())
                   .arg(tint.alphaF())
-            : QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+            : QStringLiteral("QWidget#board\\.progress { background: transparent; }"));
     m_progressChevron->setTint(AppPalette::system(SystemColor::tertiaryLabel, look.isDark()));
-    if (m_foldsProgress)
-        showProgressText();
+    // The lines take the status font.
+    showProgressText();
 }
 
 bool BoardPane::eventFilter(QObject *watched, QEvent *event)
 {
-    // A folding status text: a click on the row, or a plain click on the text, folds or unfolds it.
+    // A folding status text: a click on the row folds or unfolds it (a click
+    // the text's lines take themselves does it through their plain click).
     if (m_foldsProgress && m_progressCut && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-        && (watched == m_progressRow || (watched == m_progress && !m_progress->hasSelectedText())))
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && watched == m_progressRow)
         toggleProgress();
     if (watched == m_progress && event->type() == QEvent::Resize && m_foldsProgress)
         showProgressText();

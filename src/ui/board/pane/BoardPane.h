@@ -20,6 +20,7 @@
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace halvery {
 
@@ -33,6 +34,7 @@ class Clock;
 class EmptyBoard;
 class ProgressFoldChevron;
 class MalformedBoard;
+class MarkdownText;
 class SessionState;
 class ShellState;
 
@@ -72,7 +74,10 @@ public:
     [[nodiscard]] BoardTopRow *topRow() const { return m_topRow; }
     [[nodiscard]] BtwInputSlot *btwSlot() const { return m_btw; }
     [[nodiscard]] QWidget *savedCopy() const { return m_savedCopy; }
-    [[nodiscard]] QLabel *progressLine() const { return m_progress; }
+    // The status text, and the Markdown of its shown lines.
+    [[nodiscard]] QWidget *progressLine() const { return m_progress; }
+    [[nodiscard]] const QStringList &progressLines() const { return m_progressShown; }
+    [[nodiscard]] const QList<MarkdownText *> &progressTexts() const { return m_progressTexts; }
     [[nodiscard]] BoardListPane *listPane() const { return m_list; }
     [[nodiscard]] MalformedBoard *malformed() const { return m_malformed; }
     [[nodiscard]] EmptyBoard *empty() const { return m_empty; }
@@ -113,7 +118,10 @@ private:
     QStackedWidget *m_stack = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_progressRow = nullptr;
-    QLabel *m_progress = nullptr;
+    QWidget *m_progress = nullptr;
+    QVBoxLayout *m_progressLines = nullptr;
+    QList<MarkdownText *> m_progressTexts;
+    QStringList m_progressShown;
     DeleteGlyphButton *m_progressGlyph = nullptr;
     SeenReporter m_progressSeen;
     QLabel *m_progressPin = nullptr;

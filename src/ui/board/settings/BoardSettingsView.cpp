@@ -7,6 +7,7 @@
 #include "ui/board/settings/BoardSettingRow.h"
 #include "ui/kit/FileManagerReveal.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/SheetSizeMemory.h"
 #include "ui/kit/Symbols.h"
@@ -143,6 +144,7 @@ void BoardSettingsView::buildOptionsPage()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QuietScrollBar::quiet(m_scroll);
     pageLayout->addWidget(m_scroll);
 
     auto *form = new QWidget;
@@ -216,27 +218,33 @@ void BoardSettingsView::buildOptionsPage()
     auto *prompts = new SettingsFormSection(QString(), QStringLiteral("prompts"), form);
     prompts->header()->hide();
     m_promptsSection = prompts;
-    auto *link = new QWidget;
-    auto *linkLayout = new QHBoxLayout(link);
-    linkLayout->setContentsMargins(0, 0, 0, 0);
-    linkLayout->setSpacing(8);
-    m_promptsLink = new KitButton(KitButton::Look::line, link);
+    // The whole row is one link: its texts and chevron take no clicks of their own.
+    m_promptsLink = new KitButton(KitButton::Look::line);
     m_promptsLink->setObjectName(QStringLiteral("boardSettings.prompts"));
-    m_promptsLink->setText(QStringLiteral("Prompts"));
-    linkLayout->addWidget(m_promptsLink);
+    m_promptsLink->setAccessibleName(QStringLiteral("Prompts"));
+    m_promptsLink->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *linkLayout = new QHBoxLayout(m_promptsLink);
+    linkLayout->setContentsMargins(6, 2, 6, 2);
+    linkLayout->setSpacing(0);
+    m_promptsTitle = new QLabel(QStringLiteral("Prompts"), m_promptsLink);
+    m_promptsTitle->setObjectName(QStringLiteral("boardSettings.promptsTitle"));
+    linkLayout->addWidget(m_promptsTitle);
+    linkLayout->addSpacing(8);
     linkLayout->addStretch(1);
-    m_edited = formCaption(QString(), TextTone::secondary, link, false);
+    m_edited = formCaption(QString(), TextTone::secondary, m_promptsLink, false);
     m_edited->setObjectName(QStringLiteral("boardSettings.editedPrompts"));
     m_edited->setTextInteractionFlags(Qt::NoTextInteraction);
     linkLayout->addWidget(m_edited);
-    auto *chevron = new KitButton(KitButton::Look::glyph, link);
+    linkLayout->addSpacing(8);
+    auto *chevron = new KitButton(KitButton::Look::glyph, m_promptsLink);
     chevron->setObjectName(QStringLiteral("boardSettings.promptsChevron"));
     chevron->setSymbol(QStringLiteral("chevron.right"), 11);
     chevron->setFocusPolicy(Qt::NoFocus);
     linkLayout->addWidget(chevron);
-    prompts->add(link);
+    for (QWidget *part : std::initializer_list<QWidget *> { m_promptsTitle, m_edited, chevron })
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    prompts->add(m_promptsLink);
     connect(m_promptsLink, &QAbstractButton::clicked, this, &BoardSettingsView::pushPrompts);
-    connect(chevron, &QAbstractButton::clicked, this, &BoardSettingsView::pushPrompts);
 
     auto *footer = new QWidget(prompts);
     auto *footerLayout = new QVBoxLayout(footer);
@@ -527,8 +535,11 @@ void BoardSettingsView::applyLook()
 {
     m_heading->setFont(appFont(TextStyle::headline));
     m_caption->setFont(appFont(TextStyle::caption));
-    m_promptsLink->setTextStyle(TextStyle::callout);
+    m_promptsTitle->setFont(appFont(TextStyle::callout));
     m_edited->setFont(appFont(TextStyle::callout));
+    // The row is as tall as what it holds (the button alone would size to a title it has not).
+    m_promptsLink->layout()->invalidate();
+    m_promptsLink->setMinimumHeight(m_promptsLink->layout()->sizeHint().height());
     m_promptsFooter->setFont(appFont(TextStyle::caption));
     m_reset->setTextStyle(TextStyle::caption);
     m_done->setTextStyle(TextStyle::body);

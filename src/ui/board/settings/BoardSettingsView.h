@@ -100,6 +100,7 @@ private:
     QWidget *m_loading = nullptr;
     QWidget *m_promptsSection = nullptr;
     KitButton *m_promptsLink = nullptr;
+    QLabel *m_promptsTitle = nullptr;
     QLabel *m_edited = nullptr;
     QLabel *m_promptsFooter = nullptr;
     KitButton *m_reset = nullptr;

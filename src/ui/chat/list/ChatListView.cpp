@@ -12,6 +12,7 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtGui/QAccessible>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -457,6 +458,44 @@ QString ChatListView::accessibleRowName(const QString &rowID) const
 {
     const ChatRowCell *c = cell(rowID);
     return c ? c->accessibleText() : QString();
+}
+
+QList<AccessibleRowPart> ChatListView::accessibleRowParts(const QString &rowID) const
+{
+    const ChatRowCell *c = cell(rowID);
+    if (!c)
+        return {};
+    const QPointF origin = rowRect(rowID).topLeft();
+    QList<AccessibleRowPart> parts;
+    for (const ChatRowCell::Button &button : c->buttons()) {
+        if (button.identifier.isEmpty())
+            continue;
+        AccessibleRowPart part;
+        part.identifier = button.identifier;
+        part.name = button.name;
+        part.rect = button.rect.translated(origin).toAlignedRect();
+        part.actionName = button.isEnabled ? QAccessibleActionInterface::pressAction() : QString();
+        part.isButton = true;
+        part.hint = button.hint;
+        parts << part;
+    }
+    return parts;
+}
+
+void ChatListView::accessibleRowPartAction(const QString &rowID, const QString &identifier)
+{
+    ChatRowCell *c = cell(rowID);
+    if (!c)
+        return;
+    const QList<ChatRowCell::Button> buttons = c->buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].identifier == identifier && buttons[i].isEnabled) {
+            c->activate(i);
+            layoutCells();
+            redraw();
+            return;
+        }
+    }
 }
 
 void ChatListView::scroll(const ChatListScrollTarget &target)

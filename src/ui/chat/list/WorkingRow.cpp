@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "ui/chat/list/ChatCellStyle.h"
 #include "ui/chat/rows/WorkingStatus.h"
+#include "ui/status/WorkingIndicator.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QFontMetricsF>
@@ -66,18 +67,10 @@ void WorkingRow::paint(QPainter &painter, double nowMs, const Selection &) const
     const double centerY = kWorkingPadding + lineHeight / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    // The dot pulses between full and 35 % opacity, 0.7 s each way.
-    double phase = 1;
-    if (env.animationsEnabled) {
-        const double t = std::fmod(nowMs, 2 * kPulseHalfPeriodMs) / kPulseHalfPeriodMs;
-        phase = t < 1 ? 1 - t : t - 1;
-    }
-    QColor dot = env.accent.isValid() ? env.accent : ChatCellStyle::color(env, PaletteColor::accentBlue);
-    dot.setAlphaF(0.35 + 0.65 * phase);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dot);
-    const QPointF center(m_band.left() + kFrame / 2, centerY);
-    painter.drawEllipse(center, kDotDiameter / 2, kDotDiameter / 2);
+    // The session's working indicator, pulsing 0.7 s each way.
+    WorkingIndicator::paint(painter, QRectF(m_band.left(), centerY - kFrame / 2, kFrame, kFrame),
+        ChatCellStyle::color(env, PaletteColor::amber), kDotDiameter, true, kPulseHalfPeriodMs / 1000, qint64(nowMs),
+        env.animationsEnabled);
     painter.setFont(font);
     painter.setPen(ChatCellStyle::color(env, SystemColor::tertiaryLabel));
     const QString line = metrics.elidedText(text(activity(), true, nowMs), Qt::ElideRight,

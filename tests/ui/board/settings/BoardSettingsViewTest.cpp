@@ -1,3 +1,4 @@
+#include "ui/board/settings/BoardSettingsView.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/boardsettings/BoardPromptsModel.h"
 #include "store/boardsettings/BoardSettingsModel.h"
@@ -7,9 +8,9 @@
 #include "ui/board/settings/BoardPromptEditor.h"
 #include "ui/board/settings/BoardPromptsView.h"
 #include "ui/board/settings/BoardSettingRow.h"
-#include "ui/board/settings/BoardSettingsView.h"
 #include "ui/kit/FileManagerReveal.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
@@ -17,13 +18,14 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -281,6 +283,36 @@ private Q_SLOTS:
         QCOMPARE(reveal.shown,
             offered ? QStringList { QStringLiteral("/home/u/.config/board.json") } : QStringList {});
         FileManagerReveal::setShared(nullptr);
+    }
+
+    // The Prompts row is one link: a click anywhere in it (beside the word,
+    // on the chevron) opens the prompts page. The page scrolls quietly.
+    void promptsRowIsOneLink_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::newRow("the word") << 0.05;
+        QTest::newRow("the space between") << 0.5;
+        QTest::newRow("the chevron") << 0.98;
+    }
+    void promptsRowIsOneLink()
+    {
+        QFETCH(double, at);
+        BoardStoreFixture f;
+        BoardSettingsView sheet(*f.store, kBoardSession);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        f.answer(boardConfig(BoardConfigScope::global));
+        QVERIFY(QuietScrollBar::isQuiet(sheet.findChild<QScrollArea *>(QStringLiteral("boardSettings.scroll"))));
+        KitButton *row = sheet.promptsLink();
+        QCOMPARE(row->accessibleName(), QStringLiteral("Prompts"));
+        QVERIFY(row->width() > 200);
+        // The title shows whole inside the row.
+        auto *title = row->findChild<QLabel *>(QStringLiteral("boardSettings.promptsTitle"));
+        QVERIFY(title && title->isVisible());
+        QVERIFY(title->height() >= title->sizeHint().height());
+        QVERIFY(row->rect().contains(title->geometry()));
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(int(row->width() * at), row->height() / 2));
+        QVERIFY(sheet.promptsPage() && sheet.promptsPage()->isVisible());
     }
 
     void unsavedPromptKeepsTheSheetOpen()
