@@ -262,6 +262,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.list->setFocus();
         SessionBadgeHold &hold = x.window.sessionBadges();
+        // Shown, then Ctrl let go: the badges go, though the release event may
+        // sit where the press did.
+        QTest::keyPress(w.list, Qt::Key_Control);
+        QVERIFY(hold.pendingGeneration());
+        hold.delayElapsed(*hold.pendingGeneration());
+        QVERIFY(hold.isShown());
+        QTest::keyRelease(w.list, Qt::Key_Control);
+        QVERIFY(!hold.isShown() && !hold.pendingGeneration());
         QTest::keyPress(w.list, Qt::Key_Control);
         QVERIFY(hold.pendingGeneration());
         QTest::keyClick(w.list, Qt::Key_3, Qt::ControlModifier); // Ctrl+digit keeps the hold
