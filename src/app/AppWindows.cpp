@@ -7,6 +7,7 @@
 #include "store/shell/WindowRegistry.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/keys/VimKeyEventRouter.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/pointer/DialogKeys.h"
 #include "ui/pointer/MouseTextActions.h"
 #include "ui/pointer/PointerPressMonitor.h"
@@ -55,6 +56,14 @@ MainWindow *AppWindows::openWindow(const std::optional<SessionKey> &key, bool ac
     auto *window = new MainWindow(m_controller, m_splits, key);
     // A press in the window turns its keyboard focus rings off.
     new PointerPressMonitor(*window, window->shell());
+    // The focused widget's ring, for widgets that draw none of their own.
+    QPointer<ShellState> shell(&window->shell());
+    new FocusRingOverlay(*window,
+        { [shell] { return shell && shell->focusRingsFromKeyboard(); },
+            [shell] {
+                if (shell)
+                    shell->setFocusRingsFromKeyboard(true);
+            } });
     for (qsizetype i = m_windows.size() - 1; i >= 0; --i) {
         if (m_windows[i].isNull()) {
             m_windows.removeAt(i);
