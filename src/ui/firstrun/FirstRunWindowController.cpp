@@ -8,6 +8,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
+
 #include <algorithm>
 
 namespace halvery {

@@ -3,11 +3,11 @@
 // The one "Set Up Halvery" window: a fixed 520 × 620 window with the
 // desktop's own title bar, made at its first showing and kept for the life
 // of the controller. It stands over the current main window (the desktop
-// keeps it above that window) and stays inside the screen. While it shows it owns a checklist (polling once a
-// second) for one server; showing it again while it is open keeps that
-// checklist and only brings the window forward. Closing it (Done, Skip,
-// Escape, Ctrl+W or the title bar) stops the polling and drops the checklist,
-// so the next showing starts over.
+// keeps it above that window) and stays inside the screen. While it shows it
+// owns a checklist (polling once a second) for one server; showing it again
+// while it is open keeps that checklist and only brings the window forward.
+// Closing it (Done, Skip, Escape, Ctrl+W or the title bar) stops the polling
+// and drops the checklist, so the next showing starts over.
 
 #include "net/api/PairingRecords.h"
 #include "store/firstrun/FirstRunChecklist.h"

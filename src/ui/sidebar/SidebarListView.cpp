@@ -52,7 +52,7 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     setAccessibleName(QStringLiteral("Sessions"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    // Its focused row carries the ring (the chat pane rings the whole list).
+    // Its focused row carries the keyboard's ring.
     setProperty(FocusRingOverlay::kDrawsOwnRing, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAcceptDrops(true);
