@@ -832,6 +832,38 @@ private Q_SLOTS:
         QVERIFY(app.windows->windows().contains(app.window));
     }
 
+    // A click in the chat of an idle session, then Escape twice through the
+    // window as the desktop's keys come: the pair opens the rewind picker,
+    // and the second Escape's own press does not close it again.
+    void doubleEscapeFromTheChatOpensTheRewindPicker_data()
+    {
+        QTest::addColumn<int>("gapMs"); // between the two Escapes
+        QTest::newRow("quick") << 20;
+        QTest::newRow("settled") << 150;
+    }
+    void doubleEscapeFromTheChatOpensTheRewindPicker()
+    {
+        QFETCH(int, gapMs);
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        app.select(kIdle);
+        SessionState &state = app.store().state(kIdle);
+        QTRY_VERIFY(!state.chat().isEmpty());
+        state.setDraftText(QString()); // the demo's draft emptied: there is something to rewind to
+        QVERIFY(app.store().canOpenRewindPicker(kIdle));
+        app.shell().setPaneChoice(PaneChoice { PaneMode::both, false }); // the chat shows, whatever came before
+        auto *chat = app.window->findChild<QAbstractScrollArea *>(QStringLiteral("chat.list"));
+        QVERIFY(chat && chat->isVisible());
+        QTest::mouseClick(chat->viewport(), Qt::LeftButton, {}, chat->viewport()->rect().center());
+        QTRY_VERIFY(app.shell().isChatFocused());
+        QTest::qWait(600); // no Escape before this pair
+        QTest::keyClick(app.window->windowHandle(), Qt::Key_Escape);
+        QTest::qWait(gapMs);
+        QTest::keyClick(app.window->windowHandle(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(state.rewindPicker().has_value());
+    }
+
     // From the sidebar (Ctrl+Alt+1) every Tab stop shows its ring: its own,
     // or the one drawn around it; a press of the pointer ends it.
     void everyTabStopShowsItsRing()
