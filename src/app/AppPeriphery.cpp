@@ -13,6 +13,7 @@
 #include "store/hub/ServerAddress.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "ui/firstrun/FirstRunWindowController.h"
 #include "ui/kit/SheetPresentation.h"
@@ -96,6 +97,11 @@ AppPeriphery::AppPeriphery(AppController &controller, AppMenus &menus, Services 
     firstRun.downloadPage = AppConstants::downloadPageURL();
     firstRun.privacyPolicy = AppConstants::privacyPolicyURL();
     firstRun.isAppActive = services.isAppActive ? services.isAppActive : std::function<bool()>(isAppActive);
+    // Over the main window the user is in.
+    firstRun.owner = [&controller]() -> QWidget * {
+        ShellState *current = controller.windows().current();
+        return current ? qobject_cast<QWidget *>(current->hostWindow.data()) : nullptr;
+    };
     m_firstRun = std::make_unique<FirstRunWindowController>(std::move(firstRun));
 
     AppUpdater::Config update;

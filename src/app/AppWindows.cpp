@@ -1,11 +1,13 @@
 #include "app/AppWindows.h"
 
 #include "app/MainWindow.h"
+#include "app/MainWindowPlaces.h"
 #include "store/app/AppController.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/keys/VimKeyEventRouter.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/pointer/DialogKeys.h"
 #include "ui/pointer/MouseTextActions.h"
 #include "ui/pointer/PointerPressMonitor.h"
@@ -54,8 +56,28 @@ MainWindow *AppWindows::openWindow(const std::optional<SessionKey> &key, bool ac
     auto *window = new MainWindow(m_controller, m_splits, key);
     // A press in the window turns its keyboard focus rings off.
     new PointerPressMonitor(*window, window->shell());
-    m_windows.removeIf([](const QPointer<MainWindow> &w) { return w.isNull(); });
+    // The focused widget's ring, for widgets that draw none of their own.
+    QPointer<ShellState> shell(&window->shell());
+    new FocusRingOverlay(*window,
+        { [shell] { return shell && shell->focusRingsFromKeyboard(); },
+            [shell] {
+                if (shell)
+                    shell->setFocusRingsFromKeyboard(true);
+            } });
+    for (qsizetype i = m_windows.size() - 1; i >= 0; --i) {
+        if (m_windows[i].isNull()) {
+            m_windows.removeAt(i);
+            m_slots.removeAt(i);
+        }
+    }
+    // The first slot no open window holds.
+    int slot = 0;
+    while (m_slots.contains(slot))
+        ++slot;
     m_windows.append(window);
+    m_slots.append(slot);
+    if (m_places)
+        m_places->restore(*window, slot);
     window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     window->show();
     window->setAttribute(Qt::WA_ShowWithoutActivating, false);
@@ -85,10 +107,37 @@ QList<MainWindow *> AppWindows::windows() const
     return out;
 }
 
+int AppWindows::slotOf(const MainWindow *window) const
+{
+    for (qsizetype i = 0; i < m_windows.size(); ++i) {
+        if (m_windows[i] == window)
+            return m_slots[i];
+    }
+    return -1;
+}
+
+void AppWindows::keepPlace(MainWindow *window)
+{
+    if (const int slot = slotOf(window); slot >= 0)
+        m_places->keep(*window, slot);
+}
+
 bool AppWindows::eventFilter(QObject *watched, QEvent *event)
 {
     if (!watched->isWidgetType())
         return false;
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+    case QEvent::Close:
+        if (m_places && static_cast<QWidget *>(watched)->isWindow())
+            if (auto *window = qobject_cast<MainWindow *>(watched))
+                keepPlace(window);
+        return false;
+    default:
+        break;
+    }
     std::optional<NavigationDirection> direction;
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);

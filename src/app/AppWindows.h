@@ -22,6 +22,7 @@ namespace halvery {
 class AppController;
 class MouseTextActions;
 class MainWindow;
+class MainWindowPlaces;
 class SplitFractionStore;
 
 class AppWindows : public QObject
@@ -40,6 +41,10 @@ public:
     // clicks, opens it without raising or activating it.
     void openMainWindowIfClosed(bool activate = true);
     [[nodiscard]] QList<MainWindow *> windows() const;
+    // Where the windows stood in earlier runs: each window opens in its
+    // slot's place and keeps its place there as it moves. None: the desktop
+    // places every window.
+    void setPlaces(MainWindowPlaces *places) { m_places = places; }
     // A horizontal swipe: positive steps back, negative forward.
     [[nodiscard]] static std::optional<NavigationDirection> swipeDirection(const QNativeGestureEvent &event);
 
@@ -49,7 +54,13 @@ protected:
 private:
     AppController &m_controller;
     SplitFractionStore &m_splits;
+    [[nodiscard]] int slotOf(const MainWindow *window) const;
+    void keepPlace(MainWindow *window);
+
+    // The open windows in the order they opened, each with its place slot.
     QList<QPointer<MainWindow>> m_windows;
+    QList<int> m_slots;
+    MainWindowPlaces *m_places = nullptr;
     MouseTextActions *m_textActions = nullptr;
 };
 

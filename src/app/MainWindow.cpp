@@ -70,11 +70,8 @@ MainWindow::MainWindow(
         return connection ? &connection->store() : nullptr;
     });
     m_shell->bringToFront = [self] {
-        if (!self)
-            return;
-        self->show();
-        self->raise();
-        self->activateWindow();
+        if (self)
+            self->bringToFront();
     };
 
     // Escape twice in this window: the store of the selected session's server.
@@ -226,6 +223,15 @@ void MainWindow::appear()
     }
     if (ServerConnection *c = m_controller.connection(key->server))
         c->store().select(key->session, *m_shell);
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::becomeCurrent()

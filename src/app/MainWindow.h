@@ -47,6 +47,11 @@ public:
     // Whether this window is the active window of an active application.
     [[nodiscard]] bool isAttended() const;
 
+    // Shows the window in front, back from the launcher when minimized (a
+    // maximized or full-screen window stays so), and asks the desktop to
+    // make it the active window.
+    void bringToFront();
+
     // Gives a new window its menu bar (set once by the menus feature).
     static std::function<void(MainWindow &)> &menuInstaller();
 

@@ -9,6 +9,7 @@
 #include "app/AppWindows.h"
 #include "app/LaunchArguments.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowPlaces.h"
 #include "app/PdfModuleDecoder.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
@@ -89,7 +90,9 @@ int main(int argc, char **argv)
     BoardMediaCache::installDecoder(std::make_shared<PdfModuleDecoder>(PdfModuleDecoder::defaultPaths()));
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
+    MainWindowPlaces places(splitSettings); // outlives the windows it keeps
     AppWindows windows(controller, splits);
+    windows.setPlaces(&places);
     AppFeatures features(controller, windows, appearance);
     AppPeriphery::Services peripheral;
     peripheral.defaults = &live.defaults();

@@ -42,18 +42,23 @@ private Q_SLOTS:
     void firstWindowShowsTheChecklistAndTheUpdateItemFollowsTheBuild_data()
     {
         QTest::addColumn<bool>("appImage");
-        QTest::newRow("package build") << false;
-        QTest::newRow("AppImage") << true;
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("package build") << false << false;
+        QTest::newRow("AppImage") << true << false;
+        // The demo's sample server has nothing to set up: no checklist, and
+        // its one showing is kept for a server of the user's own.
+        QTest::newRow("demo") << false << true;
     }
 
     void firstWindowShowsTheChecklistAndTheUpdateItemFollowsTheBuild()
     {
         QFETCH(bool, appImage);
+        QFETCH(bool, demo);
         ShellFixture f;
         // A server nobody answers: the checklist reads it as offline.
         ServerList::save({ peripheryEntry(QStringLiteral("first"), QStringLiteral("http://127.0.0.1:9")) }, f.defaults);
         AppPeriphery *periphery = nullptr;
-        AppController::Services services = f.services(false);
+        AppController::Services services = f.services(demo);
         services.showFirstRun = [&periphery](AppStore &store) {
             if (periphery)
                 periphery->showFirstRun(store);
@@ -90,7 +95,14 @@ private Q_SLOTS:
         MainWindow *window = windows.openWindow(std::nullopt);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         FirstRunWindowController &firstRun = shell.firstRun();
+        if (demo) {
+            QVERIFY(!firstRun.window() || !firstRun.window()->isVisible());
+            QVERIFY(!f.defaults.boolean(AppController::kFirstRunChecklistShownKey));
+            return;
+        }
         QVERIFY(firstRun.window() && firstRun.window()->isVisible());
+        // It stands over the main window.
+        QCOMPARE(firstRun.window()->parentWidget(), window);
         QCOMPARE(firstRun.serverURL(), QUrl(QStringLiteral("http://127.0.0.1:9")));
         QVERIFY(firstRun.checklist() && firstRun.checklist()->isMonitoring());
         QVERIFY(f.defaults.boolean(AppController::kFirstRunChecklistShownKey));

@@ -35,6 +35,7 @@
 #include "ui/composer/picks/PickCommentField.h"
 #include "ui/composer/picks/PicksTray.h"
 #include "ui/composer/picks/PicksTrayRow.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/TitledSheet.h"
@@ -67,11 +68,13 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -835,6 +838,86 @@ private Q_SLOTS:
         app.choose(QStringLiteral("file.closeWindow"));
         QTRY_COMPARE(app.windows->windows().size(), windows);
         QVERIFY(app.windows->windows().contains(app.window));
+    }
+
+    // A click in the chat of an idle session, then Escape twice through the
+    // window as the desktop's keys come: the pair opens the rewind picker,
+    // and the second Escape's own press does not close it again.
+    void doubleEscapeFromTheChatOpensTheRewindPicker_data()
+    {
+        QTest::addColumn<int>("gapMs"); // between the two Escapes
+        QTest::newRow("quick") << 20;
+        QTest::newRow("settled") << 150;
+    }
+    void doubleEscapeFromTheChatOpensTheRewindPicker()
+    {
+        QFETCH(int, gapMs);
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        app.select(kIdle);
+        SessionState &state = app.store().state(kIdle);
+        QTRY_VERIFY(!state.chat().isEmpty());
+        state.setDraftText(QString()); // the demo's draft emptied: there is something to rewind to
+        QVERIFY(app.store().canOpenRewindPicker(kIdle));
+        app.shell().setPaneChoice(PaneChoice { PaneMode::both, false }); // the chat shows, whatever came before
+        auto *chat = app.window->findChild<QAbstractScrollArea *>(QStringLiteral("chat.list"));
+        QVERIFY(chat && chat->isVisible());
+        QTest::mouseClick(chat->viewport(), Qt::LeftButton, {}, chat->viewport()->rect().center());
+        QTRY_VERIFY(app.shell().isChatFocused());
+        QTest::qWait(600); // no Escape before this pair
+        QTest::keyClick(app.window->windowHandle(), Qt::Key_Escape);
+        QTest::qWait(gapMs);
+        QTest::keyClick(app.window->windowHandle(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(state.rewindPicker().has_value());
+    }
+
+    // From the sidebar (Ctrl+Alt+1) every Tab stop shows its ring: its own,
+    // or the one drawn around it; a press of the pointer ends it.
+    void everyTabStopShowsItsRing()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        app.select(kIdle);
+        auto *overlay = app.window->findChild<FocusRingOverlay *>();
+        QVERIFY(overlay);
+        auto *list = app.window->findChild<QAbstractScrollArea *>(QStringLiteral("sidebar.list"));
+        QVERIFY(list);
+        QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : app.window;
+        QTest::keyClick(start, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(list->hasFocus());
+        QStringList stops;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus && focus->window() == app.window);
+            stops << QString::fromLatin1(focus->metaObject()->className()) + u':' + focus->objectName();
+            QVERIFY(app.shell().focusRingsFromKeyboard());
+            if (FocusRingOverlay::drawsOwnRing(focus))
+                continue;
+            QVERIFY2(overlay->isVisible() && overlay->target() == focus, qPrintable(stops.join(u' ')));
+            const QRect seen = QRect(focus->mapTo(app.window, QPoint()), focus->size()).intersected(app.window->rect());
+            QVERIFY2(overlay->geometry().contains(seen.center()), qPrintable(stops.join(u' ')));
+            if (i == 0) {
+                for (const bool dark : { false, true }) {
+                    app.f.scheme.setPrefersDark(dark);
+                    app.f.look->refresh();
+                    QImage image(app.window->size(), QImage::Format_ARGB32_Premultiplied);
+                    app.window->render(&image);
+                    const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT",
+                                            QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+                        + QStringLiteral("/app");
+                    QDir().mkpath(dir);
+                    const QString name = dark ? QStringLiteral("/tab-ring-dark.png") : QStringLiteral("/tab-ring-light.png");
+                    QVERIFY(image.copy(overlay->geometry().adjusted(-60, -40, 60, 40)).save(dir + name));
+                }
+                app.f.scheme.setPrefersDark(false);
+                app.f.look->refresh();
+            }
+        }
+        qInfo().noquote() << "Tab stops:" << stops.join(u' ');
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(!overlay->isVisible());
     }
 
     void everyWindowCarriesItsKeyMonitor()

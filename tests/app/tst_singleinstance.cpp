@@ -186,6 +186,54 @@ private Q_SLOTS:
         QCOMPARE(windows.windows().size(), 1);
     }
 
+    // The main window minimized: starting the app again, or handing it a
+    // link, brings it back from the launcher in front.
+    void aMinimizedWindowComesBackOnHandOver_data()
+    {
+        QTest::addColumn<bool>("withLink");
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("started again") << false << false;
+        QTest::newRow("handed a session link") << true << false;
+        QTest::newRow("maximized, started again") << false << true;
+    }
+    void aMinimizedWindowComesBackOnHandOver()
+    {
+        QFETCH(bool, withLink);
+        QFETCH(bool, maximized);
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        AppWindows windows(controller, f.splits);
+        MainWindow *window = windows.openWindow(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (maximized)
+            window->showMaximized();
+        window->showMinimized();
+        QVERIFY(window->isMinimized());
+        const QString id = f.store().sessions().last().id;
+
+        const QString path = f.dir.filePath(QStringLiteral("halvery.socket"));
+        SingleInstance running(path);
+        QVERIFY(running.listen());
+        connect(&running, &SingleInstance::argumentsReceived, this,
+            [&](const QStringList &arguments) { LaunchArguments::parse(arguments).apply(controller, windows); });
+        QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+        SingleInstance second(path);
+        QVERIFY(!second.listen());
+        QStringList handed;
+        if (withLink)
+            handed.append(QStringLiteral("halvery://session/") + id);
+        QVERIFY(second.handOver(handed));
+        QVERIFY(received.wait(halvery::test::kEventuallyMs));
+
+        QCOMPARE(windows.windows().size(), 1);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        QCOMPARE(window->isMaximized(), maximized);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (withLink)
+            QCOMPARE(window->shell().selectedID(), std::optional<QString>(id));
+    }
+
     void staleSocketIsReplaced()
     {
         QTemporaryDir dir;

@@ -50,8 +50,10 @@ void AppController::startConnection()
     // The updater starts once and ignores later calls.
     if (m_services.startUpdater)
         m_services.startUpdater();
-    // The checklist comes once, at the first start-up that has a server.
-    if (m_services.showFirstRun && !connections.isEmpty()
+    // The checklist comes once, at the first start-up that has a server of
+    // the user's own: the demo's sample server has nothing to set up, and
+    // showing it there would use up the one showing.
+    if (m_services.showFirstRun && !m_isDemo && !connections.isEmpty()
         && !m_services.defaults->boolean(kFirstRunChecklistShownKey, false)) {
         m_services.defaults->setValue(kFirstRunChecklistShownKey, true);
         m_services.showFirstRun(connections.first()->store());

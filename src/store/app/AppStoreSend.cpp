@@ -47,6 +47,32 @@ bool isBtwKey(const QString &key)
     return key == QLatin1String("btw-input") || key == QLatin1String("super-btw-input");
 }
 
+// What the composer held before a send that leaves it alone.
+struct KeptDraft
+{
+    QList<Pick> picks;
+    QString text;
+    QList<DraftImage> images;
+    QList<DraftFile> files;
+    std::optional<qint64> historyIndex;
+    QString historyDraft;
+
+    static KeptDraft of(const SessionState &st)
+    {
+        return { st.draftPicks(), st.draftText(), st.draftImages(), st.draftFiles(), st.historyIndex(),
+            st.historyDraft() };
+    }
+    void restore(SessionState &st) const
+    {
+        st.setDraftPicks(picks);
+        st.applyReceivedDraft(text);
+        st.setDraftImages(images);
+        st.setDraftFiles(files);
+        st.setHistoryIndex(historyIndex);
+        st.setHistoryDraft(historyDraft);
+    }
+};
+
 } // namespace
 
 void AppStore::deliver(const SendCall &call, const QString &id, bool isCacheConfirmed)
@@ -82,8 +108,11 @@ void AppStore::deliver(const SendCall &call, const QString &id, bool isCacheConf
         st.incrementSentPromptCount();
         st.setNewChatDividerItemID(std::nullopt);
     } else {
-        sent = send(AppToServer { AppToServer::Prompt {
-            id, prompt->picks, prompt->text, promptImages(prompt->images), prompt->files } });
+        // Taken when the prompt goes out, not when it was asked for: a send
+        // held for the cache confirmation keeps what the user typed meanwhile.
+        const std::optional<KeptDraft> kept = prompt->keepsDraft ? std::optional(KeptDraft::of(st)) : std::nullopt;
+        sent = send(AppToServer {
+            AppToServer::Prompt { id, prompt->picks, prompt->text, promptImages(prompt->images), prompt->files } });
         st.setOpenedDraftImageID(std::nullopt);
         st.incrementSentPromptCount();
         st.setNewChatDividerItemID(std::nullopt);
@@ -106,6 +135,12 @@ void AppStore::deliver(const SendCall &call, const QString &id, bool isCacheConf
         if (!prompt->images.isEmpty())
             imageCache().seedSent(prompt->images);
         st.setReceivedDraftWhileEditing(std::nullopt);
+        if (kept) {
+            // The server clears its copy of the draft with the prompt: the
+            // kept one is put back and synced again.
+            kept->restore(st);
+            draftEdited(id);
+        }
     }
     showPendingSend(call, id);
     if (!sent) {

@@ -133,6 +133,9 @@ struct SendCall
         QString text;
         QList<DraftImage> images;
         QList<ChatFile> files;
+        // Sent from elsewhere than the composer (a retry): the draft is the
+        // user's and stays as it is when the prompt goes out.
+        bool keepsDraft = false;
         bool operator==(const Prompt &) const = default;
     };
     struct Command

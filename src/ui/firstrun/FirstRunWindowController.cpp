@@ -5,10 +5,17 @@
 #include "store/pairing/PairingModel.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+
 namespace halvery {
+
+namespace {
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+} // namespace
 
 FirstRunWindowController::FirstRunWindowController(Services services, QObject *parent)
     : QObject(parent)
@@ -20,14 +27,14 @@ FirstRunWindowController::~FirstRunWindowController()
 {
     if (m_checklist)
         m_checklist->stopMonitoring();
-    delete m_window; // the view and its checklist go with it
+    delete m_window.data(); // the view and its checklist go with it
 }
 
 void FirstRunWindowController::show(
     const QUrl &serverURL, PairingModel *pairing, ShareDiagnosticsConsent *consent, bool activating)
 {
     if (!m_window) {
-        m_window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        m_window = new QWidget(nullptr, kWindowFlags);
         m_window->setObjectName(QStringLiteral("firstRunWindow"));
         m_window->setWindowTitle(kTitle);
         m_window->setFixedSize(FirstRunChecklistView::kWidth, FirstRunChecklistView::kHeight);
@@ -64,7 +71,39 @@ void FirstRunWindowController::show(
         m_window->layout()->addWidget(m_view);
         m_checklist->startMonitoring();
     }
+    const bool shown = m_window->isVisible();
+    if (!shown) {
+        QWidget *owner = m_services.owner ? m_services.owner() : nullptr;
+        placeOver(owner && owner->isWindow() ? owner : nullptr);
+    }
     bringForward(activating);
+}
+
+void FirstRunWindowController::placeOver(QWidget *owner)
+{
+    if (m_window->parentWidget() != owner) {
+        // Still a window of its own; the parent makes it transient for the
+        // main window, so it opens and stays above it.
+        m_window->setParent(owner, kWindowFlags);
+    }
+    QScreen *screen = owner ? owner->screen() : m_window->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    // The title bar the desktop adds: the main window's, as this one's is
+    // not known before it is first shown.
+    const QRect ownerFrame = owner ? owner->frameGeometry() : free;
+    const QMargins frame = owner
+        ? QMargins(owner->geometry().left() - ownerFrame.left(), owner->geometry().top() - ownerFrame.top(),
+            ownerFrame.right() - owner->geometry().right(), ownerFrame.bottom() - owner->geometry().bottom())
+        : QMargins();
+    const QSize outer = m_window->size().grownBy(frame);
+    // Centred over the main window (or the screen), then moved inside the
+    // screen's free area; its top edge wins where it cannot fit.
+    QPoint topLeft(ownerFrame.center().x() - outer.width() / 2, ownerFrame.center().y() - outer.height() / 2);
+    topLeft.setX(std::max(free.left(), std::min(topLeft.x(), free.right() + 1 - outer.width())));
+    topLeft.setY(std::max(free.top(), std::min(topLeft.y(), free.bottom() + 1 - outer.height())));
+    m_window->move(topLeft);
 }
 
 void FirstRunWindowController::bringForward(bool activating)

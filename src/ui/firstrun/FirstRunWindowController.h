@@ -2,11 +2,12 @@
 
 // The one "Set Up Halvery" window: a fixed 520 × 620 window with the
 // desktop's own title bar, made at its first showing and kept for the life
-// of the controller. While it shows it owns a checklist (polling once a
-// second) for one server; showing it again while it is open keeps that
-// checklist and only brings the window forward. Closing it (Done, Skip,
-// Escape, Ctrl+W or the title bar) stops the polling and drops the checklist,
-// so the next showing starts over.
+// of the controller. It stands over the current main window (the desktop
+// keeps it above that window) and stays inside the screen. While it shows it
+// owns a checklist (polling once a second) for one server; showing it again
+// while it is open keeps that checklist and only brings the window forward.
+// Closing it (Done, Skip, Escape, Ctrl+W or the title bar) stops the polling
+// and drops the checklist, so the next showing starts over.
 
 #include "net/api/PairingRecords.h"
 #include "store/firstrun/FirstRunChecklist.h"
@@ -46,6 +47,9 @@ public:
         std::optional<QUrl> privacyPolicy;
         // Whether the application is active now; none: never.
         std::function<bool()> isAppActive;
+        // The main window the checklist stands over, as a window of its own
+        // kept above it; none (or none given): a window of its own.
+        std::function<QWidget *()> owner;
     };
 
     explicit FirstRunWindowController(Services services, QObject *parent = nullptr);
@@ -58,7 +62,7 @@ public:
     // Ends the showing and hides the window.
     void close();
 
-    [[nodiscard]] QWidget *window() const { return m_window; }
+    [[nodiscard]] QWidget *window() const { return m_window.data(); }
     [[nodiscard]] FirstRunChecklist *checklist() const { return m_checklist.data(); }
     [[nodiscard]] FirstRunChecklistView *view() const { return m_view; }
     [[nodiscard]] const QUrl &serverURL() const { return m_serverURL; }
@@ -72,9 +76,14 @@ protected:
 private:
     void endShowing();
     void bringForward(bool activating);
+    // Makes the window stand over `owner` (kept above it by the desktop) and
+    // places it there, inside the screen's free area.
+    void placeOver(QWidget *owner);
 
     Services m_services;
-    QWidget *m_window = nullptr; // owned; made at the first showing
+    // Made at the first showing; owned, though a child of its main window
+    // while it stands over one (and then gone with it).
+    QPointer<QWidget> m_window;
     // The checklist of the current showing lives with its view (a child of
     // it), so a view closed from its own button goes with its checklist.
     QPointer<FirstRunChecklist> m_checklist;

@@ -117,7 +117,18 @@ bool EscapePairMonitor::eventFilter(QObject *watched, QEvent *event)
     if (key->key() != Qt::Key_Escape || key->isAutoRepeat())
         return false;
     QWidget *window = firstKeyReceiverWindow(watched);
-    if (!window || !handler(window))
+    if (!window)
+        return false;
+    // The press of a key decided at its shortcut check goes where the focus
+    // is now: a pair that opened the rewind picker gave it the focus, and the
+    // same Escape must not close it again.
+    if (type == QEvent::KeyPress && m_decided && m_decided->window != window
+        && m_decided->timestamp == key->timestamp()) {
+        const bool swallowed = m_decided->swallowed;
+        m_decided.reset();
+        return swallowed;
+    }
+    if (!handler(window))
         return false;
     // One key may be checked for shortcuts more than once (a key sent by the app
     // itself is checked again): it is decided once, at its first check.

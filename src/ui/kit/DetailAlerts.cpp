@@ -7,6 +7,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace halvery {
 
 bool OfflineBannerText::shows(const DetailAlertsSource &source)
@@ -147,6 +149,7 @@ void DetailAlerts::rebuild()
     if (const auto &error = m_shown->serverError) {
         m_serverError = new AlertCard(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"), this);
         m_serverError->setObjectName(QStringLiteral("serverErrorCard"));
+        m_serverError->setFloating(m_errorsFloat);
         m_serverError->setAnnouncement(error->first);
         m_serverError->setText(error->first);
         if (error->second)
@@ -161,6 +164,7 @@ void DetailAlerts::rebuild()
         const auto &[id, message] = *error;
         m_sessionError = new AlertCard(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"), this);
         m_sessionError->setObjectName(QStringLiteral("sessionErrorCard"));
+        m_sessionError->setFloating(m_errorsFloat);
         m_sessionError->setAnnouncement(message);
         // Session errors may carry Markdown (paths, code).
         auto *label = new QLabel;
@@ -175,6 +179,34 @@ void DetailAlerts::rebuild()
         m_layout->addWidget(m_sessionError);
     }
     updateGeometry();
+}
+
+void DetailAlerts::setErrorsFloat(bool floating)
+{
+    if (m_errorsFloat == floating)
+        return;
+    m_errorsFloat = floating;
+    for (AlertCard *card : { m_serverError, m_sessionError }) {
+        if (card)
+            card->setFloating(floating);
+    }
+}
+
+int DetailAlerts::steadyHeight(int width) const
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int inner = std::max(0, width - margins.left() - margins.right());
+    int height = 0;
+    int cards = 0;
+    for (const AlertCard *card : { m_offline, m_demo }) {
+        if (!card)
+            continue;
+        height += card->hasHeightForWidth() ? card->heightForWidth(inner) : card->sizeHint().height();
+        ++cards;
+    }
+    if (cards == 0)
+        return 0;
+    return margins.top() + height + m_layout->spacing() * (cards - 1) + margins.bottom();
 }
 
 } // namespace halvery

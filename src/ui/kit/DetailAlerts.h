@@ -127,6 +127,15 @@ public:
 
     void rebuild();
 
+    // Error cards float (a shadow under them) for a stack laid over the
+    // content: errors arrive late, after an action, and must not move what
+    // lies under the pointer.
+    void setErrorsFloat(bool floating);
+    // The height at `width` of the banners that stand for a lasting state
+    // (offline, demo), which come first: the room kept for them above the
+    // content. 0 without them.
+    [[nodiscard]] int steadyHeight(int width) const;
+
 private:
     // What the banners show; a change that leaves it as it is keeps them.
     struct Shown
@@ -141,6 +150,7 @@ private:
 
     DetailAlertsSource *m_source;
     QVBoxLayout *m_layout;
+    bool m_errorsFloat = false;
     std::optional<Shown> m_shown;
     AlertCard *m_offline = nullptr;
     AlertCard *m_demo = nullptr;

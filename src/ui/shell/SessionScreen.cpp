@@ -93,10 +93,6 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     root->addWidget(m_topBarHost);
     root->addWidget(new ShellDivider(Qt::Horizontal, this));
 
-    m_alertsSource = new StoreDetailAlertsSource(controller, store, shell, this);
-    m_alerts = new DetailAlerts(m_alertsSource, this);
-    root->addWidget(m_alerts);
-
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -104,7 +100,17 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
 
     auto *column = new PlacedHost(this);
     m_column = column;
-    column->onResize = [this] { m_shell.setSessionContentHeight(m_column->height()); };
+    column->onResize = [this] {
+        placeAlerts();
+        m_shell.setSessionContentHeight(m_column->height());
+    };
+    // The banners lie over the column's top: the lasting ones (offline, demo)
+    // over room the column keeps free for them, the errors that come later
+    // over the panes, so nothing under the pointer moves when they arrive.
+    m_alertsSource = new StoreDetailAlertsSource(controller, store, shell, this);
+    m_alerts = new DetailAlerts(m_alertsSource, m_column);
+    m_alerts->setErrorsFloat(true);
+    column->onLayoutRequest = [this] { placeAlerts(); };
     auto *columnLayout = new QVBoxLayout(m_column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
@@ -149,7 +155,7 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     m_runColumn->hide();
     row->addWidget(m_runColumn);
 
-    connect(m_alertsSource, &DetailAlertsSource::changed, this, &SessionScreen::updateAlerts);
+    connect(m_alertsSource, &DetailAlertsSource::changed, this, &SessionScreen::placeAlerts);
     connect(&shell, &ShellState::changed, this, [this](ShellState::Field field) {
         switch (field) {
         case ShellState::Field::isBoardOff:
@@ -208,7 +214,7 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &SessionScreen::layoutComposer);
 
     m_topBarHost->layout()->setContentsMargins(m_shell.isSidebarShown() ? 0 : kToggleClearance, 0, 0, 0);
-    updateAlerts();
+    placeAlerts();
     updateFindBar();
     refresh();
 }
@@ -347,9 +353,19 @@ void SessionScreen::layoutComposer()
 
 // ---------------------------------------------------------------- alerts, find bar, seen
 
-void SessionScreen::updateAlerts()
+void SessionScreen::placeAlerts()
 {
-    m_alerts->setVisible(DetailAlerts::shows(*m_alertsSource));
+    if (!m_alerts || !m_column || !m_column->layout())
+        return;
+    const bool shown = DetailAlerts::shows(*m_alertsSource);
+    const int width = m_column->width();
+    m_column->layout()->setContentsMargins(0, shown ? m_alerts->steadyHeight(width) : 0, 0, 0);
+    m_alerts->setVisible(shown);
+    if (!shown)
+        return;
+    const int height = m_alerts->hasHeightForWidth() ? m_alerts->heightForWidth(width) : m_alerts->sizeHint().height();
+    m_alerts->setGeometry(0, 0, width, height);
+    m_alerts->raise();
 }
 
 void SessionScreen::updateFindBar()

@@ -71,7 +71,8 @@ private:
     void applyRunPanel();
     void layoutPanes();
     void layoutComposer();
-    void updateAlerts();
+    // The banners over the column's top, and the room kept for the lasting ones.
+    void placeAlerts();
     void updateFindBar();
     void markWaitSeenIfAttended();
 

@@ -136,11 +136,15 @@ bool SessionBadgeHoldMonitor::eventFilter(QObject *watched, QEvent *event)
             m_shell->sessionBadges().reset();
         return false;
     }
-    if (!isForWindow(watched) || event == m_lastEvent)
+    if (!isForWindow(watched))
         return false;
-    // The same event travels up to the focus widget's parents; handle it once.
-    m_lastEvent = event;
     const auto &key = static_cast<const QKeyEvent &>(*event);
+    // The same event travels up to the focus widget's parents; handle it once.
+    const bool seen = isSeenEvent(watched, key);
+    m_seen
+        = { type, key.timestamp(), key.key(), key.modifiers(), key.isAutoRepeat(), qobject_cast<QWidget *>(watched) };
+    if (seen)
+        return false;
 
     if (const std::optional<Qt::KeyboardModifier> modifier = modifierOf(key.key())) {
         if (type == QEvent::ShortcutOverride)
@@ -167,10 +171,23 @@ bool SessionBadgeHoldMonitor::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::ShortcutOverride) {
         // Claimed: no menu shortcut fires, the key press comes here next.
         event->accept();
-        m_lastEvent = nullptr;
         return true;
     }
     return perform(consume, key);
+}
+
+bool SessionBadgeHoldMonitor::isSeenEvent(QObject *watched, const QKeyEvent &event) const
+{
+    if (!m_seen.receiver || m_seen.type != event.type() || m_seen.timestamp != event.timestamp()
+        || m_seen.key != event.key() || m_seen.modifiers != event.modifiers()
+        || m_seen.autoRepeat != event.isAutoRepeat())
+        return false;
+    // Passed on: it now reaches one of the widgets above the last receiver.
+    for (QWidget *w = m_seen.receiver->parentWidget(); w; w = w->parentWidget()) {
+        if (w == watched)
+            return true;
+    }
+    return false;
 }
 
 void SessionBadgeHoldMonitor::flagsChanged(Qt::KeyboardModifiers flags, qint64 timestamp)

@@ -12,6 +12,7 @@
 // focused widget sees the key press, so the shortcut-override step is
 // watched as well. GUI thread only.
 
+#include <QtCore/QEvent>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -52,11 +53,26 @@ private:
     [[nodiscard]] HoldAction keyDownHold(const QKeyEvent &event) const;
     [[nodiscard]] Consume keyDownConsume(const QKeyEvent &event) const;
     bool perform(Consume consume, const QKeyEvent &event);
+    [[nodiscard]] bool isSeenEvent(QObject *watched, const QKeyEvent &event) const;
+
+    // The last key event handled and the widget it was handled on. A key
+    // event not accepted travels on to the receiver's parents, and the filter
+    // hears it at each of them; a new event may reuse the old one's memory,
+    // so it is known by what it says and where it goes, not by its address.
+    struct SeenKey
+    {
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat = false;
+        QPointer<QWidget> receiver;
+    };
 
     QPointer<QWidget> m_window;
     QPointer<ShellState> m_shell;
     StoreFn m_store;
-    const QEvent *m_lastEvent = nullptr;
+    SeenKey m_seen;
 };
 
 } // namespace halvery

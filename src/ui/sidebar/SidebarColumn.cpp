@@ -127,11 +127,12 @@ SidebarColumn::SidebarColumn(
                     break;
             }
         }
-        if (!target)
+        if (!target || !target->store)
             return;
         m_shell.setFocusRingsFromKeyboard(true);
         m_shell.sidebarPaging().setFocusedStop(std::nullopt);
-        m_shell.select(target->session()->id, target->entryID);
+        // Through the store, as every other way in: it subscribes to the session.
+        target->store->select(target->session()->id, m_shell);
         m_list->setFocus(Qt::TabFocusReason);
     };
     m_search->onOpenHighlighted = [this] {
@@ -306,7 +307,7 @@ bool SidebarColumn::openOnlyListedSession()
         return false;
     const QString id = only->session()->id;
     AppStore *store = only->store;
-    m_shell.select(id, only->entryID);
+    store->select(id, m_shell);
     SessionActions::focusComposer(id, *store);
     return true;
 }

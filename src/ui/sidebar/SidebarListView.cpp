@@ -13,6 +13,7 @@
 #include "store/sidebar/SessionNumberBadges.h"
 #include "store/sidebar/SidebarFoldStore.h"
 #include "store/sidebar/SidebarLayout.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/routines/RoutineRow.h"
 #include "ui/sidebar/SidebarFolderChrome.h"
@@ -51,6 +52,8 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     setAccessibleName(QStringLiteral("Sessions"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // Its focused row carries the keyboard's ring.
+    setProperty(FocusRingOverlay::kDrawsOwnRing, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAcceptDrops(true);
     viewport()->setMouseTracking(true);

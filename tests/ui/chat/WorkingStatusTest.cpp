@@ -214,18 +214,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("draftAfter");
         QTest::addColumn<int>("draftFilesAfter");
         QTest::addColumn<bool>("hooksShown");
+        QTest::addColumn<QString>("held"); // the cache expired: "confirm" or "cancel" the held send
 
         // The draft holds one uploaded file in every case.
         QTest::newRow("empty draft") << "fix it"
-                                     << "" << false << true << QStringList { "fix it" } << 1 << "" << 0 << false;
+                                     << "" << false << true << QStringList { "fix it" } << 1 << "" << 0 << false << "";
         QTest::newRow("draft is the prompt")
             << "fix it"
-            << "fix it" << false << true << QStringList { "fix it" } << 1 << "" << 0 << false;
+            << "fix it" << false << true << QStringList { "fix it" } << 1 << "" << 0 << false << "";
         QTest::newRow("draft kept") << "fix it"
                                     << "something new" << false << true << QStringList { "fix it" } << 0
-                                    << "something new" << 1 << false;
+                                    << "something new" << 1 << false << "";
         QTest::newRow("files uploading") << "fix it"
-                                         << "" << true << true << QStringList {} << 0 << "" << 2 << false;
+                                         << "" << true << true << QStringList {} << 0 << "" << 2 << false << "";
+        QTest::newRow("held, then sent: draft kept") << "fix it"
+                                                     << "something new" << false << true << QStringList { "fix it" }
+                                                     << 0 << "something new" << 1 << false << "confirm";
+        QTest::newRow("held, then cancelled: draft kept")
+            << "fix it"
+            << "something new" << false << true << QStringList {} << 0 << "something new" << 1 << false << "cancel";
+        QTest::newRow("held, then sent: empty draft goes along")
+            << "fix it"
+            << "" << false << true << QStringList { "fix it" } << 1 << "" << 0 << false << "confirm";
     }
 
     void retry()
@@ -233,10 +243,16 @@ private Q_SLOTS:
         QFETCH(QString, failedText);
         QFETCH(QString, draft);
         QFETCH(bool, uploading);
+        QFETCH(QString, held);
         StoreFixture f;
         f.store->start();
         f.goOnline();
-        f.source.yield(ServerToApp { ServerToApp::Sessions { { sessionInfo("s", SessionStatus::idle) } } });
+        SessionInfo info = sessionInfo("s", SessionStatus::idle);
+        if (!held.isEmpty()) {
+            info.cacheTtlSeconds = 300;
+            info.cacheTouchedAt = f.clock.nowMs() - 3'600'000.0;
+        }
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { info } } });
         f.drain();
         SessionState &state = f.store->state("s");
         state.setChat({ statusPrompt("p", kStart, failedText), statusErrorNotice("e", kStart + 1) });
@@ -247,6 +263,15 @@ private Q_SLOTS:
         state.setDraftFiles(files);
 
         QTEST(ChatRetry::retry("e", "s", *f.store), "handled");
+        if (!held.isEmpty()) {
+            QVERIFY(state.pendingCacheSend().has_value());
+            QVERIFY(f.source.sentOf<AppToServer::Prompt>().isEmpty());
+            if (held == QStringLiteral("confirm"))
+                f.store->confirmCacheSend("s");
+            else
+                state.setPendingCacheSend(std::nullopt);
+            f.drain();
+        }
         QStringList texts;
         int sentFiles = 0;
         for (const auto &sent : f.source.sentOf<AppToServer::Prompt>()) {

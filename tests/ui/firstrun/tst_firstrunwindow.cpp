@@ -13,6 +13,8 @@
 #include "ui/firstrun/FirstRunWindowController.h"
 #include "ui/session/SessionViewFixture.h"
 
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -258,6 +260,57 @@ private Q_SLOTS:
         QCOMPARE(f.closes, 2);
         QTest::keyClick(f.view.get(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(f.closes, 3);
+    }
+
+    // Over the main window it belongs to: a window of its own that the
+    // desktop keeps above that one, centred on it, inside the screen.
+    void standsOverItsMainWindow_data()
+    {
+        QTest::addColumn<QPoint>("mainAt");
+        QTest::newRow("main window in the middle") << QPoint(60, 40);
+        QTest::newRow("main window near the bottom right") << QPoint(400, 300);
+    }
+    void standsOverItsMainWindow()
+    {
+        QFETCH(QPoint, mainAt);
+        LookFixture look;
+        VirtualClock clock;
+        QWidget main;
+        const QRect free = main.screen()->availableGeometry();
+        main.setGeometry(QRect(free.topLeft() + mainAt, QSize(700, 560)));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        FirstRunWindowController::Services services;
+        services.clock = &clock;
+        services.makeSource = [](const QUrl &) {
+            auto source = std::make_shared<ScriptedSource>();
+            source->setup = doneSetup();
+            return source;
+        };
+        services.isAppActive = [] { return true; };
+        services.owner = [&main] { return &main; };
+        {
+            FirstRunWindowController controller(services);
+            controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
+            QWidget *window = controller.window();
+            QVERIFY(window && window->isVisible() && window->isWindow());
+            QCOMPARE(window->parentWidget(), &main);
+            QVERIFY(window->windowHandle() && window->windowHandle()->transientParent() == main.windowHandle());
+            QCOMPARE(window->size(), QSize(520, 620));
+            const QRect placed = window->frameGeometry();
+            // Inside the screen's free area as far as it fits, its top edge first.
+            QVERIFY(placed.top() >= free.top());
+            QVERIFY(placed.left() >= free.left() && placed.right() <= free.right());
+            if (placed.height() <= free.height())
+                QVERIFY(placed.bottom() <= free.bottom());
+            // Centred over the main window where the screen lets it.
+            const QRect mainFrame = main.frameGeometry();
+            if (mainFrame.center().x() - placed.width() / 2 >= free.left()
+                && mainFrame.center().x() + placed.width() / 2 <= free.right())
+                QVERIFY(std::abs(placed.center().x() - mainFrame.center().x()) <= 1);
+        }
+        // The controller gone first, the main window after it: nothing left behind.
+        QVERIFY(main.findChildren<QWidget *>(QStringLiteral("firstRunWindow")).isEmpty());
     }
 
     void oneShowingAtATime()

@@ -20,12 +20,16 @@
 #include "ui/chat/list/ChatRenderCheck.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
+#include "ui/kit/AlertCard.h"
+#include "ui/kit/DetailAlerts.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/PaneLayout.h"
 #include "ui/shell/SessionScreen.h"
 #include "ui/shell/ShellFixture.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -426,6 +430,56 @@ private Q_SLOTS:
         // Chat alone: the composer holds the tray.
         s.shell.setPaneChoice(PaneChoice { PaneMode::chat, false });
         QVERIFY(!board->showsTray());
+    }
+
+    // An error that comes a while after an action lies over the panes, so
+    // nothing under the pointer moves; the demo's lasting banner keeps room
+    // of its own above them.
+    void aLateErrorMovesNothing()
+    {
+        for (const bool dark : { false, true }) {
+            ShellFixture f(dark);
+            f.look->applyToApplication();
+            f.build();
+            Screen s(f);
+            s.shell.setPaneChoice(PaneChoice { PaneMode::both, false });
+            s.show();
+            QWidget *screen = s.screen.get();
+            const auto placeOf = [screen](const QWidget *w) { return QRect(w->mapTo(screen, QPoint()), w->size()); };
+            auto *alerts = screen->findChild<DetailAlerts *>();
+            QVERIFY(alerts && alerts->demoBanner() && alerts->demoBanner()->isVisible());
+            const QRect chat = placeOf(s.screen->chatPane());
+            const QRect board = placeOf(s.screen->boardPane());
+            QVERIFY(placeOf(alerts->demoBanner()).bottom() < std::min(chat.top(), board.top()));
+
+            f.store().showError(QStringLiteral("The server had a problem (503)"));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            AlertCard *card = alerts->serverErrorCard();
+            QVERIFY(card && card->isVisible());
+            QCOMPARE(placeOf(s.screen->chatPane()), chat);
+            QCOMPARE(placeOf(s.screen->boardPane()), board);
+            // Over the panes, in front of them, whole.
+            const QRect over = placeOf(card);
+            QVERIFY(over.intersects(board));
+            QVERIFY(card->isAncestorOf(screen->childAt(over.center())) || screen->childAt(over.center()) == card);
+            QVERIFY(screen->rect().contains(over));
+            QImage image(screen->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            screen->render(&image);
+            const QString dir
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+                + QStringLiteral("/shell");
+            QDir().mkpath(dir);
+            QVERIFY(image.save(
+                dir + (dark ? QStringLiteral("/late-error-dark.png") : QStringLiteral("/late-error-light.png"))));
+
+            // Dismissed: the panes are where they were.
+            card->actionButton()->click();
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(!alerts->serverErrorCard());
+            QCOMPARE(placeOf(s.screen->chatPane()), chat);
+        }
     }
 
     void seenOnlyWhileAttended()

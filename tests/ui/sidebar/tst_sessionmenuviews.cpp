@@ -262,11 +262,22 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.list->setFocus();
         SessionBadgeHold &hold = x.window.sessionBadges();
+        // Shown, then Ctrl let go: the badges go, though the release event may
+        // sit where the press did.
         QTest::keyPress(w.list, Qt::Key_Control);
         QVERIFY(hold.pendingGeneration());
-        QTest::keyClick(w.list, Qt::Key_3, Qt::ControlModifier); // Ctrl+digit keeps the hold
+        hold.delayElapsed(*hold.pendingGeneration());
+        QVERIFY(hold.isShown());
+        QTest::keyRelease(w.list, Qt::Key_Control);
+        QVERIFY(!hold.isShown() && !hold.pendingGeneration());
+        QTest::keyPress(w.list, Qt::Key_Control);
         QVERIFY(hold.pendingGeneration());
-        QTest::keyClick(w.list, Qt::Key_K, Qt::ControlModifier); // any other key ends it
+        // Keys typed while Ctrl stays down (a click of Ctrl+3 would let Ctrl go too).
+        QTest::keyPress(w.list, Qt::Key_3, Qt::ControlModifier); // Ctrl+digit keeps the hold
+        QTest::keyRelease(w.list, Qt::Key_3);
+        QVERIFY(hold.pendingGeneration());
+        QTest::keyPress(w.list, Qt::Key_K, Qt::ControlModifier); // any other key ends it
+        QTest::keyRelease(w.list, Qt::Key_K);
         QVERIFY(!hold.pendingGeneration() && !hold.isShown());
         QTest::keyRelease(w.list, Qt::Key_Control);
         QTest::keyPress(w.list, Qt::Key_Shift);

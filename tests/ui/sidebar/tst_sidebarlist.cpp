@@ -395,6 +395,9 @@ private Q_SLOTS:
         c.f.drain();
         QVERIFY(c.shell.selectedID().has_value());
         QVERIFY(c.list()->hasFocus());
+        // Opened through the store: it subscribes, so the session loads.
+        AppStore &shown = c.shell.selectedServerID() == c.store(0).entryID() ? c.store(0) : c.store(1);
+        QVERIFY(shown.subscribedIDs().contains(*c.shell.selectedID()));
 
         c.shell.select(std::nullopt, std::nullopt);
         field->lineEdit()->setFocus();
@@ -403,6 +406,7 @@ private Q_SLOTS:
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);
         c.f.drain();
         QCOMPARE(c.shell.selectedID(), std::optional<QString>(QStringLiteral("d")));
+        QVERIFY(c.store(0).subscribedIDs().contains(QStringLiteral("d")));
     }
 
     void focusFollowsRequests()

@@ -8,6 +8,7 @@
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightEstimator.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppPalette.h"
 
@@ -56,6 +57,8 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     setObjectName(QStringLiteral("chat.list"));
     setAccessibleName(QStringLiteral("Chat"));
     setFocusPolicy(Qt::StrongFocus);
+    // The chat pane rings it while it has the keyboard.
+    setProperty(FocusRingOverlay::kDrawsOwnRing, true);
     setInsets(kContentInset, kContentInset);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);

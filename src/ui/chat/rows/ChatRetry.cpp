@@ -23,31 +23,6 @@ qsizetype indexOf(const QString &id, const QList<ChatItem> &chat)
     return -1;
 }
 
-struct DraftCopy
-{
-    QList<Pick> picks;
-    QString text;
-    QList<DraftImage> images;
-    QList<DraftFile> files;
-    std::optional<qint64> historyIndex;
-    QString historyDraft;
-
-    static DraftCopy of(const SessionState &state)
-    {
-        return { state.draftPicks(), state.draftText(), state.draftImages(), state.draftFiles(), state.historyIndex(),
-            state.historyDraft() };
-    }
-    void restore(SessionState &state) const
-    {
-        state.setDraftPicks(picks);
-        state.applyReceivedDraft(text);
-        state.setDraftImages(images);
-        state.setDraftFiles(files);
-        state.setHistoryIndex(historyIndex);
-        state.setHistoryDraft(historyDraft);
-    }
-};
-
 } // namespace
 
 std::optional<ChatItem> prompt(const QString &noticeID, const QList<ChatItem> &chat)
@@ -117,14 +92,10 @@ bool retry(const QString &noticeID, const QString &sessionID, AppStore &store)
         store.deliver(SendCall { call }, sessionID, false);
         return true;
     }
-    // Send the prompt alone; the send clears the draft, so put back what the user typed.
-    const DraftCopy kept = DraftCopy::of(state);
-    const qint64 sentBefore = state.sentPromptCount();
+    // The prompt goes alone and what the user typed stays, also when the send
+    // waits for the cache confirmation.
+    call.keepsDraft = true;
     store.deliver(SendCall { call }, sessionID, false);
-    if (state.sentPromptCount() != sentBefore) {
-        kept.restore(state);
-        store.draftEdited(sessionID);
-    }
     return true;
 }
 
