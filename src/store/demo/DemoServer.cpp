@@ -322,8 +322,12 @@ void DemoServer::answerPrompt(const AppToServer::Prompt &prompt)
     info.cacheTouchedAt = repliedAt;
     if (!info.cacheTtlSeconds || *info.cacheTtlSeconds <= 0)
         info.cacheTtlSeconds = 300;
-    if (!prompt.text.trimmed().isEmpty())
+    if (!prompt.text.trimmed().isEmpty()) {
         info.preview = titleOf(prompt.text);
+        // A session named by nobody yet is named by its first prompt.
+        if (info.title.isEmpty())
+            info.title = *info.preview;
+    }
     update(info);
 }
 
