@@ -145,6 +145,8 @@ SessionInfo DemoServer::start(const QString &cwd, const StartChoices &choices, c
     info.liveSince = now;
     info.noTurnYet = true;
     info.routine = routine;
+    if (routine)
+        info.title = routine->name; // a routine's sessions go by its name
     if (resume) {
         for (const PastSample &sample : pastSamples()) {
             if (sample.session.sessionId == *resume)
