@@ -11,6 +11,8 @@ namespace halvery {
 
 namespace {
 
+const QString kSampleHome = QStringLiteral("/Users/fixture");
+
 // Sessions run before in each sample folder, as the fixtures were written
 // (their times move with the demo's clock like every other fixture time).
 struct PastSample
@@ -134,7 +136,8 @@ SessionInfo DemoServer::start(const QString &cwd, const StartChoices &choices, c
     SessionInfo info;
     info.id = id && !id->isEmpty() ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     info.sessionId = resume.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
-    info.cwd = cwd;
+    // A server runs the session in the folder the path names at home.
+    info.cwd = cwd == QLatin1String("~") || cwd.startsWith(QLatin1String("~/")) ? kSampleHome + cwd.mid(1) : cwd;
     info.status = SessionStatus::idle;
     info.model = choices.model.value_or(QStringLiteral("opus"));
     info.permissionMode = choices.permissionMode.value_or(PermissionMode::default_);

@@ -131,6 +131,16 @@ QMap<QString, DemoRow> demoActions()
                     return made && made->cwd == kBoardNotesFolder && made->model == QStringLiteral("sonnet")
                         && made->status == SessionStatus::idle && d.store().state(*id).isLoaded();
                 } } },
+        { QStringLiteral("start without a folder"),
+            { [](DemoRig &d) {
+                 await(d.store().start(QStringLiteral("~/code/.qv-scratch"), AppStore::StartChoices {}, &d.window));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const std::optional<QString> &id = d.window.selectedID();
+                    const std::optional<SessionInfo> made = id ? d.info(*id) : std::nullopt;
+                    return made && made->cwd == QStringLiteral("/Users/fixture/code/.qv-scratch");
+                } } },
         { QStringLiteral("start with a prompt"),
             { [](DemoRig &d) {
                  await(d.store().start(kDemoAppFolder, QStringLiteral("Check the licences"), &d.window));
