@@ -9,7 +9,7 @@ ExtraResult tidyResult()
     ExtraResult r;
     r.state = ExtraRunState::done;
     r.title = QStringLiteral("Tidied the board");
-    r.text = QStringLiteral("Removed 1:\n- section \"Open questions\"\nShortened 1:\n- the plan\n\n1 pick skipped: already sent");
+    r.text = QStringLiteral("Nothing to remove: the board is tidy.");
     r.ageText = QStringLiteral("now");
     r.cost = QStringLiteral("$0.002");
     r.isOpen = true;
@@ -140,6 +140,12 @@ bool DemoBoardExtras::finishRunning()
     return changed;
 }
 
+void DemoBoardExtras::setTidyText(const QString &text)
+{
+    if (m_extras.tidy && m_extras.tidy->state == ExtraRunState::done)
+        m_extras.tidy->text = text;
+}
+
 bool DemoBoardExtras::input(const QString &key, const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -177,7 +183,8 @@ bool DemoBoardExtras::pressThread(qsizetype index, const QString &rest)
 {
     BoardThread &thread = m_extras.threads[index];
     if (rest == QLatin1String("detail") || rest == QLatin1String("session")) {
-        const QString question = rest == QLatin1String("detail") ? QStringLiteral("More detail") : QStringLiteral("Session model");
+        const QString question
+            = rest == QLatin1String("detail") ? QStringLiteral("More detail") : QStringLiteral("Session model");
         thread.answers.append(answerTo(thread.answers.isEmpty() ? 0 : thread.answers.last().index + 1, question));
         return true;
     }
@@ -185,7 +192,8 @@ bool DemoBoardExtras::pressThread(qsizetype index, const QString &rest)
         m_extras.threads.removeAt(index); // written into the board, the thread is done
         return true;
     }
-    if (rest == QLatin1String("summary") || rest == QLatin1String("summary-again") || rest == QLatin1String("summary-sonnet")) {
+    if (rest == QLatin1String("summary") || rest == QLatin1String("summary-again")
+        || rest == QLatin1String("summary-sonnet")) {
         ExtraResult summary;
         summary.state = ExtraRunState::done;
         summary.title = QStringLiteral("short version");

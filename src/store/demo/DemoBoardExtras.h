@@ -24,8 +24,11 @@ public:
     bool input(const QString &key, const QString &text);
     // Whether something runs (a tidy, an answer): the demo finishes it a moment later.
     [[nodiscard]] bool isRunning() const;
-    // Finishes what runs; false when nothing ran.
+    // Finishes what runs; false when nothing ran. A finished tidy reports
+    // that nothing was removed until its board says otherwise.
     bool finishRunning();
+    // The finished tidy's report: what it did to the board.
+    void setTidyText(const QString &text);
 
 private:
     // The thread a "t-<id>-..." key names and what follows "t-<id>-".

@@ -1,15 +1,15 @@
 #include "store/demo/FixtureMessageSource.h"
 
-#include "wire/messages/DecodeMessage.h"
-#include "store/demo/FixtureMode.h"
-#include "wire/coding/WireCoding.h"
 #include "store/app/StoreLog.h"
+#include "store/demo/FixtureMode.h"
 #include "store/session/SessionStateTypes.h"
+#include "wire/coding/WireCoding.h"
+#include "wire/messages/DecodeMessage.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
 #include <algorithm>
@@ -32,16 +32,26 @@ std::optional<QByteArray> readFile(const QString &directory, const QString &name
 
 } // namespace
 
-FixtureMessageSource::FixtureMessageSource(QString directory, std::optional<SnapshotCache> cache, Clock &clock)
+FixtureMessageSource::FixtureMessageSource(
+    QString directory, std::optional<SnapshotCache> cache, Clock &clock, std::shared_ptr<DemoServer> server)
     : m_directory(std::move(directory))
     , m_cache(std::move(cache))
     , m_clock(clock)
-    , m_timeShiftMs(timeShiftFor(clock.nowMs()))
+    , m_server(server ? std::move(server) : std::make_shared<DemoServer>(m_directory, clock))
+    , m_timeShiftMs(m_server->timeShiftMs())
 {
+    m_server->setOutlet([this](ServerToApp message) { m_messages.yield(std::move(message)); });
+    m_server->keepImage = [this](const QString &id, const QByteArray &bytes) {
+        if (keepImage)
+            keepImage(id, bytes);
+    };
 }
 
 FixtureMessageSource::~FixtureMessageSource()
 {
+    // The server may outlive the source (the demo API holds it too).
+    m_server->setOutlet({});
+    m_server->keepImage = {};
     FixtureMode::forgetSource(this);
 }
 
@@ -114,8 +124,17 @@ QString FixtureMessageSource::chatFileOf(const QString &id)
 void FixtureMessageSource::start()
 {
     m_connection.yield(ConnectionState::online());
-    for (const QString &name : { kHelloFile, kSessionsFile, kRoutinesFile, kLimitsFile })
-        serve(name);
+    for (const QString &name : { kHelloFile, kSessionsFile, kRoutinesFile, kLimitsFile }) {
+        std::optional<ServerToApp> message = readMessage(m_directory, name, m_timeShiftMs);
+        if (!message)
+            continue;
+        // The lists are the server's as they stand now, after what the user changed.
+        if (auto *sessions = std::get_if<ServerToApp::Sessions>(&message->value))
+            sessions->sessions = m_server->sessions();
+        else if (auto *routines = std::get_if<ServerToApp::Routines>(&message->value))
+            routines->routines = m_server->routines();
+        m_messages.yield(std::move(*message));
+    }
 }
 
 bool FixtureMessageSource::send(const AppToServer &message)
@@ -123,8 +142,13 @@ bool FixtureMessageSource::send(const AppToServer &message)
     m_sent.append(message);
     if (const auto *subscribe = std::get_if<AppToServer::Subscribe>(&message.value)) {
         const QString id = subscribe->id;
+        bool hasFixtureChat = true;
         if (id == kMainSessionID) {
-            for (const QString &name : { kBoardFile, kCommandsFile, kChatFile })
+            if (m_server->board())
+                serveBoard();
+            else
+                serve(kBoardFile);
+            for (const QString &name : { kCommandsFile, kChatFile })
                 serve(name);
         } else if (id == kEndedSessionID) {
             serve(kEndedChatFile);
@@ -133,10 +157,16 @@ bool FixtureMessageSource::send(const AppToServer &message)
             // Another sample session with a chat of its own.
             serve(chatFileOf(id));
         } else {
-            // A session without a chat opens empty rather than loading for good.
-            m_messages.yield(ServerToApp { ServerToApp::Chat { id, {}, true } });
+            // A session without a chat of its own opens with what the demo
+            // answered in it, or empty, rather than loading for good.
+            m_messages.yield(ServerToApp { ServerToApp::Chat { id, m_server->addedChat(id), true } });
+            hasFixtureChat = false;
         }
-        if (id == kExpiredCacheSessionID && expiredCacheSessionHasCache())
+        // What the demo answered in a sample session follows its fixture chat.
+        if (const QList<ChatItem> added = m_server->addedChat(id); hasFixtureChat && !added.isEmpty())
+            m_messages.yield(ServerToApp { ServerToApp::Chat { id, added, false } });
+        // Its draft stands until the user sends in the session.
+        if (id == kExpiredCacheSessionID && expiredCacheSessionHasCache() && m_server->addedChat(id).isEmpty())
             m_messages.yield(ServerToApp { ServerToApp::Draft { id, kExpiredCacheDraft, 0, std::nullopt, {}, {} } });
         if (id != kMainSessionID) {
             // Every sample session offers the sample commands, so "/" suggests
@@ -146,77 +176,70 @@ bool FixtureMessageSource::send(const AppToServer &message)
                 m_messages.yield(ServerToApp { ServerToApp::Commands { id, list->commands } });
             m_messages.yield(ServerToApp { ServerToApp::BoardNone { id } });
         }
-    } else if (const auto *press = std::get_if<AppToServer::BoardPress>(&message.value)) {
-        if (press->id == kMainSessionID && boardExtras() && m_extras->press(press->key))
-            serveExtras();
-    } else if (const auto *input = std::get_if<AppToServer::BoardInput>(&message.value)) {
-        if (input->id == kMainSessionID && boardExtras() && m_extras->input(input->key, input->text))
-            serveExtras();
-    } else if (const auto *prompt = std::get_if<AppToServer::Prompt>(&message.value)) {
-        answerPrompt(*prompt);
+        return true;
+    }
+    if (answerBoard(message))
+        return true;
+    if (const auto *prompt = std::get_if<AppToServer::Prompt>(&message.value)) {
+        m_server->answerPrompt(*prompt);
     } else if (const auto *get = std::get_if<AppToServer::BoardConfigGet>(&message.value)) {
         if (const BoardConfigView *config = boardConfig(get->scope.value_or(BoardConfigScope::global)))
             m_messages.yield(ServerToApp { ServerToApp::BoardConfig { *config } });
     } else if (const auto *set = std::get_if<AppToServer::BoardConfigSet>(&message.value)) {
         applyBoardConfig(*set);
+    } else {
+        m_server->apply(message);
     }
     return true;
 }
 
-void FixtureMessageSource::answerPrompt(const AppToServer::Prompt &prompt)
+bool FixtureMessageSource::answerBoard(const AppToServer &message)
 {
-    // The prompt comes back as the user's own chat item, followed by the
-    // fixture's answer, so the store confirms the send as with a server.
-    const std::optional<ServerToApp> answer = readMessage(m_directory, kPromptAnswerFile);
-    const auto *chat = answer ? std::get_if<ServerToApp::Chat>(&answer->value) : nullptr;
-    if (!chat)
-        return;
-    const qint64 n = ++m_promptCount;
-    const QString suffix = QStringLiteral("-") + QString::number(n);
+    const auto sessionOf = [](const auto &m) -> QString {
+        using T = std::decay_t<decltype(m)>;
+        if constexpr (
+            std::is_same_v<T,
+                AppToServer::
+                    BoardPress> || std::is_same_v<T, AppToServer::BoardInput> || std::is_same_v<T, AppToServer::BoardDelete> || std::is_same_v<T, AppToServer::BoardUndo> || std::is_same_v<T, AppToServer::BoardRedo>)
+            return m.id;
+        else
+            return QString();
+    };
+    if (std::visit(sessionOf, message.value) != kMainSessionID)
+        return false;
+    DemoBoard *board = m_server->board();
+    if (!board)
+        return true; // no sample board: nothing to answer
     const double now = m_clock.nowMs();
-    QList<ChatItem> items;
-    ChatItem echo;
-    echo.id = QStringLiteral("fixture-prompt") + suffix;
-    echo.at = now;
-    echo.kind = ChatItemKind::person;
-    echo.text = prompt.text;
-    if (!prompt.files.isEmpty())
-        echo.files = prompt.files;
-    // Every image the prompt carried comes back with it, by the id the app
-    // gives its bytes.
-    if (!prompt.images.isEmpty()) {
-        QList<ChatImage> images;
-        for (const PromptImage &image : prompt.images) {
-            const QString id = DraftImage::imageID(image.data);
-            images.append(ChatImage { id, image.mediaType });
-            if (keepImage)
-                keepImage(id, QByteArray::fromBase64(image.data.toLatin1()));
-        }
-        echo.images = images;
-    }
-    items.append(echo);
-    for (qsizetype i = 0; i < chat->items.size(); ++i) {
-        ChatItem item = chat->items.at(i);
-        item.id += suffix;
-        item.at = now + double(i + 1);
-        items.append(std::move(item));
-    }
-    m_messages.yield(ServerToApp { ServerToApp::Chat { prompt.id, std::move(items), false } });
+    bool changed = false;
+    if (const auto *press = std::get_if<AppToServer::BoardPress>(&message.value))
+        changed = board->press(press->key, now);
+    else if (const auto *input = std::get_if<AppToServer::BoardInput>(&message.value))
+        changed = board->input(input->key, input->text);
+    else if (const auto *remove = std::get_if<AppToServer::BoardDelete>(&message.value))
+        changed = board->remove(remove->target, now);
+    else if (std::holds_alternative<AppToServer::BoardUndo>(message.value))
+        changed = board->earlier();
+    else if (std::holds_alternative<AppToServer::BoardRedo>(message.value))
+        changed = board->later();
+    if (changed)
+        serveBoard();
+    return true;
+}
 
-    // Nothing runs after the answer: a working sample session goes idle, so
-    // its row and composer stop showing work that will never finish.
-    const std::optional<ServerToApp> list = readMessage(m_directory, kSessionsFile, m_timeShiftMs);
-    const auto *sessions = list ? std::get_if<ServerToApp::Sessions>(&list->value) : nullptr;
-    if (!sessions)
+void FixtureMessageSource::serveBoard()
+{
+    DemoBoard *board = m_server->board();
+    if (!board)
         return;
-    for (const SessionInfo &listed : sessions->sessions) {
-        if (listed.id != prompt.id || listed.status != SessionStatus::working)
-            continue;
-        SessionInfo info = listed;
-        info.status = SessionStatus::idle;
-        info.workingSince = std::nullopt;
-        info.updatedAt = now + double(chat->items.size() + 1);
-        m_messages.yield(ServerToApp { ServerToApp::Session { std::move(info) } });
+    m_messages.yield(ServerToApp { ServerToApp::Board { board->shown() } });
+    // A tidy or an answer that runs finishes a moment later, unless stopped before.
+    if (board->isRunning()) {
+        m_finishExtras = m_clock.schedule(kExtrasRunMs, [this] {
+            DemoBoard *running = m_server->board();
+            if (running && running->finishRunning(m_clock.nowMs()))
+                serveBoard();
+        });
     }
 }
 
@@ -282,37 +305,6 @@ std::optional<ServerToApp> FixtureMessageSource::boardWithTldr() const
     board.insert(QLatin1String("updatedAt"), updatedAt.isDouble() ? updatedAt.toDouble() + 1 : 1.0);
     root.insert(QLatin1String("board"), board);
     return decodeMessage(QJsonDocument(root).toJson(QJsonDocument::Compact));
-}
-
-DemoBoardExtras *FixtureMessageSource::boardExtras()
-{
-    if (!m_extras) {
-        const std::optional<ServerToApp> base = readMessage(m_directory, kBoardFile, m_timeShiftMs);
-        const auto *board = base ? std::get_if<ServerToApp::Board>(&base->value) : nullptr;
-        if (!board || !board->board.extras)
-            return nullptr;
-        m_extras.emplace(*board->board.extras);
-    }
-    return &*m_extras;
-}
-
-void FixtureMessageSource::serveExtras()
-{
-    std::optional<ServerToApp> message = readMessage(m_directory, kBoardFile, m_timeShiftMs);
-    auto *board = message ? std::get_if<ServerToApp::Board>(&message->value) : nullptr;
-    if (!board || !m_extras)
-        return;
-    board->board.extras = m_extras->extras();
-    // Each answer is a newer board.
-    board->board.updatedAt += double(++m_extrasRevision);
-    m_messages.yield(std::move(*message));
-    // A tidy or an answer that runs finishes a moment later, unless stopped before.
-    if (m_extras->isRunning()) {
-        m_finishExtras = m_clock.schedule(kExtrasRunMs, [this] {
-            if (m_extras && m_extras->finishRunning())
-                serveExtras();
-        });
-    }
 }
 
 bool FixtureMessageSource::expiredCacheSessionHasCache() const

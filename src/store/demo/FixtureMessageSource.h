@@ -3,17 +3,19 @@
 // The live message source of the demo stack. In place of a WebSocket it
 // reads fixture files, each holding one server message in the live wire
 // format, from the fixture folder and yields them as if a server had sent
-// them. It answers the few app messages the demo needs (subscribing to a
-// sample session, asking for a board summary, a prompt) from the same
-// files and records every message it is given. Fixture problems are quiet:
-// a missing or undecodable file yields nothing and the demo lacks that part.
+// them. It hands the app's messages to the demo server (DemoServer), which
+// answers them as a server would (a subscribe with the sample chat and
+// board, a prompt with the sample answer, a board delete with the changed
+// board), and yields what that server says, also when the demo API changed
+// it. It records every message it is given. Fixture problems are quiet: a
+// missing or undecodable file yields nothing and the demo lacks that part.
 
 #include "net/Clock.h"
 #include "net/socket/MessageSource.h"
+#include "store/cache/SnapshotCache.h"
+#include "store/demo/DemoServer.h"
 #include "wire/messages/AppToServer.h"
 #include "wire/messages/ServerToApp.h"
-#include "store/cache/SnapshotCache.h"
-#include "store/demo/DemoBoardExtras.h"
 
 #include <QtCore/QJsonObject>
 
@@ -61,8 +63,10 @@ public:
     static void shiftTimes(QJsonObject &object, double shiftMs);
 
     // `cache` is the demo's snapshot cache, held here for the life of the
-    // stack; the source itself neither reads nor writes it.
-    FixtureMessageSource(QString directory, std::optional<SnapshotCache> cache, Clock &clock = Clock::system());
+    // stack; the source itself neither reads nor writes it. Without a demo
+    // server the source makes its own over the same folder.
+    FixtureMessageSource(QString directory, std::optional<SnapshotCache> cache, Clock &clock = Clock::system(),
+        std::shared_ptr<DemoServer> server = nullptr);
     ~FixtureMessageSource() override;
 
     AsyncStream<ServerToApp> &messages() override { return m_messages; }
@@ -78,6 +82,7 @@ public:
     [[nodiscard]] const QString &directory() const { return m_directory; }
     [[nodiscard]] const std::optional<SnapshotCache> &cache() const { return m_cache; }
     [[nodiscard]] const QList<AppToServer> &sent() const { return m_sent; }
+    [[nodiscard]] DemoServer &server() const { return *m_server; }
     // Where the images of a prompt go, by id, so the echoed bubble can show
     // them (the demo's sessions API serves them).
     std::function<void(const QString &id, const QByteArray &bytes)> keepImage;
@@ -99,11 +104,12 @@ public:
 
 private:
     void serve(const QString &name);
-    void answerPrompt(const AppToServer::Prompt &prompt);
-    // The extras of the sample board (made from the fixture on first use), and
-    // the sample board with them served as a newer board.
-    DemoBoardExtras *boardExtras();
-    void serveExtras();
+    // The sample board as the demo server holds it, served as a newer board;
+    // what runs on it (a tidy, an answer) finishes a moment later.
+    void serveBoard();
+    // Answers a message about the main sample session's board; false for
+    // any other message.
+    bool answerBoard(const AppToServer &message);
     // Board settings live in memory for the demo: asked for, they are served;
     // set or cleared, they change and are served again.
     [[nodiscard]] BoardConfigView *boardConfig(BoardConfigScope scope);
@@ -115,10 +121,7 @@ private:
     std::optional<SnapshotCache> m_cache;
     Clock &m_clock;
     QList<AppToServer> m_sent;
-    qint64 m_promptCount = 0;
-    // The sample board's extras as the demo's answers change them.
-    std::optional<DemoBoardExtras> m_extras;
-    qint64 m_extrasRevision = 0;
+    std::shared_ptr<DemoServer> m_server;
     TimerHandle m_finishExtras; // the running extras' end, cancelled with the source
     double m_timeShiftMs = 0;
     std::map<BoardConfigScope, BoardConfigView> m_boardConfigs;

@@ -1,14 +1,15 @@
 #include "store/demo/FixtureMode.h"
 
-#include "store/prefs/ServerSettings.h"
 #include "store/app/AppStore.h"
-#include "store/images/ChatImageCache.h"
-#include "store/prefs/DefaultsStore.h"
+#include "store/app/StoreLog.h"
+#include "store/demo/DemoServer.h"
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureSessionsAPI.h"
 #include "store/hub/LiveConnectionFactory.h"
 #include "store/hub/ServerConnection.h"
-#include "store/app/StoreLog.h"
+#include "store/images/ChatImageCache.h"
+#include "store/prefs/DefaultsStore.h"
+#include "store/prefs/ServerSettings.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -119,7 +120,9 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     auto cacheFolder = std::make_shared<CacheFolder>(cachePath);
     SnapshotCache cache(cachePath);
 
-    auto source = std::make_unique<FixtureMessageSource>(folder, cache, clock);
+    // One demo server behind both the live source and the API.
+    auto server = std::make_shared<DemoServer>(folder, clock);
+    auto source = std::make_unique<FixtureMessageSource>(folder, cache, clock, server);
     g_currentSource = source.get();
 
     ServerEntry stackEntry;
@@ -131,8 +134,7 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
         stackEntry.url = ServerSettings::currentURL(standard);
     }
 
-    auto api
-        = std::make_shared<FixtureSessionsAPI>(readSessions(folder, source->timeShiftMs()), folder, std::make_shared<FixtureWorkspaceCalls>());
+    auto api = std::make_shared<FixtureSessionsAPI>(folder, server, std::make_shared<FixtureWorkspaceCalls>());
 
     source->keepImage = [weak = std::weak_ptr<FixtureSessionsAPI>(api)](const QString &id, const QByteArray &bytes) {
         if (const auto kept = weak.lock())
@@ -155,7 +157,7 @@ std::unique_ptr<ServerConnection> makeStack(const std::optional<ServerEntry> &en
     config.imageCache = std::make_shared<ChatImageCache>(api, ChatImageCache::kDefaultMemoryLimitBytes);
     auto store = std::make_unique<AppStore>(*source, cache, windows, defaults, clock, std::move(config));
 
-    std::vector<std::shared_ptr<void>> keepAlive { api, cacheFolder };
+    std::vector<std::shared_ptr<void>> keepAlive { api, server, cacheFolder };
     return std::make_unique<ServerConnection>(
         std::move(stackEntry), std::move(source), std::move(store), false, std::move(keepAlive));
 }

@@ -1,6 +1,7 @@
 #include "store/demo/FixtureSessionsAPI.h"
 
 #include "net/ServerError.h"
+#include "store/demo/FixtureMessageSource.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -12,11 +13,6 @@
 namespace halvery {
 
 namespace {
-
-[[noreturn]] void refuse()
-{
-    throw ServerError::http(503, FixtureSessionsAPI::kRefusal);
-}
 
 [[noreturn]] void fail(int status, const char *message)
 {
@@ -30,6 +26,24 @@ ChatItem agentItem(const QString &agentId, int n, double at, const QString &text
     item.at = at;
     item.kind = ChatItemKind::claude;
     item.text = text;
+    return item;
+}
+
+ChatItem agentTool(
+    const QString &agentId, int n, double at, const QString &name, const QString &input, const QString &result)
+{
+    ChatItem item;
+    item.id = QStringLiteral("fixture-agent-") + agentId + QStringLiteral("-tool-") + QString::number(n);
+    item.at = at;
+    item.kind = ChatItemKind::tool;
+    item.text = name;
+    ToolCall call;
+    call.useId = QStringLiteral("toolu_fixture_") + agentId + QStringLiteral("_") + QString::number(n);
+    call.name = name;
+    call.input = input;
+    call.result = result;
+    call.resultAt = at + 100;
+    item.tool = call;
     return item;
 }
 
@@ -51,16 +65,6 @@ const QList<FolderEntry> &FixtureSessionsAPI::codeFolders()
         { QStringLiteral("/Users/fixture/code/board-notes"), QStringLiteral("board-notes"), true },
     };
     return folders;
-}
-
-const QList<PastSession> &FixtureSessionsAPI::fixturePastSessions()
-{
-    static const QList<PastSession> sessions {
-        { QStringLiteral("fixture-past-1"), QStringLiteral("Add dark mode to the settings page"), 1'760'000'000'000.0,
-            false, true },
-        { QStringLiteral("fixture-past-2"), QStringLiteral("Fix the folder list"), 1'759'000'000'000.0, true, false },
-    };
-    return sessions;
 }
 
 const QList<AgentEntry> &FixtureSessionsAPI::fixtureAgents()
@@ -96,7 +100,14 @@ const FolderOptions &FixtureSessionsAPI::fixtureOptions()
 
 FixtureSessionsAPI::FixtureSessionsAPI(
     QList<SessionInfo> fixtureSessions, std::optional<QString> directory, std::shared_ptr<FixtureWorkspaceCalls> calls)
-    : m_fixtureSessions(std::move(fixtureSessions))
+    : FixtureSessionsAPI(
+        directory, std::make_shared<DemoServer>(std::move(fixtureSessions), directory), std::move(calls))
+{
+}
+
+FixtureSessionsAPI::FixtureSessionsAPI(
+    std::optional<QString> directory, std::shared_ptr<DemoServer> server, std::shared_ptr<FixtureWorkspaceCalls> calls)
+    : m_server(server ? std::move(server) : std::make_shared<DemoServer>(QList<SessionInfo> {}, directory))
     , m_directory(std::move(directory))
     , m_calls(calls ? std::move(calls) : std::make_shared<FixtureWorkspaceCalls>())
 {
@@ -106,8 +117,8 @@ FixtureSessionsAPI::FixtureSessionsAPI(
 
 QCoro::Task<QList<SessionInfo>> FixtureSessionsAPI::sessions()
 {
-    // A copy: returning the member itself would move it out of the API.
-    co_return QList<SessionInfo>(m_fixtureSessions);
+    // A copy: returning the member itself would move it out of the server.
+    co_return QList<SessionInfo>(m_server->sessions());
 }
 
 QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(QString query, qint64)
@@ -117,52 +128,57 @@ QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(QString query,
     co_return results;
 }
 
-QCoro::Task<SessionInfo> FixtureSessionsAPI::start(QString, std::optional<QString>, std::optional<QString>,
-    std::optional<PermissionMode>, std::optional<EffortLevel>, std::optional<QString>, std::optional<QString>)
+QCoro::Task<SessionInfo> FixtureSessionsAPI::start(QString cwd, std::optional<QString> resume,
+    std::optional<QString> model, std::optional<PermissionMode> permissionMode, std::optional<EffortLevel> effort,
+    std::optional<QString> agent, std::optional<QString> id)
 {
-    refuse();
-    co_return {};
+    if (cwd.trimmed().isEmpty())
+        fail(400, "no folder given");
+    const DemoServer::StartChoices choices { std::move(model), permissionMode, effort, std::move(agent) };
+    co_return m_server->start(cwd, choices, resume, id);
 }
 
-QCoro::Task<SessionInfo> FixtureSessionsAPI::start(QString, QString, std::optional<QString>)
+QCoro::Task<SessionInfo> FixtureSessionsAPI::start(QString cwd, QString prompt, std::optional<QString> id)
 {
-    fail(404, "This server cannot start a session from a routine");
-    co_return {};
+    if (cwd.trimmed().isEmpty())
+        fail(400, "no folder given");
+    co_return m_server->startWithPrompt(cwd, prompt, id);
 }
 
-QCoro::Task<void> FixtureSessionsAPI::archive(QString)
+QCoro::Task<void> FixtureSessionsAPI::archive(QString id)
 {
-    refuse();
+    if (!m_server->archive(id))
+        fail(404, "No such session");
     co_return;
 }
 
-QCoro::Task<void> FixtureSessionsAPI::unarchive(QString)
+QCoro::Task<void> FixtureSessionsAPI::unarchive(QString id)
 {
-    refuse();
+    if (!m_server->unarchive(id))
+        fail(404, "No such archived session");
     co_return;
 }
 
-QCoro::Task<void> FixtureSessionsAPI::remove(QString)
+QCoro::Task<void> FixtureSessionsAPI::remove(QString id)
 {
-    refuse();
+    if (!m_server->remove(id))
+        fail(404, "No such session");
     co_return;
 }
 
 QCoro::Task<qint64> FixtureSessionsAPI::deleteArchived()
 {
-    refuse();
-    co_return 0;
+    co_return m_server->deleteArchived();
 }
 
-QCoro::Task<qint64> FixtureSessionsAPI::restore(QStringList)
+QCoro::Task<qint64> FixtureSessionsAPI::restore(QStringList ids)
 {
-    refuse();
-    co_return 0;
+    co_return m_server->restore(ids);
 }
 
-QCoro::Task<void> FixtureSessionsAPI::removeFolderFromSidebar(QString)
+QCoro::Task<void> FixtureSessionsAPI::removeFolderFromSidebar(QString cwd)
 {
-    fail(404, "This server cannot remove a folder from the sidebar");
+    m_server->removeFolder(cwd);
     co_return;
 }
 
@@ -201,10 +217,21 @@ QCoro::Task<QList<FolderEntry>> FixtureSessionsAPI::recentFolders()
     co_return rootFolders();
 }
 
-QCoro::Task<CommandRunState> FixtureSessionsAPI::startRun(QString, QString)
+QCoro::Task<CommandRunState> FixtureSessionsAPI::startRun(QString sessionID, QString command)
 {
-    fail(404, "Running commands is not available");
-    co_return {};
+    // The demo runs nothing: the run ends at once with a note saying so.
+    const double now = m_server->nowMs();
+    CommandRunState run;
+    run.id = QStringLiteral("fixture-run-%1").arg(++m_runCount);
+    run.sessionId = sessionID;
+    run.command = command;
+    run.status = CommandRunStatus::exited;
+    run.startedAt = now;
+    run.endedAt = now;
+    run.exitCode = 0;
+    run.output
+        = QStringLiteral("$ %1\nThe demo runs no commands: on your own computer the output shows here.\n").arg(command);
+    co_return run;
 }
 
 QCoro::Task<CommandRunState> FixtureSessionsAPI::stopRun(QString, QString)
@@ -215,24 +242,7 @@ QCoro::Task<CommandRunState> FixtureSessionsAPI::stopRun(QString, QString)
 
 QList<RoutineRun> FixtureSessionsAPI::runsOf(const QString &routineID) const
 {
-    QList<SessionInfo> started;
-    for (const SessionInfo &info : m_fixtureSessions) {
-        if (info.routine && info.routine->id == routineID)
-            started.append(info);
-    }
-    std::stable_sort(started.begin(), started.end(),
-        [](const SessionInfo &a, const SessionInfo &b) { return a.createdAt > b.createdAt; });
-    QList<RoutineRun> runs;
-    for (const SessionInfo &info : std::as_const(started)) {
-        RoutineRun run;
-        run.at = info.createdAt;
-        run.trigger = RoutineRunTrigger::schedule;
-        run.result = RoutineRunResult::ran;
-        run.exitCode = 0;
-        run.sessionId = info.id;
-        runs.append(std::move(run));
-    }
-    return runs;
+    return m_server->runsOf(routineID);
 }
 
 QCoro::Task<QList<RoutineRun>> FixtureSessionsAPI::routineRuns(QString id)
@@ -245,16 +255,20 @@ QCoro::Task<QList<RoutineFile>> FixtureSessionsAPI::routineFiles(QString)
     co_return QList<RoutineFile> {};
 }
 
-QCoro::Task<RoutineRun> FixtureSessionsAPI::runRoutine(QString)
+QCoro::Task<RoutineRun> FixtureSessionsAPI::runRoutine(QString id)
 {
-    refuse();
-    co_return {};
+    const std::optional<RoutineRun> run = m_server->runRoutine(id);
+    if (!run)
+        fail(404, "No such routine");
+    co_return *run;
 }
 
-QCoro::Task<RoutineInfo> FixtureSessionsAPI::setRoutineEnabled(QString, bool)
+QCoro::Task<RoutineInfo> FixtureSessionsAPI::setRoutineEnabled(QString id, bool enabled)
 {
-    refuse();
-    co_return {};
+    const std::optional<RoutineInfo> routine = m_server->setRoutineEnabled(id, enabled);
+    if (!routine)
+        fail(404, "No such routine");
+    co_return *routine;
 }
 
 // ------------------------------------------------------------------ folders
@@ -307,9 +321,9 @@ QCoro::Task<void> FixtureSessionsAPI::openFolder(QString path, QString editor)
     co_return;
 }
 
-QCoro::Task<QList<PastSession>> FixtureSessionsAPI::pastSessions(QString)
+QCoro::Task<QList<PastSession>> FixtureSessionsAPI::pastSessions(QString path)
 {
-    co_return fixturePastSessions();
+    co_return m_server->pastSessions(path);
 }
 
 QCoro::Task<QList<AgentEntry>> FixtureSessionsAPI::agents(QString)
@@ -320,10 +334,22 @@ QCoro::Task<QList<AgentEntry>> FixtureSessionsAPI::agents(QString)
 QCoro::Task<QList<ChatItem>> FixtureSessionsAPI::workflowAgentChat(QString sessionID, QString taskId, QString agentId)
 {
     m_calls->noteWorkflowChat({ sessionID, taskId, agentId });
+    // The agent's own transcript, as a server sends it: its replies and its
+    // tool calls, none naming a parent.
+    const double start = 1'760'000'000'000.0 + m_server->timeShiftMs();
+    const QString home = kHome + QStringLiteral("/code/demo-app");
     co_return QList<ChatItem> {
-        agentItem(
-            agentId, 1, 1'760'000'000'000.0, QStringLiteral("The fixture agent read the plan and started the work.")),
-        agentItem(agentId, 2, 1'760'000'001'000.0, QStringLiteral("Next it writes the tests.")),
+        agentItem(agentId, 1, start, QStringLiteral("The fixture agent read the plan and started the work.")),
+        agentTool(agentId, 1, start + 200, QStringLiteral("Read"),
+            QStringLiteral("{\"file_path\":\"%1/src/settings/Appearance.tsx\"}").arg(home),
+            QStringLiteral("export function Appearance() {\n  return <Toggle label=\"Dark mode\" />;\n}")),
+        agentTool(agentId, 2, start + 400, QStringLiteral("Grep"),
+            QStringLiteral("{\"pattern\":\"aria-label\",\"path\":\"%1/src\"}").arg(home),
+            QStringLiteral("src/settings/Toggle.tsx:14: aria-label={label}")),
+        agentTool(agentId, 3, start + 600, QStringLiteral("Read"),
+            QStringLiteral("{\"file_path\":\"%1/src/settings/Toggle.tsx\"}").arg(home),
+            QStringLiteral("export function Toggle({ label }) { /* ... */ }")),
+        agentItem(agentId, 2, start + 1000, QStringLiteral("Next it writes the tests.")),
     };
 }
 

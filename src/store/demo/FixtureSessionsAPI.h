@@ -2,12 +2,15 @@
 
 // The demo stack's stand-in for a server's HTTP API: the session calls and
 // the folder calls, answered at once from sample data in memory or in the
-// fixture folder. Calls that would change a server refuse with 503 "The demo
-// has no computer connected."; no call touches the network. A value: copies share
-// one record of calls.
+// fixture folder. Calls that change a server change the demo's server
+// (DemoServer), which tells the app as a server would; a call about a
+// session or routine the demo does not have fails with 404, as it would on a
+// server. No call touches the network. A value: copies share one record of
+// calls and one demo server.
 
 #include "net/api/SessionsAPI.h"
 #include "net/api/WorkspaceAPI.h"
+#include "store/demo/DemoServer.h"
 #include "store/demo/FixtureWorkspaceCalls.h"
 
 #include <QtCore/QHash>
@@ -20,20 +23,23 @@ namespace halvery {
 class FixtureSessionsAPI final : public SessionsAPI, public WorkspaceAPI
 {
 public:
-    static inline const QString kRefusal = QStringLiteral("The demo has no computer connected.");
     static inline const QString kImageFileName = QStringLiteral("fixture-mode-image.png");
     static inline const QString kHome = QStringLiteral("/Users/fixture");
 
     static const QList<FolderEntry> &rootFolders();
     static const QList<FolderEntry> &codeFolders();
-    static const QList<PastSession> &fixturePastSessions();
     static const QList<AgentEntry> &fixtureAgents();
     static const FolderOptions &fixtureOptions();
 
+    // Over a demo server of its own that lists `fixtureSessions`.
     FixtureSessionsAPI(QList<SessionInfo> fixtureSessions, std::optional<QString> directory,
         std::shared_ptr<FixtureWorkspaceCalls> calls = std::make_shared<FixtureWorkspaceCalls>());
+    // Over the demo server `server`, shared with the demo's message source.
+    FixtureSessionsAPI(std::optional<QString> directory, std::shared_ptr<DemoServer> server,
+        std::shared_ptr<FixtureWorkspaceCalls> calls = std::make_shared<FixtureWorkspaceCalls>());
 
-    [[nodiscard]] const QList<SessionInfo> &fixtureSessions() const { return m_fixtureSessions; }
+    [[nodiscard]] const QList<SessionInfo> &fixtureSessions() const { return m_server->sessions(); }
+    [[nodiscard]] DemoServer &server() const { return *m_server; }
     [[nodiscard]] const std::optional<QString> &directory() const { return m_directory; }
     [[nodiscard]] FixtureWorkspaceCalls &calls() const { return *m_calls; }
     // An image sent in a prompt, served by its id from then on.
@@ -81,16 +87,18 @@ public:
     QCoro::Task<LaunchDefaultsSetting> launchDefaults() override;
     QCoro::Task<LaunchDefaultsSetting> saveLaunchDefaults(LaunchDefaultsSetting setting) override;
 
-    // The routine's runs made from the sample sessions it started, newest first.
+    // The routine's runs: those run from the demo and those made from the
+    // sample sessions it started, newest first.
     [[nodiscard]] QList<RoutineRun> runsOf(const QString &routineID) const;
     // The folder entry of a path ("~" stands for the sample home); nothing
     // when the samples have none.
     [[nodiscard]] static std::optional<FolderEntry> sampleFolder(QString path);
 
 private:
-    QList<SessionInfo> m_fixtureSessions;
+    std::shared_ptr<DemoServer> m_server;
     std::optional<QString> m_directory;
     QHash<QString, QByteArray> m_keptImages;
+    qint64 m_runCount = 0;
     std::shared_ptr<FixtureWorkspaceCalls> m_calls;
 };
 

@@ -6,9 +6,9 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/FindBarState.h"
+#include "store/subagents/SubagentRunText.h"
 #include "store/subagents/SubagentStripRow.h"
 #include "store/subagents/SubagentStripText.h"
-#include "store/subagents/SubagentRunText.h"
 #include "store/subagents/WorkflowRows.h"
 #include "ui/kit/KitButton.h"
 #include "ui/subagents/RunPanelHeader.h"
@@ -18,6 +18,7 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QSet>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -60,8 +61,8 @@ SubagentState glyphState(WorkflowAgentState state)
 
 } // namespace
 
-WorkflowAgentPanel::WorkflowAgentPanel(AppStore &store, ShellState &shell, QString sessionID, QString taskId,
-    QString agentId, QWidget *parent)
+WorkflowAgentPanel::WorkflowAgentPanel(
+    AppStore &store, ShellState &shell, QString sessionID, QString taskId, QString agentId, QWidget *parent)
     : RunPanelFrame(store, QStringLiteral("This agent is no longer in the chat."), parent)
     , m_store(&store)
     , m_shell(&shell)
@@ -121,7 +122,8 @@ std::optional<WorkflowAgentRow> WorkflowAgentPanel::agent() const
         return std::nullopt;
     SessionState &state = m_store->state(m_sessionID);
     const std::optional<SessionInfo> &info = state.info();
-    const QList<BackgroundTask> background = info ? info->background.value_or(QList<BackgroundTask>()) : QList<BackgroundTask>();
+    const QList<BackgroundTask> background
+        = info ? info->background.value_or(QList<BackgroundTask>()) : QList<BackgroundTask>();
     return WorkflowRows::agent(m_taskId, m_agentId, state.runChat(), background);
 }
 
@@ -244,7 +246,25 @@ void WorkflowAgentPanel::rebuildBody(const WorkflowAgentRow &agent)
     m_builtEnvironment = environment;
     styleMessage(m_failureText);
     m_failure->setVisible(m_loadFailed);
-    m_steps->setSteps(SubagentStep::rows(callItem(useID(), agent), items, false), m_sessionID, working, environment);
+    m_steps->setSteps(SubagentStep::rows(callItem(useID(), agent), transcriptChildren(useID(), items), false),
+        m_sessionID, working, environment);
+}
+
+QList<ChatItem> WorkflowAgentPanel::transcriptChildren(const QString &useID, QList<ChatItem> items)
+{
+    // A transcript holds the agent's own items: a server names no parent on
+    // them (or the call that started the workflow). Only a subagent the
+    // agent itself started keeps its parent, the call in this transcript.
+    QSet<QString> calls;
+    for (const ChatItem &item : std::as_const(items)) {
+        if (item.tool)
+            calls.insert(item.tool->useId);
+    }
+    for (ChatItem &item : items) {
+        if (!item.parentToolUseId || !calls.contains(*item.parentToolUseId))
+            item.parentToolUseId = useID;
+    }
+    return items;
 }
 
 void WorkflowAgentPanel::showEvent(QShowEvent *event)

@@ -54,6 +54,10 @@ public:
     [[nodiscard]] QWidget *failureRow() const { return m_builtFailed ? m_failure : nullptr; }
     [[nodiscard]] SubagentRunSteps *body() const { return m_steps; }
 
+    // The transcript's items as children of the agent's call item: those of
+    // the agent itself (no parent, or a parent that is no call of the
+    // transcript) under `useID`, those of its own subagents under their calls.
+    [[nodiscard]] static QList<ChatItem> transcriptChildren(const QString &useID, QList<ChatItem> items);
     // The chat item the steps draw the agent as.
     [[nodiscard]] static ChatItem callItem(const QString &useID, const WorkflowAgentRow &agent);
     // "queued · 0 tool calls", "running · 3 tool calls · 1m 05s", "failed · 1 tool call".

@@ -1,6 +1,6 @@
-// The demo API: sample answers, the demo refusal for calls that would change
-// a server, upload digests, routine runs from the sample sessions and the
-// shared record of calls.
+// The demo API: sample answers, calls that change the demo's server, upload
+// digests, routine runs from the sample sessions and the shared record of
+// calls.
 
 #include "net/ServerError.h"
 #include "store/StoreSamples.h"
@@ -41,22 +41,39 @@ class FixtureAPITest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void changesAreRefused()
+    // Calls that change a server change the demo's server; calls about what
+    // it does not have fail as a server's would.
+    void changesChangeTheServer()
     {
-        FixtureSessionsAPI api({}, std::nullopt);
-        const ServerError refusal = ServerError::http(503, QStringLiteral("The demo has no computer connected."));
-        QCOMPARE(failure(api.archive("s")), refusal);
-        QCOMPARE(failure(api.unarchive("s")), refusal);
-        QCOMPARE(failure(api.remove("s")), refusal);
-        QCOMPARE(failure(api.deleteArchived()), refusal);
-        QCOMPARE(failure(api.restore({ "s" })), refusal);
-        QCOMPARE(
-            failure(api.start("/", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)),
-            refusal);
-        QCOMPARE(failure(api.runRoutine("r")), refusal);
-        QCOMPARE(failure(api.setRoutineEnabled("r", true)), refusal);
-        QCOMPARE(failure(api.start("/", QStringLiteral("p"), std::nullopt)),
-            ServerError::http(404, QStringLiteral("This server cannot start a session from a routine")));
+        FixtureSessionsAPI api({ sampleInfo("s"), sampleInfo("t") }, std::nullopt);
+        await(api.archive("s"));
+        QVERIFY(api.server().session("s")->archivedAt);
+        await(api.unarchive("s"));
+        QVERIFY(!api.server().session("s")->archivedAt);
+        await(api.remove("t"));
+        QVERIFY(!api.server().session("t"));
+        QCOMPARE(await(api.restore({ "t", "never" })), 1);
+        QVERIFY(api.server().session("t"));
+        await(api.archive("t"));
+        QCOMPARE(await(api.deleteArchived()), 1);
+        QCOMPARE(api.fixtureSessions().size(), 1);
+        const SessionInfo made = await(
+            api.start("/p", std::nullopt, QString("haiku"), std::nullopt, std::nullopt, std::nullopt, QString("n")));
+        QCOMPARE(made.id, QStringLiteral("n"));
+        QCOMPARE(made.cwd, QStringLiteral("/p"));
+        QCOMPARE(made.model, QStringLiteral("haiku"));
+        QCOMPARE(api.server().session("n"), std::optional<SessionInfo>(made));
+        const SessionInfo prompted = await(api.start("/p", QStringLiteral("Tidy the notes"), std::nullopt));
+        QCOMPARE(prompted.title, QStringLiteral("Tidy the notes"));
+        const CommandRunState run = await(api.startRun("s", "npm test"));
+        QCOMPARE(run.status, CommandRunStatus::exited);
+        QVERIFY(run.output.contains(QStringLiteral("npm test")));
+
+        const ServerError noSession = ServerError::http(404, QStringLiteral("No such session"));
+        QCOMPARE(failure(api.archive("gone")), noSession);
+        QCOMPARE(failure(api.remove("gone")), noSession);
+        QCOMPARE(failure(api.runRoutine("r")), ServerError::http(404, QStringLiteral("No such routine")));
+        QCOMPARE(failure(api.setRoutineEnabled("r", true)), ServerError::http(404, QStringLiteral("No such routine")));
         QCOMPARE(failure(api.media("a.png", std::nullopt)), ServerError::http(404, QStringLiteral("No such file")));
         QCOMPARE(failure(api.imageData("x")), ServerError::http(404, QStringLiteral("No such image")));
     }
@@ -114,7 +131,9 @@ private Q_SLOTS:
         QCOMPARE(info.options.model, std::optional<QString>("opus"));
         QVERIFY(!info.launchDefaults && !info.serverDefaults);
         QCOMPARE(await(api.agents("/")).size(), 6);
-        QCOMPARE(await(api.pastSessions("/")).first().sessionId, QStringLiteral("fixture-past-1"));
+        QCOMPARE(await(api.pastSessions("/Users/fixture/code/demo-app")).first().sessionId,
+            QStringLiteral("fixture-past-1"));
+        QVERIFY(await(api.pastSessions("/")).isEmpty());
     }
 
     void callsAreRecordedAndShared()
@@ -126,13 +145,20 @@ private Q_SLOTS:
         QCOMPARE(api.calls().openedFolders(),
             (QList<FixtureWorkspaceCalls::OpenedFolder> { { "/a", "code" }, { "/b", "zed" } }));
         const QList<ChatItem> items = await(api.workflowAgentChat("s", "t", "reviewer"));
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(items.at(0).id, QStringLiteral("fixture-agent-reviewer-1"));
-        QCOMPARE(items.at(1).text, QStringLiteral("Next it writes the tests."));
-        // Wire times are milliseconds: the transcript is from this decade, a second apart.
+        QCOMPARE(items.size(), 5);
+        QCOMPARE(items.first().id, QStringLiteral("fixture-agent-reviewer-1"));
+        QCOMPARE(items.last().text, QStringLiteral("Next it writes the tests."));
+        // The agent's own items, as a server sends them: three tool calls, no parent named.
+        qsizetype tools = 0;
+        for (const ChatItem &item : items) {
+            QVERIFY(!item.parentToolUseId);
+            tools += item.tool && item.tool->result ? 1 : 0;
+        }
+        QCOMPARE(tools, 3);
+        // Wire times are milliseconds: the transcript is from this decade, a second long.
         for (const ChatItem &item : items)
             QVERIFY2(item.at > 1.5e12, qPrintable(QString::number(item.at, 'f', 0)));
-        QCOMPARE(items.at(1).at - items.at(0).at, 1000.0);
+        QCOMPARE(items.last().at - items.first().at, 1000.0);
         QCOMPARE(
             copy.calls().workflowChats(), (QList<FixtureWorkspaceCalls::WorkflowChat> { { "s", "t", "reviewer" } }));
     }

@@ -3,10 +3,10 @@
 // bundled fixtures themselves.
 
 #include "store/DemoSamples.h"
-#include "wire/messages/DecodeMessage.h"
 #include "store/demo/FixtureMode.h"
 #include "store/session/SessionStateTypes.h"
 #include "support/TestMain.h"
+#include "wire/messages/DecodeMessage.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
@@ -132,12 +132,13 @@ private Q_SLOTS:
         QTest::newRow("expired cache with a lifetime")
             << kExpired << QStringList { "chat", "draft", "commands", "board.none" } << false;
         QTest::newRow("sample session with a chat of its own")
-            << QStringLiteral("7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63") << QStringList { "chat", "commands", "board.none" }
-            << false;
+            << QStringLiteral("7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63")
+            << QStringList { "chat", "commands", "board.none" } << false;
         // A session without a chat opens empty rather than loading for good.
-        QTest::newRow("unknown") << QStringLiteral("nobody") << QStringList { "chat", "commands", "board.none" } << true;
-        QTest::newRow("a path for an id") << QStringLiteral("../fixture-mode-chat-ended")
-                                          << QStringList { "chat", "commands", "board.none" } << true;
+        QTest::newRow("unknown") << QStringLiteral("nobody") << QStringList { "chat", "commands", "board.none" }
+                                 << true;
+        QTest::newRow("a path for an id")
+            << QStringLiteral("../fixture-mode-chat-ended") << QStringList { "chat", "commands", "board.none" } << true;
     }
     void subscribeAnswers()
     {
@@ -320,9 +321,13 @@ private Q_SLOTS:
         QCOMPARE(idle.status, SessionStatus::idle);
         QVERIFY(!idle.workingSince);
 
-        // A session that is not working keeps its state.
+        // A session that is not working keeps its status; its reply is news.
         source.send(AppToServer { AppToServer::Prompt { kEnded, {}, "Again", {}, {} } });
-        QCOMPARE(typesOf(drained(source)), QStringList { "chat" });
+        const QList<ServerToApp> again = drained(source);
+        QCOMPARE(typesOf(again), (QStringList { "chat", "session" }));
+        const SessionInfo &ended = std::get<ServerToApp::Session>(again.at(1).value).session;
+        QCOMPARE(ended.status, SessionStatus::ended);
+        QCOMPARE(ended.lastReplyAt, std::optional<double>(clock.nowMs() + 1));
     }
 
     // The fixtures' times move with the launch: a demo started a year after
@@ -386,8 +391,8 @@ private Q_SLOTS:
         source.keepImage = [&kept](const QString &id, const QByteArray &bytes) { kept.insert(id, bytes); };
         const QString png = QString::fromLatin1(QByteArray("png bytes").toBase64());
         const QString jpeg = QString::fromLatin1(QByteArray("jpeg bytes").toBase64());
-        source.send(AppToServer { AppToServer::Prompt {
-            kMain, {}, "Look", { PromptImage { ImageMediaType::png, png }, PromptImage { ImageMediaType::jpeg, jpeg } }, {} } });
+        source.send(AppToServer { AppToServer::Prompt { kMain, {}, "Look",
+            { PromptImage { ImageMediaType::png, png }, PromptImage { ImageMediaType::jpeg, jpeg } }, {} } });
         const QList<ServerToApp> messages = drained(source);
         QCOMPARE(typesOf(messages), (QStringList { "chat", "session" }));
         const ChatItem &echo = std::get<ServerToApp::Chat>(messages.at(0).value).items.at(0);
@@ -416,7 +421,8 @@ private Q_SLOTS:
         QCOMPARE(global.scope, BoardConfigScope::global);
         QVERIFY(!global.projectRoot);
 
-        AppToServer::BoardConfigSet set { kMain, BoardConfigScope::project, {}, { QStringLiteral("autoUpdateSeconds") } };
+        AppToServer::BoardConfigSet set { kMain, BoardConfigScope::project, {},
+            { QStringLiteral("autoUpdateSeconds") } };
         set.values.insert(QStringLiteral("summaryMaxTokens"), BoardConfigValue::fromNumber(1200));
         source.send(AppToServer { set });
         messages = drained(source);

@@ -680,6 +680,56 @@ private Q_SLOTS:
         QCOMPARE(int(s.agentRequests().size()), requests);
     }
 
+    // A workflow agent's transcript shows its steps whatever parent its items
+    // name: a server names none (or the call that started the workflow);
+    // only the steps of a subagent the agent started sit under that call.
+    void agentTranscriptShowsItsSteps_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("none, as a server sends") << QString();
+        QTest::newRow("the workflow's call") << QStringLiteral("toolu_wf");
+        QTest::newRow("the panel's use id") << QStringLiteral("workflow:wf:ag1");
+    }
+    void agentTranscriptShowsItsSteps()
+    {
+        QFETCH(QString, parent);
+        AgentServer s;
+        QVERIFY(s.listening);
+        s.server.setHandler([&](const TestSessionServer::Request &r) -> std::optional<TestSessionServer::Reply> {
+            if (!r.path.contains("/workflows/"))
+                return std::nullopt;
+            return TestSessionServer::Reply::error(503, QStringLiteral("down"));
+        });
+        PanelFixture &p = *s.panel;
+        p.chat({ workflowItem(QStringLiteral("wf"), 1, 3) });
+        QJsonArray transcript { textItem(QStringLiteral("t1"), parent, QStringLiteral("Checking the toggle."), 2),
+            toolItem(QStringLiteral("t2"), parent, QStringLiteral("Read"), QStringLiteral("{\"file_path\":\"/p/a.ts\"}"), 3),
+            toolItem(QStringLiteral("t3"), parent, QStringLiteral("Grep"), QStringLiteral("{\"pattern\":\"aria\"}"), 4),
+            runItem(QStringLiteral("sub"), QStringLiteral("done"), 5, parent),
+            textItem(QStringLiteral("t4"), QStringLiteral("sub"), QStringLiteral("Inside the subagent."), 6) };
+        for (qsizetype i = 0; i < transcript.size(); ++i) {
+            QJsonObject item = transcript.at(i).toObject();
+            if (item.value(QStringLiteral("parentToolUseId")).toString().isEmpty())
+                item.remove(QStringLiteral("parentToolUseId"));
+            transcript.replace(i, item);
+        }
+        p.f.store->state(kSession).setWorkflowAgentItems({ { QStringLiteral("workflow:wf:ag1"), items(transcript) } });
+        auto *panel = new WorkflowAgentPanel(*p.f.store, p.shell, kSession, QStringLiteral("wf"), QStringLiteral("ag1"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(panel);
+        window.resize(420, 500);
+        window.show();
+        QVERIFY(TestSessionServer::waitFor([&] { return panel->loadFailed(); }));
+        QCoreApplication::processEvents();
+        QStringList ids;
+        for (const SubagentStep &step : panel->body()->steps()) {
+            if (step.kind != SubagentStep::Kind::report && step.kind != SubagentStep::Kind::stats)
+                ids.append(step.id() + u'@' + QString::number(step.depth));
+        }
+        QCOMPARE(ids, (QStringList { "t1@0", "t2@0", "t3@0", "i-sub@0", "t4@1" }));
+    }
+
     void renders_data()
     {
         QTest::addColumn<bool>("dark");

@@ -1,0 +1,422 @@
+// What a user does in the demo, run through a real store over the demo
+// stack: every action answers as a server would (no error, no error notice)
+// and changes what it should: starting sessions, Run Now, archive and
+// delete with their undos, the board's deletes, picks, snapshots and tidy,
+// the prompt cache after a send, past sessions per folder.
+
+#include "store/app/AppStore.h"
+#include "store/board/BoardSnapshotCommand.h"
+#include "store/demo/DemoMode.h"
+#include "store/demo/FixtureMessageSource.h"
+#include "store/demo/FixtureSessionsAPI.h"
+#include "store/hub/ServerConnection.h"
+#include "store/prefs/Preferences.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/WindowRegistry.h"
+#include "support/AwaitTask.h"
+#include "support/TestMain.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <functional>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+const QString kDemoMain = FixtureMessageSource::kMainSessionID;
+const QString kDemoEnded = FixtureMessageSource::kEndedSessionID;
+const QString kDemoIdle = FixtureMessageSource::kExpiredCacheSessionID;
+const QString kDemoAppFolder = QStringLiteral("/Users/fixture/code/demo-app");
+const QString kBoardNotesFolder = QStringLiteral("/Users/fixture/code/board-notes");
+// A day after the fixtures were written.
+constexpr double kDemoNow = FixtureMessageSource::kFixturesWrittenAtMs + 86'400'000.0;
+
+struct DemoRig
+{
+    DemoRig()
+        : clock(kDemoNow)
+        , preferences(dir.filePath(QStringLiteral("demo.json")))
+    {
+        windows.add(&window);
+        windows.setCurrent(&window);
+        DemoMode::setActive(true);
+        ServerEntry entry;
+        entry.id = QStringLiteral("demo");
+        entry.url = QUrl(QStringLiteral("http://localhost:13220"));
+        const ConnectionFactory factory = DemoMode::factory(
+            [](const ServerEntry &, WindowRegistry &, bool) -> std::unique_ptr<ServerConnection> { return nullptr; },
+            std::nullopt, &preferences, clock);
+        connection = factory(entry, windows, true);
+        DemoMode::setActive(false);
+        store().start();
+        drain();
+    }
+    ~DemoRig() { store().stop(); }
+
+    AppStore &store() { return connection->store(); }
+    void drain()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    std::optional<SessionInfo> info(const QString &id) { return store().session(id); }
+    void open(const QString &id)
+    {
+        store().select(id, window);
+        drain();
+    }
+    // No action may answer with an error.
+    [[nodiscard]] QString failure()
+    {
+        if (store().lastError())
+            return *store().lastError();
+        const std::optional<AppNotice> &notice = store().notices().notice();
+        if (notice && notice->level == NoticeLevel::error)
+            return notice->message;
+        for (const QString &id : store().sessionIDs()) {
+            if (const std::optional<QString> error = store().sessionError(id))
+                return *error;
+        }
+        return QString();
+    }
+    [[nodiscard]] bool boardHasSection(const QString &title)
+    {
+        const std::optional<BoardView> &board = store().state(kDemoMain).board();
+        if (!board)
+            return false;
+        for (const BoardBlock &block : board->blocks) {
+            for (const SegmentView &segment : block.segments) {
+                const auto *section = std::get_if<SegmentView::Section>(&segment.value);
+                if (section && section->title == title)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    VirtualClock clock;
+    QTemporaryDir dir;
+    WindowRegistry windows;
+    ShellState window;
+    Preferences preferences;
+    std::unique_ptr<ServerConnection> connection;
+};
+
+using DemoAction = std::function<void(DemoRig &)>;
+using DemoCheck = std::function<bool(DemoRig &)>;
+
+struct DemoRow
+{
+    DemoAction act;
+    DemoCheck changed;
+};
+
+QMap<QString, DemoRow> demoActions()
+{
+    return {
+        { QStringLiteral("start from the New Session sheet"),
+            { [](DemoRig &d) {
+                 AppStore::StartChoices choices;
+                 choices.model = QStringLiteral("sonnet");
+                 await(d.store().start(kBoardNotesFolder, choices, &d.window));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const std::optional<QString> &id = d.window.selectedID();
+                    const std::optional<SessionInfo> made = id ? d.info(*id) : std::nullopt;
+                    return made && made->cwd == kBoardNotesFolder && made->model == QStringLiteral("sonnet")
+                        && made->status == SessionStatus::idle && d.store().state(*id).isLoaded();
+                } } },
+        { QStringLiteral("start without a folder"),
+            { [](DemoRig &d) {
+                 await(d.store().start(QStringLiteral("~/code/.qv-scratch"), AppStore::StartChoices {}, &d.window));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const std::optional<QString> &id = d.window.selectedID();
+                    const std::optional<SessionInfo> made = id ? d.info(*id) : std::nullopt;
+                    return made && made->cwd == QStringLiteral("/Users/fixture/code/.qv-scratch");
+                } } },
+        { QStringLiteral("start with a prompt"),
+            { [](DemoRig &d) {
+                 await(d.store().start(kDemoAppFolder, QStringLiteral("Check the licences"), &d.window));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const std::optional<QString> &id = d.window.selectedID();
+                    if (!id || !d.info(*id))
+                        return false;
+                    const QList<ChatItem> &chat = d.store().state(*id).chat();
+                    return d.info(*id)->title == QStringLiteral("Check the licences") && !chat.isEmpty()
+                        && chat.first().text == QStringLiteral("Check the licences");
+                } } },
+        { QStringLiteral("Run Now"),
+            { [](DemoRig &d) {
+                 const RoutineRunOutcome outcome = await(d.store().runRoutineNow(QStringLiteral("nightly-deps")));
+                 QVERIFY(outcome.isFinished());
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const RoutineRunOutcome outcome
+                        = d.store().routineRunOutcomes().value(QStringLiteral("nightly-deps"));
+                    const RoutineRun *run = outcome.run();
+                    if (!run || !run->sessionId || run->trigger != RoutineRunTrigger::manual)
+                        return false;
+                    const std::optional<SessionInfo> started = d.info(*run->sessionId);
+                    const QList<RoutineRun> runs = await(d.store().routineRuns(QStringLiteral("nightly-deps")));
+                    return started && started->routine && started->cwd == kDemoAppFolder && !runs.isEmpty()
+                        && runs.first().sessionId == run->sessionId && d.store().routines().first().lastRun == *run;
+                } } },
+        { QStringLiteral("switch a routine on"),
+            { [](DemoRig &d) { await(d.store().setRoutineEnabled(QStringLiteral("weekly-tidy"), true)); },
+                [](DemoRig &d) {
+                    for (const RoutineInfo &r : d.store().routines()) {
+                        if (r.id == QStringLiteral("weekly-tidy"))
+                            return r.enabled;
+                    }
+                    return false;
+                } } },
+        { QStringLiteral("archive"),
+            { [](DemoRig &d) {
+                 QCOMPARE(await(d.store().archiveSessions({ kDemoIdle })), QStringList { kDemoIdle });
+                 d.drain();
+             },
+                [](DemoRig &d) { return d.info(kDemoIdle) && d.info(kDemoIdle)->archivedAt.has_value(); } } },
+        { QStringLiteral("archive, then Undo"),
+            { [](DemoRig &d) {
+                 await(d.store().archiveSessions({ kDemoIdle }));
+                 d.drain();
+                 QVERIFY(d.store().undoNotice());
+                 d.drain();
+             },
+                [](DemoRig &d) { return d.info(kDemoIdle) && !d.info(kDemoIdle)->archivedAt; } } },
+        { QStringLiteral("delete"),
+            { [](DemoRig &d) {
+                 QCOMPARE(await(d.store().deleteSessions({ kDemoEnded })), QStringList { kDemoEnded });
+                 d.drain();
+             },
+                [](DemoRig &d) { return !d.store().sessionIDs().contains(kDemoEnded); } } },
+        { QStringLiteral("delete, then Undo"),
+            { [](DemoRig &d) {
+                 await(d.store().deleteSessions({ kDemoEnded }));
+                 d.drain();
+                 QVERIFY(d.store().undoNotice());
+                 d.drain();
+             },
+                [](DemoRig &d) { return d.store().sessionIDs().contains(kDemoEnded); } } },
+        { QStringLiteral("delete the archived sessions"),
+            { [](DemoRig &d) {
+                 await(d.store().archiveSessions({ kDemoIdle, kDemoEnded }));
+                 d.drain();
+                 await(d.store().deleteArchived());
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    return !d.store().sessionIDs().contains(kDemoIdle) && !d.store().sessionIDs().contains(kDemoEnded)
+                        && d.store().sessionIDs().contains(kDemoMain);
+                } } },
+        { QStringLiteral("remove a folder from the sidebar"),
+            { [](DemoRig &d) {
+                 await(d.store().removeFromSidebar(kBoardNotesFolder));
+                 d.drain();
+             },
+                [](DemoRig &d) { return d.store().sidebarOrder().removed.contains(kBoardNotesFolder); } } },
+        { QStringLiteral("pick on the board"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 d.store().sendPick(kDemoMain, QStringLiteral("a"));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
+                    return std::any_of(chat.cbegin(), chat.cend(), [](const ChatItem &item) {
+                        return item.kind == ChatItemKind::person
+                            && item.id.startsWith(QStringLiteral("fixture-prompt"));
+                    }) && !d.store().state(kDemoMain).turnOpen();
+                } } },
+        { QStringLiteral("delete on the board"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 QVERIFY(d.boardHasSection(QStringLiteral("Pick one")));
+                 d.store().deleteFromBoard(kDemoMain, BoardTarget { BoardTarget::Section { 2, 0 } });
+                 d.drain();
+                 d.clock.advance(20'000); // past the wait for the server's board
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    return !d.boardHasSection(QStringLiteral("Pick one")) && d.boardHasSection(QStringLiteral("Plan"))
+                        && d.store().state(kDemoMain).pendingBoardDeletes().isEmpty();
+                } } },
+        { QStringLiteral("rename"),
+            { [](DemoRig &d) {
+                 d.store().send(
+                     AppToServer { AppToServer::SessionRename { kDemoIdle, QStringLiteral("Tools folder") } });
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    return d.info(kDemoIdle) && d.info(kDemoIdle)->title == QStringLiteral("Tools folder");
+                } } },
+        { QStringLiteral("send in a session, leave and come back"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 d.store().send(
+                     AppToServer { AppToServer::Prompt { kDemoMain, {}, QStringLiteral("Make it blue"), {}, {} } });
+                 d.drain();
+                 d.open(kDemoIdle);
+                 d.open(kDemoMain);
+             },
+                [](DemoRig &d) {
+                    const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
+                    return std::any_of(chat.cbegin(), chat.cend(),
+                        [](const ChatItem &item) { return item.text == QStringLiteral("Make it blue"); });
+                } } },
+        { QStringLiteral("change the model"),
+            { [](DemoRig &d) {
+                 AppToServer::SessionSet set { kDemoIdle };
+                 set.model = QStringLiteral("haiku");
+                 d.store().send(AppToServer { set });
+                 d.drain();
+             },
+                [](DemoRig &d) { return d.info(kDemoIdle) && d.info(kDemoIdle)->model == QStringLiteral("haiku"); } } },
+    };
+}
+
+} // namespace
+
+class DemoActionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void actionsAnswer_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const QString &name : demoActions().keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void actionsAnswer()
+    {
+        QFETCH(QString, action);
+        DemoRig demo;
+        QVERIFY(demo.store().sessionIDs().contains(kDemoMain));
+        const DemoRow row = demoActions().value(action);
+        row.act(demo);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(demo.failure(), QString());
+        QVERIFY(row.changed(demo));
+    }
+
+    // Earlier shows the snapshot from before the delete, Later comes back,
+    // Apply writes the shown snapshot back as the current board.
+    void snapshotsStepThroughTheBoardsEdits()
+    {
+        DemoRig demo;
+        demo.open(kDemoMain);
+        demo.store().deleteFromBoard(kDemoMain, BoardTarget { BoardTarget::Section { 3, 0 } }); // "Question"
+        demo.drain();
+        QVERIFY(!demo.boardHasSection(QStringLiteral("Question")));
+        QVERIFY(BoardSnapshotCommands::perform(BoardSnapshotCommand::earlier, demo.store(), kDemoMain));
+        demo.drain();
+        std::optional<BoardView> board = demo.store().state(kDemoMain).board();
+        QVERIFY(board && board->snapshot);
+        QCOMPARE(board->snapshot->index, board->snapshot->count);
+        QCOMPARE(board->snapshot->label, QStringLiteral("Before the delete"));
+        QVERIFY(demo.boardHasSection(QStringLiteral("Question")));
+        // One step further back: the board before the agent's last turn.
+        QVERIFY(BoardSnapshotCommands::perform(BoardSnapshotCommand::earlier, demo.store(), kDemoMain));
+        demo.drain();
+        QCOMPARE(demo.store().state(kDemoMain).board()->snapshot->index, 1);
+        QVERIFY(!demo.boardHasSection(QStringLiteral("Try it")));
+        QVERIFY(BoardSnapshotCommands::perform(BoardSnapshotCommand::later, demo.store(), kDemoMain));
+        demo.drain();
+        QVERIFY(BoardSnapshotCommands::perform(BoardSnapshotCommand::apply, demo.store(), kDemoMain));
+        demo.drain();
+        board = demo.store().state(kDemoMain).board();
+        QVERIFY(!board->snapshot);
+        QVERIFY(demo.boardHasSection(QStringLiteral("Question")));
+        QVERIFY(board->undo && board->undo->canUndo && !board->undo->canRedo);
+        QCOMPARE(demo.failure(), QString());
+    }
+
+    // Tidy's report says what it removed from the board, and the board has
+    // lost exactly that; a second tidy finds nothing to remove.
+    void tidyReportMatchesTheBoard()
+    {
+        DemoRig demo;
+        demo.open(kDemoMain);
+        QVERIFY(demo.boardHasSection(QStringLiteral("Question")));
+        demo.store().pressExtra(kDemoMain, QStringLiteral("cleanup"));
+        demo.drain();
+        demo.clock.advance(FixtureMessageSource::kExtrasRunMs);
+        demo.drain();
+        std::optional<BoardView> board = demo.store().state(kDemoMain).board();
+        QVERIFY(board && board->extras && board->extras->tidy);
+        QCOMPARE(board->extras->tidy->state, ExtraRunState::done);
+        QVERIFY(board->extras->tidy->text->contains(QStringLiteral("section \"Question\"")));
+        QVERIFY(!demo.boardHasSection(QStringLiteral("Question")));
+        for (const QString &kept : { QStringLiteral("Plan"), QStringLiteral("Pick one"), QStringLiteral("Try it") })
+            QVERIFY2(demo.boardHasSection(kept), qPrintable(kept));
+
+        demo.store().pressExtra(kDemoMain, QStringLiteral("cleanup-again"));
+        demo.drain();
+        demo.clock.advance(FixtureMessageSource::kExtrasRunMs);
+        demo.drain();
+        board = demo.store().state(kDemoMain).board();
+        QCOMPARE(
+            board->extras->tidy->text, std::optional<QString>(QStringLiteral("Nothing to remove: the board is tidy.")));
+    }
+
+    // A send leaves the session with a prompt cache written at its reply.
+    void sendWarmsThePromptCache()
+    {
+        DemoRig demo;
+        demo.open(kDemoIdle);
+        const std::optional<SessionInfo> before = demo.info(kDemoIdle);
+        QVERIFY(before && before->cacheTouchedAt);
+        QVERIFY(*before->cacheTouchedAt + *before->cacheTtlSeconds * 1000.0 < kDemoNow); // cold before
+        QVERIFY(
+            demo.store().send(AppToServer { AppToServer::Prompt { kDemoIdle, {}, QStringLiteral("Go on"), {}, {} } }));
+        demo.drain();
+        const std::optional<SessionInfo> after = demo.info(kDemoIdle);
+        QVERIFY(after && after->cacheTouchedAt && after->cacheTtlSeconds);
+        QVERIFY(*after->cacheTouchedAt >= kDemoNow);
+        QVERIFY(*after->cacheTouchedAt + *after->cacheTtlSeconds * 1000.0 > kDemoNow + 60'000);
+        QCOMPARE(after->lastReplyAt, after->cacheTouchedAt);
+    }
+
+    // Each folder has its own past sessions, dated like the other fixtures.
+    void pastSessionsBelongToTheFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("demo-app") << kDemoAppFolder
+                                  << QStringList { "Add dark mode to the settings page", "Fix the folder list" };
+        QTest::newRow("board-notes") << kBoardNotesFolder
+                                     << QStringList { "Sort the notes by date", "Move the build scripts into tools/" };
+        QTest::newRow("Documents") << QStringLiteral("/Users/fixture/Documents") << QStringList {};
+    }
+    void pastSessionsBelongToTheFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, titles);
+        DemoRig demo;
+        const std::shared_ptr<WorkspaceAPI> api = demo.store().workspaceAPI();
+        const QList<PastSession> past = await(api->pastSessions(folder));
+        QStringList got;
+        for (const PastSession &session : past) {
+            got.append(session.title);
+            // Moved with the fixtures: within the last few months of the demo's today.
+            QVERIFY2(session.updatedAt > kDemoNow - 120 * 86'400'000.0 && session.updatedAt < kDemoNow,
+                qPrintable(session.title));
+        }
+        QCOMPARE(got, titles);
+    }
+};
+
+HALVERY_TEST(DemoActionsTest);
+#include "tst_demoactions.moc"
