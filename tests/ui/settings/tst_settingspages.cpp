@@ -135,20 +135,44 @@ private Q_SLOTS:
         QCOMPARE(f.hub().notificationRules().mutedFolders, QStringList { demoPath });
     }
 
-    void testNotificationWithoutServer()
+    // No server pushes to this computer (none set up, or no push token on this
+    // desktop): the test is shown by the desktop's notification service.
+    void testNotificationOnThisComputer_data()
     {
+        QTest::addColumn<bool>("withServer");
+        QTest::addColumn<bool>("serviceAnswers");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("error");
+        const QString sent = QStringLiteral("Sent through the desktop's notification service");
+        QTest::newRow("no server") << false << true << sent << false;
+        QTest::newRow("a server without a push token") << true << true << sent << false;
+        QTest::newRow("no notification service")
+            << true << false << QStringLiteral("No notification service answers on this computer.") << true;
+    }
+    void testNotificationOnThisComputer()
+    {
+        QFETCH(bool, withServer);
+        QFETCH(bool, serviceAnswers);
+        QFETCH(QString, line);
+        QFETCH(bool, error);
         SettingsTestFixture f;
-        const QString id = f.hub().connections().first()->entry().id;
-        f.hub().remove(id);
-        QVERIFY(f.hub().connections().isEmpty());
+        if (!serviceAnswers)
+            f.shell.center.authorization = NotificationAuthorization::denied;
+        if (!withServer) {
+            f.hub().remove(f.hub().connections().first()->entry().id);
+            QVERIFY(f.hub().connections().isEmpty());
+        }
         NotificationsSection page(f.hub());
-        QCOMPARE(page.mutedFolderPaths(), QStringList());
-        QVERIFY(page.findChild<QLabel *>(QStringLiteral("muted-folders.empty")));
+        if (!withServer) {
+            QCOMPARE(page.mutedFolderPaths(), QStringList());
+            QVERIFY(page.findChild<QLabel *>(QStringLiteral("muted-folders.empty")));
+        }
         page.sendTest();
         QTRY_VERIFY(!page.isSendingPushTest());
-        auto *line = named<SettingsSaveStatusLine>(&page, "send-test-notification.result");
-        QCOMPARE(line->text(), QStringLiteral("No server is set up. Add one in Settings."));
-        QVERIFY(line->showsError());
+        auto *result = named<SettingsSaveStatusLine>(&page, "send-test-notification.result");
+        QCOMPARE(result->text(), line);
+        QCOMPARE(result->showsError(), error);
+        QCOMPARE(f.shell.center.tests.size(), serviceAnswers ? 1 : 0);
         QVERIFY(named<QPushButton>(&page, "send-test-notification")->isEnabled());
     }
 
