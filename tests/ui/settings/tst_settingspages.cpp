@@ -20,6 +20,8 @@
 #include "ui/settings/SettingsPageView.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -308,6 +310,48 @@ private Q_SLOTS:
 
         named<QPushButton>(&page, "appearance.dark")->click();
         QCOMPARE(f.prefs().stringValue(QStringLiteral("appearance")), std::optional(QStringLiteral("dark")));
+    }
+
+    // The chosen look is the segment drawn chosen (the accent fill), in both schemes;
+    // the keys go to the segment a click focused, and an arrow picks the next look.
+    void appearanceSegmentsShowTheChoice_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void appearanceSegmentsShowTheChoice()
+    {
+        QFETCH(bool, dark);
+        SettingsTestFixture f(dark);
+        AppearanceSettings page;
+        render(&page, QStringLiteral("appearance-segments"), dark, QSize(540, 360));
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *segments = named<QWidget>(&page, "appearance.segments");
+        const QColor accent = AppLook::current().accent();
+        const auto filled = [&](const char *name) {
+            auto *segment = named<QPushButton>(&page, name);
+            const QImage image = segments->grab().toImage();
+            const QPoint inside = segment->geometry().topLeft() + QPoint(5, segment->height() / 2);
+            const QColor c = image.pixelColor(inside * image.devicePixelRatio());
+            return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green())
+                + std::abs(c.blue() - accent.blue())
+                < 30;
+        };
+        QVERIFY(filled("appearance.system"));
+        QVERIFY(!filled("appearance.light"));
+        QVERIFY(!filled("appearance.dark"));
+        auto *system = named<QPushButton>(&page, "appearance.system");
+        QCOMPARE(system->focusPolicy(), Qt::StrongFocus); // the one Tab stop
+        QCOMPARE(named<QPushButton>(&page, "appearance.light")->focusPolicy(), Qt::ClickFocus);
+        QTest::mouseClick(system, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), system);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(f.prefs().stringValue(QStringLiteral("appearance")), std::optional(QStringLiteral("light")));
+        QVERIFY(filled("appearance.light"));
+        QVERIFY(!filled("appearance.system"));
+        QCOMPARE(QApplication::focusWidget(), named<QPushButton>(&page, "appearance.light"));
     }
 
     void appearanceFamiliesAndAccent()
