@@ -388,7 +388,9 @@ void AppStore::reconcilePermissions()
         QSet<QString> placeholders = st->placeholderPermissionIDs();
         placeholders.insert(pending->requestId);
         st->setPlaceholderPermissionIDs(placeholders);
-        if (!m_permissionSubscribes.contains(pending->requestId))
+        // A session subscribed on this connection gets its requests as they come;
+        // asking again would only bring its whole tail once more.
+        if (!m_permissionSubscribes.contains(pending->requestId) && !m_subscribedOnConnection.contains(id))
             sendSubscribe(id, reconnectTailRows(id));
     }
 }
@@ -421,6 +423,7 @@ void AppStore::forget(const QStringList &ids, Forget why)
         if (SessionState *st = m_states.take(id))
             st->deleteLater();
         m_subscribedIDs.removeAll(id);
+        m_subscribedOnConnection.remove(id);
         m_syncs.remove(id);
         m_sessionTimers.erase(id);
         m_writer->forget(id);

@@ -63,6 +63,9 @@ void AppStore::goOffline()
     m_pushSentThisConnection = false;
     m_lastPushRegistration.reset();
     m_pushRegistersSent = 0;
+    // The next connection is told what this device shows once, whenever it is first asked.
+    lastDeviceViewing.reset();
+    m_subscribedOnConnection.clear();
     if (m_isReadOnly)
         return;
     m_isReadOnly = true;
@@ -94,7 +97,7 @@ void AppStore::resubscribeAfterConnect(const QSet<QString> &listedIDs)
     m_needsResubscribe = false;
     const QStringList subscribed = m_subscribedIDs;
     for (const QString &id : subscribed) {
-        if (!listedIDs.contains(id))
+        if (!listedIDs.contains(id) || m_subscribedOnConnection.contains(id))
             continue;
         if (SessionState *st = m_states.value(id))
             clearEarlierRequest(*st, id);
