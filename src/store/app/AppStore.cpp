@@ -65,6 +65,11 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
             send(AppToServer::noticesHide(kind));
     });
     connect(&m_notices, &NoticeCenter::noticeChanged, this, [this] { Q_EMIT changed(Field::hiddenNoticeKinds); });
+    // The sidebar's order and routines from a live connection are kept for the offline copy.
+    connect(this, &AppStore::changed, this, [this](Field field) {
+        if ((field == Field::sidebarOrder || field == Field::routines) && m_connection.isOnline())
+            saveSidebar();
+    });
 }
 
 AppStore::~AppStore()
@@ -106,6 +111,7 @@ void AppStore::start()
             }
             applyCachedMetas(metas, loadGeneration);
         });
+    loadCachedSidebar(loadGeneration);
 }
 
 void AppStore::stop()

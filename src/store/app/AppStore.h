@@ -427,6 +427,9 @@ public:
     void scheduleInfoSave(const QString &id);
     void scheduleContentSave(const QString &id);
     void applyCachedMetas(const QList<SessionMeta> &metas, qint64 generation);
+    // The offline copy of the sidebar's order and routines: read, and kept.
+    void loadCachedSidebar(qint64 generation);
+    void saveSidebar();
     void loadCachedContent(const QString &id);
     void applyCachedContent(const std::optional<SessionContent> &content, const QString &id, qint64 generation);
 
