@@ -155,6 +155,11 @@ QCoro::Task<void> AppStore::followConnection(quint64 generation)
 void AppStore::setConnection(ConnectionState state)
 {
     const ConnectionState::Kind kind = state.kind;
+    if (kind == ConnectionState::Kind::Online && !m_connection.isOnline()) {
+        // A new connection: it is told what this device shows, and subscribed, afresh.
+        lastDeviceViewing.reset();
+        m_subscribedOnConnection.clear();
+    }
     if (!(m_connection == state)) {
         m_connection = std::move(state);
         Q_EMIT changed(Field::connection);
