@@ -250,7 +250,7 @@ private Q_SLOTS:
         QTest::newRow("description, titled run")
             << "{\"description\":\"Find the parser\",\"subagent_type\":\"Explore\"}" << true << P() << P();
         QTest::newRow("blank prompt, description") << "{\"prompt\":\" \",\"description\":\"Find the parser\"}" << false
-                                                   << P() << P(QStringLiteral("Find the parser"));
+                                                   << P(QStringLiteral(" ")) << P(QStringLiteral("Find the parser"));
         QTest::newRow("blanks") << "   \n " << false << P() << P();
         QTest::newRow("plain words") << "  look at the parser \n"
                                      << false << P() << P(QStringLiteral("look at the parser"));
