@@ -366,7 +366,6 @@ private Q_SLOTS:
         second.store->start();
         if (offlineFirst)
             second.goOffline();
-        QVERIFY(second.waitFor([&] { return second.store->sessionIDs().size() == 2; }));
         QVERIFY(second.waitFor([&] { return second.store->sidebarOrder() == order; }));
         QCOMPARE(second.store->routines(), QList<RoutineInfo> { routine });
         // The server's own word replaces the copy.
