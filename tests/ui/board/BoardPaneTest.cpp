@@ -9,6 +9,7 @@
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/cards/SideQuestionField.h"
+#include "ui/board/cards/TldrStrip.h"
 #include "ui/board/cards/ThreadFollowUpEditor.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
@@ -663,7 +664,11 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(bool, comesIntoView);
         BoardBlockElement::install();
-        const auto uninstall = qScopeGuard([] { BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>); });
+        TldrStripElement::install();
+        const auto uninstall = qScopeGuard([] {
+            BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
+            BoardElements::uninstall(BoardElements::kindOf<BoardListTldr>);
+        });
         const auto withTldr = [](BoardView board, const QString &text) {
             if (text.isEmpty())
                 return board;

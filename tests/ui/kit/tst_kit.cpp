@@ -479,17 +479,22 @@ private Q_SLOTS:
         struct Area : QListWidget
         {
             using QListWidget::setViewportMargins;
-        } list;
+        };
+        // Inside a window, as every quiet area is: its resize is the layout's, at once.
+        QWidget host;
+        host.resize(500, 500);
+        auto *area = new Area;
+        area->setParent(&host);
         for (int i = 0; i < 200; ++i)
-            list.addItem(QStringLiteral("Row %1").arg(i));
-        QuietScrollBar::quiet(&list);
-        list.resize(300, 300);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        list.resize(size);
-        list.setViewportMargins(margins);
-        const QRect vp = list.viewport()->geometry();
-        QuietScroller *vertical = list.findChild<QuietScroller *>(QStringLiteral("quietScroller.vertical"));
+            area->addItem(QStringLiteral("Row %1").arg(i));
+        QuietScrollBar::quiet(area);
+        area->setGeometry(0, 0, 300, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        area->resize(size);
+        area->setViewportMargins(margins);
+        const QRect vp = area->viewport()->geometry();
+        QuietScroller *vertical = area->findChild<QuietScroller *>(QStringLiteral("quietScroller.vertical"));
         QVERIFY(vertical->isVisible());
         QCOMPARE(vertical->geometry(),
             QRect(vp.right() - QuietScroller::kThickness + 1, vp.top(), QuietScroller::kThickness, vp.height()));

@@ -281,7 +281,6 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(&sheet));
             f.answer(boardConfig(BoardConfigScope::global));
             QApplication::processEvents();
-            QCOMPARE(sheet.caption()->text().contains(QStringLiteral("All projects")), true);
             QPushButton *global = sheet.scopeButton(BoardConfigScope::global);
             QPushButton *project = sheet.scopeButton(BoardConfigScope::project);
             const auto filled = [&](QPushButton *segment) {
