@@ -183,43 +183,19 @@ QCoro::Task<bool> SystemWaitingNotificationCenter::post(QString identifier, QStr
         if (!self || !present)
             co_return false;
     }
-    const std::optional<QStringList> caps = co_await capabilities();
-    if (!self)
-        co_return false;
-    if (caps && caps->contains(QStringLiteral("body-markup")))
-        body = escapeMarkup(body);
-
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), kDesktopEntry);
-    if (sound)
-        hints.insert(QStringLiteral("sound-name"), kSoundName);
-    else
-        hints.insert(QStringLiteral("suppress-sound"), true);
     const qsizetype existing = indexOfIdentifier(identifier);
     const quint32 replaces = existing >= 0 ? m_records.at(existing).serviceID : 0;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << kAppName << replaces << kAppIcon << title << body
-         << QStringList { QStringLiteral("default"), QStringLiteral("Open") } << hints << qint32(-1);
-    const QDBusPendingCall pending = m_bus.asyncCall(call);
-    const QDBusMessage reply = co_await pending;
-    if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) {
-        const QString error = reply.errorName();
-        if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-            || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
-            || error == QLatin1String("org.freedesktop.DBus.Error.Disconnected")) {
-            if (self)
-                self->reportAbsent(reply.errorMessage());
-        } else {
-            qCCritical(lcNotifier, "Posting a notification failed: %s", qUtf8Printable(reply.errorMessage()));
-        }
+    QStringList actions;
+    actions << QStringLiteral("default") << QStringLiteral("Open");
+    const std::optional<quint32> id = co_await notify(replaces, title, body, actions, sound);
+    if (!id)
         co_return false;
-    }
     if (!self)
         co_return true;
     m_absenceReported = false;
     Record record;
     record.identifier = identifier;
-    record.serviceID = reply.arguments().constFirst().toUInt();
+    record.serviceID = *id;
     record.userInfo = userInfo;
     record.threadID = entryId + u'/' + sessionId;
     record.deliveredAt = m_clock.nowMs();
@@ -232,6 +208,50 @@ QCoro::Task<bool> SystemWaitingNotificationCenter::post(QString identifier, QStr
         m_records.removeAt(stale);
     m_records.append(record);
     co_return true;
+}
+
+QCoro::Task<std::optional<quint32>> SystemWaitingNotificationCenter::notify(
+    quint32 replaces, QString title, QString body, QStringList actions, bool sound)
+{
+    QPointer<SystemWaitingNotificationCenter> self(this);
+    const std::optional<QStringList> caps = co_await capabilities();
+    if (!self)
+        co_return std::nullopt;
+    if (caps && caps->contains(QStringLiteral("body-markup")))
+        body = escapeMarkup(body);
+
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), kDesktopEntry);
+    if (sound)
+        hints.insert(QStringLiteral("sound-name"), kSoundName);
+    else
+        hints.insert(QStringLiteral("suppress-sound"), true);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << kAppName << replaces << kAppIcon << title << body << actions << hints << qint32(-1);
+    const QDBusPendingCall pending = m_bus.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) {
+        const QString error = reply.errorName();
+        if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+            || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+            || error == QLatin1String("org.freedesktop.DBus.Error.Disconnected")) {
+            if (self)
+                self->reportAbsent(reply.errorMessage());
+        } else {
+            qCCritical(lcNotifier, "Posting a notification failed: %s", qUtf8Printable(reply.errorMessage()));
+        }
+        co_return std::nullopt;
+    }
+    if (self)
+        self->m_absenceReported = false;
+    co_return reply.arguments().constFirst().toUInt();
+}
+
+QCoro::Task<bool> SystemWaitingNotificationCenter::postTest(QString title, QString body, bool sound)
+{
+    // Not recorded: it is no wait, and a click on it has nothing to open.
+    const std::optional<quint32> id = co_await notify(0, title, body, QStringList(), sound);
+    co_return id.has_value();
 }
 
 QCoro::Task<QList<DeliveredWaitNotification>> SystemWaitingNotificationCenter::deliveredWaits()
@@ -364,6 +384,17 @@ QCoro::Task<QList<DeliveredWaitNotification>> MemoryWaitingNotificationCenter::d
         out.append(wait);
     }
     co_return out;
+}
+
+QCoro::Task<bool> MemoryWaitingNotificationCenter::postTest(QString title, QString body, bool sound)
+{
+    Post post;
+    post.title = std::move(title);
+    post.body = std::move(body);
+    post.sound = sound;
+    post.postedAt = m_clock->nowMs();
+    tests.append(post);
+    co_return true;
 }
 
 void MemoryWaitingNotificationCenter::removeDelivered(const QStringList &identifiers)

@@ -18,6 +18,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 #include <QtDBus/QDBusConnection>
 
@@ -98,6 +99,9 @@ public:
     virtual QCoro::Task<QList<DeliveredWaitNotification>> deliveredWaits() = 0;
     // Withdraws delivered notifications by identifier.
     virtual void removeDelivered(const QStringList &identifiers) = 0;
+    // Shows a notification that only shows that notifications reach the user: no
+    // session, no click, never among the delivered waits. True when the system took it.
+    virtual QCoro::Task<bool> postTest(QString title, QString body, bool sound) = 0;
 
     // The app's delegate (none: every notification shows, clicks go nowhere).
     void setDelegate(WaitingNotificationDelegate *delegate) { m_delegate = delegate; }
@@ -138,6 +142,7 @@ public:
         double waitingSince, QString entryId, std::optional<QString> serverId, bool sound) override;
     QCoro::Task<QList<DeliveredWaitNotification>> deliveredWaits() override;
     void removeDelivered(const QStringList &identifiers) override;
+    QCoro::Task<bool> postTest(QString title, QString body, bool sound) override;
 
     // The service's numeric id of a recorded notification (tests).
     [[nodiscard]] std::optional<quint32> serviceID(const QString &identifier) const;
@@ -164,6 +169,9 @@ private:
     // Logs that no notification service answers, once until one answers again.
     void reportAbsent(const QString &message);
     QCoro::Task<std::optional<QStringList>> capabilities();
+    // The Notify call: the service's id, none when it refused or is absent.
+    QCoro::Task<std::optional<quint32>> notify(
+        quint32 replaces, QString title, QString body, QStringList actions, bool sound);
 
     QDBusConnection m_bus;
     Clock &m_clock;
@@ -202,6 +210,7 @@ public:
         double waitingSince, QString entryId, std::optional<QString> serverId, bool sound) override;
     QCoro::Task<QList<DeliveredWaitNotification>> deliveredWaits() override;
     void removeDelivered(const QStringList &identifiers) override;
+    QCoro::Task<bool> postTest(QString title, QString body, bool sound) override;
 
     // A click on the last post with this identifier: the delegate gets its
     // user info. False when nothing has that identifier.
@@ -210,6 +219,8 @@ public:
     void setClock(Clock *clock) { m_clock = clock ? clock : &Clock::system(); }
 
     QList<Post> posts;
+    // Test notifications (only title, body, sound and time are set).
+    QList<Post> tests;
     // What ensureAuthorization() gives.
     NotificationAuthorization authorization = NotificationAuthorization::granted;
     // Calls of removeDelivered, in order (tests).

@@ -127,6 +127,25 @@ private Q_SLOTS:
         QCOMPARE(delivered[1].serverId, std::nullopt);
     }
 
+    // The test notification reaches the service as the app's own, with nothing to
+    // click, and never counts among the waits; without a service it is not shown.
+    void aTestNotificationIsShownAndNotRecorded()
+    {
+        START_BUS(bus);
+        QVERIFY(await(bus.center->postTest(QStringLiteral("Halvery"), QStringLiteral("A test"), false)));
+        QCOMPARE(bus.service->notifies.size(), 1);
+        const TestNotificationService::NotifyCall &test = bus.service->notifies[0];
+        QCOMPARE(test.appName, QStringLiteral("Halvery"));
+        QCOMPARE(test.summary, QStringLiteral("Halvery"));
+        QCOMPARE(test.body, QStringLiteral("A test"));
+        QVERIFY(test.actions.isEmpty());
+        QCOMPARE(test.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("halvery"));
+        QVERIFY(test.hints.value(QStringLiteral("suppress-sound")).toBool());
+        QVERIFY(bus.delivered().isEmpty());
+        bus.service->unregisterFromBus();
+        QVERIFY(!await(bus.center->postTest(QStringLiteral("Halvery"), QStringLiteral("A test"), true)));
+    }
+
     void aRepeatReplacesTheDeliveredOne()
     {
         START_BUS(bus);

@@ -65,6 +65,11 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
             send(AppToServer::noticesHide(kind));
     });
     connect(&m_notices, &NoticeCenter::noticeChanged, this, [this] { Q_EMIT changed(Field::hiddenNoticeKinds); });
+    // The sidebar's order and routines from a live connection are kept for the offline copy.
+    connect(this, &AppStore::changed, this, [this](Field field) {
+        if ((field == Field::sidebarOrder || field == Field::routines) && m_connection.isOnline())
+            saveSidebar();
+    });
 }
 
 AppStore::~AppStore()
@@ -106,6 +111,7 @@ void AppStore::start()
             }
             applyCachedMetas(metas, loadGeneration);
         });
+    loadCachedSidebar(loadGeneration);
 }
 
 void AppStore::stop()
@@ -149,6 +155,11 @@ QCoro::Task<void> AppStore::followConnection(quint64 generation)
 void AppStore::setConnection(ConnectionState state)
 {
     const ConnectionState::Kind kind = state.kind;
+    if (kind == ConnectionState::Kind::Online && !m_connection.isOnline()) {
+        // A new connection: it is told what this device shows, and subscribed, afresh.
+        lastDeviceViewing.reset();
+        m_subscribedOnConnection.clear();
+    }
     if (!(m_connection == state)) {
         m_connection = std::move(state);
         Q_EMIT changed(Field::connection);
@@ -388,7 +399,9 @@ void AppStore::reconcilePermissions()
         QSet<QString> placeholders = st->placeholderPermissionIDs();
         placeholders.insert(pending->requestId);
         st->setPlaceholderPermissionIDs(placeholders);
-        if (!m_permissionSubscribes.contains(pending->requestId))
+        // A session subscribed on this connection gets its requests as they come;
+        // asking again would only bring its whole tail once more.
+        if (!m_permissionSubscribes.contains(pending->requestId) && !m_subscribedOnConnection.contains(id))
             sendSubscribe(id, reconnectTailRows(id));
     }
 }
@@ -421,6 +434,7 @@ void AppStore::forget(const QStringList &ids, Forget why)
         if (SessionState *st = m_states.take(id))
             st->deleteLater();
         m_subscribedIDs.removeAll(id);
+        m_subscribedOnConnection.remove(id);
         m_syncs.remove(id);
         m_sessionTimers.erase(id);
         m_writer->forget(id);

@@ -109,6 +109,11 @@ void AppStore::confirmUnconfirmedSend(const QString &id)
     if (!st)
         return;
     takeBackRestoredSend(id, *st);
+    // The shown send ends with its echo: once the newest own prompt has moved on, a
+    // later change (that prompt taken back from the queue) shows no send again.
+    if (const std::optional<PendingSendPreview> &pending = st->pendingSend();
+        pending && PendingSendPreview::newestPersonID(st->chat()) != pending->newestPersonIDAtSend)
+        st->setPendingSend(std::nullopt);
     if (!st->unconfirmedSend())
         return;
     // A send of this store is told by its echo; a record set any other way

@@ -63,6 +63,9 @@ void AppStore::goOffline()
     m_pushSentThisConnection = false;
     m_lastPushRegistration.reset();
     m_pushRegistersSent = 0;
+    // The next connection is told what this device shows once, whenever it is first asked.
+    lastDeviceViewing.reset();
+    m_subscribedOnConnection.clear();
     if (m_isReadOnly)
         return;
     m_isReadOnly = true;
@@ -83,6 +86,7 @@ void AppStore::goOffline()
     const qint64 generation = ++m_offlineLoadGeneration;
     m_writer->read<QList<SessionMeta>>([](const SnapshotCache &cache) { return cache.loadMetas(); },
         [this, generation](QList<SessionMeta> metas) { applyCachedMetas(metas, generation); });
+    loadCachedSidebar(generation);
     for (const QString &id : m_windows.shownSessionIDs(m_config.entryID))
         loadCachedContent(id);
 }
@@ -94,7 +98,7 @@ void AppStore::resubscribeAfterConnect(const QSet<QString> &listedIDs)
     m_needsResubscribe = false;
     const QStringList subscribed = m_subscribedIDs;
     for (const QString &id : subscribed) {
-        if (!listedIDs.contains(id))
+        if (!listedIDs.contains(id) || m_subscribedOnConnection.contains(id))
             continue;
         if (SessionState *st = m_states.value(id))
             clearEarlierRequest(*st, id);
@@ -309,6 +313,32 @@ void AppStore::scheduleContentSave(const QString &id)
     if (!m_syncs.value(id).isLiveData)
         return;
     m_writer->scheduleContentSave(id);
+}
+
+void AppStore::loadCachedSidebar(qint64 generation)
+{
+    m_writer->read<std::optional<CachedSidebar>>([](const SnapshotCache &cache) { return cache.loadSidebar(); },
+        [this, generation](std::optional<CachedSidebar> sidebar) {
+            // Like the saved list: shown offline, and at start until the connection first
+            // changes (which raises the generation); never over what the server sent.
+            if (!sidebar || generation != m_offlineLoadGeneration)
+                return;
+            if (sidebar->order)
+                assign(m_sidebarOrder, *sidebar->order, Field::sidebarOrder);
+            if (sidebar->routines)
+                assign(m_routines, *sidebar->routines, Field::routines);
+        });
+}
+
+void AppStore::saveSidebar()
+{
+    const CachedSidebar sidebar { m_sidebarOrder, m_routines, m_clock.nowMs() };
+    m_cache.writeLater(
+        [cache = m_cache, sidebar] { return QList<SnapshotFiles::FileWrite> { cache.sidebarFile(sidebar) }; },
+        [](const QString &error) {
+            if (!error.isEmpty())
+                qCWarning(lcStore).noquote() << "could not save the sidebar's order and routines:" << error;
+        });
 }
 
 void AppStore::applyCachedMetas(const QList<SessionMeta> &metas, qint64 generation)

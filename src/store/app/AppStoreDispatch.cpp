@@ -120,7 +120,6 @@ void AppStore::applyHello(const ServerHello &hello)
         m_defaults.setValue(kWaitingNotifyMinutesKey, QVariant::fromValue(*hello.waitingDelayMinutes));
     if (onHello)
         onHello(hello);
-    lastDeviceViewing.reset();
     if (!m_pushSentThisConnection)
         sendPushRegistration();
     for (const WatchedScript &script : std::as_const(watchedScripts))

@@ -60,7 +60,7 @@ void AppStore::markBoardSeen(const QString &id)
     if (known && *known >= *newest)
         return;
     syncRecord(id).sentBoardSeen = newest;
-    send(AppToServer { AppToServer::SessionSeen { id, newest, std::nullopt } });
+    queueSeen(id, newest, std::nullopt);
 }
 
 bool AppStore::waitUnseenIn(const QString &id, const SessionState *st) const
@@ -98,7 +98,41 @@ void AppStore::markWaitSeen(const QString &id)
     if (known && waitingSince <= *known)
         return;
     syncRecord(id).sentWaitSeen = waitingSince;
-    send(AppToServer { AppToServer::SessionSeen { id, std::nullopt, waitingSince } });
+    queueSeen(id, std::nullopt, waitingSince);
+}
+
+void AppStore::queueSeen(const QString &id, std::optional<double> boardAt, std::optional<double> waitingSince)
+{
+    // One click shows a session's chat and board together, each marking what it shows:
+    // the marks of one turn go out as one message.
+    const bool flushQueued = !m_queuedSeen.isEmpty();
+    auto it = std::find_if(
+        m_queuedSeen.begin(), m_queuedSeen.end(), [&id](const QueuedSeen &queued) { return queued.id == id; });
+    if (it == m_queuedSeen.end())
+        it = m_queuedSeen.insert(m_queuedSeen.end(), QueuedSeen { id, std::nullopt, std::nullopt });
+    if (boardAt)
+        it->boardAt = boardAt;
+    if (waitingSince)
+        it->waitingSince = waitingSince;
+    if (!flushQueued)
+        QMetaObject::invokeMethod(this, &AppStore::flushSeenMarks, Qt::QueuedConnection);
+}
+
+void AppStore::flushSeenMarks()
+{
+    const QList<QueuedSeen> queued = std::exchange(m_queuedSeen, {});
+    for (const QueuedSeen &seen : queued) {
+        if (m_isReadOnly) {
+            // Gone offline within the turn: not sent, so not counted as sent.
+            SessionSync &sync = syncRecord(seen.id);
+            if (seen.boardAt && sync.sentBoardSeen == seen.boardAt)
+                sync.sentBoardSeen.reset();
+            if (seen.waitingSince && sync.sentWaitSeen == seen.waitingSince)
+                sync.sentWaitSeen.reset();
+            continue;
+        }
+        send(AppToServer { AppToServer::SessionSeen { seen.id, seen.boardAt, seen.waitingSince } });
+    }
 }
 
 void AppStore::sendDeviceViewing(QStringList sessionIds, bool active, const std::optional<QString> &focusedSessionId)

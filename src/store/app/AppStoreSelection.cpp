@@ -74,6 +74,7 @@ ShellState *AppStore::select(const std::optional<QString> &id, ShellState &windo
         if (victim < 0)
             break;
         const QString dropped = m_subscribedIDs.takeAt(victim);
+        m_subscribedOnConnection.remove(dropped);
         if (m_connection.isOnline())
             send(AppToServer { AppToServer::Unsubscribe { dropped } });
     }
@@ -100,6 +101,7 @@ void AppStore::sendSubscribe(const QString &id, qint64 tailRows)
         pending = listed->permission;
     if (pending)
         m_permissionSubscribes.insert(pending->requestId);
+    m_subscribedOnConnection.insert(id);
     send(AppToServer { AppToServer::Subscribe { id, tailRows } });
 }
 

@@ -85,7 +85,7 @@ void SnapshotCache::reportWritten(const QString &name) const
 {
     if (name.endsWith(kMetaSuffix))
         report(SnapshotFileAccess::Kind::meta, SnapshotFileAccess::Operation::write);
-    else if (!name.endsWith(kDraftSuffix))
+    else if (!name.endsWith(kDraftSuffix) && name != kSidebarFile)
         report(SnapshotFileAccess::Kind::content, SnapshotFileAccess::Operation::write);
 }
 
@@ -182,6 +182,20 @@ SnapshotFiles::FileWrite SnapshotCache::contentFile(const QString &sessionId, co
     const SessionContent capped { content.board, content.chat.sliced(content.chat.size() - kMaxChatItems),
         content.savedAt };
     return encodeRecord(name, capped);
+}
+
+SnapshotFiles::FileWrite SnapshotCache::sidebarFile(const CachedSidebar &sidebar) const
+{
+    return encodeRecord(kSidebarFile, sidebar);
+}
+
+std::optional<CachedSidebar> SnapshotCache::loadSidebar() const
+{
+    settle();
+    const auto bytes = m_files.read(kSidebarFile);
+    if (!bytes)
+        return std::nullopt;
+    return decodeFile<CachedSidebar>(kSidebarFile, *bytes);
 }
 
 SnapshotFiles::FileWrite SnapshotCache::draftFile(const CachedDraft &draft, const QString &sessionId) const

@@ -91,6 +91,10 @@ public:
     // Removes the session's draft file; a failure is ignored.
     void discardDraft(const QString &sessionId) const;
 
+    // The sidebar's order and routines as last saved; nothing when absent or unreadable.
+    [[nodiscard]] std::optional<CachedSidebar> loadSidebar() const;
+    [[nodiscard]] SnapshotFiles::FileWrite sidebarFile(const CachedSidebar &sidebar) const;
+
     // Removes the session's three files (its meta and content only, when
     // `withDraft` is false); never fails.
     void remove(const QString &sessionId, bool withDraft = true) const;
@@ -98,6 +102,8 @@ public:
     static inline const QString kMetaSuffix = QStringLiteral(".meta.json");
     static inline const QString kContentSuffix = QStringLiteral(".json");
     static inline const QString kDraftSuffix = QStringLiteral(".draft.json");
+    // No session's file is named so ("+" is never in one).
+    static inline const QString kSidebarFile = QStringLiteral("sidebar+routines.list");
 
 private:
     void report(SnapshotFileAccess::Kind kind, SnapshotFileAccess::Operation operation) const;

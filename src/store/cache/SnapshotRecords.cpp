@@ -72,6 +72,14 @@ auto halvery::CachedDraft::wireFields()
         req("unsent", &T::unsent), def("typedOffline", &T::typedOffline, true));
 }
 
+auto halvery::CachedSidebar::wireFields()
+{
+    using namespace wire;
+    using T = CachedSidebar;
+    return std::make_tuple(opt("order", &T::order), opt("routines", &T::routines));
+}
+
+HALVERY_WIRE_CODEC(halvery::CachedSidebar)
 HALVERY_WIRE_CODEC(halvery::SessionMeta)
 HALVERY_WIRE_CODEC(halvery::SessionContent)
 HALVERY_WIRE_CODEC(halvery::CachedDraftImage)

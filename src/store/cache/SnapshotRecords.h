@@ -8,8 +8,10 @@
 #include "wire/board/BoardView.h"
 #include "wire/chat/ChatFile.h"
 #include "wire/chat/ChatItem.h"
-#include "wire/session/SessionInfo.h"
 #include "wire/coding/WireCoding.h"
+#include "wire/server/RoutineInfo.h"
+#include "wire/session/SessionInfo.h"
+#include "wire/session/SidebarOrder.h"
 
 namespace halvery {
 
@@ -90,8 +92,25 @@ struct CachedDraft
     static auto wireFields();
 };
 
+// What the sidebar shows besides the sessions, as the server last sent it: the
+// manual order of folders and sessions and the routines.
+struct CachedSidebar
+{
+    std::optional<SidebarOrder> order;
+    std::optional<QList<RoutineInfo>> routines;
+    double savedAt = 0;
+
+    bool operator==(const CachedSidebar &) const = default;
+
+    static auto wireFields();
+    void afterDecode(const QJsonObject &object) { savedAt = snapshot::readSavedAt(object); }
+    void afterDecode(const wire::DomValue &object) { savedAt = snapshot::readSavedAt(object); }
+    void beforeEncode(QJsonObject &object) const { snapshot::writeSavedAt(object, savedAt); }
+};
+
 } // namespace halvery
 
+HALVERY_WIRE_EXTERN(halvery::CachedSidebar)
 HALVERY_WIRE_EXTERN(halvery::SessionMeta)
 HALVERY_WIRE_EXTERN(halvery::SessionContent)
 HALVERY_WIRE_EXTERN(halvery::CachedDraftImage)

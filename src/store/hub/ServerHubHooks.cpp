@@ -10,6 +10,7 @@
 #include "net/DeviceToken.h"
 #include "net/api/ServerClient.h"
 #include "platform/AppIconBadge.h"
+#include "platform/WaitingNotificationCenter.h"
 #include "store/app/AppStore.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/WaitingNotifier.h"
@@ -212,6 +213,26 @@ void ServerHub::setLastPushTest(const PushTestOutcome &outcome)
     Q_EMIT lastPushTestChanged();
 }
 
+namespace {
+
+// A test notification shown by this computer's notification service.
+QCoro::Task<PushTestOutcome> postLocalPushTest(WaitingNotificationCenter *center, bool sound)
+{
+    const QString absent = QStringLiteral("No notification service answers on this computer.");
+    if (!center)
+        co_return PushTestOutcome::failed(absent);
+    const NotificationAuthorization authorization = co_await center->ensureAuthorization();
+    if (authorization != NotificationAuthorization::granted)
+        co_return PushTestOutcome::failed(absent);
+    const bool shown = co_await center->postTest(
+        QStringLiteral("Halvery"), QStringLiteral("This is a test notification. Notifications reach you here."), sound);
+    if (!shown)
+        co_return PushTestOutcome::failed(absent);
+    co_return PushTestOutcome::sent(QStringLiteral("the desktop's notification service"));
+}
+
+} // namespace
+
 QCoro::Task<PushTestOutcome> ServerHub::sendPushTest(qint64 timeoutMs)
 {
     ServerConnection *chosen = nullptr;
@@ -224,19 +245,18 @@ QCoro::Task<PushTestOutcome> ServerHub::sendPushTest(qint64 timeoutMs)
     if (!chosen && !m_connections.empty())
         chosen = m_connections.front().get();
 
+    QPointer<ServerHub> self(this);
     std::optional<PushTestOutcome> outcome;
-    if (!chosen) {
-        outcome = PushTestOutcome::failed(QStringLiteral("No server is set up. Add one in Settings."));
-    } else if (!chosen->store().pushToken()) {
-        outcome = PushTestOutcome::failed(
-            QStringLiteral("No push token yet: allow notifications for Halvery in Settings."));
-    }
-    if (outcome) {
-        setLastPushTest(*outcome);
+    if (!chosen || !chosen->store().pushToken()) {
+        // No server pushes to this computer: the test shows a notification of its own
+        // through the desktop's notification service, as the waiting notifications do.
+        const bool sound = notificationRules().sound;
+        outcome = co_await postLocalPushTest(m_setup.center, sound);
+        if (self)
+            self->setLastPushTest(*outcome);
         co_return *outcome;
     }
 
-    QPointer<ServerHub> self(this);
     QPointer<ServerConnection> asked(chosen);
     QString serverName = chosen->displayName();
     QCoro::Task<std::optional<PushTestResult>> test = chosen->store().sendPushTest(timeoutMs);

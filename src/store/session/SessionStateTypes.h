@@ -66,6 +66,20 @@ struct WorkingActivity
     bool isCompacting = false;
     std::optional<double> compactingAt;
 
+    // The moment every working counter of the session counts from: the compaction's
+    // start while compacting, else the last prompt (the turn), else the open tool's start;
+    // none when that start is not known.
+    [[nodiscard]] std::optional<double> workingSince() const
+    {
+        if (isCompacting)
+            return compactingAt;
+        if (lastPromptAt)
+            return lastPromptAt;
+        if (openToolName)
+            return openToolAt;
+        return std::nullopt;
+    }
+
     bool operator==(const WorkingActivity &) const = default;
 };
 

@@ -235,9 +235,21 @@ std::optional<QString> prompt(const ChatItem &item)
     const QString trimmed = item.tool->input.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    if (auto parsed = prompt(trimmed))
-        return parsed;
-    return trimmed;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return trimmed; // words, not the call's arguments
+    // The call's arguments are never shown as they stand: their prompt, else their
+    // description when the run's title does not already show it.
+    const QJsonObject arguments = document.object();
+    const QJsonValue prompt = arguments.value(QLatin1String("prompt"));
+    if (prompt.isString() && !prompt.toString().trimmed().isEmpty())
+        return prompt.toString();
+    const QJsonValue description = arguments.value(QLatin1String("description"));
+    const bool titled = item.subagent && !item.subagent->description.trimmed().isEmpty();
+    if (!titled && description.isString() && !description.toString().trimmed().isEmpty())
+        return description.toString().trimmed();
+    return std::nullopt;
 }
 
 std::optional<QString> receivedSender(const ChatItem &item)

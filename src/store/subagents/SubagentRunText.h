@@ -68,8 +68,10 @@ namespace SubagentRunText {
 // string itself is untouched); none for anything else.
 [[nodiscard]] std::optional<QString> prompt(const QString &input);
 
-// The prompt of the item's call, else its trimmed input; none without a tool
-// call or with a blank input.
+// The prompt of the item's call; for arguments without a prompt, their
+// description unless the run's own description titles it, else none; a
+// trimmed input that is no JSON as it stands. None without a tool call or
+// with a blank input.
 [[nodiscard]] std::optional<QString> prompt(const ChatItem &item);
 
 // The trimmed sender of a notice that came from another sender; none

@@ -1,6 +1,7 @@
 #include "ui/composer/LastSentCaption.h"
 
 #include "store/sidebar/SessionRowText.h"
+#include "ui/chat/rows/WorkingStatus.h"
 #include "ui/kit/RelativeDate.h"
 
 #include <cmath>
@@ -44,13 +45,7 @@ QString label(const LastSentPreview &preview, double nowMs, bool joined)
 
 QString clock(double sinceMs, double nowMs)
 {
-    const qint64 total = std::max<qint64>(0, qint64(std::floor((nowMs - sinceMs) / 1000)));
-    const qint64 hours = total / 3600;
-    const qint64 minutes = (total % 3600) / 60;
-    const qint64 seconds = total % 60;
-    if (hours > 0)
-        return QString::asprintf("%lld:%02lld:%02lld", hours, minutes, seconds);
-    return QString::asprintf("%lld:%02lld", total / 60, seconds);
+    return WorkingStatus::clock(sinceMs, nowMs);
 }
 
 std::optional<QString> Parts::spoken() const
@@ -75,7 +70,8 @@ Parts parts(const LastSentPreview &preview, bool working, const WorkingActivity 
         return out;
     }
     out.activity = activity.isCompacting ? QStringLiteral("Compacting the conversation") : QStringLiteral("Thinking");
-    const std::optional<double> since = activity.isCompacting ? activity.compactingAt : activity.lastPromptAt;
+    // The same count as the chat's working line.
+    const std::optional<double> since = activity.workingSince();
     if (since)
         out.tail += kDot + clock(*since, nowMs);
     out.tail += kDot + label(preview, nowMs, true) + editHint;

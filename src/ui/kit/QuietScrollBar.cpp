@@ -84,6 +84,7 @@ QuietScroller::QuietScroller(QAbstractScrollArea *area, Qt::Orientation orientat
     : QWidget(area)
     , m_area(area)
     , m_watched(area)
+    , m_watchedViewport(area->viewport())
     , m_orientation(orientation)
 {
     setObjectName(orientation == Qt::Vertical ? QStringLiteral("quietScroller.vertical")
@@ -95,6 +96,9 @@ QuietScroller::QuietScroller(QAbstractScrollArea *area, Qt::Orientation orientat
     connect(b, &QScrollBar::valueChanged, this, &QuietScroller::thumbMoved);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
     area->installEventFilter(this);
+    // The area lays out its viewport only after its own resize has reached this filter;
+    // the viewport's own resize and move carry the geometry the bar is placed on.
+    area->viewport()->installEventFilter(this);
     reposition();
 }
 
@@ -105,7 +109,10 @@ QScrollBar *QuietScroller::bar() const
 
 bool QuietScroller::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watched && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    const QEvent::Type type = event->type();
+    if (watched == m_watched && type == QEvent::LayoutRequest)
+        reposition();
+    else if (watched == m_watchedViewport && (type == QEvent::Resize || type == QEvent::Move))
         reposition();
     return false;
 }

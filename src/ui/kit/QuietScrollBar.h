@@ -56,6 +56,7 @@ private:
     // The watched area as a plain object: the filter still sees it while it is being
     // destroyed (focus leaves it from ~QWidget), when it is no scroll area any more.
     const QObject *m_watched = nullptr;
+    const QObject *m_watchedViewport = nullptr;
     Qt::Orientation m_orientation;
     std::optional<double> m_dragOffset;
     bool m_hover = false;

@@ -234,7 +234,7 @@ RoutineScreen::RoutineScreen(
     startLoads();
     applyLayout();
     refreshHeader();
-    scheduleMinute();
+    scheduleTick();
 }
 
 RoutineScreen::~RoutineScreen() = default;
@@ -527,6 +527,7 @@ void RoutineScreen::setEnabledFlag(bool enabled)
 
 void RoutineScreen::refreshHeader()
 {
+    m_nowMs = m_clock.nowMs();
     const std::optional<RoutineInfo> r = routine();
     const bool dark = AppLook::current().isDark();
     const bool readOnly = !m_store || m_store->isReadOnly();
@@ -576,6 +577,7 @@ void RoutineScreen::refreshPanes()
 {
     if (!m_shell)
         return;
+    m_nowMs = m_clock.nowMs();
     const std::optional<RoutineInfo> r = routine();
     const RoutineSheetModel &model = m_shell->routineSheetModel();
     m_list->setContent(model, m_filesLoad, m_runsLoad, m_nowMs, m_zone);
@@ -588,6 +590,7 @@ void RoutineScreen::refreshPanes()
             m_store->isReadOnly(), m_store->unavailableFeatures());
     });
     m_openIn->invalidate();
+    scheduleTick();
 }
 
 void RoutineScreen::applyLayout()
@@ -630,19 +633,27 @@ void RoutineScreen::applyLayout()
     m_back->setVisible(m_layout == Layout::detail);
 }
 
-void RoutineScreen::scheduleMinute()
+void RoutineScreen::scheduleTick()
 {
-    // Times and the schedule change at most once a minute.
+    // Times and the schedule change at most once a minute; a run less than a minute
+    // old counts its seconds in the steps its caption shows.
     const double now = m_clock.nowMs();
-    const double next = (std::floor(now / 60'000.0) + 1) * 60'000.0;
+    double next = (std::floor(now / 60'000.0) + 1) * 60'000.0;
+    if (m_shell) {
+        for (const RoutineRun &run : m_shell->routineSheetModel().runs)
+            if (run.at <= now && now - run.at < 60'000.0)
+                next = std::min(next, SessionRow::nextRedraw(now, run.at));
+    }
+    if (m_tick.isActive() && m_tickAtMs <= next)
+        return;
+    m_tickAtMs = next;
     QPointer<RoutineScreen> self(this);
-    m_minute = m_clock.schedule(qint64(std::ceil(next - now)), [self] {
+    m_tick = m_clock.schedule(qint64(std::ceil(next - now)), [self] {
         if (!self)
             return;
-        self->m_nowMs = self->m_clock.nowMs();
         self->refreshHeader();
         self->refreshPanes();
-        self->scheduleMinute();
+        self->scheduleTick();
     });
 }
 

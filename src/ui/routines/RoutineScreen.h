@@ -96,7 +96,8 @@ private:
     void applyLayout();
     void refreshHeader();
     void refreshPanes();
-    void scheduleMinute();
+    // Schedules the next renewal of the shown times, unless one is due as soon.
+    void scheduleTick();
 
     QPointer<AppStore> m_store;
     QPointer<ShellState> m_shell;
@@ -105,7 +106,8 @@ private:
     Clock &m_clock;
     QTimeZone m_zone;
     double m_nowMs = 0;
-    TimerHandle m_minute;
+    TimerHandle m_tick;
+    double m_tickAtMs = 0;
 
     std::optional<QString> m_actionError;
     // The width last measured; 0 until the first resize, which counts as narrow.

@@ -4,6 +4,7 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/prefs/Preferences.h"
 #include "store/settings/SettingsPreferences.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/servers/FormText.h"
 #include "ui/settings/SettingsForm.h"
@@ -139,23 +140,15 @@ AppearanceSettings::AppearanceSettings(QWidget *parent)
     m_animations = section->addToggle(QStringLiteral("animations"), QStringLiteral("Animations"));
     connect(m_animations, &QCheckBox::toggled, this, [this](bool on) { write(kAnimations, on); });
 
-    auto *segments = new QWidget;
+    auto *segments = new SegmentedControl;
     segments->setObjectName(QStringLiteral("appearance.segments"));
-    auto *segmentLine = new QHBoxLayout(segments);
-    segmentLine->setContentsMargins(0, 0, 0, 0);
-    segmentLine->setSpacing(0);
-    m_appearance = new QButtonGroup(this);
+    segments->setAccessibleName(QStringLiteral("Appearance"));
+    m_appearance = segments;
     const QList<QPair<QString, QString>> looks { { QStringLiteral("system"), QStringLiteral("System") },
         { QStringLiteral("light"), QStringLiteral("Light") }, { QStringLiteral("dark"), QStringLiteral("Dark") } };
-    for (int i = 0; i < looks.size(); ++i) {
-        auto *button = new QPushButton(looks[i].second, segments);
-        button->setObjectName(QStringLiteral("appearance.") + looks[i].first);
-        button->setCheckable(true);
-        button->setAutoDefault(false);
-        m_appearance->addButton(button, i);
-        segmentLine->addWidget(button);
-    }
-    connect(m_appearance, &QButtonGroup::idClicked, this,
+    for (int i = 0; i < looks.size(); ++i)
+        segments->addSegment(looks[i].second, i, QStringLiteral("appearance.") + looks[i].first);
+    connect(segments, &SegmentedControl::picked, this,
         [this, looks](int id) { write(kAppearance, looks.value(id).first); });
     section->add(new SettingsFormRow(QStringLiteral("appearance"), QStringLiteral("Appearance"), segments));
 
@@ -252,7 +245,7 @@ void AppearanceSettings::sync()
     }
     const QString look = storedString(kAppearance, QStringLiteral("system"));
     const int lookIndex = look == QLatin1String("light") ? 1 : look == QLatin1String("dark") ? 2 : 0;
-    m_appearance->button(lookIndex)->setChecked(true);
+    m_appearance->setChosen(lookIndex);
 
     const QStringList installed = installedFamilies();
     auto fill = [](QComboBox *box, const QList<Choice> &choices, const QString &stored) {

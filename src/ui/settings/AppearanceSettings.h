@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace halvery {
 
+class SegmentedControl;
+
 class AppearanceSettings : public QWidget
 {
     Q_OBJECT
@@ -46,7 +48,7 @@ private:
     void write(const QString &key, const QVariant &value);
 
     QCheckBox *m_animations;
-    QButtonGroup *m_appearance;
+    SegmentedControl *m_appearance;
     QComboBox *m_textFont;
     QComboBox *m_codeFont;
     QLabel *m_sizeLabel;

@@ -325,6 +325,58 @@ private Q_SLOTS:
         QVERIFY(!f.store->cachedAt());
     }
 
+    // The offline copy shows the sidebar as the live list did: the folders and
+    // sessions in the server's manual order, and the routines.
+    void offlineCopyKeepsTheSidebarOrderAndRoutines_data()
+    {
+        QTest::addColumn<bool>("offlineFirst");
+        QTest::newRow("server down") << true;
+        QTest::newRow("still connecting") << false;
+    }
+    void offlineCopyKeepsTheSidebarOrderAndRoutines()
+    {
+        QFETCH(bool, offlineFirst);
+        StoreFixture first;
+        const QString folder = first.dir.filePath(QStringLiteral("snapshots"));
+        first.store->start();
+        first.goOnline();
+        SessionInfo a = sampleInfo("a", 200);
+        a.cwd = QStringLiteral("/srv/alpha");
+        SessionInfo b = sampleInfo("b", 100);
+        b.cwd = QStringLiteral("/srv/beta");
+        first.feed(wire::encodeJson(M { M::Sessions { { a, b } } }));
+        const SidebarOrder order { { QStringLiteral("/srv/beta"), QStringLiteral("/srv/alpha") }, {}, { "b" }, {} };
+        RoutineInfo routine;
+        routine.id = QStringLiteral("r1");
+        routine.name = QStringLiteral("Nightly tidy");
+        routine.folder = QStringLiteral("/srv/alpha");
+        routine.path = QStringLiteral("/srv/alpha/.routines/nightly.md");
+        routine.schedule = QStringLiteral("0 3 * * *");
+        routine.scheduleText = QStringLiteral("Every day at 03:00");
+        first.feed(wire::encodeJson(M { M::SidebarOrder { order } }));
+        first.feed(wire::encodeJson(M { M::Routines { { routine } } }));
+        first.clock.advance(SnapshotWriter::kSaveDelayMs);
+        first.drain();
+
+        StoreFixture second;
+        AppStore::Config config;
+        config.entryID = QStringLiteral("srv");
+        second.store = std::make_unique<AppStore>(
+            second.source, SnapshotCache(folder), second.windows, second.preferences, second.clock, config);
+        second.store->start();
+        if (offlineFirst)
+            second.goOffline();
+        QVERIFY(second.waitFor([&] { return second.store->sidebarOrder() == order; }));
+        QCOMPARE(second.store->routines(), QList<RoutineInfo> { routine });
+        // The server's own word replaces the copy.
+        second.goOnline();
+        const SidebarOrder live { { QStringLiteral("/srv/alpha"), QStringLiteral("/srv/beta") }, {}, {}, {} };
+        second.feed(wire::encodeJson(M { M::SidebarOrder { live } }));
+        second.feed(wire::encodeJson(M { M::Routines { {} } }));
+        QCOMPARE(second.store->sidebarOrder(), live);
+        QVERIFY(second.store->routines().isEmpty());
+    }
+
     void staleCacheResultIsDropped()
     {
         StoreFixture f;

@@ -4,11 +4,13 @@
 // passage request from the board selection to its answer thread, and one
 // that the board never answers.
 
-#include "store/StoreSamples.h"
 #include "net/socket/DirectSocketDialer.h"
 #include "net/socket/SocketClient.h"
-#include "store/prefs/Preferences.h"
+#include "platform/WaitingNotificationCenter.h"
+#include "store/StoreSamples.h"
 #include "store/app/AppStore.h"
+#include "store/hub/WaitingNotifier.h"
+#include "store/prefs/Preferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/WindowRegistry.h"
 #include "support/TestMain.h"
@@ -132,6 +134,76 @@ private Q_SLOTS:
         clock.advance(AppStore::kPendingSendTimeoutMs);
         QCOMPARE(st.draftText(), QString());
         QVERIFY(!st.sendFailure());
+        store.stop();
+    }
+
+    // Counted on the wire: one device.viewing for a connection, also when the
+    // server's hello follows the first report; one session.seen for a board and a
+    // wait marked seen in one turn; no second subscribe when a subscribed session's
+    // permission request arrives.
+    void eachMessageGoesOutOnce()
+    {
+        EndToEndRig rig;
+        QVERIFY(rig.connect(true));
+        auto &server = rig.server;
+        AppStore &store = *rig.store;
+        MemoryWaitingNotificationCenter center(&rig.clock);
+        WaitingNotifier::Setup setup;
+        setup.store = &store;
+        setup.entryID = QStringLiteral("srv");
+        setup.defaultEntryID = QStringLiteral("srv");
+        setup.center = &center;
+        setup.isAppActive = [] { return true; };
+        WaitingNotifier notifier(setup);
+        notifier.start();
+        const auto sent = [&](const QString &type) {
+            int count = 0;
+            for (const QByteArray &frame : server.frames())
+                count += QJsonDocument::fromJson(frame).object().value("type").toString() == type ? 1 : 0;
+            return count;
+        };
+        // Everything the store sent before a model change has arrived once that has.
+        int barriers = 0;
+        const auto settle = [&] {
+            QCoreApplication::processEvents();
+            store.setModel(QStringLiteral("s"), QStringLiteral("m%1").arg(++barriers));
+            return TestSessionServer::waitFor([&] { return sent(QStringLiteral("session.set")) == barriers; });
+        };
+
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Hello { ServerHello {} } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return store.hello().has_value(); }));
+        SessionInfo info = sampleInfo("s");
+        info.waitingSince = 10;
+        info.boardUpdatedAt = 100;
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { { info } } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs() == QStringList { "s" }; }));
+        QVERIFY(settle());
+        QCOMPARE(sent(QStringLiteral("device.viewing")), 1);
+
+        store.markBoardSeen(QStringLiteral("s"));
+        store.markWaitSeen(QStringLiteral("s"));
+        QVERIFY(settle());
+        QCOMPARE(sent(QStringLiteral("session.seen")), 1);
+
+        store.select(QStringLiteral("s"), rig.window);
+        QVERIFY(settle());
+        QCOMPARE(sent(QStringLiteral("subscribe")), 1);
+        info.permission = PendingPermissionInfo { QStringLiteral("r1"), QStringLiteral("Bash"), QStringLiteral("Run") };
+        info.updatedAt += 1;
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Session { info } }));
+        PermissionRequest request;
+        request.id = QStringLiteral("s");
+        request.requestId = QStringLiteral("r1");
+        request.toolName = QStringLiteral("Bash");
+        request.title = QStringLiteral("Run");
+        request.input = QStringLiteral("{}");
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Permission { request } }));
+        SessionState &st = store.state("s");
+        QVERIFY(TestSessionServer::waitFor(
+            [&] { return st.permissions().size() == 1 && st.permissions().first().input == QStringLiteral("{}"); }));
+        QVERIFY(settle());
+        QCOMPARE(sent(QStringLiteral("subscribe")), 1);
+        notifier.stop();
         store.stop();
     }
 

@@ -4,6 +4,7 @@
 
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/composer/LastSentPreview.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QFile>
@@ -336,13 +337,48 @@ private Q_SLOTS:
         QCOMPARE(f.st().pendingSend()->text, QStringLiteral("First\nSecond: because"));
     }
 
-    void previewTimesOutOnItsOwn()
+    // The preview of a send lasts until its echo, or its own timeout without one.
+    // A queued echo taken back from the queue leaves no send shown: the earlier
+    // prompt is the last sent again.
+    void previewEndsWithItsEcho_data()
     {
+        QTest::addColumn<bool>("echoed");
+        QTest::addColumn<bool>("takenBack");
+        QTest::newRow("echoed") << true << false;
+        QTest::newRow("echoed as queued, taken back") << true << true;
+        QTest::newRow("no echo") << false << false;
+    }
+    void previewEndsWithItsEcho()
+    {
+        QFETCH(bool, echoed);
+        QFETCH(bool, takenBack);
         SendFixture f;
+        f.echo("p0");
         f.prompt("hello");
-        f.echo("p1");
         QVERIFY(f.st().pendingSend());
-        f.clock.advance(AppStore::kPendingSendTimeoutMs);
+        ChatItem echo = person("p1");
+        echo.text = QStringLiteral("hello");
+        echo.at += 60'000;
+        echo.queued = takenBack;
+        if (echoed) {
+            f.source.yield(M { M::Chat { "s", { echo }, false } });
+            f.drain();
+            QVERIFY(!f.st().pendingSend());
+        }
+        if (takenBack) {
+            echo.removed = true;
+            f.source.yield(M { M::Chat { "s", { echo }, false } });
+            f.drain();
+            const std::optional<LastSentPreview> shown
+                = LastSentPreview::latest(f.st().chat(), f.st().earlierPrompts(), f.st().pendingSend());
+            QVERIFY(shown);
+            QVERIFY(!shown->isSending);
+            QCOMPARE(shown->queuedCount, 0);
+        }
+        if (!echoed) {
+            QVERIFY(f.st().pendingSend());
+            f.clock.advance(AppStore::kPendingSendTimeoutMs);
+        }
         QVERIFY(!f.st().pendingSend());
     }
 

@@ -336,6 +336,7 @@ private Q_SLOTS:
         OnlineStore f({ info });
         // No board time anywhere: nothing happens, no state is made.
         f.store->markBoardSeen("s");
+        f.drain(); // the marks of a turn go out at its end
         QVERIFY(!f.store->existingState("s"));
         QVERIFY(!f.store->boardHasUpdateIfLoaded("s"));
 
@@ -345,6 +346,7 @@ private Q_SLOTS:
         QVERIFY(!f.store->boardHasUpdate("s")); // never seen anywhere: no marker
         f.store->markBoardSeen("s");
         f.store->markBoardSeen("s");
+        f.drain();
         QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>(),
             (QList<AppToServer::SessionSeen> { { "s", 100.0, std::nullopt } }));
         QVERIFY(!wireObject(f.source.sent.first()).contains("waitingSince"));
@@ -355,6 +357,7 @@ private Q_SLOTS:
         QVERIFY(f.store->boardHasUpdate("s"));
         QVERIFY(f.store->boardHasUpdateIfLoaded("s"));
         f.store->markBoardSeen("s");
+        f.drain();
         QVERIFY(!f.store->boardHasUpdate("s"));
         QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>().size(), 2);
 
@@ -364,6 +367,7 @@ private Q_SLOTS:
         f.source.yield(M { M::Session { info } });
         f.drain();
         f.store->markBoardSeen("s");
+        f.drain();
         QCOMPARE(f.store->state("s").boardSeenAt(), std::optional<double>(300));
         QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>().size(), 2);
 
@@ -373,6 +377,7 @@ private Q_SLOTS:
         f.drain();
         f.goOffline();
         f.store->markBoardSeen("s");
+        f.drain();
         QCOMPARE(f.store->state("s").boardSeenAt(), std::optional<double>(400));
         QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>().size(), 2);
     }
@@ -386,6 +391,7 @@ private Q_SLOTS:
         QVERIFY(f.store->waitIsUnseen("s"));
         f.store->markWaitSeen("s");
         f.store->markWaitSeen("s");
+        f.drain();
         QVERIFY(!f.store->waitIsUnseen("s"));
         QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>(),
             (QList<AppToServer::SessionSeen> { { "s", std::nullopt, 10.0 } }));
@@ -400,6 +406,7 @@ private Q_SLOTS:
         f.drain();
         QVERIFY(f.store->waitIsUnseen("s"));
         f.store->markWaitSeen("s");
+        f.drain();
         QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>().size(), 2);
 
         // Seen on another device: not unseen even without a state here.
@@ -410,10 +417,29 @@ private Q_SLOTS:
         f.drain();
         QVERIFY(!f.store->waitIsUnseenIfLoaded("o"));
         f.store->markWaitSeen("o");
+        f.drain();
         QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>().size(), 2);
     }
 
-    void deviceViewingSentOnChangeAndAfterHello()
+    // Sent on a change, once per connection: the hello that follows the first report
+    // asks for no second one; a new connection gets the report again.
+    // One turn that marks a session's board and its wait seen (one click shows both)
+    // sends one message with both.
+    void boardAndWaitSeenInOneTurnGoTogether()
+    {
+        SessionInfo info = sampleInfo("s");
+        info.waitingSince = 10;
+        info.boardUpdatedAt = 100;
+        OnlineStore f({ info });
+        f.store->markBoardSeen("s");
+        f.store->markWaitSeen("s");
+        QVERIFY(f.source.sentOf<AppToServer::SessionSeen>().isEmpty()); // not before the turn ends
+        f.drain();
+        QCOMPARE(
+            f.source.sentOf<AppToServer::SessionSeen>(), (QList<AppToServer::SessionSeen> { { "s", 100.0, 10.0 } }));
+    }
+
+    void deviceViewingSentOnChangeAndOncePerConnection()
     {
         OnlineStore f({});
         f.store->sendDeviceViewing({ "b", "a" }, true, QStringLiteral("a"));
@@ -426,6 +452,12 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 3);
         QVERIFY(!wireObject(f.source.sent.last()).contains("focusedSessionId"));
 
+        f.source.yield(M { M::Hello { ServerHello {} } });
+        f.drain();
+        f.store->sendDeviceViewing({ "a", "b" }, true, std::nullopt);
+        QCOMPARE(f.source.sentOf<AppToServer::DeviceViewing>().size(), 3);
+        f.goOffline();
+        f.goOnline();
         f.source.yield(M { M::Hello { ServerHello {} } });
         f.drain();
         f.store->sendDeviceViewing({ "a", "b" }, true, std::nullopt);

@@ -586,19 +586,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("online"); // index of the online server, -1 for none
         QTest::addColumn<bool>("token");
         QTest::addColumn<int>("answer"); // 0 none, 1 ok, 2 failed with text, 3 failed without
+        QTest::addColumn<bool>("serviceAnswers"); // the desktop's notification service
         QTest::addColumn<bool>("sent");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no servers") << 0 << -1 << false << 0 << false << "No server is set up. Add one in Settings.";
-        QTest::newRow("second online, sent") << 2 << 1 << true << 1 << true << "Second";
+        QTest::addColumn<int>("shownHere"); // test notifications this computer showed
+        const QString local = QStringLiteral("the desktop's notification service");
+        const QString noService = QStringLiteral("No notification service answers on this computer.");
+        // Without a server that pushes to this computer, the computer shows the test itself.
+        QTest::newRow("no servers") << 0 << -1 << false << 0 << true << true << local << 1;
+        QTest::newRow("no token") << 1 << 0 << false << 0 << true << true << local << 1;
+        QTest::newRow("all offline, no token") << 2 << -1 << false << 0 << true << true << local << 1;
+        QTest::newRow("no token, no service") << 1 << 0 << false << 0 << false << false << noService << 0;
+        QTest::newRow("second online, sent") << 2 << 1 << true << 1 << true << true << "Second" << 0;
         QTest::newRow("all offline, token")
-            << 2 << -1 << true << 0 << false << "The server is offline. Reconnect and try again.";
-        QTest::newRow("all offline, no token")
-            << 2 << -1 << false << 0 << false << "No push token yet: allow notifications for Halvery in Settings.";
-        QTest::newRow("no answer") << 1 << 0 << true << 0 << false
-                                   << "The server did not answer. It may be an older version.";
-        QTest::newRow("failed with text") << 1 << 0 << true << 2 << false << "APNs said no";
+            << 2 << -1 << true << 0 << true << false << "The server is offline. Reconnect and try again." << 0;
+        QTest::newRow("no answer") << 1 << 0 << true << 0 << true << false
+                                   << "The server did not answer. It may be an older version." << 0;
+        QTest::newRow("failed with text") << 1 << 0 << true << 2 << true << false << "APNs said no" << 0;
         QTest::newRow("failed without text")
-            << 1 << 0 << true << 3 << false << "The server could not send a test notification.";
+            << 1 << 0 << true << 3 << true << false << "The server could not send a test notification." << 0;
     }
     void pushTestOutcomes()
     {
@@ -606,9 +612,13 @@ private Q_SLOTS:
         QFETCH(int, online);
         QFETCH(bool, token);
         QFETCH(int, answer);
+        QFETCH(bool, serviceAnswers);
         QFETCH(bool, sent);
         QFETCH(QString, text);
+        QFETCH(int, shownHere);
         HubFixture f;
+        if (!serviceAnswers)
+            f.center.authorization = NotificationAuthorization::denied;
         QList<ServerEntry> list;
         if (servers > 0)
             list.append(f.entry("a", "http://a.example:1", "First"));
@@ -640,6 +650,8 @@ private Q_SLOTS:
         QVERIFY(hub.lastPushTest());
         QCOMPARE(hub.lastPushTest()->outcome, outcome);
         QCOMPARE(hub.lastPushTest()->atMs, f.clock.nowMs());
+        QCOMPARE(f.center.tests.size(), shownHere);
+        QVERIFY(f.center.posts.isEmpty()); // never among the waits
     }
 
     // ------------------------------------------------------------ notifiers and identity

@@ -55,6 +55,10 @@ public:
         out += co_await inner.deliveredWaits();
         co_return out;
     }
+    QCoro::Task<bool> postTest(QString title, QString body, bool sound) override
+    {
+        co_return co_await inner.postTest(title, body, sound);
+    }
     void removeDelivered(const QStringList &identifiers) override
     {
         removals.append(identifiers);

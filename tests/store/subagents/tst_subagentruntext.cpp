@@ -232,24 +232,42 @@ private Q_SLOTS:
     void prompts_data()
     {
         QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("titled");
         QTest::addColumn<std::optional<QString>>("fromInput");
         QTest::addColumn<std::optional<QString>>("fromItem");
         using P = std::optional<QString>;
-        QTest::newRow("object") << " {\"prompt\":\"Find the parser\"}\n" << P(QStringLiteral("Find the parser"))
+        QTest::newRow("object") << " {\"prompt\":\"Find the parser\"}\n"
+                                << false << P(QStringLiteral("Find the parser"))
                                 << P(QStringLiteral("Find the parser"));
-        QTest::newRow("untrimmed prompt") << "{\"prompt\":\"  x \"}" << P(QStringLiteral("  x ")) << P(QStringLiteral("  x "));
-        QTest::newRow("number") << "{\"prompt\":3}" << P() << P(QStringLiteral("{\"prompt\":3}"));
-        QTest::newRow("array") << "[\"prompt\"]" << P() << P(QStringLiteral("[\"prompt\"]"));
-        QTest::newRow("blanks") << "   \n " << P() << P();
-        QTest::newRow("plain words") << "  look at the parser \n" << P() << P(QStringLiteral("look at the parser"));
+        QTest::newRow("untrimmed prompt")
+            << "{\"prompt\":\"  x \"}" << false << P(QStringLiteral("  x ")) << P(QStringLiteral("  x "));
+        // Arguments without a prompt are never shown as JSON.
+        QTest::newRow("number") << "{\"prompt\":3}" << false << P() << P();
+        QTest::newRow("array") << "[\"prompt\"]" << false << P() << P();
+        QTest::newRow("description, untitled run")
+            << "{\"description\":\" Find the parser \",\"subagent_type\":\"Explore\"}" << false << P()
+            << P(QStringLiteral("Find the parser"));
+        QTest::newRow("description, titled run")
+            << "{\"description\":\"Find the parser\",\"subagent_type\":\"Explore\"}" << true << P() << P();
+        QTest::newRow("blank prompt, description") << "{\"prompt\":\" \",\"description\":\"Find the parser\"}" << false
+                                                   << P(QStringLiteral(" ")) << P(QStringLiteral("Find the parser"));
+        QTest::newRow("blanks") << "   \n " << false << P() << P();
+        QTest::newRow("plain words") << "  look at the parser \n"
+                                     << false << P() << P(QStringLiteral("look at the parser"));
     }
     void prompts()
     {
         QFETCH(QString, input);
+        QFETCH(bool, titled);
         QFETCH(std::optional<QString>, fromInput);
         QFETCH(std::optional<QString>, fromItem);
+        ChatItem call = callItem(input);
+        if (titled) {
+            call.subagent = SubagentRun {};
+            call.subagent->description = QStringLiteral("Find the parser");
+        }
         QCOMPARE(SubagentRunText::prompt(input), fromInput);
-        QCOMPARE(SubagentRunText::prompt(callItem(input)), fromItem);
+        QCOMPARE(SubagentRunText::prompt(call), fromItem);
         QCOMPARE(SubagentRunText::prompt(item(ChatItemKind::tool, input)), std::nullopt); // no tool call
     }
 

@@ -14,6 +14,7 @@
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/cards/SideQuestionField.h"
+#include "ui/board/cards/TldrStrip.h"
 #include "ui/board/cards/ThreadFollowUpEditor.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
@@ -696,6 +697,65 @@ private Q_SLOTS:
         QVERIFY(!frames.frame("boardThreadCard-t1"));
         QVERIFY(!frames.frame("boardThreadField-t1"));
         QVERIFY(frames.frame("boardList"));
+    }
+
+    // A tl;dr answer lands in the board's top row: read further down, the board brings
+    // it into view; a change that brings no new answer leaves the place alone.
+    void tldrAnswerComesIntoView_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("comesIntoView");
+        QTest::newRow("first answer") << ""
+                                      << "The pane reads the board from its top row." << true;
+        QTest::newRow("new answer") << "An older summary."
+                                    << "The pane reads the board from its top row." << true;
+        QTest::newRow("same answer") << "An older summary."
+                                     << "An older summary." << false;
+    }
+    void tldrAnswerComesIntoView()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, comesIntoView);
+        BoardBlockElement::install();
+        TldrStripElement::install();
+        const auto uninstall = qScopeGuard([] {
+            BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
+            BoardElements::uninstall(BoardElements::kindOf<BoardListTldr>);
+        });
+        const auto withTldr = [](BoardView board, const QString &text) {
+            if (text.isEmpty())
+                return board;
+            ExtraResult tldr;
+            tldr.state = ExtraRunState::done;
+            tldr.title = QStringLiteral("tl;dr");
+            tldr.text = text;
+            tldr.isOpen = true;
+            board.extras->tldr = tldr;
+            return board;
+        };
+        BoardPaneFixture f;
+        f.state().setBoard(withTldr(contentBoard(30), before));
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        BoardTableList *list = pane.listPane()->list();
+        list->scroll(BoardListScrollTarget::bottom());
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
+        QVERIFY(list->geometry().visibleMinY > 500);
+
+        BoardView next = withTldr(contentBoard(31), after);
+        f.state().setBoard(next);
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
+        const QRectF row = list->rowRect(QStringLiteral("tldr"));
+        const bool inView = !row.isEmpty() && QRectF(list->viewport()->rect()).contains(row);
+        QCOMPARE(inView, comesIntoView);
+        if (!comesIntoView)
+            QVERIFY(list->geometry().visibleMinY > 500); // still where it was read
     }
 
     void snapshotStrip()

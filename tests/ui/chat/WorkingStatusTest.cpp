@@ -73,7 +73,13 @@ private Q_SLOTS:
         ChatItem subTool = toolItem("st", std::nullopt, kStart + 5);
         subTool.parentToolUseId = QStringLiteral("u");
         QTest::newRow("subagent items") << QList<ChatItem> { statusPrompt("p", kStart), subTool, subPrompt } << 2000.0
-                                        << "Running Bash: run · 0:01";
+                                        << "Running Bash: run · 0:02";
+        // The turn's time, as the composer counts it: not the tool's.
+        QTest::newRow("tool after the prompt")
+            << QList<ChatItem> { statusPrompt("p", kStart), toolItem("t", std::nullopt, kStart + 53'000) } << 912'000.0
+            << "Running Bash: run · 15:12";
+        QTest::newRow("tool without a prompt")
+            << QList<ChatItem> { toolItem("t", std::nullopt, kStart) } << 61'000.0 << "Running Bash: run · 1:01";
     }
 
     void lines()

@@ -14,6 +14,7 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/window/ColumnFrames.h"
 #include "support/TestMain.h"
+#include "ui/chat/rows/WorkingStatus.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerFocusRestorer.h"
 #include "ui/composer/ComposerKeys.h"
@@ -44,6 +45,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
+
+Q_DECLARE_METATYPE(halvery::WorkingActivity)
 using namespace halvery::test;
 
 namespace {
@@ -577,6 +580,41 @@ private Q_SLOTS:
         activity.isCompacting = true;
         p.state().setActivity(activity);
         QVERIFY(label->captionText().startsWith(QStringLiteral("Compacting the conversation · Last sent")));
+    }
+
+    // The composer's working clock and the chat's working line count the same time,
+    // whatever the session is doing.
+    void captionClockMatchesTheChat_data()
+    {
+        QTest::addColumn<WorkingActivity>("activity");
+        QTest::addColumn<QString>("clock");
+        constexpr double prompt = 1'000'000.0;
+        WorkingActivity thinking;
+        thinking.lastPromptAt = prompt;
+        WorkingActivity tool = thinking;
+        tool.openToolName = QStringLiteral("Bash: make");
+        tool.openToolAt = prompt + 53'000;
+        WorkingActivity toolAlone;
+        toolAlone.openToolName = QStringLiteral("Bash: make");
+        toolAlone.openToolAt = prompt + 53'000;
+        WorkingActivity compacting = tool;
+        compacting.isCompacting = true;
+        compacting.compactingAt = prompt + 600'000;
+        QTest::newRow("thinking") << thinking << "15:12";
+        QTest::newRow("a tool started later") << tool << "15:12";
+        QTest::newRow("a tool without its prompt") << toolAlone << "14:19";
+        QTest::newRow("compacting") << compacting << "5:12";
+    }
+    void captionClockMatchesTheChat()
+    {
+        QFETCH(WorkingActivity, activity);
+        QFETCH(QString, clock);
+        const double now = 1'000'000.0 + 912'000;
+        const QString chat = WorkingStatus::line(activity, now);
+        const LastSentCaption::Parts parts
+            = LastSentCaption::parts(LastSentPreview { "p", 1000.0, 0, false }, true, activity, now, std::nullopt);
+        QVERIFY2(chat.endsWith(QStringLiteral(" · ") + clock), qPrintable(chat));
+        QVERIFY2(parts.tail.startsWith(QStringLiteral(" · ") + clock + QStringLiteral(" · ")), qPrintable(parts.tail));
     }
 
     void captionTexts_data()

@@ -462,6 +462,44 @@ private Q_SLOTS:
         QCOMPARE(noVertical.findChildren<QuietScroller *>().size(), 1);
     }
 
+    // The overlay bar sits on the viewport's right edge as it is once the area has laid
+    // itself out, whatever moved the edge.
+    void quietScrollBarFollowsTheViewport_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QMargins>("margins");
+        QTest::newRow("grown") << QSize(420, 380) << QMargins();
+        QTest::newRow("shrunk") << QSize(200, 150) << QMargins();
+        QTest::newRow("margins changed") << QSize(300, 300) << QMargins(0, 30, 40, 0);
+    }
+    void quietScrollBarFollowsTheViewport()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QMargins, margins);
+        struct Area : QListWidget
+        {
+            using QListWidget::setViewportMargins;
+        };
+        // Inside a window, as every quiet area is: its resize is the layout's, at once.
+        QWidget host;
+        host.resize(500, 500);
+        auto *area = new Area;
+        area->setParent(&host);
+        for (int i = 0; i < 200; ++i)
+            area->addItem(QStringLiteral("Row %1").arg(i));
+        QuietScrollBar::quiet(area);
+        area->setGeometry(0, 0, 300, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        area->resize(size);
+        area->setViewportMargins(margins);
+        const QRect vp = area->viewport()->geometry();
+        QuietScroller *vertical = area->findChild<QuietScroller *>(QStringLiteral("quietScroller.vertical"));
+        QVERIFY(vertical->isVisible());
+        QCOMPARE(vertical->geometry(),
+            QRect(vp.right() - QuietScroller::kThickness + 1, vp.top(), QuietScroller::kThickness, vp.height()));
+    }
+
     void zoomableImage()
     {
         QImage image(200, 100, QImage::Format_RGB32);

@@ -212,6 +212,33 @@ private Q_SLOTS:
         QVERIFY(!sc.screen->enabledSwitch()->isEnabled());
     }
 
+    // A run started between two whole minutes reads as just past, never as to come, and
+    // its age counts on before the next minute.
+    void justStartedRunReadsItsAge()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(900);
+        s.settle(QStringLiteral("r1"));
+        s.clock.advance(30'000);
+        const RoutineRun made = sampleRun(s.clock.nowMs(), ScreenRoutine::ran, RoutineRunTrigger::manual);
+        s.server.setReply("POST", "/api/routines/r1/run",
+            TestSessionServer::Reply::raw("{\"run\":" + runJson(made) + "}", "application/json"));
+        sc.screen->runNowButton()->click();
+        QTRY_VERIFY(!s.shell.routineSheetModel().isRunning);
+        const auto shown = [&] {
+            auto *label = sc.screen->detail()->findChild<QLabel *>(QStringLiteral("routineSheet.statusLine"));
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(shown(), RoutineScreenDetail::statusLine(made, s.clock.nowMs(), kRoutineZone));
+        QVERIFY2(!shown().contains(QStringLiteral("(in ")), qPrintable(shown()));
+        s.clock.advance(6'000);
+        QCOMPARE(shown(), RoutineScreenDetail::statusLine(made, s.clock.nowMs(), kRoutineZone));
+        QVERIFY2(shown().contains(QStringLiteral("5 sec.")), qPrintable(shown()));
+    }
+
     void enableFailureOverRunNowFailure()
     {
         RoutineServer s;

@@ -20,6 +20,8 @@
 #include "ui/settings/SettingsPageView.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -135,20 +137,44 @@ private Q_SLOTS:
         QCOMPARE(f.hub().notificationRules().mutedFolders, QStringList { demoPath });
     }
 
-    void testNotificationWithoutServer()
+    // No server pushes to this computer (none set up, or no push token on this
+    // desktop): the test is shown by the desktop's notification service.
+    void testNotificationOnThisComputer_data()
     {
+        QTest::addColumn<bool>("withServer");
+        QTest::addColumn<bool>("serviceAnswers");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("error");
+        const QString sent = QStringLiteral("Sent through the desktop's notification service");
+        QTest::newRow("no server") << false << true << sent << false;
+        QTest::newRow("a server without a push token") << true << true << sent << false;
+        QTest::newRow("no notification service")
+            << true << false << QStringLiteral("No notification service answers on this computer.") << true;
+    }
+    void testNotificationOnThisComputer()
+    {
+        QFETCH(bool, withServer);
+        QFETCH(bool, serviceAnswers);
+        QFETCH(QString, line);
+        QFETCH(bool, error);
         SettingsTestFixture f;
-        const QString id = f.hub().connections().first()->entry().id;
-        f.hub().remove(id);
-        QVERIFY(f.hub().connections().isEmpty());
+        if (!serviceAnswers)
+            f.shell.center.authorization = NotificationAuthorization::denied;
+        if (!withServer) {
+            f.hub().remove(f.hub().connections().first()->entry().id);
+            QVERIFY(f.hub().connections().isEmpty());
+        }
         NotificationsSection page(f.hub());
-        QCOMPARE(page.mutedFolderPaths(), QStringList());
-        QVERIFY(page.findChild<QLabel *>(QStringLiteral("muted-folders.empty")));
+        if (!withServer) {
+            QCOMPARE(page.mutedFolderPaths(), QStringList());
+            QVERIFY(page.findChild<QLabel *>(QStringLiteral("muted-folders.empty")));
+        }
         page.sendTest();
         QTRY_VERIFY(!page.isSendingPushTest());
-        auto *line = named<SettingsSaveStatusLine>(&page, "send-test-notification.result");
-        QCOMPARE(line->text(), QStringLiteral("No server is set up. Add one in Settings."));
-        QVERIFY(line->showsError());
+        auto *result = named<SettingsSaveStatusLine>(&page, "send-test-notification.result");
+        QCOMPARE(result->text(), line);
+        QCOMPARE(result->showsError(), error);
+        QCOMPARE(f.shell.center.tests.size(), serviceAnswers ? 1 : 0);
         QVERIFY(named<QPushButton>(&page, "send-test-notification")->isEnabled());
     }
 
@@ -284,6 +310,48 @@ private Q_SLOTS:
 
         named<QPushButton>(&page, "appearance.dark")->click();
         QCOMPARE(f.prefs().stringValue(QStringLiteral("appearance")), std::optional(QStringLiteral("dark")));
+    }
+
+    // The chosen look is the segment drawn chosen (the accent fill), in both schemes;
+    // the keys go to the segment a click focused, and an arrow picks the next look.
+    void appearanceSegmentsShowTheChoice_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void appearanceSegmentsShowTheChoice()
+    {
+        QFETCH(bool, dark);
+        SettingsTestFixture f(dark);
+        AppearanceSettings page;
+        render(&page, QStringLiteral("appearance-segments"), dark, QSize(540, 360));
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *segments = named<QWidget>(&page, "appearance.segments");
+        const QColor accent = AppLook::current().accent();
+        const auto filled = [&](const char *name) {
+            auto *segment = named<QPushButton>(&page, name);
+            const QImage image = segments->grab().toImage();
+            const QPoint inside = segment->geometry().topLeft() + QPoint(5, segment->height() / 2);
+            const QColor c = image.pixelColor(inside * image.devicePixelRatio());
+            return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green())
+                + std::abs(c.blue() - accent.blue())
+                < 30;
+        };
+        QVERIFY(filled("appearance.system"));
+        QVERIFY(!filled("appearance.light"));
+        QVERIFY(!filled("appearance.dark"));
+        auto *system = named<QPushButton>(&page, "appearance.system");
+        QCOMPARE(system->focusPolicy(), Qt::StrongFocus); // the one Tab stop
+        QCOMPARE(named<QPushButton>(&page, "appearance.light")->focusPolicy(), Qt::ClickFocus);
+        QTest::mouseClick(system, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), system);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(f.prefs().stringValue(QStringLiteral("appearance")), std::optional(QStringLiteral("light")));
+        QVERIFY(filled("appearance.light"));
+        QVERIFY(!filled("appearance.system"));
+        QCOMPARE(QApplication::focusWidget(), named<QPushButton>(&page, "appearance.light"));
     }
 
     void appearanceFamiliesAndAccent()

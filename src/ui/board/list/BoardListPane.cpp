@@ -218,6 +218,13 @@ void BoardListPane::boardChanged()
     if (m_coordinator->list() != m_list)
         m_coordinator->attach(m_list);
     const std::optional<BoardView> board = shownBoard();
+    // A tl;dr answer lands in the top row: it comes into view wherever the board was read.
+    std::optional<QString> tldrAnswer;
+    if (board && board->extras && board->extras->tldr)
+        tldrAnswer = board->extras->tldr->text;
+    const bool tldrLanded = m_hadBoard && tldrAnswer && !tldrAnswer->trimmed().isEmpty() && tldrAnswer != m_tldrAnswer;
+    m_tldrAnswer = tldrAnswer;
+    m_hadBoard = m_hadBoard || board.has_value();
     m_coordinator->update(board ? BoardListEntries::build(*board) : QList<BoardListEntry> {});
     // Keyboard focus follows its element; the list shows it.
     BoardKeyboardFocus &keys = m_shell.boardKeys();
@@ -227,6 +234,8 @@ void BoardListPane::boardChanged()
         if (const auto index = boardEntryIndex(*keys.focusedTarget(), entries, st.collapsedSectionTitles()))
             m_coordinator->scrollToEntry(entries.at(*index).id());
     }
+    if (tldrLanded)
+        m_coordinator->scrollToEntry(QStringLiteral("tldr"));
     updateArrows();
 }
 

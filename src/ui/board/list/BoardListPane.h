@@ -68,6 +68,9 @@ private:
     QPointer<BoardListCoordinator> m_coordinator;
     BoardTableList *m_list = nullptr;
     std::optional<qint64> m_lastScrollSerial;
+    // The tl;dr answer last shown, and whether a board was shown before it.
+    std::optional<QString> m_tldrAnswer;
+    bool m_hadBoard = false;
     JumpArrowButton *m_up = nullptr;
     JumpArrowButton *m_down = nullptr;
     ColumnFrameReporter *m_listFrames = nullptr;

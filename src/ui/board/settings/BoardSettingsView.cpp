@@ -8,6 +8,7 @@
 #include "ui/kit/FileManagerReveal.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/QuietScrollBar.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/SheetSizeMemory.h"
 #include "ui/kit/Symbols.h"
@@ -112,6 +113,9 @@ BoardSettingsView::BoardSettingsView(AppStore &store, const QString &id, QWidget
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardSettingsView::applyLook);
     applyLook();
     refresh();
+    // Keyboard focus starts on the scope the sheet shows.
+    if (m_picker->isVisibleTo(this))
+        m_picker->setFocus(Qt::OtherFocusReason);
 }
 
 BoardSettingsView::~BoardSettingsView()
@@ -163,25 +167,15 @@ void BoardSettingsView::buildOptionsPage()
     m_heading->setAlignment(Qt::AlignHCenter);
     firstLayout->addWidget(m_heading);
 
-    m_picker = new QWidget(first);
+    m_picker = new SegmentedControl(first);
     m_picker->setObjectName(QStringLiteral("boardSettings.scope"));
     m_picker->setAccessibleName(QStringLiteral("Scope"));
-    auto *pickerLayout = new QHBoxLayout(m_picker);
-    pickerLayout->setContentsMargins(0, 0, 0, 0);
-    pickerLayout->setSpacing(0);
-    m_scopeGroup = new QButtonGroup(m_picker);
-    m_scopeGroup->setExclusive(true);
-    for (BoardConfigScope scope : { BoardConfigScope::project, BoardConfigScope::global }) {
-        auto *segment = new QPushButton(m_picker);
-        segment->setCheckable(true);
-        segment->setObjectName(scope == BoardConfigScope::project ? QStringLiteral("boardSettings.scope.project")
-                                                                  : QStringLiteral("boardSettings.scope.global"));
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_scopeGroup->addButton(segment, int(scope));
-        pickerLayout->addWidget(segment);
-    }
-    connect(m_scopeGroup, &QButtonGroup::idClicked, this,
-        [this](int id) { m_model->pickScope(BoardConfigScope(id)); });
+    m_scopeGroup = m_picker->group();
+    for (BoardConfigScope scope : { BoardConfigScope::project, BoardConfigScope::global })
+        m_picker->addSegment(QString(), int(scope),
+            scope == BoardConfigScope::project ? QStringLiteral("boardSettings.scope.project")
+                                               : QStringLiteral("boardSettings.scope.global"));
+    connect(m_picker, &SegmentedControl::picked, this, [this](int id) { m_model->pickScope(BoardConfigScope(id)); });
     firstLayout->addWidget(m_picker);
 
     m_caption = new ScopeCaption(this, first);
@@ -273,6 +267,11 @@ QMessageBox *BoardSettingsView::resetQuestion() const
     return m_question;
 }
 
+QWidget *BoardSettingsView::scopePicker() const
+{
+    return m_picker;
+}
+
 QPushButton *BoardSettingsView::scopeButton(BoardConfigScope scope) const
 {
     return static_cast<QPushButton *>(m_scopeGroup->button(int(scope)));
@@ -292,7 +291,7 @@ void BoardSettingsView::refresh()
     m_picker->setVisible(root.has_value());
     scopeButton(BoardConfigScope::project)->setText(m_model->projectName());
     scopeButton(BoardConfigScope::global)->setText(QStringLiteral("All projects"));
-    scopeButton(m_model->pickerScope())->setChecked(true);
+    m_picker->setChosen(int(m_model->pickerScope()));
     m_caption->setText(m_model->captionText());
 
     const std::optional<BoardConfigView> config = m_model->config();

@@ -30,6 +30,7 @@ class BoardSettingsModel;
 class Clock;
 class KitButton;
 class ResizableSheetFrame;
+class SegmentedControl;
 
 class BoardSettingsView : public QDialog
 {
@@ -46,7 +47,7 @@ public:
     [[nodiscard]] bool hasUnsavedPrompt() const { return m_unsavedPrompt; }
     [[nodiscard]] QWidget *optionsPage() const { return m_optionsPage; }
     [[nodiscard]] BoardPromptsView *promptsPage() const;
-    [[nodiscard]] QWidget *scopePicker() const { return m_picker; }
+    [[nodiscard]] QWidget *scopePicker() const;
     [[nodiscard]] QPushButton *scopeButton(BoardConfigScope scope) const;
     [[nodiscard]] QLabel *caption() const { return m_caption; }
     [[nodiscard]] QWidget *loading() const { return m_loading; }
@@ -89,7 +90,7 @@ private:
     QWidget *m_optionsPage = nullptr;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_heading = nullptr;
-    QWidget *m_picker = nullptr;
+    SegmentedControl *m_picker = nullptr;
     QButtonGroup *m_scopeGroup = nullptr;
     QLabel *m_caption = nullptr;
     QWidget *m_problems = nullptr;

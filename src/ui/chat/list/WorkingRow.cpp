@@ -1,12 +1,12 @@
 #include "ui/chat/list/WorkingRow.h"
 
+#include "net/Clock.h"
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "ui/chat/list/ChatCellStyle.h"
 #include "ui/chat/rows/WorkingStatus.h"
 #include "ui/status/WorkingIndicator.h"
 
-#include <QtCore/QDateTime>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
@@ -83,7 +83,8 @@ QString WorkingRow::accessibleText() const
 {
     if (!m_isShown)
         return QString();
-    return accessibleLabel(text(activity(), true, QDateTime::currentMSecsSinceEpoch()), true);
+    return accessibleLabel(
+        text(activity(), true, environment().clock ? environment().clock->nowMs() : Clock::system().nowMs()), true);
 }
 
 } // namespace halvery

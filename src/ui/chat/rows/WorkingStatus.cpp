@@ -81,14 +81,15 @@ QString clock(double sinceMs, double nowMs)
 
 QString line(const WorkingActivity &activity, double nowMs)
 {
+    const std::optional<double> since = activity.workingSince();
+    QString what = QStringLiteral("Thinking");
     if (activity.isCompacting)
-        return QStringLiteral("Compacting the conversation") + kDot + clock(activity.compactingAt.value_or(0), nowMs);
-    if (activity.openToolName)
-        return QStringLiteral("Running ") + *activity.openToolName + kDot
-            + clock(activity.openToolAt.value_or(0), nowMs);
-    if (!activity.lastPromptAt)
-        return QStringLiteral("Thinking");
-    return QStringLiteral("Thinking") + kDot + clock(*activity.lastPromptAt, nowMs);
+        what = QStringLiteral("Compacting the conversation");
+    else if (activity.openToolName)
+        what = QStringLiteral("Running ") + *activity.openToolName;
+    if (!since)
+        return what;
+    return what + kDot + clock(*since, nowMs);
 }
 
 void installHook()

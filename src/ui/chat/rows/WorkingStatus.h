@@ -20,7 +20,8 @@ namespace halvery::WorkingStatus {
 [[nodiscard]] QString clock(double sinceMs, double nowMs);
 
 // "Compacting the conversation · 0:42", "Running <summary> · 1:05", "Thinking · 0:03", or
-// "Thinking" alone when no prompt time is known.
+// "Thinking" alone when no start is known; the clock counts from the activity's
+// workingSince(), as every working counter of the session does.
 [[nodiscard]] QString line(const WorkingActivity &activity, double nowMs);
 
 // A tool item's one-line summary: its first non-empty line with home folders as "~",

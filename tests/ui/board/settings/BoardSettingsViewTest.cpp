@@ -256,6 +256,66 @@ private Q_SLOTS:
         QVERIFY(!sheet.row(QStringLiteral("btwMode"))->picker()->isEnabled());
     }
 
+    // The sheet opens with the scope its caption explains drawn chosen (the accent fill)
+    // and keyboard focus on it, in both schemes; an arrow picks the other scope.
+    void chosenScopeIsDrawnChosenAndFocused_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void chosenScopeIsDrawnChosenAndFocused()
+    {
+        QFETCH(bool, dark);
+        MemoryAppearancePreferences appearance;
+        appearance.setAnimationsEnabled(false);
+        MemoryColorScheme scheme(dark);
+        AppLook look(&appearance, &scheme);
+        AppLook::setCurrent(&look);
+        const QPalette before = QGuiApplication::palette();
+        look.applyToApplication();
+        {
+            BoardStoreFixture f;
+            BoardSettingsView sheet(*f.store, kBoardSession);
+            sheet.resize(660, 700);
+            sheet.show();
+            QApplication::setActiveWindow(&sheet);
+            QVERIFY(QTest::qWaitForWindowActive(&sheet));
+            f.answer(boardConfig(BoardConfigScope::global));
+            QApplication::processEvents();
+            QPushButton *global = sheet.scopeButton(BoardConfigScope::global);
+            QPushButton *project = sheet.scopeButton(BoardConfigScope::project);
+            const auto filled = [&](QPushButton *segment) {
+                const QImage image = sheet.scopePicker()->grab().toImage();
+                const QPoint inside = segment->geometry().topLeft() + QPoint(5, segment->height() / 2);
+                const QColor c = image.pixelColor(inside * image.devicePixelRatio());
+                const QColor accent = AppLook::current().accent();
+                return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green())
+                    + std::abs(c.blue() - accent.blue())
+                    < 30;
+            };
+            QVERIFY(global->isChecked());
+            QVERIFY(filled(global));
+            QVERIFY(!filled(project));
+            QCOMPARE(QApplication::focusWidget(), global);
+            const QImage image = sheet.grab().toImage();
+            const QString folder
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/board";
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(image.save(folder + QStringLiteral("/board-settings-scope-%1.png").arg(dark ? "dark" : "light")));
+
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            QVERIFY(project->isChecked());
+            QCOMPARE(QApplication::focusWidget(), project);
+            QCOMPARE(sheet.caption()->text(),
+                QStringLiteral("Overrides for ~/code/app. Everything else follows All projects."));
+            QVERIFY(filled(project));
+            QVERIFY(!filled(global));
+        }
+        AppLook::setCurrent(nullptr);
+        QGuiApplication::setPalette(before);
+    }
+
     void fileManagerOnlyForThisComputer_data()
     {
         QTest::addColumn<QString>("base");
