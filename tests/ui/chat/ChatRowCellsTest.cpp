@@ -250,9 +250,15 @@ private Q_SLOTS:
         QStringList names;
         for (const ChatRowCell::Button &b : cell->buttons())
             names << b.name;
+        // A thumbnail whose image failed reads as the image sheet's placeholder does.
+        QVERIFY(p.f.store->imageCache().failedIDs().contains(QStringLiteral("..")));
         QCOMPARE(names,
-            (QStringList {
-                QStringLiteral("chat-image-0"), QStringLiteral("chat-image-1"), QStringLiteral("chat-image-2") }));
+            (QStringList { QStringLiteral("chat-image-0"), QStringLiteral("Image not available"),
+                QStringLiteral("chat-image-2") }));
+        QStringList parts;
+        for (const AccessibleRowPart &part : p.list().accessibleRowParts(QStringLiteral("p1")))
+            parts << part.name;
+        QCOMPARE(parts, names);
         // An image's menu wins over its block's and ends with the block's entries.
         const QStringList imageMenu = menu(cell, frames[0].center());
         QCOMPARE(imageMenu.mid(0, 3),

@@ -12,6 +12,7 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtGui/QAccessible>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -457,6 +458,43 @@ QString ChatListView::accessibleRowName(const QString &rowID) const
 {
     const ChatRowCell *c = cell(rowID);
     return c ? c->accessibleText() : QString();
+}
+
+QList<AccessibleRowPart> ChatListView::accessibleRowParts(const QString &rowID) const
+{
+    const ChatRowCell *c = cell(rowID);
+    if (!c || !c->hasLayout())
+        return {};
+    const QPointF origin = rowRect(rowID).topLeft();
+    const QList<ChatRowCell::Button> buttons = c->buttons();
+    QList<AccessibleRowPart> parts;
+    for (int i = 0; i < buttons.size(); ++i) {
+        AccessibleRowPart part;
+        part.identifier = QStringLiteral("button.") + QString::number(i);
+        part.name = buttons[i].name;
+        part.rect = buttons[i].rect.translated(origin).toAlignedRect();
+        part.actionName = buttons[i].isEnabled ? QAccessibleActionInterface::pressAction() : QString();
+        part.isButton = true;
+        part.hint = buttons[i].hint;
+        part.isFocused = hasFocus() && rowID == m_focusRow && i == m_focusButton;
+        parts << part;
+    }
+    return parts;
+}
+
+void ChatListView::accessibleRowPartAction(const QString &rowID, const QString &identifier)
+{
+    ChatRowCell *c = cell(rowID);
+    if (!c || !identifier.startsWith(QLatin1String("button.")))
+        return;
+    bool ok = false;
+    const int button = identifier.mid(7).toInt(&ok);
+    const QList<ChatRowCell::Button> buttons = c->buttons();
+    if (!ok || button < 0 || button >= buttons.size() || !buttons[button].isEnabled)
+        return;
+    c->activate(button);
+    layoutCells();
+    redraw();
 }
 
 void ChatListView::scroll(const ChatListScrollTarget &target)

@@ -120,6 +120,9 @@ public:
     [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
     [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
     [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
+    // A row's buttons, each pressed as a click on it would.
+    [[nodiscard]] QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
+    void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
 
 protected:
     // VirtualRowList

@@ -81,6 +81,7 @@ public:
         QString name; // accessible name
         QString help;
         bool isEnabled = true;
+        QString hint = {}; // what pressing it does, read by assistive technology
     };
     [[nodiscard]] virtual QList<Button> buttons() const { return {}; }
     virtual void activate(int button) { Q_UNUSED(button); }
