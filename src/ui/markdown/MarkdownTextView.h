@@ -118,6 +118,8 @@ private:
     bool m_dragged = false;
     QPointF m_pressPoint;
     std::optional<QUrl> m_pressLink;
+    std::optional<std::pair<quint64, QPointF>> m_doubleClick; // when and where, for a third click
+    bool m_pressSelectedParagraph = false;
     std::optional<QString> m_lastCopiedSelection;
     std::optional<int> m_reportedHoverIndex;
     bool m_hasReportedHover = false;

@@ -27,6 +27,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <atomic>
+#include <QtGui/QStyleHints>
+#include "ui/markdown/TextSelection.h"
 #include <thread>
 
 using namespace halvery;
@@ -68,6 +70,16 @@ const QString kSample = QStringLiteral(
     "|\n\n"
     "```swift\nlet greeting = \"Hello\" // say hi\nfunc add(_ a: Int) -> Int { return a + 42 }\n```\n\n"
     "---\n\nThe end.");
+
+// A left-button mouse event at a given time (QTest spaces its clicks too far apart
+// for a triple click).
+void sendTimedMouse(QWidget *widget, QEvent::Type type, QPoint at, quint64 timestamp)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(widget, &event);
+}
 
 } // namespace
 
@@ -166,6 +178,51 @@ private Q_SLOTS:
         QCOMPARE(view->linkTarget(pointOf(*view, 4)), QString("https://a.org"));
         QVERIFY(!view->linkTarget(QPointF(view->width() - 2, pointOf(*view, 4).y())));
         QVERIFY(view->characterIndex(QPointF(view->width() - 2, pointOf(*view, 4).y())).has_value());
+    }
+
+    // A double click selects a word, a third click soon after selects its paragraph and
+    // runs no click action; a later click is a plain click again.
+    void tripleClickSelectsAParagraph()
+    {
+        auto view = shownView(rendered(QStringLiteral("First para\n\nSecond para of words")));
+        int clicks = 0;
+        view->onCharacterClick = [&](int) { ++clicks; };
+        const QPoint at = pointOf(*view, 13).toPoint();
+        const quint64 t = 1'000'000;
+        sendTimedMouse(view.get(), QEvent::MouseButtonPress, at, t);
+        sendTimedMouse(view.get(), QEvent::MouseButtonRelease, at, t + 10);
+        sendTimedMouse(view.get(), QEvent::MouseButtonDblClick, at, t + 100);
+        sendTimedMouse(view.get(), QEvent::MouseButtonRelease, at, t + 110);
+        QCOMPARE(view->selectedCopyText(), QStringLiteral("Second"));
+        const int before = clicks;
+        sendTimedMouse(view.get(), QEvent::MouseButtonPress, at, t + 200);
+        sendTimedMouse(view.get(), QEvent::MouseButtonRelease, at, t + 210);
+        QCOMPARE(view->selectedCopyText(), QStringLiteral("Second para of words"));
+        QCOMPARE(clicks, before);
+        const quint64 later = t + 210 + quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1;
+        sendTimedMouse(view.get(), QEvent::MouseButtonPress, at, later);
+        sendTimedMouse(view.get(), QEvent::MouseButtonRelease, at, later + 10);
+        QCOMPARE(view->selectedRange().second, 0);
+    }
+
+    void paragraphRanges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("paragraph");
+        QTest::newRow("first") << "one two\nthree" << 2 << "one two";
+        QTest::newRow("last") << "one two\nthree" << 10 << "three";
+        QTest::newRow("paragraph separator") << QStringLiteral("a b\u2029c d") << 4 << "c d";
+        QTest::newRow("at the end") << "one\ntwo" << 7 << "two";
+        QTest::newRow("on a break") << "one\n\ntwo" << 4 << "";
+    }
+    void paragraphRanges()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QFETCH(QString, paragraph);
+        const auto [start, length] = TextSelection::paragraphRange(text, index);
+        QCOMPARE(text.mid(start, length), paragraph);
     }
 
     void dragSelectsAndClearsOthers()

@@ -282,6 +282,8 @@ private:
     QString m_pressRow;
     int m_pressButton = -1;
     std::optional<QUrl> m_pressLink;
+    std::optional<std::pair<quint64, QPointF>> m_doubleClick; // when and where, for a third click
+    bool m_pressSelectedParagraph = false;
     QString m_focusRow;
     int m_focusButton = -1;
     QString m_selectionRow;

@@ -80,6 +80,16 @@ QString lines(int count)
     return out.join(u'\n');
 }
 
+// A left-button mouse event at a given time (QTest spaces its clicks too far apart
+// for a triple click).
+void sendTimedListMouse(QWidget *widget, QEvent::Type type, QPoint at, quint64 timestamp)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(widget, &event);
+}
+
 } // namespace
 
 class ChatListViewTest : public QObject
@@ -609,6 +619,40 @@ private Q_SLOTS:
             p.settle();
             QCOMPARE(staleness(p, "a step after the change"), QString());
         }
+    }
+
+    // In a reply: a double click selects a word, a third click its paragraph.
+    void tripleClickSelectsAParagraph()
+    {
+        ChatPaneFixture p;
+        ChatItem reply = item(QStringLiteral("r1"), ChatItemKind::claude, 1'700'000'000'000.0);
+        reply.text = QStringLiteral("Opening words here\n\nSecond paragraph of the reply");
+        p.setChat({ reply });
+        p.settle();
+        ChatRowCell *cell = p.list().cell(QStringLiteral("r1"));
+        QVERIFY(cell && !cell->texts().isEmpty());
+        const ChatTextElement *text = cell->texts().first();
+        const qsizetype second = text->text()->text().indexOf(QStringLiteral("Second"));
+        QVERIFY(second > 0);
+        const QRectF row = p.list().rowRect(QStringLiteral("r1"));
+        QPoint at;
+        for (double x = 0; x < row.width() && at.isNull(); x += 2) {
+            for (double y = 0; y < row.height() && at.isNull(); y += 2) {
+                if (text->characterIndex(QPointF(x, y)) == int(second) + 2)
+                    at = QPointF(x, row.top() + y).toPoint();
+            }
+        }
+        QVERIFY(!at.isNull());
+        QWidget *viewport = p.list().viewport();
+        const quint64 t = 1'000'000;
+        sendTimedListMouse(viewport, QEvent::MouseButtonPress, at, t);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, at, t + 10);
+        sendTimedListMouse(viewport, QEvent::MouseButtonDblClick, at, t + 100);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, at, t + 110);
+        QCOMPARE(p.list().selectedText(), QStringLiteral("Second"));
+        sendTimedListMouse(viewport, QEvent::MouseButtonPress, at, t + 200);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, at, t + 210);
+        QCOMPARE(p.list().selectedText(), QStringLiteral("Second paragraph of the reply"));
     }
 
     void earlierRowLoadsAPage()
