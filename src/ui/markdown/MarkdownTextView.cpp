@@ -216,6 +216,12 @@ std::optional<int> MarkdownTextView::characterIndex(QPointF point) const
     return stack ? stack->characterIndex(point) : std::nullopt;
 }
 
+int MarkdownTextView::cursorPosition(QPointF point) const
+{
+    const TextLayoutStack *stack = layoutStack();
+    return stack ? stack->cursorPosition(point) : 0;
+}
+
 std::optional<QUrl> MarkdownTextView::linkAt(QPointF point) const
 {
     const TextLayoutStack *stack = layoutStack();

@@ -56,6 +56,8 @@ public:
 
     // Hit testing and copying (points in view coordinates).
     [[nodiscard]] std::optional<int> characterIndex(QPointF point) const;
+    // The caret position nearest to a point (also outside the view), 0 without a text.
+    [[nodiscard]] int cursorPosition(QPointF point) const;
     [[nodiscard]] std::optional<QString> linkTarget(QPointF point) const;
     [[nodiscard]] std::optional<QUrl> linkAt(QPointF point) const;
     [[nodiscard]] QString selectedCopyText() const;

@@ -400,6 +400,39 @@ private Q_SLOTS:
         QCOMPARE(rules.value(TableRule { TableRule::Kind::column, 0 }).x(), 106.5);
     }
 
+    // A drag from one cell into another selects across the cells in reading order, as
+    // one selection, and Copy copies it whole.
+    void tableSelectsAcrossCells()
+    {
+        const ChatMarkdownRendering r = ChatMarkdownCache::render(
+            "| Name | Count |\n|---|---|\n| alpha | 1 |\n| beta | 22 |", test::chatTheme());
+        ChatMarkdownTableView table;
+        table.setTable(r.segments[0].table()->table, {}, true, 14, ChatMarkdownLook::chat, MarkdownColors::light());
+        table.resize(400, table.heightForWidth(400));
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const QList<MarkdownTextView *> cells = table.cellViews();
+        QCOMPARE(cells.size(), 6);
+        MarkdownTextView *from = cells[2]; // "alpha"
+        MarkdownTextView *to = cells[5]; // "22"
+        const QPoint start = pointOf(*from, 2).toPoint();
+        const QPoint end = from->mapFrom(to, pointOf(*to, 1).toPoint() + QPoint(8, 0));
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        QTest::mouseMove(from, start + QPoint(4, 0));
+        QTest::mouseMove(from, end);
+        QTest::mouseRelease(from, Qt::LeftButton, {}, end);
+        QCOMPARE(table.selectedText(), QStringLiteral("pha\t1\nbeta\t22"));
+        QCOMPARE(cells[0]->selectedRange().second, 0);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pha\t1\nbeta\t22"));
+        // A drag inside one cell stays that cell's own selection.
+        QTest::mousePress(cells[4], Qt::LeftButton, {}, pointOf(*cells[4], 0).toPoint());
+        QTest::mouseMove(cells[4], pointOf(*cells[4], 3).toPoint() + QPoint(6, 0));
+        QTest::mouseRelease(cells[4], Qt::LeftButton, {}, pointOf(*cells[4], 3).toPoint() + QPoint(6, 0));
+        QCOMPARE(table.selectedText(), QStringLiteral("beta"));
+    }
+
     void codeBlockButton()
     {
         const ChatMarkdownRendering r
