@@ -4,6 +4,7 @@
 // inner box, selection and copying, row reveals and chat focus.
 
 #include "ChatListFixture.h"
+#include "store/diagnostics/PerfSignpost.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatMessageCell.h"
@@ -619,6 +620,23 @@ private Q_SLOTS:
             p.settle();
             QCOMPARE(staleness(p, "a step after the change"), QString());
         }
+    }
+
+    // Showing a chat marks its hot paths for a profiler: grouping the items into rows,
+    // making the cells and measuring the rows.
+    void marksItsHotPaths()
+    {
+        static QSet<QByteArray> marked;
+        marked.clear();
+        PerfSignpost::setObserver([](const char *name, qint64) { marked.insert(QByteArray(name)); });
+        {
+            ChatPaneFixture p;
+            p.setChat(conversation(6));
+            p.settle();
+        }
+        PerfSignpost::setObserver(nullptr);
+        for (const char *name : { "chat rows", "chat cell", "chat row height" })
+            QVERIFY2(marked.contains(name), name);
     }
 
     // In a reply: a double click selects a word, a third click its paragraph.
