@@ -1,5 +1,6 @@
 #include "ui/sidebar/SidebarListView.h"
 
+#include "store/keys/HardwareKeyboard.h"
 #include "net/Clock.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionActions.h"
@@ -61,6 +62,9 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     m_pulse.start();
     m_pulseTimer->setSingleShot(true);
     connect(m_pulseTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    // Number badges and row shortcuts are for a hardware keyboard.
+    connect(&HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, viewport(),
+        qOverload<>(&QWidget::update));
 
     connect(&m_hub, &ServerHub::connectionsChanged, this, [this] {
         watchHub();

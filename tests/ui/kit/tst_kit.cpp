@@ -1,4 +1,5 @@
 #include "net/Clock.h"
+#include "store/keys/HardwareKeyboard.h"
 #include "support/TestMain.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/AlertCard.h"
@@ -308,6 +309,31 @@ private Q_SLOTS:
         QCOMPARE(source.dismissedSessionErrors, QStringList { QStringLiteral("s1") });
         alerts.offlineBanner()->actionButton()->click();
         QCOMPARE(source.settingsOpened, 1);
+    }
+
+    // Key hints are for a hardware keyboard: they are drawn again when the flag changes.
+    void keyHintsFollowTheKeyboard()
+    {
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } counter;
+        KeyHintText hint(QStringLiteral("Ctrl+K"));
+        hint.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hint));
+        QCoreApplication::processEvents();
+        hint.installEventFilter(&counter);
+        HardwareKeyboard::shared().setIsConnected(true); // no change: nothing to draw
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints, 0);
+        HardwareKeyboard::shared().setIsConnected(false);
+        QTRY_VERIFY(counter.paints > 0);
+        HardwareKeyboard::shared().setIsConnected(true);
     }
 
     void sessionErrorLinksOpen()
