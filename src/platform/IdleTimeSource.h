@@ -34,8 +34,8 @@ class DesktopIdleTimeSource final : public IdleTimeSource
 public:
     // `x11Display`: the X display whose screen-saver extension is the last
     // resort ("" for $DISPLAY), none off X11 (the default says which).
-    explicit DesktopIdleTimeSource(QDBusConnection bus = QDBusConnection::sessionBus(),
-        std::optional<QString> x11Display = defaultX11Display());
+    explicit DesktopIdleTimeSource(
+        QDBusConnection bus = QDBusConnection::sessionBus(), std::optional<QString> x11Display = defaultX11Display());
     ~DesktopIdleTimeSource() override;
     void read(QObject *context, std::function<void(std::optional<double>)> done) override;
 

@@ -54,8 +54,8 @@ private Q_SLOTS:
             QCOMPARE(answer->has_value(), answers);
             if (answers)
                 QVERIFY(**answer >= 0 && **answer < 600);
-            QCOMPARE(source.known(),
-                answers ? DesktopIdleTimeSource::Service::x11 : DesktopIdleTimeSource::Service::none);
+            QCOMPARE(
+                source.known(), answers ? DesktopIdleTimeSource::Service::x11 : DesktopIdleTimeSource::Service::none);
         }
     }
 };

@@ -85,7 +85,8 @@ Rows notificationRows()
         row("notify-quiet-while-viewing", "Quiet while the session is on screen",
             "A wait you have on screen with Halvery in front does not notify.",
             { "push", "notify", "notification", "quiet", "screen", "viewing" }),
-        row("muted-folders", "Muted folders", "Folders whose sessions never notify. They still show waiting in the app.",
+        row("muted-folders", "Muted folders",
+            "Folders whose sessions never notify. They still show waiting in the app.",
             { "mute", "folder", "push", "notify", "notification" }),
         row("send-test-notification", "Send test notification",
             "Your server sends it to the devices that receive its push notifications. This computer shows waits as "

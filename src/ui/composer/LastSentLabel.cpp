@@ -1,7 +1,7 @@
 #include "ui/composer/LastSentLabel.h"
 
-#include "store/keys/HardwareKeyboard.h"
 #include "store/app/AppStore.h"
+#include "store/keys/HardwareKeyboard.h"
 #include "store/session/SessionFooterCaption.h"
 #include "store/session/SessionState.h"
 #include "ui/composer/ComposerMetrics.h"

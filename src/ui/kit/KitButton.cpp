@@ -1,10 +1,10 @@
 #include "ui/kit/KitButton.h"
 
 #include "store/keys/HardwareKeyboard.h"
-#include "ui/theme/AppLook.h"
-#include "ui/theme/AppPalette.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Symbols.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QTimerEvent>
 #include <QtGui/QPainter>

@@ -1,11 +1,11 @@
 #include "ui/sidebar/SidebarListView.h"
 
-#include "store/keys/HardwareKeyboard.h"
 #include "net/Clock.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionActions.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/keys/HardwareKeyboard.h"
 #include "store/pairing/PairingModel.h"
 #include "store/session/CacheClock.h"
 #include "store/shell/ShellState.h"
@@ -63,8 +63,8 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     m_pulseTimer->setSingleShot(true);
     connect(m_pulseTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     // Number badges and row shortcuts are for a hardware keyboard.
-    connect(&HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, viewport(),
-        qOverload<>(&QWidget::update));
+    connect(
+        &HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, viewport(), qOverload<>(&QWidget::update));
 
     connect(&m_hub, &ServerHub::connectionsChanged, this, [this] {
         watchHub();

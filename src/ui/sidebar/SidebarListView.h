@@ -20,9 +20,9 @@
 // order, F2 renames, Ctrl+Delete archives, Escape leaves the list.
 
 #include "net/Clock.h"
-#include "store/sidebar/SidebarPointerEvent.h"
 #include "store/shell/ShellTypes.h"
 #include "store/sidebar/SessionRowTextCache.h"
+#include "store/sidebar/SidebarPointerEvent.h"
 #include "ui/sidebar/SidebarListAccessible.h"
 #include "ui/sidebar/SidebarListRow.h"
 #include "ui/sidebar/SidebarRowPainter.h"

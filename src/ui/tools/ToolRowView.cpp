@@ -379,8 +379,7 @@ void ToolRowView::buildTargets()
     const QList<QRectF> &frames = m_images.frames();
     for (int i = 0; i < frames.size(); ++i)
         m_targets << Target { { frames[i], m_images.accessibleName(i, imageCache()),
-                                  ButtonHelpText::text(ButtonHelp::showImage),
-                                  true },
+                                  ButtonHelpText::text(ButtonHelp::showImage), true },
             Action::image, m_imagesItemID, i };
     if (m_bash) {
         for (const auto &call : m_bash->calls) {

@@ -211,12 +211,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sessionRef"); // empty: none
         QTest::addColumn<QString>("boardRef"); // empty: no board reference
         QTest::addColumn<QString>("copied"); // empty: nothing copied
-        QTest::newRow("named") << "Fix login" << "" << "@\"Fix login\"";
-        QTest::newRow("no mention form") << "agent-7" << "" << "";
-        QTest::newRow("tagged already") << "Fix login [a1b2c3]" << "" << "";
-        QTest::newRow("none") << "" << "" << "";
-        QTest::newRow("the board's") << "" << "Board name" << "@\"Board name\"";
-        QTest::newRow("the board's without a mention form") << "" << "agent-9" << "";
+        QTest::newRow("named") << "Fix login"
+                               << ""
+                               << "@\"Fix login\"";
+        QTest::newRow("no mention form") << "agent-7"
+                                         << ""
+                                         << "";
+        QTest::newRow("tagged already") << "Fix login [a1b2c3]"
+                                        << ""
+                                        << "";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+        QTest::newRow("the board's") << ""
+                                     << "Board name"
+                                     << "@\"Board name\"";
+        QTest::newRow("the board's without a mention form") << ""
+                                                            << "agent-9"
+                                                            << "";
     }
     void copiedSessionRef()
     {

@@ -90,9 +90,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("says");
-        QTest::newRow("usage and crash reports") << int(SettingsSection::privacy)
-                                                 << "share-anonymous-usage-and-crash-reports"
-                                                 << "Halvery for Linux sends no crash reports.";
+        QTest::newRow("usage and crash reports")
+            << int(SettingsSection::privacy) << "share-anonymous-usage-and-crash-reports"
+            << "Halvery for Linux sends no crash reports.";
         QTest::newRow("push test") << int(SettingsSection::notifications) << "send-test-notification"
                                    << "it receives no push notifications.";
     }
@@ -102,7 +102,8 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, says);
         QString caption;
-        for (const SettingsRowSpec &row : SettingsCatalog::rows(SettingsPage::section(SettingsSection(section)), studio()))
+        for (const SettingsRowSpec &row :
+            SettingsCatalog::rows(SettingsPage::section(SettingsSection(section)), studio()))
             if (row.key == key)
                 caption = row.caption;
         QVERIFY2(caption.endsWith(says), qPrintable(caption));

@@ -38,11 +38,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("eventFolder"); // empty: none
         QTest::addColumn<QString>("before"); // empty: none
         QTest::addColumn<QString>("after"); // empty: none
-        QTest::newRow("entering a folder") << 0 << "/a" << "/b" << "/a";
-        QTest::newRow("entering rows of no folder") << 0 << "" << "/b" << "";
-        QTest::newRow("leaving a folder's rows") << 1 << "/a" << "/a" << "/a";
-        QTest::newRow("leaving with another current") << 1 << "/a" << "/b" << "/b";
-        QTest::newRow("leaving the list") << 2 << "" << "/b" << "";
+        QTest::newRow("entering a folder") << 0 << "/a"
+                                           << "/b"
+                                           << "/a";
+        QTest::newRow("entering rows of no folder") << 0 << ""
+                                                    << "/b"
+                                                    << "";
+        QTest::newRow("leaving a folder's rows") << 1 << "/a"
+                                                 << "/a"
+                                                 << "/a";
+        QTest::newRow("leaving with another current") << 1 << "/a"
+                                                      << "/b"
+                                                      << "/b";
+        QTest::newRow("leaving the list") << 2 << ""
+                                          << "/b"
+                                          << "";
     }
     void pointerFolder()
     {
@@ -54,8 +64,8 @@ private Q_SLOTS:
             return path.isEmpty() ? std::nullopt : std::optional(SidebarFolderKey { QStringLiteral("s1"), path });
         };
         const SidebarPointerEvent e = event == 0 ? SidebarPointerEvent::entered(key(eventFolder))
-            : event == 1                          ? SidebarPointerEvent::exited(key(eventFolder))
-                                                  : SidebarPointerEvent::leftList();
+            : event == 1                         ? SidebarPointerEvent::exited(key(eventFolder))
+                                                 : SidebarPointerEvent::leftList();
         QVERIFY(e.folderAfter(key(before)) == key(after));
     }
 

@@ -1,7 +1,7 @@
+#include "ChangedFilesHost.h"
 #include "store/ScriptedSource.h"
 #include "support/TestMain.h"
 #include "ui/board/ChangedFileDiffs.h"
-#include "ChangedFilesHost.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QDir>

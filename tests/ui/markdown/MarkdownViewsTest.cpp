@@ -19,7 +19,9 @@
 #include "ui/kit/CopyCornerButton.h"
 #include <QtGui/QClipboard>
 
+#include "ui/markdown/TextSelection.h"
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QStyleHints>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -27,8 +29,6 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <atomic>
-#include <QtGui/QStyleHints>
-#include "ui/markdown/TextSelection.h"
 #include <thread>
 
 using namespace halvery;
@@ -404,8 +404,8 @@ private Q_SLOTS:
     // one selection, and Copy copies it whole.
     void tableSelectsAcrossCells()
     {
-        const ChatMarkdownRendering r = ChatMarkdownCache::render(
-            "| Name | Count |\n|---|---|\n| alpha | 1 |\n| beta | 22 |", test::chatTheme());
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render("| Name | Count |\n|---|---|\n| alpha | 1 |\n| beta | 22 |", test::chatTheme());
         ChatMarkdownTableView table;
         table.setTable(r.segments[0].table()->table, {}, true, 14, ChatMarkdownLook::chat, MarkdownColors::light());
         table.resize(400, table.heightForWidth(400));

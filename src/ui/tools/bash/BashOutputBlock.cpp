@@ -153,9 +153,8 @@ QList<BashElement::Button> BashOutputBlock::buttons() const
         return out;
     if (onCopy) {
         const auto copy = onCopy;
-        out.append(Button { BashDetailBox::copyFrame(m_box),
-            isCopied(0) ? kCopiedName : QStringLiteral("Copy output"), QStringLiteral("Copy"),
-            [copy] { Clipboard::copyText(copy()); }, true });
+        out.append(Button { BashDetailBox::copyFrame(m_box), isCopied(0) ? kCopiedName : QStringLiteral("Copy output"),
+            QStringLiteral("Copy"), [copy] { Clipboard::copyText(copy()); }, true });
     }
     if (!m_showMore.isEmpty())
         out.append(Button { m_showMore, showMoreTitle(m_hidden), {}, onShowAllLines });

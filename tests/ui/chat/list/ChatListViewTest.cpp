@@ -9,11 +9,11 @@
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/list/ChatRowCell.h"
-#include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightEstimator.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
+#include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/rows/ChatRowReveal.h"
 #include "ui/tools/ToolRowCell.h"
 

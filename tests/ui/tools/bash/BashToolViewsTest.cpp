@@ -261,8 +261,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("copied");
-        QTest::newRow("command") << 0 << "Copy command" << "npm test";
-        QTest::newRow("output") << 1 << "Copy output" << "12 passed";
+        QTest::newRow("command") << 0 << "Copy command"
+                                 << "npm test";
+        QTest::newRow("output") << 1 << "Copy output"
+                                << "12 passed";
     }
     void copyButtonsConfirm()
     {
