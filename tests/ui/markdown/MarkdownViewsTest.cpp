@@ -415,7 +415,13 @@ private Q_SLOTS:
         QCOMPARE(cells.size(), 6);
         MarkdownTextView *from = cells[2]; // "alpha"
         MarkdownTextView *to = cells[5]; // "22"
-        const QPoint start = pointOf(*from, 2).toPoint();
+        // Just inside a character's leading edge: the caret goes before it.
+        const auto before = [](const MarkdownTextView &view, int index) {
+            const TextLayoutStack stack(view.appliedText(), double(view.width()));
+            const QRectF r = stack.rangeRects(index, 1).first();
+            return QPointF(r.left() + 1, r.center().y()).toPoint();
+        };
+        const QPoint start = before(*from, 2);
         const QPoint end = from->mapFrom(to, pointOf(*to, 1).toPoint() + QPoint(8, 0));
         QTest::mousePress(from, Qt::LeftButton, {}, start);
         QTest::mouseMove(from, start + QPoint(4, 0));
@@ -427,7 +433,7 @@ private Q_SLOTS:
         QTest::keyClick(from, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pha\t1\nbeta\t22"));
         // A drag inside one cell stays that cell's own selection.
-        QTest::mousePress(cells[4], Qt::LeftButton, {}, pointOf(*cells[4], 0).toPoint());
+        QTest::mousePress(cells[4], Qt::LeftButton, {}, before(*cells[4], 0));
         QTest::mouseMove(cells[4], pointOf(*cells[4], 3).toPoint() + QPoint(6, 0));
         QTest::mouseRelease(cells[4], Qt::LeftButton, {}, pointOf(*cells[4], 3).toPoint() + QPoint(6, 0));
         QCOMPARE(table.selectedText(), QStringLiteral("beta"));

@@ -649,9 +649,15 @@ private Q_SLOTS:
         p.settle();
         ChatRowCell *cell = p.list().cell(QStringLiteral("r1"));
         QVERIFY(cell && !cell->texts().isEmpty());
-        const ChatTextElement *text = cell->texts().first();
-        const qsizetype second = text->text()->text().indexOf(QStringLiteral("Second"));
-        QVERIFY(second > 0);
+        const ChatTextElement *text = nullptr;
+        qsizetype second = -1;
+        for (const ChatTextElement *element : cell->texts()) {
+            if (element->text() && (second = element->text()->text().indexOf(QStringLiteral("Second"))) >= 0) {
+                text = element;
+                break;
+            }
+        }
+        QVERIFY(text);
         const QRectF row = p.list().rowRect(QStringLiteral("r1"));
         QPoint at;
         for (double x = 0; x < row.width() && at.isNull(); x += 2) {
