@@ -816,6 +816,12 @@ private Q_SLOTS:
         app.store().apply(ServerToApp { ServerToApp::Session { *info } });
         app.choose(QStringLiteral("session.copyRef"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("@\"dark-mode-settings\""));
+        // A reference without a mention form copies nothing.
+        info->sessionRef = QStringLiteral("agent-7");
+        app.store().apply(ServerToApp { ServerToApp::Session { *info } });
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        app.choose(QStringLiteral("session.copyRef"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 
         const qint64 focusRequests = app.store().state(kWorking).editorFocusRequest();
         app.choose(QStringLiteral("session.focusComposer"));
