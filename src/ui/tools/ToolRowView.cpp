@@ -537,6 +537,8 @@ bool ToolRowView::run(const Target &target, Transient &transient, double nowMs)
             // A copy changes nothing but the button, which confirms it for a moment.
             call->details.activate(target.index);
             transient.copies[bashCopyKey(target.itemID, target.index)].copied(nowMs);
+            if (!call->details.copiedButtons.contains(target.index))
+                call->details.copiedButtons.append(target.index);
             return true;
         }
         if (!local) {
