@@ -422,7 +422,7 @@ private Q_SLOTS:
             return QPointF(r.left() + 1, r.center().y()).toPoint();
         };
         const QPoint start = before(*from, 2);
-        const QPoint end = from->mapFrom(to, pointOf(*to, 1).toPoint() + QPoint(8, 0));
+        const QPoint end = from->mapFromGlobal(to->mapToGlobal(pointOf(*to, 1).toPoint() + QPoint(8, 0)));
         QTest::mousePress(from, Qt::LeftButton, {}, start);
         QTest::mouseMove(from, start + QPoint(4, 0));
         QTest::mouseMove(from, end);
