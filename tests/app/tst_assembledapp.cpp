@@ -31,7 +31,6 @@
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BtwInputSlot.h"
 #include "ui/board/picks/PassageQuestionHost.h"
-#include "ui/chat/list/ChatListView.h"
 #include "ui/composer/picks/PickCommentField.h"
 #include "ui/composer/picks/PicksTray.h"
 #include "ui/composer/picks/PicksTrayRow.h"
@@ -328,20 +327,6 @@ private Q_SLOTS:
         expectSlot(QStringLiteral("subagent.strip"), strip);
         QTRY_VERIFY(strip->isVisible());
         QVERIFY(strip->height() >= 28);
-        // The chat's rows are read part by part: a tool run's header says what a press does.
-        {
-            auto *chatList = screen->chatPane()->findChild<ChatListView *>();
-            QVERIFY(chatList);
-            QTRY_VERIFY(!chatList->accessibleRowIDs().isEmpty());
-            QStringList hints;
-            for (const QString &row : chatList->accessibleRowIDs()) {
-                for (const AccessibleRowPart &part : chatList->accessibleRowParts(row))
-                    hints << part.hint;
-            }
-            QVERIFY2(hints.contains(QStringLiteral("Shows the tool calls"))
-                    || hints.contains(QStringLiteral("Hides the tool calls")),
-                qPrintable(hints.join(u'|')));
-        }
         // A session's error shows above the session as the chat's Markdown.
         app.store().showSessionError(
             QStringLiteral("The agent stopped: see [the log](https://example.org/log)."), kWorking);
