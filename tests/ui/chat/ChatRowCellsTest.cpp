@@ -258,7 +258,7 @@ private Q_SLOTS:
         const QStringList ids { QStringLiteral("img-ok"), QStringLiteral(".."), QStringLiteral("img-wait") };
         for (int i = 0; i < ids.size(); ++i)
             expected << (failed.contains(ids.at(i)) ? QStringLiteral("Image not available")
-                                                     : ChatImagesRow::accessibleID(i));
+                                                    : ChatImagesRow::accessibleID(i));
         QCOMPARE(names, expected);
         QCOMPARE(names.at(1), QStringLiteral("Image not available"));
         QStringList parts;
