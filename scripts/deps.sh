@@ -12,6 +12,8 @@ halvery_packages=(
   libgl-dev libxkbcommon-dev
   # The global hot key on X11 (key grabs; the tests press keys through XTEST).
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
+  # The idle time on X11 without the desktop's idle services (loaded at run time).
+  libxss-dev
   dbus-daemon
   libsimdjson-dev
   libbenchmark-dev

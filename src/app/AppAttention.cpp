@@ -8,7 +8,19 @@ namespace halvery::AppAttention {
 
 namespace {
 bool g_installed = false;
+int g_passed = 0;
+int g_heldBack = 0;
 } // namespace
+
+int passedCount()
+{
+    return g_passed;
+}
+
+int heldBackCount()
+{
+    return g_heldBack;
+}
 
 bool install()
 {
@@ -36,8 +48,11 @@ bool request(QWidget *window)
 
 bool request(QWidget *window, bool appActive)
 {
-    if (!passes(appActive, SheetPresentation::depth()))
+    if (!passes(appActive, SheetPresentation::depth())) {
+        ++g_heldBack;
         return false;
+    }
+    ++g_passed;
     QApplication::alert(window ? window->window() : nullptr);
     return true;
 }

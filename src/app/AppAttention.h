@@ -19,5 +19,8 @@ bool install();
 // true when the request was passed on. The app's state is read now, or given.
 bool request(QWidget *window);
 bool request(QWidget *window, bool appActive);
+// Requests passed on and held back so far (for tests).
+[[nodiscard]] int passedCount();
+[[nodiscard]] int heldBackCount();
 
 } // namespace halvery::AppAttention

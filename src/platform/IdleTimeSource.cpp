@@ -3,6 +3,9 @@
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusPendingCallWatcher>
 #include <QtDBus/QDBusPendingReply>
+#include <QtGui/QGuiApplication>
+
+#include "platform/X11IdleReader.h"
 
 namespace halvery {
 
@@ -23,9 +26,32 @@ QDBusMessage call(DesktopIdleTimeSource::Service service)
 
 } // namespace
 
-DesktopIdleTimeSource::DesktopIdleTimeSource(QDBusConnection bus)
+DesktopIdleTimeSource::DesktopIdleTimeSource(QDBusConnection bus, std::optional<QString> x11Display)
     : m_bus(std::move(bus))
+    , m_x11Display(std::move(x11Display))
 {
+}
+
+DesktopIdleTimeSource::~DesktopIdleTimeSource() = default;
+
+std::optional<QString> DesktopIdleTimeSource::defaultX11Display()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QString();
+    return std::nullopt;
+}
+
+void DesktopIdleTimeSource::askX11(QPointer<QObject> context, std::function<void(std::optional<double>)> done)
+{
+    std::optional<double> seconds;
+    if (m_x11Display) {
+        if (!m_x11)
+            m_x11 = std::make_unique<X11IdleReader>(*m_x11Display);
+        seconds = m_x11->idleSeconds();
+    }
+    m_known = seconds ? Service::x11 : Service::none;
+    QMetaObject::invokeMethod(
+        context.data(), [done = std::move(done), seconds] { done(seconds); }, Qt::QueuedConnection);
 }
 
 void DesktopIdleTimeSource::read(QObject *context, std::function<void(std::optional<double>)> done)
@@ -36,7 +62,11 @@ void DesktopIdleTimeSource::read(QObject *context, std::function<void(std::optio
 void DesktopIdleTimeSource::ask(
     Service service, QPointer<QObject> context, std::function<void(std::optional<double>)> done)
 {
-    if (service == Service::none || !m_bus.isConnected()) {
+    if (service == Service::x11 || (service != Service::none && !m_bus.isConnected())) {
+        askX11(context, std::move(done));
+        return;
+    }
+    if (service == Service::none) {
         QMetaObject::invokeMethod(
             context.data(), [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
@@ -55,7 +85,7 @@ void DesktopIdleTimeSource::ask(
                     return;
                 }
             }
-            const Service next = service == Service::mutter ? Service::screenSaver : Service::none;
+            const Service next = service == Service::mutter ? Service::screenSaver : Service::x11;
             m_known = next;
             if (context)
                 ask(next, context, std::move(done));

@@ -63,17 +63,28 @@ private Q_SLOTS:
             QVERIFY(AppAttention::request(&target, true));
         }
 
-        // A sheet of an app in the background is shown without activating it.
+        // A sheet of an app in the background is shown without activating it, and its
+        // request for attention is held back; a dialog of its own asks and is heard.
+        const bool background = QGuiApplication::applicationState() != Qt::ApplicationActive;
+        const int passed = AppAttention::passedCount();
+        const int heldBack = AppAttention::heldBackCount();
         QWidget window;
         window.show();
         auto *sheet = new QDialog(&window);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         SheetPresentation::open(sheet);
         QCOMPARE(SheetPresentation::depth(), 0);
-        QCOMPARE(sheet->testAttribute(Qt::WA_ShowWithoutActivating),
-            QGuiApplication::applicationState() != Qt::ApplicationActive);
+        QCOMPARE(sheet->testAttribute(Qt::WA_ShowWithoutActivating), background);
         QVERIFY(sheet->isVisible());
+        QCOMPARE(AppAttention::heldBackCount(), heldBack + (background ? 1 : 0));
+        QCOMPARE(AppAttention::passedCount(), passed);
         sheet->close();
+        auto *alone = new QDialog;
+        alone->setAttribute(Qt::WA_DeleteOnClose);
+        SheetPresentation::open(alone);
+        QCOMPARE(AppAttention::passedCount(), passed + (background ? 1 : 0));
+        QCOMPARE(AppAttention::heldBackCount(), heldBack + (background ? 1 : 0));
+        alone->close();
     }
 };
 

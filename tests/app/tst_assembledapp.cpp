@@ -14,31 +14,34 @@
 #include "store/newsession/FolderAgentsModel.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
-#include "store/session/SessionState.h"
 #include "store/screenshots/ScreenshotHotkey.h"
+#include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WhatsNewFlag.h"
-#include "store/shell/window/SettingsPage.h"
 #include "store/shell/window/ColumnFrames.h"
 #include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SettingsPage.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
+#include "ui/board/cards/SideQuestionField.h"
+#include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardFindLanding.h"
 #include "ui/board/list/BoardListCellContent.h"
-#include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
-#include "ui/markdown/TextLayoutStack.h"
 #include "ui/board/pane/BtwInputSlot.h"
-#include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/picks/PassageQuestionHost.h"
 #include "ui/composer/picks/PickCommentField.h"
 #include "ui/composer/picks/PicksTray.h"
 #include "ui/composer/picks/PicksTrayRow.h"
+#include "ui/kit/AlertCard.h"
+#include "ui/kit/DetailAlerts.h"
 #include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/TitledSheet.h"
+#include "ui/markdown/MarkdownText.h"
+#include "ui/markdown/TextLayoutStack.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/newsession/AgentPicker.h"
 #include "ui/newsession/LaunchPickerButton.h"
@@ -46,17 +49,17 @@
 #include "ui/newsession/NewSessionDetail.h"
 #include "ui/newsession/NewSessionSheet.h"
 #include "ui/newsession/PastSessionsList.h"
+#include "ui/settings/SettingsPageSections.h"
+#include "ui/settings/SettingsPageView.h"
+#include "ui/settings/WhatsNew.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/SessionScreen.h"
-#include "ui/settings/SettingsPageSections.h"
-#include "ui/settings/SettingsPageView.h"
-#include "ui/settings/WhatsNew.h"
-#include "ui/sidebar/SidebarSearchField.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellSheets.h"
 #include "ui/sidebar/SessionBadgeHoldMonitor.h"
+#include "ui/sidebar/SidebarSearchField.h"
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/ScriptOutputPanel.h"
 #include "ui/subagents/SubagentRunPanelContent.h"
@@ -327,6 +330,16 @@ private Q_SLOTS:
         expectSlot(QStringLiteral("subagent.strip"), strip);
         QTRY_VERIFY(strip->isVisible());
         QVERIFY(strip->height() >= 28);
+        // A session's error shows above the session as the chat's Markdown.
+        app.store().showSessionError(
+            QStringLiteral("The agent stopped: see [the log](https://example.org/log)."), kWorking);
+        {
+            auto *alerts = screen->findChild<DetailAlerts *>();
+            QTRY_VERIFY(alerts && alerts->sessionErrorCard());
+            QVERIFY(alerts->sessionErrorCard()->findChild<MarkdownText *>(QStringLiteral("sessionErrorText")));
+            alerts->sessionErrorCard()->actionButton()->click();
+            QTRY_VERIFY(!alerts->sessionErrorCard());
+        }
         app.choose(QStringLiteral("edit.find"));
         expectSlot(QStringLiteral("findBar"), screen->findBar());
 
@@ -799,6 +812,12 @@ private Q_SLOTS:
         app.store().apply(ServerToApp { ServerToApp::Session { *info } });
         app.choose(QStringLiteral("session.copyRef"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("@\"dark-mode-settings\""));
+        // A reference without a mention form copies nothing.
+        info->sessionRef = QStringLiteral("agent-7");
+        app.store().apply(ServerToApp { ServerToApp::Session { *info } });
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        app.choose(QStringLiteral("session.copyRef"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 
         const qint64 focusRequests = app.store().state(kWorking).editorFocusRequest();
         app.choose(QStringLiteral("session.focusComposer"));

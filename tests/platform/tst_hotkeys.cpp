@@ -4,6 +4,7 @@
 
 #include "support/TestMain.h"
 #include "support/TestNotificationService.h"
+#include "support/TestXDisplay.h"
 
 #include "platform/HotkeyRegistering.h"
 #include "platform/PortalHotkeyRegistrar.h"
@@ -40,48 +41,6 @@ Outcome registerAndWait(HotkeyRegistering &registrar, std::function<void()> hand
     (void)QTest::qWaitFor([&] { return outcome.has_value(); }, kEventuallyMs);
     return outcome;
 }
-
-// A virtual X display of its own.
-class TestXDisplay
-{
-public:
-    ~TestXDisplay()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool start(QString *why)
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) {
-            *why = QStringLiteral("Xvfb is not installed (scripts/deps.sh installs it)");
-            return false;
-        }
-        m_process.setProgram(xvfb);
-        m_process.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("320x240x24") });
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
-        if (!m_process.waitForStarted(kEventuallyMs)) {
-            *why = QStringLiteral("Xvfb did not start");
-            return false;
-        }
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(kEventuallyMs)) {
-                *why = QStringLiteral("Xvfb printed no display");
-                return false;
-            }
-        }
-        name = u':' + QString::fromLatin1(m_process.readLine()).trimmed();
-        return true;
-    }
-    QString name;
-
-private:
-    QProcess m_process;
-};
 
 // Presses and releases Ctrl+Shift+4 through XTEST, as a keyboard would.
 void pressChord(const QString &display)

@@ -53,7 +53,10 @@ public:
             throw ServerError::http(500, QStringLiteral("down"));
         co_return *sessionList;
     }
-    QCoro::Task<ConversationSearchResults> search(QString, qint64) override { throw unsupported(); }
+    QCoro::Task<ConversationSearchResults> search(QString, qint64, std::shared_ptr<Cancellation>) override
+    {
+        throw unsupported();
+    }
     QCoro::Task<SessionInfo> start(QString, std::optional<QString>, std::optional<QString>,
         std::optional<PermissionMode>, std::optional<EffortLevel>, std::optional<QString>,
         std::optional<QString>) override

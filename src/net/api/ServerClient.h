@@ -117,7 +117,8 @@ public:
 
     // ---- session endpoints
     QCoro::Task<QList<SessionInfo>> sessions() override;
-    QCoro::Task<ConversationSearchResults> search(QString query, qint64 limit) override;
+    QCoro::Task<ConversationSearchResults> search(
+        QString query, qint64 limit, std::shared_ptr<Cancellation> cancellation) override;
     QCoro::Task<SessionInfo> start(QString cwd, std::optional<QString> resume, std::optional<QString> model,
         std::optional<PermissionMode> permissionMode, std::optional<EffortLevel> effort, std::optional<QString> agent,
         std::optional<QString> id) override;

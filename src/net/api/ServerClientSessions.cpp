@@ -22,13 +22,18 @@ QCoro::Task<QList<SessionInfo>> ServerClient::sessions()
     return call<QList<SessionInfo>>(M::Get, { "api", "sessions" });
 }
 
-QCoro::Task<ConversationSearchResults> ServerClient::search(QString query, qint64 limit)
+QCoro::Task<ConversationSearchResults> ServerClient::search(
+    QString query, qint64 limit, std::shared_ptr<Cancellation> cancellation)
 {
     const auto self = shared_from_this();
     const QStringList path { "api", "search" };
     const QMap<QString, QString> items { { "q", query }, { "limit", QString::number(limit) } };
     try {
-        co_return co_await call<ConversationSearchResults>(M::Get, path, items);
+        HTTPRequest built = co_await request(M::Get, path, items);
+        built.cancellation = std::move(cancellation);
+        const QString what = describe(built);
+        QByteArray reply = co_await perform(std::move(built));
+        co_return co_await decodeReply<ConversationSearchResults>(std::move(reply), what);
     } catch (const ServerError &error) {
         if (error.kind() != ServerError::Kind::Http || error.status() != 404)
             throw;

@@ -14,7 +14,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace halvery {
+
+class Cancellation;
 
 // The answer of a conditional board-media fetch.
 struct BoardMediaFetch
@@ -37,8 +41,12 @@ public:
     virtual ~SessionsAPI() = default;
 
     virtual QCoro::Task<QList<SessionInfo>> sessions() = 0;
-    // A 404 gives an empty result for the query.
-    virtual QCoro::Task<ConversationSearchResults> search(QString query, qint64 limit) = 0;
+    // A 404 gives an empty result for the query. A caller whose answer is no
+    // longer wanted cancels `cancellation`: the request stops at once (a
+    // relayed one resets its stream) and the call throws CancelledError.
+    virtual QCoro::Task<ConversationSearchResults> search(
+        QString query, qint64 limit, std::shared_ptr<Cancellation> cancellation)
+        = 0;
     virtual QCoro::Task<SessionInfo> start(QString cwd, std::optional<QString> resume, std::optional<QString> model,
         std::optional<PermissionMode> permissionMode, std::optional<EffortLevel> effort, std::optional<QString> agent,
         std::optional<QString> id)

@@ -202,10 +202,12 @@ void AppStore::applyBatch(QList<ServerToApp> &&messages)
         if (!keepsWritesWaiting)
             finishDeferredChatWrites();
         // A page of earlier rows hands its rows over instead of copying them.
-        if (auto *page = std::get_if<ServerToApp::ChatPage>(&message.value))
+        if (auto *page = std::get_if<ServerToApp::ChatPage>(&message.value)) {
             applyChatPage(std::move(page->page));
-        else
+            settleBackgroundPresses();
+        } else {
             apply(message);
+        }
     }
 }
 

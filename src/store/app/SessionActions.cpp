@@ -236,17 +236,15 @@ bool generateSelectedSessionName(AppStore &store, ShellState &window)
     return true;
 }
 
-std::optional<QString> selectedSessionRef(const AppStore &store, const ShellState &window)
+std::optional<QString> selectedSessionRef(AppStore &store, const ShellState &window)
 {
     const std::optional<SessionInfo> s = selectedSession(store, window);
     if (!s)
         return std::nullopt;
     // What the sidebar's copy entry copies: the @"…" mention form of the
-    // reference, when it has one.
-    const std::optional<QString> ref = store.sessionRef(s->id);
-    if (!ref)
-        return std::nullopt;
-    return SessionCopyItem::claudeCodeMention(*ref).value_or(*ref);
+    // session's reference (or of its board's). A reference with no mention
+    // form has no entry and copies nothing.
+    return SessionCopyItem::copyText(SessionCopyItem::items(store, *s), QStringLiteral("session-ref"));
 }
 
 bool archiveOrDeleteSelectedSession(AppStore &store, ShellState &window)

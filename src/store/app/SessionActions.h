@@ -106,7 +106,7 @@ bool renameSelectedSession(AppStore &store, ShellState &window);
 // Asks the server to name the selected session (not ended, writable).
 bool generateSelectedSessionName(AppStore &store, ShellState &window);
 // The text "Copy Session Ref" copies, or none when the session has none.
-[[nodiscard]] std::optional<QString> selectedSessionRef(const AppStore &store, const ShellState &window);
+[[nodiscard]] std::optional<QString> selectedSessionRef(AppStore &store, const ShellState &window);
 
 // Archives the targets (moving the selection for a single one), or asks to
 // delete archived ones.

@@ -111,6 +111,8 @@ struct ChangedRun
 };
 
 // Consecutive rows standing under one pick title (for views that group rows).
+// Nothing makes one yet: the row building above hands out rows, not groups, and
+// no block view groups its rows; it stays for the view that will.
 struct BoardRowGroup
 {
     BoardLineRange range;

@@ -121,7 +121,7 @@ QCoro::Task<QList<SessionInfo>> FixtureSessionsAPI::sessions()
     co_return QList<SessionInfo>(m_server->sessions());
 }
 
-QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(QString query, qint64)
+QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(QString query, qint64, std::shared_ptr<Cancellation>)
 {
     ConversationSearchResults results;
     results.query = query;

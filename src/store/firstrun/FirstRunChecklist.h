@@ -31,9 +31,11 @@ class FirstRunChecklist : public QObject
 public:
     static constexpr qint64 kPollIntervalMs = 1000;
 
+    // What sharing does on Linux: the counts go to the user's servers; no crash reports are sent.
     static inline const QString kShortConsent = QStringLiteral(
-        "Sends daily counts (sessions, models, active time, and how often each Halvery feature is used) and crash "
-        "reports. Never sends prompts, replies, the names of your files or folders, or anything that identifies you.");
+        "Sends daily counts (sessions, models, active time, and how often each Halvery feature is used) to your "
+        "servers. Never sends prompts, replies, the names of your files or folders, or anything that identifies you. "
+        "Halvery for Linux sends no crash reports.");
     static inline const QString kLongConsent = kShortConsent + QStringLiteral(" Settings > Privacy changes it.");
 
     // `consent` may be none (the checklist then has no consent to show); it

@@ -3,7 +3,7 @@
 // The status light shown wherever a server is shown: one rule, so that the
 // sidebar, the settings menu and the server page agree.
 
-#include <QtCore/QObject>
+#include <QtCore/QtGlobal>
 
 namespace halvery {
 
@@ -21,46 +21,5 @@ enum class SocketLink { Offline, Connecting, Online };
         return ServerLight::NotPaired;
     return link == SocketLink::Online ? ServerLight::Online : ServerLight::Offline;
 }
-
-// The light of one server, kept up to date from its pairing and socket state;
-// `lightChanged` fires only when the light itself changes.
-class ServerLightModel : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-    [[nodiscard]] ServerLight light() const { return serverLight(m_paired, m_needsPairing, m_link); }
-
-    void setPaired(bool paired)
-    {
-        update([&] { m_paired = paired; });
-    }
-    void setNeedsPairing(bool needs)
-    {
-        update([&] { m_needsPairing = needs; });
-    }
-    void setLink(SocketLink link)
-    {
-        update([&] { m_link = link; });
-    }
-
-Q_SIGNALS:
-    void lightChanged(halvery::ServerLight light);
-
-private:
-    template <class Fn> void update(Fn &&change)
-    {
-        const ServerLight before = light();
-        change();
-        if (light() != before)
-            Q_EMIT lightChanged(light());
-    }
-
-    bool m_paired = false;
-    bool m_needsPairing = false;
-    SocketLink m_link = SocketLink::Offline;
-};
 
 } // namespace halvery

@@ -85,9 +85,13 @@ Rows notificationRows()
         row("notify-quiet-while-viewing", "Quiet while the session is on screen",
             "A wait you have on screen with Halvery in front does not notify.",
             { "push", "notify", "notification", "quiet", "screen", "viewing" }),
-        row("muted-folders", "Muted folders", "Folders whose sessions never notify. They still show waiting in the app.",
+        row("muted-folders", "Muted folders",
+            "Folders whose sessions never notify. They still show waiting in the app.",
             { "mute", "folder", "push", "notify", "notification" }),
-        row("send-test-notification", "Send test notification", "", { "push", "test", "notification", "apns" }),
+        row("send-test-notification", "Send test notification",
+            "Your server sends it to the devices that receive its push notifications. This computer shows waits as "
+            "desktop notifications while Halvery runs; it receives no push notifications.",
+            { "push", "test", "notification", "apns" }),
     };
 }
 
@@ -202,9 +206,9 @@ const Rows &privacyRows()
 {
     static const Rows rows {
         row("share-anonymous-usage-and-crash-reports", "Share anonymous usage and crash reports",
-            "Sends daily counts (sessions, models, active time, and how often each Halvery feature is used) and crash "
-            "reports. Never sends prompts, replies, the names of your files or folders, or anything that identifies "
-            "you.",
+            "Sends daily counts (sessions, models, active time, and how often each Halvery feature is used) to your "
+            "servers. Never sends prompts, replies, the names of your files or folders, or anything that identifies "
+            "you. Halvery for Linux sends no crash reports.",
             { "share", "usage", "crash", "reports", "analytics", "diagnostics" }),
         row("privacy-policy", "Privacy Policy", "", { "policy", "privacy" }),
     };

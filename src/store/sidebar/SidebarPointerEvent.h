@@ -27,6 +27,22 @@ struct SidebarPointerEvent
     }
     [[nodiscard]] static SidebarPointerEvent leftList() { return { Kind::leftList, std::nullopt }; }
 
+    // The folder under the pointer after this event, from the one before: entering
+    // gives its folder, leaving a folder's rows keeps the current one, leaving the
+    // list gives none.
+    [[nodiscard]] std::optional<SidebarFolderKey> folderAfter(const std::optional<SidebarFolderKey> &current) const
+    {
+        switch (kind) {
+        case Kind::entered:
+            return folder;
+        case Kind::exited:
+            return current;
+        case Kind::leftList:
+            break;
+        }
+        return std::nullopt;
+    }
+
     bool operator==(const SidebarPointerEvent &) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/composer/LastSentLabel.h"
 
 #include "store/app/AppStore.h"
+#include "store/keys/HardwareKeyboard.h"
 #include "store/session/SessionFooterCaption.h"
 #include "store/session/SessionState.h"
 #include "ui/composer/ComposerMetrics.h"
@@ -95,6 +96,8 @@ LastSentLabel::LastSentLabel(AppStore &store, SessionState &state, QString id, Q
     row->addWidget(m_chevron);
 
     connect(m_chevron, &QAbstractButton::clicked, this, &LastSentLabel::toggle);
+    // The interrupt hint is for a hardware keyboard.
+    connect(&HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, this, &LastSentLabel::refresh);
 }
 
 LastSentLabel::~LastSentLabel()

@@ -2,9 +2,9 @@
 
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/markdown/MarkdownText.h"
 
 #include <QtCore/QLocale>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -166,13 +166,13 @@ void DetailAlerts::rebuild()
         m_sessionError->setObjectName(QStringLiteral("sessionErrorCard"));
         m_sessionError->setFloating(m_errorsFloat);
         m_sessionError->setAnnouncement(message);
-        // Session errors may carry Markdown (paths, code).
-        auto *label = new QLabel;
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::MarkdownText);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-        label->setText(message);
-        m_sessionError->setContent(label);
+        // Session errors may carry Markdown (paths, code, links): shown as the
+        // chat shows it, selectable, its links opened as the chat's are.
+        auto *text = new MarkdownText(message, MarkdownText::Look::chat);
+        text->setObjectName(QStringLiteral("sessionErrorText"));
+        text->setTone(MarkdownTextTone::standard);
+        text->setSelectable(true);
+        m_sessionError->setContent(text);
         m_sessionError->setAction(
             QStringLiteral("Dismiss"), [source, id] { source->dismissSessionError(id); },
             ButtonHelpText::help(ButtonHelp::dismissError));

@@ -1,9 +1,10 @@
 #include "ui/kit/KitButton.h"
 
-#include "ui/theme/AppLook.h"
-#include "ui/theme/AppPalette.h"
+#include "store/keys/HardwareKeyboard.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Symbols.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QTimerEvent>
 #include <QtGui/QPainter>
@@ -42,6 +43,10 @@ KitButton::KitButton(Look look, QWidget *parent)
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         updateGeometry();
         update();
+    });
+    connect(&HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, this, [this] {
+        if (!m_hint.isEmpty())
+            update();
     });
 }
 
@@ -251,6 +256,11 @@ KeyHintText::KeyHintText(const QString &display, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
+    // A hint is for a hardware keyboard: it is drawn again when one comes or goes.
+    connect(&HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, this, [this] {
         updateGeometry();
         update();
     });

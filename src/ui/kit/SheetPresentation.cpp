@@ -45,18 +45,32 @@ Scope::~Scope()
 
 void open(QDialog *sheet)
 {
-    const Scope scope;
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-        sheet->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // A presentation in the background asks for the user's attention, as the
+    // platform's own presentation would: held back for a sheet over one of the
+    // app's windows (it is shown while the depth is raised), passed on for a
+    // dialog of its own, which nothing else would bring to the user's notice.
+    const bool background = QGuiApplication::applicationState() != Qt::ApplicationActive;
     if (!sheet->parentWidget()) {
-        sheet->open();
+        {
+            const Scope scope;
+            if (background)
+                sheet->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            sheet->open();
+        }
+        if (background)
+            requestAttention(sheet);
         return;
     }
+    const Scope scope;
+    if (background)
+        sheet->setAttribute(Qt::WA_ShowWithoutActivating, true);
     sheet->setProperty(kSheetProperty, true);
     sheet->setWindowModality(Qt::NonModal);
     sheet->setResult(0);
     OutsideClickCloser::shared().attach(sheet);
     sheet->show();
+    if (background)
+        requestAttention(sheet);
 }
 
 bool isSheet(const QWidget *window)

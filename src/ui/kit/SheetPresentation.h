@@ -30,7 +30,9 @@ public:
     Scope &operator=(const Scope &) = delete;
 };
 
-// Opens `sheet` within a Scope; without an active app it does not activate.
+// Opens `sheet` within a Scope; without an active app it does not activate,
+// and asks for attention: a sheet over a window within the Scope (so the
+// handler holds it back), a dialog of its own after it.
 void open(QDialog *sheet);
 
 // A window shown as a sheet: by open(), or modal the platform's way.

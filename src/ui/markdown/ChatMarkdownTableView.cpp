@@ -1,5 +1,6 @@
 #include "ui/markdown/ChatMarkdownTableView.h"
 
+#include "store/prefs/AppPreferences.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/markdown/ChatMarkdownBody.h"
 #include "ui/markdown/MarkdownTextLayout.h"
@@ -9,11 +10,15 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvery {
 
@@ -138,8 +143,12 @@ void ChatMarkdownTableView::setTable(const ChatMarkdownTable &table, const QList
         delete m_views.takeLast();
     while (m_views.size() < m_cells.size()) {
         m_views << new MarkdownTextView(m_grid);
+        m_views.last()->installEventFilter(this);
         m_views.last()->show();
     }
+    m_isSelectable = isSelectable;
+    m_pressCell = -1;
+    m_spanning = false;
     for (qsizetype i = 0; i < m_cells.size(); ++i) {
         m_views[i]->setColors(colors);
         MarkdownTextBlock { m_cells[i], {}, isSelectable, true, true, false, std::nullopt }.refresh(m_views[i], mouse);
@@ -266,6 +275,128 @@ void ChatMarkdownTableView::wheelEvent(QWheelEvent *event)
     }
     m_scrollX = std::clamp(m_scrollX - dx / 2.0, 0.0, overflow);
     m_grid->move(int(-m_scrollX), 0);
+}
+
+int ChatMarkdownTableView::cellNear(QPointF gridPoint) const
+{
+    int best = -1;
+    double bestDistance = 0;
+    for (int i = 0; i < m_views.size(); ++i) {
+        const QRectF r = m_views[i]->geometry();
+        const double dx = std::max({ r.left() - gridPoint.x(), 0.0, gridPoint.x() - r.right() });
+        const double dy = std::max({ r.top() - gridPoint.y(), 0.0, gridPoint.y() - r.bottom() });
+        // Rows first: a point beside a row belongs to it.
+        const double distance = dy * 10'000 + dx;
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void ChatMarkdownTableView::selectSpan(int cell, int position)
+{
+    std::pair from { m_pressCell, m_pressPosition };
+    std::pair to { cell, position };
+    if (to < from)
+        std::swap(from, to);
+    for (int i = 0; i < m_views.size(); ++i) {
+        MarkdownTextView *view = m_views[i];
+        const int length = view->appliedText() ? view->appliedText()->length() : 0;
+        if (i < from.first || i > to.first) {
+            view->clearSelection();
+            continue;
+        }
+        const int start = i == from.first ? from.second : 0;
+        const int end = i == to.first ? to.second : length;
+        view->setSelectedRange(start, std::max(0, end - start));
+    }
+}
+
+QString ChatMarkdownTableView::selectedText() const
+{
+    QString out;
+    int lastRow = -1;
+    const int columns = std::max(1, m_layout.columns);
+    for (int i = 0; i < m_views.size(); ++i) {
+        if (m_views[i]->selectedRange().second <= 0)
+            continue;
+        const int row = i / columns;
+        if (lastRow >= 0)
+            out += row != lastRow ? u'\n' : u'\t';
+        out += m_views[i]->selectedCopyText();
+        lastRow = row;
+    }
+    return out;
+}
+
+bool ChatMarkdownTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *view = qobject_cast<MarkdownTextView *>(watched);
+    const int cell = view ? int(m_views.indexOf(view)) : -1;
+    if (cell < 0 || !m_isSelectable)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_pressCell = -1;
+        m_spanning = false;
+        if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ShiftModifier)
+            && !view->linkAt(mouse->position())) {
+            for (MarkdownTextView *other : std::as_const(m_views)) {
+                if (other != view)
+                    other->clearSelection();
+            }
+            m_pressCell = cell;
+            m_pressPosition = view->cursorPosition(mouse->position());
+            m_pressAt = view->mapTo(m_grid, mouse->position());
+        }
+        break; // the cell takes the press too
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_pressCell < 0 || !(mouse->buttons() & Qt::LeftButton))
+            break;
+        const QPointF at = view->mapTo(m_grid, mouse->position());
+        const int over = cellNear(at);
+        if (!m_spanning && (over == m_pressCell || over < 0))
+            break; // inside its own cell the cell selects by itself
+        m_spanning = true;
+        MarkdownTextView *target = m_views[over];
+        selectSpan(over, target->cursorPosition(target->mapFrom(m_grid, at)));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        m_pressCell = -1;
+        if (!std::exchange(m_spanning, false))
+            break;
+        if (AppPreferences::shared()->copyOnSelect()) {
+            const QString text = selectedText();
+            if (!text.isEmpty())
+                Clipboard::copyText(text);
+        }
+        return true;
+    }
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->matches(QKeySequence::Copy))
+            break;
+        int selected = 0;
+        for (const MarkdownTextView *v : std::as_const(m_views))
+            selected += v->selectedRange().second > 0 ? 1 : 0;
+        if (selected < 2)
+            break;
+        Clipboard::copyText(selectedText());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChatMarkdownTableView::contextMenuEvent(QContextMenuEvent *event)

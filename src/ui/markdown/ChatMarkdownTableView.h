@@ -32,6 +32,9 @@ public:
         double spacingUnit, ChatMarkdownLook look, const MarkdownColors &colors, const MarkdownMouseConfig &mouse = {});
     // The text views of the cells: header cells, then each body row, `columns` to a row.
     [[nodiscard]] QList<MarkdownTextView *> cellViews() const { return m_views; }
+    // What the cells' selections copy, in reading order: cells of a row joined by tabs,
+    // rows by line breaks.
+    [[nodiscard]] QString selectedText() const;
 
     struct CellOffsets
     {
@@ -51,6 +54,9 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
+    // A drag that starts in one cell and reaches others selects across the cells in
+    // reading order, as one selection; Copy then copies it whole.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -60,6 +66,10 @@ private:
     [[nodiscard]] double layoutWidthFor(double offered) const;
     [[nodiscard]] BoardTableLayout::Placement placement(double offered) const;
     void layoutCells();
+    // The cell under a point of the grid, or the nearest one.
+    [[nodiscard]] int cellNear(QPointF gridPoint) const;
+    // Selects from the anchor to (cell, position) across the cells.
+    void selectSpan(int cell, int position);
 
     ChatMarkdownTable m_table;
     MarkdownColors m_colors;
@@ -73,6 +83,13 @@ private:
     class Grid;
     Grid *m_grid = nullptr;
     QList<MarkdownTextView *> m_views;
+    bool m_isSelectable = false;
+    // The press of a drag across cells: its cell and caret, where it was, whether it
+    // reached past its cell.
+    int m_pressCell = -1;
+    int m_pressPosition = 0;
+    QPointF m_pressAt;
+    bool m_spanning = false;
 };
 
 } // namespace halvery

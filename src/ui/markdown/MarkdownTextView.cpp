@@ -216,6 +216,12 @@ std::optional<int> MarkdownTextView::characterIndex(QPointF point) const
     return stack ? stack->characterIndex(point) : std::nullopt;
 }
 
+int MarkdownTextView::cursorPosition(QPointF point) const
+{
+    const TextLayoutStack *stack = layoutStack();
+    return stack ? stack->cursorPosition(point) : 0;
+}
+
 std::optional<QUrl> MarkdownTextView::linkAt(QPointF point) const
 {
     const TextLayoutStack *stack = layoutStack();
@@ -335,6 +341,20 @@ void MarkdownTextView::mousePressEvent(QMouseEvent *event)
     }
     if (m_allowsSelection)
         clearOtherSelections();
+    // The third click of a triple click selects the paragraph and runs no action.
+    m_pressSelectedParagraph = false;
+    if (TextSelection::continuesDoubleClick(
+            std::exchange(m_doubleClick, std::nullopt), event->timestamp(), event->position())) {
+        if (const std::optional<int> index = characterIndex(event->position()); index && m_allowsSelection && m_text) {
+            const auto [start, length] = TextSelection::paragraphRange(m_text->text(), *index);
+            setSelectedRange(start, length);
+            m_dragging = false;
+            m_pressLink.reset();
+            m_pressSelectedParagraph = true;
+            finishSelection();
+            return;
+        }
+    }
     m_pressPoint = event->position();
     m_pressLink = linkAt(event->position());
     m_dragged = false;
@@ -374,6 +394,8 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    if (std::exchange(m_pressSelectedParagraph, false))
+        return;
     const bool wasDragging = m_dragging;
     m_dragging = false;
     if (m_dragged) {
@@ -411,6 +433,7 @@ void MarkdownTextView::mouseDoubleClickEvent(QMouseEvent *event)
     const auto [start, length] = TextSelection::wordRange(m_text->text(), *index);
     setSelectedRange(start, length);
     m_dragging = false;
+    m_doubleClick = std::pair { event->timestamp(), event->position() };
     finishSelection();
 }
 

@@ -56,6 +56,8 @@ public:
 
     // Hit testing and copying (points in view coordinates).
     [[nodiscard]] std::optional<int> characterIndex(QPointF point) const;
+    // The caret position nearest to a point (also outside the view), 0 without a text.
+    [[nodiscard]] int cursorPosition(QPointF point) const;
     [[nodiscard]] std::optional<QString> linkTarget(QPointF point) const;
     [[nodiscard]] std::optional<QUrl> linkAt(QPointF point) const;
     [[nodiscard]] QString selectedCopyText() const;
@@ -118,6 +120,8 @@ private:
     bool m_dragged = false;
     QPointF m_pressPoint;
     std::optional<QUrl> m_pressLink;
+    std::optional<std::pair<quint64, QPointF>> m_doubleClick; // when and where, for a third click
+    bool m_pressSelectedParagraph = false;
     std::optional<QString> m_lastCopiedSelection;
     std::optional<int> m_reportedHoverIndex;
     bool m_hasReportedHover = false;

@@ -3,6 +3,8 @@
 #include "ui/board/BoardPathBreaks.h"
 
 #include <QtCore/QTextBoundaryFinder>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QStyleHints>
 
 #include <algorithm>
 
@@ -35,6 +37,32 @@ std::pair<int, int> TextSelection::wordRange(const QString &text, int index)
     finder.setPosition(index);
     const int start = std::max(0, finder.isAtBoundary() ? index : int(finder.toPreviousBoundary()));
     return { start, std::min<int>(end, int(text.size())) - start };
+}
+
+std::pair<int, int> TextSelection::paragraphRange(const QString &text, int index)
+{
+    const auto isBreak = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+    };
+    const int size = int(text.size());
+    index = std::clamp(index, 0, size);
+    int start = index;
+    while (start > 0 && !isBreak(text.at(start - 1)))
+        --start;
+    int end = index;
+    while (end < size && !isBreak(text.at(end)))
+        ++end;
+    return { start, end - start };
+}
+
+bool TextSelection::continuesDoubleClick(
+    const std::optional<std::pair<quint64, QPointF>> &doubleClick, quint64 timestamp, QPointF point)
+{
+    if (!doubleClick || timestamp < doubleClick->first)
+        return false;
+    const quint64 interval = quint64(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+    return timestamp - doubleClick->first <= interval
+        && (point - doubleClick->second).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
 }
 
 QString TextSelection::copyText(const AttributedText &text, int start, int length)

@@ -5,7 +5,8 @@
 // an anchor and a cursor, a press that places both (Shift keeps the anchor), a drag
 // that moves the cursor once the pointer has travelled 3 points, a click that leaves
 // no selection. TextSelection places its carets in one text (UTF-16 positions) and
-// adds the double click that selects the word and the copy text with widened
+// adds the double click that selects the word, the triple click that selects the
+// paragraph, and the copy text with widened
 // paragraph breaks; TextSpanSelection places them in a sequence of texts.
 
 #include "ui/markdown/AttributedText.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace halvery {
@@ -95,6 +97,13 @@ public:
 
     // The range of the word around `index`.
     [[nodiscard]] static std::pair<int, int> wordRange(const QString &text, int index);
+    // The range of the paragraph around `index`: up to the line breaks before and after
+    // it, which it leaves out.
+    [[nodiscard]] static std::pair<int, int> paragraphRange(const QString &text, int index);
+    // Whether a press continues a double click at `at` (the third click of a triple
+    // click): close enough in time (the platform's interval) and place.
+    [[nodiscard]] static bool continuesDoubleClick(
+        const std::optional<std::pair<quint64, QPointF>> &doubleClick, quint64 timestamp, QPointF point);
     // The text a copy of [start, start + length) puts on the clipboard: paragraph breaks
     // marked for copying widen to an empty line, board path breaks are removed.
     [[nodiscard]] static QString copyText(const AttributedText &text, int start, int length);

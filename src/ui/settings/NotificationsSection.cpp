@@ -141,6 +141,9 @@ NotificationsSection::NotificationsSection(ServerHub &hub, QWidget *parent)
     m_result = new SettingsSaveStatusLine;
     m_result->setObjectName(QStringLiteral("send-test-notification.result"));
     m_section->add(m_result);
+    m_section->addCaption(QStringLiteral("Your server sends it to the devices that receive its push notifications. "
+                                         "This computer shows waits as desktop notifications while Halvery runs; it "
+                                         "receives no push notifications."));
     connect(m_test, &QPushButton::clicked, this, &NotificationsSection::sendTest);
 
     connect(&hub, &ServerHub::notificationRulesRevisionChanged, this, &NotificationsSection::sync);

@@ -1,5 +1,7 @@
 #include "ui/shell/ShellDialogs.h"
 
+#include "store/sidebar/SidebarLayout.h"
+
 namespace halvery::ShellDialogs {
 
 namespace {
@@ -29,8 +31,7 @@ QString archivedDeleteMessage()
 
 QString folderName(const QString &path)
 {
-    const QString last = path.section(u'/', -1);
-    return last.isEmpty() ? path : last;
+    return SidebarLayout::folderName(path);
 }
 
 QString archivedDeleteTitle(const DeleteArchivedScope &scope, const QList<SessionInfo> &sessions)

@@ -7,8 +7,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
-#include <cmath>
-
 namespace halvery {
 
 namespace KeyChip {
@@ -36,35 +34,5 @@ void paint(QPainter &painter, const QRectF &rect, const QString &text)
 }
 
 } // namespace KeyChip
-
-SessionNumberBadgeView::SessionNumberBadgeView(int number, QWidget *parent)
-    : QWidget(parent)
-    , m_number(number)
-{
-    setObjectName(QStringLiteral("sidebar.numberBadge"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void SessionNumberBadgeView::setNumber(int number)
-{
-    if (m_number == number)
-        return;
-    m_number = number;
-    updateGeometry();
-    update();
-}
-
-QSize SessionNumberBadgeView::sizeHint() const
-{
-    const QSizeF s = KeyChip::size(QString::number(m_number));
-    return { int(std::ceil(s.width())), int(std::ceil(s.height())) };
-}
-
-void SessionNumberBadgeView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    KeyChip::paint(painter, rect(), QString::number(m_number));
-}
 
 } // namespace halvery

@@ -3,12 +3,11 @@
 // The number badge a session row shows while Ctrl is held: a key chip (the
 // text in the key-hint font, 6 points of padding across and 1 down, on the
 // disclosure fill in a rounded rectangle of radius 6) holding the number.
-// The painter serves painted rows; the widget serves everything else and
-// takes no clicks.
+// The session list's painted rows draw it.
 
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
-#include <QtWidgets/QWidget>
+#include <QtCore/QString>
 
 class QPainter;
 
@@ -23,21 +22,5 @@ inline constexpr double kRadius = 6;
 // Paints the chip centred in `rect` at its own size.
 void paint(QPainter &painter, const QRectF &rect, const QString &text);
 } // namespace KeyChip
-
-class SessionNumberBadgeView final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SessionNumberBadgeView(int number, QWidget *parent = nullptr);
-    void setNumber(int number);
-    [[nodiscard]] int number() const { return m_number; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_number;
-};
 
 } // namespace halvery

@@ -7,16 +7,17 @@
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/SessionSearchModel.h"
-#include "store/sidebar/SidebarFooter.h"
 #include "store/shell/window/SidebarPaging.h"
+#include "store/sidebar/SidebarFooter.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DemoBanner.h"
 #include "ui/kit/Symbols.h"
-#include "store/shell/WhatsNewFlag.h"
 #include "ui/settings/WhatsNew.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/shell/SidebarToggleButton.h"
 #include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SidebarActionButton.h"
@@ -164,12 +165,21 @@ SidebarColumn::SidebarColumn(
     m_emptyBox = new QWidget(listPage);
     m_emptyBox->setObjectName(QStringLiteral("sidebar.empty"));
     auto *emptyLayout = new QVBoxLayout(m_emptyBox);
+    emptyLayout->setSpacing(8);
+    m_emptySymbol = new QLabel(m_emptyBox);
+    m_emptySymbol->setObjectName(QStringLiteral("sidebar.emptySymbol"));
+    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    m_connecting = new SheetSpinner(16, m_emptyBox);
+    m_connecting->setObjectName(QStringLiteral("sidebar.connecting"));
+    m_connecting->setAccessibleName(QStringLiteral("Connecting..."));
     m_empty = new QLabel(m_emptyBox);
     m_empty->setObjectName(QStringLiteral("sidebar.emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setForegroundRole(QPalette::PlaceholderText);
     emptyLayout->addStretch();
+    emptyLayout->addWidget(m_emptySymbol);
+    emptyLayout->addWidget(m_connecting, 0, Qt::AlignHCenter);
     emptyLayout->addWidget(m_empty);
     m_emptyNewSession = new QToolButton(m_emptyBox);
     m_emptyNewSession->setObjectName(QStringLiteral("sidebar.emptyNewSession"));
@@ -335,8 +345,16 @@ void SidebarColumn::refresh()
 
     const QString empty = m_list->emptyText();
     m_empty->setText(empty);
-    m_emptyNewSession->setVisible(empty == QLatin1String("No sessions"));
-    if (empty == QLatin1String("No sessions"))
+    const bool noSessions = empty == QLatin1String("No sessions");
+    m_emptyNewSession->setVisible(noSessions);
+    m_connecting->setVisible(empty == QLatin1String("Connecting..."));
+    m_emptySymbol->setVisible(noSessions);
+    if (noSessions) {
+        const bool dark = AppLook::current().isDark();
+        m_emptySymbol->setPixmap(Symbols::pixmap(QStringLiteral("bubble.left.and.bubble.right"), QSizeF(36, 36),
+            AppPalette::system(SystemColor::secondaryLabel, dark), devicePixelRatioF()));
+    }
+    if (noSessions)
         m_empty->setText(QStringLiteral("No sessions\n\nEach session works in a folder on your computer. Start one with "
                                         "New Session (")
             + newSessionHint() + QStringLiteral(")."));

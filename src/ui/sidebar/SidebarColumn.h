@@ -44,6 +44,9 @@ public:
     [[nodiscard]] SidebarSearchField *searchField() const { return m_search; }
     [[nodiscard]] SidebarActionButton *newSessionButton() const { return m_newSession; }
     [[nodiscard]] QLabel *emptyLabel() const { return m_empty; }
+    // The "No sessions" symbol and the "Connecting..." progress indicator.
+    [[nodiscard]] QLabel *emptySymbol() const { return m_emptySymbol; }
+    [[nodiscard]] QWidget *connectingIndicator() const { return m_connecting; }
     [[nodiscard]] bool showsConversationResults() const;
     // The open-new-session step shared by the top button and the empty state.
     void openNewSession();
@@ -69,6 +72,8 @@ private:
     SidebarListView *m_list;
     SearchResultsList *m_results;
     QLabel *m_empty;
+    QLabel *m_emptySymbol;
+    QWidget *m_connecting;
     QToolButton *m_emptyNewSession;
     QWidget *m_emptyBox;
     UsageLimitsFooter *m_usage;

@@ -5,6 +5,7 @@
 #include "store/app/SessionActions.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/keys/HardwareKeyboard.h"
 #include "store/pairing/PairingModel.h"
 #include "store/session/CacheClock.h"
 #include "store/shell/ShellState.h"
@@ -64,6 +65,9 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     m_pulse.start();
     m_pulseTimer->setSingleShot(true);
     connect(m_pulseTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    // Number badges and row shortcuts are for a hardware keyboard.
+    connect(
+        &HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, viewport(), qOverload<>(&QWidget::update));
 
     connect(&m_hub, &ServerHub::connectionsChanged, this, [this] {
         watchHub();

@@ -22,6 +22,7 @@
 #include "net/Clock.h"
 #include "store/shell/ShellTypes.h"
 #include "store/sidebar/SessionRowTextCache.h"
+#include "store/sidebar/SidebarPointerEvent.h"
 #include "ui/sidebar/SidebarListAccessible.h"
 #include "ui/sidebar/SidebarListRow.h"
 #include "ui/sidebar/SidebarRowPainter.h"
@@ -135,6 +136,8 @@ private:
     void newSessionIn(const SidebarListRow &row);
     void setHovered(const std::optional<QString> &id, const QPoint &pos);
     void setPointerFolder(const SidebarListRow *row);
+    // Keeps the window's pointer folder after what the pointer did.
+    void setPointerEvent(const SidebarPointerEvent &event);
     bool pressKey(SidebarKey key);
     [[nodiscard]] std::optional<qsizetype> stopIndex() const;
     [[nodiscard]] AppStore *selectedStore() const;

@@ -165,13 +165,19 @@ void SidebarListView::setPointerFolder(const SidebarListRow *row)
         if (const auto folder = row->folder())
             key = SidebarFolderKey { row->entryID, *folder };
     }
-    m_shell.setSidebarPointerFolder(key);
+    setPointerEvent(SidebarPointerEvent::entered(key));
+}
+
+void SidebarListView::setPointerEvent(const SidebarPointerEvent &event)
+{
+    // The shell is written only when the folder changes.
+    m_shell.setSidebarPointerFolder(event.folderAfter(m_shell.sidebarPointerFolder()));
 }
 
 void SidebarListView::leaveEvent(QEvent *event)
 {
     setHovered(std::nullopt, {});
-    m_shell.setSidebarPointerFolder(std::nullopt);
+    setPointerEvent(SidebarPointerEvent::leftList());
     QAbstractScrollArea::leaveEvent(event);
 }
 

@@ -711,6 +711,11 @@ QString SubagentRunSteps::buttonHint(int row, int button) const
         return tool->buttonHint(button);
     if (const auto *stepRow = dynamic_cast<const SubagentStepRow *>(c))
         return stepRow->buttonHint(button);
+    if (c) {
+        const QList<ChatRowCell::Button> buttons = c->buttons();
+        if (button >= 0 && button < buttons.size())
+            return buttons[button].hint;
+    }
     return {};
 }
 

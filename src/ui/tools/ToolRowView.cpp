@@ -35,6 +35,12 @@ constexpr double kHeaderSpacing = 8;
 constexpr double kButtonSide = 18;
 constexpr double kSpinnerSide = 12;
 constexpr double kImageSide = 96;
+
+// The copy confirmation of a Bash details button.
+QString bashCopyKey(const QString &itemID, int button)
+{
+    return QStringLiteral("bash%1:").arg(button) + itemID;
+}
 constexpr double kDetailsSpacing = 8;
 
 QString findKey(const QString &itemID)
@@ -372,8 +378,8 @@ void ToolRowView::buildTargets()
             Action::toggle, m_row.item.id };
     const QList<QRectF> &frames = m_images.frames();
     for (int i = 0; i < frames.size(); ++i)
-        m_targets << Target { { frames[i], ChatImagesRow::accessibleID(i), ButtonHelpText::text(ButtonHelp::showImage),
-                                  true },
+        m_targets << Target { { frames[i], m_images.accessibleName(i, imageCache()),
+                                  ButtonHelpText::text(ButtonHelp::showImage), true },
             Action::image, m_imagesItemID, i };
     if (m_bash) {
         for (const auto &call : m_bash->calls) {
@@ -526,6 +532,15 @@ bool ToolRowView::run(const Target &target, Transient &transient, double nowMs)
         ToolBashLine::Call *call = m_bash ? m_bash->call(target.itemID) : nullptr;
         if (!call)
             return false;
+        const QList<BashElement::Button> buttons = call->details.buttons();
+        if (target.index >= 0 && target.index < buttons.size() && buttons[target.index].copies) {
+            // A copy changes nothing but the button, which confirms it for a moment.
+            call->details.activate(target.index);
+            transient.copies[bashCopyKey(target.itemID, target.index)].copied(nowMs);
+            if (!call->details.copiedButtons.contains(target.index))
+                call->details.copiedButtons.append(target.index);
+            return true;
+        }
         if (!local) {
             // The session state changes and the list rebuilds the row.
             call->details.activate(target.index);
@@ -661,6 +676,15 @@ void ToolRowView::paint(QPainter &painter, const PaintState &state) const
             d.hoveredButton = bashButton(state.pointerTarget, Action::bashDetails, call->itemID);
             d.focusedButton = bashButton(state.focusedTarget, Action::bashDetails, call->itemID);
             d.isHovered = state.pointer && call->frame().contains(*state.pointer);
+            d.copiedButtons.clear();
+            if (state.transient) {
+                const QList<BashElement::Button> buttons = d.buttons();
+                for (int i = 0; i < buttons.size(); ++i) {
+                    if (buttons[i].copies
+                        && state.transient->copies.value(bashCopyKey(call->itemID, i)).isShown(state.nowMs))
+                        d.copiedButtons.append(i);
+                }
+            }
             d.selectedText = state.selectedText - base;
             d.selectionStart = state.selectionStart;
             d.selectionLength = state.selectionLength;

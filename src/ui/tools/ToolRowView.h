@@ -35,7 +35,7 @@ class ToolRowView
 public:
     struct Transient
     {
-        QHash<QString, CopyConfirmation> copies; // "input:" or "output:" + item id
+        QHash<QString, CopyConfirmation> copies; // "input:", "output:" or "bash<button>:" + item id
         QHash<QString, double> offsets; // scrolling result box per item id
         QSet<QString> unfoldedPrompts; // item ids
         void reset()

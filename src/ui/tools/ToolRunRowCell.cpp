@@ -216,7 +216,7 @@ QList<ChatRowCell::Button> ToolRunRowCell::ownButtons() const
     QList<Button> out { Button { m_layout.headerRow,
         accessibilityLabel() + QStringLiteral(", ")
             + (m_isOpen ? QStringLiteral("expanded") : QStringLiteral("collapsed")),
-        ButtonHelpText::text(ButtonHelp::toolCallHeader), true } };
+        ButtonHelpText::text(ButtonHelp::toolCallHeader), true, headerHint(m_isOpen) } };
     for (const NoticeLine &notice : m_notices) {
         if (notice.toggles)
             out << Button { notice.layout.headerRow,

@@ -42,6 +42,11 @@ public:
     [[nodiscard]] const std::optional<QString> &summary() const { return m_summary; }
     [[nodiscard]] const QString &symbol() const { return m_symbol; }
     [[nodiscard]] QString accessibilityLabel() const;
+    // The header's hint: what a press does to the run.
+    [[nodiscard]] static QString headerHint(bool isOpen)
+    {
+        return isOpen ? QStringLiteral("Hides the tool calls") : QStringLiteral("Shows the tool calls");
+    }
     [[nodiscard]] bool isSingleLine() const { return m_layout.input.isSingleLine; }
     // The ids of the hidden-item lines, in order.
     [[nodiscard]] QStringList noticeIDs() const;

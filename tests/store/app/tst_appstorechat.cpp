@@ -221,6 +221,32 @@ private Q_SLOTS:
         QVERIFY(chatNotices.size() <= 1);
     }
 
+    // A page of earlier rows inside a drain ends, as every message does, by
+    // settling the send-to-background presses whose calls are no longer in
+    // the foreground.
+    void pageInDrainSettlesPresses()
+    {
+        ChatFixture batched;
+        ChatFixture single;
+        const M page { M::ChatPage { ChatPage { "s", "a", { at("p", 5) }, 0 } } };
+        for (ChatFixture *f : { &batched, &single }) {
+            f->source.yield(M { M::Session { working("s", 1) } });
+            f->drain();
+            f->tail({ at("a", 10), toolCall("t1", "u1") }, 1);
+            f->store->backgroundTask("s", QStringLiteral("u1"));
+            QVERIFY(!f->store->backgroundPresses().isEmpty());
+            // The call leaves the foreground without a message of its own.
+            SessionInfo idle = working("s", 1);
+            idle.status = SessionStatus::idle;
+            f->st().setInfo(idle);
+        }
+        batched.store->applyBatch({ page });
+        single.store->apply(page);
+        QCOMPARE(ids(batched.st().chat()), (QStringList { "p", "a", "t1" }));
+        QVERIFY(single.store->backgroundPresses().isEmpty());
+        QCOMPARE(batched.store->backgroundPresses(), single.store->backgroundPresses());
+    }
+
     void drainKeepsTheOldMergeRules()
     {
         ChatFixture f;

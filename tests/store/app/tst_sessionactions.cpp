@@ -206,6 +206,54 @@ private Q_SLOTS:
         QCOMPARE(f.store->state("a").editorFocusRequest(), 1);
     }
 
+    void copiedSessionRef_data()
+    {
+        QTest::addColumn<QString>("sessionRef"); // empty: none
+        QTest::addColumn<QString>("boardRef"); // empty: no board reference
+        QTest::addColumn<QString>("copied"); // empty: nothing copied
+        QTest::newRow("named") << "Fix login"
+                               << ""
+                               << "@\"Fix login\"";
+        QTest::newRow("no mention form") << "agent-7"
+                                         << ""
+                                         << "";
+        QTest::newRow("tagged already") << "Fix login [a1b2c3]"
+                                        << ""
+                                        << "";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+        QTest::newRow("the board's") << ""
+                                     << "Board name"
+                                     << "@\"Board name\"";
+        QTest::newRow("the board's without a mention form") << ""
+                                                            << "agent-9"
+                                                            << "";
+    }
+    void copiedSessionRef()
+    {
+        QFETCH(QString, sessionRef);
+        QFETCH(QString, boardRef);
+        QFETCH(QString, copied);
+        SessionInfo info = sampleInfo("a");
+        if (!sessionRef.isEmpty())
+            info.sessionRef = sessionRef;
+        ListedStore f({ info });
+        if (!boardRef.isEmpty()) {
+            BoardView board;
+            board.id = QStringLiteral("a");
+            board.updatedAt = 10;
+            board.text = QStringLiteral("# Plan");
+            board.sessionRef = boardRef;
+            f.source.yield(M { M::Board { board } });
+            f.drain();
+        }
+        f.store->select(QStringLiteral("a"), f.window);
+        const std::optional<QString> ref = Actions::selectedSessionRef(*f.store, f.window);
+        QCOMPARE(ref.value_or(QString()), copied);
+        QCOMPARE(ref.has_value(), !copied.isEmpty());
+    }
+
     void fontSizeSteps_data()
     {
         QTest::addColumn<double>("stored");

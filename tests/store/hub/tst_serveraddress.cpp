@@ -236,15 +236,6 @@ private Q_SLOTS:
         QCOMPARE(serverLight(true, true, SocketLink::Online), ServerLight::NotPaired);
         QCOMPARE(serverLight(false, false, SocketLink::Online), ServerLight::NotPaired);
         QCOMPARE(serverLight(true, false, SocketLink::Online), ServerLight::Online);
-
-        ServerLightModel model;
-        QList<ServerLight> seen;
-        connect(&model, &ServerLightModel::lightChanged, this, [&](ServerLight l) { seen.append(l); });
-        model.setLink(SocketLink::Online); // still not paired: no change
-        model.setPaired(true);
-        model.setLink(SocketLink::Connecting);
-        model.setLink(SocketLink::Offline); // offline either way: no change
-        QCOMPARE(seen, (QList<ServerLight> { ServerLight::Online, ServerLight::Offline }));
     }
 };
 

@@ -83,6 +83,32 @@ private Q_SLOTS:
         QVERIFY(ids.contains(QStringLiteral("chat/nerd-mode")));
     }
 
+    // The switches and buttons that consent to sending something say what happens on
+    // Linux, where push notifications and crash reports have no service.
+    void consentsSayWhatHappensOnLinux_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("usage and crash reports")
+            << int(SettingsSection::privacy) << "share-anonymous-usage-and-crash-reports"
+            << "Halvery for Linux sends no crash reports.";
+        QTest::newRow("push test") << int(SettingsSection::notifications) << "send-test-notification"
+                                   << "it receives no push notifications.";
+    }
+    void consentsSayWhatHappensOnLinux()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, key);
+        QFETCH(QString, says);
+        QString caption;
+        for (const SettingsRowSpec &row :
+            SettingsCatalog::rows(SettingsPage::section(SettingsSection(section)), studio()))
+            if (row.key == key)
+                caption = row.caption;
+        QVERIFY2(caption.endsWith(says), qPrintable(caption));
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("query");

@@ -4,6 +4,7 @@
 
 #include "store/app/SessionRowTitle.h"
 #include "store/sidebar/SidebarLayout.h"
+#include "store/sidebar/SidebarPointerEvent.h"
 #include "store/sidebar/SidebarSamples.h"
 #include "support/TestMain.h"
 
@@ -31,6 +32,43 @@ class SidebarLayoutTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void pointerFolder_data()
+    {
+        QTest::addColumn<int>("event"); // 0 entered, 1 exited, 2 left the list
+        QTest::addColumn<QString>("eventFolder"); // empty: none
+        QTest::addColumn<QString>("before"); // empty: none
+        QTest::addColumn<QString>("after"); // empty: none
+        QTest::newRow("entering a folder") << 0 << "/a"
+                                           << "/b"
+                                           << "/a";
+        QTest::newRow("entering rows of no folder") << 0 << ""
+                                                    << "/b"
+                                                    << "";
+        QTest::newRow("leaving a folder's rows") << 1 << "/a"
+                                                 << "/a"
+                                                 << "/a";
+        QTest::newRow("leaving with another current") << 1 << "/a"
+                                                      << "/b"
+                                                      << "/b";
+        QTest::newRow("leaving the list") << 2 << ""
+                                          << "/b"
+                                          << "";
+    }
+    void pointerFolder()
+    {
+        QFETCH(int, event);
+        QFETCH(QString, eventFolder);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const auto key = [](const QString &path) {
+            return path.isEmpty() ? std::nullopt : std::optional(SidebarFolderKey { QStringLiteral("s1"), path });
+        };
+        const SidebarPointerEvent e = event == 0 ? SidebarPointerEvent::entered(key(eventFolder))
+            : event == 1                         ? SidebarPointerEvent::exited(key(eventFolder))
+                                                 : SidebarPointerEvent::leftList();
+        QVERIFY(e.folderAfter(key(before)) == key(after));
+    }
+
     void folderName_data()
     {
         QTest::addColumn<QString>("path");

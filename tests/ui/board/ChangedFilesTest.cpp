@@ -1,7 +1,7 @@
+#include "ChangedFilesHost.h"
 #include "store/ScriptedSource.h"
 #include "support/TestMain.h"
 #include "ui/board/ChangedFileDiffs.h"
-#include "ui/board/ChangedFilesWidget.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QDir>
@@ -57,7 +57,7 @@ int countOf(const ChangedFilesView &view, ChangedFilesView::Button::Kind kind)
 struct Fixture
 {
     ChangedFileDiffs diffs;
-    ChangedFilesWidget widget { &diffs };
+    ChangedFilesHost widget { &diffs };
     Fixture()
     {
         widget.setAppearance(typography(), false);
@@ -258,7 +258,7 @@ private Q_SLOTS:
             { { u" # Project"_qs, u"-Old **intro**."_qs, u"+New **intro** with `code`."_qs } });
         for (const bool dark : { false, true }) {
             ChangedFileDiffs diffs;
-            ChangedFilesWidget widget(&diffs);
+            ChangedFilesHost widget(&diffs);
             widget.setAppearance(typography(), dark);
             widget.setFiles(u"s"_qs,
                 { code, notes, file(u"/work/a/very/long/path/that/keeps/going/and/going/to/file.txt"_qs, 3, 12) },

@@ -250,9 +250,21 @@ private Q_SLOTS:
         QStringList names;
         for (const ChatRowCell::Button &b : cell->buttons())
             names << b.name;
-        QCOMPARE(names,
-            (QStringList {
-                QStringLiteral("chat-image-0"), QStringLiteral("chat-image-1"), QStringLiteral("chat-image-2") }));
+        // A thumbnail whose image failed (".." is no image id; this store has no server
+        // to load "img-wait" from) reads as the image sheet's placeholder does.
+        const QSet<QString> &failed = p.f.store->imageCache().failedIDs();
+        QVERIFY(failed.contains(QStringLiteral("..")) && !failed.contains(QStringLiteral("img-ok")));
+        QStringList expected;
+        const QStringList ids { QStringLiteral("img-ok"), QStringLiteral(".."), QStringLiteral("img-wait") };
+        for (int i = 0; i < ids.size(); ++i)
+            expected << (failed.contains(ids.at(i)) ? QStringLiteral("Image not available")
+                                                    : ChatImagesRow::accessibleID(i));
+        QCOMPARE(names, expected);
+        QCOMPARE(names.at(1), QStringLiteral("Image not available"));
+        QStringList parts;
+        for (const AccessibleRowPart &part : p.list().accessibleRowParts(QStringLiteral("p1")))
+            parts << part.name;
+        QCOMPARE(parts, names);
         // An image's menu wins over its block's and ends with the block's entries.
         const QStringList imageMenu = menu(cell, frames[0].center());
         QCOMPARE(imageMenu.mid(0, 3),

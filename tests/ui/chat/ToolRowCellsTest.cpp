@@ -222,6 +222,18 @@ private Q_SLOTS:
         QCOMPARE(run->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
         QVERIFY(run->isSingleLine());
         QVERIFY(run->views().empty());
+        // The header reads as a button whose hint says what a press does; pressing it
+        // through assistive technology opens the run as a click does.
+        const auto headerPart = [&p] { return p.list().accessibleRowParts(QStringLiteral("run-b1")).value(0); };
+        QCOMPARE(headerPart().hint, QStringLiteral("Shows the tool calls"));
+        QVERIFY(headerPart().isButton);
+        p.list().accessibleRowPartAction(QStringLiteral("run-b1"), headerPart().identifier);
+        p.settle();
+        QVERIFY(p.state().expandedChatItemIDs().contains(QStringLiteral("run-b1")));
+        QCOMPARE(headerPart().hint, QStringLiteral("Hides the tool calls"));
+        p.list().accessibleRowPartAction(QStringLiteral("run-b1"), headerPart().identifier);
+        p.settle();
+        QVERIFY(!p.state().expandedChatItemIDs().contains(QStringLiteral("run-b1")));
 
         QVERIFY(press(p, QStringLiteral("run-b1"), QStringLiteral("10 tool calls")));
         QVERIFY(p.state().expandedChatItemIDs().contains(QStringLiteral("run-b1")));

@@ -264,7 +264,8 @@ private Q_SLOTS:
             source->demo = true;
             source->error = QStringLiteral("The server answered 500.");
             source->selected = QStringLiteral("s1");
-            source->selectedSessionError = QStringLiteral("The agent exited: `npm test` failed with **exit code 1**.");
+            source->selectedSessionError = QStringLiteral(
+                "The agent exited: `npm test` failed with **exit code 1**. [Open the log](https://example.org/log).");
             auto *alerts = new DetailAlerts(source);
             source->setParent(alerts);
             render(panel(alerts, 560), QStringLiteral("detail-alerts"), QSize(560, 160));

@@ -1,4 +1,5 @@
 #include "net/Clock.h"
+#include "store/keys/HardwareKeyboard.h"
 #include "support/TestMain.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/AlertCard.h"
@@ -12,6 +13,8 @@
 #include "ui/kit/SmallViews.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ZoomableImageView.h"
+#include "ui/markdown/MarkdownLinkOpener.h"
+#include "ui/markdown/MarkdownTextView.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -306,6 +309,60 @@ private Q_SLOTS:
         QCOMPARE(source.dismissedSessionErrors, QStringList { QStringLiteral("s1") });
         alerts.offlineBanner()->actionButton()->click();
         QCOMPARE(source.settingsOpened, 1);
+    }
+
+    // Key hints are for a hardware keyboard: they are drawn again when the flag changes.
+    void keyHintsFollowTheKeyboard()
+    {
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } counter;
+        KeyHintText hint(QStringLiteral("Ctrl+K"));
+        hint.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hint));
+        QCoreApplication::processEvents();
+        hint.installEventFilter(&counter);
+        HardwareKeyboard::shared().setIsConnected(true); // no change: nothing to draw
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints, 0);
+        HardwareKeyboard::shared().setIsConnected(false);
+        QTRY_VERIFY(counter.paints > 0);
+        HardwareKeyboard::shared().setIsConnected(true);
+    }
+
+    void sessionErrorLinksOpen()
+    {
+        // The session's error is Markdown as the chat shows it: its text is
+        // selectable and a click on its link opens it by the chat's rule.
+        QList<QUrl> opened;
+        MarkdownLinkOpener::shared().setDesktopOpener([&](const QUrl &url) { opened << url; });
+        MemoryDetailAlertsSource source;
+        source.selected = QStringLiteral("s1");
+        source.selectedSessionError = QStringLiteral("The agent stopped; [see the log](https://example.org/log).");
+        DetailAlerts alerts(&source);
+        alerts.resize(560, alerts.heightForWidth(560) > 0 ? alerts.heightForWidth(560) : 120);
+        alerts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&alerts));
+        auto *text = alerts.sessionErrorCard()->findChild<MarkdownTextView *>();
+        QVERIFY(text);
+        QVERIFY(text->allowsSelection());
+        std::optional<QPoint> onLink;
+        for (int y = 0; y < text->height() && !onLink; y += 2) {
+            for (int x = 0; x < text->width() && !onLink; x += 2) {
+                if (text->linkAt(QPointF(x, y)))
+                    onLink = QPoint(x, y);
+            }
+        }
+        QVERIFY(onLink);
+        QTest::mouseClick(text, Qt::LeftButton, {}, *onLink);
+        MarkdownLinkOpener::shared().setDesktopOpener([](const QUrl &) {});
+        QCOMPARE(opened, QList<QUrl> { QUrl(QStringLiteral("https://example.org/log")) });
     }
 
     void offlineTexts()

@@ -19,7 +19,9 @@
 #include "ui/kit/CopyCornerButton.h"
 #include <QtGui/QClipboard>
 
+#include "ui/markdown/TextSelection.h"
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QStyleHints>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -68,6 +70,16 @@ const QString kSample = QStringLiteral(
     "|\n\n"
     "```swift\nlet greeting = \"Hello\" // say hi\nfunc add(_ a: Int) -> Int { return a + 42 }\n```\n\n"
     "---\n\nThe end.");
+
+// A left-button mouse event at a given time (QTest spaces its clicks too far apart
+// for a triple click).
+void sendTimedMouse(QWidget *widget, QEvent::Type type, QPoint at, quint64 timestamp)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(widget, &event);
+}
 
 } // namespace
 
@@ -166,6 +178,51 @@ private Q_SLOTS:
         QCOMPARE(view->linkTarget(pointOf(*view, 4)), QString("https://a.org"));
         QVERIFY(!view->linkTarget(QPointF(view->width() - 2, pointOf(*view, 4).y())));
         QVERIFY(view->characterIndex(QPointF(view->width() - 2, pointOf(*view, 4).y())).has_value());
+    }
+
+    // A double click selects a word, a third click soon after selects its paragraph and
+    // runs no click action; a later click is a plain click again.
+    void tripleClickSelectsAParagraph()
+    {
+        auto view = shownView(rendered(QStringLiteral("First para\n\nSecond para of words")));
+        int clicks = 0;
+        view->onCharacterClick = [&](int) { ++clicks; };
+        const QPoint at = pointOf(*view, 13).toPoint();
+        const quint64 t = 1'000'000;
+        sendTimedMouse(view.get(), QEvent::MouseButtonPress, at, t);
+        sendTimedMouse(view.get(), QEvent::MouseButtonRelease, at, t + 10);
+        sendTimedMouse(view.get(), QEvent::MouseButtonDblClick, at, t + 100);
+        sendTimedMouse(view.get(), QEvent::MouseButtonRelease, at, t + 110);
+        QCOMPARE(view->selectedCopyText(), QStringLiteral("Second"));
+        const int before = clicks;
+        sendTimedMouse(view.get(), QEvent::MouseButtonPress, at, t + 200);
+        sendTimedMouse(view.get(), QEvent::MouseButtonRelease, at, t + 210);
+        QCOMPARE(view->selectedCopyText(), QStringLiteral("Second para of words"));
+        QCOMPARE(clicks, before);
+        const quint64 later = t + 210 + quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1;
+        sendTimedMouse(view.get(), QEvent::MouseButtonPress, at, later);
+        sendTimedMouse(view.get(), QEvent::MouseButtonRelease, at, later + 10);
+        QCOMPARE(view->selectedRange().second, 0);
+    }
+
+    void paragraphRanges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("paragraph");
+        QTest::newRow("first") << "one two\nthree" << 2 << "one two";
+        QTest::newRow("last") << "one two\nthree" << 10 << "three";
+        QTest::newRow("paragraph separator") << QStringLiteral("a b\u2029c d") << 4 << "c d";
+        QTest::newRow("at the end") << "one\ntwo" << 7 << "two";
+        QTest::newRow("on a break") << "one\n\ntwo" << 4 << "";
+    }
+    void paragraphRanges()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QFETCH(QString, paragraph);
+        const auto [start, length] = TextSelection::paragraphRange(text, index);
+        QCOMPARE(text.mid(start, length), paragraph);
     }
 
     void dragSelectsAndClearsOthers()
@@ -341,6 +398,45 @@ private Q_SLOTS:
             [](const TableRule &) { return 1.0; }, 5.6, 14);
         QCOMPARE(rules.size(), 2); // two rows: a header rule and a column rule, no row rule
         QCOMPARE(rules.value(TableRule { TableRule::Kind::column, 0 }).x(), 106.5);
+    }
+
+    // A drag from one cell into another selects across the cells in reading order, as
+    // one selection, and Copy copies it whole.
+    void tableSelectsAcrossCells()
+    {
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render("| Name | Count |\n|---|---|\n| alpha | 1 |\n| beta | 22 |", test::chatTheme());
+        ChatMarkdownTableView table;
+        table.setTable(r.segments[0].table()->table, {}, true, 14, ChatMarkdownLook::chat, MarkdownColors::light());
+        table.resize(400, table.heightForWidth(400));
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const QList<MarkdownTextView *> cells = table.cellViews();
+        QCOMPARE(cells.size(), 6);
+        MarkdownTextView *from = cells[2]; // "alpha"
+        MarkdownTextView *to = cells[5]; // "22"
+        // Just inside a character's leading edge: the caret goes before it.
+        const auto before = [](const MarkdownTextView &view, int index) {
+            const TextLayoutStack stack(view.appliedText(), double(view.width()));
+            const QRectF r = stack.rangeRects(index, 1).first();
+            return QPointF(r.left() + 1, r.center().y()).toPoint();
+        };
+        const QPoint start = before(*from, 2);
+        const QPoint end = from->mapFromGlobal(to->mapToGlobal(pointOf(*to, 1).toPoint() + QPoint(8, 0)));
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        QTest::mouseMove(from, start + QPoint(4, 0));
+        QTest::mouseMove(from, end);
+        QTest::mouseRelease(from, Qt::LeftButton, {}, end);
+        QCOMPARE(table.selectedText(), QStringLiteral("pha\t1\nbeta\t22"));
+        QCOMPARE(cells[0]->selectedRange().second, 0);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pha\t1\nbeta\t22"));
+        // A drag inside one cell stays that cell's own selection.
+        QTest::mousePress(cells[4], Qt::LeftButton, {}, before(*cells[4], 0));
+        QTest::mouseMove(cells[4], pointOf(*cells[4], 3).toPoint() + QPoint(6, 0));
+        QTest::mouseRelease(cells[4], Qt::LeftButton, {}, pointOf(*cells[4], 3).toPoint() + QPoint(6, 0));
+        QCOMPARE(table.selectedText(), QStringLiteral("beta"));
     }
 
     void codeBlockButton()

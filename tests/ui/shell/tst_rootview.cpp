@@ -196,6 +196,11 @@ private Q_SLOTS:
         QCOMPARE(ShellDialogs::archivedDeleteTitle(DeleteArchivedScope::all(), sessions),
             QStringLiteral("Delete 3 archived sessions?"));
         QCOMPARE(ShellDialogs::folderName(QStringLiteral("/")), QStringLiteral("/"));
+        // A folder written with a closing slash is named by its last component.
+        sessions << archived("e", "/home/u/site/");
+        QCOMPARE(ShellDialogs::archivedDeleteTitle(DeleteArchivedScope::folder("/home/u/site/"), sessions),
+            QStringLiteral("Delete 1 archived session in site?"));
+        QCOMPARE(ShellDialogs::folderName(QStringLiteral("/home/u/site//")), QStringLiteral("site"));
     }
 
     void confirmationsClearTheirRequest()

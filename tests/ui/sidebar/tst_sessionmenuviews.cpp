@@ -301,12 +301,14 @@ private Q_SLOTS:
     {
         for (const bool dark : { false, true }) {
             LookFixture look(dark);
-            SessionNumberBadgeView badge(7);
-            badge.resize(badge.sizeHint());
-            QVERIFY(badge.width() > 10 && badge.height() > 10);
-            QImage image(badge.size(), QImage::Format_ARGB32_Premultiplied);
+            const QSizeF chip = KeyChip::size(QStringLiteral("7"));
+            QVERIFY(chip.width() > 10 && chip.height() > 10);
+            QImage image(chip.toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
-            badge.render(&image);
+            {
+                QPainter painter(&image);
+                KeyChip::paint(painter, QRectF(QPointF(0, 0), chip), QStringLiteral("7"));
+            }
             QVERIFY(image.save(renderPath(QStringLiteral("number-badge"), dark)));
             QVERIFY(inkedPixels(image) > 10);
         }

@@ -451,6 +451,16 @@ private Q_SLOTS:
         one.f.drain();
         QCOMPARE(column.list()->emptyText(), QStringLiteral("No sessions"));
         QVERIFY(column.emptyLabel()->isVisibleTo(&column));
+        QVERIFY(column.emptySymbol()->isVisibleTo(&column));
+        QVERIFY(!column.emptySymbol()->pixmap().isNull());
+        QVERIFY(!column.connectingIndicator()->isVisibleTo(&column));
+        // While the server connects: the progress indicator over "Connecting...".
+        one.f.stackOf(one.server(0)).source->setState(ConnectionState::connecting());
+        one.f.drain();
+        QCOMPARE(column.list()->emptyText(), QStringLiteral("Connecting..."));
+        QVERIFY(column.connectingIndicator()->isVisibleTo(&column));
+        QVERIFY(!column.emptySymbol()->isVisibleTo(&column));
+        one.f.setOnline(one.server(0), true);
         one.feed(0, { SidebarListFixture::session("a", kProj) });
         QCOMPARE(column.list()->emptyText(), QString());
         one.shell.setSidebarQuery(QStringLiteral("nothing like it"));
@@ -835,6 +845,12 @@ private Q_SLOTS:
         const QImage emptyImage = emptyColumn.grab().toImage();
         QVERIFY(inkedPixels(emptyImage) > 200);
         emptyImage.save(renderPath(QStringLiteral("column-empty-%1").arg(width), dark));
+        empty.f.stackOf(empty.server(0)).source->setState(ConnectionState::connecting());
+        empty.f.drain();
+        QVERIFY(emptyColumn.connectingIndicator()->isVisible());
+        const QImage connecting = emptyColumn.grab().toImage();
+        QVERIFY(inkedPixels(connecting) > 100);
+        connecting.save(renderPath(QStringLiteral("column-connecting-%1").arg(width), dark));
     }
 };
 

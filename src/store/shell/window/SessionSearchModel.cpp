@@ -1,5 +1,6 @@
 #include "store/shell/window/SessionSearchModel.h"
 
+#include "net/Cancellation.h"
 #include "net/api/ServerClient.h"
 #include "net/api/SessionsAPI.h"
 #include "store/app/AppStore.h"
@@ -26,11 +27,12 @@ struct Gather
     std::function<void()> done;
 };
 
-QCoro::Task<void> ask(std::shared_ptr<SessionsAPI> api, QString server, QString query, std::shared_ptr<Gather> gather)
+QCoro::Task<void> ask(std::shared_ptr<SessionsAPI> api, QString server, QString query, std::shared_ptr<Gather> gather,
+    std::shared_ptr<Cancellation> cancellation)
 {
     std::optional<ConversationSearchResults> result;
     try {
-        result = co_await api->search(query, SessionSearchModel::kLimit);
+        result = co_await api->search(query, SessionSearchModel::kLimit, std::move(cancellation));
     } catch (...) {
         // A failing server is listed by name; its error is not kept.
     }
@@ -89,7 +91,18 @@ SessionSearchModel::SessionSearchModel(qint64 debounceMs, Clock *clock, QObject 
 {
 }
 
-SessionSearchModel::~SessionSearchModel() = default;
+SessionSearchModel::~SessionSearchModel()
+{
+    cancelRequests();
+}
+
+void SessionSearchModel::cancelRequests()
+{
+    // The requests of a search nobody waits for stop at once, instead of
+    // running (and holding a relay stream) to their end.
+    if (const std::shared_ptr<Cancellation> running = std::exchange(m_requests, nullptr))
+        running->cancel();
+}
 
 void SessionSearchModel::update(const QString &query, ServerHub *hub)
 {
@@ -116,6 +129,7 @@ void SessionSearchModel::update(const QString &query, QList<Target> targets, Ses
 {
     ++m_generation;
     m_wait.cancel();
+    cancelRequests();
     const QString trimmed = query.trimmed();
     bool changed = m_highlighted.has_value() || trimmed != m_query;
     m_highlighted.reset();
@@ -150,6 +164,7 @@ void SessionSearchModel::run(quint64 generation, QString query, QList<Target> ta
         // A newer update owns the model now: this search applies nothing.
         if (!self || self->m_generation != generation)
             return;
+        self->m_requests.reset();
         QStringList failed;
         QList<Answer> answers;
         for (const Target &t : targets) {
@@ -171,8 +186,9 @@ void SessionSearchModel::run(quint64 generation, QString query, QList<Target> ta
         gather->done();
         return;
     }
+    m_requests = Cancellation::make();
     for (const Target &t : targets)
-        ask(t.api, t.server, query, gather);
+        ask(t.api, t.server, query, gather, m_requests);
 }
 
 QList<SessionSearchHitRow::Mark> SessionSearchModel::marks(const QString &query, const QString &text)

@@ -3,7 +3,8 @@
 // A window's conversation search across servers. Each update restarts one
 // task: it waits the debounce (0.3 s on the window's clock), asks every online
 // server at once for up to 30 hits, and applies the answers in hub order. An
-// update cancels the task before; a cancelled task applies nothing.
+// update cancels the task before (its requests stop at once); a cancelled
+// task applies nothing.
 
 #include "net/Clock.h"
 #include "store/session/SessionKey.h"
@@ -21,6 +22,7 @@
 
 namespace halvery {
 
+class Cancellation;
 class ServerHub;
 class SessionsAPI;
 
@@ -114,6 +116,7 @@ Q_SIGNALS:
 private:
     void run(quint64 generation, QString query, QList<Target> targets, SessionLookup lookup);
     void setHighlighted(const std::optional<QString> &id);
+    void cancelRequests();
 
     qint64 m_debounceMs;
     Clock *m_clock;
@@ -124,6 +127,7 @@ private:
     std::optional<QString> m_highlighted;
     quint64 m_generation = 0;
     TimerHandle m_wait;
+    std::shared_ptr<Cancellation> m_requests; // of the search in flight
 };
 
 } // namespace halvery

@@ -4,7 +4,9 @@
 // line per extra (the tidy result, the top threads) with a chevron, icon,
 // title and one-line gist; pressing a line opens its card under it and closes
 // the other. The open line belongs to the list (the cell environment's
-// `openExtra`, written through `setOpen`).
+// `openExtra`, written through `setOpen`). The board pane builds its list
+// without that option (it shows the top threads and the tidy result in full),
+// so the running app does not show the strip; it stays for lists built with it.
 
 #include "store/board/BoardExtrasStrip.h"
 #include "ui/board/cards/SideCardElement.h"

@@ -463,23 +463,32 @@ QString ChatListView::accessibleRowName(const QString &rowID) const
     return c ? c->accessibleText() : QString();
 }
 
+namespace {
+// A row button's part for assistive technology: its own identifier where it
+// has one, otherwise its place among the row's buttons.
+QString buttonPartIdentifier(const ChatRowCell::Button &button, int index)
+{
+    return button.identifier.isEmpty() ? QStringLiteral("button.") + QString::number(index) : button.identifier;
+}
+} // namespace
+
 QList<AccessibleRowPart> ChatListView::accessibleRowParts(const QString &rowID) const
 {
     const ChatRowCell *c = cell(rowID);
-    if (!c)
+    if (!c || !c->hasLayout())
         return {};
     const QPointF origin = rowRect(rowID).topLeft();
+    const QList<ChatRowCell::Button> buttons = c->buttons();
     QList<AccessibleRowPart> parts;
-    for (const ChatRowCell::Button &button : c->buttons()) {
-        if (button.identifier.isEmpty())
-            continue;
+    for (int i = 0; i < buttons.size(); ++i) {
         AccessibleRowPart part;
-        part.identifier = button.identifier;
-        part.name = button.name;
-        part.rect = button.rect.translated(origin).toAlignedRect();
-        part.actionName = button.isEnabled ? QAccessibleActionInterface::pressAction() : QString();
+        part.identifier = buttonPartIdentifier(buttons[i], i);
+        part.name = buttons[i].name;
+        part.rect = buttons[i].rect.translated(origin).toAlignedRect();
+        part.actionName = buttons[i].isEnabled ? QAccessibleActionInterface::pressAction() : QString();
         part.isButton = true;
-        part.hint = button.hint;
+        part.hint = buttons[i].hint;
+        part.isFocused = hasFocus() && rowID == m_focusRow && i == m_focusButton;
         parts << part;
     }
     return parts;
@@ -492,7 +501,7 @@ void ChatListView::accessibleRowPartAction(const QString &rowID, const QString &
         return;
     const QList<ChatRowCell::Button> buttons = c->buttons();
     for (int i = 0; i < buttons.size(); ++i) {
-        if (buttons[i].identifier == identifier && buttons[i].isEnabled) {
+        if (buttonPartIdentifier(buttons[i], i) == identifier && buttons[i].isEnabled) {
             c->activate(i);
             layoutCells();
             redraw();

@@ -120,7 +120,7 @@ public:
     [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
     [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
     [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
-    // The row's buttons that carry an identifier.
+    // A row's buttons, each pressed as a click on it would.
     [[nodiscard]] QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
     void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
 
@@ -282,6 +282,8 @@ private:
     QString m_pressRow;
     int m_pressButton = -1;
     std::optional<QUrl> m_pressLink;
+    std::optional<std::pair<quint64, QPointF>> m_doubleClick; // when and where, for a third click
+    bool m_pressSelectedParagraph = false;
     QString m_focusRow;
     int m_focusButton = -1;
     QString m_selectionRow;

@@ -191,6 +191,23 @@ void ChatListView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const ChatTextElement *element = hit.cell->texts().value(cellHit.element);
+    // The third click of a triple click selects the paragraph of the text and runs no action.
+    if (TextSelection::continuesDoubleClick(
+            std::exchange(m_doubleClick, std::nullopt), event->timestamp(), event->position())) {
+        const std::optional<int> index = element->characterIndex(hit.local);
+        if (index && element->text()) {
+            clearSelection();
+            m_selectionRow = m_pressRow;
+            m_selectionElement = cellHit.element;
+            const auto [start, length] = TextSelection::paragraphRange(element->text()->text(), *index);
+            m_selection.set(start, length, element->text()->length());
+            m_pressLink.reset();
+            m_pressSelectedParagraph = true;
+            updateSelectionText();
+            redraw();
+            return;
+        }
+    }
     const bool extends = (event->modifiers() & Qt::ShiftModifier) && m_selectionRow == m_pressRow
         && m_selectionElement == cellHit.element;
     if (!extends && (m_selectionRow != m_pressRow || m_selectionElement != cellHit.element)) {
@@ -228,6 +245,8 @@ void ChatListView::mouseReleaseEvent(QMouseEvent *event)
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
+    if (std::exchange(m_pressSelectedParagraph, false))
+        return;
     const Hit hit = hitAt(event->position());
     const ChatRowCell::Hit cellHit = hit.cell ? hit.cell->hitTest(hit.local) : ChatRowCell::Hit {};
     const QString row = hit.cell ? hit.cell->rowID() : QString();
@@ -274,6 +293,7 @@ void ChatListView::mouseDoubleClickEvent(QMouseEvent *event)
     m_selectionElement = cellHit.element;
     const auto [start, length] = TextSelection::wordRange(element->text()->text(), *index);
     m_selection.set(start, length, element->text()->length());
+    m_doubleClick = std::pair { event->timestamp(), event->position() };
     updateSelectionText();
     redraw();
 }

@@ -1,5 +1,7 @@
 #include "ui/chat/list/ChatRowCell.h"
 
+#include "store/diagnostics/PerfSignpost.h"
+
 #include "ui/chat/ChatColumn.h"
 #include "ui/chat/list/ChatTextElement.h"
 
@@ -53,16 +55,18 @@ double ChatRowCell::layOut(double width, std::optional<double> bottomBand)
         return m_height;
     m_width = width;
     ++m_layoutPasses;
-    double height = 0;
-    if (bottomBand) {
-        std::tie(height, m_provisional) = layOutContentBottom(width, *bottomBand);
-        m_exactBand = *bottomBand;
-    } else {
-        height = layOutContent(width);
-        m_provisional = false;
-    }
-    m_height = std::max(1.0, std::ceil(height));
-    return m_height;
+    return PerfSignpost::measure("chat row height", [&] {
+        double height = 0;
+        if (bottomBand) {
+            std::tie(height, m_provisional) = layOutContentBottom(width, *bottomBand);
+            m_exactBand = *bottomBand;
+        } else {
+            height = layOutContent(width);
+            m_provisional = false;
+        }
+        m_height = std::max(1.0, std::ceil(height));
+        return m_height;
+    });
 }
 
 ChatRowCell::Hit ChatRowCell::hitTest(QPointF point) const

@@ -81,9 +81,10 @@ public:
         QString name; // accessible name
         QString help;
         bool isEnabled = true;
-        QString hint; // what pressing it does, for assistive technology
-        // With an identifier the button is read on its own by assistive technology.
-        QString identifier;
+        QString hint = {}; // what pressing it does, read by assistive technology
+        // The identifier assistive technology reads it by (its place among
+        // the row's buttons when empty).
+        QString identifier = {};
     };
     [[nodiscard]] virtual QList<Button> buttons() const { return {}; }
     virtual void activate(int button) { Q_UNUSED(button); }

@@ -1,5 +1,7 @@
 #include "ui/chat/list/ChatRowCellRegistry.h"
 
+#include "store/diagnostics/PerfSignpost.h"
+
 #include "ui/chat/list/ChatDividerCell.h"
 #include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/list/ShowEarlierRow.h"
@@ -40,6 +42,11 @@ void ChatRowCellRegistry::add(const QString &reuseKind, Factory factory)
 }
 
 std::unique_ptr<ChatRowCell> ChatRowCellRegistry::make(const QString &reuseKind) const
+{
+    return PerfSignpost::measure("chat cell", [&] { return makeCell(reuseKind); });
+}
+
+std::unique_ptr<ChatRowCell> ChatRowCellRegistry::makeCell(const QString &reuseKind) const
 {
     if (const auto it = m_factories.constFind(reuseKind); it != m_factories.cend())
         return it.value()(reuseKind);

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] std::unique_ptr<ChatRowCell> make(const QString &reuseKind) const;
 
 private:
+    [[nodiscard]] std::unique_ptr<ChatRowCell> makeCell(const QString &reuseKind) const;
+
     QHash<QString, Factory> m_factories;
 };
 

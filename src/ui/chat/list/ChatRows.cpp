@@ -1,5 +1,7 @@
 #include "ui/chat/list/ChatRows.h"
 
+#include "store/diagnostics/PerfSignpost.h"
+
 #include "store/session/ChatRowRegrouping.h"
 #include "store/session/SessionState.h"
 #include "ui/chat/rows/ChatRowCost.h"
@@ -167,10 +169,12 @@ QString ToolLine::summary() const
 
 QList<ChatRowModel> ChatRows::group(const QList<ChatItem> &items, bool showsHidden, bool splitByAPICall)
 {
-    QList<ChatRowModel> rows;
-    QList<qsizetype> starts;
-    Grouper(items, showsHidden, splitByAPICall, rows, starts).run(0);
-    return rows;
+    return PerfSignpost::measure("chat rows", [&] {
+        QList<ChatRowModel> rows;
+        QList<qsizetype> starts;
+        Grouper(items, showsHidden, splitByAPICall, rows, starts).run(0);
+        return rows;
+    });
 }
 
 qsizetype ChatRows::regroup(const QList<ChatItem> &items, qsizetype unchanged, bool showsHidden, bool splitByAPICall,
@@ -197,10 +201,12 @@ qsizetype ChatRows::regroup(const QList<ChatItem> &items, qsizetype unchanged, b
         rows.resize(keep);
         starts.resize(keep);
     }
-    Grouper grouper(items, showsHidden, splitByAPICall, rows, starts);
-    // Transcript items may arrive after the run that started them.
-    grouper.refreshTranscripts(keep);
-    grouper.run(keep == 0 ? 0 : from);
+    PerfSignpost::measure("chat rows", [&] {
+        Grouper grouper(items, showsHidden, splitByAPICall, rows, starts);
+        // Transcript items may arrive after the run that started them.
+        grouper.refreshTranscripts(keep);
+        grouper.run(keep == 0 ? 0 : from);
+    });
     return keep;
 }
 

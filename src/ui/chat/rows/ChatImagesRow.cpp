@@ -119,6 +119,13 @@ void ChatImagesRow::place(const QRectF &bounds)
     m_frames = m_flow.place(bounds, m_sizes);
 }
 
+QString ChatImagesRow::accessibleName(int index, const ChatImageCache *cache) const
+{
+    if (cache && index >= 0 && index < images.size() && cache->failedIDs().contains(images[index].id))
+        return kUnavailableName;
+    return accessibleID(index);
+}
+
 int ChatImagesRow::thumbnailAt(QPointF point) const
 {
     for (int i = 0; i < m_frames.size(); ++i)

@@ -58,6 +58,10 @@ public:
 
     // "chat-image-0", "chat-image-1", ...
     [[nodiscard]] static QString accessibleID(int index) { return QStringLiteral("chat-image-%1").arg(index); }
+    static inline const QString kUnavailableName = QStringLiteral("Image not available");
+    // What a thumbnail's button reads as: "Image not available" once loading it failed,
+    // else its identifier.
+    [[nodiscard]] QString accessibleName(int index, const ChatImageCache *cache) const;
 
 private:
     QList<QSizeF> m_sizes;

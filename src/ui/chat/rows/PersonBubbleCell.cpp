@@ -205,7 +205,8 @@ QList<ChatRowCell::Button> PersonBubbleCell::buttons() const
         out << Button { m_foldToggle.adjusted(-2, -2, 2, 2), FoldToggleButton::title(m_isOpen), {}, true };
     const QList<QRectF> &frames = m_images.frames();
     for (int i = 0; i < frames.size(); ++i)
-        out << Button { frames[i], ChatImagesRow::accessibleID(i), ButtonHelpText::text(ButtonHelp::showImage), true };
+        out << Button { frames[i], m_images.accessibleName(i, imageCache()),
+            ButtonHelpText::text(ButtonHelp::showImage), true };
     return out;
 }
 

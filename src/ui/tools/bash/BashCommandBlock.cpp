@@ -53,10 +53,10 @@ void BashCommandBlock::paint(QPainter &painter, QPointF origin, double nowMs) co
     BashDetailBox::paint(painter, m_box.translated(origin), m_style.isDark);
     m_text.origin = m_textAt + origin;
     m_text.paint(painter, m_style.isDark ? MarkdownColors::dark() : MarkdownColors::light(), selectionOf(0));
-    if (onCopy && (isHovered || focusedButton == 0)) {
+    if (onCopy && (isHovered || focusedButton == 0 || isCopied(0))) {
         paintButtonState(painter, origin, 0, BashDetailBox::copyFrame(m_box));
-        BashDetailBox::paintCopy(
-            painter, BashDetailBox::copyFrame(m_box).translated(origin), m_style.isDark, hoveredButton == 0);
+        BashDetailBox::paintCopy(painter, BashDetailBox::copyFrame(m_box).translated(origin), m_style.isDark,
+            hoveredButton == 0, isCopied(0));
     }
 }
 
@@ -77,8 +77,8 @@ QList<BashElement::Button> BashCommandBlock::buttons() const
     if (!onCopy || m_box.isEmpty())
         return {};
     const auto copy = onCopy;
-    return { Button { BashDetailBox::copyFrame(m_box), QStringLiteral("Copy command"), QStringLiteral("Copy"),
-        [copy] { Clipboard::copyText(copy()); } } };
+    return { Button { BashDetailBox::copyFrame(m_box), isCopied(0) ? kCopiedName : QStringLiteral("Copy command"),
+        QStringLiteral("Copy"), [copy] { Clipboard::copyText(copy()); }, true } };
 }
 
 } // namespace halvery

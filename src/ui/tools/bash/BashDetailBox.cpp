@@ -23,14 +23,15 @@ QRectF copyFrame(const QRectF &box)
     return QRectF(box.right() - kCopySize - 4, box.top() + 4, kCopySize, kCopySize);
 }
 
-void paintCopy(QPainter &painter, const QRectF &frame, bool isDark, bool isHovered)
+void paintCopy(QPainter &painter, const QRectF &frame, bool isDark, bool isHovered, bool isCopied)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(frame, 5, 5);
     painter.fillPath(path, AppPalette::color(isHovered ? PaletteColor::pressedFill : PaletteColor::cardFill, isDark));
-    Symbols::paint(painter, frame.adjusted(4, 4, -4, -4), QStringLiteral("doc.on.doc"),
+    Symbols::paint(painter, frame.adjusted(4, 4, -4, -4),
+        isCopied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
         AppPalette::system(SystemColor::secondaryLabel, isDark));
     painter.restore();
 }

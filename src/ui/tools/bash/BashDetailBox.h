@@ -17,6 +17,7 @@ inline constexpr double kCopySize = 20;
 void paint(QPainter &painter, const QRectF &box, bool isDark);
 // The copy button's frame in a box.
 [[nodiscard]] QRectF copyFrame(const QRectF &box);
-void paintCopy(QPainter &painter, const QRectF &frame, bool isDark, bool isHovered);
+// A check mark in place of the copy symbol while a copy is confirmed.
+void paintCopy(QPainter &painter, const QRectF &frame, bool isDark, bool isHovered, bool isCopied = false);
 
 } // namespace halvery::BashDetailBox

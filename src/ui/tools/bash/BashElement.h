@@ -57,7 +57,9 @@ public:
         QString name; // accessible name
         QString help;
         std::function<void()> action; // none: shown but inert (a pending move)
+        bool copies = false; // a copy corner: its host confirms a copy for a moment
     };
+    static inline const QString kCopiedName = QStringLiteral("Copied");
 
     virtual ~BashElement() = default;
 
@@ -74,6 +76,7 @@ public:
     [[nodiscard]] int buttonAt(QPointF point) const;
     // Runs a button's action; answers whether it had one.
     bool activate(int index) const;
+    [[nodiscard]] bool isCopied(int index) const { return copiedButtons.contains(index); }
 
     // The selectable texts, in order, with their origins where place() put the element.
     [[nodiscard]] virtual QList<const ChatTextElement *> texts() const { return {}; }
@@ -82,6 +85,8 @@ public:
 
     int hoveredButton = -1;
     int focusedButton = -1;
+    // Copy buttons whose copy the host confirms now: they show a check mark.
+    QList<int> copiedButtons;
     bool isHovered = false; // the pointer is over the element (copy buttons show)
     int selectedText = -1; // among texts()
     int selectionStart = 0;

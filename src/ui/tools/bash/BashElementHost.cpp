@@ -5,7 +5,9 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace halvery {
 
@@ -22,10 +24,47 @@ BashElementHost::BashElementHost(std::unique_ptr<BashElement> element, QWidget *
 BashElementHost::~BashElementHost()
 {
     m_tick.cancel();
+    m_copiedEnd.cancel();
+}
+
+void BashElementHost::press(int index)
+{
+    const QList<BashElement::Button> buttons = m_element->buttons();
+    const bool copies = index >= 0 && index < buttons.size() && buttons[index].copies;
+    const QPointer<BashElementHost> guard(this);
+    m_element->activate(index);
+    if (!guard)
+        return;
+    if (copies)
+        m_copies[index].copied(m_clock.nowMs());
+    relayout();
+}
+
+void BashElementHost::syncCopied()
+{
+    const double now = m_clock.nowMs();
+    QList<int> copied;
+    std::optional<double> nextEnd;
+    for (auto it = m_copies.cbegin(); it != m_copies.cend(); ++it) {
+        if (const std::optional<double> end = it.value().endsAt(now)) {
+            copied.append(it.key());
+            nextEnd = nextEnd ? std::min(*nextEnd, *end) : *end;
+        }
+    }
+    m_element->copiedButtons = copied;
+    m_copiedEnd.cancel();
+    if (!nextEnd)
+        return;
+    const QPointer<BashElementHost> guard(this);
+    m_copiedEnd = m_clock.schedule(std::max<qint64>(qint64(std::ceil(*nextEnd - now)), 1), [guard] {
+        if (guard)
+            guard->update();
+    });
 }
 
 void BashElementHost::relayout()
 {
+    syncCopied();
     m_element->layOut(std::max(1, width()), BashViewStyle::current());
     updateFocusPolicy();
     updateGeometry();
@@ -48,6 +87,7 @@ void BashElementHost::paintEvent(QPaintEvent *)
 {
     if (m_element->width() != width())
         m_element->layOut(width(), BashViewStyle::current());
+    syncCopied();
     QPainter painter(this);
     m_element->paint(painter, QPointF(0, 0), m_clock.nowMs());
 }
@@ -93,10 +133,7 @@ void BashElementHost::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const QPointer<BashElementHost> guard(this);
-    m_element->activate(pressed);
-    if (guard)
-        relayout();
+    press(pressed);
 }
 
 void BashElementHost::keyPressEvent(QKeyEvent *event)
@@ -104,10 +141,7 @@ void BashElementHost::keyPressEvent(QKeyEvent *event)
     const int focused = m_element->focusedButton;
     if (focused >= 0
         && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        const QPointer<BashElementHost> guard(this);
-        m_element->activate(focused);
-        if (guard)
-            relayout();
+        press(focused);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -3,11 +3,15 @@
 // A small widget that shows one painted Bash view (header, running line, command or
 // output block, details) where no painted list hosts it: it lays the view out at its
 // width, paints it, passes hover and clicks to its buttons, moves the keyboard focus
-// among them with Tab (Space or Return presses), and repaints once a second while the
+// among them with Tab (Space or Return presses), confirms a copy with a check mark for a
+// moment, and repaints once a second while the
 // view shows a clock (every frame while it shows a spinner), on the given clock.
 
 #include "net/Clock.h"
+#include "ui/kit/CopyCornerRules.h"
 #include "ui/tools/bash/BashElement.h"
+
+#include <QtCore/QHash>
 
 #include <QtWidgets/QWidget>
 
@@ -51,10 +55,15 @@ protected:
 private:
     void scheduleTick();
     void updateFocusPolicy();
+    // Runs a button; a copy button then shows its check mark for a moment.
+    void press(int index);
+    void syncCopied();
 
     std::unique_ptr<BashElement> m_element;
     Clock &m_clock;
     TimerHandle m_tick;
+    QHash<int, CopyConfirmation> m_copies; // by button
+    TimerHandle m_copiedEnd;
     int m_pressed = -1;
     int m_ticks = 0;
 };

@@ -125,9 +125,10 @@ void BashOutputBlock::paint(QPainter &painter, QPointF origin, double nowMs) con
             painter.setFont(m_style.font(TextStyle::caption));
             painter.setPen(colors.accent);
             painter.drawText(m_showMore.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, showMoreTitle(m_hidden));
-        } else if (isHovered || focusedButton == i) {
+        } else if (isHovered || focusedButton == i || isCopied(i)) {
             paintButtonState(painter, origin, i, all[i].rect);
-            BashDetailBox::paintCopy(painter, all[i].rect.translated(origin), m_style.isDark, hoveredButton == i);
+            BashDetailBox::paintCopy(
+                painter, all[i].rect.translated(origin), m_style.isDark, hoveredButton == i, isCopied(i));
         }
     }
     painter.restore();
@@ -152,8 +153,8 @@ QList<BashElement::Button> BashOutputBlock::buttons() const
         return out;
     if (onCopy) {
         const auto copy = onCopy;
-        out.append(Button { BashDetailBox::copyFrame(m_box), QStringLiteral("Copy output"), QStringLiteral("Copy"),
-            [copy] { Clipboard::copyText(copy()); } });
+        out.append(Button { BashDetailBox::copyFrame(m_box), isCopied(0) ? kCopiedName : QStringLiteral("Copy output"),
+            QStringLiteral("Copy"), [copy] { Clipboard::copyText(copy()); }, true });
     }
     if (!m_showMore.isEmpty())
         out.append(Button { m_showMore, showMoreTitle(m_hidden), {}, onShowAllLines });

@@ -73,6 +73,11 @@ void BashToolDetails::syncHover() const
         part.element->hoveredButton = hoveredButton >= base && hoveredButton < base + count ? hoveredButton - base : -1;
         part.element->focusedButton = focusedButton >= base && focusedButton < base + count ? focusedButton - base : -1;
         part.element->isHovered = isHovered;
+        part.element->copiedButtons.clear();
+        for (const int copied : copiedButtons) {
+            if (copied >= base && copied < base + count)
+                part.element->copiedButtons.append(copied - base);
+        }
         base += count;
         part.element->selectedText = selectedText - textBase;
         part.element->selectionStart = selectionStart;
@@ -118,6 +123,7 @@ void BashToolDetails::paint(QPainter &painter, QPointF origin, double nowMs) con
 
 QList<BashElement::Button> BashToolDetails::buttons() const
 {
+    syncHover();
     QList<Button> out;
     for (const Part &part : m_parts) {
         if (!part.element)

@@ -4,15 +4,16 @@
 // inner box, selection and copying, row reveals and chat focus.
 
 #include "ChatListFixture.h"
+#include "store/diagnostics/PerfSignpost.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/list/ChatRowCell.h"
-#include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/chat/list/ChatRowHeightEstimator.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
+#include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/rows/ChatRowReveal.h"
 #include "ui/tools/ToolRowCell.h"
 
@@ -78,6 +79,16 @@ QString lines(int count)
     for (int i = 0; i < count; ++i)
         out << QStringLiteral("line %1 of the output").arg(i);
     return out.join(u'\n');
+}
+
+// A left-button mouse event at a given time (QTest spaces its clicks too far apart
+// for a triple click).
+void sendTimedListMouse(QWidget *widget, QEvent::Type type, QPoint at, quint64 timestamp)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(widget, &event);
 }
 
 } // namespace
@@ -609,6 +620,63 @@ private Q_SLOTS:
             p.settle();
             QCOMPARE(staleness(p, "a step after the change"), QString());
         }
+    }
+
+    // Showing a chat marks its hot paths for a profiler: grouping the items into rows,
+    // making the cells and measuring the rows.
+    void marksItsHotPaths()
+    {
+        static QSet<QByteArray> marked;
+        marked.clear();
+        PerfSignpost::setObserver([](const char *name, qint64) { marked.insert(QByteArray(name)); });
+        {
+            ChatPaneFixture p;
+            p.setChat(conversation(6));
+            p.settle();
+        }
+        PerfSignpost::setObserver(nullptr);
+        for (const char *name : { "chat rows", "chat cell", "chat row height" })
+            QVERIFY2(marked.contains(name), name);
+    }
+
+    // In a reply: a double click selects a word, a third click its paragraph.
+    void tripleClickSelectsAParagraph()
+    {
+        ChatPaneFixture p;
+        ChatItem reply = item(QStringLiteral("r1"), ChatItemKind::claude, 1'700'000'000'000.0);
+        reply.text = QStringLiteral("Opening words here\n\nSecond paragraph of the reply");
+        p.setChat({ reply });
+        p.settle();
+        ChatRowCell *cell = p.list().cell(QStringLiteral("r1"));
+        QVERIFY(cell && !cell->texts().isEmpty());
+        const ChatTextElement *text = nullptr;
+        qsizetype second = -1;
+        for (const ChatTextElement *element : cell->texts()) {
+            if (element->text() && (second = element->text()->text().indexOf(QStringLiteral("Second"))) >= 0) {
+                text = element;
+                break;
+            }
+        }
+        QVERIFY(text);
+        const QRectF row = p.list().rowRect(QStringLiteral("r1"));
+        QPoint at;
+        for (double x = 0; x < row.width() && at.isNull(); x += 2) {
+            for (double y = 0; y < row.height() && at.isNull(); y += 2) {
+                if (text->characterIndex(QPointF(x, y)) == int(second) + 2)
+                    at = QPointF(x, row.top() + y).toPoint();
+            }
+        }
+        QVERIFY(!at.isNull());
+        QWidget *viewport = p.list().viewport();
+        const quint64 t = 1'000'000;
+        sendTimedListMouse(viewport, QEvent::MouseButtonPress, at, t);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, at, t + 10);
+        sendTimedListMouse(viewport, QEvent::MouseButtonDblClick, at, t + 100);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, at, t + 110);
+        QCOMPARE(p.list().selectedText(), QStringLiteral("Second"));
+        sendTimedListMouse(viewport, QEvent::MouseButtonPress, at, t + 200);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, at, t + 210);
+        QCOMPARE(p.list().selectedText(), QStringLiteral("Second paragraph of the reply"));
     }
 
     void earlierRowLoadsAPage()

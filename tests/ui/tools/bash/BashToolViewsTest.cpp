@@ -13,6 +13,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QClipboard>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -253,6 +254,51 @@ private Q_SLOTS:
         QCOMPARE(host.ticks(), ticks);
     }
 
+    // A copy button confirms the copy with a check mark and the name "Copied" for a
+    // moment of the host's clock.
+    void copyButtonsConfirm_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("command") << 0 << "Copy command"
+                                 << "npm test";
+        QTest::newRow("output") << 1 << "Copy output"
+                                << "12 passed";
+    }
+    void copyButtonsConfirm()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, name);
+        QFETCH(QString, copied);
+        VirtualClock clock(kNow);
+        auto details = std::make_unique<BashToolDetails>();
+        details->command = QStringLiteral("npm test");
+        details->result = QStringLiteral("12 passed");
+        details->onCopyCommand = [] { return QStringLiteral("npm test"); };
+        details->onCopyOutput = [] { return QStringLiteral("12 passed"); };
+        BashElementHost host(std::move(details), nullptr, clock);
+        host.resize(400, host.heightForWidth(400));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        BashElement &element = host.element();
+        QCOMPARE(element.buttons().at(button).name, name);
+        QGuiApplication::clipboard()->clear();
+        const QPoint at = element.buttons().at(button).rect.center().toPoint();
+        QTest::mouseMove(&host, at);
+        QTest::mouseClick(&host, Qt::LeftButton, {}, at);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        QCOMPARE(element.buttons().at(button).name, QStringLiteral("Copied"));
+        QVERIFY(element.isCopied(button));
+        clock.advance(1'499);
+        host.repaint();
+        QVERIFY(element.isCopied(button));
+        clock.advance(1);
+        host.repaint();
+        QVERIFY(!element.isCopied(button));
+        QCOMPARE(element.buttons().at(button).name, name);
+    }
+
     void backgroundButtonStates()
     {
         QWidget window;
@@ -315,6 +361,12 @@ private Q_SLOTS:
                 [&] { return details(QStringLiteral("Exit code 2\n\x1b[1;31mFAIL\x1b[0m a.test"), true, false); } },
             { QStringLiteral("details-folded"), [&] { return details(outputLines(30), false, false); } },
             { QStringLiteral("details-all"), [&] { return details(outputLines(30), false, true); } },
+            { QStringLiteral("details-copied"),
+                [&] {
+                    auto d = details(QStringLiteral("12 passed"), false, false);
+                    d->copiedButtons = { 1 };
+                    return d;
+                } },
         };
         for (const bool dark : { false, true }) {
             for (const View &view : views) {

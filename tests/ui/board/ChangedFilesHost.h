@@ -1,10 +1,9 @@
 #pragma once
 
-// A host for the changed-files list where no board list paints it: one widget that lays
-// the list out at its width, paints it, and turns clicks, hover and Tab into its buttons.
-// It follows the shared open state, and the store's read-only flag and offered features.
-// Not mounted yet: the board pane places it, and the board pane's view is still to come
-// (the walking app test lists "board.pane" among the slots still to come).
+// The changed-files list on its own, for its tests: one widget that lays the list out at
+// its width, paints it, and turns clicks, hover and Tab into its buttons, as the board
+// list's files row does in the app. It follows the shared open state, and the store's
+// read-only flag and offered features.
 
 #include "ui/board/ChangedFilesView.h"
 
@@ -18,12 +17,12 @@ namespace halvery {
 
 class AppStore;
 
-class ChangedFilesWidget final : public QWidget
+class ChangedFilesHost final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ChangedFilesWidget(ChangedFileDiffs *diffs = &ChangedFileDiffs::shared(), QWidget *parent = nullptr);
+    explicit ChangedFilesHost(ChangedFileDiffs *diffs = &ChangedFileDiffs::shared(), QWidget *parent = nullptr);
 
     // Reads the store's read-only flag and features, and sends the editor request through it.
     void setStore(AppStore *store);

@@ -1,4 +1,4 @@
-#include "ui/board/ChangedFilesWidget.h"
+#include "ChangedFilesHost.h"
 
 #include "store/app/AppStore.h"
 #include "ui/theme/AppPalette.h"
@@ -12,7 +12,7 @@
 
 namespace halvery {
 
-ChangedFilesWidget::ChangedFilesWidget(ChangedFileDiffs *diffs, QWidget *parent)
+ChangedFilesHost::ChangedFilesHost(ChangedFileDiffs *diffs, QWidget *parent)
     : QWidget(parent)
     , m_view(diffs)
 {
@@ -28,7 +28,7 @@ ChangedFilesWidget::ChangedFilesWidget(ChangedFileDiffs *diffs, QWidget *parent)
     });
 }
 
-void ChangedFilesWidget::setStore(AppStore *store)
+void ChangedFilesHost::setStore(AppStore *store)
 {
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
@@ -42,7 +42,7 @@ void ChangedFilesWidget::setStore(AppStore *store)
     readStore();
 }
 
-void ChangedFilesWidget::readStore()
+void ChangedFilesHost::readStore()
 {
     ChangedFilesView::EditorAccess access;
     if (m_store) {
@@ -53,20 +53,20 @@ void ChangedFilesWidget::readStore()
     relayout();
 }
 
-void ChangedFilesWidget::setFiles(
+void ChangedFilesHost::setFiles(
     const QString &sessionID, const QList<ChangedFileView> &changed, const QList<ChangedFileView> &earlier)
 {
     m_view.setFiles(sessionID, changed, earlier);
     relayout();
 }
 
-void ChangedFilesWidget::setAppearance(const AppTypography &typography, bool isDark, const QColor &tint)
+void ChangedFilesHost::setAppearance(const AppTypography &typography, bool isDark, const QColor &tint)
 {
     m_view.setAppearance(typography, isDark, tint);
     relayout();
 }
 
-void ChangedFilesWidget::relayout()
+void ChangedFilesHost::relayout()
 {
     m_view.layOut(width());
     m_hovered = m_pressed = -1;
@@ -77,30 +77,30 @@ void ChangedFilesWidget::relayout()
     update();
 }
 
-int ChangedFilesWidget::heightForWidth(int width) const
+int ChangedFilesHost::heightForWidth(int width) const
 {
     return int(std::ceil(m_view.layOut(width)));
 }
 
-QSize ChangedFilesWidget::sizeHint() const
+QSize ChangedFilesHost::sizeHint() const
 {
     const int w = width() > 0 ? width() : 320;
     return QSize(w, heightForWidth(w));
 }
 
-QPoint ChangedFilesWidget::buttonCenter(int button) const
+QPoint ChangedFilesHost::buttonCenter(int button) const
 {
     m_view.layOut(width());
     return (m_view.buttons().at(button).rect.center() + m_view.origin).toPoint();
 }
 
-void ChangedFilesWidget::resizeEvent(QResizeEvent *event)
+void ChangedFilesHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
 }
 
-void ChangedFilesWidget::paintEvent(QPaintEvent *event)
+void ChangedFilesHost::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     m_view.layOut(width());
@@ -117,7 +117,7 @@ void ChangedFilesWidget::paintEvent(QPaintEvent *event)
     }
 }
 
-void ChangedFilesWidget::setHovered(int button)
+void ChangedFilesHost::setHovered(int button)
 {
     if (button == m_hovered)
         return;
@@ -127,7 +127,7 @@ void ChangedFilesWidget::setHovered(int button)
     update();
 }
 
-void ChangedFilesWidget::mouseMoveEvent(QMouseEvent *event)
+void ChangedFilesHost::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF point = event->position();
     const int button = m_view.buttonAt(point);
@@ -136,13 +136,13 @@ void ChangedFilesWidget::mouseMoveEvent(QMouseEvent *event)
         setCursor(Qt::PointingHandCursor);
 }
 
-void ChangedFilesWidget::leaveEvent(QEvent *event)
+void ChangedFilesHost::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     setHovered(-1);
 }
 
-void ChangedFilesWidget::mousePressEvent(QMouseEvent *event)
+void ChangedFilesHost::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
@@ -150,7 +150,7 @@ void ChangedFilesWidget::mousePressEvent(QMouseEvent *event)
     update();
 }
 
-void ChangedFilesWidget::mouseReleaseEvent(QMouseEvent *event)
+void ChangedFilesHost::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
@@ -170,13 +170,13 @@ void ChangedFilesWidget::mouseReleaseEvent(QMouseEvent *event)
     update();
 }
 
-void ChangedFilesWidget::openFile(const QString &session, const QString &path)
+void ChangedFilesHost::openFile(const QString &session, const QString &path)
 {
     if (m_store && !m_store->isReadOnly())
         m_store->send(AppToServer { AppToServer::BoardOpenFile { session, path } });
 }
 
-bool ChangedFilesWidget::event(QEvent *event)
+bool ChangedFilesHost::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
@@ -190,7 +190,7 @@ bool ChangedFilesWidget::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void ChangedFilesWidget::focusInEvent(QFocusEvent *event)
+void ChangedFilesHost::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     // Tab enters at the first button, Shift-Tab at the last.
@@ -202,7 +202,7 @@ void ChangedFilesWidget::focusInEvent(QFocusEvent *event)
     update();
 }
 
-bool ChangedFilesWidget::focusNextPrevChild(bool next)
+bool ChangedFilesHost::focusNextPrevChild(bool next)
 {
     const int count = int(m_view.buttons().size());
     const int target = m_focused + (next ? 1 : -1);
@@ -215,7 +215,7 @@ bool ChangedFilesWidget::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
-void ChangedFilesWidget::keyPressEvent(QKeyEvent *event)
+void ChangedFilesHost::keyPressEvent(QKeyEvent *event)
 {
     const bool isPress
         = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
