@@ -416,7 +416,10 @@ private Q_SLOTS:
         s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1),
             stripRunItem(QStringLiteral("b"), QStringLiteral("running"), 2) });
         SubagentStripView &strip = s.strip();
-        QCoreApplication::processEvents();
+        // Whatever the first show left to paint is painted first.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        strip.list()->viewport()->repaint();
         struct Paints : QObject
         {
             QRegion region;
