@@ -25,6 +25,7 @@
 #include "store/composer/ComposerModel.h"
 #include "store/session/SessionState.h"
 #include "support/TestSessionServer.h"
+#include "support/Verdicts.h"
 #include "ui/composer/DraftImagesStrip.h"
 #include "wire/coding/WireCoding.h"
 
@@ -202,6 +203,7 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
     QString longestTask;
     double longestStallMs = 0;
     double longestSendMs = 0;
+    double longestSendCpuMs = 0;
     double longestSendStallMs = 0;
     double longestBusyMs = 0;
     qint64 textBytes = 0;
@@ -260,12 +262,14 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         // The draft's save after its delay, sent by the live client as the
         // store would send it, until the server has read it whole.
         QElapsedTimer send;
+        const double sendCpu = threadCpuMs();
         send.start();
         stall = 0;
         sinceTick.restart();
         s.f.clock.advance(600);
         const bool sent = !s.f.source.sent.isEmpty() && link.client->send(s.f.source.sent.last());
         longestSendMs = std::max(longestSendMs, double(send.nsecsElapsed()) / 1e6);
+        longestSendCpuMs = std::max(longestSendCpuMs, threadCpuMs() - sendCpu);
         ticker.start();
         app.longestTaskMs = 0;
         while (sent && link.received.loadAcquire() == 0 && send.elapsed() < 10'000)
@@ -291,6 +295,16 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
     state.counters["draft_task_ms"] = longestSendTaskMs;
     state.SetLabel(QStringLiteral("longest task: %1").arg(longestTask).toStdString());
     state.counters["draft_json_MB"] = double(textBytes) / 1e6;
+    static const char *const kinds[] = { "JPEGs", "PNGs", "grainy JPEGs" };
+    const std::string kind = kinds[std::clamp<int64_t>(state.range(0), 0, 2)];
+    bench::Verdicts::atMost(
+        state, "attaching 8 large " + kind + ", longest GUI-thread stretch (cpu)", longestBusyMs, 16, "ms");
+    bench::Verdicts::atMost(
+        state, "attaching 8 large " + kind + ", longest GUI-thread event (wall)", longestTaskMs, 16, "ms");
+    bench::Verdicts::atMost(
+        state, "sending a draft with 8 large " + kind + ", GUI thread (cpu)", longestSendCpuMs, 16, "ms");
+    bench::Verdicts::atMost(state, "sending a draft with 8 large " + kind + ", longest GUI-thread event (wall)",
+        std::max(longestSendMs, longestSendTaskMs), 16, "ms");
 }
 // 0: JPEGs, 1: PNGs, 2: grainy JPEGs.
 BENCHMARK(BM_AttachOnWorkerRoad)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,8 @@
 
 #include <QtGui/QGuiApplication>
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace halvery;
@@ -55,10 +57,12 @@ void BM_Layout20Lines(benchmark::State &state)
     const BashToolCellFonts fonts = BashToolCellFonts::make(13, {});
     const BashToolCellLayout::Content c = content(20, false);
     (void)BashToolCellLayout(c, 700, 13, fonts); // warm the caches
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         BashToolCellLayout layout(c, 700, 13, fonts);
         benchmark::DoNotOptimize(layout.rowHeight);
     }
+    bench::Verdicts::atMost(state, "Bash cell layout, 20 coloured lines", loopCpu.msPerIteration(state), 0.2, "cpu ms");
 }
 BENCHMARK(BM_Layout20Lines)->Unit(benchmark::kMicrosecond);
 
@@ -69,20 +73,26 @@ void BM_RepeatLayoutCapped2000Lines(benchmark::State &state)
     const BashToolCellLayout::Content c = content(2000, true);
     if (!BashToolCellLayout(c, 700, 13, fonts).output.isCapped)
         state.SkipWithError("not capped");
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         BashToolCellLayout layout(c, 700, 13, fonts);
         benchmark::DoNotOptimize(layout.rowHeight);
     }
+    bench::Verdicts::atMost(
+        state, "Bash cell repeat layout, 2,000 lines capped", loopCpu.msPerIteration(state), 0.05, "cpu ms");
 }
 BENCHMARK(BM_RepeatLayoutCapped2000Lines)->Unit(benchmark::kMicrosecond);
 
 void BM_HeaderLineBackslashRun(benchmark::State &state)
 {
     const QString command = QStringLiteral("cd ") + QString(10'000, u'\\') + QStringLiteral("x");
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         const BashHeaderLine line = BashToolText::headerLine(command, std::nullopt);
         benchmark::DoNotOptimize(line);
     }
+    bench::Verdicts::atMost(
+        state, "Bash header line over a 10,000-backslash run", loopCpu.msPerIteration(state), 1, "cpu ms");
 }
 BENCHMARK(BM_HeaderLineBackslashRun)->Unit(benchmark::kMicrosecond);
 

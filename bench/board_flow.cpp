@@ -9,6 +9,8 @@
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/list/BoardCellEnvironment.h"
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace halvery;
@@ -63,11 +65,12 @@ void BM_FlowBlockAtNewWidth(benchmark::State &state)
     BoardBlockElement element(BoardListBlock { QStringLiteral("block-0"), 0, false, block, {} }, environment, {});
     (void)element.layOut(600);
     double width = 600;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         width = width == 600 ? 640 : 600;
         benchmark::DoNotOptimize(element.layOut(width));
     }
-    state.counters["bound_ms"] = 8;
+    bench::Verdicts::atMost(state, "200-row block flowed at a new width", loopCpu.msPerIteration(state), 8, "cpu ms");
 }
 BENCHMARK(BM_FlowBlockAtNewWidth)->Unit(benchmark::kMillisecond);
 

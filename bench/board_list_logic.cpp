@@ -12,6 +12,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace halvery;
@@ -76,13 +78,15 @@ void BM_UpdateAfterOneBlockEdit(benchmark::State &state)
     const QList<BoardListEntry> a = generatedEntries(1000, 500, 1);
     const QList<BoardListEntry> b = generatedEntries(1000, 500, 2);
     bool flip = false;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         coordinator.update(flip ? a : b);
         flip = !flip;
         benchmark::DoNotOptimize(list.count);
     }
     coordinator.detach(&list);
-    state.counters["bound_ms"] = 5;
+    bench::Verdicts::atMost(
+        state, "board list update after one block edit, 1,000 entries", loopCpu.msPerIteration(state), 5, "cpu ms");
 }
 BENCHMARK(BM_UpdateAfterOneBlockEdit)->Unit(benchmark::kMillisecond);
 
@@ -90,6 +94,7 @@ void BM_Estimates2000AtANewWidth(benchmark::State &state)
 {
     const QList<BoardListEntry> entries = generatedEntries(2000);
     double width = 600;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         width += 1;
         double total = 0;
@@ -97,7 +102,8 @@ void BM_Estimates2000AtANewWidth(benchmark::State &state)
             total += BoardRowHeightEstimator::estimate(entry, width, 15);
         benchmark::DoNotOptimize(total);
     }
-    state.counters["bound_ms"] = 2;
+    bench::Verdicts::atMost(
+        state, "board list estimates, 2,000 entries at a new width", loopCpu.msPerIteration(state), 2, "cpu ms");
 }
 BENCHMARK(BM_Estimates2000AtANewWidth)->Unit(benchmark::kMillisecond);
 

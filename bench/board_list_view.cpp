@@ -8,6 +8,7 @@
 
 #include "BenchApplication.h"
 #include "net/Clock.h"
+#include "support/Verdicts.h"
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardRowHeightCache.h"
@@ -83,11 +84,10 @@ void BM_ScrollFrames(benchmark::State &state)
         Fixture f;
         QCoreApplication::processEvents();
         for (double y = 0; y <= 6000; y += 120) {
-            QElapsedTimer timer;
-            timer.start();
+            const double cpu = bench::threadCpuMs();
             f.list.setOffset(y);
             f.paint();
-            const double ms = timer.nsecsElapsed() / 1e6;
+            const double ms = bench::threadCpuMs() - cpu;
             worst = std::max(worst, ms);
             total += ms;
             ++frames;
@@ -95,8 +95,8 @@ void BM_ScrollFrames(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = frames ? total / frames : 0;
-    state.counters["bound_worst_ms"] = 16;
-    state.counters["bound_mean_ms"] = 4;
+    bench::Verdicts::atMost(state, "board list scroll frames, worst (cpu)", worst, 16, "ms");
+    bench::Verdicts::atMost(state, "board list scroll frames, mean (cpu)", frames ? total / frames : 0, 4, "ms");
 }
 BENCHMARK(BM_ScrollFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -119,7 +119,7 @@ void BM_SettleWhileAnchored(benchmark::State &state)
     }
     state.counters["flushes"] = flushes;
     state.counters["anchor_move_pt"] = largestMove;
-    state.counters["bound_pt"] = 0.5;
+    bench::Verdicts::atMost(state, "board list settling while anchored, largest move", largestMove, 0.5, "pt");
 }
 BENCHMARK(BM_SettleWhileAnchored)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -131,14 +131,14 @@ void BM_OneBlockEditMidList(benchmark::State &state)
     int salt = 0;
     double worst = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        f.coordinator.update(generatedEntries(2000, 1000, ++salt));
+        const QList<BoardListEntry> entries = generatedEntries(2000, 1000, ++salt);
+        const double cpu = bench::threadCpuMs();
+        f.coordinator.update(entries);
         f.paint();
-        worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+        worst = std::max(worst, bench::threadCpuMs() - cpu);
     }
     state.counters["worst_ms"] = worst;
-    state.counters["bound_ms"] = 8;
+    bench::Verdicts::atMost(state, "board list block edit mid-list, worst (cpu)", worst, 8, "ms");
 }
 BENCHMARK(BM_OneBlockEditMidList)->Unit(benchmark::kMillisecond);
 

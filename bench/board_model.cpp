@@ -5,11 +5,13 @@
 //  - the flow pieces of a 150-row block built afresh with the Markdown cache warm (bound
 //    10 ms), and served again from the memo (bound 20 µs).
 
-#include "store/board/BoardListEntry.h"
 #include "BenchApplication.h"
+#include "store/board/BoardListEntry.h"
 #include "ui/board/BoardMarkdownCache.h"
 #include "ui/board/flow/BoardFlow.h"
 #include "ui/markdown/ChatMarkdownTheme.h"
+
+#include "support/Verdicts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +41,10 @@ BoardView generatedBoard()
             item.marker = QStringLiteral("%1.").arg(i + 1);
             item.isOrdered = true;
             item.answer = QStringLiteral("%1%2").arg(b).arg(i);
-            item.text = QStringLiteral("Option %1: run `npm test -- --grep case%1` then *review* the ~~old~~ output").arg(i);
-            item.inner << ListRun { ListRun::Text { QStringLiteral("Details for option %1,\nover two lines.").arg(i),
-                line + 1, false } };
+            item.text
+                = QStringLiteral("Option %1: run `npm test -- --grep case%1` then *review* the ~~old~~ output").arg(i);
+            item.inner << ListRun { ListRun::Text {
+                QStringLiteral("Details for option %1,\nover two lines.").arg(i), line + 1, false } };
             items << item;
             line += 3;
         }
@@ -62,6 +65,7 @@ BoardView generatedBoard()
 void BM_BuildEntries60Blocks(benchmark::State &state)
 {
     const BoardView board = generatedBoard();
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         const QList<BoardListEntry> entries = BoardListEntries::build(board);
         size_t hashes = 0;
@@ -71,7 +75,8 @@ void BM_BuildEntries60Blocks(benchmark::State &state)
         if (entries.size() != 60)
             state.SkipWithError("unexpected entries");
     }
-    state.counters["bound_ms"] = 3;
+    bench::Verdicts::atMost(
+        state, "board entries of 60 blocks built and hashed", loopCpu.msPerIteration(state), 3, "cpu ms");
 }
 BENCHMARK(BM_BuildEntries60Blocks)->Unit(benchmark::kMillisecond);
 
@@ -151,13 +156,15 @@ void BM_FlowPiecesBuilt(benchmark::State &state)
         state.SkipWithError("the block is not 150 rows");
     (void)BoardFlow::pieces(runs, {}, 0, {}, style, std::nullopt); // warms the Markdown cache
     int round = 0;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         // A pending passage no row holds makes another key each round: a build, no Markdown.
         const QList<BoardFlowPiece> pieces
             = BoardFlow::pieces(runs, {}, 0, {}, style, QStringLiteral("round %1").arg(++round));
         benchmark::DoNotOptimize(pieces);
     }
-    state.counters["bound_ms"] = 10;
+    bench::Verdicts::atMost(
+        state, "flow pieces of a 150-row block built, Markdown warm", loopCpu.msPerIteration(state), 10, "cpu ms");
 }
 BENCHMARK(BM_FlowPiecesBuilt)->Unit(benchmark::kMillisecond);
 
@@ -167,11 +174,13 @@ void BM_FlowPiecesMemoHit(benchmark::State &state)
     const QList<ListRun> runs = flowBlock();
     const BoardFlowStyle style = flowStyle();
     (void)BoardFlow::pieces(runs, {}, 0, {}, style, std::nullopt);
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         const QList<BoardFlowPiece> pieces = BoardFlow::pieces(runs, {}, 0, {}, style, std::nullopt);
         benchmark::DoNotOptimize(pieces);
     }
-    state.counters["bound_us"] = 20;
+    bench::Verdicts::atMost(
+        state, "flow pieces of a 150-row block from the memo", loopCpu.usPerIteration(state), 20, "cpu us");
 }
 BENCHMARK(BM_FlowPiecesMemoHit)->Unit(benchmark::kMicrosecond);
 

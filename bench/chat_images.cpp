@@ -91,11 +91,11 @@ void BM_StoreDecodedOnGuiThread(benchmark::State &state)
     state.counters["store_wall_ms"] = wallMs / iterations;
     state.counters["store_cpu_ms"] = cpuMs / iterations;
     state.counters["store_held_ms"] = heldMs / iterations;
-    bench::Verdicts::atMost("storing a decoded 12-MP image on the GUI thread (wall)", wallMs / iterations, 2, "ms",
-        { "decoding the 12-MP JPEG on a worker" });
-    bench::Verdicts::atMost("storing a decoded 12-MP image on the GUI thread (held)", heldMs / iterations, 2, "ms",
-        { "decoding the 12-MP JPEG on a worker" });
-    bench::Verdicts::atMost("storing a decoded 12-MP image on the GUI thread (cpu)", cpuMs / iterations, 2, "ms",
+    bench::Verdicts::atMost(state, "storing a decoded 12-MP image on the GUI thread (wall)", wallMs / iterations, 2,
+        "ms", { "decoding the 12-MP JPEG on a worker" });
+    bench::Verdicts::atMost(state, "storing a decoded 12-MP image on the GUI thread (held)", heldMs / iterations, 2,
+        "ms", { "decoding the 12-MP JPEG on a worker" });
+    bench::Verdicts::atMost(state, "storing a decoded 12-MP image on the GUI thread (cpu)", cpuMs / iterations, 2, "ms",
         { "decoding the 12-MP JPEG on a worker" });
 }
 // Fixed iterations: each one copies 48 MB untimed.

@@ -15,13 +15,13 @@
 // and none over 16 ms; scroll-bar jumps <= 16 ms; streamed appends <= 8 ms each.
 
 #include "ChatPaneBench.h"
-#include "support/RealisticSessions.h"
-#include "support/Verdicts.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
 #include "ui/chat/ChatListPane.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/chat/list/ChatListView.h"
@@ -331,8 +331,9 @@ void realisticWheelSteps(benchmark::State &state)
     state.counters["repainted_share"] = painted.repaintedShare(p.list(), frames);
     if (painted.paints == 0)
         state.SkipWithError("the window never repainted the list");
-    bench::Verdicts::atMost("chat wheel steps, realistic, mean (cpu)", mean, 4, "ms", { "chat wheel steps, small rows" });
-    bench::Verdicts::atMost("chat wheel steps, realistic, frames over 16 ms (cpu)", over, 0, "frames");
+    bench::Verdicts::atMost(
+        state, "chat wheel steps, realistic, mean (cpu)", mean, 4, "ms", { "chat wheel steps, small rows" });
+    bench::Verdicts::atMost(state, "chat wheel steps, realistic, frames over 16 ms (cpu)", over, 0, "frames");
 }
 
 void smallWheelSteps(benchmark::State &state)
@@ -375,7 +376,7 @@ void realisticJumps(benchmark::State &state)
     state.counters["worst_ms"] = worst;
     state.counters["painted_share"] = painted.share(jumps);
     state.counters["repainted_share"] = painted.repaintedShare(p.list(), jumps);
-    bench::Verdicts::atMost("chat scroll-bar jumps, realistic, worst (cpu)", worst, 16, "ms");
+    bench::Verdicts::atMost(state, "chat scroll-bar jumps, realistic, worst (cpu)", worst, 16, "ms");
 }
 
 void realisticAppends(benchmark::State &state)
@@ -408,7 +409,7 @@ void realisticAppends(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = total / std::max(1, appends);
-    bench::Verdicts::atMost("chat streamed appends, realistic, worst after the first (cpu)", worst, 8, "ms");
+    bench::Verdicts::atMost(state, "chat streamed appends, realistic, worst after the first (cpu)", worst, 8, "ms");
 }
 
 } // namespace

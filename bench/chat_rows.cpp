@@ -22,6 +22,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -102,6 +104,7 @@ void replyLayoutAtNewWidth(benchmark::State &state)
         cells.push_back(std::move(cell));
     }
     double width = 700;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         width = width == 700 ? 701 : 700;
         for (auto &cell : cells)
@@ -109,6 +112,9 @@ void replyLayoutAtNewWidth(benchmark::State &state)
     }
     state.counters["rows_per_s"]
         = benchmark::Counter(double(cells.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    bench::Verdicts::atLeast(state, "mixed replies laid out at a new width (cpu)",
+        double(cells.size()) / std::max(1e-9, loopCpu.msPerIteration(state) / 1e3), 5000, "rows/s",
+        { "plain paragraphs laid out at a new width (cpu)" });
 }
 BENCHMARK(replyLayoutAtNewWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -125,6 +131,7 @@ void plainTextLayoutAnchor(benchmark::State &state)
         texts.back().layOut(668);
     }
     double width = 668;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         width = width == 668 ? 669 : 668;
         for (auto &text : texts)
@@ -132,6 +139,8 @@ void plainTextLayoutAnchor(benchmark::State &state)
     }
     state.counters["rows_per_s"]
         = benchmark::Counter(double(texts.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    bench::Verdicts::anchor("plain paragraphs laid out at a new width (cpu)",
+        double(texts.size()) / std::max(1e-9, loopCpu.msPerIteration(state) / 1e3), "rows/s");
 }
 BENCHMARK(plainTextLayoutAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -200,10 +209,13 @@ void paintFourLargeThumbnails(benchmark::State &state)
         QPainter first(&canvas);
         cell.paint(first, 0, {}); // the first paint scales each photo once
     }
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         QPainter painter(&canvas);
         cell.paint(painter, 0, {});
     }
+    bench::Verdicts::atMost(
+        state, "a prompt with four 12-MP thumbnails repainted", loopCpu.msPerIteration(state), 1, "cpu ms");
 }
 BENCHMARK(paintFourLargeThumbnails)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -36,8 +36,8 @@
 #include "support/Verdicts.h"
 
 #include <algorithm>
-#include <vector>
 #include <optional>
+#include <vector>
 
 using namespace halvery;
 
@@ -205,12 +205,12 @@ void BM_ColdStart(benchmark::State &state)
     state.counters["cached_sessions"] = kSessions;
     bench::Verdicts::anchor("minimal window, exec to first paint", anchorMs, "ms");
     if (anchorMs > 0) {
-        bench::Verdicts::atMost("exec to a painted sidebar of 200 cached sessions, times the minimal window",
+        bench::Verdicts::atMost(state, "exec to a painted sidebar of 200 cached sessions, times the minimal window",
             median(appSpawn) / anchorMs, 1.5, "x", { "minimal window, exec to first paint" });
     }
     bench::Verdicts::atLeast(
-        "cached sessions painted in the first listed paint", listedEveryTime ? rows : 0, 1, "rows");
-    bench::Verdicts::atMost("cold start peak RSS", peakMb, 80, "MB");
+        state, "cached sessions painted in the first listed paint", listedEveryTime ? rows : 0, 1, "rows");
+    bench::Verdicts::atMost(state, "cold start peak RSS", peakMb, 80, "MB");
 }
 
 } // namespace

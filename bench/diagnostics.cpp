@@ -8,6 +8,8 @@
 #include "store/diagnostics/PerfContext.h"
 #include "store/diagnostics/RecordingMessageSource.h"
 #include "store/diagnostics/StallWatchdog.h"
+#include "support/BenchMain.h"
+#include "support/Verdicts.h"
 #include "wire/messages/AppToServer.h"
 #include "wire/messages/ServerToApp.h"
 
@@ -23,11 +25,15 @@ namespace {
 
 constexpr double kBoundNs = 1000;
 
-void verdict(benchmark::State &state, std::chrono::steady_clock::duration spent, int64_t calls)
+// The wall time per call, and the thread's CPU time per call checked (on a
+// shared machine the wall time also holds waits for a core).
+void verdict(benchmark::State &state, const char *name, std::chrono::steady_clock::duration spent, int64_t calls,
+    double cpuMs)
 {
     const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count()) / double(calls);
     state.counters["ns_per_call"] = ns;
-    state.SetLabel(std::string("bound 1000 ns per call: ") + (ns <= kBoundNs ? "met" : "missed"));
+    state.counters["cpu_ns_per_call"] = cpuMs * 1e6 / double(calls);
+    bench::Verdicts::atMost(state, std::string(name) + " (cpu)", cpuMs * 1e6 / double(calls), kBoundNs, "ns per call");
 }
 
 void contextRecordsLiveMessages(benchmark::State &state)
@@ -38,12 +44,14 @@ void contextRecordsLiveMessages(benchmark::State &state)
     Clock &clock = Clock::system();
     int64_t calls = 0;
     const auto started = std::chrono::steady_clock::now();
+    const double cpu = bench::threadCpuMs();
     for (auto _ : state) {
         context.record(QStringLiteral("in ") + RecordingMessageSource::caseName(in), perfUptimeNs(clock));
         context.record(QStringLiteral("out ") + RecordingMessageSource::caseName(out), perfUptimeNs(clock));
         calls += 2;
     }
-    verdict(state, std::chrono::steady_clock::now() - started, calls);
+    verdict(state, "a live message noted in the shared context", std::chrono::steady_clock::now() - started, calls,
+        bench::threadCpuMs() - cpu);
     state.SetItemsProcessed(calls);
 }
 BENCHMARK(contextRecordsLiveMessages);
@@ -51,15 +59,17 @@ BENCHMARK(contextRecordsLiveMessages);
 void watchdogBusyIdlePair(benchmark::State &state)
 {
     PerfContext context(PerfContext::kSharedCapacity);
-    StallWatchdog watchdog(StallWatchdog::kDefaultThresholdMs, &context, [](const StallWatchdog::Stall &) { });
+    StallWatchdog watchdog(StallWatchdog::kDefaultThresholdMs, &context, [](const StallWatchdog::Stall &) {});
     int64_t calls = 0;
     const auto started = std::chrono::steady_clock::now();
+    const double cpu = bench::threadCpuMs();
     for (auto _ : state) {
         watchdog.markBusy();
         watchdog.markIdle();
         ++calls;
     }
-    verdict(state, std::chrono::steady_clock::now() - started, calls);
+    verdict(state, "a busy-idle pair of the stall watchdog", std::chrono::steady_clock::now() - started, calls,
+        bench::threadCpuMs() - cpu);
     state.SetItemsProcessed(calls);
 }
 BENCHMARK(watchdogBusyIdlePair);
@@ -70,8 +80,5 @@ int main(int argc, char **argv)
 {
     // The sampler reads the GUI thread's stack bounds from the application.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -14,10 +14,10 @@
 // A realistic board of 200 blocks beside that chat (find in the board pane), the
 // Markdown's plain texts at hand: the units of chat and board built from scratch with
 // their texts folded (bound 150 ms), then keystrokes searching the board (bound 8 ms).
+// Words typed letter by letter in the realistic chat and in a board of 1,000 blocks:
+// the first letter (bound 16 ms) and each letter after it (bound 8 ms).
 
 #include "BenchApplication.h"
-#include "support/RealisticSessions.h"
-#include "support/Verdicts.h"
 #include "ChatPaneBench.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
@@ -25,6 +25,8 @@
 #include "store/find/FindSearch.h"
 #include "store/session/SessionState.h"
 #include "store/shell/window/FindBarState.h"
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
 #include "ui/chat/ChatListPane.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
@@ -183,7 +185,8 @@ void realisticChatChange(benchmark::State &state)
     }
     state.counters["ms per change"] = perIteration(state, total);
     state.counters["cpu ms per change"] = perIteration(state, cpu);
-    bench::Verdicts::atMost("find, realistic chat change with the bar open (cpu)", perIteration(state, cpu), 4, "ms",
+    bench::Verdicts::atMost(state, "find, realistic chat change with the bar open (cpu)", perIteration(state, cpu), 4,
+        "ms",
         { "realistic indexOf pass (cpu)", "realistic keystroke (cpu)",
             "first realistic chat change after a full build (cpu)" });
 }
@@ -240,12 +243,13 @@ void realisticBoardUnitsBuild(benchmark::State &state)
         cpu += bench::threadCpuMs() - before;
         benchmark::DoNotOptimize(prepared);
         units = built.size();
-        boardUnits = std::count_if(built.begin(), built.end(), [](const FindUnit &u) { return u.pane == FindPane::board; });
+        boardUnits
+            = std::count_if(built.begin(), built.end(), [](const FindUnit &u) { return u.pane == FindPane::board; });
     }
     state.counters["units"] = double(units);
     state.counters["board units"] = double(boardUnits);
     state.counters["cpu ms"] = perIteration(state, cpu);
-    bench::Verdicts::atMost("find, units of a 200-block board beside a 10,000-item chat built (cpu)",
+    bench::Verdicts::atMost(state, "find, units of a 200-block board beside a 10,000-item chat built (cpu)",
         perIteration(state, cpu), 150, "ms", { "realistic indexOf pass (cpu)" });
 }
 BENCHMARK(realisticBoardUnitsBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -274,10 +278,84 @@ void realisticBoardKeystroke(benchmark::State &state)
     state.counters["hits"] = double(hits);
     state.counters["cpu ms"] = perIteration(state, cpu);
     state.counters["worst cpu ms"] = worst;
-    bench::Verdicts::atMost("find, keystroke in a 200-block board beside a 10,000-item chat (cpu)",
+    bench::Verdicts::atMost(state, "find, keystroke in a 200-block board beside a 10,000-item chat (cpu)",
         perIteration(state, cpu), 8, "ms", { "realistic keystroke (cpu)" });
 }
 BENCHMARK(realisticBoardKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Words typed letter by letter into the open bar: the first letter searches every
+// unit, each letter after it the units the shorter query occurred in.
+struct Typing
+{
+    double firstCpu = 0;
+    int firsts = 0;
+    double laterCpu = 0;
+    double laterWorst = 0;
+    int laters = 0;
+    qsizetype hits = 0;
+
+    void type(AppStore &store, const QString &word, FindPane pane)
+    {
+        for (qsizetype n = 1; n <= word.size(); ++n) {
+            const double before = bench::threadCpuMs();
+            hits = FindSearch::hits(store, QStringLiteral("s"), word.left(n), pane).size();
+            const double spent = bench::threadCpuMs() - before;
+            if (n == 1) {
+                firstCpu += spent;
+                ++firsts;
+            } else {
+                laterCpu += spent;
+                laterWorst = std::max(laterWorst, spent);
+                ++laters;
+            }
+        }
+    }
+    void report(benchmark::State &state, const std::string &where) const
+    {
+        state.counters["hits"] = double(hits);
+        state.counters["first letter cpu ms"] = firstCpu / std::max(1, firsts);
+        state.counters["later key cpu ms"] = laterCpu / std::max(1, laters);
+        state.counters["later key worst cpu ms"] = laterWorst;
+        bench::Verdicts::atMost(state, "find, first letter typed in " + where + " (cpu)",
+            firstCpu / std::max(1, firsts), 16, "ms", { "realistic indexOf pass (cpu)" });
+        bench::Verdicts::atMost(state, "find, keystroke after the first in " + where + " (cpu)",
+            laterCpu / std::max(1, laters), 8, "ms", { "realistic indexOf pass (cpu)" });
+    }
+};
+
+const QStringList &typedWords()
+{
+    static const QStringList words { QStringLiteral("parser"), QStringLiteral("cache"), QStringLiteral("buffer"),
+        QStringLiteral("the state"), QStringLiteral("Result") };
+    return words;
+}
+
+void realisticTypingInChat(benchmark::State &state)
+{
+    RealisticFixture &f = realisticFixture();
+    (void)FindSearch::hits(*f.store.store, QStringLiteral("s"), QStringLiteral("warm"), FindPane::chat);
+    Typing typing;
+    qsizetype i = 0;
+    for (auto _ : state)
+        typing.type(*f.store.store, typedWords().at(i++ % typedWords().size()), FindPane::chat);
+    typing.report(state, "a 10,000-item chat");
+}
+BENCHMARK(realisticTypingInChat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A board of 1,000 blocks beside the realistic chat, find in the board pane.
+void realisticTypingInBoard(benchmark::State &state)
+{
+    RealisticFixture &f = realisticFixture();
+    static const BoardView board = bench::RealisticSessions(71).board(1000);
+    f.state().setBoard(board);
+    (void)FindSearch::hits(*f.store.store, QStringLiteral("s"), QStringLiteral("warm"), FindPane::board);
+    Typing typing;
+    qsizetype i = 0;
+    for (auto _ : state)
+        typing.type(*f.store.store, typedWords().at(i++ % typedWords().size()), FindPane::board);
+    typing.report(state, "a 1,000-block board");
+}
+BENCHMARK(realisticTypingInBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void realisticIndexOfAnchor(benchmark::State &state)
 {

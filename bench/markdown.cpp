@@ -334,7 +334,7 @@ void reportRealistic(benchmark::State &state, double cpu, quint64 builds, const 
     state.counters["cpu ms per 100 rows"] = per100;
     state.counters["layouts built per row"] = double(builds) / double(state.iterations()) / 1000.0;
     if (!bound.empty())
-        bench::Verdicts::atMost(bound, per100, limit, "cpu ms per 100 rows", anchors);
+        bench::Verdicts::atMost(state, bound, per100, limit, "cpu ms per 100 rows", anchors);
 }
 
 void BM_RealisticSameWidth(benchmark::State &state)

@@ -5,6 +5,8 @@
 #include "BenchApplication.h"
 #include "ui/newsession/FolderColumnLayout.h"
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace halvery;
@@ -50,13 +52,15 @@ void layoutAtNewWidth(benchmark::State &state)
     bench::offscreenApplication();
     const QList<FolderColumnRow> rows = makeRows(20);
     int width = 300;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         FolderColumnLayout layout;
         layout.setRows(rows);
         layout.setWidth(++width);
         benchmark::DoNotOptimize(layout.totalHeight());
     }
-    state.counters["bound_ms"] = 8;
+    bench::Verdicts::atMost(
+        state, "folder column of 5,010 rows laid out at a new width", loopCpu.msPerIteration(state), 8, "cpu ms");
 }
 BENCHMARK(layoutAtNewWidth)->Unit(benchmark::kMillisecond);
 
@@ -69,12 +73,13 @@ void arrowStep(benchmark::State &state)
     layout.setWidth(340);
     layout.setRows(before);
     bool flip = false;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         // The rows are rebuilt by the sheet at each key; time the layout.
         layout.setRows((flip = !flip) ? after : before);
         benchmark::DoNotOptimize(layout.indexOf(NewSessionStop::browse(QStringLiteral("/Users/dev/code/folder-9"))));
     }
-    state.counters["bound_ms"] = 1;
+    bench::Verdicts::atMost(state, "folder column arrow step", loopCpu.msPerIteration(state), 1, "cpu ms");
 }
 BENCHMARK(arrowStep)->Unit(benchmark::kMillisecond);
 

@@ -56,8 +56,8 @@ QList<ChatItem> shortRows(int count)
     QList<ChatItem> chat;
     chat.reserve(count);
     for (int i = 0; i < count; ++i) {
-        ChatItem it = test::item(QStringLiteral("item-%1").arg(i), i % 5 == 0 ? ChatItemKind::person : ChatItemKind::claude,
-            1'700'000'000'000.0 + i * 1000.0);
+        ChatItem it = test::item(QStringLiteral("item-%1").arg(i),
+            i % 5 == 0 ? ChatItemKind::person : ChatItemKind::claude, 1'700'000'000'000.0 + i * 1000.0);
         it.text = QStringLiteral("Row %1 of the conversation, long enough to look like a real reply: ").arg(i)
             + QString(120, u'x');
         chat << it;
@@ -99,8 +99,8 @@ Chat chatOf(bool realistic)
     chat.newest = all.mid(count, kNewest);
     chat.pageFrame = frameOf(
         ServerToApp { ServerToApp::ChatPage { ChatPage { kSession, chat.newest.first().id, chat.earlier, 0 } } });
-    chat.tailFrame = frameOf(ServerToApp { ServerToApp::ChatTail {
-        ChatTail { kSession, chat.newest, qint64(chat.earlier.size()), {}, {} } } });
+    chat.tailFrame = frameOf(ServerToApp {
+        ServerToApp::ChatTail { ChatTail { kSession, chat.newest, qint64(chat.earlier.size()), {}, {} } } });
     return chat;
 }
 
@@ -214,11 +214,11 @@ void longestStep(benchmark::State &state)
     state.counters["longest_step_cpu_ms"] = longestCpu;
     state.counters["longest_event_held_ms"] = longestHeld;
     state.SetLabel("longest event " + longestHeldEvent);
-    bench::Verdicts::atMost("page to pane, " + shape + ", longest GUI step (cpu)", longestCpu, 16, "ms",
+    bench::Verdicts::atMost(state, "page to pane, " + shape + ", longest GUI step (cpu)", longestCpu, 16, "ms",
         { "decode at once, " + shape });
-    bench::Verdicts::atMost("page to pane, " + shape + ", longest GUI step (wall)", longestWall, 16, "ms",
+    bench::Verdicts::atMost(state, "page to pane, " + shape + ", longest GUI step (wall)", longestWall, 16, "ms",
         { "decode at once, " + shape });
-    bench::Verdicts::atMost("page to pane, " + shape + ", longest GUI event (held)", longestHeld, 16, "ms",
+    bench::Verdicts::atMost(state, "page to pane, " + shape + ", longest GUI event (held)", longestHeld, 16, "ms",
         { "decode at once, " + shape });
 }
 BENCHMARK(longestStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -234,8 +234,8 @@ void decodeAtOnce(benchmark::State &state)
         benchmark::DoNotOptimize(decodeMessage(page));
         cpu = std::max(cpu, bench::threadCpuMs() - before);
     }
-    bench::Verdicts::anchor(realistic ? "decode at once, realistic rows" : "decode at once, 10,000 short rows", cpu,
-        "ms");
+    bench::Verdicts::anchor(
+        realistic ? "decode at once, realistic rows" : "decode at once, 10,000 short rows", cpu, "ms");
     state.SetBytesProcessed(state.iterations() * page.size());
 }
 BENCHMARK(decodeAtOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

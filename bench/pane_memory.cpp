@@ -12,9 +12,9 @@
 // the memory it gave back is reported.
 
 #include "ChatPaneBench.h"
+#include "store/session/SessionState.h"
 #include "support/RealisticSessions.h"
 #include "support/Verdicts.h"
-#include "store/session/SessionState.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
 #include "ui/markdown/ChatMarkdownCache.h"
 #include "ui/markdown/MarkdownTextLayout.h"
@@ -70,8 +70,8 @@ void visits(benchmark::State &state)
     f.drain();
     double json = 0;
     for (const SessionInfo &session : sessions) {
-        const QByteArray frame = wire::encodeJson(ServerToApp { ServerToApp::ChatTail {
-            ChatTail { session.id, generator.chat(kItems, session.id), 0, {}, {} } } });
+        const QByteArray frame = wire::encodeJson(ServerToApp {
+            ServerToApp::ChatTail { ChatTail { session.id, generator.chat(kItems, session.id), 0, {}, {} } } });
         json += double(frame.size());
         f.source.yield(*decodeMessage(frame));
         f.drain();
@@ -107,10 +107,10 @@ void visits(benchmark::State &state)
     state.counters["rss_loaded_MiB"] = loaded;
     state.counters["rss_after_visits_MiB"] = after;
     state.counters["x_json_after"] = (after - empty) * kMiB / json;
-    bench::Verdicts::atMost("memory after visiting 50 sessions, over the loaded figure", after / loaded, 1.10,
+    bench::Verdicts::atMost(state, "memory after visiting 50 sessions, over the loaded figure", after / loaded, 1.10,
         "x", { "loaded, 50 sessions (MiB)" });
-    bench::Verdicts::atMost("memory after visiting 50 sessions, growth over the empty process", (after - empty) * kMiB / json,
-        3.0, "x json", { "json of 50 sessions (MiB)" });
+    bench::Verdicts::atMost(state, "memory after visiting 50 sessions, growth over the empty process",
+        (after - empty) * kMiB / json, 3.0, "x json", { "json of 50 sessions (MiB)" });
     bench::Verdicts::anchor("loaded, 50 sessions (MiB)", loaded, "MiB");
     bench::Verdicts::anchor("json of 50 sessions (MiB)", json / kMiB, "MiB");
 

@@ -3,12 +3,14 @@
 // option hears of it and lays out again at its width (its flowed text kept,
 // only measured anew); the other 49 blocks do nothing (bound 1 ms a toggle).
 
+#include "store/board/Picks.h"
 #include "BenchApplication.h"
 #include "store/board/BoardListEntry.h"
-#include "store/board/Picks.h"
 #include "store/session/SessionState.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/list/BoardCellEnvironment.h"
+
+#include "support/Verdicts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +25,8 @@ BoardBlock optionsBlock(int index)
 {
     QList<ListRun> runs;
     qint64 line = index * 40;
-    runs << ListRun { ListRun::Text { QStringLiteral("**Question %1.** Which of these should the next run keep?").arg(index),
-        line, false } };
+    runs << ListRun { ListRun::Text {
+        QStringLiteral("**Question %1.** Which of these should the next run keep?").arg(index), line, false } };
     line += 2;
     QList<ListItem> options;
     for (int i = 0; i < 10; ++i) {
@@ -73,6 +75,7 @@ void BM_TogglePickAmong500Options(benchmark::State &state)
     }
     changed = 0;
     std::int64_t toggles = 0;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         session.setDraftPicks(togglePick(session.draftPicks(), answer));
         for (int b = 0; b < 50; ++b) {
@@ -84,7 +87,7 @@ void BM_TogglePickAmong500Options(benchmark::State &state)
         ++toggles;
     }
     state.counters["blocks_laid_out_per_toggle"] = toggles ? double(changed) / double(toggles) : 0;
-    state.counters["bound_ms"] = 1;
+    bench::Verdicts::atMost(state, "pick toggled among 500 options", loopCpu.msPerIteration(state), 1, "cpu ms");
 }
 BENCHMARK(BM_TogglePickAmong500Options)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "support/AwaitTask.h"
 #include "support/TestRelay.h"
 #include "support/TestServerEndpoint.h"
+#include "support/Verdicts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -92,7 +93,14 @@ struct Room
     }
 };
 
-void report(benchmark::State &state, double seconds, const ClientUsage &client)
+// The download's speed in this run, the upload's anchor.
+double &downloadMBps()
+{
+    static double mbps = 0;
+    return mbps;
+}
+
+double report(benchmark::State &state, double seconds, const ClientUsage &client)
 {
     const double megabytes = double(state.iterations() * kTransfer) / 1e6;
     const double mbps = megabytes / seconds;
@@ -104,6 +112,7 @@ void report(benchmark::State &state, double seconds, const ClientUsage &client)
     state.counters["client_share"] = megabytes / client.cpuSeconds / cipherMBps();
     state.counters["client_faults/MB"] = double(client.pageFaults) / megabytes;
     state.SetBytesProcessed(state.iterations() * kTransfer);
+    return mbps;
 }
 
 void rawAesGcm(benchmark::State &state)
@@ -145,7 +154,8 @@ void download(benchmark::State &state)
         if (body.size() != kTransfer)
             state.SkipWithError("short transfer");
     }
-    report(state, seconds, ClientUsage::now() - before);
+    downloadMBps() = report(state, seconds, ClientUsage::now() - before);
+    bench::Verdicts::anchor("relay download in one process", downloadMBps(), "MB/s");
 }
 BENCHMARK(download)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -164,7 +174,11 @@ void upload(benchmark::State &state)
         if (reply != QByteArray::number(kTransfer))
             state.SkipWithError("short transfer");
     }
-    report(state, seconds, ClientUsage::now() - before);
+    const double mbps = report(state, seconds, ClientUsage::now() - before);
+    bench::Verdicts::anchor("relay upload in one process", mbps, "MB/s");
+    if (downloadMBps() > 0)
+        bench::Verdicts::atLeast(state, "relay upload in one process, times the download", mbps / downloadMBps(), 0.5,
+            "x", { "relay upload in one process", "relay download in one process" });
 }
 BENCHMARK(upload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

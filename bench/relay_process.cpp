@@ -115,8 +115,9 @@ void report(benchmark::State &state, const char *way, double seconds, const Clie
     state.SetBytesProcessed(state.iterations() * kTransfer);
     const std::string name = std::string("relay process, ") + way;
     bench::Verdicts::anchor("AES-256-GCM on this machine", cipherMBps(), "MB/s");
-    bench::Verdicts::atMost(name + ": client CPU per MB", cpuMsPerMB, 5, "ms");
-    bench::Verdicts::atLeast(name + ": speed, times AES-256-GCM", share, 0.25, "x", { "AES-256-GCM on this machine" });
+    bench::Verdicts::atMost(state, name + ": client CPU per MB", cpuMsPerMB, 5, "ms");
+    bench::Verdicts::atLeast(
+        state, name + ": speed, times AES-256-GCM", share, 0.25, "x", { "AES-256-GCM on this machine" });
 }
 
 void download(benchmark::State &state)

@@ -5,9 +5,9 @@
 // store cuts at its cap, also the piece the cut fell in). Verdict: at most
 // 2 ms per chunk. The anchor: converting one chunk's text alone.
 
+#include "store/app/ScriptOutputStore.h"
 #include "support/RealisticSessions.h"
 #include "support/Verdicts.h"
-#include "store/app/ScriptOutputStore.h"
 #include "ui/subagents/ScriptOutputChunks.h"
 #include "ui/tools/BashToolText.h"
 
@@ -89,9 +89,9 @@ void followedScriptAtTheCap(benchmark::State &state)
     const double perChunk = totalUs / double(std::max<qint64>(chunks, 1));
     state.counters["us_per_chunk"] = perChunk;
     state.counters["worst_us"] = worstUs;
-    bench::Verdicts::atMost("script output chunk at the cap, mean (cpu)", perChunk, kBoundUs, "us",
+    bench::Verdicts::atMost(state, "script output chunk at the cap, mean (cpu)", perChunk, kBoundUs, "us",
         { "script output, one chunk converted" });
-    bench::Verdicts::atMost("script output chunk at the cap, worst (cpu)", worstUs, kBoundUs, "us",
+    bench::Verdicts::atMost(state, "script output chunk at the cap, worst (cpu)", worstUs, kBoundUs, "us",
         { "script output, one chunk converted" });
 }
 BENCHMARK(followedScriptAtTheCap)->Unit(benchmark::kMillisecond)->Iterations(3);

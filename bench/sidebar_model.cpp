@@ -22,6 +22,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -93,11 +95,14 @@ void BM_Keystroke(benchmark::State &state)
     const QStringList queries { QString(), QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"),
         QStringLiteral("cafe"), QStringLiteral("folder-1") };
     qsizetype n = 0;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         for (const Server &server : servers)
             benchmark::DoNotOptimize(buildRows(server, queries[n % queries.size()]));
         ++n;
     }
+    bench::Verdicts::atMost(
+        state, "sidebar title-search keystroke, 2,000 sessions", loopCpu.msPerIteration(state), 4, "cpu ms");
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
 
@@ -105,6 +110,7 @@ void BM_SessionUpdate(benchmark::State &state)
 {
     QList<Server> servers = makeServers();
     qsizetype n = 0;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         Server &server = servers[0];
         SessionInfo &s = server.sessions[(n * 7) % server.sessions.size()];
@@ -113,6 +119,8 @@ void BM_SessionUpdate(benchmark::State &state)
         benchmark::DoNotOptimize(buildRows(server, QString()));
         ++n;
     }
+    bench::Verdicts::atMost(
+        state, "sidebar session update, 2,000 sessions", loopCpu.msPerIteration(state), 4, "cpu ms");
 }
 BENCHMARK(BM_SessionUpdate)->Unit(benchmark::kMillisecond);
 
@@ -166,6 +174,7 @@ void BM_SidebarKey(benchmark::State &state)
     const int stops
         = int(SidebarKeys::sidebarStops(list, QString(), folds.keys(), window.sidebarPaging(), kNow).size());
     qsizetype n = 0;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         // Down through the rows and back up, selecting sessions on the way.
         const SidebarKey key = (n / stops) % 2 == 0 ? SidebarKey::down : SidebarKey::up;
@@ -174,6 +183,7 @@ void BM_SidebarKey(benchmark::State &state)
         ++n;
     }
     state.counters["stops"] = stops;
+    bench::Verdicts::atMost(state, "sidebar arrow key, 2,000 sessions", loopCpu.msPerIteration(state), 4, "cpu ms");
 }
 BENCHMARK(BM_SidebarKey)->Unit(benchmark::kMillisecond);
 

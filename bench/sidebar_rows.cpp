@@ -5,6 +5,8 @@
 
 #include "store/sidebar/SessionRowTextCache.h"
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace halvery;
@@ -60,6 +62,7 @@ void rowsAfterMinute(benchmark::State &state)
     double now = kNow;
     for (const SessionInfo &s : sessions)
         (void)cache.text(s, false, now);
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         now += kMinute;
         for (const SessionInfo &s : sessions)
@@ -68,6 +71,9 @@ void rowsAfterMinute(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * sessions.size());
     state.counters["us_per_row"] = benchmark::Counter(
         double(state.iterations()) * sessions.size(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (sessions.size() == 60)
+        bench::Verdicts::atMost(
+            state, "60 sidebar rows refreshed after a minute", loopCpu.msPerIteration(state), 2, "cpu ms");
 }
 BENCHMARK(rowsAfterMinute)->Arg(60)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

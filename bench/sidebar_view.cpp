@@ -17,6 +17,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace halvery;
@@ -81,9 +83,10 @@ Sidebar &sidebar()
     return *s;
 }
 
-void report(benchmark::State &state, double worstMs)
+void report(benchmark::State &state, const std::string &name, double worstMs)
 {
     state.counters["worst_ms"] = worstMs;
+    bench::Verdicts::atMost(state, name + ", worst (cpu)", worstMs, 16, "ms");
 }
 
 void BM_TitleFilterKeystroke(benchmark::State &state)
@@ -93,17 +96,16 @@ void BM_TitleFilterKeystroke(benchmark::State &state)
     qsizetype n = 0;
     double worst = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        const double cpu = bench::threadCpuMs();
         s.shell.setSidebarQuery(queries[n++ % 2]);
         s.shell.commitSidebarTitleQuery();
         s.list()->rebuildNow();
         s.paint();
-        worst = std::max(worst, t.nsecsElapsed() / 1e6);
+        worst = std::max(worst, bench::threadCpuMs() - cpu);
     }
     s.shell.setSidebarQuery(QString());
     s.list()->rebuildNow();
-    report(state, worst);
+    report(state, "sidebar title-filter keystroke to the repainted list", worst);
 }
 BENCHMARK(BM_TitleFilterKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -120,14 +122,13 @@ void BM_OneSessionUpdate(benchmark::State &state)
         s.f.stackOf(c).source->yieldJson(wire::encodeJson(ServerToApp { ServerToApp::Session { info } }));
         QCoreApplication::sendPostedEvents(); // the store applies it
         state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
+        const double cpu = bench::threadCpuMs();
         QCoreApplication::processEvents(); // the queued rebuild
         (void)s.list()->rows(); // (already rebuilt: nothing more)
         s.paint();
-        worst = std::max(worst, t.nsecsElapsed() / 1e6);
+        worst = std::max(worst, bench::threadCpuMs() - cpu);
     }
-    report(state, worst);
+    report(state, "sidebar session update to the repainted list", worst);
 }
 BENCHMARK(BM_OneSessionUpdate)->Unit(benchmark::kMillisecond);
 
@@ -137,16 +138,15 @@ void BM_ScrollFrame(benchmark::State &state)
     QScrollBar *bar = s.list()->verticalScrollBar();
     double worst = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        const double cpu = bench::threadCpuMs();
         int next = bar->value() + 120;
         if (next > bar->maximum())
             next = 0;
         bar->setValue(next);
         s.paint();
-        worst = std::max(worst, t.nsecsElapsed() / 1e6);
+        worst = std::max(worst, bench::threadCpuMs() - cpu);
     }
-    report(state, worst);
+    report(state, "sidebar 120-point scroll frame", worst);
 }
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 

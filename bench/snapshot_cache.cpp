@@ -212,7 +212,7 @@ void BM_SaveMetasBatched(benchmark::State &state)
         cache.queue().waitForIdle();
     }
     bench::Verdicts::atMost(
-        "batched meta saves, per meta", reportPerMeta(state, wall), 1, "ms", { "one flushed file per meta" });
+        state, "batched meta saves, per meta", reportPerMeta(state, wall), 1, "ms", { "one flushed file per meta" });
 }
 BENCHMARK(BM_SaveMetasBatched)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

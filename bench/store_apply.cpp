@@ -20,9 +20,9 @@
 // counts the waits for a core (both are printed).
 
 #include "BenchStore.h"
+#include "store/session/SessionState.h"
 #include "support/RealisticSessions.h"
 #include "support/Verdicts.h"
-#include "store/session/SessionState.h"
 #include "wire/coding/WireCoding.h"
 #include "wire/messages/DecodeMessage.h"
 
@@ -370,9 +370,9 @@ void runRealistic(benchmark::State &state, bool asDrain)
     const std::string shape = std::to_string(listed) + " listed, " + std::to_string(streams) + " streaming";
     if (asDrain) {
         bench::Verdicts::atMost(
-            "longest drain (cpu), " + shape, longestCpuMs, 8, "ms", { "one by one, " + shape });
+            state, "longest drain (cpu), " + shape, longestCpuMs, 8, "ms", { "one by one, " + shape });
         bench::Verdicts::atLeast(
-            "updates per cpu s, " + shape, rate, 100'000, "/s", { "one by one updates/s, " + shape });
+            state, "updates per cpu s, " + shape, rate, 100'000, "/s", { "one by one updates/s, " + shape });
     } else {
         bench::Verdicts::anchor("one by one, " + shape, longestCpuMs, "ms");
         bench::Verdicts::anchor("one by one updates/s, " + shape, rate, "/s");
@@ -415,8 +415,8 @@ void BM_FirstDrainAfterLoad(benchmark::State &state)
     }
     state.counters["longest drain ms"] = longestMs;
     state.counters["longest drain cpu ms"] = longestCpuMs;
-    bench::Verdicts::atMost("first drain after a load (cpu), " + std::to_string(listed) + " listed", longestCpuMs, 8, "ms",
-        { "one by one, " + std::to_string(listed) + " listed, 1 streaming" });
+    bench::Verdicts::atMost(state, "first drain after a load (cpu), " + std::to_string(listed) + " listed",
+        longestCpuMs, 8, "ms", { "one by one, " + std::to_string(listed) + " listed, 1 streaming" });
 }
 
 void listedShapes(benchmark::internal::Benchmark *b)
@@ -432,7 +432,13 @@ void listedShapes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_RealisticDrain)->Apply(listedShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealisticOneByOne)->Apply(listedShapes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FirstDrainAfterLoad)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FirstDrainAfterLoad)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // shape 0: one unbroken run; 1: a session summary after every update; 2: two sessions alternating.
 BENCHMARK(BM_Drain)->Apply(shapes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,8 @@
 #include "store/subagents/SubagentRunText.h"
 #include "store/subagents/SubagentStripRows.h"
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -120,7 +122,7 @@ void stripContent(benchmark::State &state)
 {
     const SubagentStripRows::Input input = session();
     qsizetype ids = 0;
-    const auto began = std::chrono::steady_clock::now();
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         const SubagentStripContent content = SubagentStripRows::rows(input);
         const QStringList navigable = content.navigableIDs(
@@ -130,14 +132,14 @@ void stripContent(benchmark::State &state)
         ids = navigable.size();
         benchmark::DoNotOptimize(navigable);
     }
-    const double meanUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count()
-        / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double meanUs = loopCpu.usPerIteration(state);
     const SubagentStripContent content = SubagentStripRows::rows(input);
     state.counters["rows"] = double(content.shown().size() + content.earlier().size());
     state.counters["ids"] = double(ids);
-    state.counters["us"] = benchmark::Counter(double(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(QStringLiteral("bound %1 us: %2").arg(kBoundUs).arg(meanUs <= kBoundUs ? "met" : "missed").toStdString());
+    state.counters["us"] = benchmark::Counter(
+        double(state.iterations()) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::Verdicts::atMost(state, "subagent strip content of 300 runs among 10,000 items", meanUs, kBoundUs, "cpu us",
+        { "a plain walk over the same items" });
 }
 BENCHMARK(stripContent)->Unit(benchmark::kMicrosecond);
 
@@ -145,12 +147,14 @@ BENCHMARK(stripContent)->Unit(benchmark::kMicrosecond);
 void plainWalk(benchmark::State &state)
 {
     const SubagentStripRows::Input input = session();
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         int active = 0;
         for (const ChatItem &item : input.chat)
             active += item.subagent && isActive(item.subagent->state);
         benchmark::DoNotOptimize(active);
     }
+    bench::Verdicts::anchor("a plain walk over the same items", loopCpu.usPerIteration(state), "cpu us");
 }
 BENCHMARK(plainWalk)->Unit(benchmark::kMicrosecond);
 

@@ -2,14 +2,18 @@
 // 20 of them running, offscreen: a clock tick (the visible figures painted
 // again; bound 1 ms), a chat change (one run finishes: the store applies it,
 // the strip rebuilds its content and lines and paints; bound 3 ms) and a pulse
-// frame (the working glyphs repainted; bound 0.5 ms). The anchor: painting the
-// bare tool card the strip sits in.
+// frame (the working glyphs repainted; bound 0.5 ms). Each is what the strip
+// repaints on screen (its dirty parts, as the window would), not a render of the
+// whole strip. With 50 of the runs running: a second of pulse frames and its
+// clock tick, as a share of a core (bound 1.5 %). The anchor: painting the bare
+// tool card the strip sits in.
 
 #include "BenchApplication.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SubagentPanelModel.h"
+#include "support/Verdicts.h"
 #include "ui/chat/rows/ToolCard.h"
 #include "ui/status/WorkingPulseFrames.h"
 #include "ui/subagents/SubagentStripList.h"
@@ -52,9 +56,20 @@ ChatItem runItem(int i, bool running, double start)
     return item;
 }
 
+// Counts the paints of the strip's list.
+struct PaintCount : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 struct StripBench
 {
-    StripBench()
+    explicit StripBench(int runningEvery = 20)
     {
         bench::offscreenApplication();
         f = std::make_unique<test::StoreFixture>();
@@ -68,7 +83,7 @@ struct StripBench
         prompt.at = f->clock.nowMs() - 1'000'000;
         chat << prompt;
         for (int i = 0; i < 400; ++i)
-            chat << runItem(i, i % 20 == 0, prompt.at + 1000);
+            chat << runItem(i, i % runningEvery == 0, prompt.at + 1000);
         f->source.yield(ServerToApp { ServerToApp::Chat { kSession, chat, true } });
         f->drain();
         strip = std::make_unique<SubagentStripView>(*f->store, shell, kSession);
@@ -77,64 +92,58 @@ struct StripBench
         QCoreApplication::processEvents();
         shell.subagents().applyDefault(kSession, strip->content());
         QCoreApplication::processEvents();
-        image = QImage(strip->size(), QImage::Format_ARGB32_Premultiplied);
+        strip->list()->viewport()->installEventFilter(&count);
     }
-    void paint()
-    {
-        QCoreApplication::processEvents(); // the posted repaints
-        strip->render(&image);
-    }
+    // The posted repaints, painted as the window paints them.
+    void paint() { QCoreApplication::processEvents(); }
 
     std::unique_ptr<test::StoreFixture> f;
     ShellState shell;
     QList<ChatItem> chat;
     std::unique_ptr<SubagentStripView> strip;
-    QImage image;
+    PaintCount count;
 };
 
-void report(benchmark::State &state, double totalUs, double boundUs)
+void report(benchmark::State &state, const std::string &name, double totalMs, double boundMs)
 {
-    const double meanUs = totalUs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["us"] = meanUs;
-    state.SetLabel(QStringLiteral("bound %1 us: %2").arg(boundUs).arg(meanUs <= boundUs ? "met" : "missed").toStdString());
+    const double meanMs = totalMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["cpu_us"] = meanMs * 1000;
+    bench::Verdicts::atMost(state, name, meanMs, boundMs, "cpu ms", { "the bare tool card painted" });
 }
 
 void tick(benchmark::State &state)
 {
     StripBench b;
-    QElapsedTimer timer;
     double total = 0;
     for (auto _ : state) {
-        timer.start();
+        const double cpu = bench::threadCpuMs();
         b.f->clock.advance(SubagentStripView::kRunningTickMs);
         b.paint();
-        total += double(timer.nsecsElapsed()) / 1000.0;
+        total += bench::threadCpuMs() - cpu;
     }
-    report(state, total, 1000);
+    report(state, "subagent strip clock tick", total, 1);
 }
 BENCHMARK(tick)->Unit(benchmark::kMicrosecond);
 
 void chatChange(benchmark::State &state)
 {
     StripBench b;
-    QElapsedTimer timer;
     double total = 0;
     int n = 0;
     for (auto _ : state) {
         // One running run finishes (or starts again): one item changes.
         ChatItem changed = b.chat[1 + (n % 20) * 20];
         changed.subagent->state = n % 40 < 20 ? SubagentState::done : SubagentState::running;
-        changed.subagent->endedAt = changed.subagent->state == SubagentState::done
-            ? std::optional<double>(changed.at + 5000)
-            : std::nullopt;
+        changed.subagent->endedAt
+            = changed.subagent->state == SubagentState::done ? std::optional<double>(changed.at + 5000) : std::nullopt;
         ++n;
-        timer.start();
+        const double cpu = bench::threadCpuMs();
         b.f->source.yield(ServerToApp { ServerToApp::Chat { kSession, { changed }, false } });
         b.f->drain();
         b.paint();
-        total += double(timer.nsecsElapsed()) / 1000.0;
+        total += bench::threadCpuMs() - cpu;
     }
-    report(state, total, 3000);
+    report(state, "subagent strip chat change", total, 3);
 }
 BENCHMARK(chatChange)->Unit(benchmark::kMicrosecond);
 
@@ -142,28 +151,54 @@ void pulseFrame(benchmark::State &state)
 {
     StripBench b;
     auto frames = WorkingPulseFrames::forClock(b.f->clock);
-    QElapsedTimer timer;
     double total = 0;
     for (auto _ : state) {
-        timer.start();
+        const double cpu = bench::threadCpuMs();
         frames->frame();
         b.paint();
-        total += double(timer.nsecsElapsed()) / 1000.0;
+        total += bench::threadCpuMs() - cpu;
     }
     state.counters["pulsing"] = double(b.strip->list()->hasVisiblePulse());
-    report(state, total, 500);
+    if (b.count.paints == 0)
+        state.SkipWithError("the pulse painted nothing");
+    report(state, "subagent strip pulse frame", total, 0.5);
 }
 BENCHMARK(pulseFrame)->Unit(benchmark::kMicrosecond);
+
+// Fifty runs running, shown: a second of pulse frames and the clock's tick.
+void fiftyRunningSecond(benchmark::State &state)
+{
+    StripBench b(8);
+    double cpu = 0;
+    int seconds = 0;
+    for (auto _ : state) {
+        const double before = bench::threadCpuMs();
+        for (qint64 ms = 0; ms < 1000; ms += WorkingPulseFrames::kFrameMs) {
+            b.f->clock.advance(WorkingPulseFrames::kFrameMs);
+            b.paint();
+        }
+        cpu += bench::threadCpuMs() - before;
+        ++seconds;
+    }
+    state.counters["paints/s"] = double(b.count.paints) / std::max(1, seconds);
+    if (b.count.paints == 0)
+        state.SkipWithError("nothing painted");
+    bench::Verdicts::atMost(
+        state, "subagent strip, 50 running, shown", cpu / std::max(1, seconds) / 10.0, 1.5, "% of a core");
+}
+BENCHMARK(fiftyRunningSecond)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The anchor: the card alone.
 void bareCard(benchmark::State &state)
 {
     bench::offscreenApplication();
     QImage image(800, 150, QImage::Format_ARGB32_Premultiplied);
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         QPainter p(&image);
         ToolCard::paint(p, QRectF(0, 0, 800, 150), false);
     }
+    bench::Verdicts::anchor("the bare tool card painted", loopCpu.msPerIteration(state), "cpu ms");
 }
 BENCHMARK(bareCard)->Unit(benchmark::kMicrosecond);
 

@@ -14,10 +14,10 @@
 #include "BenchApplication.h"
 #include "support/RealisticSessions.h"
 #include "support/Verdicts.h"
-#include "ui/chat/list/ChatRowCellRegistry.h"
-#include "ui/chat/list/ChatRows.h"
 #include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/list/ChatRowCellRegistry.h"
 #include "ui/chat/list/ChatRowPreparation.h"
+#include "ui/chat/list/ChatRows.h"
 #include "ui/markdown/MarkdownColors.h"
 #include "ui/theme/AppTypography.h"
 #include "ui/tools/EditDiffView.h"
@@ -303,8 +303,8 @@ void realisticOpenedBashRun(benchmark::State &state)
         worst = std::max(worst, bench::threadCpuMs() - cpu);
     }
     state.counters["worst_cpu_ms"] = worst;
-    bench::Verdicts::atMost("opened run of 50 realistic Bash calls, laid out in a fresh cell (cpu)", worst, 8, "ms",
-        { "opened run of 50 uniform Bash calls" });
+    bench::Verdicts::atMost(state, "opened run of 50 realistic Bash calls, laid out in a fresh cell (cpu)", worst, 8,
+        "ms", { "opened run of 50 uniform Bash calls" });
 }
 BENCHMARK(realisticOpenedBashRun)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -373,7 +373,8 @@ void realisticOpenedBashRows(benchmark::State &state)
     }
     state.counters["worst_cpu_ms"] = worst;
     state.counters["mean_cpu_ms"] = total / std::max(1, rows);
-    bench::Verdicts::atMost("opened realistic Bash row, laid out in a fresh cell, worst of 200 (cpu)", worst, 8, "ms");
+    bench::Verdicts::atMost(
+        state, "opened realistic Bash row, laid out in a fresh cell, worst of 200 (cpu)", worst, 8, "ms");
 }
 BENCHMARK(realisticOpenedBashRows)->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,8 @@
 // and quits. Like the app's report it looks right after the paint of its
 // list's rows, once the frame they are in is done: the window's own paint
 // event comes before its children are painted ("top-paint-ms" says when).
-// bench_cold_start runs it beside the app in the same minute.
+// bench_cold_start runs it beside the app in the same minute. With --stay it
+// reports and stays open, the anchor of scripts/idle-cpu (a window at rest).
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
@@ -26,8 +27,9 @@ namespace {
 class Window final : public QMainWindow
 {
 public:
-    explicit Window(const QElapsedTimer &started)
+    Window(const QElapsedTimer &started, bool stays)
         : m_started(started)
+        , m_stays(stays)
     {
     }
 
@@ -67,10 +69,12 @@ private:
             static_cast<long long>(m_started.elapsed()), static_cast<long long>(m_topPaintMs), usage.ru_maxrss,
             static_cast<long long>(now.msecsSinceReference()));
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        if (!m_stays)
+            QCoreApplication::exit(0);
     }
 
     const QElapsedTimer &m_started;
+    bool m_stays = false;
     QListView *m_list = nullptr;
     qint64 m_topPaintMs = -1;
     bool m_reported = false;
@@ -83,7 +87,7 @@ int main(int argc, char **argv)
     QElapsedTimer started;
     started.start();
     QApplication app(argc, argv);
-    Window window(started);
+    Window window(started, QCoreApplication::arguments().contains(QStringLiteral("--stay")));
     for (const char *title : { "File", "Edit", "View", "Window", "Help" }) {
         QMenu *menu = window.menuBar()->addMenu(QString::fromLatin1(title));
         for (int i = 0; i < 8; ++i)

@@ -7,9 +7,13 @@
 //   VERDICT longest drain, 200 listed: 3.10 ms (bound <= 8 ms) met  [anchor ...]
 //
 // A bound measured several times (repetitions, several arguments under one
-// name) keeps its worst figure.
+// name) keeps its worst figure. Every benchmark runs from BenchMain.cpp,
+// which ends non-zero when a bound is missed.
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -43,6 +47,24 @@ inline double threadCoreWaitMs()
     return read == 2 ? double(waiting) / 1e6 : 0;
 }
 
+// The thread's CPU time per iteration of the loop it is made before.
+class LoopCpu
+{
+public:
+    LoopCpu()
+        : m_start(threadCpuMs())
+    {
+    }
+    [[nodiscard]] double msPerIteration(const benchmark::State &state) const
+    {
+        return (threadCpuMs() - m_start) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    }
+    [[nodiscard]] double usPerIteration(const benchmark::State &state) const { return msPerIteration(state) * 1e3; }
+
+private:
+    double m_start;
+};
+
 class Verdicts
 {
 public:
@@ -54,58 +76,98 @@ public:
         return verdicts;
     }
 
-    // A figure checked against a bound; `anchors` names anchor figures.
-    static void bound(const std::string &name, double figure, Want want, double limit, const std::string &unit,
-        const std::vector<std::string> &anchors = {})
+    // A figure checked against a bound; `anchors` names anchor figures. Only
+    // the figures of the runs Google Benchmark reports count: its short
+    // calibration runs before them (fewer iterations, caches still cold) are
+    // dropped when the next run of the same benchmark starts with another
+    // iteration count, and what a reported run measured is kept when the
+    // reporter is handed that run (see `commit`).
+    static void bound(const benchmark::State &state, const std::string &name, double figure, Want want, double limit,
+        const std::string &unit, const std::vector<std::string> &anchors = {})
     {
-        Entry &entry = shared().m_bounds[name];
-        const bool worse = !entry.seen || (want == Want::atMost ? figure > entry.figure : figure < entry.figure);
-        if (worse)
-            entry.figure = figure;
-        entry.seen = true;
+        Verdicts &self = shared();
+        Pending &pending = self.m_pending[name];
+        const auto run = int64_t(state.max_iterations);
+        if (!pending.seen || pending.run != run) {
+            pending.figure = figure;
+        } else if (want == Want::atMost ? figure > pending.figure : figure < pending.figure) {
+            pending.figure = figure;
+        }
+        pending.seen = true;
+        pending.run = run;
+        Entry &entry = self.m_bounds[name];
         entry.want = want;
         entry.limit = limit;
         entry.unit = unit;
         for (const std::string &anchor : anchors) {
-            bool known = false;
-            for (const std::string &a : entry.anchors)
-                known = known || a == anchor;
-            if (!known)
+            if (std::find(entry.anchors.begin(), entry.anchors.end(), anchor) == entry.anchors.end())
                 entry.anchors.push_back(anchor);
         }
-        if (std::find(shared().m_order.begin(), shared().m_order.end(), name) == shared().m_order.end())
-            shared().m_order.push_back(name);
+        if (std::find(self.m_order.begin(), self.m_order.end(), name) == self.m_order.end())
+            self.m_order.push_back(name);
     }
-    static void atMost(const std::string &name, double figure, double limit, const std::string &unit,
-        const std::vector<std::string> &anchors = {})
+    static void atMost(const benchmark::State &state, const std::string &name, double figure, double limit,
+        const std::string &unit, const std::vector<std::string> &anchors = {})
     {
-        bound(name, figure, Want::atMost, limit, unit, anchors);
+        bound(state, name, figure, Want::atMost, limit, unit, anchors);
     }
-    static void atLeast(const std::string &name, double figure, double limit, const std::string &unit,
-        const std::vector<std::string> &anchors = {})
+    static void atLeast(const benchmark::State &state, const std::string &name, double figure, double limit,
+        const std::string &unit, const std::vector<std::string> &anchors = {})
     {
-        bound(name, figure, Want::atLeast, limit, unit, anchors);
+        bound(state, name, figure, Want::atLeast, limit, unit, anchors);
     }
 
-    // An anchor's figure, named as the bounds name it (the last one counts).
+    // An anchor's figure, named as the bounds name it (the last one counts,
+    // which is the reported run's).
     static void anchor(const std::string &name, double figure, const std::string &unit)
     {
         shared().m_anchors[name] = { figure, unit };
     }
 
-    ~Verdicts()
+    // The runs just reported were measured: their figures join the verdicts,
+    // each bound keeping its worst (repetitions, several arguments under one
+    // name).
+    static void commit()
     {
-        if (m_order.empty())
-            return;
+        Verdicts &self = shared();
+        for (auto &[name, pending] : self.m_pending) {
+            if (!pending.seen)
+                continue;
+            Entry &entry = self.m_bounds[name];
+            const bool worse = !entry.seen
+                || (entry.want == Want::atMost ? pending.figure > entry.figure : pending.figure < entry.figure);
+            if (worse)
+                entry.figure = pending.figure;
+            entry.seen = true;
+        }
+        self.m_pending.clear();
+    }
+
+    // Prints one line per bound and returns the names of those missed.
+    static std::vector<std::string> report()
+    {
+        commit();
+        Verdicts &self = shared();
+        std::vector<std::string> missed;
+        if (self.m_order.empty())
+            return missed;
         std::printf("\n");
-        for (const std::string &name : m_order) {
-            const Entry &e = m_bounds.at(name);
+        for (const std::string &name : self.m_order) {
+            const Entry &e = self.m_bounds.at(name);
+            if (!e.seen) {
+                std::printf("VERDICT %s: not measured (bound %s %.3g %s) MISSED\n", name.c_str(),
+                    e.want == Want::atMost ? "<=" : ">=", e.limit, e.unit.c_str());
+                missed.push_back(name);
+                continue;
+            }
             const bool met = e.want == Want::atMost ? e.figure <= e.limit : e.figure >= e.limit;
+            if (!met)
+                missed.push_back(name);
             std::printf("VERDICT %s: %.3g %s (bound %s %.3g %s) %s", name.c_str(), e.figure, e.unit.c_str(),
                 e.want == Want::atMost ? "<=" : ">=", e.limit, e.unit.c_str(), met ? "met" : "MISSED");
             for (const std::string &a : e.anchors) {
-                const auto it = m_anchors.find(a);
-                if (it != m_anchors.end())
+                const auto it = self.m_anchors.find(a);
+                if (it != self.m_anchors.end())
                     std::printf("  [anchor %s: %.3g %s]", a.c_str(), it->second.figure, it->second.unit.c_str());
                 else
                     std::printf("  [anchor %s: not run]", a.c_str());
@@ -113,6 +175,7 @@ public:
             std::printf("\n");
         }
         std::fflush(stdout);
+        return missed;
     }
 
 private:
@@ -125,12 +188,19 @@ private:
         std::string unit;
         std::vector<std::string> anchors;
     };
+    struct Pending
+    {
+        bool seen = false;
+        int64_t run = 0;
+        double figure = 0;
+    };
     struct Anchor
     {
         double figure = 0;
         std::string unit;
     };
     std::map<std::string, Entry> m_bounds;
+    std::map<std::string, Pending> m_pending;
     std::vector<std::string> m_order;
     std::map<std::string, Anchor> m_anchors;
 };

@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include "platform/SessionBusReach.h"
+
 #include <QtCore/QLoggingCategory>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
@@ -59,9 +61,15 @@ struct SystemSecretStore::HeldCall
     void await_resume() const noexcept { }
 };
 
-SystemSecretStore::SystemSecretStore(ServiceProbe serviceRunning)
+SystemSecretStore::SystemSecretStore(ServiceProbe serviceRunning, BusCheck busReachable)
     : m_serviceRunning(std::move(serviceRunning))
+    , m_busReachable(std::move(busReachable))
 {
+}
+
+bool SystemSecretStore::sharedBus()
+{
+    return SessionBusReach::shared().reachable();
 }
 
 void SystemSecretStore::hold()
@@ -98,6 +106,8 @@ bool SystemSecretStore::secretServiceRunning()
 QCoro::Task<SecretStore::ReadResult> SystemSecretStore::read(QString service, QString account)
 {
     co_await HeldCall { *this };
+    if (!busReachable())
+        co_return ReadResult { ReadStatus::Failed, {}, int(QKeychain::NoBackendAvailable) };
     auto *job = new QKeychain::ReadPasswordJob(service);
     job->setKey(account);
     co_await runJob(job);
@@ -114,6 +124,8 @@ QCoro::Task<SecretStore::ReadResult> SystemSecretStore::read(QString service, QS
 QCoro::Task<void> SystemSecretStore::write(SecretItem item)
 {
     co_await HeldCall { *this };
+    if (!busReachable())
+        throw KeychainError(int(QKeychain::NoBackendAvailable), QString::fromLatin1(kNoServiceMessage));
     auto *job = new QKeychain::WritePasswordJob(item.service);
     job->setKey(item.account);
     job->setBinaryData(item.data);
@@ -129,6 +141,8 @@ QCoro::Task<void> SystemSecretStore::write(SecretItem item)
 QCoro::Task<int> SystemSecretStore::remove(QString service, QString account)
 {
     co_await HeldCall { *this };
+    if (!busReachable())
+        co_return int(QKeychain::NoBackendAvailable);
     auto *job = new QKeychain::DeletePasswordJob(service);
     job->setKey(account);
     co_await runJob(job);

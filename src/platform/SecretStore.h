@@ -76,7 +76,12 @@ public:
     // Whether a secret service is on the session bus (or can be started by
     // it); asked only to word a failure.
     using ServiceProbe = std::function<bool()>;
-    explicit SystemSecretStore(ServiceProbe serviceRunning = secretServiceRunning);
+    // Whether the session bus answers (SessionBusReach): without it no call
+    // reaches the keyring's library, which would start a process to launch a
+    // bus on every call, and each fails at once as it would there.
+    using BusCheck = std::function<bool()>;
+    explicit SystemSecretStore(ServiceProbe serviceRunning = secretServiceRunning, BusCheck busReachable = sharedBus);
+    [[nodiscard]] static bool sharedBus();
 
     // The message of a failed write when no secret service is running.
     static constexpr const char *kNoServiceMessage = "no secret service is running";
@@ -98,7 +103,10 @@ public:
 
 private:
     struct HeldCall;
+    [[nodiscard]] bool busReachable() const { return !m_busReachable || m_busReachable(); }
+
     ServiceProbe m_serviceRunning;
+    BusCheck m_busReachable;
     bool m_held = false;
     std::vector<std::coroutine_handle<>> m_waiting;
 };

@@ -64,7 +64,8 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     QuietScrollBar::quiet(this);
     m_pulse.start();
     m_pulseTimer->setSingleShot(true);
-    connect(m_pulseTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    // A pulse frame repaints the pulsing icons alone, not their rows.
+    connect(m_pulseTimer, &QTimer::timeout, this, [this] { viewport()->update(m_pulseRegion); });
     // Number badges and row shortcuts are for a hardware keyboard.
     connect(
         &HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, viewport(), qOverload<>(&QWidget::update));
@@ -559,7 +560,9 @@ void SidebarListView::paintEvent(QPaintEvent *event)
         auto it = std::upper_bound(m_offsets.begin(), m_offsets.end(), double(clip.top() + scroll));
         first = std::max<qsizetype>(0, qsizetype(it - m_offsets.begin()) - 1);
     }
-    bool pulses = false;
+    // The pulsing icons outside this paint keep their places; those inside
+    // are found again below.
+    QRegion pulsing = m_pulseRegion.subtracted(event->region());
     m_paintedRows = 0;
     // Row texts (relative times) change at most once a minute.
     const double now = m_clock->nowMs();
@@ -592,7 +595,8 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             const StatusLight light = lightOf(row);
             paintSession(p, r, row, textOf(row), light, st, m_metrics);
             paintFocusRing(p, r, st);
-            pulses = pulses || light == StatusLight::working || light == StatusLight::background;
+            if (light == StatusLight::working || light == StatusLight::background)
+                pulsing += sessionIconRect(r, row, light, m_metrics).toAlignedRect().adjusted(-2, -2, 2, 2);
             if (const auto clock = CacheClock::shown(*row.session()))
                 nextDate = std::min(nextDate, clock->nextRedraw(now));
             break;
@@ -649,7 +653,8 @@ void SidebarListView::paintEvent(QPaintEvent *event)
         scheduleRedraw(nextDate);
     }
     // Pulsing lights repaint at the next frame while animations are on.
-    if (pulses && AppLook::current().animationsEnabled() && !m_pulseTimer->isActive())
+    m_pulseRegion = pulsing;
+    if (!m_pulseRegion.isEmpty() && AppLook::current().animationsEnabled() && !m_pulseTimer->isActive())
         m_pulseTimer->start(1000 / 30);
 }
 

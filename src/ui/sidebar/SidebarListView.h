@@ -30,6 +30,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtGui/QRegion>
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <functional>
@@ -172,6 +173,8 @@ private:
     QList<QMetaObject::Connection> m_storeConnections;
     QElapsedTimer m_pulse;
     QTimer *m_pulseTimer;
+    // Where the painted pulsing status icons are, in viewport coordinates.
+    QRegion m_pulseRegion;
     int m_paintedRows = 0;
     TimerHandle m_redraw;
     // Accessibility: the elements of the rows as last built, and the

@@ -222,6 +222,15 @@ Control hit(
     return Control::row;
 }
 
+QRectF sessionIconRect(const QRectF &rect, const SidebarListRow &row, StatusLight light, const Metrics &metrics)
+{
+    const double titleH = std::max(metrics.bodyLine, 16.0);
+    const double left = rect.left() + leading(inCardOf(row));
+    const double centerY = rect.top() + 5 + titleH / 2;
+    const QSizeF size = StatusBadge(*row.session(), light, StatusBadge::Style::compact).indicatorSize();
+    return { left + (kIconBox - size.width()) / 2, centerY - size.height() / 2, size.width(), size.height() };
+}
+
 void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, const SessionRowText &text,
     StatusLight light, const RowState &state, const Metrics &metrics)
 {
@@ -236,9 +245,7 @@ void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, co
     // Status icon: a finished session keeps an empty 16 × 8 box.
     if (light.value() != StatusLight::finished) {
         const StatusBadge badge(s, light, StatusBadge::Style::compact);
-        const QSizeF size = badge.indicatorSize();
-        const QRectF box(left + (kIconBox - size.width()) / 2, titleLine.center().y() - size.height() / 2, size.width(),
-            size.height());
+        const QRectF box = sessionIconRect(rect, row, light, metrics);
         StatusBadge::Motion motion;
         motion.elapsedMs = state.pulseMs;
         motion.animate = state.animate;

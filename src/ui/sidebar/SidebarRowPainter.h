@@ -85,6 +85,10 @@ void paintFocusRing(QPainter &painter, const QRectF &rect, const RowState &state
 
 void paintSession(QPainter &painter, const QRectF &rect, const SidebarListRow &row, const SessionRowText &text,
     StatusLight light, const RowState &state, const Metrics &metrics);
+// Where a session row's status icon is painted (the row at `rect`): a pulse
+// frame repaints just this.
+[[nodiscard]] QRectF sessionIconRect(
+    const QRectF &rect, const SidebarListRow &row, StatusLight light, const Metrics &metrics);
 void paintSectionHeader(
     QPainter &painter, const QRectF &rect, const SidebarListRow &row, const RowState &state, const Metrics &metrics);
 void paintFoldLine(QPainter &painter, const QRectF &rect, const QString &title, const RowState &state,

@@ -320,75 +320,98 @@ void paint(QPainter &p, const StripLine &line, const StripLineLayout &l, const S
 {
     const QRectF whole(line.indent, 0, l.width - line.indent, line.height);
     StripRowHighlight::paint(p, whole, s.isOpen, s.isFocused, colors);
+    // A repaint of a glyph or of the figures draws just the parts it reaches.
+    const auto shows = [&s](const QRectF &part) { return s.dirty.isNull() || part.intersects(s.dirty); };
+    const auto text = [&](const QRectF &rect, const QString &t, const QColor &color, const QFont &font) {
+        if (shows(rect))
+            paintText(p, rect, t, color, font);
+    };
     const StripColumnsView::Widths widths = StripColumnsView::widths(fonts.caption);
     const bool stopHovered = s.hovered == StripHit::stop;
     switch (line.kind) {
     case Kind::agent:
     case Kind::workflowAgent: {
         const SubagentStripRow &row = *line.row;
-        if (line.kind == Kind::agent)
+        if (line.kind == Kind::agent && shows(l.chevron))
             DisclosureChevron::paint(p, l.chevron, line.isExpanded, line.hasScriptsUnder, colors.tertiary);
-        SubagentStateGlyph::paint(p, l.glyph, row.isQueued ? SubagentState::waiting : row.state, row.isQueued,
-            colors.isDark, s.pulseMs, s.animate);
-        paintBadge(p, l, fonts, colors);
+        if (shows(l.glyph))
+            SubagentStateGlyph::paint(p, l.glyph, row.isQueued ? SubagentState::waiting : row.state, row.isQueued,
+                colors.isDark, s.pulseMs, s.animate);
+        if (shows(l.badge))
+            paintBadge(p, l, fonts, colors);
         const bool active = row.state == SubagentState::running || row.state == SubagentState::waiting;
-        paintText(p, l.title, l.titleText, active ? colors.primary : colors.secondary, fonts.caption);
-        paintText(p, l.note, l.noteText, colors.tertiary, fonts.caption);
+        text(l.title, l.titleText, active ? colors.primary : colors.secondary, fonts.caption);
+        text(l.note, l.noteText, colors.tertiary, fonts.caption);
         const QColor detail = colors.detail(row.state);
-        paintText(p, l.model, l.modelText, detail, fonts.caption);
-        if (!l.columns.isNull())
+        text(l.model, l.modelText, detail, fonts.caption);
+        if (!l.columns.isNull() && shows(l.columns))
             StripColumnsView::paint(
                 p, l.columns, SubagentStripText::columns(row, s.nowMs), detail, fonts.caption, widths);
         const BackgroundButtonState background
             = line.kind == Kind::agent && row.depth == 0 ? s.background : BackgroundButtonState::hidden;
-        StripBackgroundSlot::paint(
-            p, l.background, background, s.hovered == StripHit::background, fonts.caption, colors, s.nowMs);
-        StripStopSlot::paint(p, l.stop, showsStop(line), !s.isReadOnly, stopHovered, colors);
+        if (shows(l.background))
+            StripBackgroundSlot::paint(
+                p, l.background, background, s.hovered == StripHit::background, fonts.caption, colors, s.nowMs);
+        if (shows(l.stop))
+            StripStopSlot::paint(p, l.stop, showsStop(line), !s.isReadOnly, stopHovered, colors);
         break;
     }
     case Kind::script: {
         const ScriptStripRow &script = *line.script;
-        SubagentStateGlyph::paint(p, l.glyph, glyphState(script.state), false, colors.isDark, s.pulseMs, s.animate);
-        paintText(p, l.title, l.titleText,
-            script.state == ScriptState::running ? colors.primary : colors.secondary, fonts.caption);
-        paintText(p, l.note, l.noteText, colors.tertiary, fonts.caption);
-        paintText(p, l.summary, l.summaryText, script.state == ScriptState::failed ? colors.errorText : colors.primary,
+        if (shows(l.glyph))
+            SubagentStateGlyph::paint(p, l.glyph, glyphState(script.state), false, colors.isDark, s.pulseMs, s.animate);
+        text(l.title, l.titleText, script.state == ScriptState::running ? colors.primary : colors.secondary,
+            fonts.caption);
+        text(l.note, l.noteText, colors.tertiary, fonts.caption);
+        text(l.summary, l.summaryText, script.state == ScriptState::failed ? colors.errorText : colors.primary,
             fonts.caption);
         StripColumns columns;
         columns.time = SubagentStripText::scriptTime(script, s.nowMs).value_or(QString());
-        StripColumnsView::paint(p, l.columns, columns, colors.detail(script.state), fonts.caption, widths);
-        StripStopSlot::paint(p, l.stop, showsStop(line), !s.isReadOnly, stopHovered, colors);
+        if (shows(l.columns))
+            StripColumnsView::paint(p, l.columns, columns, colors.detail(script.state), fonts.caption, widths);
+        if (shows(l.stop))
+            StripStopSlot::paint(p, l.stop, showsStop(line), !s.isReadOnly, stopHovered, colors);
         break;
     }
     case Kind::earlier:
-        DisclosureChevron::paint(p, l.chevron, line.isExpanded, true, colors.tertiary);
-        paintText(p, l.title, l.titleText, colors.secondary, fonts.caption);
+        if (shows(l.chevron))
+            DisclosureChevron::paint(p, l.chevron, line.isExpanded, true, colors.tertiary);
+        text(l.title, l.titleText, colors.secondary, fonts.caption);
         break;
     case Kind::workflowHeading: {
         const WorkflowGroup &group = *line.group;
         const bool running = group.state == WorkflowRunState::running;
-        DisclosureChevron::paint(p, l.chevron, line.isExpanded, true, colors.tertiary);
-        SubagentStateGlyph::paint(p, l.glyph, glyphState(group.state), false, colors.isDark, s.pulseMs, s.animate);
-        paintBadge(p, l, fonts, colors);
-        paintText(p, l.title, l.titleText, running ? colors.primary : colors.secondary, fonts.caption);
-        paintText(p, l.note, l.noteText, colors.tertiary, fonts.caption);
+        if (shows(l.chevron))
+            DisclosureChevron::paint(p, l.chevron, line.isExpanded, true, colors.tertiary);
+        if (shows(l.glyph))
+            SubagentStateGlyph::paint(p, l.glyph, glyphState(group.state), false, colors.isDark, s.pulseMs, s.animate);
+        if (shows(l.badge))
+            paintBadge(p, l, fonts, colors);
+        text(l.title, l.titleText, running ? colors.primary : colors.secondary, fonts.caption);
+        text(l.note, l.noteText, colors.tertiary, fonts.caption);
         const QColor columnColor = running ? colors.primary
             : group.state == WorkflowRunState::failed      ? colors.errorText
                                                            : colors.secondary;
-        StripColumnsView::paint(
-            p, l.columns, SubagentStripText::columns(group, s.nowMs), columnColor, fonts.caption, widths);
-        StripStopSlot::paint(p, l.stop, showsStop(line), !s.isReadOnly, stopHovered, colors);
+        if (shows(l.columns))
+            StripColumnsView::paint(
+                p, l.columns, SubagentStripText::columns(group, s.nowMs), columnColor, fonts.caption, widths);
+        if (shows(l.stop))
+            StripStopSlot::paint(p, l.stop, showsStop(line), !s.isReadOnly, stopHovered, colors);
         break;
     }
     case Kind::phaseHeader: {
         const WorkflowPhaseRow &phase = *line.phase;
         const bool pending = phase.state == WorkflowPhaseState::pending;
-        DisclosureChevron::paint(p, l.chevron, line.isExpanded, !phase.agents.isEmpty(), colors.tertiary);
-        SubagentStateGlyph::paint(p, l.glyph, glyphState(phase.state), pending, colors.isDark, s.pulseMs, s.animate);
-        paintText(p, l.title, l.titleText, pending ? colors.secondary : colors.primary, fonts.caption);
-        paintText(p, l.note, l.noteText, colors.tertiary, fonts.caption);
-        StripColumnsView::paint(
-            p, l.columns, SubagentStripText::columns(phase, s.nowMs), colors.secondary, fonts.caption, widths);
+        if (shows(l.chevron))
+            DisclosureChevron::paint(p, l.chevron, line.isExpanded, !phase.agents.isEmpty(), colors.tertiary);
+        if (shows(l.glyph))
+            SubagentStateGlyph::paint(
+                p, l.glyph, glyphState(phase.state), pending, colors.isDark, s.pulseMs, s.animate);
+        text(l.title, l.titleText, pending ? colors.secondary : colors.primary, fonts.caption);
+        text(l.note, l.noteText, colors.tertiary, fonts.caption);
+        if (shows(l.columns))
+            StripColumnsView::paint(
+                p, l.columns, SubagentStripText::columns(phase, s.nowMs), colors.secondary, fonts.caption, widths);
         break;
     }
     }

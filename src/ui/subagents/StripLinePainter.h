@@ -45,6 +45,7 @@ struct StripPaintState
 {
     double nowMs = 0;
     qint64 pulseMs = 0; // the working pulse's time
+    QRectF dirty; // the part to paint, in the line's coordinates (null: all of it)
     bool animate = true; // motion allowed
     bool isOpen = false; // the line's run is open in the panel
     bool isFocused = false; // the line holds the strip's keyboard focus

@@ -6,6 +6,7 @@
 #include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
 
@@ -186,12 +187,17 @@ void SubagentStripList::paintEvent(QPaintEvent *event)
     const StripFonts fonts = StripFonts::current();
     const StripColors colors = StripColors::make(look.isDark(), look.accent());
     const auto [first, last] = visibleRange();
-    const QRect dirty = event->rect();
+    const QRegion &dirty = event->region();
+    const bool whole = dirty.rectCount() == 1 && dirty.boundingRect() == viewport()->rect();
     for (int i = first; i <= last; ++i) {
         const QRectF rect = lineRect(i);
-        if (!rect.intersects(dirty))
+        const QRect bounds = rect.toAlignedRect();
+        if (!dirty.intersects(bounds))
             continue;
         StripPaintState state = stateOf ? stateOf(m_lines[i]) : StripPaintState {};
+        // A pulse frame or a clock tick reaches a glyph or the figures alone.
+        if (!whole)
+            state.dirty = QRectF(dirty.intersected(bounds).boundingRect()).translated(-rect.topLeft());
         if (m_hovered.first == i)
             state.hovered = m_hovered.second;
         p.save();
@@ -203,7 +209,18 @@ void SubagentStripList::paintEvent(QPaintEvent *event)
 
 void SubagentStripList::repaintFigures()
 {
-    viewport()->update();
+    // The times and the background slot's figure change; nothing else does.
+    const auto [first, last] = visibleRange();
+    QRegion figures;
+    for (int i = first; i <= last; ++i) {
+        const StripLineLayout &layout = layoutOf(i);
+        const QPointF at = lineRect(i).topLeft();
+        if (!layout.columns.isEmpty())
+            figures += layout.columns.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (!layout.background.isEmpty())
+            figures += layout.background.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    viewport()->update(figures);
 }
 
 bool SubagentStripList::hasVisiblePulse() const

@@ -28,6 +28,7 @@
 #include <QtGui/QAccessible>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -425,6 +426,44 @@ private Q_SLOTS:
         c.shell.requestSessionListBlur();
         c.f.drain();
         QVERIFY(!c.shell.isSessionListFocused());
+    }
+
+    // A working session's pulse repaints its status icon, not the list.
+    void pulseRepaintsTheIconAlone()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        SessionInfo working = SidebarListFixture::session("b", kProj, 2000);
+        working.status = SessionStatus::working;
+        c.feed(0,
+            { SidebarListFixture::session("a", kProj, 3000), working, SidebarListFixture::session("c", kProj, 1000),
+                SidebarListFixture::session("d", kOther, 500) });
+        c.f.drain();
+        c.list()->rebuildNow();
+        c.list()->viewport()->repaint();
+        struct Paints : QObject
+        {
+            QList<QRegion> regions;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    regions.append(static_cast<QPaintEvent *>(event)->region());
+                return false;
+            }
+        } paints;
+        c.list()->viewport()->installEventFilter(&paints);
+        QTRY_VERIFY(!paints.regions.isEmpty());
+        const QRect row = c.list()->rowRect(QStringLiteral("b"));
+        QVERIFY(!row.isEmpty());
+        const QRect painted = paints.regions.first().boundingRect();
+        QVERIFY2(row.contains(painted),
+            qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                           .arg(painted.x())
+                           .arg(painted.y())
+                           .arg(painted.width())
+                           .arg(painted.height())));
+        QVERIFY(painted.width() < row.width() / 4);
+        QCOMPARE(c.list()->paintedRowCount(), 1);
     }
 
     void badgesOnlyInTheSelectedSection()

@@ -24,6 +24,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QAccessible>
+#include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -526,6 +527,40 @@ private Q_SLOTS:
         QCOMPARE(strip.tickCount(), idle);
         s.f.clock.advance(1000);
         QCOMPARE(strip.tickCount(), idle + 1);
+    }
+
+    // A tick repaints the times alone: no title is drawn again.
+    void clockTickRepaintsTheFiguresAlone()
+    {
+        StripFixture s;
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            stripRunItem(QStringLiteral("b"), QStringLiteral("running"), 2) });
+        SubagentStripView &strip = s.strip();
+        // Whatever the first show left to paint is painted first.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        strip.list()->viewport()->repaint();
+        struct Paints : QObject
+        {
+            QRegion region;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    region += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } paints;
+        strip.list()->viewport()->installEventFilter(&paints);
+        s.f.clock.advance(strip.tickInterval());
+        QTRY_VERIFY(!paints.region.isEmpty());
+        for (const QString &id : { QStringLiteral("a"), QStringLiteral("b") }) {
+            const int index = s.list().indexOf(id);
+            const StripLineLayout &layout = s.list().layoutOf(index);
+            const QPointF at = s.list().lineRect(index).topLeft();
+            QVERIFY(!layout.title.isEmpty());
+            QVERIFY2(!paints.region.intersects(layout.title.translated(at).toAlignedRect()), qPrintable(id));
+            QVERIFY(paints.region.intersects(layout.columns.translated(at).toAlignedRect()));
+        }
     }
 
     // A reveal opens the run through the model; the strip unfolds and shows the row.

@@ -1,0 +1,167 @@
+// Typing in the settings sheet's search field, as the user types: each key
+// through the field, the search over every settings row, the menu's result
+// rows and the page pane that follows, to the repainted sheet. Words typed
+// letter by letter into an empty field, the first letter apart (it turns the
+// menu into results); bound 4 ms a key, the first included. The anchor: a
+// plain QLineEdit filtering a list of 160 rows by hiding those that do not
+// match, to its repaint.
+
+#include "BenchApplication.h"
+#include "store/StoreSamples.h"
+#include "store/hub/HubFixture.h"
+#include "store/shell/ShellState.h"
+#include "support/Verdicts.h"
+#include "ui/settings/SettingsMenu.h"
+#include "ui/settings/SettingsSheet.h"
+#include "ui/sidebar/SidebarSearchField.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+struct Sheet
+{
+    Sheet()
+    {
+        bench::offscreenApplication();
+        f.storeList({ HubFixture::entry(QStringLiteral("one"), QStringLiteral("http://one.example:1")),
+            HubFixture::entry(QStringLiteral("two"), QStringLiteral("http://two.example:1")) });
+        hub = &f.build();
+        f.windows.add(&shell);
+        hub->startAll();
+        for (ServerConnection *c : hub->connections())
+            f.setOnline(c, true);
+        SettingsSheet::installKeyNames();
+        sheet = std::make_unique<SettingsSheet>(*hub, f.clock, shell, nullptr);
+        sheet->resize(820, 640);
+        sheet->show();
+        edit()->setFocus();
+        settle();
+    }
+    QLineEdit *edit() const { return sheet->menu()->searchField()->lineEdit(); }
+    // The posted work and the repaint, as the window's loop runs them.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    HubFixture f;
+    ServerHub *hub = nullptr;
+    PaneModeMemory memory;
+    ShellState shell { &memory, 0, &f.clock };
+    std::unique_ptr<SettingsSheet> sheet;
+};
+
+Sheet &sheet()
+{
+    static Sheet *s = new Sheet;
+    return *s;
+}
+
+const QStringList &words()
+{
+    static const QStringList typed { QStringLiteral("notifications"), QStringLiteral("font"),
+        QStringLiteral("theme"), QStringLiteral("server"), QStringLiteral("keys") };
+    return typed;
+}
+
+struct Keys
+{
+    double firstCpu = 0;
+    int firsts = 0;
+    double laterCpu = 0;
+    int laters = 0;
+
+    template <class Type, class Clear> void type(const QString &word, Type &&typeKey, Clear &&clear)
+    {
+        for (qsizetype n = 0; n < word.size(); ++n) {
+            const double before = bench::threadCpuMs();
+            typeKey(word.at(n));
+            const double spent = bench::threadCpuMs() - before;
+            (n == 0 ? firstCpu : laterCpu) += spent;
+            ++(n == 0 ? firsts : laters);
+        }
+        clear();
+    }
+};
+
+void typing(benchmark::State &state)
+{
+    Sheet &s = sheet();
+    Keys keys;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        keys.type(
+            words().at(i++ % words().size()),
+            [&s](QChar c) {
+                QTest::keyClick(s.edit(), c.toLatin1());
+                Sheet::settle();
+            },
+            [&s] {
+                s.edit()->clear();
+                Sheet::settle();
+            });
+    }
+    if (s.sheet->menu()->rowIDs().isEmpty())
+        state.SkipWithError("no rows");
+    const double first = keys.firstCpu / std::max(1, keys.firsts);
+    const double later = keys.laterCpu / std::max(1, keys.laters);
+    state.counters["first letter cpu ms"] = first;
+    state.counters["later key cpu ms"] = later;
+    bench::Verdicts::atMost(state, "settings search, first letter (cpu)", first, 4, "ms",
+        { "a QLineEdit filtering 160 rows, a key (cpu)" });
+    bench::Verdicts::atMost(state, "settings search, a key after the first (cpu)", later, 4, "ms",
+        { "a QLineEdit filtering 160 rows, a key (cpu)" });
+}
+BENCHMARK(typing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The anchor: a line edit over 160 labels, hiding those that do not match.
+void plainFilterAnchor(benchmark::State &state)
+{
+    bench::offscreenApplication();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new QLineEdit(&window);
+    layout->addWidget(edit);
+    QList<QLabel *> rows;
+    for (int r = 0; r < 160; ++r) {
+        rows.append(new QLabel(QStringLiteral("Setting number %1 of the %2 page").arg(r).arg(r % 12), &window));
+        layout->addWidget(rows.last());
+    }
+    QObject::connect(edit, &QLineEdit::textChanged, &window, [&rows](const QString &query) {
+        for (QLabel *row : std::as_const(rows))
+            row->setVisible(row->text().contains(query, Qt::CaseInsensitive));
+    });
+    window.resize(820, 640);
+    window.show();
+    edit->setFocus();
+    Sheet::settle();
+    Keys keys;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        keys.type(
+            words().at(i++ % words().size()),
+            [edit](QChar c) {
+                QTest::keyClick(edit, c.toLatin1());
+                Sheet::settle();
+            },
+            [edit] {
+                edit->clear();
+                Sheet::settle();
+            });
+    }
+    bench::Verdicts::anchor("a QLineEdit filtering 160 rows, a key (cpu)",
+        (keys.firstCpu + keys.laterCpu) / std::max(1, keys.firsts + keys.laters), "ms");
+}
+BENCHMARK(plainFilterAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
