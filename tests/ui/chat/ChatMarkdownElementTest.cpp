@@ -37,7 +37,7 @@ private Q_SLOTS:
     {
         const QList<AttributedTextPtr> texts {
             makeShared(AttributedText(QStringLiteral("keeps the last token even when the input has no final newline"),
-                TextAttributes { test::chatTheme().baseFont, {}, {}, {}, false, false, 0, false, {} })),
+                TextAttributes { test::chatTheme().baseFont, {}, {}, {}, {}, false, false, 0, false, {} })),
             makeShared(AttributedText(QStringLiteral("12"))),
             makeShared(AttributedText(QStringLiteral("a\nb c d e f g h"))),
         };
@@ -66,8 +66,8 @@ private Q_SLOTS:
             return std::ceil(widest);
         };
         AttributedText mixed(QStringLiteral("short "), TextAttributes {});
-        mixed.append(AttributedText(QStringLiteral("boldest"), TextAttributes { bold, {}, {}, {}, false, false, 0, false, {} }));
-        mixed.append(AttributedText(QStringLiteral("tail\nwide_identifier_name x"), TextAttributes { mono, {}, {}, {}, false, false, 0, false, {} }));
+        mixed.append(AttributedText(QStringLiteral("boldest"), TextAttributes { bold, {}, {}, {}, {}, false, false, 0, false, {} }));
+        mixed.append(AttributedText(QStringLiteral("tail\nwide_identifier_name x"), TextAttributes { mono, {}, {}, {}, {}, false, false, 0, false, {} }));
         const QFont plain = QGuiApplication::font();
         const QList<std::pair<AttributedText, QList<std::pair<QString, QFont>>>> cases {
             { AttributedText(QStringLiteral("")), {} },
