@@ -491,7 +491,12 @@ private Q_SLOTS:
         // Its steps are read by assistive technology, and one drag selects across their texts.
         SubagentRunSteps *steps = run->body();
         // The panel fills the run column beside the chat or board.
-        QTRY_VERIFY(steps->isVisible() && steps->viewport()->height() > 200 && steps->laidOutRows() > 1);
+        QTRY_VERIFY2(steps->isVisible() && steps->viewport()->height() > 200 && steps->laidOutRows() > 1,
+            qPrintable(QStringLiteral("visible %1 viewport %2 rows %3 steps %4")
+                    .arg(steps->isVisible())
+                    .arg(steps->viewport()->height())
+                    .arg(steps->laidOutRows())
+                    .arg(steps->steps().size())));
         QAccessibleInterface *readSteps = QAccessible::queryAccessibleInterface(steps);
         QVERIFY(readSteps && readSteps->childCount() > 1);
         QVERIFY(!readSteps->child(0)->text(QAccessible::Name).isEmpty());

@@ -139,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(test.summary, QStringLiteral("Halvery"));
         QCOMPARE(test.body, QStringLiteral("A test"));
         QVERIFY(test.actions.isEmpty());
-        QCOMPARE(test.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("halvery"));
+        QCOMPARE(test.appIcon, QStringLiteral("app.halvery.Halvery"));
+        QCOMPARE(test.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("app.halvery.Halvery"));
         QVERIFY(test.hints.value(QStringLiteral("suppress-sound")).toBool());
         QVERIFY(bus.delivered().isEmpty());
         bus.service->unregisterFromBus();
