@@ -9,7 +9,7 @@
 #include "app/AppWindows.h"
 #include "app/LaunchArguments.h"
 #include "app/MainWindow.h"
-#include "app/PdfModuleDecoder.h"
+#include "app/PdfHelperDecoder.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/StartReport.h"
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     live.holdKeyring();
     AppController controller(live.services(arguments.demo));
     registerAppViews(ShellViewFactories::shared());
-    BoardMediaCache::installDecoder(std::make_shared<PdfModuleDecoder>(PdfModuleDecoder::defaultPaths()));
+    BoardMediaCache::installDecoder(std::make_shared<PdfHelperDecoder>(PdfHelperDecoder::defaultPaths()));
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     AppWindows windows(controller, splits);

@@ -641,7 +641,7 @@ private Q_SLOTS:
         QTRY_COMPARE(gate->started.loadAcquire(), 2);
         {
             const QMutexLocker lock(&gate->mutex);
-            QCOMPARE(gate->threads.size(), 1);
+            QVERIFY(!gate->threads.isEmpty());
             QVERIFY(!gate->threads.contains(QThread::currentThreadId()));
         }
 

@@ -1,6 +1,7 @@
 #include "ui/board/media/BoardPdfView.h"
 
 #include "net/WorkerPool.h"
+#include "store/images/ImageWorkers.h"
 #include "ui/kit/QuietScrollBar.h"
 
 #include <QtCore/QCoreApplication>
@@ -18,21 +19,6 @@
 namespace halvery {
 
 namespace {
-
-// The one thread every viewer draws its pages on: a document serves one
-// thread at a time, and a draw never queues on Qt's global pool, where
-// painting waits for its own pieces (see WorkerPool.h).
-QThreadPool &pageWorker()
-{
-    static QThreadPool *pool = [] {
-        QThreadPool *made = newWorkerPool(QStringLiteral("pdf pages"));
-        made->setMaxThreadCount(1);
-        // Kept once started: asking for a page never waits for a new thread.
-        made->setExpiryTimeout(-1);
-        return made;
-    }();
-    return *pool;
-}
 
 // A drawn page as the paint wants it: opaque pixels in the raster's own
 // format at the screen's pixel ratio, so drawing it is a plain copy.
@@ -208,7 +194,7 @@ void BoardPdfView::renderNext()
     // The view may close while the page draws: the job keeps the document,
     // and the result is dropped unless the view is still there.
     QPointer<BoardPdfView> self(this);
-    pageWorker().start([document = m_document, next, box, ratio, generation, self] {
+    boardMediaJobs().start([document = m_document, next, box, ratio, generation, self] {
         QImage image = forPainting(document->page(next, box), ratio);
         QMetaObject::invokeMethod(
             qApp,

@@ -2,8 +2,8 @@
 
 // The pages of a PDF, one under the other, fitted to the width with gaps
 // between them. The GUI thread only paints: a page not drawn yet shows as a
-// blank sheet at once, and pages are drawn on one worker thread of their own
-// (the visible ones and one on either side, one job at a time per view), at
+// blank sheet at once, and pages are drawn on the board media workers (the
+// visible ones and one on either side, one job at a time per view), at
 // the pixel size they are shown at (at most 4,096 pixels on the longer side),
 // so a paint copies them unscaled. Drawn pages wait in a byte-bounded cache
 // (64 MB); a result that arrives after the width changed, or after the view
