@@ -10,7 +10,7 @@
 #include "app/LaunchArguments.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowPlaces.h"
-#include "app/PdfModuleDecoder.h"
+#include "app/PdfHelperDecoder.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/StartReport.h"
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     live.holdKeyring();
     AppController controller(live.services(arguments.demo));
     registerAppViews(ShellViewFactories::shared());
-    BoardMediaCache::installDecoder(std::make_shared<PdfModuleDecoder>(PdfModuleDecoder::defaultPaths()));
+    BoardMediaCache::installDecoder(std::make_shared<PdfHelperDecoder>(PdfHelperDecoder::defaultPaths()));
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     MainWindowPlaces places(splitSettings); // outlives the windows it keeps

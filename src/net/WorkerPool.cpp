@@ -1,11 +1,14 @@
 #include "net/WorkerPool.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace halvery {
@@ -16,6 +19,8 @@ struct KeptPools
 {
     QMutex lock;
     QList<QThreadPool *> pools;
+    QList<void (*)()> stops;
+    std::atomic<bool> finishing = false;
 };
 
 // Never destroyed either: the exit handler below reads it.
@@ -23,6 +28,17 @@ KeptPools &kept()
 {
     static auto *pools = new KeptPools;
     return *pools;
+}
+
+void finishAtExit()
+{
+    if (finishKeptPools())
+        return;
+    // A job still runs (it cannot be stopped from outside): tearing down
+    // the libraries under it would crash, and waiting for it would keep a
+    // windowless process running. End here.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
 }
 
 } // namespace
@@ -33,7 +49,7 @@ QThreadPool *keptPool(QThreadPool *pool)
     // before it are destroyed, and before the libraries' own teardown (which
     // comes after every handler the program registers).
     static const bool registered = [] {
-        std::atexit(finishKeptPools);
+        std::atexit(finishAtExit);
         return true;
     }();
     (void)registered;
@@ -42,17 +58,39 @@ QThreadPool *keptPool(QThreadPool *pool)
     return pool;
 }
 
-void finishKeptPools()
+void beforeFinishingKeptPools(void (*stop)())
+{
+    const QMutexLocker locker(&kept().lock);
+    kept().stops.append(stop);
+}
+
+bool keptPoolsFinishing()
+{
+    return kept().finishing;
+}
+
+bool finishKeptPools(int waitMs)
 {
     QList<QThreadPool *> pools;
+    QList<void (*)()> stops;
     {
         const QMutexLocker locker(&kept().lock);
         pools = kept().pools;
+        stops = kept().stops;
     }
+    kept().finishing = true;
+    for (void (*stop)() : std::as_const(stops))
+        stop();
     for (QThreadPool *pool : std::as_const(pools))
         pool->clear();
+    QDeadlineTimer deadline(waitMs);
+    bool done = true;
     for (QThreadPool *pool : std::as_const(pools))
-        pool->waitForDone();
+        done = pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))) && done;
+    // Whatever ran has finished (or the process ends now): the pools may
+    // take jobs again.
+    kept().finishing = false;
+    return done;
 }
 
 QThreadPool *newWorkerPool(const QString &name)
@@ -67,6 +105,54 @@ QThreadPool &decodeWorkers()
 {
     static QThreadPool *pool = newWorkerPool(QStringLiteral("decode workers"));
     return *pool;
+}
+
+JobGate::JobGate(QThreadPool &pool, int limit)
+    : m_pool(pool)
+    , m_limit(std::max(1, limit))
+{
+}
+
+void JobGate::start(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_running >= m_limit) {
+            m_waiting.push_back(std::move(job));
+            return;
+        }
+        ++m_running;
+    }
+    launch(std::move(job));
+}
+
+int JobGate::runningCount() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_running;
+}
+
+void JobGate::launch(std::function<void()> job)
+{
+    m_pool.start([this, job = std::move(job)] {
+        job();
+        finishOne();
+    });
+}
+
+void JobGate::finishOne()
+{
+    std::function<void()> next;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_waiting.empty() || keptPoolsFinishing()) {
+            --m_running;
+            return;
+        }
+        next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+    }
+    launch(std::move(next));
 }
 
 } // namespace halvery

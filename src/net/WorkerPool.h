@@ -7,6 +7,10 @@
 
 #include <QtCore/QString>
 
+#include <deque>
+#include <functional>
+#include <mutex>
+
 class QThreadPool;
 
 namespace halvery {
@@ -18,15 +22,53 @@ namespace halvery {
 
 // Keeps `pool` for the rest of the process and returns it. When the process
 // ends, its jobs not yet started are dropped and those running are waited
-// for before the libraries they run in are unloaded: a decode still running
-// while Qt's own data is torn down would crash the exit.
+// for, a fraction of a second at most, before the libraries they run in are
+// unloaded: a decode still running while Qt's own data is torn down would
+// crash the exit.
 QThreadPool *keptPool(QThreadPool *pool);
 
-// What the process's end does with every kept pool: drops the jobs not yet
-// started and waits for the running ones.
-void finishKeptPools();
+// How long the process's end waits for running jobs.
+inline constexpr int kFinishKeptPoolsWaitMs = 300;
+
+// Runs `stop` first when the kept pools finish: it ends what their jobs may
+// be waiting on (a child process), so waiting for them takes no time.
+void beforeFinishingKeptPools(void (*stop)());
+
+// What the process's end does with every kept pool: runs the stops, drops
+// the jobs not yet started and waits at most `waitMs` for the running ones.
+// False when some still ran (the process's end then ends it at once, as
+// tearing its libraries down under them would crash).
+bool finishKeptPools(int waitMs = kFinishKeptPoolsWaitMs);
+// Whether finishKeptPools runs: gates start nothing new meanwhile.
+[[nodiscard]] bool keptPoolsFinishing();
 
 // The threads that decode large replies and frames (see OffThread.h).
 [[nodiscard]] QThreadPool &decodeWorkers();
+
+// Jobs of one kind on a shared pool, at most `limit` at a time: the rest
+// wait in order without holding a thread, so that kind never takes every
+// thread of the pool. Lives as long as its jobs (keep it for the process).
+class JobGate
+{
+public:
+    JobGate(QThreadPool &pool, int limit);
+    JobGate(const JobGate &) = delete;
+    JobGate &operator=(const JobGate &) = delete;
+
+    void start(std::function<void()> job);
+    [[nodiscard]] int limit() const { return m_limit; }
+    // Jobs started on the pool and not finished.
+    [[nodiscard]] int runningCount() const;
+
+private:
+    void launch(std::function<void()> job);
+    void finishOne();
+
+    QThreadPool &m_pool;
+    const int m_limit;
+    mutable std::mutex m_lock;
+    std::deque<std::function<void()>> m_waiting;
+    int m_running = 0;
+};
 
 } // namespace halvery

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The app as a user installs it: `cmake --install` into a temporary prefix
-# holds the executable, its PDF module, the icons, the desktop entry and the
+# holds the executable, its PDF helper, the icons, the desktop entry and the
 # AppStream metadata; the desktop's validators accept the entry and the
 # metadata; and the installed executable, moved to another prefix, starts in
 # demo mode and paints its listed sessions with the build folder out of reach.
@@ -17,8 +17,8 @@ cmake --install "$build" --prefix "$work/usr" >/dev/null
 
 prefix="$work/usr"
 [ -x "$prefix/bin/halvery" ] || fail "bin/halvery missing"
-module="$(find "$prefix/lib" -name halvery_pdf.so -print -quit 2>/dev/null || true)"
-[ -n "$module" ] || fail "the PDF module is not installed under lib/"
+helper="$(find "$prefix/lib" -name halvery-pdf-helper -type f -print -quit 2>/dev/null || true)"
+[ -n "$helper" ] && [ -x "$helper" ] || fail "the PDF helper is not installed under lib/"
 desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$desktop" ] || fail "share/applications/$id.desktop missing"
@@ -47,7 +47,7 @@ if [ -f "$metainfo" ]; then
 fi
 
 # Nothing installed looks for libraries in the build or source folders.
-for binary in "$prefix/bin/halvery" $module; do
+for binary in "$prefix/bin/halvery" $helper; do
   paths="$(readelf -d "$binary" | grep -E 'RUNPATH|RPATH' || true)"
   case "$paths" in
     *"$build"*|*"$(dirname "$build")"*) fail "$(basename "$binary") looks for libraries in the build: $paths" ;;

@@ -1,6 +1,7 @@
 // Every endpoint of the HTTP client against the test session server: method,
 // byte-exact target, body and content type sent, and the reply decoded.
 
+#include "net/NetworkError.h"
 #include "net/api/ServerClient.h"
 #include "net/http/DirectHTTPTransport.h"
 #include "support/TestMain.h"
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void mediaVersions();
     void mediaFailureStillFails();
     void missingWorkspace();
+    void idsThatAreNotOneSegmentAreRefused_data();
+    void idsThatAreNotOneSegmentAreRefused();
 };
 
 namespace {
@@ -433,6 +436,51 @@ void EndpointsTest::decodingFailures()
         break;
     }
     QVERIFY(errorAs<wire::DecodeError>(error));
+}
+
+void EndpointsTest::idsThatAreNotOneSegmentAreRefused_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("id");
+    for (const QString &id : { QStringLiteral("."), QStringLiteral(".."), QString() }) {
+        const QByteArray shown = id.isEmpty() ? QByteArray("empty") : id.toUtf8();
+        QTest::addRow("runs of %s", shown.constData()) << 0 << id;
+        QTest::addRow("files of %s", shown.constData()) << 1 << id;
+        QTest::addRow("run %s", shown.constData()) << 2 << id;
+        QTest::addRow("switch %s", shown.constData()) << 3 << id;
+    }
+}
+
+// A routine id from the server that is not one plain path segment never
+// reaches a request: "GET /api/routines/../runs" would ask for another thing.
+void EndpointsTest::idsThatAreNotOneSegmentAreRefused()
+{
+    QFETCH(int, which);
+    QFETCH(QString, id);
+    EndpointServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const EndpointServer::Request &) { return std::optional(json(R"({"runs":[],"files":[]})")); });
+    VirtualClock clock;
+    auto client = ServerClient::createDirect(server.baseUrl(), 15'000, 300'000, {}, clock);
+    std::exception_ptr error;
+    switch (which) {
+    case 0:
+        error = failureOf(client->routineRuns(id));
+        break;
+    case 1:
+        error = failureOf(client->routineFiles(id));
+        break;
+    case 2:
+        error = failureOf(client->runRoutine(id));
+        break;
+    case 3:
+        error = failureOf(client->setRoutineEnabled(id, true));
+        break;
+    }
+    const std::optional<NetworkError> refused = errorAs<NetworkError>(error);
+    QVERIFY(refused);
+    QCOMPARE(refused->code(), NetworkError::BadURL);
+    QVERIFY(server.requests().isEmpty());
 }
 
 void EndpointsTest::mediaVersions_data()

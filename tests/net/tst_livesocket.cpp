@@ -247,16 +247,18 @@ private Q_SLOTS:
         QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
         server.sendText("{}");
         QVERIFY(h.waitForCount(Kind::Online, 1));
+        h.clock.advance(LiveSocket::kStableOnlineMs);
 
         // A token change while online is remembered for the wait after it.
         DeviceTokenEvents::instance().postDidChange();
         server.dropSockets();
         QVERIFY(h.waitForCount(Kind::Offline, 1));
         QVERIFY(h.waitForCount(Kind::Connecting, 2));
-        QCOMPARE(h.connectingAt.at(1), h.connectingAt.at(0));
+        QCOMPARE(h.connectingAt.at(1), h.connectingAt.at(0) + LiveSocket::kStableOnlineMs); // no wait
         QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
         server.sendText("{}");
         QVERIFY(h.waitForCount(Kind::Online, 2));
+        h.clock.advance(LiveSocket::kStableOnlineMs);
 
         server.setRefuseSockets(503);
         server.dropSockets();
@@ -303,6 +305,38 @@ private Q_SLOTS:
             h.clock.advance(expected.at(i));
         }
         QCOMPARE(h.frames, QList<QByteArray>(3, R"({"type":"hello"})"));
+    }
+
+    // A server that sends its hello and closes at once (here with 4000) is
+    // dialled with the growing backoff; once a connection stays up a while,
+    // its end starts the backoff again.
+    void closeRightAfterHelloBacksOff()
+    {
+        LiveServer server;
+        QVERIFY(server.listen());
+        bool closeAtOnce = true;
+        connect(&server, &LiveServer::socketOpened, &server, [&] {
+            server.sendText(R"({"type":"hello"})");
+            if (closeAtOnce)
+                server.closeSockets(4000, "going");
+        });
+        Harness h(server.baseUrl());
+        h.socket->start();
+        const QList<qint64> expected { 1000, 2000, 4000, 8000 };
+        for (int i = 0; i < expected.size(); ++i) {
+            QVERIFY(h.waitForCount(Kind::Online, i + 1));
+            QVERIFY(h.waitForCount(Kind::Offline, i + 1));
+            QCOMPARE(h.clock.nextDueIn(), expected.at(i));
+            if (i + 1 == expected.size())
+                closeAtOnce = false;
+            h.clock.advance(expected.at(i));
+        }
+        QVERIFY(h.waitForCount(Kind::Online, expected.size() + 1));
+        QVERIFY(LiveServer::waitFor([&] { return server.openSocketCount() == 1; }));
+        h.clock.advance(LiveSocket::kStableOnlineMs);
+        server.closeSockets(4000, "going");
+        QVERIFY(h.waitForCount(Kind::Offline, expected.size() + 1));
+        QCOMPARE(h.clock.nextDueIn(), 1000);
     }
 
     void refusedDevice_data()

@@ -1,6 +1,7 @@
 #include "net/WorkerPool.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
 
@@ -40,6 +41,61 @@ private Q_SLOTS:
         pool->start([&] { later = true; });
         pool->waitForDone();
         QVERIFY(later);
+    }
+
+    // A job that cannot be stopped keeps the end waiting a fraction of a
+    // second at most; a stop registered before (ending what the job waits
+    // on) lets it finish at once.
+    void endWaitsAFractionOfASecondAtMost()
+    {
+        QThreadPool *pool = keptPool(new QThreadPool);
+        std::binary_semaphore started(0);
+        pool->start([&] {
+            started.release();
+            held().acquire();
+        });
+        started.acquire();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!finishKeptPools(200));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+
+        beforeFinishingKeptPools([] { held().release(); });
+        timer.restart();
+        QVERIFY(finishKeptPools());
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A gate lets one kind of job hold at most its share of a pool's
+    // threads: the rest wait without a thread, other jobs still run.
+    void gateHoldsAtMostItsShare()
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(3);
+        JobGate gate(pool, 2);
+        std::counting_semaphore<8> release(0);
+        std::atomic<int> ran = 0;
+        for (int i = 0; i < 5; ++i) {
+            gate.start([&] {
+                release.acquire();
+                ++ran;
+            });
+        }
+        QCOMPARE(gate.runningCount(), 2);
+        std::atomic<bool> other = false;
+        pool.start([&] { other = true; });
+        QTRY_VERIFY(other);
+        release.release(5);
+        QTRY_COMPARE(ran.load(), 5);
+        QTRY_COMPARE(gate.runningCount(), 0);
+        pool.waitForDone();
+    }
+
+private:
+    static std::counting_semaphore<1024> &held()
+    {
+        static std::counting_semaphore<1024> semaphore(0);
+        return semaphore;
     }
 };
 

@@ -85,6 +85,12 @@ QCoro::Task<HTTPRequest> ServerClient::request(
     if (!m_baseUrl.isValid() || m_baseUrl.isRelative())
         throw NetworkError(NetworkError::BadURL);
 
+    // Every part is one plain path segment: an id from a peer that is empty,
+    // "." or ".." would name another resource once the path is resolved.
+    for (const QString &part : std::as_const(path)) {
+        if (part.isEmpty() || part == u"." || part == u"..")
+            throw NetworkError(NetworkError::BadURL);
+    }
     QByteArray encodedPath = m_baseUrl.path(QUrl::FullyEncoded).toUtf8();
     for (const QString &part : std::as_const(path)) {
         if (!encodedPath.endsWith('/'))

@@ -15,6 +15,7 @@ struct LiveSocket::Link
 {
     std::shared_ptr<SocketConnection> connection;
     bool helloSeen = false;
+    qint64 onlineSinceMs = 0; // the clock's monotonic time of the first frame
     std::optional<qint64> lastPongMs;
     bool ended = false;
     Completion<std::exception_ptr> done; // the first error of the receive or ping loop
@@ -273,11 +274,13 @@ QCoro::Task<void> LiveSocket::run(quint64 generation)
         qCInfo(lcNet, "%s", qUtf8Printable(connectionEndedMessage(error, m_url, link->lastPongMs)));
         m_connection.yield(ConnectionState::offline(error));
 
-        // A connection that came online starts the backoff again, unless it
-        // ended over a frame the client refused (too large, malformed): a
-        // server that sends one right after its hello would else be dialled
-        // every second for ever.
-        if (link->helloSeen && !isRefusedFrameClose(link->connection->closeCode())) {
+        // A connection that stayed online a while starts the backoff again,
+        // unless it ended over a frame the client refused (too large,
+        // malformed): a server that closes right after its hello would else
+        // be dialled every second for ever.
+        const bool stayedUp
+            = link->helloSeen && m_clock.monotonicMs() - link->onlineSinceMs >= kStableOnlineMs;
+        if (stayedUp && !isRefusedFrameClose(link->connection->closeCode())) {
             co_await pause(backoffDelayMs(0));
             attempt = 1;
         } else {
@@ -324,6 +327,7 @@ QCoro::Task<void> LiveSocket::receiveLoop(std::shared_ptr<Link> link, quint64 ge
         }
         if (!link->helloSeen) {
             link->helloSeen = true;
+            link->onlineSinceMs = m_clock.monotonicMs();
             m_online = link;
             ++m_onlineSerial;
             m_isWakePending = false;

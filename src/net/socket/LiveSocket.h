@@ -2,8 +2,9 @@
 
 // The connection loop of the live socket: holds at most one WebSocket to the
 // server's /ws, proves it alive with pings, reports its state and reconnects
-// with backoff (1, 2, 4, 8, then 15 s; after a connection that was online,
-// 1 s again, unless it ended over a refused frame). A device-token change ends a reconnect wait at once. Frames
+// with backoff (1, 2, 4, 8, then 15 s; after a connection that stayed online
+// 10 s, 1 s again, unless it ended over a refused frame). A device-token
+// change ends a reconnect wait at once. Frames
 // are handed on as bytes; SocketClient turns them into messages.
 //
 // Every wait goes through the Clock, so tests run in virtual time. Lives on
@@ -54,6 +55,8 @@ public:
     static constexpr qint64 kHandshakeTimeoutMs = 60'000;
     static constexpr qint64 kPongTimeoutMs = 10'000;
     static constexpr qint64 kDefaultPingIntervalMs = 20'000;
+    // How long a connection stays online before its end starts the backoff again.
+    static constexpr qint64 kStableOnlineMs = 10'000;
 
     // `url` is used as given (already the WebSocket URL).
     LiveSocket(QUrl url, std::shared_ptr<SocketDialer> dialer, qint64 pingIntervalMs, Hooks hooks, Clock &clock,

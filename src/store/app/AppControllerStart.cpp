@@ -11,6 +11,7 @@
 #include "store/app/AppStore.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/links/SessionLinks.h"
 #include "store/pairing/PairingModel.h"
 #include "store/prefs/DefaultsStore.h"
 #include "store/shell/WindowRegistry.h"
@@ -149,7 +150,7 @@ void AppController::openSessionByID(const QString &id, int triesLeft)
         return;
     }
     if (AppStore *store = selectedStore(m_windows->current()))
-        store->showError(QStringLiteral("No paired server knows session ") + id);
+        store->showError(SessionLinkOpener::unknownSessionText(id));
 }
 
 } // namespace halvery

@@ -564,7 +564,7 @@ private:
     void applyPermission(const PermissionRequest &request);
     void applyPermissionClosed(const QString &id, const QString &requestId);
     void applySidebarOrder(const SidebarOrder &order);
-    void applyServerError(const QString &message, const std::optional<QString> &id);
+    void applyServerError(const QString &text, const std::optional<QString> &id);
     void settleBackgroundPresses();
     void finishDeferredChatWrites();
     bool failWaitingPassageRequest(const QString &id, const QString &message);

@@ -10,6 +10,8 @@
 #include "store/prefs/Preferences.h"
 #include "store/composer/AppCommand.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/text/HiddenMarks.h"
+#include "net/ServerError.h"
 
 namespace halvery {
 
@@ -199,8 +201,10 @@ void AppStore::applySidebarOrder(const SidebarOrder &order)
     assign(m_sidebarOrder, order, Field::sidebarOrder);
 }
 
-void AppStore::applyServerError(const QString &message, const std::optional<QString> &id)
+void AppStore::applyServerError(const QString &text, const std::optional<QString> &id)
 {
+    // The server's text is shown as it reads: cut short, hidden characters marked.
+    const QString message = HiddenMarks::revealedCapped(text, ServerError::kMaxMessageLength);
     if (!id) {
         showError(message);
         return;

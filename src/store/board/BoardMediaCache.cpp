@@ -3,6 +3,7 @@
 #include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
 #include "store/images/ChatImageCache.h"
+#include "net/WorkerPool.h"
 #include "store/images/ImageWorkers.h"
 
 #include <QCoroFuture>
@@ -53,7 +54,7 @@ QFuture<BoardMediaContent> decodeOffThread(QByteArray bytes, BoardMediaCache::Ki
     auto promise = std::make_shared<QPromise<BoardMediaContent>>();
     QFuture<BoardMediaContent> future = promise->future();
     promise->start();
-    imageWorkers().start([promise, bytes = std::move(bytes), kind, limitBytes, decoder = std::move(decoder)] {
+    boardMediaJobs().start([promise, bytes = std::move(bytes), kind, limitBytes, decoder = std::move(decoder)] {
         promise->addResult(BoardMediaCache::decode(bytes, kind, limitBytes, decoder.get()));
         promise->finish();
     });

@@ -18,6 +18,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QSizeF>
 #include <QtGui/QImage>
 
 #include <exception>
@@ -39,6 +40,12 @@ public:
     [[nodiscard]] virtual int pageCount() const = 0;
     // Page `index` drawn to fit `box` (in pixels), or a null image.
     [[nodiscard]] virtual QImage page(int index, QSize box) const = 0;
+    // Page `index`'s size in points, known from the opening; empty when unknown.
+    [[nodiscard]] virtual QSizeF pageSize(int index) const
+    {
+        (void)index;
+        return {};
+    }
 };
 
 // Opens PDF bytes; called on a worker thread.

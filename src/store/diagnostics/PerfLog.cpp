@@ -1,5 +1,7 @@
 #include "store/diagnostics/PerfLog.h"
 
+#include "store/prefs/PrivateFile.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -101,15 +103,16 @@ void PerfLog::run()
 
 void PerfLog::writeLine(const QString &path, const QByteArray &line, qint64 maxBytes)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QFileInfo current(path);
     if (current.exists() && current.size() > 0 && current.size() + line.size() > maxBytes) {
         const QString older = path + QStringLiteral(".1");
         QFile::remove(older);
         QFile::rename(path, older);
     }
+    // The log is the user's alone, whatever was there: the file 0600 in a
+    // folder of 0700.
+    if (!PrivateFile::prepare(path))
+        return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;

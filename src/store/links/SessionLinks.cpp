@@ -4,6 +4,7 @@
 #include "store/app/AppStore.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/text/HiddenMarks.h"
 
 #include <QtCore/QPointer>
 
@@ -44,12 +45,17 @@ std::optional<SessionKey> SessionLinkOpener::resolve(const QString &id) const
     return std::nullopt;
 }
 
+QString SessionLinkOpener::unknownSessionText(const QString &id)
+{
+    return kUnknownPrefix + HiddenMarks::revealedCapped(id, kMaxShownIDLength);
+}
+
 void SessionLinkOpener::open(const QString &id, bool newWindow)
 {
     const std::optional<SessionKey> key = resolve(id);
     if (!key) {
         if (AppStore *store = currentStore())
-            store->showError(kUnknownPrefix + id);
+            store->showError(unknownSessionText(id));
         return;
     }
     if (!newWindow) {
@@ -93,7 +99,7 @@ void SessionLinkOpener::poll(const QString &id, int checks)
         }
         self->m_waiting.remove(id);
         if (AppStore *store = self->currentStore())
-            store->showError(kUnknownPrefix + id);
+            store->showError(unknownSessionText(id));
     }));
 }
 

@@ -59,6 +59,11 @@ public:
     std::function<void()> openMainWindowIfClosed;
 
     static inline const QString kUnknownPrefix = QStringLiteral("No paired server knows session ");
+    // The most of an unknown id the error shows.
+    static constexpr qsizetype kMaxShownIDLength = 80;
+    // "No paired server knows session <id>", the id from outside cut and its
+    // hidden characters marked.
+    [[nodiscard]] static QString unknownSessionText(const QString &id);
 
 private:
     void route(const SessionKey &key);

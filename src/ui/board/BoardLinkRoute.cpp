@@ -65,7 +65,7 @@ BoardLinkOpened openBoardLink(const QUrl &url, AppStore &store, const QString &s
         if (sessionLinks)
             sessionLinks->open(session->id, modifiers.testFlag(Qt::ControlModifier));
         else
-            store.showError(SessionLinkOpener::kUnknownPrefix + session->id);
+            store.showError(SessionLinkOpener::unknownSessionText(session->id));
         return BoardLinkOpened::handled;
     }
     if (const auto *mac = std::get_if<BoardLinkRoute::Mac>(&route.value)) {

@@ -24,6 +24,15 @@ public:
     // GUI thread asks for it while pages draw and must never wait for a page.
     int pageCount() const override { return m_pageCount; }
 
+    QSizeF pageSize(int index) const override
+    {
+        std::lock_guard lock(m_mutex);
+        if (index < 0 || index >= m_pageCount)
+            return {};
+        const std::unique_ptr<Poppler::Page> page = m_document->page(index);
+        return page ? page->pageSizeF() : QSizeF();
+    }
+
     QImage page(int index, QSize box) const override
     {
         std::lock_guard lock(m_mutex);

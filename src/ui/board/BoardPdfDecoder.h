@@ -1,8 +1,9 @@
 #pragma once
 
-// Opens board PDFs with poppler for the board media cache; pages are drawn
-// on demand, one at a time per document. The app builds it into the PDF
-// module (halvery_pdf) and loads that on the first PDF (PdfModuleDecoder).
+// Opens board PDFs with poppler; pages are drawn on demand, one at a time
+// per document. The app never runs it itself: it is built into the PDF
+// helper (halvery-pdf-helper, PdfHelperMain.cpp), a child process the app
+// starts per PDF (PdfHelperDecoder).
 
 #include "store/board/BoardMediaCache.h"
 

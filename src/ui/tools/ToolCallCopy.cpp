@@ -7,8 +7,8 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
-#include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvery::ToolCallCopy {
@@ -39,20 +39,85 @@ QString outputText(const ToolCall &call)
     return out;
 }
 
-const QRegularExpression &expression(int which)
+constexpr char16_t kEscape = 0x1B;
+constexpr char16_t kBell = 0x07;
+constexpr char16_t kCsi = 0x9B; // C1 control sequence introducer
+constexpr char16_t kOsc = 0x9D; // C1 operating system command
+constexpr char16_t kStringTerminator = 0x9C;
+
+bool inRange(char16_t c, char16_t low, char16_t high)
 {
-    static const QRegularExpression expressions[] = {
-        // Operating-system commands, ended by BEL or by ESC and a backslash.
-        QRegularExpression(QStringLiteral("\x1B\\][^\x07\x1B]*(?:\x07|\x1B\\\\)")),
-        // Control sequences.
-        QRegularExpression(QStringLiteral("\x1B\\[[0-9;?]*[ -/]*[@-~]")),
-        // Colour codes whose escape character was lost.
-        QRegularExpression(QStringLiteral("\\[[0-9;]*m")),
-        // Whatever escape is left: a string terminator without its start, a
-        // two-character or character-set escape, a lone escape character.
-        QRegularExpression(QStringLiteral("\x1B[ -/]*[0-~]?")),
-    };
-    return expressions[which];
+    return c >= low && c <= high;
+}
+
+// The end of a control sequence whose parameters start at `at`: parameter
+// bytes, intermediate bytes, then the final byte when there is one.
+qsizetype controlSequenceEnd(const QString &text, qsizetype at)
+{
+    while (at < text.size() && inRange(text[at].unicode(), 0x30, 0x3F))
+        ++at;
+    while (at < text.size() && inRange(text[at].unicode(), 0x20, 0x2F))
+        ++at;
+    if (at < text.size() && inRange(text[at].unicode(), 0x40, 0x7E))
+        ++at;
+    return at;
+}
+
+// The end of a command string whose payload starts at `at` (operating system
+// commands, device control strings and the like), ended by the string
+// terminator (ESC \ or U+009C) or, as terminals accept, by BEL; -1 when it
+// never ends.
+qsizetype commandStringEnd(const QString &text, qsizetype at)
+{
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c == kBell || c == kStringTerminator)
+            return at + 1;
+        if (c == kEscape && at + 1 < text.size() && text[at + 1] == u'\\')
+            return at + 2;
+    }
+    return -1;
+}
+
+bool opensCommandString(char16_t c)
+{
+    // OSC, DCS, SOS, PM, APC after ESC.
+    return c == u']' || c == u'P' || c == u'X' || c == u'^' || c == u'_';
+}
+
+// The end of the escape sequence starting at `at` (ESC or a C1 introducer).
+qsizetype escapeEnd(const QString &text, qsizetype at)
+{
+    const char16_t first = text[at].unicode();
+    if (first == kCsi)
+        return controlSequenceEnd(text, at + 1);
+    if (first == kOsc) {
+        const qsizetype end = commandStringEnd(text, at + 1);
+        return end < 0 ? at + 1 : end;
+    }
+    if (at + 1 >= text.size())
+        return at + 1;
+    const char16_t second = text[at + 1].unicode();
+    if (second == u'[')
+        return controlSequenceEnd(text, at + 2);
+    if (opensCommandString(second)) {
+        // An unended string loses its introducer only.
+        const qsizetype end = commandStringEnd(text, at + 2);
+        return end < 0 ? at + 2 : end;
+    }
+    // Two-character escapes and character-set choices: intermediates, then
+    // one final byte; a lone escape character goes alone.
+    qsizetype end = at + 1;
+    while (end < text.size() && inRange(text[end].unicode(), 0x20, 0x2F))
+        ++end;
+    if (end < text.size() && inRange(text[end].unicode(), 0x30, 0x7E))
+        ++end;
+    return end;
+}
+
+bool opensEscape(QChar c)
+{
+    return c.unicode() == kEscape || c.unicode() == kCsi || c.unicode() == kOsc;
 }
 
 } // namespace
@@ -157,11 +222,19 @@ QString cutLine(qint64 cutAt, const QString &label, const std::optional<QString>
 
 QString stripANSI(const QString &text)
 {
-    if (!text.contains(QChar(0x1B)) && !text.contains(u'['))
+    if (std::none_of(text.cbegin(), text.cend(), opensEscape))
         return text;
-    QString out = text;
-    for (int which = 0; which < 4; ++which)
-        out.remove(expression(which));
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const auto next = std::find_if(text.cbegin() + at, text.cend(), opensEscape);
+        const qsizetype escape = next - text.cbegin();
+        out.append(text.constData() + at, escape - at);
+        if (escape == text.size())
+            break;
+        at = escapeEnd(text, escape);
+    }
     return out;
 }
 

@@ -243,6 +243,19 @@ private Q_SLOTS:
         row("error of a listed session",
             { M { M::Sessions { { sampleInfo("s") } } }, M { M::Error { "bad", QStringLiteral("s") } } },
             [](StoreFixture &f) { QCOMPARE(f.store->sessionError("s"), std::optional<QString>("bad")); });
+        row("error text from outside cut and marked",
+            { M { M::Error { QString::fromUtf8("run \u202Egnp.sh ") + QString(60000, u'x'), std::nullopt } } },
+            [](StoreFixture &f) {
+                const QString shown = f.store->lastError().value_or(QString());
+                QVERIFY(shown.startsWith(QString::fromUtf8("run \u27E8U+202E\u27E9gnp.sh x")));
+                QVERIFY(shown.endsWith(QChar(0x2026)));
+                QVERIFY(shown.size() < 320);
+            });
+        row("session error text marked",
+            { M { M::Sessions { { sampleInfo("s") } } }, M { M::Error { QString::fromUtf8("ma\u2060in"), QStringLiteral("s") } } },
+            [](StoreFixture &f) {
+                QCOMPARE(f.store->sessionError("s"), std::optional<QString>(QString::fromUtf8("ma\u27E8U+2060\u27E9in")));
+            });
         row("unknown changes nothing", { M { M::Unknown { "brand.new" } } },
             [](StoreFixture &f) { QVERIFY(f.store->states().isEmpty()); });
         row("pairing code used", { M { M::PairingCodeUsed {} } },

@@ -6,7 +6,9 @@
 #include "store/diagnostics/PerfLog.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
@@ -147,6 +149,34 @@ private Q_SLOTS:
                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
                     | QFileDevice::WriteUser | QFileDevice::ExeUser);
         }
+    }
+
+    // The log is private whatever was there: a new file, one after rotation
+    // and one left readable by others are all 0600, the folder 0700.
+    void privateWhateverWasThere_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<bool>("rotates");
+        QTest::newRow("fresh file in an open folder") << false << false;
+        QTest::newRow("open file") << true << false;
+        QTest::newRow("rotated") << true << true;
+    }
+    void privateWhateverWasThere()
+    {
+        QFETCH(bool, existed);
+        QFETCH(bool, rotates);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("state"));
+        const QString path = folder + QStringLiteral("/perf.jsonl");
+        QVERIFY(QDir().mkdir(folder, QFileDevice::Permissions(0x7755)));
+        if (existed) {
+            write(path, "old\n");
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+        }
+        PerfLog::writeLine(path, rotates ? bytes(200) : QByteArray("x\n"), 100);
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QCOMPARE(QFileInfo(path).permissions() & 0x7777, owner);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7777, owner | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }
 
     void keepsCallOrderAcrossThreads()

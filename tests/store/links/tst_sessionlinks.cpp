@@ -146,6 +146,12 @@ private Q_SLOTS:
         f.opener.open("nobody", false);
         QCOMPARE(f.a.store->lastError(), SessionLinkOpener::kUnknownPrefix + "nobody");
         QVERIFY(!f.opener.isWaiting("nobody"));
+        // An id from outside is shown cut, its hidden characters marked.
+        f.opener.open(QString::fromUtf8("a\u202Eb") + QString(60000, u'c'), false);
+        const QString shown = f.a.store->lastError().value_or(QString());
+        QVERIFY(shown.startsWith(SessionLinkOpener::kUnknownPrefix + QString::fromUtf8("a\u27E8U+202E\u27E9bc")));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.size() < 200);
 
         std::optional<SessionKey> opened;
         f.a.windows.openWindowAction = [&](const std::optional<SessionKey> &key) { opened = key; };

@@ -91,6 +91,33 @@ QByteArray pngBytes(QSize size, QColor color)
 // A document whose pages wait at a gate the test opens, noting the threads
 // that drew them. The gate and notes live as long as the last job holding
 // the document.
+// A document of pages of given sizes, drawn plain white at once.
+class SizedPdfDocument final : public BoardMediaDocument
+{
+public:
+    explicit SizedPdfDocument(QList<QSizeF> sizes)
+        : m_sizes(std::move(sizes))
+    {
+    }
+    int pageCount() const override { return int(m_sizes.size()); }
+    QSizeF pageSize(int index) const override { return m_sizes.value(index); }
+    QImage page(int index, QSize box) const override
+    {
+        {
+            const QMutexLocker lock(&mutex);
+            asked.insert(index);
+        }
+        QImage image(box, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+    mutable QMutex mutex;
+    mutable QSet<int> asked;
+
+private:
+    QList<QSizeF> m_sizes;
+};
+
 class HeldPdfDocument final : public BoardMediaDocument
 {
 public:
@@ -742,7 +769,7 @@ private Q_SLOTS:
         QTRY_COMPARE(gate->started.loadAcquire(), 2);
         {
             const QMutexLocker lock(&gate->mutex);
-            QCOMPARE(gate->threads.size(), 1);
+            QVERIFY(!gate->threads.isEmpty());
             QVERIFY(!gate->threads.contains(QThread::currentThreadId()));
         }
 
@@ -754,6 +781,35 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(gate->started.loadAcquire(), 2);
+    }
+
+    // Each page keeps its own size: a first page of 1 x 720 points and
+    // thousands of letter pages after it give a scroll range that reaches
+    // the last page, each page as tall as its own shape says.
+    void pagesKeepTheirOwnSizes()
+    {
+        QList<QSizeF> sizes { QSizeF(1, 720) };
+        for (int i = 0; i < 4999; ++i)
+            sizes << QSizeF(612, 792);
+        const auto document = std::make_shared<SizedPdfDocument>(sizes);
+        BoardPdfView view(document, 720);
+        view.resize(632, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const double width = view.pageRect(1).width();
+        QCOMPARE(view.pageRect(1).height(), std::round(width * 792 / 612));
+        QVERIFY(view.pageRect(0).height() <= width * 32);
+        QScrollBar *bar = view.verticalScrollBar();
+        const QRectF last = view.pageRect(4999);
+        QCOMPARE(bar->maximum(), int(std::ceil(last.bottom() + BoardPdfView::kMargin - view.viewport()->height())));
+        bar->setValue(bar->maximum());
+        const QRectF shown = view.pageRect(4999);
+        // Its bottom and margin end the view.
+        QVERIFY(shown.top() < view.viewport()->height());
+        QVERIFY(std::abs(shown.bottom() + BoardPdfView::kMargin - view.viewport()->height()) <= 1);
+        // The pages between follow one another by their own heights.
+        QCOMPARE(view.pageRect(2500).top() - view.pageRect(2499).top(), view.pageRect(2499).height() + BoardPdfView::kPageGap);
+        QTRY_VERIFY(document->asked.contains(4999));
     }
 
     void thumbnailCacheStaysInBounds()

@@ -232,6 +232,9 @@ private Q_SLOTS:
         QTest::newRow("isolate") << QString::fromUtf8("a\u2066b\u2069") << QString::fromUtf8("a\u27E8U+2066\u27E9b\u27E8U+2069\u27E9");
         QTest::newRow("zero-width space") << QString::fromUtf8("rm\u200B -rf x") << QString::fromUtf8("rm\u27E8U+200B\u27E9 -rf x");
         QTest::newRow("left-to-right mark") << QString::fromUtf8("echo \u200Ehi") << QString::fromUtf8("echo \u27E8U+200E\u27E9hi");
+        QTest::newRow("word joiner") << QString::fromUtf8("ma\u2060in") << QString::fromUtf8("ma\u27E8U+2060\u27E9in");
+        QTest::newRow("Arabic letter mark") << QString::fromUtf8("rm \u061Cx") << QString::fromUtf8("rm \u27E8U+061C\u27E9x");
+        QTest::newRow("tag character") << QString::fromUtf8("ls \U000E0041") << QString::fromUtf8("ls \u27E8U+E0041\u27E9");
         QTest::newRow("plain") << QStringLiteral("make test") << QStringLiteral("make test");
     }
     void hiddenControlsShowAsMarks()

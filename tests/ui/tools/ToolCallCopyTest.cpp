@@ -83,8 +83,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stripped");
         QTest::newRow("colour") << kEsc + "[31mred" + kEsc + "[0m ok"
                                 << "red ok";
-        QTest::newRow("lost escape") << "[1;31mred[0m"
-                                     << "red";
+        QTest::newRow("bracket text without escape") << "[1;31mred[0m"
+                                                     << "[1;31mred[0m";
+        QTest::newRow("grep class") << "grep '[m-z]' [0m"
+                                    << "grep '[m-z]' [0m";
+        QTest::newRow("make class") << "[mM]ake"
+                                    << "[mM]ake";
+        QTest::newRow("C1 control sequence") << QString(QChar(0x9B)) + "1;31mred" + QChar(0x9B) + "m"
+                                             << "red";
+        QTest::newRow("C1 command by ST") << QString(QChar(0x9D)) + "0;title" + QChar(0x9C) + "x"
+                                          << "x";
+        QTest::newRow("device control string whole") << "a" + kEsc + "P1$r0;31m[m" + kEsc + "\\b"
+                                                     << "ab";
+        QTest::newRow("application command whole") << "a" + kEsc + "_payload[0m" + kEsc + "\\b"
+                                                   << "ab";
+        QTest::newRow("unended control sequence") << "a" + kEsc + "[12"
+                                                  << "a";
         QTest::newRow("cursor") << kEsc + "[2K" + kEsc + "[?25lx"
                                 << "x";
         QTest::newRow("title by bell") << kEsc + "]0;title\x07x"

@@ -1,6 +1,7 @@
 #include "ui/board/media/BoardPdfView.h"
 
 #include "net/WorkerPool.h"
+#include "store/images/ImageWorkers.h"
 #include "ui/kit/QuietScrollBar.h"
 
 #include <QtCore/QCoreApplication>
@@ -13,26 +14,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace halvery {
 
 namespace {
 
-// The one thread every viewer draws its pages on: a document serves one
-// thread at a time, and a draw never queues on Qt's global pool, where
-// painting waits for its own pieces (see WorkerPool.h).
-QThreadPool &pageWorker()
-{
-    static QThreadPool *pool = [] {
-        QThreadPool *made = newWorkerPool(QStringLiteral("pdf pages"));
-        made->setMaxThreadCount(1);
-        // Kept once started: asking for a page never waits for a new thread.
-        made->setExpiryTimeout(-1);
-        return made;
-    }();
-    return *pool;
-}
+// A page's height over its width is held to this range, so one page of a
+// freakish size (1 x 720 points) neither fills the scroll range nor gets
+// lost in it.
+constexpr double kMaxAspect = 32;
 
 // A drawn page as the paint wants it: opaque pixels in the raster's own
 // format at the screen's pixel ratio, so drawing it is a plain copy.
@@ -66,6 +58,7 @@ BoardPdfView::BoardPdfView(std::shared_ptr<const BoardMediaDocument> document, d
     // from the pages, and its thumb is a small paint where the style's bar
     // fills its whole groove on every scroll.
     QuietScrollBar::quiet(this);
+    layOut();
     updateScrollBar();
 }
 
@@ -77,35 +70,68 @@ int BoardPdfView::pageWidth() const
     return std::max(1, viewport()->width() - 2 * int(kMargin));
 }
 
-int BoardPdfView::pageHeight() const
+double BoardPdfView::aspectOf(int index) const
 {
-    return std::max(1, int(std::lround(pageWidth() * m_aspect)));
+    const QSizeF points = m_document ? m_document->pageSize(index) : QSizeF();
+    const double aspect = points.width() > 0 && points.height() > 0 ? points.height() / points.width() : m_aspect;
+    return std::clamp(std::isfinite(aspect) ? aspect : m_aspect, 1 / kMaxAspect, kMaxAspect);
+}
+
+void BoardPdfView::layOut()
+{
+    const int width = pageWidth();
+    if (width == m_layoutWidth && m_tops.size() == m_pageCount)
+        return;
+    m_layoutWidth = width;
+    if (m_aspects.size() != m_pageCount) {
+        m_aspects.resize(m_pageCount);
+        for (int i = 0; i < m_pageCount; ++i)
+            m_aspects[i] = aspectOf(i);
+    }
+    m_tops.resize(m_pageCount);
+    m_heights.resize(m_pageCount);
+    // In doubles: thousands of tall pages pass what an int holds.
+    double top = kMargin;
+    for (int i = 0; i < m_pageCount; ++i) {
+        m_tops[i] = top;
+        m_heights[i] = std::max(1.0, std::round(width * m_aspects.at(i)));
+        top += m_heights.at(i) + kPageGap;
+    }
+}
+
+double BoardPdfView::pageHeight(int index) const
+{
+    return m_heights.value(index, 1.0);
 }
 
 double BoardPdfView::contentHeight() const
 {
-    return kMargin * 2 + double(m_pageCount) * pageHeight() + std::max(0, m_pageCount - 1) * kPageGap;
+    if (m_pageCount == 0)
+        return kMargin * 2;
+    return m_tops.last() + m_heights.last() + kMargin;
 }
 
 QRectF BoardPdfView::pageRect(int index) const
 {
-    return QRectF(kMargin, kMargin + index * (pageHeight() + kPageGap) - verticalScrollBar()->value(), pageWidth(),
-        pageHeight());
+    return QRectF(kMargin, m_tops.value(index, kMargin) - verticalScrollBar()->value(), pageWidth(), pageHeight(index));
 }
 
-QSize BoardPdfView::pixelBox() const
+QSize BoardPdfView::pixelBox(int index) const
 {
     const double ratio = devicePixelRatioF();
     const double w = pageWidth() * ratio;
-    const double h = pageHeight() * ratio;
+    const double h = pageHeight(index) * ratio;
     const double scale = std::min(1.0, double(kMaxPixels) / std::max(w, h));
     return QSize(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale))));
 }
 
 void BoardPdfView::updateScrollBar()
 {
+    // The range an int holds: pages past it (hundreds of thousands of
+    // pages) cannot be scrolled to.
+    const double range = std::ceil(contentHeight() - viewport()->height());
     verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentHeight() - viewport()->height()))));
+    verticalScrollBar()->setRange(0, int(std::clamp(range, 0.0, double(std::numeric_limits<int>::max()))));
 }
 
 void BoardPdfView::resizeEvent(QResizeEvent *event)
@@ -115,6 +141,7 @@ void BoardPdfView::resizeEvent(QResizeEvent *event)
     ++m_generation;
     m_pages.clear();
     m_failed.clear();
+    layOut();
     updateScrollBar();
     viewport()->update();
 }
@@ -129,12 +156,15 @@ std::pair<int, int> BoardPdfView::visiblePages() const
 {
     if (m_pageCount == 0)
         return { 0, -1 };
-    const double stride = pageHeight() + kPageGap;
-    const double top = verticalScrollBar()->value() - kMargin;
-    int first = std::clamp(int(std::floor(top / stride)), 0, m_pageCount - 1);
-    if (top >= first * stride + pageHeight() && first + 1 < m_pageCount)
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + viewport()->height();
+    // The first page whose bottom is below the top, the last whose top is above the bottom.
+    int first = int(std::upper_bound(m_tops.cbegin(), m_tops.cend(), top) - m_tops.cbegin()) - 1;
+    first = std::clamp(first, 0, m_pageCount - 1);
+    if (top >= m_tops.at(first) + m_heights.at(first) && first + 1 < m_pageCount)
         ++first; // the top falls in the gap under `first`
-    const int last = std::clamp(int(std::floor((top + viewport()->height()) / stride)), first, m_pageCount - 1);
+    int last = int(std::lower_bound(m_tops.cbegin(), m_tops.cend(), bottom) - m_tops.cbegin()) - 1;
+    last = std::clamp(last, first, m_pageCount - 1);
     return { first, last };
 }
 
@@ -203,12 +233,12 @@ void BoardPdfView::renderNext()
         return;
     m_isRendering = true;
     const quint64 generation = m_generation;
-    const QSize box = pixelBox();
+    const QSize box = pixelBox(next);
     const double ratio = devicePixelRatioF();
     // The view may close while the page draws: the job keeps the document,
     // and the result is dropped unless the view is still there.
     QPointer<BoardPdfView> self(this);
-    pageWorker().start([document = m_document, next, box, ratio, generation, self] {
+    boardMediaJobs().start([document = m_document, next, box, ratio, generation, self] {
         QImage image = forPainting(document->page(next, box), ratio);
         QMetaObject::invokeMethod(
             qApp,

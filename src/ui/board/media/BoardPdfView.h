@@ -1,9 +1,11 @@
 #pragma once
 
 // The pages of a PDF, one under the other, fitted to the width with gaps
-// between them. The GUI thread only paints: a page not drawn yet shows as a
-// blank sheet at once, and pages are drawn on one worker thread of their own
-// (the visible ones and one on either side, one job at a time per view), at
+// between them, each at its own height over width (held between 1/32 and
+// 32; pages of unknown size take the first page's). The GUI thread only
+// paints: a page not drawn yet shows as a blank sheet at once, and pages are
+// drawn on the board media workers (the visible ones and one on either side,
+// one job at a time per view), at
 // the pixel size they are shown at (at most 4,096 pixels on the longer side),
 // so a paint copies them unscaled. Drawn pages wait in a byte-bounded cache
 // (64 MB); a result that arrives after the width changed, or after the view
@@ -53,9 +55,12 @@ protected:
 
 private:
     [[nodiscard]] int pageWidth() const;
-    [[nodiscard]] int pageHeight() const;
+    [[nodiscard]] double aspectOf(int index) const;
+    [[nodiscard]] double pageHeight(int index) const;
     [[nodiscard]] double contentHeight() const;
-    [[nodiscard]] QSize pixelBox() const;
+    [[nodiscard]] QSize pixelBox(int index) const;
+    // Each page's top and height at the current width.
+    void layOut();
     // The first and last page the viewport shows (last < first when none).
     [[nodiscard]] std::pair<int, int> visiblePages() const;
     void updateScrollBar();
@@ -65,6 +70,10 @@ private:
     std::shared_ptr<const BoardMediaDocument> m_document;
     int m_pageCount = 0;
     double m_aspect = 1.414;
+    QList<double> m_aspects; // height over width, per page
+    QList<double> m_tops;
+    QList<double> m_heights;
+    int m_layoutWidth = -1;
     quint64 m_generation = 0;
     bool m_isRendering = false;
     QCache<int, QImage> m_pages;

@@ -1,5 +1,6 @@
 #include "ui/chat/list/ChatCellEnvironment.h"
 
+#include "store/text/HiddenMarks.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/markdown/MarkdownLinkOpener.h"
@@ -26,13 +27,16 @@ std::optional<QString> ChatLinks::confirmationText(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"halvery")
         return std::nullopt;
-    return QStringLiteral("Open this link with another application?\n\n%1")
-        .arg(url.toDisplayString(QUrl::FullyDecoded));
+    // The address as it reads, with any character that would make it read
+    // otherwise (a right-to-left override turning "fdp.desktop" around) marked.
+    return QStringLiteral("Open this link with another application?\n\n")
+        + HiddenMarks::revealed(url.toDisplayString(QUrl::PrettyDecoded));
 }
 
 void ChatLinks::open(const QUrl &url, QWidget *parent)
 {
-    if (!url.isValid())
+    // A link without a scheme would reach the desktop as a relative address.
+    if (!url.isValid() || url.scheme().isEmpty())
         return;
     if (const std::optional<QString> question = confirmationText(url)) {
         // A sheet over the window (alone without one); the link opens at "Open".

@@ -7,6 +7,7 @@
 #include "ui/kit/SheetPresentation.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QDesktopServices>
 #include <QtTest/QTest>
 #include <QtWidgets/QMessageBox>
@@ -56,7 +57,7 @@ private Q_SLOTS:
         ChatLinks::open(url, &window);
         QPointer<QMessageBox> box = window.findChild<QMessageBox *>(QStringLiteral("chatLinks.confirm"));
         QVERIFY(box);
-        QVERIFY(box->text().endsWith(url.toDisplayString(QUrl::FullyDecoded)));
+        QVERIFY(box->text().endsWith(QStringLiteral("vscode://file/home/u/a.txt")));
         QVERIFY(SheetPresentation::isSheet(box));
         QVERIFY(SheetPresentation::hasSheet(&window));
         QVERIFY(QTest::qWaitForWindowExposed(box));
@@ -67,6 +68,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!box);
         QDesktopServices::unsetUrlHandler(QStringLiteral("vscode"));
         QCOMPARE(catcher.opened, opens ? QList<QUrl> { url } : QList<QUrl> {});
+    }
+
+    // The one question that guards opening the link shows it as it reads: a
+    // right-to-left override inside is a mark, not a turned-around name.
+    void questionMarksHiddenCharacters()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("FullyDecoded")));
+        const QUrl url(QStringLiteral("file:///home/u/Downloads/invoice%E2%80%AEfdp.desktop"));
+        const std::optional<QString> question = ChatLinks::confirmationText(url);
+        QVERIFY(question);
+        QVERIFY2(question->endsWith(QString::fromUtf8("/home/u/Downloads/invoice\u27E8U+202E\u27E9fdp.desktop")),
+            qPrintable(*question));
+        QVERIFY(!question->contains(QChar(0x202E)));
+    }
+
+    // A link with no scheme is no address the desktop can open: no question,
+    // nothing opened.
+    void linkWithoutSchemeOpensNothing()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ChatLinks::open(QUrl(QStringLiteral("invoice.desktop")), &window);
+        QVERIFY(!window.findChild<QMessageBox *>(QStringLiteral("chatLinks.confirm")));
     }
 };
 

@@ -235,6 +235,8 @@ private Q_SLOTS:
         QTest::newRow("override") << QString::fromUtf8("cat \u202Egnp.sh") << QString::fromUtf8("cat \u27E8U+202E\u27E9gnp.sh");
         QTest::newRow("pop isolate") << QString::fromUtf8("x\u2069") << QString::fromUtf8("x\u27E8U+2069\u27E9");
         QTest::newRow("zero-width joiner") << QString::fromUtf8("r\u200Dm a") << QString::fromUtf8("r\u27E8U+200D\u27E9m a");
+        QTest::newRow("byte order mark") << QString::fromUtf8("ma\uFEFFke") << QString::fromUtf8("ma\u27E8U+FEFF\u27E9ke");
+        QTest::newRow("soft hyphen") << QString::fromUtf8("rm\u00AD x") << QString::fromUtf8("rm\u27E8U+00AD\u27E9 x");
         QTest::newRow("none") << QStringLiteral("ls -la") << QStringLiteral("ls -la");
     }
     void hiddenControlsShowAsMarks()

@@ -1,0 +1,52 @@
+#pragma once
+
+// The board PDF decoder the app installs. poppler cannot be stopped once it
+// draws, and a hostile PDF can keep it drawing for hours or take gigabytes:
+// each opened PDF gets a helper process of its own (halvery-pdf-helper,
+// beside the app or in its installed helper folder) that draws one page
+// per request under a CPU-time and a memory limit. A helper that passes a
+// limit is ended by the kernel (or killed here after the wall-clock limit);
+// that page, or the PDF when it was the opening, reads as unreadable, and
+// the next page starts a new helper. Quitting kills every helper first, so
+// nothing waits for them. The app itself never loads poppler.
+
+#include "store/board/BoardMediaCache.h"
+
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace halvery {
+
+class PdfHelperDecoder final : public BoardMediaDecoder
+{
+public:
+    struct Limits
+    {
+        int cpuSeconds = 5; // per request (the opening, or one page)
+        int memoryMB = 1536; // the helper's address space
+        int wallMs = 20'000; // per request, on a machine too busy for the CPU limit to come first
+    };
+
+    // Starts the first of `helperPaths` that is a program.
+    explicit PdfHelperDecoder(QStringList helperPaths, Limits limits);
+    explicit PdfHelperDecoder(QStringList helperPaths);
+    ~PdfHelperDecoder() override;
+
+    // Beside the executable (a build), then the installed helper folder.
+    [[nodiscard]] static QStringList defaultPaths();
+    // Kills every running helper (at quit: whoever waits on one gets its
+    // answer, a failure, at once).
+    static void killAll();
+    // Helpers running now, in this process.
+    [[nodiscard]] static int runningCount();
+
+    [[nodiscard]] std::shared_ptr<const BoardMediaDocument> openPdf(const QByteArray &bytes) const override;
+
+    class Launcher;
+
+private:
+    std::shared_ptr<const Launcher> m_launcher;
+};
+
+} // namespace halvery

@@ -1,0 +1,145 @@
+// The PDF helper (halvery-pdf-helper): the app starts one per opened board
+// PDF and asks it for the page count, the page sizes and one page per
+// request (see PdfHelperProtocol.h) on its standard input and output.
+// poppler cannot be stopped from outside, so it runs here, under limits set
+// before any PDF byte is read: an address-space limit (--memory-mb) and,
+// per request, a CPU-time limit (--cpu-seconds) past which the kernel ends
+// the process. The app reads an ended helper as a PDF that could not be
+// read, and kills its helpers when it quits.
+
+#include "ui/board/BoardPdfDecoder.h"
+#include "ui/board/PdfHelperProtocol.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace halvery;
+namespace P = halvery::PdfHelperProtocol;
+
+namespace {
+
+bool readAll(void *into, size_t size)
+{
+    auto *at = static_cast<char *>(into);
+    while (size > 0) {
+        const ssize_t got = ::read(STDIN_FILENO, at, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+bool writeAll(const void *from, size_t size)
+{
+    const auto *at = static_cast<const char *>(from);
+    while (size > 0) {
+        const ssize_t put = ::write(STDOUT_FILENO, at, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        at += put;
+        size -= size_t(put);
+    }
+    return true;
+}
+
+long argument(int argc, char **argv, const char *name, long fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return std::strtol(argv[i + 1], nullptr, 10);
+    }
+    return fallback;
+}
+
+// The CPU time this request may still use: the time used so far plus the
+// budget. Past it the kernel sends SIGXCPU, which ends the process.
+void limitRequest(long cpuSeconds)
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const rlim_t used = rlim_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1;
+    rlimit limit {};
+    ::getrlimit(RLIMIT_CPU, &limit);
+    limit.rlim_cur = used + rlim_t(cpuSeconds);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
+        limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_CPU, &limit);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Ends with the app, whatever way the app ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1)
+        return 1;
+    const long cpuSeconds = std::max(1L, argument(argc, argv, "--cpu-seconds", 5));
+    const long memoryMB = std::max(64L, argument(argc, argv, "--memory-mb", 1024));
+    const rlimit noCore { 0, 0 };
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit memory { rlim_t(memoryMB) << 20, rlim_t(memoryMB) << 20 };
+    ::setrlimit(RLIMIT_AS, &memory);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const BoardPdfDecoder decoder {};
+    std::shared_ptr<const BoardMediaDocument> document;
+    QByteArray bytes;
+    while (true) {
+        P::Request request;
+        if (!readAll(&request, sizeof request))
+            return 0; // the app closed its end
+        limitRequest(cpuSeconds);
+        if (request.kind == P::open) {
+            if (request.size > P::kMaxDocumentBytes)
+                return 1;
+            bytes.resize(qsizetype(request.size));
+            if (!readAll(bytes.data(), size_t(bytes.size())))
+                return 1;
+            document = decoder.openPdf(bytes);
+            const qint32 count = document ? std::min(document->pageCount(), P::kMaxPages) : -1;
+            QList<double> sizes;
+            for (qint32 i = 0; i < count; ++i) {
+                const QSizeF points = document->pageSize(i);
+                sizes << points.width() << points.height();
+            }
+            if (!writeAll(&count, sizeof count)
+                || !writeAll(sizes.constData(), size_t(sizes.size()) * sizeof(double)))
+                return 1;
+        } else if (request.kind == P::page) {
+            QImage image;
+            if (document && request.boxWidth > 0 && request.boxHeight > 0 && request.boxWidth <= P::kMaxSide
+                && request.boxHeight <= P::kMaxSide)
+                image = document->page(request.index, QSize(request.boxWidth, request.boxHeight));
+            if (image.width() > P::kMaxSide || image.height() > P::kMaxSide
+                || qint64(image.bytesPerLine()) * image.height() > P::kMaxPageBytes)
+                image = QImage();
+            P::PageHeader header;
+            if (!image.isNull()) {
+                header = { image.width(), image.height(), qint32(image.format()), qint32(image.bytesPerLine()) };
+            }
+            if (!writeAll(&header, sizeof header))
+                return 1;
+            if (!image.isNull() && !writeAll(image.constBits(), size_t(image.sizeInBytes())))
+                return 1;
+        } else {
+            return 1;
+        }
+    }
+}
