@@ -2,9 +2,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
+#include <QtCore/QSaveFile>
 
 namespace halvery::AppImageInstaller {
 
@@ -20,7 +18,7 @@ QString runningAppImage(const QString &environmentValue)
     return file.absoluteFilePath();
 }
 
-bool install(const QString &path, const QString &downloaded, QString *error)
+bool replace(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QFileInfo old(path);
     QFileDevice::Permissions permissions = old.exists()
@@ -34,16 +32,19 @@ bool install(const QString &path, const QString &downloaded, QString *error)
         permissions |= QFileDevice::ExeGroup;
     if (permissions & QFileDevice::ReadOther)
         permissions |= QFileDevice::ExeOther;
-    if (!QFile::setPermissions(downloaded, permissions)) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.setPermissions(permissions)) {
         if (error)
-            *error = QStringLiteral("could not make the update executable");
+            *error = file.errorString();
+        file.cancelWriting();
         return false;
     }
-    if (::rename(QFile::encodeName(downloaded).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!file.commit()) {
         if (error)
-            *error = qt_error_string(errno);
+            *error = file.errorString();
         return false;
     }
+    QFile::setPermissions(path, permissions);
     return true;
 }
 
