@@ -8,6 +8,7 @@
 #include "app/updates/AppImageInstaller.h"
 #include "app/updates/AppUpdater.h"
 #include "app/updates/Appcast.h"
+#include "app/updates/UpdateFetch.h"
 #include "app/updates/UpdateSignature.h"
 #include "net/local/ProcessRunner.h"
 #include "store/prefs/DefaultsStore.h"
@@ -15,6 +16,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -111,6 +113,13 @@ struct UpdaterFixture
         newBytes = "#!/bin/sh\necho updated > \"" + dir.filePath(QStringLiteral("marker")).toUtf8() + "\"\n";
     }
 
+    // The feed's signature of `artifact` as build `build`.
+    QByteArray signature(const QByteArray &artifact, const QString &build = QStringLiteral("200")) const
+    {
+        return key.sign(UpdateSignature::statement(
+            build, artifact.size(), QCryptographicHash::hash(artifact, QCryptographicHash::Sha256)));
+    }
+
     QString artifactURL() const { return server.baseURL().toString() + QStringLiteral("/Halvery-2.0.AppImage"); }
     // Serves the feed with one item (build 200, "2.0") and the artifact.
     void serve(const QByteArray &artifact, const QByteArray &signature, std::optional<qint64> length = std::nullopt)
@@ -174,7 +183,7 @@ private Q_SLOTS:
     void aValidUpdateReplacesTheAppImageAndStartsIt()
     {
         UpdaterFixture f;
-        f.serve(f.newBytes, f.key.sign(f.newBytes));
+        f.serve(f.newBytes, f.signature(f.newBytes));
         // The real relaunch of the stub, detached.
         SystemProcessRunner runner;
         f.relaunch = [&runner, &f](const QString &path) {
@@ -214,13 +223,16 @@ private Q_SLOTS:
         QTest::newRow("another key") << "another key";
         QTest::newRow("wrong length") << "wrong length";
         QTest::newRow("redirect to plain http") << "redirect";
+        QTest::newRow("older build announced as newer") << "older";
+        QTest::newRow("signature of the bytes alone") << "bytes alone";
+        QTest::newRow("body cut after 200 OK") << "cut";
     }
 
     void refusedArtifactsInstallNothing()
     {
         QFETCH(QString, how);
         UpdaterFixture f;
-        const QByteArray signature = f.key.sign(f.newBytes);
+        QByteArray signature = f.signature(f.newBytes);
         std::optional<QString> key;
         if (how == QLatin1String("tampered")) {
             QByteArray tampered = f.newBytes;
@@ -231,6 +243,14 @@ private Q_SLOTS:
             key = TestKey().publicBase64();
         } else if (how == QLatin1String("wrong length")) {
             f.serve(f.newBytes, signature, f.newBytes.size() - 1);
+        } else if (how == QLatin1String("older")) {
+            // A genuinely signed build 50, announced as build 200.
+            f.serve(f.newBytes, f.signature(f.newBytes, QStringLiteral("50")));
+        } else if (how == QLatin1String("bytes alone")) {
+            f.serve(f.newBytes, f.key.sign(f.newBytes));
+        } else if (how == QLatin1String("cut")) {
+            f.serve(f.newBytes, signature);
+            f.server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"), CannedReply::cut(f.newBytes, 10));
         } else {
             f.serve(f.newBytes, signature);
             // The artifact moves to a plain-http address on another host.
@@ -248,7 +268,31 @@ private Q_SLOTS:
         QCOMPARE(f.quits, 0);
         QCOMPARE(updater->phase(), AppUpdater::Phase::idle);
         // Nothing else was written beside it.
-        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList { "Halvery.AppImage" });
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "Halvery.AppImage" });
+    }
+
+    // A reply cut short after "200 OK" is a failure, for the feed as for an
+    // artifact; a whole one is the body.
+    void shortBodiesFail()
+    {
+        LoopbackHttpServer server;
+        VirtualClock clock;
+        const QByteArray body = feed({});
+        server.reply("GET", QStringLiteral("/whole.xml"), CannedReply::json(body));
+        server.reply("GET", QStringLiteral("/cut.xml"), CannedReply::cut(body, body.size() / 2));
+        const auto url = [&server](const char *path) { return QUrl(server.baseURL().toString() + QLatin1String(path)); };
+        QCOMPARE(await(UpdateFetch::get(url("/whole.xml"), 1 << 20, 60'000, clock)), body);
+        QVERIFY(thrown<UpdateError>([&] { await(UpdateFetch::get(url("/cut.xml"), 1 << 20, 60'000, clock)); }));
+        QTemporaryDir dir;
+        const QString beside = dir.filePath(QStringLiteral("Halvery.AppImage"));
+        QVERIFY(thrown<UpdateError>(
+            [&] { await(UpdateFetch::download(url("/cut.xml"), beside, 1 << 20, 60'000, clock)); }));
+        QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
+        const auto whole = await(UpdateFetch::download(url("/whole.xml"), beside, 1 << 20, 60'000, clock));
+        QCOMPARE(whole->size, body.size());
+        QCOMPARE(whole->sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+        QCOMPARE(QFileInfo(whole->path()).absolutePath(), QFileInfo(beside).absolutePath());
+        QCOMPARE(QFileInfo(whole->path()).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
     void insecureFeedsAreRefusedBeforeAnyRequest_data()
@@ -262,7 +306,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, override);
         UpdaterFixture f;
-        f.serve(f.newBytes, f.key.sign(f.newBytes));
+        f.serve(f.newBytes, f.signature(f.newBytes));
         f.defaults.setValue(AppUpdater::kFeedURLKey, override);
         auto updater = f.make();
         QCOMPARE(updater->feedURL(), QUrl(override.trimmed()));
@@ -307,7 +351,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, installs);
         UpdaterFixture f;
-        f.serve(f.newBytes, f.key.sign(f.newBytes));
+        f.serve(f.newBytes, f.signature(f.newBytes));
         f.health.reset();
         if (live)
             f.health = EmbeddedServerHealth { *live, std::nullopt };
@@ -341,7 +385,7 @@ private Q_SLOTS:
     {
         for (const bool updaterStays : { true, false }) {
             UpdaterFixture f;
-            f.serve(f.newBytes, f.key.sign(f.newBytes));
+            f.serve(f.newBytes, f.signature(f.newBytes));
             f.health = EmbeddedServerHealth { 2, std::nullopt };
             f.holdsAnswer = true;
             auto updater = f.make();

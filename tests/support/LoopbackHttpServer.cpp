@@ -2,6 +2,7 @@
 
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 namespace halvery::test {
 
@@ -90,6 +91,12 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
             canned = r.handler(recorded);
             break;
         }
+    }
+    if (canned.cutAfter >= 0) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            + QByteArray::number(canned.body.size()) + "\r\n\r\n" + canned.body.left(canned.cutAfter));
+        socket->disconnectFromHost();
+        return true;
     }
     QHttpServerResponder responder = makeResponder(request, socket);
     if (canned.hold) {

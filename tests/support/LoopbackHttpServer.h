@@ -31,10 +31,13 @@ struct CannedReply
     QByteArray body;
     bool hold = false; // leave the request unanswered (until the server goes)
     QByteArray location {}; // a "Location" header when set (redirects)
+    qsizetype cutAfter = -1; // when set: the whole body's length declared, this many bytes sent, then the end
 
     static CannedReply json(const QByteArray &body, int status = 200) { return { status, body, false, {} }; }
     static CannedReply held() { return { 0, {}, true, {} }; }
     static CannedReply redirect(const QByteArray &to, int status = 302) { return { status, {}, false, to }; }
+    // "200 OK" with the body's length, then only its first `sent` bytes and a closed connection.
+    static CannedReply cut(const QByteArray &body, qsizetype sent) { return { 200, body, false, {}, sent }; }
 };
 
 class LoopbackHttpServer : public QAbstractHttpServer

@@ -2,7 +2,9 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace halvery::AppImageInstaller {
 
@@ -18,7 +20,7 @@ QString runningAppImage(const QString &environmentValue)
     return file.absoluteFilePath();
 }
 
-bool replace(const QString &path, const QByteArray &bytes, QString *error)
+bool install(const QString &path, const QString &downloaded, QString *error)
 {
     const QFileInfo old(path);
     QFileDevice::Permissions permissions = old.exists()
@@ -32,19 +34,16 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error)
         permissions |= QFileDevice::ExeGroup;
     if (permissions & QFileDevice::ReadOther)
         permissions |= QFileDevice::ExeOther;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.setPermissions(permissions)) {
+    if (!QFile::setPermissions(downloaded, permissions)) {
         if (error)
-            *error = file.errorString();
-        file.cancelWriting();
+            *error = QStringLiteral("could not make the update executable");
         return false;
     }
-    if (!file.commit()) {
+    if (::rename(QFile::encodeName(downloaded).constData(), QFile::encodeName(path).constData()) != 0) {
         if (error)
-            *error = file.errorString();
+            *error = qt_error_string(errno);
         return false;
     }
-    QFile::setPermissions(path, permissions);
     return true;
 }
 

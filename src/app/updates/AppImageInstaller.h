@@ -13,10 +13,10 @@ namespace halvery::AppImageInstaller {
 // The running AppImage when `$APPIMAGE` names a file this user may replace
 // (the file and its folder writable); empty otherwise.
 [[nodiscard]] QString runningAppImage(const QString &environmentValue);
-// Replaces `path` with `bytes`, executable by whoever could run the old
-// file. False with `error` set when it could not; the old file is then left
-// as it was.
-bool replace(const QString &path, const QByteArray &bytes, QString *error);
+// Replaces `path` with the file `downloaded` (in the same folder) in one
+// rename, executable by whoever could run the old file. False with `error`
+// set when it could not; the old file is then left as it was.
+bool install(const QString &path, const QString &downloaded, QString *error);
 // The detached command that waits until process `pid` has ended and then
 // starts `path` (program first).
 [[nodiscard]] QStringList relaunchCommand(const QString &path, qint64 pid);

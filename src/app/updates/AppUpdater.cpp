@@ -154,9 +154,10 @@ QCoro::Task<void> AppUpdater::installUpdate()
     QPointer<AppUpdater> self(this);
     const AppcastItem item = *m_item;
     setPhase(Phase::downloading);
-    QByteArray bytes;
+    std::shared_ptr<UpdateDownload> download;
     try {
-        bytes = co_await UpdateFetch::get(item.url, item.length, kDownloadTimeoutMs, m_clock);
+        download = co_await UpdateFetch::download(
+            item.url, m_config.appImagePath, item.length, kDownloadTimeoutMs, m_clock);
     } catch (const std::exception &e) {
         if (self)
             self->fail(QString::fromUtf8(e.what()));
@@ -164,13 +165,19 @@ QCoro::Task<void> AppUpdater::installUpdate()
     }
     if (!self)
         co_return;
-    // Nothing is written before the artifact is known to be the signed one.
-    if (bytes.size() != item.length) {
+    // Nothing replaces the app before the artifact is known to be the signed
+    // one, of the build the signature names, and newer than this one.
+    if (download->size != item.length) {
         fail(QStringLiteral("The downloaded update has the wrong length; it was discarded."));
         co_return;
     }
-    if (!UpdateSignature::verify(bytes, item.signature, m_key)) {
+    const QByteArray signedStatement = UpdateSignature::statement(item.build, download->size, download->sha256);
+    if (!UpdateSignature::verify(signedStatement, item.signature, m_key)) {
         fail(QStringLiteral("The downloaded update is not signed by Halvery's key; it was discarded."));
+        co_return;
+    }
+    if (UpdateVersion::compare(item.build, m_config.build) <= 0) {
+        fail(QStringLiteral("The downloaded update is not newer than this version; it was discarded."));
         co_return;
     }
 
@@ -189,32 +196,34 @@ QCoro::Task<void> AppUpdater::installUpdate()
             setPhase(Phase::idle);
             co_return;
         }
-        // The question stays open without holding anything; its answer counts
-        // while this updater lives and still waits for it.
-        m_config.confirm(*prompt, [self, build = item.build, bytes](bool install) {
+        // The question holds only the downloaded file (removed with it); its
+        // answer counts while this updater lives and still waits for it.
+        m_config.confirm(*prompt, [self, build = item.build, download](bool install) mutable {
             if (!self || self->m_phase != Phase::downloading)
                 return;
             if (!install) {
-                self->setPhase(Phase::idle); // "Later": nothing written
+                download.reset(); // "Later": the app stays as it was
+                self->setPhase(Phase::idle);
                 return;
             }
             if (self->m_config.defaults)
                 self->m_config.defaults->setValue(kConfirmedBuildKey, build);
-            self->replaceAndRelaunch(bytes);
+            self->replaceAndRelaunch(*download);
         });
         co_return;
     }
-    replaceAndRelaunch(bytes);
+    replaceAndRelaunch(*download);
 }
 
-void AppUpdater::replaceAndRelaunch(const QByteArray &bytes)
+void AppUpdater::replaceAndRelaunch(UpdateDownload &download)
 {
     setPhase(Phase::installing);
     QString error;
-    if (!AppImageInstaller::replace(m_config.appImagePath, bytes, &error)) {
+    if (!AppImageInstaller::install(m_config.appImagePath, download.path(), &error)) {
         fail(QStringLiteral("Could not replace the app: ") + error);
         return;
     }
+    download.release();
     if (!m_config.relaunch || !m_config.relaunch(m_config.appImagePath)) {
         fail(QStringLiteral("The update is installed; it starts the next time you open Halvery."));
         return;

@@ -6,8 +6,9 @@
 // public key (a .deb or source build leaves updates to the package manager).
 // Checks run on demand and, with "automaticallyChecksForUpdates" on, once a
 // day; they only announce the newest Linux build above this one.
-// installUpdate() ("Update to X…") downloads it, checks its length and
-// Ed25519 signature before anything is written, asks first when the server
+// installUpdate() ("Update to X…") downloads it beside the app, checks its
+// length, its Ed25519 signature (which names its build) and that it is newer
+// than this build before the app is replaced, asks first when the server
 // on this computer has live sessions (or cannot say), replaces the AppImage
 // and starts it again. GUI thread only.
 
@@ -26,6 +27,7 @@
 namespace halvery {
 
 class DefaultsStore;
+class UpdateDownload;
 
 class AppUpdater : public QObject
 {
@@ -101,7 +103,7 @@ private:
     void scheduleCheck(qint64 delayMs);
     void fail(const QString &text);
     // Writes the verified update over the app and starts it.
-    void replaceAndRelaunch(const QByteArray &bytes);
+    void replaceAndRelaunch(UpdateDownload &download);
 
     Config m_config;
     Clock &m_clock;

@@ -4,7 +4,8 @@
 // namespace): each item's enclosure gives the artifact's URL, length, build
 // ("sparkle:version"), display version ("sparkle:shortVersionString"),
 // operating system ("sparkle:os") and Ed25519 signature
-// ("sparkle:edSignature", base64). Values may also stand as elements of the
+// ("sparkle:edSignature", base64, of UpdateSignature::statement: the build,
+// the length and the SHA-256 of the artifact, not of its bytes alone). Values may also stand as elements of the
 // item. Items for other systems, without a usable URL, length or signature
 // are left out.
 

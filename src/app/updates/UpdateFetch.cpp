@@ -2,18 +2,40 @@
 
 #include "app/updates/UpdatePolicy.h"
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryFile>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
 #include <QCoro/QCoroNetworkReply>
 
-#include <memory>
+#include <functional>
+
+#include <unistd.h>
 
 namespace halvery {
 
-QCoro::Task<QByteArray> UpdateFetch::get(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock)
+UpdateDownload::UpdateDownload(QString path)
+    : m_path(std::move(path))
+{
+}
+
+UpdateDownload::~UpdateDownload()
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+namespace {
+
+// Takes each part of the body as it arrives; false when it could not be kept.
+using Sink = std::function<bool(const QByteArray &)>;
+
+// Fetches `url` into `sink`; the number of body bytes.
+QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock, Sink sink)
 {
     if (!UpdateFeed::isAllowed(url))
         throw UpdateError("Refused to fetch an update over an insecure address.");
@@ -29,14 +51,15 @@ QCoro::Task<QByteArray> UpdateFetch::get(QUrl url, qint64 maximumBytes, qint64 t
         r->deleteLater();
     });
 
-    enum class Abort { none, refused, tooLarge, timedOut };
+    enum class Abort { none, refused, tooLarge, timedOut, notKept };
     auto aborted = std::make_shared<Abort>(Abort::none);
     QPointer<QNetworkReply> guard(reply);
     const auto abortWith = [guard, aborted](Abort why) {
-        if (guard && guard->isRunning() && *aborted == Abort::none) {
-            *aborted = why;
+        if (*aborted != Abort::none)
+            return;
+        *aborted = why;
+        if (guard && guard->isRunning())
             guard->abort();
-        }
     };
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, abortWith](const QUrl &target) {
         if (UpdateFeed::isAllowed(target))
@@ -44,14 +67,23 @@ QCoro::Task<QByteArray> UpdateFetch::get(QUrl url, qint64 maximumBytes, qint64 t
         else
             abortWith(Abort::refused);
     });
-    auto body = std::make_shared<QByteArray>();
-    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, body, maximumBytes, abortWith] {
-        if (body->size() + reply->bytesAvailable() > maximumBytes) {
-            abortWith(Abort::tooLarge);
-            return;
+    auto received = std::make_shared<qint64>(0);
+    // Reads what has arrived into the sink; false when the reply was given up.
+    const auto take = [reply, received, maximumBytes, sink, aborted, abortWith] {
+        while (*aborted == Abort::none && reply->bytesAvailable() > 0) {
+            if (*received + reply->bytesAvailable() > maximumBytes) {
+                abortWith(Abort::tooLarge);
+                return;
+            }
+            const QByteArray part = reply->read(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
+            *received += part.size();
+            if (!sink(part)) {
+                abortWith(Abort::notKept);
+                return;
+            }
         }
-        body->append(reply->readAll());
-    });
+    };
+    QObject::connect(reply, &QIODevice::readyRead, reply, take);
     TimerHandle timer = clock.schedule(timeoutMs, [abortWith] { abortWith(Abort::timedOut); });
     if (reply->isRunning())
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
@@ -64,21 +96,62 @@ QCoro::Task<QByteArray> UpdateFetch::get(QUrl url, qint64 maximumBytes, qint64 t
         throw UpdateError("The update server sent more than expected.");
     case Abort::timedOut:
         throw UpdateError("The update server did not answer in time.");
+    case Abort::notKept:
+        throw UpdateError("Could not write the update to the disk.");
     case Abort::none:
         break;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && (status < 200 || status > 299)) {
+    if (status > 0 && (status < 200 || status > 299))
+        throw UpdateError(QStringLiteral("The update server answered HTTP %1.").arg(status).toStdString());
+    if (reply->error() != QNetworkReply::NoError) {
         if (status > 0)
-            throw UpdateError(QStringLiteral("The update server answered HTTP %1.").arg(status).toStdString());
+            throw UpdateError("The update server's reply broke off; nothing was kept.");
         throw UpdateError(QStringLiteral("Could not reach the update server: %1").arg(reply->errorString()).toStdString());
     }
-    if (status < 200 || status > 299)
-        throw UpdateError(QStringLiteral("The update server answered HTTP %1.").arg(status).toStdString());
-    if (body->size() + reply->bytesAvailable() > maximumBytes)
+    take();
+    if (*aborted == Abort::tooLarge)
         throw UpdateError("The update server sent more than expected.");
-    body->append(reply->readAll());
+    if (*aborted == Abort::notKept)
+        throw UpdateError("Could not write the update to the disk.");
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && declared.toLongLong() != *received)
+        throw UpdateError("The update server's reply broke off; nothing was kept.");
+    co_return *received;
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> UpdateFetch::get(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock)
+{
+    auto body = std::make_shared<QByteArray>();
+    co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, [body](const QByteArray &part) {
+        body->append(part);
+        return true;
+    });
     co_return *body;
+}
+
+QCoro::Task<std::shared_ptr<UpdateDownload>> UpdateFetch::download(
+    QUrl url, QString besidePath, qint64 maximumBytes, qint64 timeoutMs, Clock &clock)
+{
+    auto file = std::make_shared<QTemporaryFile>(besidePath + QStringLiteral(".XXXXXX"));
+    if (!file->open())
+        throw UpdateError(QStringLiteral("Could not write the update beside the app: %1").arg(file->errorString()).toStdString());
+    file->setAutoRemove(false);
+    // From here on the file goes with the download, also when this fails.
+    auto result = std::make_shared<UpdateDownload>(file->fileName());
+    auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
+    const qint64 size = co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, [file, hash](const QByteArray &part) {
+        hash->addData(part);
+        return file->write(part) == part.size();
+    });
+    if (!file->flush() || ::fsync(file->handle()) != 0)
+        throw UpdateError("Could not write the update to the disk.");
+    file->close();
+    result->size = size;
+    result->sha256 = hash->result();
+    co_return result;
 }
 
 } // namespace halvery

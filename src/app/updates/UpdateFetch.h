@@ -3,15 +3,19 @@
 // Fetching the update feed and artifacts: only addresses the update rules
 // allow (https, or http to this computer), each redirect checked by the same
 // rule before it is followed, at most a given number of bytes, within a time
-// limit on the given clock. Nothing but a plain GET is sent.
+// limit on the given clock. Nothing but a plain GET is sent. A reply counts
+// only when it arrived whole: a body cut short after its status line (fewer
+// bytes than its Content-Length, or a connection that broke) is a failure.
 
 #include "net/Clock.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 #include <QtCore/QUrl>
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <stdexcept>
 
 namespace halvery {
@@ -22,12 +26,37 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A downloaded artifact in a file of its own (mode 0600), removed when the
+// last holder lets it go unless it was installed (taken) first.
+class UpdateDownload
+{
+public:
+    explicit UpdateDownload(QString path);
+    ~UpdateDownload();
+    UpdateDownload(const UpdateDownload &) = delete;
+    UpdateDownload &operator=(const UpdateDownload &) = delete;
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    qint64 size = 0;
+    QByteArray sha256; // of the bytes as they arrived
+    // The file is no longer this object's to remove (it was renamed away).
+    void release() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
 namespace UpdateFetch {
 
 // The body of a 2xx reply. Throws UpdateError for a refused address or
-// redirect, a failure, another status, a body over `maximumBytes`, or the
-// time limit.
+// redirect, a failure, another status, a body over `maximumBytes` or cut
+// short, or the time limit.
 QCoro::Task<QByteArray> get(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock);
+// The same, the body written as it arrives to a new file in the folder of
+// `besidePath` (so it can replace that file in one rename), counted and
+// hashed on the way. The file is removed when the download fails.
+QCoro::Task<std::shared_ptr<UpdateDownload>> download(
+    QUrl url, QString besidePath, qint64 maximumBytes, qint64 timeoutMs, Clock &clock);
 
 } // namespace UpdateFetch
 

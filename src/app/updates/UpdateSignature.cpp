@@ -17,6 +17,12 @@ QByteArray publicKey(const QString &base64)
     return decoded.decoded;
 }
 
+QByteArray statement(const QString &build, qint64 length, const QByteArray &sha256)
+{
+    return "halvery-update\nbuild " + build.toUtf8() + "\nlength " + QByteArray::number(length) + "\nsha256 "
+        + sha256.toHex() + '\n';
+}
+
 bool verify(const QByteArray &data, const QByteArray &signature, const QByteArray &key)
 {
     if (key.size() != 32 || signature.size() != 64)
