@@ -5,15 +5,17 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
-#include <QtCore/QTemporaryFile>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <cerrno>
 #include <functional>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace halvery {
@@ -107,7 +109,8 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
     if (reply->error() != QNetworkReply::NoError) {
         if (status > 0)
             throw UpdateError("The update server's reply broke off; nothing was kept.");
-        throw UpdateError(QStringLiteral("Could not reach the update server: %1").arg(reply->errorString()).toStdString());
+        throw UpdateError(
+            QStringLiteral("Could not reach the update server: %1").arg(reply->errorString()).toStdString());
     }
     take();
     if (*aborted == Abort::tooLarge)
@@ -125,30 +128,43 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
 QCoro::Task<QByteArray> UpdateFetch::get(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock)
 {
     auto body = std::make_shared<QByteArray>();
-    co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, [body](const QByteArray &part) {
+    // Named before the co_await: GCC 12 destroys a lambda built inside a
+    // co_await expression twice, its captures included.
+    Sink keep = [body](const QByteArray &part) {
         body->append(part);
         return true;
-    });
+    };
+    co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, std::move(keep));
     co_return *body;
 }
 
 QCoro::Task<std::shared_ptr<UpdateDownload>> UpdateFetch::download(
     QUrl url, QString besidePath, qint64 maximumBytes, qint64 timeoutMs, Clock &clock)
 {
-    auto file = std::make_shared<QTemporaryFile>(besidePath + QStringLiteral(".XXXXXX"));
-    if (!file->open())
-        throw UpdateError(QStringLiteral("Could not write the update beside the app: %1").arg(file->errorString()).toStdString());
-    file->setAutoRemove(false);
+    // A plain descriptor rather than QTemporaryFile, whose close() keeps the
+    // file open for writing: the installed file could not be started then.
+    QByteArray name = QFile::encodeName(besidePath) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC); // mode 0600
+    if (fd < 0)
+        throw UpdateError(
+            QStringLiteral("Could not write the update beside the app: %1").arg(qt_error_string(errno)).toStdString());
     // From here on the file goes with the download, also when this fails.
-    auto result = std::make_shared<UpdateDownload>(file->fileName());
+    auto result = std::make_shared<UpdateDownload>(QFile::decodeName(name));
+    auto file = std::make_shared<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw UpdateError("Could not write the update to the disk.");
+    }
     auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
-    const qint64 size = co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, [file, hash](const QByteArray &part) {
+    Sink write = [file, hash](const QByteArray &part) { // named: see get()
         hash->addData(part);
         return file->write(part) == part.size();
-    });
-    if (!file->flush() || ::fsync(file->handle()) != 0)
-        throw UpdateError("Could not write the update to the disk.");
+    };
+    const qint64 size = co_await fetch(std::move(url), maximumBytes, timeoutMs, clock, std::move(write));
+    const bool kept = file->flush() && ::fsync(file->handle()) == 0;
     file->close();
+    if (!kept)
+        throw UpdateError("Could not write the update to the disk.");
     result->size = size;
     result->sha256 = hash->result();
     co_return result;
