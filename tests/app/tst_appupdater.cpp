@@ -125,12 +125,12 @@ struct UpdaterFixture
     void serve(const QByteArray &artifact, const QByteArray &signature, std::optional<qint64> length = std::nullopt)
     {
         server.reply("GET", QStringLiteral("/appcast.xml"),
-            CannedReply::json(feed({ item(QStringLiteral("150"), QStringLiteral("1.5"), artifactURL(),
-                                         artifact.size(), signature),
-                item(QStringLiteral("200"), QStringLiteral("2.0"), artifactURL(), length.value_or(artifact.size()),
-                    signature),
-                item(QStringLiteral("900"), QStringLiteral("9.0"), artifactURL(), artifact.size(), signature,
-                    QStringLiteral("macos")) })));
+            CannedReply::json(
+                feed({ item(QStringLiteral("150"), QStringLiteral("1.5"), artifactURL(), artifact.size(), signature),
+                    item(QStringLiteral("200"), QStringLiteral("2.0"), artifactURL(), length.value_or(artifact.size()),
+                        signature),
+                    item(QStringLiteral("900"), QStringLiteral("9.0"), artifactURL(), artifact.size(), signature,
+                        QStringLiteral("macos")) })));
         server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"), CannedReply::json(artifact));
     }
 
@@ -280,7 +280,8 @@ private Q_SLOTS:
         const QByteArray body = feed({});
         server.reply("GET", QStringLiteral("/whole.xml"), CannedReply::json(body));
         server.reply("GET", QStringLiteral("/cut.xml"), CannedReply::cut(body, body.size() / 2));
-        const auto url = [&server](const char *path) { return QUrl(server.baseURL().toString() + QLatin1String(path)); };
+        const auto url
+            = [&server](const char *path) { return QUrl(server.baseURL().toString() + QLatin1String(path)); };
         QCOMPARE(await(UpdateFetch::get(url("/whole.xml"), 1 << 20, 60'000, clock)), body);
         QVERIFY(thrown<UpdateError>([&] { await(UpdateFetch::get(url("/cut.xml"), 1 << 20, 60'000, clock)); }));
         QTemporaryDir dir;
@@ -443,8 +444,7 @@ private Q_SLOTS:
         if (::geteuid() != 0) { // root may write any file
             QFile::setPermissions(f.appImage, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
             QCOMPARE(AppImageInstaller::runningAppImage(f.appImage), QString());
-            QFile::setPermissions(
-                f.appImage, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(f.appImage, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
 
         AppUpdater::Config none;
@@ -460,7 +460,8 @@ private Q_SLOTS:
 
     void relaunchWaitsForThisProcess()
     {
-        const QStringList command = AppImageInstaller::relaunchCommand(QStringLiteral("/tmp/it's \"odd\".AppImage"), 42);
+        const QStringList command
+            = AppImageInstaller::relaunchCommand(QStringLiteral("/tmp/it's \"odd\".AppImage"), 42);
         QCOMPARE(command.first(), QStringLiteral("/bin/sh"));
         // The path and the process id are arguments, never part of the script.
         QVERIFY(!command[2].contains(QStringLiteral("odd")));

@@ -25,8 +25,8 @@ bool install(const QString &path, const QString &downloaded, QString *error)
     const QFileInfo old(path);
     QFileDevice::Permissions permissions = old.exists()
         ? old.permissions()
-        : QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-            | QFileDevice::ReadOther);
+        : QFileDevice::Permissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     // Executable for every class that may read it.
     if (permissions & QFileDevice::ReadOwner)
         permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;

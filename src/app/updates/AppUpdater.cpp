@@ -128,7 +128,8 @@ QCoro::Task<void> AppUpdater::checkForUpdates()
     setPhase(Phase::checking);
     QList<AppcastItem> items;
     try {
-        const QByteArray feed = co_await UpdateFetch::get(m_feedURL, Appcast::kMaximumFeedBytes, kFeedTimeoutMs, m_clock);
+        const QByteArray feed
+            = co_await UpdateFetch::get(m_feedURL, Appcast::kMaximumFeedBytes, kFeedTimeoutMs, m_clock);
         items = Appcast::parse(feed);
     } catch (const std::exception &e) {
         if (self)
@@ -156,8 +157,8 @@ QCoro::Task<void> AppUpdater::installUpdate()
     setPhase(Phase::downloading);
     std::shared_ptr<UpdateDownload> download;
     try {
-        download = co_await UpdateFetch::download(
-            item.url, m_config.appImagePath, item.length, kDownloadTimeoutMs, m_clock);
+        download
+            = co_await UpdateFetch::download(item.url, m_config.appImagePath, item.length, kDownloadTimeoutMs, m_clock);
     } catch (const std::exception &e) {
         if (self)
             self->fail(QString::fromUtf8(e.what()));
