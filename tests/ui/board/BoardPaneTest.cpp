@@ -497,6 +497,65 @@ private Q_SLOTS:
         QCOMPARE(seen.contains(0), statusSeen);
     }
 
+    // The status row stands in the board column, centred with the board's text
+    // column, and its "#" keeps its place whatever the status text of an update.
+    void statusRowKeepsItsPlace_data()
+    {
+        QTest::addColumn<bool>("alone");
+        QTest::addColumn<int>("width");
+        for (bool alone : { false, true }) {
+            for (int width : { 480, 760, 1600 })
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(alone ? "alone" : "beside").arg(width)))
+                    << alone << width;
+        }
+    }
+    void statusRowKeepsItsPlace()
+    {
+        QFETCH(bool, alone);
+        QFETCH(int, width);
+        BoardPaneFixture f;
+        if (alone)
+            f.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        QCOMPARE(f.shell.shownPaneMode() != PaneMode::both, alone);
+        BoardView board = contentBoard();
+        board.progress = QStringLiteral("2/4");
+        board.text = QStringLiteral("<status>2/4</status>") + board.text.mid(board.text.indexOf(u'\n'));
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(width, 480);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QApplication::processEvents();
+        auto *glyph = pane.findChild<QWidget *>(QStringLiteral("board.progress.glyph"));
+        QVERIFY(glyph && glyph->isVisibleTo(&pane));
+        const auto inPane = [&](QWidget *w) { return QRect(w->mapTo(&pane, QPoint()), w->size()); };
+        const QRect first = inPane(glyph);
+        const std::optional<QRectF> content = ColumnFrames::of(f.shell).frame(QStringLiteral("boardContent"));
+        QVERIFY(content);
+        const QStringList updates { QStringLiteral("Reading the board pane, its top row, the snapshot strip and "
+                                                   "then the list, which keeps its rows while the session writes"),
+            QStringLiteral("**Done**"), QStringLiteral("one\ntwo\nthree"), QStringLiteral("2/4"),
+            QStringLiteral("`/home/user/projects/halvery/src/ui/board/pane/BoardPane.cpp:123:/home/user/projects/"
+                           "halvery/src/ui/board/pane/BoardPaneTest.cpp`") };
+        for (const QString &progress : updates) {
+            board.progress = progress;
+            board.updatedAt += 1;
+            // Updates that change the status line tint it, others do not.
+            board.changedLines = board.changedLines == QList<qint64> { 0 } ? QList<qint64> { 1 } : QList<qint64> { 0 };
+            f.state().setBoard(board);
+            QApplication::processEvents();
+            QCOMPARE(inPane(glyph).topLeft(), first.topLeft());
+            // The row's content, from the "#" to the text's end, is centred as the board's text column is.
+            const QRect text = inPane(pane.progressLine());
+            QVERIFY2(std::abs((first.left() + text.right() + 1) / 2.0 - content->center().x()) <= 1,
+                qPrintable(QStringLiteral("%1..%2 against %3")
+                               .arg(first.left())
+                               .arg(text.right())
+                               .arg(content->center().x())));
+            QVERIFY(first.left() >= 16);
+        }
+    }
+
     // With the fold option (the app leaves it off) a long status text folds to its
     // first line behind a chevron; a click unfolds it, and that is remembered.
     void statusTextFolds()
@@ -837,7 +896,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        for (const char *name : { "snapshot", "malformed", "empty", "btw", "status" }) {
+        for (const char *name : { "snapshot", "malformed", "empty", "btw", "status", "status-alone" }) {
             for (bool dark : { false, true }) {
                 for (int width : { 480, 1000 })
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(name).arg(dark ? "dark" : "light").arg(width)))
@@ -861,6 +920,11 @@ private Q_SLOTS:
         {
             BoardPaneFixture f;
             f.state().setIsBoardLoaded(true);
+            const QString file = name;
+            if (name.endsWith(QStringLiteral("-alone"))) {
+                f.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+                name.chop(6);
+            }
             if (name == QStringLiteral("snapshot")) {
                 f.state().setBoard(snapshotBoard());
                 f.state().setCachedAt(1'700'000'000'000.0);
@@ -895,7 +959,7 @@ private Q_SLOTS:
                 = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/board";
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(image.save(
-                folder + QStringLiteral("/board-pane-%1-%2-%3.png").arg(name, dark ? "dark" : "light").arg(width)));
+                folder + QStringLiteral("/board-pane-%1-%2-%3.png").arg(file, dark ? "dark" : "light").arg(width)));
             // Every text shown has the room it needs.
             const QStringList clipped = clippedTexts(pane);
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
