@@ -398,6 +398,55 @@ private Q_SLOTS:
         QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), 1);
     }
 
+    // Alone, the side-question row stands in the board's column (its "btw" and
+    // close button 10 points inside it); beside the chat it spans the pane.
+    void btwInputStandsInTheBoardColumn_data()
+    {
+        QTest::addColumn<bool>("alone");
+        QTest::addColumn<int>("width");
+        for (bool alone : { false, true }) {
+            for (int width : { 480, 1600 })
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(alone ? "alone" : "beside").arg(width)))
+                    << alone << width;
+        }
+    }
+    void btwInputStandsInTheBoardColumn()
+    {
+        QFETCH(bool, alone);
+        QFETCH(int, width);
+        BoardPaneFixture f;
+        if (alone)
+            f.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        f.state().setBoard(contentBoard());
+        f.state().setIsBtwInputOpen(true);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(width, 480);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QApplication::processEvents();
+        BtwInputSlot *slot = pane.btwSlot();
+        QVERIFY(slot->isVisibleTo(&pane));
+        auto *label = slot->findChild<QLabel *>(QStringLiteral("board.btwInput.label"));
+        QVERIFY(label);
+        const auto inPane = [&](QWidget *w) { return QRectF(w->mapTo(&pane, QPoint()), w->size()); };
+        const QRectF start = inPane(label);
+        const QRectF end = inPane(slot->closeButton());
+        QRectF column(0, 0, width, 0);
+        if (alone) {
+            const std::optional<QRectF> content = ColumnFrames::of(f.shell).frame(QStringLiteral("boardContent"));
+            QVERIFY(content);
+            column = *content;
+        }
+        const double side = alone ? 10 : 16;
+        QVERIFY2(std::abs(start.left() - (column.left() + side)) <= 1
+                && std::abs(end.right() - (column.right() - side)) <= 1,
+            qPrintable(QStringLiteral("row %1..%2 in column %3..%4")
+                           .arg(start.left())
+                           .arg(end.right())
+                           .arg(column.left())
+                           .arg(column.right())));
+    }
+
     // The pinned status shows its lines without the empty ones.
     void statusLines_data()
     {
@@ -896,7 +945,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        for (const char *name : { "snapshot", "malformed", "empty", "btw", "status", "status-alone" }) {
+        for (const char *name : { "snapshot", "malformed", "empty", "btw", "status", "btw-alone", "status-alone" }) {
             for (bool dark : { false, true }) {
                 for (int width : { 480, 1000 })
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(name).arg(dark ? "dark" : "light").arg(width)))
