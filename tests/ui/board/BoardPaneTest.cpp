@@ -32,7 +32,10 @@
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SideChip.h"
+#include "ui/markdown/ChatMarkdownBody.h"
 #include "ui/markdown/MarkdownText.h"
+#include "ui/markdown/MarkdownTextView.h"
+#include "ui/markdown/TextLayoutStack.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
@@ -514,6 +517,45 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, (QStringList { QStringLiteral("Reading the pane"), QStringLiteral("then make runs") }));
         QVERIFY(pane.progressTexts().at(1)->geometry().top() > pane.progressTexts().at(0)->geometry().top());
+    }
+
+    // A link in the status text goes where the board's links go: a file link
+    // whose scheme has capitals goes to the server as written, and its "Copy
+    // Link" copies it whole.
+    void statusLinksGoAsWritten_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("lower case") << "file:///tmp/x/y.txt"
+                                    << "/tmp/x/y.txt";
+        QTest::newRow("capitals") << "FILE:///tmp/x/y.txt"
+                                  << "FILE:///tmp/x/y.txt";
+    }
+    void statusLinksGoAsWritten()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, target);
+        BoardPaneFixture f;
+        BoardView board = contentBoard();
+        board.progress = QStringLiteral("see [y](") + destination + u')';
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 400);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QApplication::processEvents();
+        QVERIFY(!pane.progressTexts().isEmpty());
+        QList<QWidget *> segments = pane.progressTexts().first()->body()->segmentWidgets();
+        auto *view = qobject_cast<MarkdownTextView *>(segments.value(0));
+        QVERIFY(view);
+        const int at = int(view->appliedText()->text().indexOf(u'y'));
+        QVERIFY(at >= 0);
+        const QPointF point = TextLayoutStack(view->appliedText(), double(view->width())).rangeRects(at, 1).first().center();
+        QCOMPARE(view->linkTarget(point), std::optional<QString>(target));
+        QTest::mouseClick(view, Qt::LeftButton, {}, point.toPoint());
+        const QList<AppToServer::BoardOpenLink> opened = f.source.sentOf<AppToServer::BoardOpenLink>();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().target, target);
     }
 
     // The status line reports as seen only those of its lines that changed in

@@ -265,12 +265,12 @@ void BoardPane::showProgressText()
         if (self && self->m_foldsProgress && self->m_progressCut)
             self->toggleProgress();
     };
-    mouse.openUrl = [self](const QUrl &url) {
+    mouse.openUrl = [self](const QUrl &url, const QString &written) {
         if (!self)
             return;
         SessionLinkOpener *links = self->m_registry ? self->m_registry->sessionLinks() : nullptr;
-        if (openBoardLink(
-                url, self->m_store, self->m_id, BoardLinkScope::all, QGuiApplication::keyboardModifiers(), links)
+        if (openBoardLink(url, self->m_store, self->m_id, BoardLinkScope::all, QGuiApplication::keyboardModifiers(),
+                links, written)
             == BoardLinkOpened::system)
             ChatLinks::open(url, self->window());
     };
