@@ -51,8 +51,10 @@ QList<Found> barePaths(const QString &text)
     return out;
 }
 
-QString copyText(const QUrl &url)
+QString copyText(const QUrl &url, const QString &written)
 {
+    if (!written.isEmpty())
+        return written;
     if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String(kCommandScheme))
         return url.path();
     return url.toString(QUrl::FullyEncoded);

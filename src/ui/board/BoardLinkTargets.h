@@ -24,8 +24,10 @@ inline constexpr const char *kCommandScheme = "quorvane-command";
 [[nodiscard]] std::optional<QUrl> url(const QString &code);
 // Bare absolute paths in running text, in order of position.
 [[nodiscard]] QList<Found> barePaths(const QString &text);
-// The text to copy for a link: the path of file and command links, else the whole address.
-[[nodiscard]] QString copyText(const QUrl &url);
+// The text to copy for a link: the path of file and command links, else the
+// whole address. The scheme counts as written: a link written with capitals
+// (`written`, see writtenLink) is no file or command link and copies whole.
+[[nodiscard]] QString copyText(const QUrl &url, const QString &written = {});
 // A link destination as written, kept when its scheme is not written in lower
 // case (the parsed URL lower-cases it); empty otherwise.
 [[nodiscard]] QString writtenLink(const QString &destination);

@@ -11,7 +11,8 @@ namespace halvery {
 
 void MarkdownTextBlock::refresh(MarkdownTextView *view, const MarkdownMouseConfig &mouse) const
 {
-    view->onOpenURL = mouse.openUrl ? mouse.openUrl : [](const QUrl &url) { MarkdownLinkOpener::shared().open(url); };
+    view->onOpenURL = mouse.openUrl ? mouse.openUrl
+                                    : [](const QUrl &url, const QString &) { MarkdownLinkOpener::shared().open(url); };
     view->onPlainClick = mouse.plainClick;
     view->onCharacterClick = mouse.characterClick;
     view->onCharacterHover = mouse.characterHover;

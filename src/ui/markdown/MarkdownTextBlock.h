@@ -25,8 +25,10 @@ struct MarkdownMouseConfig
     std::function<void(int)> characterClick;
     std::function<void(std::optional<int>)> characterHover;
     bool takesMouse = true;
-    // Links clicked in the text; absent: the shared link opener (desktop for web and mail, app otherwise).
-    std::function<void(const QUrl &)> openUrl;
+    // Links clicked in the text, with the link as written when its scheme is not
+    // in lower case (else empty); absent: the shared link opener (desktop for
+    // web and mail, app otherwise).
+    std::function<void(const QUrl &url, const QString &written)> openUrl;
 };
 
 struct MarkdownTextBlock

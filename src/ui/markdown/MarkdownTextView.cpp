@@ -236,12 +236,19 @@ std::optional<QUrl> MarkdownTextView::linkAt(QPointF point) const
     return link;
 }
 
+QString MarkdownTextView::linkWrittenAt(QPointF point) const
+{
+    const TextLayoutStack *stack = layoutStack();
+    const std::optional<int> index = stack ? stack->characterIndex(point) : std::nullopt;
+    return index && linkAt(point) ? m_text->attributesAt(*index).linkWritten : QString();
+}
+
 std::optional<QString> MarkdownTextView::linkTarget(QPointF point) const
 {
     const std::optional<QUrl> link = linkAt(point);
     if (!link || !link->isValid())
         return std::nullopt;
-    return BoardLinkTargets::copyText(*link);
+    return BoardLinkTargets::copyText(*link, linkWrittenAt(point));
 }
 
 std::pair<int, int> MarkdownTextView::selectedRange() const
@@ -357,6 +364,7 @@ void MarkdownTextView::mousePressEvent(QMouseEvent *event)
     }
     m_pressPoint = event->position();
     m_pressLink = linkAt(event->position());
+    m_pressLinkWritten = m_pressLink ? linkWrittenAt(event->position()) : QString();
     m_dragged = false;
     m_dragging = m_allowsSelection;
     if (const TextLayoutStack *stack = layoutStack(); stack && m_allowsSelection) {
@@ -409,7 +417,7 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_pressLink && linkAt(event->position()) == m_pressLink) {
         if (onOpenURL)
-            onOpenURL(*m_pressLink);
+            onOpenURL(*m_pressLink, m_pressLinkWritten);
         return;
     }
     finishSelection();

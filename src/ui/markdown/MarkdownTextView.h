@@ -30,7 +30,9 @@ public:
     // Installs the text, its find matches and the two settings; skips work that is not needed.
     void apply(const AttributedTextPtr &text, const QList<FindTextMatch> &matches, bool isSelectable, bool wrapsLines);
 
-    std::function<void(const QUrl &)> onOpenURL;
+    // A clicked link, and the link as written when its scheme is not in lower
+    // case (the URL lower-cases it; empty otherwise).
+    std::function<void(const QUrl &url, const QString &written)> onOpenURL;
     std::function<void()> onPlainClick;
     std::function<void(int)> onCharacterClick;
     std::function<void(std::optional<int>)> onCharacterHover;
@@ -60,6 +62,8 @@ public:
     [[nodiscard]] int cursorPosition(QPointF point) const;
     [[nodiscard]] std::optional<QString> linkTarget(QPointF point) const;
     [[nodiscard]] std::optional<QUrl> linkAt(QPointF point) const;
+    // The link under a point as written, when its scheme is not in lower case.
+    [[nodiscard]] QString linkWrittenAt(QPointF point) const;
     [[nodiscard]] QString selectedCopyText() const;
     [[nodiscard]] std::optional<QString> selectedRawText() const;
     // Selected UTF-16 range (start, length).
@@ -120,6 +124,7 @@ private:
     bool m_dragged = false;
     QPointF m_pressPoint;
     std::optional<QUrl> m_pressLink;
+    QString m_pressLinkWritten;
     std::optional<std::pair<quint64, QPointF>> m_doubleClick; // when and where, for a third click
     bool m_pressSelectedParagraph = false;
     std::optional<QString> m_lastCopiedSelection;

@@ -440,7 +440,7 @@ void RoutineScreenDetail::addFile(QVBoxLayout *column, const RoutineFile &file)
         text->setSelectable(true);
         MarkdownMouseConfig mouse;
         QPointer<QWidget> owner(this);
-        mouse.openUrl = [owner](const QUrl &url) {
+        mouse.openUrl = [owner](const QUrl &url, const QString &) {
             if (owner)
                 openLink(url, owner->window());
         };

@@ -37,6 +37,18 @@ double readingWidth(double scaledBody)
     return scaledBody * kReadingFactor + 20;
 }
 
+std::pair<double, double> singlePaneColumn(double paneWidth, bool singlePane, double baseSize, double dynamicScale)
+{
+    if (!singlePane)
+        return { 0, std::max(0.0, paneWidth) };
+    double s = scaledBodySize(baseSize, dynamicScale);
+    if (s <= 0)
+        s = 13;
+    const double inner = std::max(0.0, paneWidth - 12);
+    const double width = std::min(readingWidth(s), inner);
+    return { 6 + (inner - width) / 2, width };
+}
+
 std::pair<double, double> ComposerFrame::place(double width) const
 {
     const double inner = std::max(0.0, width - leadingPadding - 2 * horizontalPadding);

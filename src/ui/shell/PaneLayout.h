@@ -50,6 +50,12 @@ struct RunPanelPlacement
 // The single-pane reading column: s × 55.714285714285715 + 20.
 [[nodiscard]] double readingWidth(double scaledBody);
 
+// A row's band in the single-pane column of a pane `paneWidth` wide (left
+// edge, width): the reading column for the scaled body size (13 when not
+// positive), centred 6 points inside each side; beside another pane the whole width.
+[[nodiscard]] std::pair<double, double> singlePaneColumn(
+    double paneWidth, bool singlePane, double baseSize, double dynamicScale);
+
 // The composer's frame in the session column: at most `maxWidth` wide (its
 // content centred in it), `leadingPadding` from the leading edge, padded by
 // `horizontalPadding` on both sides, and the whole leading-aligned or centred.

@@ -57,19 +57,30 @@ void SubagentStripList::setLines(QList<StripLine> lines)
     Q_EMIT placed();
 }
 
-QList<std::pair<QString, QRectF>> SubagentStripList::timeFrames() const
+QList<std::pair<QString, QRectF>> SubagentStripList::frames() const
 {
+    using Kind = StripLine::Kind;
     QList<std::pair<QString, QRectF>> out;
     const QPointF origin = viewport()->geometry().topLeft();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const StripLine &line = m_lines.at(i);
-        if (line.kind == StripLine::Kind::earlier)
+        if (line.kind == Kind::earlier)
             continue;
-        const QRectF columns = layoutOf(int(i)).columns;
-        if (columns.isEmpty())
-            continue;
-        const QString id = line.kind == StripLine::Kind::workflowHeading && line.group ? line.group->id : line.id;
-        out.append({ QStringLiteral("stripTime:") + id, columns.translated(lineRect(int(i)).topLeft() + origin) });
+        const StripLineLayout &layout = layoutOf(int(i));
+        const QPointF at = lineRect(int(i)).topLeft() + origin;
+        const auto report = [&](const QString &name, const QRectF &rect) {
+            if (!rect.isEmpty())
+                out.append({ name, rect.translated(at) });
+        };
+        const QString timeID = line.kind == Kind::workflowHeading && line.group ? line.group->id : line.id;
+        report(QStringLiteral("stripTime:") + timeID, layout.columns);
+        if (line.kind == Kind::agent) {
+            report(QStringLiteral("stripOpenTap:") + line.id, layout.body);
+            report(QStringLiteral("stripBackground:") + line.id, layout.background);
+        } else if (line.kind == Kind::workflowHeading) {
+            report(QStringLiteral("stripOpenTap:") + line.id, layout.body);
+            report(QStringLiteral("stripStop:") + line.id, layout.stop);
+        }
     }
     return out;
 }

@@ -44,9 +44,12 @@ public:
     void repaintFigures();
     void repaintPulses();
     [[nodiscard]] bool hasVisiblePulse() const;
-    // The frames of the lines' figure columns in the list's coordinates, named
-    // "stripTime:" and the line's row id (a workflow run's carrying item id).
-    [[nodiscard]] QList<std::pair<QString, QRectF>> timeFrames() const;
+    // The frames of the lines' parts in the list's coordinates: the figure
+    // columns ("stripTime:" and the row id; a workflow run's carrying item id),
+    // the click target that opens a subagent run or folds a workflow run
+    // ("stripOpenTap:"), a subagent's "Background" slot ("stripBackground:")
+    // and a workflow run's stop slot ("stripStop:"), each with the row id.
+    [[nodiscard]] QList<std::pair<QString, QRectF>> frames() const;
     // Lines laid out so far (for tests and benchmarks).
     [[nodiscard]] quint64 layoutCount() const { return m_layoutCount; }
 

@@ -183,8 +183,9 @@ SubagentStripView::SubagentStripView(AppStore &store, ShellState &shell, QString
     };
     m_list->onClick = [this](int index, StripHit part) { click(index, int(part)); };
     m_list->onContextMenu = [this](int index, QPoint pos) { showMenu(index, pos); };
-    auto *times = new ColumnFrameReporter(m_list, &shell, [list = m_list] { return list->timeFrames(); });
-    connect(m_list, &SubagentStripList::placed, times, &ColumnFrameReporter::refresh);
+    new ColumnFrameReporter(this, &shell, QStringLiteral("subagentStrip"));
+    auto *lines = new ColumnFrameReporter(m_list, &shell, [list = m_list] { return list->frames(); });
+    connect(m_list, &SubagentStripList::placed, lines, &ColumnFrameReporter::refresh);
 
     connect(&store.state(m_id), &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::chat || field == SessionState::Field::earlierRuns

@@ -129,6 +129,8 @@ private Q_SLOTS:
         }
         QVERIFY(linked);
         QCOMPARE(BoardLinkRoute::route(*linked->link, false, linked->linkWritten), (R { R::Mac { target } }));
+        // Copied, the scheme counts as written: with capitals it is no file link and copies whole.
+        QCOMPARE(BoardLinkTargets::copyText(*linked->link, linked->linkWritten), target);
         MarkdownText flowed(markdown, MarkdownText::Look::board);
         const ChatMarkdownSegment::Text *text = flowed.shownRendering().segments.value(0).text();
         QVERIFY(text && text->text);

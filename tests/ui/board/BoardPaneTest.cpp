@@ -32,7 +32,10 @@
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SideChip.h"
+#include "ui/markdown/ChatMarkdownBody.h"
 #include "ui/markdown/MarkdownText.h"
+#include "ui/markdown/MarkdownTextView.h"
+#include "ui/markdown/TextLayoutStack.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
@@ -398,6 +401,55 @@ private Q_SLOTS:
         QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), 1);
     }
 
+    // Alone, the side-question row stands in the board's column (its "btw" and
+    // close button 10 points inside it); beside the chat it spans the pane.
+    void btwInputStandsInTheBoardColumn_data()
+    {
+        QTest::addColumn<bool>("alone");
+        QTest::addColumn<int>("width");
+        for (bool alone : { false, true }) {
+            for (int width : { 480, 1600 })
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(alone ? "alone" : "beside").arg(width)))
+                    << alone << width;
+        }
+    }
+    void btwInputStandsInTheBoardColumn()
+    {
+        QFETCH(bool, alone);
+        QFETCH(int, width);
+        BoardPaneFixture f;
+        if (alone)
+            f.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        f.state().setBoard(contentBoard());
+        f.state().setIsBtwInputOpen(true);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(width, 480);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QApplication::processEvents();
+        BtwInputSlot *slot = pane.btwSlot();
+        QVERIFY(slot->isVisibleTo(&pane));
+        auto *label = slot->findChild<QLabel *>(QStringLiteral("board.btwInput.label"));
+        QVERIFY(label);
+        const auto inPane = [&](QWidget *w) { return QRectF(w->mapTo(&pane, QPoint()), w->size()); };
+        const QRectF start = inPane(label);
+        const QRectF end = inPane(slot->closeButton());
+        QRectF column(0, 0, width, 0);
+        if (alone) {
+            const std::optional<QRectF> content = ColumnFrames::of(f.shell).frame(QStringLiteral("boardContent"));
+            QVERIFY(content);
+            column = *content;
+        }
+        const double side = alone ? 10 : 16;
+        QVERIFY2(std::abs(start.left() - (column.left() + side)) <= 1
+                && std::abs(end.right() - (column.right() - side)) <= 1,
+            qPrintable(QStringLiteral("row %1..%2 in column %3..%4")
+                           .arg(start.left())
+                           .arg(end.right())
+                           .arg(column.left())
+                           .arg(column.right())));
+    }
+
     // The pinned status shows its lines without the empty ones.
     void statusLines_data()
     {
@@ -467,6 +519,45 @@ private Q_SLOTS:
         QVERIFY(pane.progressTexts().at(1)->geometry().top() > pane.progressTexts().at(0)->geometry().top());
     }
 
+    // A link in the status text goes where the board's links go: a file link
+    // whose scheme has capitals goes to the server as written, and its "Copy
+    // Link" copies it whole.
+    void statusLinksGoAsWritten_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("lower case") << "file:///tmp/x/y.txt"
+                                    << "/tmp/x/y.txt";
+        QTest::newRow("capitals") << "FILE:///tmp/x/y.txt"
+                                  << "FILE:///tmp/x/y.txt";
+    }
+    void statusLinksGoAsWritten()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, target);
+        BoardPaneFixture f;
+        BoardView board = contentBoard();
+        board.progress = QStringLiteral("see [y](") + destination + u')';
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(600, 400);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QApplication::processEvents();
+        QVERIFY(!pane.progressTexts().isEmpty());
+        QList<QWidget *> segments = pane.progressTexts().first()->body()->segmentWidgets();
+        auto *view = qobject_cast<MarkdownTextView *>(segments.value(0));
+        QVERIFY(view);
+        const int at = int(view->appliedText()->text().indexOf(u'y'));
+        QVERIFY(at >= 0);
+        const QPointF point = TextLayoutStack(view->appliedText(), double(view->width())).rangeRects(at, 1).first().center();
+        QCOMPARE(view->linkTarget(point), std::optional<QString>(target));
+        QTest::mouseClick(view, Qt::LeftButton, {}, point.toPoint());
+        const QList<AppToServer::BoardOpenLink> opened = f.source.sentOf<AppToServer::BoardOpenLink>();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().target, target);
+    }
+
     // The status line reports as seen only those of its lines that changed in
     // the latest update (line 0 holds the status element).
     void statusLineReportsItsChangedLinesSeen_data()
@@ -495,6 +586,65 @@ private Q_SLOTS:
             seen.unite(QSet<qint64>(sent.lines.cbegin(), sent.lines.cend()));
         QVERIFY(seen.contains(1));
         QCOMPARE(seen.contains(0), statusSeen);
+    }
+
+    // The status row stands in the board column, centred with the board's text
+    // column, and its "#" keeps its place whatever the status text of an update.
+    void statusRowKeepsItsPlace_data()
+    {
+        QTest::addColumn<bool>("alone");
+        QTest::addColumn<int>("width");
+        for (bool alone : { false, true }) {
+            for (int width : { 480, 760, 1600 })
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(alone ? "alone" : "beside").arg(width)))
+                    << alone << width;
+        }
+    }
+    void statusRowKeepsItsPlace()
+    {
+        QFETCH(bool, alone);
+        QFETCH(int, width);
+        BoardPaneFixture f;
+        if (alone)
+            f.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        QCOMPARE(f.shell.shownPaneMode() != PaneMode::both, alone);
+        BoardView board = contentBoard();
+        board.progress = QStringLiteral("2/4");
+        board.text = QStringLiteral("<status>2/4</status>") + board.text.mid(board.text.indexOf(u'\n'));
+        f.state().setBoard(board);
+        BoardPane pane(*f.store, f.shell, kID, f.registry, f.paneClock);
+        pane.resize(width, 480);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QApplication::processEvents();
+        auto *glyph = pane.findChild<QWidget *>(QStringLiteral("board.progress.glyph"));
+        QVERIFY(glyph && glyph->isVisibleTo(&pane));
+        const auto inPane = [&](QWidget *w) { return QRect(w->mapTo(&pane, QPoint()), w->size()); };
+        const QRect first = inPane(glyph);
+        const std::optional<QRectF> content = ColumnFrames::of(f.shell).frame(QStringLiteral("boardContent"));
+        QVERIFY(content);
+        const QStringList updates { QStringLiteral("Reading the board pane, its top row, the snapshot strip and "
+                                                   "then the list, which keeps its rows while the session writes"),
+            QStringLiteral("**Done**"), QStringLiteral("one\ntwo\nthree"), QStringLiteral("2/4"),
+            QStringLiteral("`/home/user/projects/halvery/src/ui/board/pane/BoardPane.cpp:123:/home/user/projects/"
+                           "halvery/src/ui/board/pane/BoardPaneTest.cpp`") };
+        for (const QString &progress : updates) {
+            board.progress = progress;
+            board.updatedAt += 1;
+            // Updates that change the status line tint it, others do not.
+            board.changedLines = board.changedLines == QList<qint64> { 0 } ? QList<qint64> { 1 } : QList<qint64> { 0 };
+            f.state().setBoard(board);
+            QApplication::processEvents();
+            QCOMPARE(inPane(glyph).topLeft(), first.topLeft());
+            // The row's content, from the "#" to the text's end, is centred as the board's text column is.
+            const QRect text = inPane(pane.progressLine());
+            QVERIFY2(std::abs((first.left() + text.right() + 1) / 2.0 - content->center().x()) <= 1,
+                qPrintable(QStringLiteral("%1..%2 against %3")
+                               .arg(first.left())
+                               .arg(text.right())
+                               .arg(content->center().x())));
+            QVERIFY(first.left() >= 16);
+        }
     }
 
     // With the fold option (the app leaves it off) a long status text folds to its
@@ -837,7 +987,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        for (const char *name : { "snapshot", "malformed", "empty", "btw", "status" }) {
+        for (const char *name : { "snapshot", "malformed", "empty", "btw", "status", "btw-alone", "status-alone" }) {
             for (bool dark : { false, true }) {
                 for (int width : { 480, 1000 })
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(name).arg(dark ? "dark" : "light").arg(width)))
@@ -861,6 +1011,11 @@ private Q_SLOTS:
         {
             BoardPaneFixture f;
             f.state().setIsBoardLoaded(true);
+            const QString file = name;
+            if (name.endsWith(QStringLiteral("-alone"))) {
+                f.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+                name.chop(6);
+            }
             if (name == QStringLiteral("snapshot")) {
                 f.state().setBoard(snapshotBoard());
                 f.state().setCachedAt(1'700'000'000'000.0);
@@ -895,7 +1050,7 @@ private Q_SLOTS:
                 = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/board";
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(image.save(
-                folder + QStringLiteral("/board-pane-%1-%2-%3.png").arg(name, dark ? "dark" : "light").arg(width)));
+                folder + QStringLiteral("/board-pane-%1-%2-%3.png").arg(file, dark ? "dark" : "light").arg(width)));
             // Every text shown has the room it needs.
             const QStringList clipped = clippedTexts(pane);
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));

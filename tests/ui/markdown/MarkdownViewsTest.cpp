@@ -166,7 +166,7 @@ private Q_SLOTS:
         QList<QUrl> opened;
         int plain = 0;
         QList<int> characters;
-        view->onOpenURL = [&](const QUrl &u) { opened << u; };
+        view->onOpenURL = [&](const QUrl &u, const QString &) { opened << u; };
         view->onPlainClick = [&] { ++plain; };
         view->onCharacterClick = [&](int i) { characters << i; };
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, pointOf(*view, 4).toPoint());
@@ -549,7 +549,7 @@ private Q_SLOTS:
         MarkdownText text(QStringLiteral("open [the docs](https://a.org/docs)"));
         QList<QUrl> opened;
         MarkdownMouseConfig mouse;
-        mouse.openUrl = [&](const QUrl &u) { opened << u; };
+        mouse.openUrl = [&](const QUrl &u, const QString &) { opened << u; };
         text.setMouseConfig(mouse);
         text.resize(400, text.heightForWidth(400));
         text.show();
@@ -580,7 +580,7 @@ private Q_SLOTS:
             = ChatMarkdownCache::render("| a | b |\n|---|---|\n| [x](https://x.org) | plain |", test::chatTheme());
         QList<QUrl> opened;
         MarkdownMouseConfig mouse;
-        mouse.openUrl = [&](const QUrl &u) { opened << u; };
+        mouse.openUrl = [&](const QUrl &u, const QString &) { opened << u; };
         ChatMarkdownTableView view;
         view.setTable(r.segments[0].table()->table, { FindTextMatch { 6, 3, true } }, true, 13, ChatMarkdownLook::chat,
             MarkdownColors::light(), mouse);

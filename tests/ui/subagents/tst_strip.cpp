@@ -347,7 +347,8 @@ private Q_SLOTS:
     }
 
     // Each line's figure columns report their frame as "stripTime:" and the
-    // row id (a workflow run: its carrying item's id); a scroll moves them.
+    // row id (a workflow run: its carrying item's id), its controls theirs;
+    // a scroll moves them.
     void reportsTimeFrames()
     {
         StripFixture s;
@@ -367,9 +368,38 @@ private Q_SLOTS:
         QCOMPARE(frames.frame(QStringLiteral("stripTime:a0")), std::optional(expected(QStringLiteral("a0"))));
         QCOMPARE(
             frames.frame(QStringLiteral("stripTime:w-wf")), std::optional(expected(QStringLiteral("workflowrun:wf"))));
+        // The strip itself, each subagent row's open target and "Background"
+        // slot, a workflow run's heading and its stop slot: a click at the
+        // middle of the reported open target opens the run.
+        QWidget *host = s.host.get();
+        QCOMPARE(frames.frame(QStringLiteral("subagentStrip")),
+            std::optional(QRectF(s.view->mapTo(host, QPoint()), QSizeF(s.view->size()))));
+        const auto part = [&](const QString &name) {
+            const std::optional<QRectF> frame = frames.frame(name);
+            return frame ? std::optional(QRectF(s.list().viewport()->mapFrom(host, frame->topLeft()), frame->size()))
+                         : std::nullopt;
+        };
+        for (const QString &name : { QStringLiteral("stripOpenTap:a0"), QStringLiteral("stripBackground:a0"),
+                 QStringLiteral("stripOpenTap:workflowrun:wf"), QStringLiteral("stripStop:workflowrun:wf") })
+            QVERIFY2(part(name) && !part(name)->isEmpty(), qPrintable(name));
+        QVERIFY(!frames.frame(QStringLiteral("stripStop:a0")));
+        const QRectF open = *part(QStringLiteral("stripOpenTap:a0"));
+        const QRectF background = *part(QStringLiteral("stripBackground:a0"));
+        const QRectF line = s.list().lineRect(s.list().indexOf(QStringLiteral("a0")));
+        QVERIFY(line.contains(open.center()) && line.contains(background.center()));
+        QVERIFY(open.right() <= background.left());
+        const QRectF heading = s.list().lineRect(s.list().indexOf(QStringLiteral("workflowrun:wf")));
+        QVERIFY(part(QStringLiteral("stripOpenTap:workflowrun:wf"))->right()
+            <= part(QStringLiteral("stripStop:workflowrun:wf"))->left());
+        QVERIFY(heading.contains(part(QStringLiteral("stripStop:workflowrun:wf"))->center()));
+        QTest::mouseClick(s.list().viewport(), Qt::LeftButton, {}, open.center().toPoint());
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a0")));
+
         const double top = frames.frame(QStringLiteral("stripTime:a0"))->top();
+        const double openTop = frames.frame(QStringLiteral("stripOpenTap:a0"))->top();
         s.list().verticalScrollBar()->setValue(s.list().verticalScrollBar()->maximum());
         QVERIFY(frames.frame(QStringLiteral("stripTime:a0"))->top() < top);
+        QVERIFY(frames.frame(QStringLiteral("stripOpenTap:a0"))->top() < openTop);
     }
 
     void shutListPassesUpAndDown()

@@ -6,6 +6,7 @@
 #include "store/session/SessionState.h"
 #include "store/board/Picks.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "ui/board/BoardLinkTargets.h"
 #include "ui/board/BoardMarkdown.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
 #include "ui/board/flow/BoardFlowPassages.h"
@@ -253,7 +254,7 @@ double layOutFlowText(
                     hit.linkWritten = flow.text->attributesAt(*at).linkWritten;
                     hit.help = link->isLocalFile() ? link->toLocalFile() : link->toDisplayString();
                     hit.cursor = Qt::PointingHandCursor;
-                    attachMenu(link->isLocalFile() ? link->toLocalFile() : link->toString());
+                    attachMenu(BoardLinkTargets::copyText(*link, hit.linkWritten));
                     return hit;
                 }
             }

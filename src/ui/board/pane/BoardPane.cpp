@@ -72,10 +72,9 @@ void BoardLoadingSpinner::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring(
-        (width() - kSpinnerSize) / 2.0, (height() - kSpinnerSize) / 2.0, kSpinnerSize, kSpinnerSize);
-    p.setPen(QPen(AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()), 2, Qt::SolidLine,
-        Qt::RoundCap));
+    const QRectF ring((width() - kSpinnerSize) / 2.0, (height() - kSpinnerSize) / 2.0, kSpinnerSize, kSpinnerSize);
+    p.setPen(QPen(
+        AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()), 2, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(ring, -m_step * 30 * 16, 270 * 16);
 }
 
@@ -159,13 +158,13 @@ BoardPane::BoardPane(
     m_progressLines = new QVBoxLayout(m_progress);
     m_progressLines->setContentsMargins(0, 0, 0, 0);
     m_progressLines->setSpacing(2);
-    m_progressColumn->addStretch(1);
+    // The row's margins place its content in the board column
+    // (placeProgressColumn), whatever its text.
     m_progressColumn->addWidget(m_progressGlyph, 0, Qt::AlignTop);
     m_progressPin = new QLabel(m_progressRow);
     m_progressPin->setObjectName(QStringLiteral("board.progress.pin"));
     m_progressColumn->addWidget(m_progressPin, 0, Qt::AlignTop);
-    m_progressColumn->addWidget(m_progress, 100);
-    m_progressColumn->addStretch(1);
+    m_progressColumn->addWidget(m_progress, 1);
     // The chevron of a folding status text (the option is off in the app).
     m_progressChevron = new ProgressFoldChevron(m_progressRow);
     m_progressChevron->hide();
@@ -207,6 +206,9 @@ BoardPane::BoardPane(
     connect(&m_shell, &ShellState::changed, this, [this] {
         m_topRow->setAlone(isAlone());
         m_btw->setSinglePane(isAlone());
+        // The status line's size and column follow the layout.
+        if (isAlone() != m_progressAlone)
+            applyProgressLook();
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardPane::applyLook);
     connect(&m_shell.find(), &FindBarState::changed, this, &BoardPane::showProgressText);
@@ -263,12 +265,12 @@ void BoardPane::showProgressText()
         if (self && self->m_foldsProgress && self->m_progressCut)
             self->toggleProgress();
     };
-    mouse.openUrl = [self](const QUrl &url) {
+    mouse.openUrl = [self](const QUrl &url, const QString &written) {
         if (!self)
             return;
         SessionLinkOpener *links = self->m_registry ? self->m_registry->sessionLinks() : nullptr;
-        if (openBoardLink(
-                url, self->m_store, self->m_id, BoardLinkScope::all, QGuiApplication::keyboardModifiers(), links)
+        if (openBoardLink(url, self->m_store, self->m_id, BoardLinkScope::all, QGuiApplication::keyboardModifiers(),
+                links, written)
             == BoardLinkOpened::system)
             ChatLinks::open(url, self->window());
     };
@@ -396,11 +398,7 @@ void BoardPane::refresh()
         m_progressChanged = status
             && std::any_of(board->changedLines.cbegin(), board->changedLines.cend(),
                 [&](qint64 line) { return status->contains(line); });
-        const int side = isAlone() ? 10 : 16;
-        m_progressColumn->setContentsMargins(side, 10, side, 10);
         applyProgressLook();
-        m_progress->setMaximumWidth(int(BoardColumnLayout::contentWidth(
-            isAlone(), BoardTypography::inPane(AppLook::current().typography(), isAlone()), 32)));
         m_progressRow->setVisible(!progress.isEmpty());
         // A snapshot's status line names an earlier board: it is not deleted from here.
         m_progressGlyph->setReadOnly(board->snapshot.has_value() || m_store.isReadOnly());
@@ -454,6 +452,8 @@ void BoardPane::applyLook()
 
 void BoardPane::applyProgressLook()
 {
+    m_progressAlone = isAlone();
+    placeProgressColumn();
     const AppLook &look = AppLook::current();
     const AppTypography typography = look.typography();
     const double size = BoardTypography::inPane(typography, isAlone()).bodySize();
@@ -477,8 +477,27 @@ void BoardPane::applyProgressLook()
     showProgressText();
 }
 
+void BoardPane::placeProgressColumn()
+{
+    // The status line in the centred board column, 32 points wider than the
+    // text column beside the chat, inset 10 points alone and 16 beside the chat.
+    const bool alone = isAlone();
+    const double width = m_progressRow->width();
+    const QRectF column
+        = BoardColumns::centered(width, 0, alone, BoardTypography::inPane(AppLook::current().typography(), alone), 32)
+              .column;
+    const int side = alone ? 10 : 16;
+    const int left = int(std::lround(column.left())) + side;
+    const int right = std::max(0, int(std::lround(width - column.right())) + side);
+    const QMargins margins(left, 10, right, 10);
+    if (m_progressColumn->contentsMargins() != margins)
+        m_progressColumn->setContentsMargins(margins);
+}
+
 bool BoardPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_progressRow && event->type() == QEvent::Resize)
+        placeProgressColumn();
     // A folding status text: a click on the row folds or unfolds it (a click
     // the text's lines take themselves does it through their plain click).
     if (m_foldsProgress && m_progressCut && event->type() == QEvent::MouseButtonRelease

@@ -103,6 +103,8 @@ private:
     void applyProgressLook();
     // The status text, with its find matches while find searches the board.
     void showProgressText();
+    // The status row's margins: its content in the board column.
+    void placeProgressColumn();
     bool eventFilter(QObject *watched, QEvent *event) override;
     [[nodiscard]] bool isAlone() const;
 
@@ -127,6 +129,7 @@ private:
     QLabel *m_progressPin = nullptr;
     QHBoxLayout *m_progressColumn = nullptr;
     bool m_progressChanged = false;
+    bool m_progressAlone = false; // the layout the status line was last styled for
     BtwInputSlot *m_btw = nullptr;
     QWidget *m_progressDivider = nullptr;
     BoardListPane *m_list = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
+#include "ui/shell/PaneLayout.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -13,6 +14,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace halvery {
 
@@ -84,8 +87,26 @@ SessionState &BtwInputSlot::state() const
 void BtwInputSlot::setSinglePane(bool singlePane)
 {
     m_singlePane = singlePane;
-    const int side = singlePane ? 10 : 16;
-    m_row->layout()->setContentsMargins(side, 8, side, 8);
+    placeRow();
+}
+
+void BtwInputSlot::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeRow();
+}
+
+void BtwInputSlot::placeRow()
+{
+    const AppTypography typography = AppLook::current().typography();
+    const auto [left, width]
+        = PaneLayout::singlePaneColumn(this->width(), m_singlePane, typography.baseSize, typography.dynamicScale);
+    const int side = m_singlePane ? 10 : 16;
+    const int leading = int(std::lround(left)) + side;
+    const int trailing = std::max(0, int(std::lround(this->width() - left - width)) + side);
+    const QMargins margins(leading, 8, trailing, 8);
+    if (m_row->layout()->contentsMargins() != margins)
+        m_row->layout()->setContentsMargins(margins);
 }
 
 void BtwInputSlot::refresh()
@@ -134,6 +155,8 @@ void BtwInputSlot::applyLook()
     QPalette palette = m_divider->palette();
     palette.setColor(QPalette::Window, AppPalette::system(SystemColor::separator, look.isDark()));
     m_divider->setPalette(palette);
+    // The column follows the text size.
+    placeRow();
 }
 
 } // namespace halvery

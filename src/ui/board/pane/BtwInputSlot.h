@@ -39,7 +39,8 @@ class BtwInputSlot final : public QWidget
 public:
     BtwInputSlot(AppStore &store, QString sessionID, QWidget *parent = nullptr);
 
-    // 10 points of padding on the sides in the single-pane layout, else 16.
+    // Alone (single pane) the row stands in the reading column, which is the
+    // board's column, padded 10 points; beside the chat it spans the pane, padded 16.
     void setSinglePane(bool singlePane);
     [[nodiscard]] QLineEdit *field() const { return m_field; }
     [[nodiscard]] SideQuestionField *question() const { return m_question; }
@@ -49,8 +50,12 @@ public:
     void submit();
     void close();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refresh();
+    void placeRow();
     void applyLook();
     [[nodiscard]] SessionState &state() const;
 

@@ -921,7 +921,7 @@ void ChatListView::paintCanvas(const QRegion &region)
         ChatRowCell::Selection selection;
         if (id == m_selectionRow) {
             const auto [start, length] = m_selection.range();
-            selection = { m_selectionElement, start, length };
+            selection = { m_selectionElement, start, length, spanRanges(*c) };
         }
         c->paint(painter, nowMs, selection);
         if (hasFocus() && id == m_focusRow && m_focusButton >= 0) {

@@ -220,6 +220,11 @@ private:
     void openLink(const QUrl &url);
     void activateFocusedButton();
     void updateSelectionText();
+    // Moves a drag into the other cells of the anchor's table; answers whether the
+    // selection spans cells.
+    bool dragAcrossTable(const ChatRowCell &cell, QPointF local);
+    // The spanning selection's (start, length) per text of the cell, none without a span.
+    [[nodiscard]] QList<std::pair<int, int>> spanRanges(const ChatRowCell &cell) const;
     [[nodiscard]] const class ChatTextElement *selectionElement() const;
 
     // Preparation.
@@ -289,6 +294,10 @@ private:
     QString m_selectionRow;
     int m_selectionElement = -1;
     TextSelection m_selection;
+    // A drag that left its table cell for others: the text and position it reached.
+    // The selection then runs from m_selection's anchor in m_selectionElement to it
+    // across the table's cells in reading order.
+    std::optional<std::pair<int, int>> m_spanCursor;
     QString m_selectionText;
 
     QTimer m_animation;

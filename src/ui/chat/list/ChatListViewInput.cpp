@@ -23,6 +23,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvery {
@@ -215,6 +216,7 @@ void ChatListView::mousePressEvent(QMouseEvent *event)
         m_selectionRow = m_pressRow;
         m_selectionElement = cellHit.element;
     }
+    m_spanCursor.reset();
     m_selection.press(hit.local, element->cursorPosition(hit.local), extends);
     redraw();
 }
@@ -225,7 +227,8 @@ void ChatListView::mouseMoveEvent(QMouseEvent *event)
         if (const ChatTextElement *element = selectionElement()) {
             const QRectF rect = rowRect(m_selectionRow);
             const QPointF local(event->position().x(), event->position().y() - rect.top());
-            if (m_selection.drag(local, element->cursorPosition(local)))
+            const bool moved = m_selection.drag(local, element->cursorPosition(local));
+            if (dragAcrossTable(*cell(m_selectionRow), local) || moved)
                 redraw();
         }
         // Dragging past an edge scrolls.
@@ -362,8 +365,84 @@ const ChatTextElement *ChatListView::selectionElement() const
     return c ? c->texts().value(m_selectionElement) : nullptr;
 }
 
+bool ChatListView::dragAcrossTable(const ChatRowCell &cell, QPointF local)
+{
+    if (!m_selection.wasDragged())
+        return false;
+    const QList<ChatTextTable> tables = cell.textTables();
+    const auto table = std::find_if(
+        tables.cbegin(), tables.cend(), [this](const ChatTextTable &t) { return t.contains(m_selectionElement); });
+    if (table == tables.cend())
+        return false;
+    // The cell nearest the pointer (between cells, over a rule, outside the table).
+    const QList<const ChatTextElement *> texts = cell.texts();
+    int over = -1;
+    double nearest = 0;
+    for (int i = table->first; i < table->first + table->count && i < texts.size(); ++i) {
+        const QRectF r(texts[i]->origin, QSizeF(texts[i]->width(), texts[i]->height()));
+        const double dx = std::max({ r.left() - local.x(), 0.0, local.x() - r.right() });
+        const double dy = std::max({ r.top() - local.y(), 0.0, local.y() - r.bottom() });
+        const double distance = dx * dx + dy * dy;
+        if (over < 0 || distance < nearest) {
+            over = i;
+            nearest = distance;
+        }
+    }
+    // Inside its own cell the text selects by itself until the drag leaves it.
+    if (over < 0 || (!m_spanCursor && over == m_selectionElement))
+        return false;
+    const std::pair next { over, texts[over]->cursorPosition(local) };
+    if (m_spanCursor == next)
+        return false;
+    m_spanCursor = next;
+    return true;
+}
+
+QList<std::pair<int, int>> ChatListView::spanRanges(const ChatRowCell &cell) const
+{
+    if (!m_spanCursor)
+        return {};
+    const QList<const ChatTextElement *> texts = cell.texts();
+    std::pair from { m_selectionElement, m_selection.anchor() };
+    std::pair to = *m_spanCursor;
+    if (to < from)
+        std::swap(from, to);
+    QList<std::pair<int, int>> ranges(texts.size(), std::pair { 0, 0 });
+    for (int i = std::max(0, from.first); i <= to.first && i < texts.size(); ++i) {
+        const int length = texts[i]->text() ? texts[i]->text()->length() : 0;
+        const int start = i == from.first ? std::min(from.second, length) : 0;
+        const int end = i == to.first ? std::min(to.second, length) : length;
+        ranges[i] = { start, std::max(0, end - start) };
+    }
+    return ranges;
+}
+
 void ChatListView::updateSelectionText()
 {
+    if (const ChatRowCell *c = cell(m_selectionRow); c && m_spanCursor) {
+        // Cells of a row joined by tabs, rows by line breaks.
+        const QList<const ChatTextElement *> texts = c->texts();
+        const QList<std::pair<int, int>> ranges = spanRanges(*c);
+        const QList<ChatTextTable> tables = c->textTables();
+        const auto table = std::find_if(
+            tables.cbegin(), tables.cend(), [this](const ChatTextTable &t) { return t.contains(m_selectionElement); });
+        const int first = std::min(m_selectionElement, m_spanCursor->first);
+        const int last = std::max(m_selectionElement, m_spanCursor->first);
+        m_selectionText.clear();
+        int lastRow = -1;
+        for (int i = first; table != tables.cend() && i <= last && i < texts.size(); ++i) {
+            const auto [start, length] = ranges.value(i);
+            if (length <= 0 && (i == first || i == last))
+                continue;
+            const int row = (i - table->first) / table->columns;
+            if (lastRow >= 0)
+                m_selectionText += row != lastRow ? u'\n' : u'\t';
+            if (texts[i]->text())
+                m_selectionText += TextSelection::copyText(*texts[i]->text(), start, length);
+            lastRow = row;
+        }
+        return;
+    }
     const ChatTextElement *element = selectionElement();
     const auto [start, length] = m_selection.range();
     if (!element || !element->text() || length <= 0) {
@@ -377,6 +456,7 @@ void ChatListView::clearSelection()
 {
     const bool had = !m_selectionRow.isEmpty();
     m_selection = TextSelection {};
+    m_spanCursor.reset();
     m_selectionRow.clear();
     m_selectionElement = -1;
     m_selectionText.clear();

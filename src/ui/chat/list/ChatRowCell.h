@@ -10,6 +10,7 @@
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatListAnchor.h"
+#include "ui/chat/list/ChatTextTable.h"
 #include "ui/chat/rows/CopyMenu.h"
 
 #include <QtCore/QRectF>
@@ -61,6 +62,9 @@ public:
         int element = -1;
         int start = 0;
         int length = 0;
+        // A selection across the cells of a table: (start, length) per text in
+        // texts() order, in place of the single one above when not empty.
+        QList<std::pair<int, int>> ranges = {};
     };
     virtual void paint(QPainter &painter, double nowMs, const Selection &selection) const = 0;
 
@@ -91,6 +95,8 @@ public:
 
     // The selectable texts.
     [[nodiscard]] virtual QList<const ChatTextElement *> texts() const { return {}; }
+    // The texts that form tables (a selection spans a table's cells).
+    [[nodiscard]] virtual QList<ChatTextTable> textTables() const { return {}; }
 
     // Offsets of the find anchors inside the row (anchor id to y from the row's top).
     [[nodiscard]] virtual ChatInnerOffsets findAnchors() const { return {}; }

@@ -377,6 +377,23 @@ QList<const ChatTextElement *> ChatMarkdownElement::texts() const
     return out;
 }
 
+QList<ChatTextTable> ChatMarkdownElement::textTables() const
+{
+    QList<ChatTextTable> out;
+    int index = 0;
+    for (const Part &part : m_parts) {
+        if (part.kind == Part::Kind::text || part.kind == Part::Kind::code) {
+            ++index;
+        } else if (part.kind == Part::Kind::table) {
+            const int count = int(part.table->cells.size());
+            if (count > 0)
+                out << ChatTextTable { index, count, std::max(1, part.table->layout.columns) };
+            index += count;
+        }
+    }
+    return out;
+}
+
 QString ChatMarkdownElement::code(int box) const
 {
     return m_parts[size_t(m_codeParts.at(size_t(box)))].code;

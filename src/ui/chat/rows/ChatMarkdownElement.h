@@ -9,6 +9,7 @@
 
 #include "ui/board/BoardTableLayout.h"
 #include "ui/chat/list/ChatTextElement.h"
+#include "ui/chat/list/ChatTextTable.h"
 #include "ui/kit/CopyCornerRules.h"
 #include "ui/markdown/ChatMarkdownSegment.h"
 
@@ -69,6 +70,8 @@ public:
     void paint(QPainter &painter, const MarkdownColors &colors, const PaintState &state) const;
 
     [[nodiscard]] QList<const ChatTextElement *> texts() const;
+    // The tables' cells among texts().
+    [[nodiscard]] QList<ChatTextTable> textTables() const;
 
     // Code boxes and their copy corners.
     [[nodiscard]] int codeBoxCount() const { return int(m_codeParts.size()); }

@@ -246,6 +246,11 @@ QList<CopyMenuItem> NoticeRowCell::contextMenu(QPointF point, const QString &sel
         CopyMenuContent { QStringLiteral("Copy Notice"), shown ? shown->text : m_heading.body, {} }, selectedText);
 }
 
+QList<ChatTextTable> NoticeRowCell::textTables() const
+{
+    return isBodyShown() ? m_body.textTables() : QList<ChatTextTable> {};
+}
+
 void NoticeRowCell::paint(QPainter &painter, double nowMs, const Selection &selection) const
 {
     const ChatCellEnvironment &env = environment();
@@ -279,6 +284,7 @@ void NoticeRowCell::paint(QPainter &painter, double nowMs, const Selection &sele
         state.selectedText = selection.element;
         state.selectionStart = selection.start;
         state.selectionLength = selection.length;
+        state.selections = selection.ranges;
         state.nowMs = nowMs;
         m_body.paint(painter, ChatCellStyle::markdownColors(env), state);
     }

@@ -331,6 +331,11 @@ void PersonBubbleCell::paintFiles(QPainter &painter) const
     }
 }
 
+QList<ChatTextTable> PersonBubbleCell::textTables() const
+{
+    return m_showsText ? m_markdown.textTables() : QList<ChatTextTable> {};
+}
+
 void PersonBubbleCell::paint(QPainter &painter, double nowMs, const Selection &selection) const
 {
     Q_UNUSED(nowMs);
@@ -367,6 +372,7 @@ void PersonBubbleCell::paint(QPainter &painter, double nowMs, const Selection &s
         state.selectedText = selection.element;
         state.selectionStart = selection.start;
         state.selectionLength = selection.length;
+        state.selections = selection.ranges;
         state.pointer = m_pointer;
         state.nowMs = nowMs;
         if (isFolded()) {

@@ -37,6 +37,7 @@ public:
     [[nodiscard]] QList<Button> buttons() const override;
     void activate(int button) override;
     [[nodiscard]] QList<const ChatTextElement *> texts() const override;
+    [[nodiscard]] QList<ChatTextTable> textTables() const override;
     [[nodiscard]] ChatInnerOffsets findAnchors() const override;
     [[nodiscard]] QString accessibleText() const override;
     bool setPointer(std::optional<QPointF> point) override;

@@ -282,6 +282,11 @@ bool ReplyRowCell::animates() const
     return m_copied.isShown(now) || m_markdown.isCopyShowing(now);
 }
 
+QList<ChatTextTable> ReplyRowCell::textTables() const
+{
+    return m_markdown.textTables();
+}
+
 void ReplyRowCell::paint(QPainter &painter, double nowMs, const Selection &selection) const
 {
     const ChatCellEnvironment &env = environment();
@@ -289,6 +294,7 @@ void ReplyRowCell::paint(QPainter &painter, double nowMs, const Selection &selec
     state.selectedText = selection.element;
     state.selectionStart = selection.start;
     state.selectionLength = selection.length;
+    state.selections = selection.ranges;
     const QList<Target> all = targets();
     if (hoveredButton >= 0 && hoveredButton < all.size() && all[hoveredButton].kind == Target::Kind::corner)
         state.hoveredCorner = all[hoveredButton].index;

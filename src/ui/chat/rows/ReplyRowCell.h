@@ -24,6 +24,7 @@ public:
     [[nodiscard]] QList<Button> buttons() const override;
     void activate(int button) override;
     [[nodiscard]] QList<const ChatTextElement *> texts() const override { return m_markdown.texts(); }
+    [[nodiscard]] QList<ChatTextTable> textTables() const override;
     [[nodiscard]] ChatInnerOffsets findAnchors() const override;
     [[nodiscard]] QString accessibleText() const override;
     [[nodiscard]] bool animates() const override;

@@ -17,6 +17,7 @@
 #include "ui/chat/rows/ChatRowReveal.h"
 #include "ui/tools/ToolRowCell.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLineEdit>
@@ -677,6 +678,64 @@ private Q_SLOTS:
         sendTimedListMouse(viewport, QEvent::MouseButtonPress, at, t + 200);
         sendTimedListMouse(viewport, QEvent::MouseButtonRelease, at, t + 210);
         QCOMPARE(p.list().selectedText(), QStringLiteral("Second paragraph of the reply"));
+    }
+
+    // A drag from one cell of a reply's table into others selects across the cells in
+    // reading order, painted in each; Copy joins a row's cells by tabs, rows by line breaks.
+    void tableSelectsAcrossCells_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void tableSelectsAcrossCells()
+    {
+        QFETCH(bool, dark);
+        ChatPaneFixture p(dark);
+        ChatItem reply = item(QStringLiteral("r1"), ChatItemKind::claude, 1'700'000'000'000.0);
+        reply.text = QStringLiteral("Sizes:\n\n| Name | Size |\n|---|---|\n| alpha | 1 |\n| beta | 2 |");
+        p.setChat({ reply });
+        p.settle();
+        ChatRowCell *cell = p.list().cell(QStringLiteral("r1"));
+        QVERIFY(cell);
+        const QList<ChatTextTable> tables = cell->textTables();
+        QCOMPARE(tables.size(), 1);
+        QCOMPARE(tables.first().count, 6);
+        QCOMPARE(tables.first().columns, 2);
+        const QList<const ChatTextElement *> texts = cell->texts();
+        const int first = tables.first().first;
+        QCOMPARE(texts.value(first + 1)->text()->text(), QStringLiteral("Size"));
+        const QRectF row = p.list().rowRect(QStringLiteral("r1"));
+        const auto boxOf = [&](int text) {
+            return QRectF(texts[text]->origin + row.topLeft(), QSizeF(texts[text]->width(), texts[text]->height()));
+        };
+        // From the start of "Size" to past the end of "2".
+        const QRectF size = boxOf(first + 1);
+        const QRectF two = boxOf(first + 5);
+        const QPoint from = QPointF(size.left() + 1, size.center().y()).toPoint();
+        const QPoint to = QPointF(two.right() - 1, two.center().y()).toPoint();
+        const QImage before = paintedAnew(p);
+        QWidget *viewport = p.list().viewport();
+        sendTimedListMouse(viewport, QEvent::MouseButtonPress, from, 1000);
+        sendTimedListMouse(viewport, QEvent::MouseMove, (from + to) / 2, 1050);
+        sendTimedListMouse(viewport, QEvent::MouseMove, to, 1100);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, to, 1150);
+        QCOMPARE(p.list().selectedText(), QStringLiteral("Size\nalpha\t1\nbeta\t2"));
+        // Every cell in the span shows the selection, the one before it does not.
+        const QImage after = paintedAnew(p);
+        const auto differs = [&](int text) {
+            const QRect r = boxOf(text).translated(viewport->mapTo(&p.window, QPoint())).toAlignedRect();
+            return before.copy(r) != after.copy(r);
+        };
+        QVERIFY(!differs(first));
+        for (int text = first + 1; text < first + 6; ++text)
+            QVERIFY2(differs(text), qPrintable(texts[text]->text()->text()));
+        const QString folder
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output") + "/chat";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(after.save(folder + QStringLiteral("/table-selection-%1.png").arg(dark ? "dark" : "light")));
+        QTest::keyClick(&p.list(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Size\nalpha\t1\nbeta\t2"));
     }
 
     void earlierRowLoadsAPage()
