@@ -38,6 +38,7 @@
 #include "ui/kit/DetailAlerts.h"
 #include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/NoticeStack.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/markdown/MarkdownText.h"
@@ -776,6 +777,58 @@ private Q_SLOTS:
         QVERIFY(app.menus().action(QStringLiteral("file.newSession"))->isEnabled());
         app.menus().action(QStringLiteral("file.newSession"))->trigger();
         QCOMPARE(app.shell().showsNewSession(), kind != 1);
+    }
+
+    // An error notice stays until closed; it sits clear of the composer (its
+    // Send or Stop button and key hints), in each layout of the panes.
+    void noticesLeaveTheComposerFree_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("width");
+        QTest::newRow("chat") << QStringLiteral("view.chat") << 900;
+        QTest::newRow("split") << QStringLiteral("view.split") << 1400;
+    }
+    void noticesLeaveTheComposerFree()
+    {
+        QFETCH(QString, view);
+        QFETCH(int, width);
+        AssembledApp app;
+        app.window->resize(width, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        app.choose(QStringLiteral("view.chat"));
+        if (view != QLatin1String("view.chat"))
+            app.choose(view);
+        app.store().showNotice(QStringLiteral("The server had a problem (503)."), std::nullopt, NoticeLevel::error);
+        NoticeStack *notices = app.window->rootView()->notices();
+        QTRY_VERIFY(notices->height() > 0 && !notices->banners().isEmpty());
+        QWidget *composer = app.screen()->composer();
+        const auto onWindow = [&](const QWidget *w) { return QRect(w->mapTo(app.window, QPoint()), w->size()); };
+        QTRY_VERIFY(app.window->rect().contains(onWindow(composer)));
+        for (const bool dark : { false, true }) {
+            app.f.scheme.setPrefersDark(dark);
+            app.f.look->refresh();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            QImage image(app.window->size(), QImage::Format_ARGB32_Premultiplied);
+            app.window->render(&image);
+            const QString dir
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+                + QStringLiteral("/app");
+            QDir().mkpath(dir);
+            QVERIFY(image.save(dir + QStringLiteral("/notice-over-") + view.mid(5)
+                + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+            const QRect stack = onWindow(notices);
+            QVERIFY2(notices->height() >= notices->heightForWidth(notices->width()), "the notice is cut short");
+            for (const char *name : { "composer.send", "composer.stop", "composer.editorRow" }) {
+                const auto *control = composer->findChild<QWidget *>(QLatin1String(name));
+                QVERIFY(control);
+                QVERIFY2(!control->isVisible() || !stack.intersects(onWindow(control)), name);
+            }
+            QVERIFY(!stack.intersects(onWindow(composer)));
+        }
+        app.f.scheme.setPrefersDark(false);
+        app.f.look->refresh();
     }
 
     void menuItemsDoWhatTheySay()
