@@ -136,6 +136,33 @@ private Q_SLOTS:
         QTest::newRow("one port answers") << true;
         QTest::newRow("none answers") << false;
     }
+    // The server's machine is named as this desktop names machines: a server
+    // on a Mac, or one that does not say, is a computer.
+    void keepAwakeWords_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("darwin") << "darwin"
+                                << "Keep computer awake"
+                                << "Holds the computer awake while a session is open.";
+        QTest::newRow("unsaid") << ""
+                                << "Keep computer awake"
+                                << "Holds the computer awake while a session is open.";
+        QTest::newRow("linux") << "linux"
+                               << "Keep server awake"
+                               << "Holds the server awake while a session is open.";
+    }
+    void keepAwakeWords()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        const std::optional<QString> p = platform.isEmpty() ? std::nullopt : std::optional<QString>(platform);
+        QCOMPARE(ServerPageView::keepAwakeTitle(p), title);
+        QCOMPARE(ServerPageView::keepAwakeCaption(false, p), caption);
+    }
+
     void addServerProbes()
     {
         QFETCH(bool, answers);
