@@ -67,15 +67,15 @@
 #include "ui/subagents/SubagentRunSteps.h"
 #include "wire/messages/ServerToApp.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
-#include <QtCore/QDir>
-#include <QtCore/QPointer>
-#include <QtCore/QRegularExpression>
-#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
@@ -86,6 +86,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -626,7 +628,28 @@ private Q_SLOTS:
         QVERIFY(SheetPresentation::isSheet(dialog));
         QVERIFY(SheetPresentation::hasSheet(app.window));
         QVERIFY2(dialog->height() < 400, qPrintable(QString::number(dialog->height())));
-        QVERIFY(hasContent(dialog->grab().toImage()));
+        // At its default size the whole form shows: nothing to scroll.
+        app.f.look->applyToApplication();
+        for (const bool dark : { false, true }) {
+            app.f.scheme.setPrefersDark(dark);
+            app.f.look->refresh();
+            QCoreApplication::processEvents();
+            const auto *scroll = dialog->findChild<QScrollArea *>();
+            QVERIFY(scroll && scroll->widget());
+            QVERIFY2(scroll->verticalScrollBar()->maximum() == 0,
+                qPrintable(QStringLiteral("scrolls by %1").arg(scroll->verticalScrollBar()->maximum())));
+            QVERIFY(scroll->widget()->height() <= scroll->viewport()->height());
+            const QImage image = dialog->grab().toImage();
+            QVERIFY(hasContent(image));
+            const QString dir
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+                + QStringLiteral("/app");
+            QDir().mkpath(dir);
+            QVERIFY(image.save(
+                dir + (dark ? QStringLiteral("/add-server-dark.png") : QStringLiteral("/add-server-light.png"))));
+        }
+        app.f.scheme.setPrefersDark(false);
+        app.f.look->refresh();
         QTest::mouseClick(app.window->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!dialog);
         QVERIFY(!SheetPresentation::hasSheet(app.window));
