@@ -22,6 +22,7 @@
 #include "ui/servers/AddServerView.h"
 #include "ui/servers/ServerPageView.h"
 #include "ui/shell/ShellFixture.h"
+#include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonObject>
@@ -329,6 +330,13 @@ private Q_SLOTS:
             auto *pair = sheet.findChild<QPushButton *>(QStringLiteral("pairingConfirm.pair"));
             QVERIFY(!pair->isDefault() && !pair->autoDefault());
             QVERIFY(sheet.findChild<QPushButton *>(QStringLiteral("pairingConfirm.cancel"))->isDefault());
+            // At its own size the title bar has room for the whole window
+            // title (as the desktop shows it, with the app's name) and its buttons.
+            const QFontMetrics titleFont(appFont(TextStyle::headline));
+            const QString shownTitle = sheet.windowTitle() + QStringLiteral(" \u2014 Halvery");
+            sheet.adjustSize();
+            QVERIFY2(sheet.width() >= titleFont.horizontalAdvance(shownTitle) + 120,
+                qPrintable(QString::number(sheet.width())));
             render(&sheet, QStringLiteral("pairing-confirm"), dark);
             QTest::keyClick(&sheet, Qt::Key_Return);
             QCOMPARE(attempts, 0);
