@@ -50,6 +50,7 @@
 #include "ui/newsession/NewSessionDetail.h"
 #include "ui/newsession/NewSessionSheet.h"
 #include "ui/newsession/PastSessionsList.h"
+#include "ui/session/SessionTopBar.h"
 #include "ui/settings/SettingsPageSections.h"
 #include "ui/settings/SettingsPageView.h"
 #include "ui/settings/WhatsNew.h"
@@ -849,6 +850,42 @@ private Q_SLOTS:
                 QVERIFY2(!control->isVisible() || !stack.intersects(onWindow(control)), name);
             }
             QVERIFY(!stack.intersects(onWindow(composer)));
+        }
+        app.f.scheme.setPrefersDark(false);
+        app.f.look->refresh();
+    }
+
+    // At the narrowest window with the sidebar shown, the session's title
+    // reads as far as the bar has room (rendered light and dark).
+    void narrowWindowKeepsItsTexts()
+    {
+        AssembledApp app;
+        app.window->resize(560, 860);
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        app.choose(QStringLiteral("view.chat"));
+        RootView *root = app.window->rootView();
+        QTest::mouseClick(root->sidebarToggle(), Qt::LeftButton);
+        QTRY_VERIFY(root->sidebarColumn()->isVisible());
+        // The title has the bar's room beside the navigation and the archive
+        // button: the pane switch gave way.
+        auto *topBar = qobject_cast<SessionTopBar *>(app.screen()->topBar());
+        QVERIFY(topBar);
+        QVERIFY(!topBar->paneControls()->isVisible());
+        QVERIFY2(topBar->titleMenu()->width() >= 200, qPrintable(QString::number(topBar->titleMenu()->width())));
+        for (const bool dark : { false, true }) {
+            app.f.scheme.setPrefersDark(dark);
+            app.f.look->refresh();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            QImage image(app.window->size(), QImage::Format_ARGB32_Premultiplied);
+            app.window->render(&image);
+            const QString dir
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+                + QStringLiteral("/app");
+            QDir().mkpath(dir);
+            QVERIFY(image.save(
+                dir + (dark ? QStringLiteral("/narrow-560-dark.png") : QStringLiteral("/narrow-560-light.png"))));
         }
         app.f.scheme.setPrefersDark(false);
         app.f.look->refresh();
