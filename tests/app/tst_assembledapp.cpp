@@ -829,6 +829,7 @@ private Q_SLOTS:
         QWidget *composer = app.screen()->composer();
         const auto onWindow = [&](const QWidget *w) { return QRect(w->mapTo(app.window, QPoint()), w->size()); };
         QTRY_VERIFY(app.window->rect().contains(onWindow(composer)));
+        app.f.look->applyToApplication();
         for (const bool dark : { false, true }) {
             app.f.scheme.setPrefersDark(dark);
             app.f.look->refresh();
@@ -873,6 +874,7 @@ private Q_SLOTS:
         QVERIFY(topBar);
         QVERIFY(!topBar->paneControls()->isVisible());
         QVERIFY2(topBar->titleMenu()->width() >= 200, qPrintable(QString::number(topBar->titleMenu()->width())));
+        app.f.look->applyToApplication();
         for (const bool dark : { false, true }) {
             app.f.scheme.setPrefersDark(dark);
             app.f.look->refresh();
