@@ -811,6 +811,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::newRow("chat") << QStringLiteral("view.chat") << 900;
         QTest::newRow("split") << QStringLiteral("view.split") << 1400;
+        QTest::newRow("board with picks") << QStringLiteral("view.board") << 900;
     }
     void noticesLeaveTheComposerFree()
     {
@@ -823,12 +824,18 @@ private Q_SLOTS:
         app.choose(QStringLiteral("view.chat"));
         if (view != QLatin1String("view.chat"))
             app.choose(view);
+        // On the board, a picked answer waits in the tray under it.
+        QWidget *tray = nullptr;
+        if (view == QLatin1String("view.board")) {
+            app.store().state(kWorking).setDraftPicks({ Pick { QStringLiteral("a"), QString() } });
+            QTRY_VERIFY((tray = app.screen()->boardPane()->picksTray()) && tray->isVisible() && tray->height() > 0);
+        }
         app.store().showNotice(QStringLiteral("The server had a problem (503)."), std::nullopt, NoticeLevel::error);
         NoticeStack *notices = app.window->rootView()->notices();
         QTRY_VERIFY(notices->height() > 0 && !notices->banners().isEmpty());
         QWidget *composer = app.screen()->composer();
         const auto onWindow = [&](const QWidget *w) { return QRect(w->mapTo(app.window, QPoint()), w->size()); };
-        QTRY_VERIFY(app.window->rect().contains(onWindow(composer)));
+        QTRY_VERIFY(!composer->isVisible() || app.window->rect().contains(onWindow(composer)));
         app.f.look->applyToApplication();
         for (const bool dark : { false, true }) {
             app.f.scheme.setPrefersDark(dark);
@@ -850,7 +857,8 @@ private Q_SLOTS:
                 QVERIFY(control);
                 QVERIFY2(!control->isVisible() || !stack.intersects(onWindow(control)), name);
             }
-            QVERIFY(!stack.intersects(onWindow(composer)));
+            QVERIFY(!composer->isVisible() || !stack.intersects(onWindow(composer)));
+            QVERIFY(!tray || !stack.intersects(onWindow(tray)));
         }
         app.f.scheme.setPrefersDark(false);
         app.f.look->refresh();
