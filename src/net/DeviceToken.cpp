@@ -59,7 +59,7 @@ QCoro::Task<std::optional<QString>> KeychainTokenStore::read(QString account) co
     case SecretStore::ReadStatus::NotFound:
         co_return std::nullopt;
     case SecretStore::ReadStatus::Failed:
-        qCWarning(lcNet, "Keychain read failed: %d", result.error);
+        qCWarning(lcNet, "Keyring read failed: %d", result.error);
         co_return std::nullopt;
     case SecretStore::ReadStatus::Found:
         break;
@@ -95,7 +95,7 @@ QCoro::Task<void> KeychainTokenStore::remove(QString account) const
     SecretStore *secrets = m_secrets;
     const int status = co_await secrets->remove(QString::fromLatin1(DeviceToken::kService), account);
     if (status != 0)
-        qCWarning(lcNet, "Keychain delete failed: %d", status);
+        qCWarning(lcNet, "Keyring delete failed: %d", status);
 }
 
 } // namespace halvery

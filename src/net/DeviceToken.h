@@ -67,7 +67,7 @@ public:
     }
 
     // The token stored for the account, or nullopt when there is none, it is
-    // not UTF-8, or the store failed (then "Keychain read failed: <status>"
+    // not UTF-8, or the store failed (then "Keyring read failed: <status>"
     // is logged). Never throws.
     QCoro::Task<std::optional<QString>> read(QString account) const;
     // The usable token of a server: the one stored under the server URL's

@@ -38,6 +38,7 @@
 #include "ui/kit/DetailAlerts.h"
 #include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/NoticeStack.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/markdown/MarkdownText.h"
@@ -49,6 +50,7 @@
 #include "ui/newsession/NewSessionDetail.h"
 #include "ui/newsession/NewSessionSheet.h"
 #include "ui/newsession/PastSessionsList.h"
+#include "ui/session/SessionTopBar.h"
 #include "ui/settings/SettingsPageSections.h"
 #include "ui/settings/SettingsPageView.h"
 #include "ui/settings/WhatsNew.h"
@@ -66,15 +68,15 @@
 #include "ui/subagents/SubagentRunSteps.h"
 #include "wire/messages/ServerToApp.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
-#include <QtCore/QDir>
-#include <QtCore/QPointer>
-#include <QtCore/QRegularExpression>
-#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
@@ -85,6 +87,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -625,7 +629,28 @@ private Q_SLOTS:
         QVERIFY(SheetPresentation::isSheet(dialog));
         QVERIFY(SheetPresentation::hasSheet(app.window));
         QVERIFY2(dialog->height() < 400, qPrintable(QString::number(dialog->height())));
-        QVERIFY(hasContent(dialog->grab().toImage()));
+        // At its default size the whole form shows: nothing to scroll.
+        app.f.look->applyToApplication();
+        for (const bool dark : { false, true }) {
+            app.f.scheme.setPrefersDark(dark);
+            app.f.look->refresh();
+            QCoreApplication::processEvents();
+            const auto *scroll = dialog->findChild<QScrollArea *>();
+            QVERIFY(scroll && scroll->widget());
+            QVERIFY2(scroll->verticalScrollBar()->maximum() == 0,
+                qPrintable(QStringLiteral("scrolls by %1").arg(scroll->verticalScrollBar()->maximum())));
+            QVERIFY(scroll->widget()->height() <= scroll->viewport()->height());
+            const QImage image = dialog->grab().toImage();
+            QVERIFY(hasContent(image));
+            const QString dir
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+                + QStringLiteral("/app");
+            QDir().mkpath(dir);
+            QVERIFY(image.save(
+                dir + (dark ? QStringLiteral("/add-server-dark.png") : QStringLiteral("/add-server-light.png"))));
+        }
+        app.f.scheme.setPrefersDark(false);
+        app.f.look->refresh();
         QTest::mouseClick(app.window->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!dialog);
         QVERIFY(!SheetPresentation::hasSheet(app.window));
@@ -776,6 +801,104 @@ private Q_SLOTS:
         QVERIFY(app.menus().action(QStringLiteral("file.newSession"))->isEnabled());
         app.menus().action(QStringLiteral("file.newSession"))->trigger();
         QCOMPARE(app.shell().showsNewSession(), kind != 1);
+    }
+
+    // An error notice stays until closed; it sits clear of the composer (its
+    // Send or Stop button and key hints), in each layout of the panes.
+    void noticesLeaveTheComposerFree_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("width");
+        QTest::newRow("chat") << QStringLiteral("view.chat") << 900;
+        QTest::newRow("split") << QStringLiteral("view.split") << 1400;
+        QTest::newRow("board with picks") << QStringLiteral("view.board") << 900;
+    }
+    void noticesLeaveTheComposerFree()
+    {
+        QFETCH(QString, view);
+        QFETCH(int, width);
+        AssembledApp app;
+        app.window->resize(width, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        app.choose(QStringLiteral("view.chat"));
+        if (view != QLatin1String("view.chat"))
+            app.choose(view);
+        // On the board, a picked answer waits in the tray under it.
+        QWidget *tray = nullptr;
+        if (view == QLatin1String("view.board")) {
+            app.store().state(kWorking).setDraftPicks({ Pick { QStringLiteral("a"), QString() } });
+            QTRY_VERIFY((tray = app.screen()->boardPane()->picksTray()) && tray->isVisible() && tray->height() > 0);
+        }
+        app.store().showNotice(QStringLiteral("The server had a problem (503)."), std::nullopt, NoticeLevel::error);
+        NoticeStack *notices = app.window->rootView()->notices();
+        QTRY_VERIFY(notices->height() > 0 && !notices->banners().isEmpty());
+        QWidget *composer = app.screen()->composer();
+        const auto onWindow = [&](const QWidget *w) { return QRect(w->mapTo(app.window, QPoint()), w->size()); };
+        QTRY_VERIFY(!composer->isVisible() || app.window->rect().contains(onWindow(composer)));
+        app.f.look->applyToApplication();
+        for (const bool dark : { false, true }) {
+            app.f.scheme.setPrefersDark(dark);
+            app.f.look->refresh();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            QImage image(app.window->size(), QImage::Format_ARGB32_Premultiplied);
+            app.window->render(&image);
+            const QString dir
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+                + QStringLiteral("/app");
+            QDir().mkpath(dir);
+            QVERIFY(image.save(dir + QStringLiteral("/notice-over-") + view.mid(5)
+                + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+            const QRect stack = onWindow(notices);
+            QVERIFY2(notices->height() >= notices->heightForWidth(notices->width()), "the notice is cut short");
+            for (const char *name : { "composer.send", "composer.stop", "composer.editorRow" }) {
+                const auto *control = composer->findChild<QWidget *>(QLatin1String(name));
+                QVERIFY(control);
+                QVERIFY2(!control->isVisible() || !stack.intersects(onWindow(control)), name);
+            }
+            QVERIFY(!composer->isVisible() || !stack.intersects(onWindow(composer)));
+            QVERIFY(!tray || !stack.intersects(onWindow(tray)));
+        }
+        app.f.scheme.setPrefersDark(false);
+        app.f.look->refresh();
+    }
+
+    // At the narrowest window with the sidebar shown, the session's title
+    // reads as far as the bar has room (rendered light and dark).
+    void narrowWindowKeepsItsTexts()
+    {
+        AssembledApp app;
+        app.window->resize(560, 860);
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        app.choose(QStringLiteral("view.chat"));
+        RootView *root = app.window->rootView();
+        QTest::mouseClick(root->sidebarToggle(), Qt::LeftButton);
+        QTRY_VERIFY(root->sidebarColumn()->isVisible());
+        // The title has the bar's room beside the navigation and the archive
+        // button: the pane switch gave way.
+        auto *topBar = qobject_cast<SessionTopBar *>(app.screen()->topBar());
+        QVERIFY(topBar);
+        QVERIFY(!topBar->paneControls()->isVisible());
+        QVERIFY2(topBar->titleMenu()->width() >= 200, qPrintable(QString::number(topBar->titleMenu()->width())));
+        app.f.look->applyToApplication();
+        for (const bool dark : { false, true }) {
+            app.f.scheme.setPrefersDark(dark);
+            app.f.look->refresh();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            QImage image(app.window->size(), QImage::Format_ARGB32_Premultiplied);
+            app.window->render(&image);
+            const QString dir
+                = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+                + QStringLiteral("/app");
+            QDir().mkpath(dir);
+            QVERIFY(image.save(
+                dir + (dark ? QStringLiteral("/narrow-560-dark.png") : QStringLiteral("/narrow-560-light.png"))));
+        }
+        app.f.scheme.setPrefersDark(false);
+        app.f.look->refresh();
     }
 
     void menuItemsDoWhatTheySay()

@@ -59,7 +59,7 @@ private Q_SLOTS:
         awaitTask(secrets.write(SecretItem { DeviceToken::kService, account, QByteArray("\xff\xfe", 2), {} }));
         QCOMPARE(awaitTask(store.read(account)), std::nullopt);
         secrets.failReads = -25293;
-        QTest::ignoreMessage(QtWarningMsg, "Keychain read failed: -25293");
+        QTest::ignoreMessage(QtWarningMsg, "Keyring read failed: -25293");
         QCOMPARE(awaitTask(store.read(account)), std::nullopt);
 
         awaitTask(store.remove(account));

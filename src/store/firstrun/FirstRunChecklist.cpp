@@ -70,7 +70,7 @@ ChecklistRow relayRow(const StatusRead<SetupStatus> &setup)
         return row(id, K::notUsed, QStringLiteral("Off"), QStringLiteral("This server runs without the Halvery relay."));
     if (relay->connected)
         return row(id, K::done, QStringLiteral("Connected"),
-            QStringLiteral("Your iPhone reaches this computer through the Halvery relay."));
+            QStringLiteral("Your phone reaches this computer through the Halvery relay."));
     const QString error = relay->lastError.value_or(QString()).trimmed();
     return row(id, K::missing, QStringLiteral("Not connected"),
         error.isEmpty() ? QStringLiteral("Check this computer's internet connection; this row updates on its own.") : error);
@@ -153,7 +153,7 @@ QString FirstRunChecklist::title(ChecklistRowID id)
     case ChecklistRowID::relay:
         return QStringLiteral("Halvery relay");
     case ChecklistRowID::iphone:
-        return QStringLiteral("iPhone paired");
+        return QStringLiteral("Phone paired");
     case ChecklistRowID::diagnostics:
         break;
     }

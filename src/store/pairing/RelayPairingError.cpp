@@ -14,7 +14,7 @@ QString channelText(const RelayChannelError &error)
     case K::roomFull:
         return QStringLiteral("The computer has no free phone slot");
     case K::unknownDevice:
-        return QStringLiteral("This iPhone is no longer paired with the computer");
+        return QStringLiteral("This device is no longer paired with the computer");
     case K::pairingExpired:
         return QStringLiteral("This QR code expired. Show a new one on the computer");
     case K::pairingLocked:

@@ -80,7 +80,7 @@ public:
     [[nodiscard]] Block block(const std::optional<ServerEntry> &entry, double nowMs) const;
 
     static constexpr const char *kTitle = "Pair over the internet";
-    static constexpr const char *kScanHint = "Scan with the iPhone camera";
+    static constexpr const char *kScanHint = "Scan with the phone's camera";
     static constexpr const char *kCopyLink = "Copy link";
     static constexpr const char *kNotConnected = "This computer is not connected to the relay yet";
     static constexpr const char *kImageLabel = "Pairing QR code";

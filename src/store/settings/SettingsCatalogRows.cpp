@@ -37,7 +37,7 @@ const Rows &serverRows()
         row("pairing-code", "Pairing code", "", { "code", "pair" }),
         row("pair", "Pair", "", { "pair", "code" }),
         row("relay-qr-show", "Pairing QR code",
-            "Show this QR code, then scan it with the iPhone's camera or Add Server to pair it through the Halvery "
+            "Show this QR code, then scan it with the phone's camera or Add Server to pair it through the Halvery "
             "relay. It works once.",
             { "qr", "scan", "pair", "iphone", "relay" }),
         row("compact-summary-model", "Compact summary model",
@@ -187,7 +187,7 @@ const Rows &setupRows()
     static const Rows rows {
         row("open-setup-checklist", "Open Setup Checklist",
             "The five checks that make this computer ready for sessions: Anthropic account, the server at login, the "
-            "Halvery relay, a paired iPhone and usage and crash reports.",
+            "Halvery relay, a paired phone and usage and crash reports.",
             { "setup", "checklist", "first run" }),
     };
     return rows;

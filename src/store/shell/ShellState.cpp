@@ -107,6 +107,8 @@ void ShellState::selectRoutine(const std::optional<RoutineKey> &key)
     const bool had = m_selectedID || m_selectedServerID;
     setSelectedID(std::nullopt);
     assign(m_selectedServerID, std::optional<QString>(), Field::selectedServerID);
+    // The routine is the one row shown selected: the sessions picked before go.
+    setSessionSelection({});
     if (had)
         Q_EMIT selectionChanged();
 }

@@ -20,6 +20,7 @@
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/NoticeObstacles.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppLook.h"
@@ -152,6 +153,8 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     , m_slots(slots)
 {
     setObjectName(QStringLiteral("composer"));
+    // Its buttons and key hints are never under a notice.
+    NoticeObstacles::add(this);
     const ComposerSlotContext context { store, shell, m_id, this };
     // The rewind picker (a double Escape on an idle session) opens over the composer.
     new RewindPickerPresenter(store, m_id, this);

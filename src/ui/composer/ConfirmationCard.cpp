@@ -38,8 +38,9 @@ ConfirmationCard::ConfirmationCard(Inputs inputs, QWidget *parent)
             [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     }
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
-    const auto addButton = [this](const QString &title, const QString &suffix, std::function<void()> action) {
-        auto *button = new KitButton(KitButton::Look::bordered, this);
+    const auto addButton = [this](const QString &title, const QString &suffix, std::function<void()> action,
+                               KitButton::Look look = KitButton::Look::bordered) {
+        auto *button = new KitButton(look, this);
         button->setObjectName(m_inputs.identifier + suffix);
         button->setText(title);
         connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
@@ -55,8 +56,9 @@ ConfirmationCard::ConfirmationCard(Inputs inputs, QWidget *parent)
         KitButton *secondary = addButton(*m_inputs.secondaryTitle, QStringLiteral("-secondary"), m_inputs.secondary);
         hoverHelp(secondary, ButtonHelp::continueInNewSession);
     }
-    KitButton *confirm = addButton(m_inputs.confirmTitle, QStringLiteral("-confirm"), m_inputs.confirm);
-    confirm->setForeground([] { return AppLook::current().accent(); });
+    // The default button: white on the accent.
+    KitButton *confirm
+        = addButton(m_inputs.confirmTitle, QStringLiteral("-confirm"), m_inputs.confirm, KitButton::Look::prominent);
     const QString returnKey = ShortcutCatalog::display(Qt::Key_Return, 0);
     hoverHelp(confirm,
         returnKey.isEmpty() ? m_inputs.confirmTitle : m_inputs.confirmTitle + QStringLiteral(" (") + returnKey + u')');

@@ -235,7 +235,7 @@ QWidget *FirstRunChecklistView::makeRow(const ChecklistRow &row, QWidget *parent
             break;
         case ChecklistRowID::iphone:
             if (m_checklist.devices()) {
-                addFix(line, QStringLiteral("firstRun.pairIPhone"), QStringLiteral("Pair iPhone"),
+                addFix(line, QStringLiteral("firstRun.pairIPhone"), QStringLiteral("Pair Phone"),
                     [this] { QCoro::connect(requestPairingCode(), this, [] {}); });
             }
             break;
@@ -293,7 +293,7 @@ QWidget *FirstRunChecklistView::belowFix(const ChecklistRow &row, QWidget *paren
             layout->addLayout(codeLine);
             updateExpiry();
             layout->addWidget(formCaption(
-                QStringLiteral("Type this code in Settings > Pairing on the iPhone."), TextTone::secondary, box));
+                QStringLiteral("Type this code in Settings > Pairing on the phone."), TextTone::secondary, box));
         }
         if (m_pairError) {
             QLabel *error = formCaption(*m_pairError, TextTone::error, box);

@@ -50,7 +50,7 @@ public:
         // Registers the login item when needed ("Start at Login"); the view
         // refreshes the checklist after it.
         std::function<QCoro::Task<void>()> registerLoginItem;
-        // A new pairing code from the server ("Pair iPhone").
+        // A new pairing code from the server ("Pair Phone").
         std::function<QCoro::Task<PairingCode>()> requestCode;
         // The privacy policy; none hides the link.
         std::optional<QUrl> privacyPolicy;
@@ -66,7 +66,7 @@ public:
     [[nodiscard]] const std::optional<PairingCode> &pairCode() const { return m_pairCode; }
     [[nodiscard]] const std::optional<QString> &pairError() const { return m_pairError; }
 
-    // "Pair iPhone": asks for a code; a failure shows its text.
+    // "Pair Phone": asks for a code; a failure shows its text.
     QCoro::Task<void> requestPairingCode();
     // "Start at Login": registers the login item, then refreshes.
     QCoro::Task<void> startAtLogin();

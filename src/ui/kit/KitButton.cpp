@@ -185,9 +185,16 @@ void KitButton::paintEvent(QPaintEvent *)
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), 5, 5);
         }
+    } else if (m_look == Look::prominent && !isEnabled()) {
+        // A default button that cannot act is not drawn as the default: the
+        // accent fill stays for a button that answers a click, so a dimmed label
+        // on the accent is never read as "pale but pressable".
+        p.setPen(QPen(AppPalette::system(SystemColor::separator, dark), 1));
+        p.setBrush(dark ? QColor(0x5A, 0x5A, 0x5E) : AppPalette::system(SystemColor::controlBackground, dark));
+        p.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     } else if (m_look == Look::prominent) {
         QColor fill = AppLook::current().accent();
-        if (pressed && isEnabled())
+        if (pressed)
             fill = fill.darker(120);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
@@ -203,9 +210,10 @@ void KitButton::paintEvent(QPaintEvent *)
         p.drawRoundedRect(bounds, 6, 6);
     }
     p.setOpacity(labelOpacity(m_look, isEnabled(), pressed));
+    const bool onAccent = m_look == Look::prominent && isEnabled();
     const QColor fg = m_foreground ? m_foreground()
-        : m_look == Look::prominent ? QColor(Qt::white)
-                                     : (m_look == Look::glyph ? secondaryText() : primaryText());
+        : onAccent                 ? QColor(Qt::white)
+                                   : (m_look == Look::glyph ? secondaryText() : primaryText());
 
     // Lay the label out centred: symbol, title, hint.
     const QSize natural = sizeHint();
@@ -239,7 +247,7 @@ void KitButton::paintEvent(QPaintEvent *)
     if (showsHint) {
         p.setFont(hintFont());
         QColor hintColor = AppPalette::system(SystemColor::tertiaryLabel, dark);
-        if (m_look == Look::prominent) {
+        if (onAccent) {
             hintColor = Qt::white;
             hintColor.setAlphaF(0.75);
         }

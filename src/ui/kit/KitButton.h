@@ -15,7 +15,7 @@ namespace halvery {
 //  - glyph: the label dims to half while held;
 //  - bordered: the platform's push button, drawn in the app's colours;
 //  - prominent: the default button of a choice, filled with the accent colour
-//    and labelled in white.
+//    and labelled in white; disabled, it is drawn as a bordered button.
 // A disabled button draws its label at 0.45 and never looks pressed.
 class KitButton : public QAbstractButton
 {

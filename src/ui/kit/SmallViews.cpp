@@ -30,12 +30,15 @@ void JumpArrowButton::paintEvent(QPaintEvent *event)
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = AppLook::current().isDark();
-        // The regular material: a translucent window colour.
-        QColor material = AppPalette::system(SystemColor::windowBackground, dark);
-        material.setAlphaF(0.92f);
+        // A raised disc over the list's text, which lies on the window colour:
+        // a lighter fill than the page in both schemes, ringed by a rule strong
+        // enough to read on light and dark pages alike.
+        const QColor fill = dark ? QColor(0x48, 0x48, 0x4C) : QColor(Qt::white);
+        QColor ring = AppPalette::system(SystemColor::label, dark);
+        ring.setAlphaF(dark ? 0.35f : 0.22f);
         const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(AppPalette::color(PaletteColor::hairline, dark), 1));
-        p.setBrush(material);
+        p.setPen(QPen(ring, 1));
+        p.setBrush(fill);
         p.drawEllipse(circle);
     }
     KitButton::paintEvent(event);

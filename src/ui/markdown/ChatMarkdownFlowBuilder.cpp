@@ -77,12 +77,24 @@ bool ChatMarkdownFlowBuilder::appendBlock(MarkdownTextSink &out, const MarkdownN
     case K::heading:
         appendHeading(out, node, isFirstInFlow);
         return true;
-    case K::list:
-        if (m_nesting >= kMaxNesting)
+    case K::list: {
+        if (m_nesting >= kMaxNesting) {
             appendFlat(out, node);
-        else
-            renderList(out, node, node.isOrderedList(), node.isOrderedList() ? node.listStart() : 1, 0);
+            return true;
+        }
+        const int start = out.length();
+        renderList(out, node, node.isOrderedList(), node.isOrderedList() ? node.listStart() : 1, 0);
+        // Items sit close together, but the list as a block keeps a paragraph's
+        // distance from what follows it.
+        const AttributedText &written = out.text();
+        if (written.length() > start) {
+            const int lastLine = std::max(start, int(written.text().lastIndexOf(u'\n')) + 1);
+            ParagraphStyle last = written.attributesAt(written.length() - 1).paragraph.value_or(ParagraphStyle {});
+            last.spacingAfter = std::max(last.spacingAfter, flowParagraphStyle().spacingAfter);
+            out.setParagraphStyle(lastLine, written.length() - lastLine, last);
+        }
         return true;
+    }
     case K::blockQuote:
         if (m_nesting >= kMaxNesting)
             appendFlat(out, node);

@@ -38,6 +38,7 @@ PairingConfirmSheet::PairingConfirmSheet(PairingOffer offer, PairRelay pairRelay
 {
     setObjectName(QStringLiteral("pairingConfirm"));
     setWindowTitle(QStringLiteral("Pair with this computer?"));
+    setMinimumWidth(kMinimumWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);

@@ -27,6 +27,9 @@ class PairingConfirmSheet : public QDialog
     Q_OBJECT
 public:
     using PairRelay = std::function<QCoro::Task<ServerConnection *>(PairingOffer)>;
+    // Wide enough for the window title in the desktop's title bar, beside its
+    // buttons; the captions then wrap less.
+    static constexpr int kMinimumWidth = 420;
 
     PairingConfirmSheet(PairingOffer offer, PairRelay pairRelay, QWidget *parent = nullptr);
 

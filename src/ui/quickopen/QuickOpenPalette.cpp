@@ -43,6 +43,23 @@ protected:
     }
 };
 
+// The key hints' bar: a fill of its own under the divider, so the bar reads
+// as the palette's foot and not as text of the window below it.
+class FooterBar : public QWidget
+{
+public:
+    explicit FooterBar(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), AppPalette::color(PaletteColor::cardFill, AppLook::current().isDark()));
+    }
+};
+
 QWidget *hintPair(const QString &keys, const QString &label, QWidget *parent)
 {
     auto *pair = new QWidget(parent);
@@ -74,7 +91,8 @@ QuickOpenPalette::QuickOpenPalette(ServerHub &hub, ShellState &shell, QWidget *p
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Room for the outline drawn around the palette.
+    column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     column->setSpacing(0);
 
     auto *fieldBox = new QWidget(this);
@@ -92,7 +110,7 @@ QuickOpenPalette::QuickOpenPalette(ServerHub &hub, ShellState &shell, QWidget *p
     column->addWidget(m_list);
 
     column->addWidget(new Divider(this));
-    auto *footer = new QWidget(this);
+    auto *footer = new FooterBar(this);
     footer->setObjectName(QStringLiteral("quickOpen.footer"));
     auto *hints = new QHBoxLayout(footer);
     hints->setContentsMargins(8, 8, 8, 8);
@@ -126,6 +144,7 @@ QuickOpenPalette::QuickOpenPalette(ServerHub &hub, ShellState &shell, QWidget *p
         QuickOpenActions::chooseSelected(m_rows, *m_shell);
     };
 
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
     connect(&shell, &ShellState::changed, this, [this](ShellState::Field field) {
         if (field == ShellState::Field::quickOpenQuery) {
             m_field->setQuery(m_shell->quickOpenQuery());
@@ -171,6 +190,15 @@ void QuickOpenPalette::close()
 {
     if (m_shell)
         m_shell->setShowsQuickOpen(false);
+}
+
+void QuickOpenPalette::paintEvent(QPaintEvent *)
+{
+    // A bare panel over the window's own content: an outline sets it apart.
+    QPainter p(this);
+    p.setPen(QPen(AppPalette::system(SystemColor::separator, AppLook::current().isDark()), kBorder));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(kBorder / 2.0, kBorder / 2.0, -kBorder / 2.0, -kBorder / 2.0));
 }
 
 QSize QuickOpenPalette::sizeHint() const

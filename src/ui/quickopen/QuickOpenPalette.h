@@ -28,6 +28,7 @@ class QuickOpenPalette : public QWidget
     Q_OBJECT
 public:
     static constexpr int kWidth = 560;
+    static constexpr int kBorder = 1;
 
     QuickOpenPalette(ServerHub &hub, ShellState &shell, QWidget *parent = nullptr);
 
@@ -42,6 +43,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refreshRows();

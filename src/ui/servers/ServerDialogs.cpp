@@ -8,6 +8,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -49,10 +50,22 @@ void setPage(QDialog *dialog, QWidget *page)
     scroll->setWidget(page);
     // The window fits its page (a short form gets a short window) up to the
     // height where the page scrolls.
+    // The chrome is all the dialog's column holds besides the page: its
+    // margins, the gap above the buttons, the buttons and the scroll frame.
     const auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    const QLayout *column = dialog->layout();
+    const QMargins margins = column->contentsMargins();
+    const int frame = 2 * scroll->frameWidth();
     const int width = dialog->width();
-    const int pageHeight = page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
-    const int chrome = buttons ? buttons->sizeHint().height() : 0;
+    // Measured as wide as the page is beside a scroll bar: a scroll area that
+    // once showed its bar keeps it unless the page fits beside it too.
+    const int pageWidth
+        = width - margins.left() - margins.right() - frame - scroll->verticalScrollBar()->sizeHint().width();
+    const int pageHeight
+        = std::max(page->hasHeightForWidth() ? page->heightForWidth(pageWidth) : page->sizeHint().height(),
+            page->minimumSizeHint().height());
+    const int chrome
+        = margins.top() + margins.bottom() + frame + (buttons ? buttons->sizeHint().height() + column->spacing() : 0);
     dialog->resize(width, std::clamp(pageHeight + chrome, kMinDialogHeight, kMaxDialogHeight));
 }
 

@@ -37,7 +37,7 @@ QString platformWord(const std::optional<QString> &platform)
     // A server that has not said which system it runs on is on some computer.
     if (!platform)
         return QStringLiteral("computer");
-    return *platform == QLatin1String("darwin") ? QStringLiteral("Mac") : QStringLiteral("server");
+    return *platform == QLatin1String("darwin") ? QStringLiteral("computer") : QStringLiteral("server");
 }
 
 TextTone toneOf(ServerLight light)

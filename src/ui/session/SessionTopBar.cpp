@@ -261,7 +261,6 @@ void SessionTopBar::refreshSession()
 
 void SessionTopBar::refreshPanes()
 {
-    m_paneControls->setVisible(m_shell && !m_shell->isBoardOff());
     shareWidth();
 }
 
@@ -274,16 +273,26 @@ void SessionTopBar::resizeEvent(QResizeEvent *event)
 // The title and the lifecycle button share what the fixed items leave, which
 // keeps the pane switch centred. When half of that would cut the title, the
 // button keeps only its own width and the title takes the rest.
+// The title comes first: where the pane switch at its narrowest would cut
+// the title, the switch gives way (the View menu and its keys still switch
+// panes) and the title reads whole.
 void SessionTopBar::shareWidth()
 {
     const QMargins margins = m_row->contentsMargins();
-    int fixed = margins.left() + margins.right() + m_navigation->width() + kSpacing;
-    if (m_paneControls->isVisibleTo(this))
+    const int navigation = m_navigation->sizeHint().width();
+    const int title = m_titleMenu->sizeHint().width();
+    const int lifecycle = m_lifecycle->sizeHint().width();
+    const int besidePanes = width() - margins.left() - margins.right() - navigation - lifecycle - 3 * kSpacing
+        - m_paneControls->minimumSizeHint().width();
+    const bool panes = m_shell && !m_shell->isBoardOff() && besidePanes >= title;
+    if (m_paneControls->isVisibleTo(this) != panes)
+        m_paneControls->setVisible(panes);
+    int fixed = margins.left() + margins.right() + navigation + kSpacing;
+    if (panes)
         fixed += m_paneControls->sizeHint().width() + kSpacing;
     fixed += kSpacing;
     const int shared = width() - fixed;
-    const bool halvesFit = shared / 2 >= m_titleMenu->sizeHint().width()
-        && shared / 2 >= m_lifecycle->sizeHint().width();
+    const bool halvesFit = shared / 2 >= title && shared / 2 >= lifecycle;
     m_row->setStretchFactor(m_lifecycle, halvesFit ? 1 : 0);
 }
 

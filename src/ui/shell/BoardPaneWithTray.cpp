@@ -2,6 +2,7 @@
 
 #include "store/app/AppStore.h"
 #include "store/shell/ShellState.h"
+#include "ui/kit/NoticeObstacles.h"
 #include "ui/shell/PaneLayout.h"
 #include "ui/shell/ShellDivider.h"
 #include "ui/theme/AppLook.h"
@@ -120,6 +121,8 @@ void BoardPaneWithTray::updateTray()
         };
         m_tray = ShellSlots::make(factories.picksTray ? factories.picksTray(context, std::move(actions)) : nullptr,
             QStringLiteral("picks.tray"), m_trayHost);
+        // Its Send and fields are never under a notice.
+        NoticeObstacles::add(m_tray);
     }
     m_divider->setVisible(shows);
     m_trayHost->setVisible(shows);

@@ -5,6 +5,7 @@
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/shell/ShellState.h"
+#include "ui/kit/NoticeObstacles.h"
 #include "ui/kit/NoticeStack.h"
 #include "ui/shell/PaneLayout.h"
 #include "ui/shell/SessionDetail.h"
@@ -124,6 +125,7 @@ RootView::RootView(
     });
     connect(&controller, &AppController::hubChanged, this, &RootView::watchNotices);
     m_notices->installEventFilter(this);
+    NoticeObstacles::watchFor(m_notices);
     shell.setIsSidebarShown(true);
     followSelectedState();
     updateBoardOff();
@@ -243,8 +245,10 @@ void RootView::placeOverlays()
         return;
     const int margin = PaneLayout::kNoticeMargin;
     const int w = std::max(0, std::min(PaneLayout::kNoticeMaximumWidth, width() - 2 * margin));
-    const int h = std::min(m_notices->heightForWidth(w), std::max(0, height() - 2 * margin));
-    m_notices->setGeometry(width() - margin - w, height() - margin - h, w, h);
+    // Notices stay until closed: they sit above the composer's buttons and
+    // hints rather than over them.
+    m_notices->setGeometry(
+        NoticeObstacles::place(rect(), QSize(w, m_notices->heightForWidth(w)), NoticeObstacles::in(this), margin));
     m_notices->raise();
 }
 

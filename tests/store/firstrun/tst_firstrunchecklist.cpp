@@ -163,7 +163,7 @@ private Q_SLOTS:
                                    << K::notUsed << "Off" << "This server runs without the Halvery relay.";
         QTest::newRow("relay connected") << SetupRead::of(status(true, true, relayStatus(true, true))) << L << none << D
                                          << R << K::done << "Connected"
-                                         << "Your iPhone reaches this computer through the Halvery relay.";
+                                         << "Your phone reaches this computer through the Halvery relay.";
         QTest::newRow("relay error trimmed")
             << SetupRead::of(status(true, true, relayStatus(true, false, QStringLiteral("  room closed\n")))) << L << none
             << D << R << K::missing << "Not connected" << "room closed";

@@ -320,7 +320,7 @@ private Q_SLOTS:
         QTest::newRow("closed") << int(K::closed) << "The relay connection closed";
         QTest::newRow("macOffline") << int(K::macOffline) << "The computer is offline";
         QTest::newRow("roomFull") << int(K::roomFull) << "The computer has no free phone slot";
-        QTest::newRow("unknownDevice") << int(K::unknownDevice) << "This iPhone is no longer paired with the computer";
+        QTest::newRow("unknownDevice") << int(K::unknownDevice) << "This device is no longer paired with the computer";
         QTest::newRow("pairingExpired") << int(K::pairingExpired) << "This QR code expired. Show a new one on the computer";
         QTest::newRow("pairingLocked") << int(K::pairingLocked) << "Too many pairing attempts. Try again in an hour";
         QTest::newRow("needsUpdate") << int(K::needsUpdate) << "Update the app to connect to this computer";

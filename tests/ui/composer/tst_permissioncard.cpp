@@ -6,15 +6,16 @@
 // over just before a click gets no answer; one answer per key press,
 // editor focused or not); and renders of each layout, light and dark.
 
+#include "ComposerTestLook.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/ShellState.h"
-#include "ComposerTestLook.h"
 #include "support/TestMain.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerPane.h"
+#include "ui/composer/ConfirmationCard.h"
 #include "ui/composer/HeightCap.h"
 #include "ui/composer/PermissionCard.h"
 #include "ui/composer/PermissionCardSlot.h"
@@ -33,6 +34,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 using namespace halvery;
 using namespace halvery::test;
 
@@ -49,6 +52,23 @@ QString text(const QWidget *root, const char *name)
 {
     const auto *label = root->findChild<QLabel *>(QLatin1String(name));
     return label ? label->text() : QStringLiteral("<none>");
+}
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double colourDistance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 QStringList texts(const QWidget *root, const char *name)
@@ -123,10 +143,7 @@ class PermissionCardTest : public QObject
     ComposerTestLook m_look;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_look.install(QStringLiteral("permissions")));
-    }
+    void initTestCase() { QVERIFY(m_look.install(QStringLiteral("permissions"))); }
     void cleanupTestCase() { m_look.uninstall(); }
 
     void titles()
@@ -228,13 +245,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("right-to-left override") << QString::fromUtf8("ls \u202Etxt.sh") << QString::fromUtf8("ls \u27E8U+202E\u27E9txt.sh");
-        QTest::newRow("isolate") << QString::fromUtf8("a\u2066b\u2069") << QString::fromUtf8("a\u27E8U+2066\u27E9b\u27E8U+2069\u27E9");
-        QTest::newRow("zero-width space") << QString::fromUtf8("rm\u200B -rf x") << QString::fromUtf8("rm\u27E8U+200B\u27E9 -rf x");
-        QTest::newRow("left-to-right mark") << QString::fromUtf8("echo \u200Ehi") << QString::fromUtf8("echo \u27E8U+200E\u27E9hi");
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("ls \u202Etxt.sh") << QString::fromUtf8("ls \u27E8U+202E\u27E9txt.sh");
+        QTest::newRow("isolate") << QString::fromUtf8("a\u2066b\u2069")
+                                 << QString::fromUtf8("a\u27E8U+2066\u27E9b\u27E8U+2069\u27E9");
+        QTest::newRow("zero-width space")
+            << QString::fromUtf8("rm\u200B -rf x") << QString::fromUtf8("rm\u27E8U+200B\u27E9 -rf x");
+        QTest::newRow("left-to-right mark")
+            << QString::fromUtf8("echo \u200Ehi") << QString::fromUtf8("echo \u27E8U+200E\u27E9hi");
         QTest::newRow("word joiner") << QString::fromUtf8("ma\u2060in") << QString::fromUtf8("ma\u27E8U+2060\u27E9in");
-        QTest::newRow("Arabic letter mark") << QString::fromUtf8("rm \u061Cx") << QString::fromUtf8("rm \u27E8U+061C\u27E9x");
-        QTest::newRow("tag character") << QString::fromUtf8("ls \U000E0041") << QString::fromUtf8("ls \u27E8U+E0041\u27E9");
+        QTest::newRow("Arabic letter mark")
+            << QString::fromUtf8("rm \u061Cx") << QString::fromUtf8("rm \u27E8U+061C\u27E9x");
+        QTest::newRow("tag character") << QString::fromUtf8("ls \U000E0041")
+                                       << QString::fromUtf8("ls \u27E8U+E0041\u27E9");
         QTest::newRow("plain") << QStringLiteral("make test") << QStringLiteral("make test");
     }
     void hiddenControlsShowAsMarks()
@@ -403,6 +426,61 @@ private Q_SLOTS:
         p.pane->answerPermission(QStringLiteral("r1"), true);
         QVERIFY(p.answers().isEmpty());
         QCOMPARE(p.state().permissions().size(), 1);
+    }
+
+    // The default button of a card is filled with the accent and labelled at
+    // full contrast in both schemes; one that cannot act (Allow of a
+    // placeholder request) is not drawn on the accent at all.
+    void defaultButtonReadsOnTheAccent_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("which");
+        for (const char *appearance : { "light", "dark" })
+            for (const char *which : { "allow", "send", "placeholder" })
+                QTest::addRow("%s %s", which, appearance) << appearance << which;
+    }
+    void defaultButtonReadsOnTheAccent()
+    {
+        QFETCH(QString, appearance);
+        QFETCH(QString, which);
+        m_look.prefs.setAppearance(appearance);
+        m_look.look->refresh();
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        KitButton *button = nullptr;
+        if (which == QLatin1String("send")) {
+            auto *card = new ConfirmationCard({ QStringLiteral("Cache expired"), std::nullopt, QStringLiteral("Send"),
+                                                  QStringLiteral("cache-confirmation"), {}, {}, std::nullopt, {} },
+                &host);
+            layout->addWidget(card);
+            button = card->findChild<KitButton *>(QStringLiteral("cache-confirmation-confirm"));
+        } else {
+            auto *card = new PermissionCard(request("Bash", which == QLatin1String("allow") ? kBash : QString()), true,
+                false, std::nullopt, {}, &host);
+            layout->addWidget(card);
+            button = card->allowButton();
+        }
+        host.resize(480, host.sizeHint().height());
+        host.show();
+        QCoreApplication::processEvents();
+        QVERIFY(button && button->width() >= button->sizeHint().width());
+        const QImage image = button->grab().toImage();
+        QVERIFY(image.save(m_look.pngPath(QStringLiteral("default-button-") + which)));
+        // The fill, inside the left padding at mid-height.
+        const QColor fill = image.pixelColor(int(3 * image.devicePixelRatio()), image.height() / 2);
+        const QColor accent = AppLook::current().accent();
+        if (which == QLatin1String("placeholder")) {
+            QVERIFY(!button->isEnabled());
+            QVERIFY2(colourDistance(fill, accent) > 120, qPrintable(fill.name()));
+            return;
+        }
+        QVERIFY2(colourDistance(fill, accent) < 30, qPrintable(fill.name()));
+        // The label's strongest pixel reads on the fill as white does.
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, contrast(image.pixelColor(x, y), fill));
+        QVERIFY2(best >= contrast(Qt::white, accent) - 0.2, qPrintable(QString::number(best)));
     }
 
     void renders_data()

@@ -218,7 +218,7 @@ private Q_SLOTS:
         LookFixture look;
         ViewFixture f;
         f.source->setup = missingSetup();
-        // The device request fails: no "Pair iPhone".
+        // The device request fails: no "Pair Phone".
         f.make();
         f.view->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));

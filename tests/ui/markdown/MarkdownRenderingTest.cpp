@@ -162,6 +162,31 @@ private Q_SLOTS:
         QCOMPARE(board.segments[0].text()->text->attributesAt(0).paragraph->spacingAfter, 8.0);
     }
 
+    // A list ends with a paragraph's distance to the next block, ordered or
+    // not, at the top of a reply or inside a quote; its items stay close.
+    void listEndsWithParagraphSpacing_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("ordered") << QStringLiteral("1. one\n2. two\n\nNext");
+        QTest::newRow("bullets") << QStringLiteral("- one\n- two\n\nNext");
+        QTest::newRow("nested last") << QStringLiteral("1. one\n   - inner\n\nNext");
+        QTest::newRow("tasks then quote") << QStringLiteral("- [x] one\n- [ ] two\n\n> Next");
+        QTest::newRow("in a quote") << QStringLiteral("> 1. one\n> 2. two\n>\n> Next");
+        QTest::newRow("paragraph") << QStringLiteral("one two\n\nNext");
+    }
+    void listEndsWithParagraphSpacing()
+    {
+        QFETCH(QString, markdown);
+        const ChatMarkdownTheme chat = test::chatTheme(10);
+        const ChatMarkdownRendering r = ChatMarkdownCache::render(markdown, chat);
+        const AttributedText &t = *r.segments[0].text()->text;
+        const int next = int(t.text().indexOf(QStringLiteral("Next")));
+        QVERIFY(next > 1);
+        QCOMPARE(t.attributesAt(next - 2).paragraph->spacingAfter, 7.5);
+        if (t.text().startsWith(u'1') || t.text().startsWith(u'\u2022'))
+            QCOMPARE(t.attributesAt(0).paragraph->spacingAfter, chat.listItemSpacing());
+    }
+
     void headingsAndQuotes()
     {
         const ChatMarkdownTheme chat = test::chatTheme(10);

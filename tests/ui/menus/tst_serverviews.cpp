@@ -22,6 +22,7 @@
 #include "ui/servers/AddServerView.h"
 #include "ui/servers/ServerPageView.h"
 #include "ui/shell/ShellFixture.h"
+#include "ui/theme/AppLook.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonObject>
@@ -136,6 +137,33 @@ private Q_SLOTS:
         QTest::newRow("one port answers") << true;
         QTest::newRow("none answers") << false;
     }
+    // The server's machine is named as this desktop names machines: a server
+    // on a Mac, or one that does not say, is a computer.
+    void keepAwakeWords_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("darwin") << "darwin"
+                                << "Keep computer awake"
+                                << "Holds the computer awake while a session is open.";
+        QTest::newRow("unsaid") << ""
+                                << "Keep computer awake"
+                                << "Holds the computer awake while a session is open.";
+        QTest::newRow("linux") << "linux"
+                               << "Keep server awake"
+                               << "Holds the server awake while a session is open.";
+    }
+    void keepAwakeWords()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        const std::optional<QString> p = platform.isEmpty() ? std::nullopt : std::optional<QString>(platform);
+        QCOMPARE(ServerPageView::keepAwakeTitle(p), title);
+        QCOMPARE(ServerPageView::keepAwakeCaption(false, p), caption);
+    }
+
     void addServerProbes()
     {
         QFETCH(bool, answers);
@@ -302,6 +330,13 @@ private Q_SLOTS:
             auto *pair = sheet.findChild<QPushButton *>(QStringLiteral("pairingConfirm.pair"));
             QVERIFY(!pair->isDefault() && !pair->autoDefault());
             QVERIFY(sheet.findChild<QPushButton *>(QStringLiteral("pairingConfirm.cancel"))->isDefault());
+            // At its own size the title bar has room for the whole window
+            // title (as the desktop shows it, with the app's name) and its buttons.
+            const QFontMetrics titleFont(appFont(TextStyle::headline));
+            const QString shownTitle = sheet.windowTitle() + QStringLiteral(" \u2014 Halvery");
+            sheet.adjustSize();
+            QVERIFY2(sheet.width() >= titleFont.horizontalAdvance(shownTitle) + 120,
+                qPrintable(QString::number(sheet.width())));
             render(&sheet, QStringLiteral("pairing-confirm"), dark);
             QTest::keyClick(&sheet, Qt::Key_Return);
             QCOMPARE(attempts, 0);

@@ -135,6 +135,43 @@ private Q_SLOTS:
         }
     }
 
+    // The title reads whole before the pane switch is shown: in a bar too
+    // narrow for both (a 560 px window with its sidebar), the switch gives way.
+    void titleComesBeforeThePaneSwitch_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("panes");
+        QTest::newRow("560 window with sidebar") << 356 << false;
+        QTest::newRow("room for both") << 720 << true;
+        QTest::newRow("wide") << 1200 << true;
+    }
+    void titleComesBeforeThePaneSwitch()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, panes);
+        BarFixture x;
+        SessionInfo s = *x.sf.store->session(QStringLiteral("s"));
+        s.title = QStringLiteral("Add dark mode to the settings page");
+        x.sf.source.yield(ServerToApp { ServerToApp::Session { s } });
+        x.sf.drain();
+        SessionTopBar bar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+        bar.resize(width, 48);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar.paneControls()->isVisible(), panes);
+        // The title has its whole width, or all the bar leaves beside the
+        // navigation and the lifecycle button.
+        const QMargins margins = bar.layout()->contentsMargins();
+        const int room = width - margins.left() - margins.right() - bar.navigation()->width() - bar.lifecycle()->width()
+            - 2 * SessionTopBar::kSpacing;
+        const int wanted = std::min(bar.titleMenu()->sizeHint().width(), room);
+        QVERIFY2(bar.titleMenu()->width() >= wanted,
+            qPrintable(QStringLiteral("%1 < %2").arg(bar.titleMenu()->width()).arg(wanted)));
+        if (panes)
+            QVERIFY(bar.paneControls()->geometry().left() >= bar.titleMenu()->geometry().right());
+    }
+
     void lifecycleButton()
     {
         BarFixture x;

@@ -15,6 +15,7 @@
 #include "ui/quickopen/QuickOpenPalette.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/sidebar/SidebarSearchField.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -245,6 +246,21 @@ private Q_SLOTS:
             QCOMPARE(recent.width(), QuickOpenPalette::kWidth);
             QVERIFY(palette.list()->height() <= QuickOpenList::kMaxHeight);
             QVERIFY(inkedPixels(recent) > 2000);
+            // The palette lies over the window's own text: an outline bounds it
+            // and the key hints' bar has a fill of its own.
+            const QColor window = AppPalette::system(SystemColor::windowBackground, dark);
+            const auto apart = [](const QColor &a, const QColor &b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
+                    >= 15;
+            };
+            const QWidget *footer = palette.findChild<QWidget *>(QStringLiteral("quickOpen.footer"));
+            QVERIFY(footer);
+            const QRect bar = footer->geometry();
+            QVERIFY(bar.bottom() < recent.height() - 1);
+            QVERIFY2(apart(recent.pixelColor(bar.right() - 4, bar.center().y()), window), "the footer has no fill");
+            for (const QPoint edge : { QPoint(0, recent.height() / 2), QPoint(recent.width() / 2, recent.height() - 1),
+                     QPoint(recent.width() - 1, bar.center().y()) })
+                QVERIFY2(apart(recent.pixelColor(edge), window), "the palette has no outline");
 
             palette.field()->lineEdit()->setText(QStringLiteral("se"));
             QCoreApplication::processEvents();

@@ -633,10 +633,23 @@ private Q_SLOTS:
         QVERIFY(c.hub->sidebarFolds().keys().contains(QStringLiteral("open:routine:nightly")));
         QCOMPARE(fold->text(QAccessible::Value), QStringLiteral("expanded"));
         QVERIFY(!c.shell.shownRoutine());
+        // One row reads as selected: the session shown before, then the routine alone.
+        const auto selectedRows = [list] {
+            QStringList out;
+            for (int i = 0; i < list->childCount(); ++i)
+                if (list->child(i)->state().selected)
+                    out << list->child(i)->text(QAccessible::UserText);
+            return out;
+        };
+        c.store(0).select(QStringLiteral("a"), c.shell);
+        c.f.drain();
+        QCOMPARE(selectedRows(), QStringList { QStringLiteral("sidebar.session") });
         row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        c.f.drain();
         QCOMPARE(c.shell.shownRoutine(),
             (std::optional<RoutineKey>(RoutineKey { QStringLiteral("one"), QStringLiteral("nightly") })));
         QVERIFY(row->state().selected);
+        QCOMPARE(selectedRows(), QStringList { QStringLiteral("sidebar.routine.nightly") });
     }
 
     void folderChromeRingAndHelps()

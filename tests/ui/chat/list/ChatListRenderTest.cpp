@@ -6,6 +6,7 @@
 #include "ChatRenderCheck.h"
 #include "store/prefs/AppPreferences.h"
 #include "support/TestMain.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QDir>
 
@@ -116,6 +117,49 @@ private Q_SLOTS:
         const QImage shot = pixmap.toImage();
         QVERIFY2(hasContent(shot, QPoint(shot.width() - 3, shot.height() / 2)),
             qPrintable(name + QStringLiteral(" renders empty")));
+    }
+
+    // The jump-to-bottom arrow stands out from the page in both looks, and
+    // the end of the chat, where it goes away, leaves the last row whole.
+    void jumpArrowStandsOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void jumpArrowStandsOut()
+    {
+        QFETCH(bool, dark);
+        ChatPaneFixture p(dark, QSize(600, 500));
+        AppLook::current().applyToApplication();
+        p.setChat(conversation(60));
+        for (int i = 0; i < 6; ++i) {
+            p.wheel(120);
+            p.settle();
+        }
+        auto *arrow = p.listPane().findChild<QWidget *>(QStringLiteral("chat.jumpToBottom"));
+        QVERIFY(arrow);
+        QTRY_VERIFY(arrow->isVisible());
+        const QImage shot = p.window.grab().toImage();
+        const QRect at(arrow->mapTo(&p.window, QPoint()), arrow->size());
+        QVERIFY(shot.copy(at.adjusted(-40, -20, 40, 8))
+                    .save(renderOutputDir(QStringLiteral("chat")) + QStringLiteral("/jump-arrow-")
+                        + (dark ? u"dark" : u"light") + QStringLiteral(".png")));
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        // The page beside the disc, the disc's ring and its fill beside the glyph.
+        const QColor page = AppPalette::system(SystemColor::windowBackground, dark);
+        const QColor ring = shot.pixelColor(at.left(), at.center().y());
+        const QColor fill = shot.pixelColor(at.left() + 4, at.center().y());
+        QVERIFY2(distance(ring, page) >= 60, qPrintable(ring.name() + u' ' + page.name()));
+        QVERIFY2(distance(fill, page) >= 30, qPrintable(fill.name() + u' ' + page.name()));
+        p.coordinator().jumpToBottom();
+        p.settle();
+        QVERIFY(!arrow->isVisible());
+        const ChatScroll::Geometry g = p.list().geometry();
+        const std::optional<ChatVisibleRow> last = p.list().frame(p.list().entries().last().id());
+        QVERIFY(last && last->maxY <= g.visibleMaxY + 0.5);
     }
 };
 
