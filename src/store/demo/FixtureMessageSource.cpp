@@ -200,7 +200,7 @@ bool FixtureMessageSource::answerBoard(const AppToServer &message)
         if constexpr (
             std::is_same_v<T,
                 AppToServer::
-                    BoardPress> || std::is_same_v<T, AppToServer::BoardInput> || std::is_same_v<T, AppToServer::BoardDelete> || std::is_same_v<T, AppToServer::BoardUndo> || std::is_same_v<T, AppToServer::BoardRedo>)
+                    BoardPress> || std::is_same_v<T, AppToServer::BoardInput> || std::is_same_v<T, AppToServer::BoardDelete> || std::is_same_v<T, AppToServer::BoardUndo> || std::is_same_v<T, AppToServer::BoardRedo> || std::is_same_v<T, AppToServer::BoardSelection>)
             return m.id;
         else
             return QString();
@@ -222,6 +222,8 @@ bool FixtureMessageSource::answerBoard(const AppToServer &message)
         changed = board->earlier();
     else if (std::holds_alternative<AppToServer::BoardRedo>(message.value))
         changed = board->later();
+    else if (const auto *selection = std::get_if<AppToServer::BoardSelection>(&message.value))
+        changed = board->select(selection->text);
     if (changed)
         serveBoard();
     return true;

@@ -5,12 +5,14 @@
 // the prompt cache after a send, past sessions per folder.
 
 #include "store/app/AppStore.h"
+#include "store/board/BoardMediaCache.h"
 #include "store/board/BoardSnapshotCommand.h"
 #include "store/demo/DemoMode.h"
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureSessionsAPI.h"
 #include "store/hub/ServerConnection.h"
 #include "store/prefs/Preferences.h"
+#include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
@@ -30,6 +32,7 @@ namespace {
 const QString kDemoMain = FixtureMessageSource::kMainSessionID;
 const QString kDemoEnded = FixtureMessageSource::kEndedSessionID;
 const QString kDemoIdle = FixtureMessageSource::kExpiredCacheSessionID;
+const QString kBoardImage = QStringLiteral("/Users/fixture/code/demo-app/docs/dark-mode.png");
 const QString kDemoAppFolder = QStringLiteral("/Users/fixture/code/demo-app");
 const QString kBoardNotesFolder = QStringLiteral("/Users/fixture/code/board-notes");
 // A day after the fixtures were written.
@@ -273,6 +276,75 @@ QMap<QString, DemoRow> demoActions()
                     const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
                     return std::any_of(chat.cbegin(), chat.cend(),
                         [](const ChatItem &item) { return item.text == QStringLiteral("Make it blue"); });
+                } } },
+        { QStringLiteral("expand a passage of the board"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 const QString passage = QStringLiteral("Where should the choice be stored?");
+                 d.store().startPassageRequest(kDemoMain, PassageRequest::Kind::expand, passage, passage, std::nullopt);
+                 d.drain();
+                 d.clock.advance(FixtureMessageSource::kExtrasRunMs);
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const std::optional<BoardView> &board = d.store().state(kDemoMain).board();
+                    const QList<BoardThread> threads
+                        = board && board->extras ? board->extras->threads : QList<BoardThread>();
+                    return !d.store().state(kDemoMain).passageRequest()
+                        && std::any_of(threads.cbegin(), threads.cend(), [](const BoardThread &t) {
+                               return t.passage
+                                   == std::optional<QString>(QStringLiteral("Where should the choice be stored?"))
+                                   && t.answers.first().state == ExtraRunState::done;
+                           });
+                } } },
+        { QStringLiteral("ask about a passage of the board"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 const QString passage = QStringLiteral("Follow the system setting only");
+                 d.store().startPassageRequest(
+                     kDemoMain, PassageRequest::Kind::ask, passage, passage, QStringLiteral("Is that enough?"));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const std::optional<BoardView> &board = d.store().state(kDemoMain).board();
+                    const QList<BoardThread> threads
+                        = board && board->extras ? board->extras->threads : QList<BoardThread>();
+                    return !d.store().state(kDemoMain).passageRequest()
+                        && std::any_of(threads.cbegin(), threads.cend(), [](const BoardThread &t) {
+                               return t.passage
+                                   == std::optional<QString>(QStringLiteral("Follow the system setting only"))
+                                   && t.answers.first().question == QStringLiteral("Is that enough?");
+                           });
+                } } },
+        { QStringLiteral("see the board's image"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 BoardMediaCache *cache = BoardMediaCache::of(d.store());
+                 QVERIFY(cache);
+                 cache->load(kBoardImage);
+                 // The image decodes on a worker thread.
+                 QTRY_VERIFY(!cache->isLoading(kBoardImage));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const BoardMediaContent content = BoardMediaCache::of(d.store())->content(kBoardImage);
+                    const auto *image = content.as<BoardMediaContent::Image>();
+                    return image && !image->image.isNull();
+                } } },
+        { QStringLiteral("start and stop the board's command"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 CommandRunTracker &runs = d.store().state(kDemoMain).commandRuns();
+                 const QString command = QStringLiteral("npm run dev");
+                 await(runs.start(kDemoMain, command, runs.api()));
+                 d.drain();
+                 QVERIFY(runs.isRunning(command));
+                 await(runs.stop(kDemoMain, command, runs.api()));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const auto run = d.store().state(kDemoMain).commandRuns().run(QStringLiteral("npm run dev"));
+                    return run && run->status == CommandRunStatus::stopped;
                 } } },
         { QStringLiteral("change the model"),
             { [](DemoRig &d) {
