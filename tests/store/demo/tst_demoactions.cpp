@@ -7,6 +7,7 @@
 #include "store/app/AppStore.h"
 #include "store/board/BoardMediaCache.h"
 #include "store/board/BoardSnapshotCommand.h"
+#include "store/composer/QueuedTakeBack.h"
 #include "store/demo/DemoMode.h"
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureSessionsAPI.h"
@@ -32,6 +33,8 @@ namespace {
 const QString kDemoMain = FixtureMessageSource::kMainSessionID;
 const QString kDemoEnded = FixtureMessageSource::kEndedSessionID;
 const QString kDemoIdle = FixtureMessageSource::kExpiredCacheSessionID;
+const QString kDemoNightly = QStringLiteral("2d9f4e17-8a3b-4c60-b5e2-6f1a0c9d7b84");
+const QString kQueuedPrompt = QStringLiteral("Also add a keyboard shortcut for the toggle.");
 const QString kBoardImage = QStringLiteral("/Users/fixture/code/demo-app/docs/dark-mode.png");
 const QString kDemoAppFolder = QStringLiteral("/Users/fixture/code/demo-app");
 const QString kBoardNotesFolder = QStringLiteral("/Users/fixture/code/board-notes");
@@ -276,6 +279,59 @@ QMap<QString, DemoRow> demoActions()
                     const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
                     return std::any_of(chat.cbegin(), chat.cend(),
                         [](const ChatItem &item) { return item.text == QStringLiteral("Make it blue"); });
+                } } },
+        { QStringLiteral("take back the queued prompt"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 QVERIFY(QueuedTakeBack::takeBack(d.store(), kDemoMain, false));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const SessionState &st = d.store().state(kDemoMain);
+                    return st.draftText() == kQueuedPrompt && !d.store().canSendQueuedNow(kDemoMain)
+                        && std::none_of(st.chat().cbegin(), st.chat().cend(), [](const ChatItem &item) {
+                               return item.queued.value_or(false) && !item.removed.value_or(false);
+                           });
+                } } },
+        { QStringLiteral("send the queued prompt now"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 QVERIFY(d.store().canSendQueuedNow(kDemoMain));
+                 d.store().send(AppToServer { AppToServer::SendQueuedNow { kDemoMain } });
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
+                    const auto sent = std::find_if(
+                        chat.cbegin(), chat.cend(), [](const ChatItem &item) { return item.text == kQueuedPrompt; });
+                    return sent != chat.cend() && !sent->queued.value_or(false)
+                        && chat.last().kind == ChatItemKind::claude && !d.store().canSendQueuedNow(kDemoMain)
+                        && d.info(kDemoMain)->status == SessionStatus::idle;
+                } } },
+        { QStringLiteral("rewind, leave and come back"),
+            { [](DemoRig &d) {
+                 d.open(kDemoNightly);
+                 d.store().rewind(kDemoNightly, QStringLiteral("fixture-nightly-1"));
+                 d.drain();
+                 d.open(kDemoIdle);
+                 d.open(kDemoNightly);
+             },
+                [](DemoRig &d) {
+                    const SessionState &st = d.store().state(kDemoNightly);
+                    return st.isLoaded() && st.chat().isEmpty()
+                        && st.draftText().startsWith(QStringLiteral("Check the dependencies for updates"));
+                } } },
+        { QStringLiteral("edit a draft"),
+            { [](DemoRig &d) {
+                 d.open(kDemoIdle);
+                 d.store().state(kDemoIdle).setDraftText(QStringLiteral("Also rename the docs"));
+                 d.store().draftEdited(kDemoIdle);
+                 d.clock.advance(2'000);
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    return d.store().sessionSync(kDemoIdle).syncedDraft
+                        == std::optional<QString>(QStringLiteral("Also rename the docs"));
                 } } },
         { QStringLiteral("expand a passage of the board"),
             { [](DemoRig &d) {
