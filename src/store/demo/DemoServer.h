@@ -110,11 +110,14 @@ public:
     bool apply(const AppToServer &message);
 
 private:
-    // What the session's queue, rewinds and drafts messages do
+    // What the session's queue, tasks, rewinds and drafts messages do
     // (DemoServerChat.cpp); false for any other message.
     bool applyChatAction(const AppToServer &message);
     void takeBackQueued(const QString &id);
     void sendQueuedNow(const QString &id);
+    void stopTask(const QString &id, const QString &taskId);
+    void backgroundTask(const QString &id, const std::optional<QString> &toolUseId);
+    void watchScriptOutput(const QString &id, const QString &taskId);
     void rewind(const QString &id, const QString &itemId);
     void setDraft(const AppToServer::DraftSet &set);
     // The chat as the fixture wrote it, its times moved.
@@ -144,6 +147,8 @@ private:
     qint64 m_promptCount = 0;
     QHash<QString, QList<ChatItem>> m_chats; // the chats the demo changed, whole
     QHash<QString, ServerToApp::Draft> m_drafts;
+    qint64 m_taskCount = 0;
+    QHash<QString, QString> m_taskOutputs; // by task id: what the tasks the demo sent to the background print
     halvery::SidebarOrder m_sidebarOrder;
     QStringList m_hiddenNotices;
     std::function<void(ServerToApp)> m_outlet;

@@ -1,5 +1,5 @@
 // The demo server's answers inside one session: prompts and the queue,
-// rewinds and the composer draft.
+// background tasks and their output, rewinds and the composer draft.
 
 #include "store/demo/DemoServer.h"
 
@@ -8,6 +8,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 #include <algorithm>
 
@@ -19,6 +21,61 @@ namespace {
 bool waitsInQueue(const ChatItem &item)
 {
     return item.kind == ChatItemKind::person && item.queued.value_or(false) && !item.removed.value_or(false);
+}
+
+bool stillRuns(SubagentState state)
+{
+    return state == SubagentState::running || state == SubagentState::waiting;
+}
+
+// A tool call the agent waits on: no result yet, not a background script,
+// not a subagent that runs in the background or has ended.
+bool runsInForeground(const ChatItem &item)
+{
+    if (item.kind != ChatItemKind::tool || !item.tool || item.tool->result || item.script)
+        return false;
+    return !item.subagent || (!item.subagent->isBackground && stillRuns(item.subagent->state));
+}
+
+// What a call sent to the background runs, as its task is described: a
+// command's own description or text, else the tool's name.
+QString taskDescriptionOf(const ToolCall &tool)
+{
+    const QJsonObject input = QJsonDocument::fromJson(tool.input.toUtf8()).object();
+    for (const char *key : { "description", "command" }) {
+        if (const QString text = input.value(QLatin1String(key)).toString().trimmed(); !text.isEmpty())
+            return text;
+    }
+    return tool.name;
+}
+
+// What the sample session's background scripts have printed.
+const QHash<QString, QString> &sampleScriptOutputs()
+{
+    static const QHash<QString, QString> outputs {
+        { QStringLiteral("bq7x2k"),
+            QStringLiteral("\n> demo-app@1.4.0 test:watch\n> vitest --watch settings\n\n"
+                           " DEV  v2.1.4 /Users/fixture/code/demo-app\n\n"
+                           " \u2713 src/settings/SettingsPage.test.tsx (6 tests) 412ms\n"
+                           " \u2713 src/settings/theme.test.ts (4 tests) 38ms\n\n"
+                           " Test Files  2 passed (2)\n      Tests  10 passed (10)\n\n"
+                           " PASS  Waiting for file changes...\n") },
+        { QStringLiteral("c81d9a"),
+            QStringLiteral("\n> demo-app@1.4.0 lint\n> eslint src\n\n"
+                           "/Users/fixture/code/demo-app/src/settings/ThemeToggle.tsx\n"
+                           "  12:7   error  'setTheme' is assigned a value but never used  no-unused-vars\n"
+                           "  18:22  error  Missing return type on function  explicit-function-return-type\n\n"
+                           "\u2716 2 problems (2 errors, 0 warnings)\n") },
+    };
+    return outputs;
+}
+
+// What a command the demo sent to the background prints (the sample's test run).
+QString backgroundOutput()
+{
+    return QStringLiteral("\n \u2713 src/settings/SettingsPage.test.tsx (6 tests) 398ms\n"
+                          " \u2713 src/settings/theme.test.ts (4 tests) 41ms\n\n"
+                          " Test Files  2 passed (2)\n      Tests  10 passed (10)\n");
 }
 
 } // namespace
@@ -210,6 +267,126 @@ void DemoServer::sendQueuedNow(const QString &id)
     reply(id, queued);
 }
 
+// ---------------------------------------------------------------- tasks
+
+void DemoServer::stopTask(const QString &id, const QString &taskId)
+{
+    std::optional<SessionInfo> info = session(id);
+    if (!info)
+        return;
+    QList<BackgroundTask> tasks = info->background.value_or(QList<BackgroundTask>());
+    std::optional<QString> useID;
+    for (const BackgroundTask &task : std::as_const(tasks)) {
+        if (task.taskId == taskId)
+            useID = task.toolUseId;
+    }
+    const double now = nowMs();
+    QList<ChatItem> changed;
+    for (ChatItem &item : chatOf(id)) {
+        const bool named = (item.script && item.script->taskId == taskId)
+            || (item.workflow && item.workflow->taskId == taskId) || (useID && item.tool && item.tool->useId == *useID);
+        if (!named)
+            continue;
+        bool stopped = false;
+        if (item.script && stillRuns(item.script->state)) {
+            item.script->state = SubagentState::stopped;
+            item.script->endedAt = now;
+            stopped = true;
+        }
+        if (item.subagent && stillRuns(item.subagent->state)) {
+            item.subagent->state = SubagentState::stopped;
+            item.subagent->endedAt = now;
+            stopped = true;
+        }
+        if (item.workflow && item.workflow->state == WorkflowRunState::running) {
+            item.workflow->state = WorkflowRunState::stopped;
+            item.workflow->endedAt = now;
+            for (WorkflowAgent &agent : item.workflow->agents) {
+                if (agent.state == WorkflowAgentState::running || agent.state == WorkflowAgentState::queued)
+                    agent.state = WorkflowAgentState::stopped;
+            }
+            stopped = true;
+        }
+        if (stopped)
+            changed.append(item);
+    }
+    const qsizetype before = tasks.size();
+    tasks.removeIf([&taskId](const BackgroundTask &task) { return task.taskId == taskId; });
+    if (!changed.isEmpty())
+        announce(ServerToApp { ServerToApp::Chat { id, changed, false } });
+    if (tasks.size() != before) {
+        info->background = tasks.isEmpty() ? std::nullopt : std::optional<QList<BackgroundTask>>(tasks);
+        info->updatedAt = now;
+        update(*info);
+    }
+}
+
+void DemoServer::backgroundTask(const QString &id, const std::optional<QString> &toolUseId)
+{
+    std::optional<SessionInfo> info = session(id);
+    if (!info || info->status != SessionStatus::working)
+        return;
+    const double now = nowMs();
+    QList<BackgroundTask> tasks = info->background.value_or(QList<BackgroundTask>());
+    QList<ChatItem> changed;
+    for (ChatItem &item : chatOf(id)) {
+        if (!runsInForeground(item) || (toolUseId && item.tool->useId != *toolUseId))
+            continue;
+        if (item.workflow) {
+            // A workflow runs as a task of its own already: its call returns.
+            item.tool->result = QStringLiteral("Workflow running in the background.");
+            item.tool->resultAt = now;
+            changed.append(item);
+            continue;
+        }
+        BackgroundTask task;
+        task.taskId = QStringLiteral("demo-task-%1").arg(++m_taskCount);
+        task.toolUseId = item.tool->useId;
+        if (item.subagent) {
+            // A subagent goes on by itself; the agent no longer waits for it.
+            item.subagent->isBackground = true;
+            task.kind = BackgroundTaskKind::agent;
+            task.description = item.subagent->description;
+            task.startedAt = item.subagent->startedAt;
+        } else {
+            // A command goes on as a background script, its call answered at once.
+            ScriptRun script;
+            script.taskId = task.taskId;
+            item.script = script;
+            item.tool->result = QStringLiteral("Command running in the background with ID: ") + task.taskId;
+            item.tool->isError = false;
+            item.tool->resultAt = now;
+            task.kind = BackgroundTaskKind::script;
+            task.description = taskDescriptionOf(*item.tool);
+            task.startedAt = item.at;
+            m_taskOutputs.insert(task.taskId, backgroundOutput());
+        }
+        tasks.append(task);
+        changed.append(item);
+    }
+    if (changed.isEmpty())
+        return;
+    announce(ServerToApp { ServerToApp::Chat { id, changed, false } });
+    info->background = tasks;
+    info->updatedAt = now;
+    update(*info);
+}
+
+void DemoServer::watchScriptOutput(const QString &id, const QString &taskId)
+{
+    ScriptOutputChunk chunk;
+    chunk.id = id;
+    chunk.taskId = taskId;
+    chunk.reset = true;
+    if (const auto own = m_taskOutputs.constFind(taskId); own != m_taskOutputs.cend())
+        chunk.text = *own;
+    else
+        chunk.text = sampleScriptOutputs().value(taskId);
+    // A script the demo knows nothing of has no output to give.
+    chunk.available = !chunk.text.isEmpty();
+    announce(ServerToApp { ServerToApp::ScriptOutput { chunk } });
+}
+
 // ---------------------------------------------------------------- rewind
 
 void DemoServer::rewind(const QString &id, const QString &itemId)
@@ -279,6 +456,12 @@ bool DemoServer::applyChatAction(const AppToServer &message)
         takeBackQueued(take->id);
     } else if (const auto *now = std::get_if<A::SendQueuedNow>(&message.value)) {
         sendQueuedNow(now->id);
+    } else if (const auto *stop = std::get_if<A::StopTask>(&message.value)) {
+        stopTask(stop->id, stop->taskId);
+    } else if (const auto *background = std::get_if<A::BackgroundTask>(&message.value)) {
+        backgroundTask(background->id, background->toolUseId);
+    } else if (const auto *watch = std::get_if<A::WatchScriptOutput>(&message.value)) {
+        watchScriptOutput(watch->id, watch->taskId);
     } else if (const auto *rewound = std::get_if<A::SessionRewind>(&message.value)) {
         rewind(rewound->id, rewound->itemId);
     } else if (const auto *draftSet = std::get_if<A::DraftSet>(&message.value)) {

@@ -5,6 +5,7 @@
 // the prompt cache after a send, past sessions per folder.
 
 #include "store/app/AppStore.h"
+#include "store/app/ScriptOutputStore.h"
 #include "store/board/BoardMediaCache.h"
 #include "store/board/BoardSnapshotCommand.h"
 #include "store/composer/QueuedTakeBack.h"
@@ -307,6 +308,51 @@ QMap<QString, DemoRow> demoActions()
                     return sent != chat.cend() && !sent->queued.value_or(false)
                         && chat.last().kind == ChatItemKind::claude && !d.store().canSendQueuedNow(kDemoMain)
                         && d.info(kDemoMain)->status == SessionStatus::idle;
+                } } },
+        { QStringLiteral("stop a background script"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 d.store().send(AppToServer { AppToServer::StopTask { kDemoMain, QStringLiteral("bq7x2k") } });
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const QList<BackgroundTask> tasks = d.info(kDemoMain)->background.value_or(QList<BackgroundTask>());
+                    const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
+                    const auto script = std::find_if(chat.cbegin(), chat.cend(), [](const ChatItem &item) {
+                        return item.script && item.script->taskId == QStringLiteral("bq7x2k");
+                    });
+                    return script != chat.cend() && script->script->state == SubagentState::stopped
+                        && script->script->endedAt
+                        && std::none_of(tasks.cbegin(), tasks.cend(),
+                            [](const BackgroundTask &t) { return t.taskId == QStringLiteral("bq7x2k"); });
+                } } },
+        { QStringLiteral("send the running call to the background"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 QVERIFY(!d.store().state(kDemoMain).foregroundCallIDs().isEmpty());
+                 d.store().backgroundTask(kDemoMain, std::nullopt);
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const QList<BackgroundTask> tasks = d.info(kDemoMain)->background.value_or(QList<BackgroundTask>());
+                    return d.store().state(kDemoMain).foregroundCallIDs().isEmpty()
+                        && d.store().backgroundButtonState(kDemoMain, std::nullopt) == BackgroundButtonState::hidden
+                        && std::any_of(tasks.cbegin(), tasks.cend(), [](const BackgroundTask &t) {
+                               return t.kind == BackgroundTaskKind::script
+                                   && t.toolUseId == std::optional<QString>(QStringLiteral("toolu_fixture_7"));
+                           });
+                } } },
+        { QStringLiteral("watch a script's output"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 d.store().watchedScripts.insert(WatchedScript { kDemoMain, QStringLiteral("bq7x2k") });
+                 d.store().source().send(
+                     AppToServer { AppToServer::WatchScriptOutput { kDemoMain, QStringLiteral("bq7x2k") } });
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const auto output = d.store().scriptOutputs().output(kDemoMain, QStringLiteral("bq7x2k"));
+                    return output && output->isAvailable && output->text.contains(QStringLiteral("10 passed"));
                 } } },
         { QStringLiteral("rewind, leave and come back"),
             { [](DemoRig &d) {
