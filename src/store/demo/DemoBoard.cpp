@@ -33,6 +33,27 @@ qsizetype timesFound(const QString &text, const QString &passage)
     return body.indexOf(wanted, first + 1) < 0 ? 1 : 2;
 }
 
+// Where a passage that stands on one line of the board's text is: the
+// block holding that line and the line; nothing for a passage over lines.
+std::optional<ThreadAnchor> placeOf(const BoardView &board, const QString &passage)
+{
+    const QString wanted = spacedOut(passage);
+    const QStringList lines = board.text.split(QLatin1Char('\n'));
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if (wanted.isEmpty() || !spacedOut(lines.at(line)).contains(wanted))
+            continue;
+        qint64 block = -1;
+        for (qsizetype b = 0; b < board.blocks.size(); ++b) {
+            if (board.blocks.at(b).line <= line)
+                block = b;
+        }
+        if (block < 0)
+            return std::nullopt;
+        return ThreadAnchor { block, line };
+    }
+    return std::nullopt;
+}
+
 // The board without what `target` names; blocks left empty go, as they do
 // from a server's board.
 BoardView without(const BoardView &board, const BoardTarget &target)
@@ -177,7 +198,8 @@ bool DemoBoard::input(const QString &key, const QString &text)
 
 bool DemoBoard::select(const std::optional<QString> &text)
 {
-    m_extras.select(text, text ? timesFound(m_current.text, *text) : 0);
+    m_extras.select(
+        text, text ? timesFound(m_current.text, *text) : 0, text ? placeOf(m_current, *text) : std::nullopt);
     touch(0);
     return true;
 }

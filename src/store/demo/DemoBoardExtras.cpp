@@ -57,21 +57,24 @@ ThreadAnswer DemoBoardExtras::runningAnswer(qint64 index, const QString &questio
     return a;
 }
 
-void DemoBoardExtras::select(const std::optional<QString> &text, qsizetype found)
+void DemoBoardExtras::select(const std::optional<QString> &text, qsizetype found, std::optional<ThreadAnchor> at)
 {
     m_extras.selection.reset();
     m_extras.selectionMiss.reset();
+    m_selectionAnchor.reset();
     if (!text)
         return;
     if (found == 1) {
         m_extras.selection = BoardSelection { *text, true };
+        m_selectionAnchor = at;
         return;
     }
     m_extras.selectionMiss = BoardSelectionMiss { *text,
         found == 0 ? BoardSelectionMissReason::notFound : BoardSelectionMissReason::ambiguous };
 }
 
-void DemoBoardExtras::addThread(const QString &title, const QString &question, const std::optional<QString> &passage)
+void DemoBoardExtras::addThread(const QString &title, const QString &question, const std::optional<QString> &passage,
+    const std::optional<ThreadAnchor> &anchor)
 {
     BoardThread thread;
     thread.id = QStringLiteral("demo-thread-%1").arg(++m_threads);
@@ -79,6 +82,7 @@ void DemoBoardExtras::addThread(const QString &title, const QString &question, c
     thread.answers = { runningAnswer(0, question) };
     thread.canFollowUp = true;
     thread.passage = passage;
+    thread.anchor = anchor;
     for (const char *action : { "detail", "session", "add", "summary" })
         thread.actions.append(thread.actionKey(QLatin1String(action)));
     m_extras.threads.append(thread);
@@ -91,7 +95,7 @@ bool DemoBoardExtras::press(const QString &key)
         if (!m_extras.selection)
             return false;
         const QString passage = m_extras.selection->text;
-        addThread(passage, QStringLiteral("Explain this passage"), passage);
+        addThread(passage, QStringLiteral("Explain this passage"), passage, m_selectionAnchor);
         return true;
     }
     if (key == QLatin1String("explain")) {
@@ -193,7 +197,7 @@ bool DemoBoardExtras::input(const QString &key, const QString &text)
         // A question about the selected passage.
         if (!m_extras.selection)
             return false;
-        addThread(text, text, m_extras.selection->text);
+        addThread(text, text, m_extras.selection->text, m_selectionAnchor);
         return true;
     }
     if (const auto thread = threadKey(key); thread && thread->second == QLatin1String("follow-up")) {

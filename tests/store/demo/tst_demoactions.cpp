@@ -396,7 +396,9 @@ QMap<QString, DemoRow> demoActions()
                         && std::any_of(threads.cbegin(), threads.cend(), [](const BoardThread &t) {
                                return t.passage
                                    == std::optional<QString>(QStringLiteral("Where should the choice be stored?"))
-                                   && t.answers.first().state == ExtraRunState::done;
+                                   && t.answers.first().state == ExtraRunState::done
+                                   // shown under the passage's line in its block
+                                   && t.anchor == std::optional<ThreadAnchor>(ThreadAnchor { 2, 11 });
                            });
                 } } },
         { QStringLiteral("ask about a passage of the board"),
