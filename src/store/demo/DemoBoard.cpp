@@ -2,6 +2,8 @@
 
 #include "store/board/BoardHider.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 
 namespace halvery {
@@ -10,6 +12,47 @@ namespace {
 
 // How long before the fixture board its earlier snapshot was taken.
 constexpr double kEarlierSnapshotAgeMs = 6 * 60 * 1000.0;
+
+// The text with every run of white space made one space, so that a passage
+// matches across line breaks and indentation.
+QString spacedOut(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+// How often `passage` stands in `text`, up to two (more than once is too many).
+qsizetype timesFound(const QString &text, const QString &passage)
+{
+    const QString body = spacedOut(text);
+    const QString wanted = spacedOut(passage);
+    if (wanted.isEmpty())
+        return 0;
+    const qsizetype first = body.indexOf(wanted);
+    if (first < 0)
+        return 0;
+    return body.indexOf(wanted, first + 1) < 0 ? 1 : 2;
+}
+
+// Where a passage that stands on one line of the board's text is: the
+// block holding that line and the line; nothing for a passage over lines.
+std::optional<ThreadAnchor> placeOf(const BoardView &board, const QString &passage)
+{
+    const QString wanted = spacedOut(passage);
+    const QStringList lines = board.text.split(QLatin1Char('\n'));
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if (wanted.isEmpty() || !spacedOut(lines.at(line)).contains(wanted))
+            continue;
+        qint64 block = -1;
+        for (qsizetype b = 0; b < board.blocks.size(); ++b) {
+            if (board.blocks.at(b).line <= line)
+                block = b;
+        }
+        if (block < 0)
+            return std::nullopt;
+        return ThreadAnchor { block, line };
+    }
+    return std::nullopt;
+}
 
 // The board without what `target` names; blocks left empty go, as they do
 // from a server's board.
@@ -149,6 +192,14 @@ bool DemoBoard::input(const QString &key, const QString &text)
 {
     if (!m_extras.input(key, text))
         return false;
+    touch(0);
+    return true;
+}
+
+bool DemoBoard::select(const std::optional<QString> &text)
+{
+    m_extras.select(
+        text, text ? timesFound(m_current.text, *text) : 0, text ? placeOf(m_current, *text) : std::nullopt);
     touch(0);
     return true;
 }

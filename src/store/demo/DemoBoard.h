@@ -38,6 +38,9 @@ public:
     // "snapshot-apply" and "snapshot-current", and the extras' keys.
     bool press(const QString &key, double nowMs);
     bool input(const QString &key, const QString &text);
+    // The passage the app selected on the board (nothing: the selection is
+    // gone), located in the current board's text.
+    bool select(const std::optional<QString> &text);
     [[nodiscard]] bool isRunning() const { return m_extras.isRunning(); }
     // Finishes a running tidy or answer; a tidy removes its section.
     bool finishRunning(double nowMs);

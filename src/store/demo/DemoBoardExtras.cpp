@@ -57,8 +57,47 @@ ThreadAnswer DemoBoardExtras::runningAnswer(qint64 index, const QString &questio
     return a;
 }
 
+void DemoBoardExtras::select(const std::optional<QString> &text, qsizetype found, std::optional<ThreadAnchor> at)
+{
+    m_extras.selection.reset();
+    m_extras.selectionMiss.reset();
+    m_selectionAnchor.reset();
+    if (!text)
+        return;
+    if (found == 1) {
+        m_extras.selection = BoardSelection { *text, true };
+        m_selectionAnchor = at;
+        return;
+    }
+    m_extras.selectionMiss = BoardSelectionMiss { *text,
+        found == 0 ? BoardSelectionMissReason::notFound : BoardSelectionMissReason::ambiguous };
+}
+
+void DemoBoardExtras::addThread(const QString &title, const QString &question, const std::optional<QString> &passage,
+    const std::optional<ThreadAnchor> &anchor)
+{
+    BoardThread thread;
+    thread.id = QStringLiteral("demo-thread-%1").arg(++m_threads);
+    thread.title = title;
+    thread.answers = { runningAnswer(0, question) };
+    thread.canFollowUp = true;
+    thread.passage = passage;
+    thread.anchor = anchor;
+    for (const char *action : { "detail", "session", "add", "summary" })
+        thread.actions.append(thread.actionKey(QLatin1String(action)));
+    m_extras.threads.append(thread);
+}
+
 bool DemoBoardExtras::press(const QString &key)
 {
+    if (key == QLatin1String("explain-selection")) {
+        // The selected passage explained in a thread of its own.
+        if (!m_extras.selection)
+            return false;
+        const QString passage = m_extras.selection->text;
+        addThread(passage, QStringLiteral("Explain this passage"), passage, m_selectionAnchor);
+        return true;
+    }
     if (key == QLatin1String("explain")) {
         m_extras.tldr = tldr();
         m_extras.canTldr = false;
@@ -151,14 +190,14 @@ bool DemoBoardExtras::input(const QString &key, const QString &text)
     if (text.trimmed().isEmpty())
         return false;
     if (key == QLatin1String("btw-input") || key == QLatin1String("super-btw-input")) {
-        BoardThread thread;
-        thread.id = QStringLiteral("demo-thread-%1").arg(++m_threads);
-        thread.title = text;
-        thread.answers = { runningAnswer(0, text) };
-        thread.canFollowUp = true;
-        for (const char *action : { "detail", "session", "add", "summary" })
-            thread.actions.append(thread.actionKey(QLatin1String(action)));
-        m_extras.threads.append(thread);
+        addThread(text, text, std::nullopt);
+        return true;
+    }
+    if (key == QLatin1String("passage-question") || key == QLatin1String("super-passage-question")) {
+        // A question about the selected passage.
+        if (!m_extras.selection)
+            return false;
+        addThread(text, text, m_extras.selection->text, m_selectionAnchor);
         return true;
     }
     if (const auto thread = threadKey(key); thread && thread->second == QLatin1String("follow-up")) {

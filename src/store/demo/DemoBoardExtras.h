@@ -20,8 +20,13 @@ public:
 
     // A board press; false (nothing changed) for a key it does not answer.
     bool press(const QString &key);
-    // A board input ("btw-input", "super-btw-input", "t-<id>-follow-up"); false when not answered.
+    // A board input ("btw-input", "super-btw-input", "t-<id>-follow-up", a
+    // question about the selected passage); false when not answered.
     bool input(const QString &key, const QString &text);
+    // The passage the app selected, placed when the board holds it `found`
+    // times (once: a selection to act on, its threads shown at `at`; else a
+    // miss); nothing drops it.
+    void select(const std::optional<QString> &text, qsizetype found, std::optional<ThreadAnchor> at = std::nullopt);
     // Whether something runs (a tidy, an answer): the demo finishes it a moment later.
     [[nodiscard]] bool isRunning() const;
     // Finishes what runs; false when nothing ran. A finished tidy reports
@@ -36,9 +41,13 @@ private:
     bool pressThread(qsizetype thread, const QString &rest);
     [[nodiscard]] static ThreadAnswer answerTo(qint64 index, const QString &question);
     [[nodiscard]] static ThreadAnswer runningAnswer(qint64 index, const QString &question);
+    // A new side-question thread, its first answer running.
+    void addThread(const QString &title, const QString &question, const std::optional<QString> &passage,
+        const std::optional<ThreadAnchor> &anchor = std::nullopt);
 
     BoardExtras m_extras;
     qint64 m_threads = 0;
+    std::optional<ThreadAnchor> m_selectionAnchor; // where the selected passage stands
 };
 
 } // namespace halvery

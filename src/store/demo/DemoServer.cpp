@@ -58,15 +58,14 @@ QList<SessionInfo> readSessions(const QString &directory, double shiftMs)
     return {};
 }
 
-// A title from the first line of a prompt, as short as a sidebar row.
-QString titleOf(const QString &prompt)
+} // namespace
+
+QString DemoServer::titleOf(const QString &prompt)
 {
     constexpr qsizetype kLength = 60;
     const QString line = prompt.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
     return line.size() > kLength ? line.left(kLength - 1).trimmed() + QChar(0x2026) : line;
 }
-
-} // namespace
 
 DemoServer::DemoServer(QString directory, Clock &clock)
     : m_directory(directory)
@@ -75,6 +74,13 @@ DemoServer::DemoServer(QString directory, Clock &clock)
     , m_sessions(readSessions(directory, m_timeShiftMs))
     , m_routines(readRoutines(directory, m_timeShiftMs))
 {
+    // The sample session whose cache has run out waits with a draft the
+    // user left there.
+    const std::optional<SessionInfo> expired = session(FixtureMessageSource::kExpiredCacheSessionID);
+    if (expired && expired->cacheTtlSeconds) {
+        m_drafts.insert(expired->id,
+            ServerToApp::Draft { expired->id, FixtureMessageSource::kExpiredCacheDraft, 0, std::nullopt, {}, {} });
+    }
 }
 
 DemoServer::DemoServer(QList<SessionInfo> sessions, std::optional<QString> directory, Clock &clock)
@@ -264,78 +270,6 @@ QList<PastSession> DemoServer::pastSessions(const QString &cwd) const
     return out;
 }
 
-// ---------------------------------------------------------------- chat
-
-void DemoServer::answerPrompt(const AppToServer::Prompt &prompt)
-{
-    // The prompt comes back as the user's own chat item, followed by the
-    // fixture's answer, so the store confirms the send as with a server.
-    const std::optional<ServerToApp> answer = m_directory
-        ? FixtureMessageSource::readMessage(*m_directory, FixtureMessageSource::kPromptAnswerFile)
-        : std::nullopt;
-    const auto *chat = answer ? std::get_if<ServerToApp::Chat>(&answer->value) : nullptr;
-    if (!chat)
-        return;
-    const qint64 n = ++m_promptCount;
-    const QString suffix = QStringLiteral("-") + QString::number(n);
-    const double now = nowMs();
-    QList<ChatItem> items;
-    ChatItem echo;
-    echo.id = QStringLiteral("fixture-prompt") + suffix;
-    echo.at = now;
-    echo.kind = ChatItemKind::person;
-    echo.text = prompt.text;
-    if (!prompt.files.isEmpty())
-        echo.files = prompt.files;
-    // Every image the prompt carried comes back with it, by the id the app
-    // gives its bytes.
-    if (!prompt.images.isEmpty()) {
-        QList<ChatImage> images;
-        for (const PromptImage &image : prompt.images) {
-            const QString id = DraftImage::imageID(image.data);
-            images.append(ChatImage { id, image.mediaType });
-            if (keepImage)
-                keepImage(id, QByteArray::fromBase64(image.data.toLatin1()));
-        }
-        echo.images = images;
-    }
-    items.append(echo);
-    for (qsizetype i = 0; i < chat->items.size(); ++i) {
-        ChatItem item = chat->items.at(i);
-        item.id += suffix;
-        item.at = now + double(i + 1);
-        items.append(std::move(item));
-    }
-    const double repliedAt = now + double(chat->items.size());
-    m_addedChats[prompt.id].append(items);
-    announce(ServerToApp { ServerToApp::Chat { prompt.id, std::move(items), false } });
-
-    // Nothing runs after the answer: the session goes idle, so its row and
-    // composer stop showing work that will never finish, and the reply has
-    // just written its prompt cache.
-    const std::optional<SessionInfo> listed = session(prompt.id);
-    if (!listed)
-        return;
-    SessionInfo info = *listed;
-    if (info.status == SessionStatus::working || info.status == SessionStatus::idle) {
-        info.status = SessionStatus::idle;
-        info.workingSince.reset();
-    }
-    info.noTurnYet.reset();
-    info.updatedAt = repliedAt + 1;
-    info.lastReplyAt = repliedAt;
-    info.cacheTouchedAt = repliedAt;
-    if (!info.cacheTtlSeconds || *info.cacheTtlSeconds <= 0)
-        info.cacheTtlSeconds = 300;
-    if (!prompt.text.trimmed().isEmpty()) {
-        info.preview = titleOf(prompt.text);
-        // A session named by nobody yet is named by its first prompt.
-        if (info.title.isEmpty())
-            info.title = *info.preview;
-    }
-    update(info);
-}
-
 // ---------------------------------------------------------------- routines
 
 std::optional<RoutineInfo> DemoServer::routine(const QString &id) const
@@ -427,6 +361,8 @@ DemoBoard *DemoServer::board()
 bool DemoServer::apply(const AppToServer &message)
 {
     using A = AppToServer;
+    if (applyChatAction(message))
+        return true;
     const double now = nowMs();
     if (const auto *rename = std::get_if<A::SessionRename>(&message.value)) {
         std::optional<SessionInfo> info = session(rename->id);
@@ -465,6 +401,9 @@ bool DemoServer::apply(const AppToServer &message)
         info->updatedAt = now;
         update(*info);
         announce(ServerToApp { ServerToApp::TurnEnded { interrupt->id, false } });
+        // With the turn over, the prompts that waited for it run.
+        if (const QList<ChatItem> queued = queuedPrompts(interrupt->id); !queued.isEmpty())
+            reply(interrupt->id, queued);
         return true;
     }
     if (const auto *answer = std::get_if<A::PermissionAnswer>(&message.value)) {

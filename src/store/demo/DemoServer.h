@@ -78,11 +78,15 @@ public:
 
     // ---------------------------------------------------------------- chat
     // The answer to a prompt: the prompt as the user's item, the fixture's
-    // reply, then the session idle with a warm prompt cache.
+    // reply, then the session idle with a warm prompt cache. Prompts that
+    // waited in the session's queue go into the same turn.
     void answerPrompt(const AppToServer::Prompt &prompt);
-    // What the session's chat gained in the demo (its answered prompts), to
-    // send again on the next subscribe.
-    [[nodiscard]] QList<ChatItem> addedChat(const QString &id) const { return m_addedChats.value(id); }
+    // The session's whole chat once the demo has changed it (its fixture
+    // chat, then what the demo did in it), to send on the next subscribe;
+    // nothing while the fixture chat stands as written.
+    [[nodiscard]] std::optional<QList<ChatItem>> changedChat(const QString &id) const;
+    // The composer draft the server keeps for the session; nothing without one.
+    [[nodiscard]] std::optional<ServerToApp::Draft> draft(const QString &id) const;
     // Where the images of a prompt go, by id (the demo API serves them).
     std::function<void(const QString &id, const QByteArray &bytes)> keepImage;
 
@@ -106,6 +110,28 @@ public:
     bool apply(const AppToServer &message);
 
 private:
+    // What the session's queue, tasks, rewinds and drafts messages do
+    // (DemoServerChat.cpp); false for any other message.
+    bool applyChatAction(const AppToServer &message);
+    void takeBackQueued(const QString &id);
+    void sendQueuedNow(const QString &id);
+    void stopTask(const QString &id, const QString &taskId);
+    void backgroundTask(const QString &id, const std::optional<QString> &toolUseId);
+    void watchScriptOutput(const QString &id, const QString &taskId);
+    void rewind(const QString &id, const QString &itemId);
+    void setDraft(const AppToServer::DraftSet &set);
+    // The chat as the fixture wrote it, its times moved.
+    [[nodiscard]] QList<ChatItem> fixtureChat(const QString &id) const;
+    // The session's chat as the demo holds it, read from the fixture the first time.
+    QList<ChatItem> &chatOf(const QString &id);
+    // The prompts waiting in the session's queue, as they stand in its chat.
+    QList<ChatItem> queuedPrompts(const QString &id);
+    // Ends the session's turn with the fixture's reply after `prompts`
+    // (already in the chat or new to it): announces them and the reply,
+    // and leaves the session idle with a warm cache.
+    void reply(const QString &id, const QList<ChatItem> &prompts);
+    // A title from the first line of a prompt, as short as a sidebar row.
+    [[nodiscard]] static QString titleOf(const QString &prompt);
     void announceList() const;
     [[nodiscard]] QList<SessionInfo>::iterator find(const QString &id);
 
@@ -119,7 +145,10 @@ private:
     std::optional<DemoBoard> m_board;
     bool m_boardRead = false;
     qint64 m_promptCount = 0;
-    QHash<QString, QList<ChatItem>> m_addedChats;
+    QHash<QString, QList<ChatItem>> m_chats; // the chats the demo changed, whole
+    QHash<QString, ServerToApp::Draft> m_drafts;
+    qint64 m_taskCount = 0;
+    QHash<QString, QString> m_taskOutputs; // by task id: what the tasks the demo sent to the background print
     halvery::SidebarOrder m_sidebarOrder;
     QStringList m_hiddenNotices;
     std::function<void(ServerToApp)> m_outlet;

@@ -142,32 +142,30 @@ bool FixtureMessageSource::send(const AppToServer &message)
     m_sent.append(message);
     if (const auto *subscribe = std::get_if<AppToServer::Subscribe>(&message.value)) {
         const QString id = subscribe->id;
-        bool hasFixtureChat = true;
         if (id == kMainSessionID) {
             if (m_server->board())
                 serveBoard();
             else
                 serve(kBoardFile);
-            for (const QString &name : { kCommandsFile, kChatFile })
-                serve(name);
-        } else if (id == kEndedSessionID) {
-            serve(kEndedChatFile);
-        } else if (!id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'))
-            && QFile::exists(QDir(m_directory).filePath(chatFileOf(id)))) {
-            // Another sample session with a chat of its own.
-            serve(chatFileOf(id));
-        } else {
-            // A session without a chat of its own opens with what the demo
-            // answered in it, or empty, rather than loading for good.
-            m_messages.yield(ServerToApp { ServerToApp::Chat { id, m_server->addedChat(id), true } });
-            hasFixtureChat = false;
+            serve(kCommandsFile);
         }
-        // What the demo answered in a sample session follows its fixture chat.
-        if (const QList<ChatItem> added = m_server->addedChat(id); hasFixtureChat && !added.isEmpty())
-            m_messages.yield(ServerToApp { ServerToApp::Chat { id, added, false } });
-        // Its draft stands until the user sends in the session.
-        if (id == kExpiredCacheSessionID && expiredCacheSessionHasCache() && m_server->addedChat(id).isEmpty())
-            m_messages.yield(ServerToApp { ServerToApp::Draft { id, kExpiredCacheDraft, 0, std::nullopt, {}, {} } });
+        // The chat as the demo changed it (answered, rewound, its queue
+        // taken back), else as the fixture wrote it; a session without a
+        // chat of its own opens empty rather than loading for good.
+        if (std::optional<QList<ChatItem>> changed = m_server->changedChat(id))
+            m_messages.yield(ServerToApp { ServerToApp::Chat { id, std::move(*changed), true } });
+        else if (id == kMainSessionID)
+            serve(kChatFile);
+        else if (id == kEndedSessionID)
+            serve(kEndedChatFile);
+        else if (!id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'))
+            && QFile::exists(QDir(m_directory).filePath(chatFileOf(id))))
+            serve(chatFileOf(id));
+        else
+            m_messages.yield(ServerToApp { ServerToApp::Chat { id, {}, true } });
+        // The draft the server keeps for the session.
+        if (std::optional<ServerToApp::Draft> draft = m_server->draft(id))
+            m_messages.yield(ServerToApp { std::move(*draft) });
         if (id != kMainSessionID) {
             // Every sample session offers the sample commands, so "/" suggests
             // in whichever session the user tries it.
@@ -200,7 +198,7 @@ bool FixtureMessageSource::answerBoard(const AppToServer &message)
         if constexpr (
             std::is_same_v<T,
                 AppToServer::
-                    BoardPress> || std::is_same_v<T, AppToServer::BoardInput> || std::is_same_v<T, AppToServer::BoardDelete> || std::is_same_v<T, AppToServer::BoardUndo> || std::is_same_v<T, AppToServer::BoardRedo>)
+                    BoardPress> || std::is_same_v<T, AppToServer::BoardInput> || std::is_same_v<T, AppToServer::BoardDelete> || std::is_same_v<T, AppToServer::BoardUndo> || std::is_same_v<T, AppToServer::BoardRedo> || std::is_same_v<T, AppToServer::BoardSelection>)
             return m.id;
         else
             return QString();
@@ -222,6 +220,8 @@ bool FixtureMessageSource::answerBoard(const AppToServer &message)
         changed = board->earlier();
     else if (std::holds_alternative<AppToServer::BoardRedo>(message.value))
         changed = board->later();
+    else if (const auto *selection = std::get_if<AppToServer::BoardSelection>(&message.value))
+        changed = board->select(selection->text);
     if (changed)
         serveBoard();
     return true;

@@ -206,10 +206,21 @@ QCoro::Task<ChatFile> FixtureSessionsAPI::uploadFile(QString name, QByteArray da
     co_return file;
 }
 
-QCoro::Task<BoardMediaFetch> FixtureSessionsAPI::media(QString, std::optional<QString>)
+QCoro::Task<BoardMediaFetch> FixtureSessionsAPI::media(QString path, std::optional<QString> version)
 {
-    fail(404, "No such file");
-    co_return {};
+    // The sample board's media lines show the one sample image; any other
+    // path names no file of the sample computer.
+    DemoBoard *board = m_directory ? m_server->board() : nullptr;
+    const QList<BoardMediaLine> lines = board ? board->current().mediaLines() : QList<BoardMediaLine>();
+    if (!std::any_of(lines.cbegin(), lines.cend(), [&path](const BoardMediaLine &line) { return line.path == path; }))
+        fail(404, "No such file");
+    const QString etag = QStringLiteral("\"fixture-image-1\"");
+    if (version == etag)
+        co_return BoardMediaFetch::unchanged();
+    QFile file(QDir(*m_directory).filePath(kImageFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(404, "No such file");
+    co_return BoardMediaFetch::fetched(file.readAll(), etag);
 }
 
 QCoro::Task<QList<FolderEntry>> FixtureSessionsAPI::recentFolders()
@@ -219,25 +230,43 @@ QCoro::Task<QList<FolderEntry>> FixtureSessionsAPI::recentFolders()
 
 QCoro::Task<CommandRunState> FixtureSessionsAPI::startRun(QString sessionID, QString command)
 {
-    // The demo runs nothing: the run ends at once with a note saying so.
     const double now = m_server->nowMs();
     CommandRunState run;
     run.id = QStringLiteral("fixture-run-%1").arg(++m_runCount);
     run.sessionId = sessionID;
     run.command = command;
-    run.status = CommandRunStatus::exited;
     run.startedAt = now;
-    run.endedAt = now;
-    run.exitCode = 0;
-    run.output
-        = QStringLiteral("$ %1\nThe demo runs no commands: on your own computer the output shows here.\n").arg(command);
+    if (command.trimmed() == QLatin1String("npm run dev")) {
+        // The sample app's dev server starts and serves until it is stopped.
+        run.status = CommandRunStatus::running;
+        run.output = QStringLiteral("$ npm run dev\n\n> demo-app@1.4.0 dev\n> vite\n\n"
+                                    "  VITE v5.2.0  ready in 312 ms\n\n"
+                                    "  \u279c  Local:   http://localhost:5173/\n");
+    } else {
+        // Any other command is not run: it ends at once with a note saying so.
+        run.status = CommandRunStatus::exited;
+        run.endedAt = now;
+        run.exitCode = 0;
+        run.output = QStringLiteral("$ %1\nThe demo runs no commands: on your own computer the output shows here.\n")
+                         .arg(command);
+    }
+    m_runs.insert(run.id, run);
     co_return run;
 }
 
-QCoro::Task<CommandRunState> FixtureSessionsAPI::stopRun(QString, QString)
+QCoro::Task<CommandRunState> FixtureSessionsAPI::stopRun(QString sessionID, QString runID)
 {
-    fail(404, "No such run");
-    co_return {};
+    const auto it = m_runs.find(runID);
+    if (it == m_runs.end() || it->sessionId != sessionID)
+        fail(404, "No such run");
+    if (it->status == CommandRunStatus::running) {
+        it->status = CommandRunStatus::stopped;
+        it->endedAt = m_server->nowMs();
+        it->output += QStringLiteral("^C\n");
+        // The stop reaches every client as the run's new state.
+        m_server->announce(ServerToApp { ServerToApp::Run { *it } });
+    }
+    co_return *it;
 }
 
 QList<RoutineRun> FixtureSessionsAPI::runsOf(const QString &routineID) const

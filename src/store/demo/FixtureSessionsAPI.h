@@ -100,6 +100,7 @@ private:
     std::optional<QString> m_directory;
     QHash<QString, QByteArray> m_keptImages;
     qint64 m_runCount = 0;
+    QHash<QString, CommandRunState> m_runs; // by id: the runs started from the board
     std::shared_ptr<FixtureWorkspaceCalls> m_calls;
 };
 

@@ -5,12 +5,16 @@
 // the prompt cache after a send, past sessions per folder.
 
 #include "store/app/AppStore.h"
+#include "store/app/ScriptOutputStore.h"
+#include "store/board/BoardMediaCache.h"
 #include "store/board/BoardSnapshotCommand.h"
+#include "store/composer/QueuedTakeBack.h"
 #include "store/demo/DemoMode.h"
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureSessionsAPI.h"
 #include "store/hub/ServerConnection.h"
 #include "store/prefs/Preferences.h"
+#include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
@@ -30,6 +34,9 @@ namespace {
 const QString kDemoMain = FixtureMessageSource::kMainSessionID;
 const QString kDemoEnded = FixtureMessageSource::kEndedSessionID;
 const QString kDemoIdle = FixtureMessageSource::kExpiredCacheSessionID;
+const QString kDemoNightly = QStringLiteral("2d9f4e17-8a3b-4c60-b5e2-6f1a0c9d7b84");
+const QString kQueuedPrompt = QStringLiteral("Also add a keyboard shortcut for the toggle.");
+const QString kBoardImage = QStringLiteral("/Users/fixture/code/demo-app/docs/dark-mode.png");
 const QString kDemoAppFolder = QStringLiteral("/Users/fixture/code/demo-app");
 const QString kBoardNotesFolder = QStringLiteral("/Users/fixture/code/board-notes");
 // A day after the fixtures were written.
@@ -273,6 +280,175 @@ QMap<QString, DemoRow> demoActions()
                     const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
                     return std::any_of(chat.cbegin(), chat.cend(),
                         [](const ChatItem &item) { return item.text == QStringLiteral("Make it blue"); });
+                } } },
+        { QStringLiteral("take back the queued prompt"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 QVERIFY(QueuedTakeBack::takeBack(d.store(), kDemoMain, false));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const SessionState &st = d.store().state(kDemoMain);
+                    return st.draftText() == kQueuedPrompt && !d.store().canSendQueuedNow(kDemoMain)
+                        && std::none_of(st.chat().cbegin(), st.chat().cend(), [](const ChatItem &item) {
+                               return item.queued.value_or(false) && !item.removed.value_or(false);
+                           });
+                } } },
+        { QStringLiteral("send the queued prompt now"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 QVERIFY(d.store().canSendQueuedNow(kDemoMain));
+                 d.store().send(AppToServer { AppToServer::SendQueuedNow { kDemoMain } });
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
+                    const auto sent = std::find_if(
+                        chat.cbegin(), chat.cend(), [](const ChatItem &item) { return item.text == kQueuedPrompt; });
+                    return sent != chat.cend() && !sent->queued.value_or(false)
+                        && chat.last().kind == ChatItemKind::claude && !d.store().canSendQueuedNow(kDemoMain)
+                        && d.info(kDemoMain)->status == SessionStatus::idle;
+                } } },
+        { QStringLiteral("stop a background script"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 d.store().send(AppToServer { AppToServer::StopTask { kDemoMain, QStringLiteral("bq7x2k") } });
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const QList<BackgroundTask> tasks = d.info(kDemoMain)->background.value_or(QList<BackgroundTask>());
+                    const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
+                    const auto script = std::find_if(chat.cbegin(), chat.cend(), [](const ChatItem &item) {
+                        return item.script && item.script->taskId == QStringLiteral("bq7x2k");
+                    });
+                    return script != chat.cend() && script->script->state == SubagentState::stopped
+                        && script->script->endedAt
+                        && std::none_of(tasks.cbegin(), tasks.cend(),
+                            [](const BackgroundTask &t) { return t.taskId == QStringLiteral("bq7x2k"); });
+                } } },
+        { QStringLiteral("send the running call to the background"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 QVERIFY(!d.store().state(kDemoMain).foregroundCallIDs().isEmpty());
+                 d.store().backgroundTask(kDemoMain, std::nullopt);
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const QList<BackgroundTask> tasks = d.info(kDemoMain)->background.value_or(QList<BackgroundTask>());
+                    return d.store().state(kDemoMain).foregroundCallIDs().isEmpty()
+                        && d.store().backgroundButtonState(kDemoMain, std::nullopt) == BackgroundButtonState::hidden
+                        && std::any_of(tasks.cbegin(), tasks.cend(), [](const BackgroundTask &t) {
+                               return t.kind == BackgroundTaskKind::script
+                                   && t.toolUseId == std::optional<QString>(QStringLiteral("toolu_fixture_7"));
+                           });
+                } } },
+        { QStringLiteral("watch a script's output"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 d.store().watchedScripts.insert(WatchedScript { kDemoMain, QStringLiteral("bq7x2k") });
+                 d.store().source().send(
+                     AppToServer { AppToServer::WatchScriptOutput { kDemoMain, QStringLiteral("bq7x2k") } });
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const auto output = d.store().scriptOutputs().output(kDemoMain, QStringLiteral("bq7x2k"));
+                    return output && output->isAvailable && output->text.contains(QStringLiteral("10 passed"));
+                } } },
+        { QStringLiteral("rewind, leave and come back"),
+            { [](DemoRig &d) {
+                 d.open(kDemoNightly);
+                 d.store().rewind(kDemoNightly, QStringLiteral("fixture-nightly-1"));
+                 d.drain();
+                 d.open(kDemoIdle);
+                 d.open(kDemoNightly);
+             },
+                [](DemoRig &d) {
+                    const SessionState &st = d.store().state(kDemoNightly);
+                    return st.isLoaded() && st.chat().isEmpty()
+                        && st.draftText().startsWith(QStringLiteral("Check the dependencies for updates"));
+                } } },
+        { QStringLiteral("edit a draft"),
+            { [](DemoRig &d) {
+                 d.open(kDemoIdle);
+                 d.store().state(kDemoIdle).setDraftText(QStringLiteral("Also rename the docs"));
+                 d.store().draftEdited(kDemoIdle);
+                 d.clock.advance(2'000);
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    return d.store().sessionSync(kDemoIdle).syncedDraft
+                        == std::optional<QString>(QStringLiteral("Also rename the docs"));
+                } } },
+        { QStringLiteral("expand a passage of the board"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 const QString passage = QStringLiteral("Where should the choice be stored?");
+                 d.store().startPassageRequest(kDemoMain, PassageRequest::Kind::expand, passage, passage, std::nullopt);
+                 d.drain();
+                 d.clock.advance(FixtureMessageSource::kExtrasRunMs);
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const std::optional<BoardView> &board = d.store().state(kDemoMain).board();
+                    const QList<BoardThread> threads
+                        = board && board->extras ? board->extras->threads : QList<BoardThread>();
+                    return !d.store().state(kDemoMain).passageRequest()
+                        && std::any_of(threads.cbegin(), threads.cend(), [](const BoardThread &t) {
+                               return t.passage
+                                   == std::optional<QString>(QStringLiteral("Where should the choice be stored?"))
+                                   && t.answers.first().state == ExtraRunState::done
+                                   // shown under the passage's line in its block
+                                   && t.anchor == std::optional<ThreadAnchor>(ThreadAnchor { 2, 11 });
+                           });
+                } } },
+        { QStringLiteral("ask about a passage of the board"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 const QString passage = QStringLiteral("Follow the system setting only");
+                 d.store().startPassageRequest(
+                     kDemoMain, PassageRequest::Kind::ask, passage, passage, QStringLiteral("Is that enough?"));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const std::optional<BoardView> &board = d.store().state(kDemoMain).board();
+                    const QList<BoardThread> threads
+                        = board && board->extras ? board->extras->threads : QList<BoardThread>();
+                    return !d.store().state(kDemoMain).passageRequest()
+                        && std::any_of(threads.cbegin(), threads.cend(), [](const BoardThread &t) {
+                               return t.passage
+                                   == std::optional<QString>(QStringLiteral("Follow the system setting only"))
+                                   && t.answers.first().question == QStringLiteral("Is that enough?");
+                           });
+                } } },
+        { QStringLiteral("see the board's image"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 BoardMediaCache *cache = BoardMediaCache::of(d.store());
+                 QVERIFY(cache);
+                 cache->load(kBoardImage);
+                 // The image decodes on a worker thread.
+                 QTRY_VERIFY(!cache->isLoading(kBoardImage));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const BoardMediaContent content = BoardMediaCache::of(d.store())->content(kBoardImage);
+                    const auto *image = content.as<BoardMediaContent::Image>();
+                    return image && !image->image.isNull();
+                } } },
+        { QStringLiteral("start and stop the board's command"),
+            { [](DemoRig &d) {
+                 d.open(kDemoMain);
+                 CommandRunTracker &runs = d.store().state(kDemoMain).commandRuns();
+                 const QString command = QStringLiteral("npm run dev");
+                 await(runs.start(kDemoMain, command, runs.api()));
+                 d.drain();
+                 QVERIFY(runs.isRunning(command));
+                 await(runs.stop(kDemoMain, command, runs.api()));
+                 d.drain();
+             },
+                [](DemoRig &d) {
+                    const auto run = d.store().state(kDemoMain).commandRuns().run(QStringLiteral("npm run dev"));
+                    return run && run->status == CommandRunStatus::stopped;
                 } } },
         { QStringLiteral("change the model"),
             { [](DemoRig &d) {

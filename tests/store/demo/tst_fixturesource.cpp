@@ -307,15 +307,20 @@ private Q_SLOTS:
         const auto &second = std::get<ServerToApp::Chat>(messages.at(2).value);
         QCOMPARE(first.id, kMain);
         QVERIFY(!first.reset);
-        QCOMPARE(first.items.size(), 2);
-        QCOMPARE(first.items.at(0).kind, ChatItemKind::person);
-        QCOMPARE(first.items.at(0).text, QStringLiteral("Make it blue"));
-        QCOMPARE(first.items.at(0).at, clock.nowMs());
-        QCOMPARE(first.items.at(1).kind, ChatItemKind::claude);
-        QVERIFY(first.items.at(1).cost.has_value());
-        QVERIFY(!first.items.at(1).text.contains(QStringLiteral("Mac")));
-        QVERIFY(first.items.at(0).id != second.items.at(0).id);
-        QVERIFY(first.items.at(1).id != second.items.at(1).id);
+        // The prompt that waited in the sample session's queue goes first,
+        // out of the queue now.
+        QCOMPARE(first.items.size(), 3);
+        QCOMPARE(first.items.at(0).id, QStringLiteral("fixture-chat-queued-1"));
+        QVERIFY(!first.items.at(0).queued.value_or(false));
+        QCOMPARE(first.items.at(1).kind, ChatItemKind::person);
+        QCOMPARE(first.items.at(1).text, QStringLiteral("Make it blue"));
+        QCOMPARE(first.items.at(1).at, clock.nowMs());
+        QCOMPARE(first.items.at(2).kind, ChatItemKind::claude);
+        QVERIFY(first.items.at(2).cost.has_value());
+        QVERIFY(!first.items.at(2).text.contains(QStringLiteral("Mac")));
+        QCOMPARE(second.items.size(), 2);
+        QVERIFY(first.items.at(1).id != second.items.at(0).id);
+        QVERIFY(first.items.at(2).id != second.items.at(1).id);
         const SessionInfo &idle = std::get<ServerToApp::Session>(messages.at(1).value).session;
         QCOMPARE(idle.id, kMain);
         QCOMPARE(idle.status, SessionStatus::idle);
@@ -395,7 +400,8 @@ private Q_SLOTS:
             { PromptImage { ImageMediaType::png, png }, PromptImage { ImageMediaType::jpeg, jpeg } }, {} } });
         const QList<ServerToApp> messages = drained(source);
         QCOMPARE(typesOf(messages), (QStringList { "chat", "session" }));
-        const ChatItem &echo = std::get<ServerToApp::Chat>(messages.at(0).value).items.at(0);
+        // The echo follows the prompt that waited in the sample session's queue.
+        const ChatItem &echo = std::get<ServerToApp::Chat>(messages.at(0).value).items.at(1);
         QCOMPARE(echo.text, QStringLiteral("Look"));
         QVERIFY(echo.images);
         QCOMPARE(*echo.images,
