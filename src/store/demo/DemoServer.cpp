@@ -407,18 +407,8 @@ bool DemoServer::apply(const AppToServer &message)
         return true;
     }
     if (const auto *answer = std::get_if<A::PermissionAnswer>(&message.value)) {
-        std::optional<SessionInfo> info = session(answer->id);
-        if (!info)
-            return false;
-        announce(ServerToApp { ServerToApp::PermissionClosed { answer->id, answer->requestId } });
-        info->permission.reset();
-        info->waitingSince.reset();
-        info->waitingReason.reset();
-        info->attention.reset();
-        if (info->status == SessionStatus::permission)
-            info->status = SessionStatus::idle;
-        info->updatedAt = now;
-        return update(*info);
+        answerPermission(*answer);
+        return true;
     }
     if (const auto *fork = std::get_if<A::SessionFork>(&message.value)) {
         const std::optional<SessionInfo> from = session(fork->id);

@@ -87,6 +87,10 @@ public:
     [[nodiscard]] std::optional<QList<ChatItem>> changedChat(const QString &id) const;
     // The composer draft the server keeps for the session; nothing without one.
     [[nodiscard]] std::optional<ServerToApp::Draft> draft(const QString &id) const;
+    // The full permission request the session waits on, as a server sends
+    // it to a subscriber: the summary's request with the input of the tool
+    // call it holds. Nothing when the session waits on none.
+    [[nodiscard]] std::optional<PermissionRequest> permissionRequest(const QString &id);
     // Where the images of a prompt go, by id (the demo API serves them).
     std::function<void(const QString &id, const QByteArray &bytes)> keepImage;
 
@@ -120,6 +124,11 @@ private:
     void watchScriptOutput(const QString &id, const QString &taskId);
     void rewind(const QString &id, const QString &itemId);
     void setDraft(const AppToServer::DraftSet &set);
+    // Allow runs the held call and the turn goes on to its end; deny
+    // refuses the call and ends the turn (DemoServerPermissions.cpp).
+    void answerPermission(const AppToServer::PermissionAnswer &answer);
+    // The tool call the session's pending permission holds, in its chat.
+    [[nodiscard]] ChatItem *heldCall(const QString &id);
     // The chat as the fixture wrote it, its times moved.
     [[nodiscard]] QList<ChatItem> fixtureChat(const QString &id) const;
     // The session's chat as the demo holds it, read from the fixture the first time.

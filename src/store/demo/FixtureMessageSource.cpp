@@ -163,6 +163,9 @@ bool FixtureMessageSource::send(const AppToServer &message)
             serve(chatFileOf(id));
         else
             m_messages.yield(ServerToApp { ServerToApp::Chat { id, {}, true } });
+        // The request the session waits on, whole, so its card can be answered.
+        if (std::optional<PermissionRequest> request = m_server->permissionRequest(id))
+            m_messages.yield(ServerToApp { ServerToApp::Permission { std::move(*request) } });
         // The draft the server keeps for the session.
         if (std::optional<ServerToApp::Draft> draft = m_server->draft(id))
             m_messages.yield(ServerToApp { std::move(*draft) });

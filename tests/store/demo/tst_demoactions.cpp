@@ -13,6 +13,7 @@
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureSessionsAPI.h"
 #include "store/hub/ServerConnection.h"
+#include "store/permissions/PermissionAnswerGate.h"
 #include "store/prefs/Preferences.h"
 #include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
@@ -35,6 +36,7 @@ const QString kDemoMain = FixtureMessageSource::kMainSessionID;
 const QString kDemoEnded = FixtureMessageSource::kEndedSessionID;
 const QString kDemoIdle = FixtureMessageSource::kExpiredCacheSessionID;
 const QString kDemoNightly = QStringLiteral("2d9f4e17-8a3b-4c60-b5e2-6f1a0c9d7b84");
+const QString kDemoAsks = QStringLiteral("7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63"); // waits for a permission
 const QString kQueuedPrompt = QStringLiteral("Also add a keyboard shortcut for the toggle.");
 const QString kBoardImage = QStringLiteral("/Users/fixture/code/demo-app/docs/dark-mode.png");
 const QString kDemoAppFolder = QStringLiteral("/Users/fixture/code/demo-app");
@@ -115,6 +117,38 @@ struct DemoRig
 
 using DemoAction = std::function<void(DemoRig &)>;
 using DemoCheck = std::function<bool(DemoRig &)>;
+
+// Opens the session that waits for a permission and answers its card as a
+// click does: the full request has come, so Allow is not held back.
+void answerPermission(DemoRig &d, bool allow)
+{
+    d.open(kDemoAsks);
+    PermissionAnswerGate gate(d.store(), kDemoAsks);
+    const QList<PermissionRequest> cards = d.store().state(kDemoAsks).permissions();
+    QCOMPARE(cards.size(), 1);
+    QVERIFY2(cards.first().input.contains(QStringLiteral("git tag v1.4.0")), qPrintable(cards.first().input));
+    d.clock.advance(PermissionAnswerGate::kSettleMs);
+    QCOMPARE(gate.answer(cards.first().requestId, allow), PermissionAnswerGate::Outcome::sent);
+    d.drain();
+}
+
+// The call the card asked about, as the chat shows it now.
+std::optional<ToolCall> askedCall(DemoRig &d)
+{
+    for (const ChatItem &item : d.store().state(kDemoAsks).chat()) {
+        if (item.tool && item.tool->input.contains(QStringLiteral("git tag v1.4.0")))
+            return item.tool;
+    }
+    return std::nullopt;
+}
+
+// No card is left and the session no longer waits.
+bool permissionAnswered(DemoRig &d)
+{
+    const std::optional<SessionInfo> info = d.info(kDemoAsks);
+    return info && !info->permission && info->status == SessionStatus::idle
+        && d.store().state(kDemoAsks).permissions().isEmpty();
+}
 
 struct DemoRow
 {
@@ -449,6 +483,20 @@ QMap<QString, DemoRow> demoActions()
                 [](DemoRig &d) {
                     const auto run = d.store().state(kDemoMain).commandRuns().run(QStringLiteral("npm run dev"));
                     return run && run->status == CommandRunStatus::stopped;
+                } } },
+        { QStringLiteral("allow a permission request"),
+            { [](DemoRig &d) { answerPermission(d, true); },
+                [](DemoRig &d) {
+                    const std::optional<ToolCall> call = askedCall(d);
+                    const QList<ChatItem> &chat = d.store().state(kDemoAsks).chat();
+                    return permissionAnswered(d) && call && call->result && !call->isError.value_or(false)
+                        && chat.last().kind == ChatItemKind::claude;
+                } } },
+        { QStringLiteral("deny a permission request"),
+            { [](DemoRig &d) { answerPermission(d, false); },
+                [](DemoRig &d) {
+                    const std::optional<ToolCall> call = askedCall(d);
+                    return permissionAnswered(d) && call && call->result && call->isError.value_or(false);
                 } } },
         { QStringLiteral("change the model"),
             { [](DemoRig &d) {

@@ -133,7 +133,7 @@ private Q_SLOTS:
             << kExpired << QStringList { "chat", "draft", "commands", "board.none" } << false;
         QTest::newRow("sample session with a chat of its own")
             << QStringLiteral("7c2e9a51-3d84-4b6f-a1e0-5f9b2c7d8e63")
-            << QStringList { "chat", "commands", "board.none" } << false;
+            << QStringList { "chat", "permission", "commands", "board.none" } << false;
         // A session without a chat opens empty rather than loading for good.
         QTest::newRow("unknown") << QStringLiteral("nobody") << QStringList { "chat", "commands", "board.none" }
                                  << true;
