@@ -19,20 +19,13 @@ namespace {
 
 constexpr double kBadgeGap = 6;
 
-QLabel *textLabel(QWidget *parent, const QString &name, TextStyle style, bool secondary, bool selectable)
+QLabel *textLabel(QWidget *parent, const QString &name, bool selectable)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(AppLook::current().font(style));
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText,
-            AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()));
-        label->setPalette(palette);
-    }
     return label;
 }
 
@@ -47,18 +40,38 @@ SessionTitleLine::SessionTitleLine(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(&store)
     , m_badge(new StatusBadgeView(this))
-    , m_titleLabel(textLabel(this, QStringLiteral("session.title"), TextStyle::headline, false, true))
-    , m_folderDot(textLabel(this, QStringLiteral("session.title.folderDot"), TextStyle::headline, false, false))
-    , m_folderLabel(textLabel(this, QStringLiteral("session.title.folder"), TextStyle::headline, true, true))
-    , m_agentDot(textLabel(this, QStringLiteral("session.title.agentDot"), TextStyle::headline, true, false))
-    , m_agentLabel(textLabel(this, QStringLiteral("session.title.agent"), TextStyle::headline, true, true))
+    , m_titleLabel(textLabel(this, QStringLiteral("session.title"), true))
+    , m_folderDot(textLabel(this, QStringLiteral("session.title.folderDot"), false))
+    , m_folderLabel(textLabel(this, QStringLiteral("session.title.folder"), true))
+    , m_agentDot(textLabel(this, QStringLiteral("session.title.agentDot"), false))
+    , m_agentLabel(textLabel(this, QStringLiteral("session.title.agent"), true))
 {
+    applyLook();
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        applyLook();
+        updateGeometry();
+        relayout();
+    });
     setObjectName(QStringLiteral("session.titleLine"));
     m_folderDot->setText(QStringLiteral("·"));
     m_agentDot->setText(QStringLiteral("·"));
     m_folderDot->setAccessibleName(QString());
     m_agentDot->setAccessibleName(QString());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SessionTitleLine::applyLook()
+{
+    const AppLook &look = AppLook::current();
+    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, look.isDark());
+    for (QLabel *label : { m_titleLabel, m_folderDot, m_folderLabel, m_agentDot, m_agentLabel }) {
+        label->setFont(look.font(TextStyle::headline));
+        if (label == m_titleLabel || label == m_folderDot)
+            continue; // the window's own text colour
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, secondary);
+        label->setPalette(palette);
+    }
 }
 
 QList<SessionTitleLine::Part> SessionTitleLine::titleParts(const SessionInfo &session)
@@ -197,8 +210,7 @@ void SessionTitleLine::relayout()
         const double dot = advance(m_agentDot, m_agentDot->text());
         place(m_agentDot, x, dot);
         const double room = std::max(0.0, *agent - dot - kPartSpacing);
-        m_agentLabel->setText(
-            QFontMetricsF(m_agentLabel->font()).elidedText(*m_session.agent, Qt::ElideRight, room));
+        m_agentLabel->setText(QFontMetricsF(m_agentLabel->font()).elidedText(*m_session.agent, Qt::ElideRight, room));
         place(m_agentLabel, x + dot + kPartSpacing, room);
     }
 }

@@ -51,6 +51,9 @@ protected:
 
 private:
     void relayout();
+    // Fonts and the secondary colour from the current look, again on each
+    // change of it (a label's own palette does not follow the application's).
+    void applyLook();
     [[nodiscard]] double titleNatural() const;
     [[nodiscard]] double folderNatural() const;
     [[nodiscard]] std::optional<double> agentNatural() const;

@@ -87,14 +87,20 @@ SessionTitleMenu::SessionTitleMenu(AppStore &store, ShellState &shell, QString s
 {
     setObjectName(QStringLiteral("sessionTitleMenu"));
     m_titleRow->setObjectName(QStringLiteral("sessionTitleMenu.title"));
+    m_chevron->setObjectName(QStringLiteral("sessionTitleMenu.chevron"));
     m_titleRow->setAccessibleName(QStringLiteral("Session title"));
     m_titleRow->setAccessibleDescription(QStringLiteral("Opens the copy menu"));
     hoverHelp(m_titleRow, ButtonHelp::sessionTitleMenu);
     onPlainTap(m_titleRow, true, [this] { openCopyMenu(); });
     // The title gives way first; the chevron follows it directly.
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel).resolve();
-    m_chevron->setPixmap(Symbols::pixmap(QStringLiteral("chevron.down"), QSizeF(9, 9), secondary, devicePixelRatioF()));
+    const auto paintChevron = [this] {
+        const QColor secondary = AppPalette::system(SystemColor::secondaryLabel).resolve();
+        m_chevron->setPixmap(
+            Symbols::pixmap(QStringLiteral("chevron.down"), QSizeF(9, 9), secondary, devicePixelRatioF()));
+    };
+    paintChevron();
+    connect(&LookNotifier::instance(), &LookNotifier::changed, m_chevron, paintChevron);
     m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *titleLayout = new QHBoxLayout(m_titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QtCore/QDir>
+#include <QtWidgets/QLabel>
+
+#include <cmath>
 #include <cstdlib>
 
 using namespace halvery;
@@ -56,6 +60,29 @@ struct BarFixture
     PaneModeMemory memory;
     ShellState shell { &memory, 300 };
 };
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast a pixel of `area` has with the backdrop at its corner.
+double strongestContrast(const QImage &image, const QRect &area)
+{
+    const QColor backdrop = image.pixelColor(area.topLeft());
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), backdrop));
+    return best;
+}
 
 } // namespace
 
@@ -103,6 +130,58 @@ private Q_SLOTS:
                 x.sf.goOnline();
             }
         }
+    }
+
+    // The folder after the title ("· halvery ⌄") is secondary text that reads
+    // in either look, also when the look changes under a bar already shown.
+    void folderPartReads_data()
+    {
+        QTest::addColumn<bool>("startsDark");
+        QTest::addColumn<bool>("endsDark");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << true;
+        QTest::newRow("light, then dark") << false << true;
+        QTest::newRow("dark, then light") << true << false;
+    }
+    void folderPartReads()
+    {
+        QFETCH(bool, startsDark);
+        QFETCH(bool, endsDark);
+        BarFixture x(startsDark);
+        QWidget backdrop;
+        backdrop.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&backdrop);
+        layout->setContentsMargins(8, 8, 8, 8);
+        auto *bar = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+        layout->addWidget(bar);
+        backdrop.resize(700, 48);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        x.shellFixture.scheme.setPrefersDark(endsDark);
+        QCoreApplication::processEvents();
+        QCOMPARE(AppLook::current().isDark(), endsDark);
+
+        const QImage image = backdrop.grab().toImage();
+        const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/session");
+        QVERIFY(QDir().mkpath(dir));
+        const QString row
+            = QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", then "), QStringLiteral("-then-"));
+        QVERIFY(image.save(dir + QStringLiteral("/topbar-folder-") + row + QStringLiteral(".png")));
+
+        const auto *folder = bar->findChild<QLabel *>(QStringLiteral("session.title.folder"));
+        QVERIFY(folder && folder->isVisible());
+        QCOMPARE(folder->text(), QStringLiteral("halvery"));
+        const auto *titleLabel = bar->findChild<QLabel *>(QStringLiteral("session.title"));
+        const double title
+            = strongestContrast(image, QRect(titleLabel->mapTo(&backdrop, QPoint()), titleLabel->size()));
+        const double secondary = strongestContrast(image, QRect(folder->mapTo(&backdrop, QPoint()), folder->size()));
+        // The menu's chevron beside it, in the same colour.
+        const auto *chevron = bar->titleMenu()->findChild<QLabel *>(QStringLiteral("sessionTitleMenu.chevron"));
+        QVERIFY(chevron);
+        const double mark = strongestContrast(image, QRect(chevron->mapTo(&backdrop, QPoint()), chevron->size()));
+        // Readable, and still a step below the title.
+        QVERIFY2(secondary >= 3.5 && secondary < title && mark >= 2.5,
+            qPrintable(QStringLiteral("folder %1, title %2, chevron %3").arg(secondary).arg(title).arg(mark)));
     }
 
     // Wide, the title and the lifecycle button share the room beside the
