@@ -27,6 +27,7 @@ constexpr double kLineSpacing = 8;
 constexpr double kBadgePadH = 6;
 constexpr double kBadgePadV = 1;
 constexpr double kHeaderGap = 2;
+constexpr double kTitleMinWidth = 48; // what the title keeps before the badge is shortened
 } // namespace
 
 SubagentRunRow::SubagentRunRow(QString reuseKind)
@@ -70,9 +71,9 @@ void SubagentRunRow::entryChanged()
         : (m_hasRun && !it->subagent->description.isEmpty()) ? it->subagent->description
                                                              : it->text;
     m_symbol = ToolRow::symbolName(it && it->tool ? std::optional(it->tool->name) : std::nullopt, m_isFailed);
-    const QColor titleColor = (m_hasRun && m_isActive) ? ChatCellStyle::color(env, SystemColor::label)
-                                                       : ChatCellStyle::color(env, SystemColor::secondaryLabel);
-    m_titleText.setText(ChatCellStyle::plain(m_title, ChatCellStyle::font(env, TextStyle::callout), titleColor));
+    m_titleColor = (m_hasRun && m_isActive) ? ChatCellStyle::color(env, SystemColor::label)
+                                            : ChatCellStyle::color(env, SystemColor::secondaryLabel);
+    m_titleText.setText(ChatCellStyle::plain(m_title, ChatCellStyle::font(env, TextStyle::callout), m_titleColor));
     if (it)
         m_titleText.setMatches(env.findHighlight.textMatches(m_title, QStringLiteral("c:") + it->id + QStringLiteral(":title")));
 
@@ -125,6 +126,12 @@ void SubagentRunRow::entryChanged()
             m_hasSummary = !m_summary.isEmpty();
         }
     }
+}
+
+QRectF SubagentRunRow::titleRect() const
+{
+    const double shown = m_titleText.text() && !m_titleText.text()->text().isEmpty() ? m_titleText.usedWidth() : 0;
+    return QRectF(m_titleText.origin, QSizeF(shown, m_titleText.height()));
 }
 
 QString SubagentRunRow::trailingText(double nowMs) const
@@ -186,24 +193,45 @@ double SubagentRunRow::layOutContent(double width)
     double x = header.left();
     m_icon = QRectF(x, cy - ChatCard::kIconWidth / 2, ChatCard::kIconWidth, ChatCard::kIconWidth);
     x = m_icon.right() + kLineSpacing;
-    const QFont badgeFont = ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium);
-    if (m_hasRun) {
-        const QSizeF badge = AgentBadge::size(badgeFont, m_badge, kBadgePadH, kBadgePadV);
-        m_badgeRect = QRectF(QPointF(x, cy - badge.height() / 2), badge);
-        x = m_badgeRect.right() + kLineSpacing;
-    } else {
-        m_badgeRect = QRectF();
-    }
     m_openIcon = QRectF(header.right() - 12, cy - 6, 12, 12);
-    // The trailing text takes the width of its widest form at this moment.
-    const double trailingWidth = m_hasRun ? std::ceil(metrics.horizontalAdvance(trailingText(nowMs()) + QStringLiteral("0"))) : 0;
+    // The trailing text takes the width of its widest form at this moment,
+    // up to all the line has beside the icons (then it is cut at its end).
+    const double trailingRoom = std::max(0.0, m_openIcon.left() - kLineSpacing - x);
+    const double trailingWidth = m_hasRun
+        ? std::min(trailingRoom, std::ceil(metrics.horizontalAdvance(trailingText(nowMs()) + QStringLiteral("0"))))
+        : 0;
     m_trailing = QRectF(m_openIcon.left() - kLineSpacing - trailingWidth, cy - line / 2, trailingWidth, line);
-    const double titleWidth = std::max(1.0, m_trailing.left() - kLineSpacing - x);
-    const QString elided = metrics.elidedText(m_title, m_hasRun ? Qt::ElideRight : Qt::ElideMiddle, titleWidth);
-    if (!m_titleText.text() || elided != m_titleText.text()->text()) {
-        const QColor color = m_titleText.text() ? m_titleText.text()->attributesAt(0).foreground.value_or(QColor()) : QColor();
-        m_titleText.setText(ChatCellStyle::plain(elided, callout, color));
+    // The badge has what is left before the times, sharing it with the title
+    // when both cannot be whole: its name is shortened, or left out when not
+    // even its first letter fits.
+    const QFont badgeFont = ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium);
+    m_badgeRect = QRectF();
+    m_shownBadge.clear();
+    if (m_hasRun && !m_badge.isEmpty()) {
+        const double room = m_trailing.left() - kLineSpacing - x;
+        const QSizeF natural = AgentBadge::size(badgeFont, m_badge, kBadgePadH, kBadgePadV);
+        // With no room for a title worth reading, the badge takes it all.
+        const double share
+            = room >= 2 * kTitleMinWidth ? std::max(room - kLineSpacing - kTitleMinWidth, room / 2) : room;
+        const double width = std::min(natural.width(), share);
+        const QFontMetricsF badgeMetrics(badgeFont);
+        const QString shown = width >= natural.width()
+            ? m_badge
+            : badgeMetrics.elidedText(m_badge, Qt::ElideRight, width - 2 * kBadgePadH);
+        if (!shown.isEmpty() && shown != QStringLiteral("\u2026")) {
+            const QSizeF badge = AgentBadge::size(badgeFont, shown, kBadgePadH, kBadgePadV);
+            m_badgeRect = QRectF(QPointF(x, cy - badge.height() / 2), badge);
+            m_shownBadge = shown;
+            x = m_badgeRect.right() + kLineSpacing;
+        }
     }
+    const double titleWidth = std::max(1.0, m_trailing.left() - kLineSpacing - x);
+    // Too short for a letter and the ellipsis, the title is left out.
+    QString elided = metrics.elidedText(m_title, m_hasRun ? Qt::ElideRight : Qt::ElideMiddle, titleWidth);
+    if (elided == QStringLiteral("\u2026"))
+        elided.clear();
+    if (!m_titleText.text() || elided != m_titleText.text()->text())
+        m_titleText.setText(ChatCellStyle::plain(elided, callout, m_titleColor));
     m_titleText.layOut(titleWidth);
     m_titleText.origin = QPointF(x, cy - m_titleText.height() / 2);
     m_runningOrigin = QPointF(header.left() + kRunningLineIndent, cy + std::max(line, 16.0) / 2 + kHeaderGap);
@@ -224,7 +252,8 @@ void SubagentRunRow::paint(QPainter &painter, double nowMs, const Selection &sel
     const QColor red = ChatCellStyle::color(env, PaletteColor::red);
     Symbols::paint(painter, m_icon, Symbols::has(m_symbol) ? m_symbol : QStringLiteral("wrench"), m_isFailed ? red : secondary);
     if (m_hasRun)
-        AgentBadge::paint(painter, m_badgeRect, m_badge, ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium),
+        AgentBadge::paint(painter, m_badgeRect, m_shownBadge,
+            ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium),
             ChatCellStyle::color(env, PaletteColor::disclosureBorder), ChatCellStyle::color(env, SystemColor::label));
     m_titleText.paint(painter, colors, selection.element == 0 ? std::pair { selection.start, selection.length } : std::pair { 0, 0 });
     if (m_hasRun) {
@@ -232,7 +261,9 @@ void SubagentRunRow::paint(QPainter &painter, double nowMs, const Selection &sel
         painter.setPen(m_isActive ? ChatCellStyle::color(env, SystemColor::label)
                 : m_isFailed     ? ChatCellStyle::color(env, PaletteColor::errorText)
                                  : secondary);
-        painter.drawText(m_trailing, Qt::AlignRight | Qt::AlignVCenter, trailingText(nowMs));
+        const QString trailing
+            = QFontMetricsF(painter.font()).elidedText(trailingText(nowMs), Qt::ElideRight, m_trailing.width());
+        painter.drawText(m_trailing, Qt::AlignRight | Qt::AlignVCenter, trailing);
     }
     Symbols::paint(painter, m_openIcon, QStringLiteral("arrow.up.forward.square"), secondary);
     if (m_showsRunningLine)

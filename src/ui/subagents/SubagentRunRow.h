@@ -38,6 +38,14 @@ public:
     [[nodiscard]] const QString &title() const { return m_title; }
     [[nodiscard]] QString trailingText(double nowMs) const;
     [[nodiscard]] const RunningCallLine &runningLine() const { return m_running; }
+    // Where the first line's parts stand, and the agent's name as the badge
+    // shows it (shortened in a narrow row, empty when it has no room).
+    [[nodiscard]] QRectF iconRect() const { return m_icon; }
+    [[nodiscard]] QRectF badgeRect() const { return m_badgeRect; }
+    [[nodiscard]] const QString &shownBadge() const { return m_shownBadge; }
+    [[nodiscard]] QRectF titleRect() const;
+    [[nodiscard]] QRectF trailingRect() const { return m_trailing; }
+    [[nodiscard]] QRectF openIconRect() const { return m_openIcon; }
     // Opens the run in the window's panel (nothing without a session).
     void openPanel();
 
@@ -51,6 +59,8 @@ private:
 
     QString m_title;
     QString m_badge;
+    QString m_shownBadge;
+    QColor m_titleColor;
     QString m_symbol;
     bool m_hasRun = false;
     bool m_isActive = false;

@@ -13,8 +13,11 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+
 #include <QtTest/QTest>
+#include <cmath>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -148,6 +151,81 @@ private Q_SLOTS:
         QVERIFY(active->trailingText(kStart + 5'000) != active->trailingText(kStart + 65'000));
         QCOMPARE(done->trailingText(kStart + 5'000), done->trailingText(kStart + 500'000));
         QCOMPARE(done->title(), QStringLiteral("Explore the code"));
+    }
+
+    // In a narrow chat the first line's parts stand apart: the agent's name
+    // gives way (shortened, or left out at the last), the times read whole.
+    void narrowRowKeepsItsPartsApart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<bool>("wholeAgent");
+        QTest::newRow("running, 640") << 640 << "running"
+                                      << "Explore" << true;
+        QTest::newRow("running, 320") << 320 << "running"
+                                      << "Explore" << false;
+        QTest::newRow("failed, 320") << 320 << "failed"
+                                     << "test-runner" << false;
+        QTest::newRow("done, 320") << 320 << "done"
+                                   << "general-purpose" << false;
+    }
+    void narrowRowKeepsItsPartsApart()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, state);
+        QFETCH(QString, agent);
+        QFETCH(bool, wholeAgent);
+        PanelFixture s;
+        s.chat({ runItem(QStringLiteral("a"), state, 1, {}, QStringLiteral("Find every colour constant in the app"),
+            QJsonObject { { QStringLiteral("agentType"), agent } }) });
+        s.f.clock.advance(560'000);
+        const std::unique_ptr<SubagentRunRow> cell = cellFor(s, QStringLiteral("a"));
+        cell->layOut(width);
+        const double now = s.f.clock.nowMs();
+        const QString trailing = cell->trailingText(now);
+        const QFontMetricsF metrics(appFont(TextStyle::callout));
+        QVERIFY2(cell->trailingRect().width() >= metrics.horizontalAdvance(trailing),
+            qPrintable(trailing + QStringLiteral(" cut")));
+        // Left to right, each part ends before the next begins.
+        QList<QRectF> parts { cell->iconRect() };
+        if (!cell->shownBadge().isEmpty())
+            parts << cell->badgeRect();
+        if (cell->titleRect().width() > 0)
+            parts << cell->titleRect();
+        parts << cell->trailingRect() << cell->openIconRect();
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            QVERIFY2(parts.at(i - 1).right() <= parts.at(i).left(),
+                qPrintable(QStringLiteral("part %1 ends at %2, part %3 starts at %4")
+                               .arg(i - 1)
+                               .arg(parts.at(i - 1).right())
+                               .arg(i)
+                               .arg(parts.at(i).left())));
+        QVERIFY(parts.last().right() <= width);
+        // The name whole, or its start and an ellipsis, or (no room at all) none.
+        const QString badge = cell->shownBadge();
+        if (wholeAgent)
+            QCOMPARE(badge, agent);
+        else
+            QVERIFY2(badge.isEmpty() || badge == agent
+                    || (badge.endsWith(QChar(0x2026)) && agent.startsWith(badge.chopped(1))),
+                qPrintable(badge));
+
+        for (const bool dark : { false, true }) {
+            m_look.scheme.setPrefersDark(dark);
+            m_look.look->refresh();
+            const std::unique_ptr<SubagentRunRow> shown = cellFor(s, QStringLiteral("a"));
+            shown->layOut(width);
+            QImage image(width, int(std::ceil(shown->height())), QImage::Format_ARGB32_Premultiplied);
+            image.fill(AppPalette::system(SystemColor::windowBackground, dark));
+            QPainter painter(&image);
+            shown->paint(painter, now, {});
+            painter.end();
+            const QString name = QStringLiteral("chat-subagent-narrow-%1-%2").arg(state).arg(width);
+            QVERIFY(image.save(m_look.pngPath(name)));
+        }
+        m_look.scheme.setPrefersDark(false);
+        m_look.look->refresh();
     }
 
     void renders_data()
