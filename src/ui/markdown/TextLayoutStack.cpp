@@ -133,9 +133,14 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
         option.setWrapMode(QTextOption::NoWrap);
         option.setAlignment(p->style.alignment);
         if (!p->style.tabStops.isEmpty()) {
+            // Stops are given from the paragraph's edge; the library counts
+            // them from where the line begins. A tab stands on the first line
+            // (after a list marker), so they count from its indent.
             QList<QTextOption::Tab> tabs;
-            for (double t : p->style.tabStops)
-                tabs << QTextOption::Tab(t, QTextOption::LeftTab);
+            for (double t : p->style.tabStops) {
+                if (t > p->style.firstLineHeadIndent)
+                    tabs << QTextOption::Tab(t - p->style.firstLineHeadIndent, QTextOption::LeftTab);
+            }
             option.setTabs(tabs);
         }
         if (p->style.defaultTabInterval > 0)

@@ -5,9 +5,12 @@
 #include "ui/markdown/BareLinks.h"
 #include "ui/markdown/ChatMarkdownFlowBuilder.h"
 #include "ui/markdown/ChatMarkdownInlineWalker.h"
+#include "ui/markdown/TextLayoutStack.h"
 
 #include <QtTest/QTest>
+
 #include <QtWidgets/QApplication>
+#include <cmath>
 
 using namespace halvery;
 
@@ -185,6 +188,45 @@ private Q_SLOTS:
         QCOMPARE(t.attributesAt(next - 2).paragraph->spacingAfter, 7.5);
         if (t.text().startsWith(u'1') || t.text().startsWith(u'\u2022'))
             QCOMPARE(t.attributesAt(0).paragraph->spacingAfter, chat.listItemSpacing());
+    }
+
+    // A list item's text starts at its hanging column, the marker's distance
+    // the same at every depth: nested lists hang like top-level ones.
+    void nestedItemsHangLikeTopLevelOnes_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<bool>("board");
+        QTest::newRow("bullets") << QStringLiteral("- top\n  - nested\n    - deeper") << false;
+        QTest::newRow("bullets in ordered") << QStringLiteral("1. one\n   - inner\n     - deeper") << false;
+        QTest::newRow("in a quote") << QStringLiteral("> - top\n>   - nested") << false;
+        QTest::newRow("board") << QStringLiteral("- top\n  - nested\n    - deeper") << true;
+    }
+    void nestedItemsHangLikeTopLevelOnes()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(bool, board);
+        const ChatMarkdownRendering r
+            = ChatMarkdownCache::render(markdown, board ? test::boardTheme(13) : test::chatTheme(13));
+        const AttributedTextPtr &text = r.segments[0].text()->text;
+        const TextLayoutStack stack(text, 600);
+        const QStringList lines = text->text().split(u'\n');
+        QList<double> gaps;
+        int start = 0;
+        for (const QString &line : lines) {
+            const int tab = int(line.indexOf(u'\t'));
+            QVERIFY2(tab > 0, qPrintable(line));
+            const QRectF marker = stack.rangeRects(start, tab).first();
+            const QRectF first = stack.rangeRects(start + tab + 1, 1).first();
+            const double column = text->attributesAt(start + tab + 1).paragraph->headIndent;
+            QVERIFY2(std::abs(first.left() - column) < 0.5,
+                qPrintable(
+                    QStringLiteral("%1 starts at %2, its column is %3").arg(line).arg(first.left()).arg(column)));
+            gaps << first.left() - marker.right();
+            start += int(line.size()) + 1;
+        }
+        for (double gap : gaps)
+            QVERIFY2(std::abs(gap - gaps.first()) < 2.5,
+                qPrintable(QStringLiteral("gaps %1, %2").arg(gap).arg(gaps.first())));
     }
 
     void headingsAndQuotes()
