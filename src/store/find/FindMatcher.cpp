@@ -5,6 +5,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -19,9 +20,40 @@ namespace {
 
 constexpr char16_t kBreak = u'\u200B';
 
+// Folded units, written into a string of a given length that grows when characters
+// fold to more units than they had.
+class FoldedUnits
+{
+public:
+    explicit FoldedUnits(qsizetype capacity)
+        : m_out(std::max<qsizetype>(capacity, 4), Qt::Uninitialized)
+        , m_data(reinterpret_cast<char16_t *>(m_out.data()))
+    {
+    }
+    void append(char16_t unit)
+    {
+        if (m_size == m_out.size()) {
+            m_out.resize(m_out.size() * 2);
+            m_data = reinterpret_cast<char16_t *>(m_out.data());
+        }
+        m_data[m_size++] = unit;
+    }
+    [[nodiscard]] qsizetype size() const { return m_size; }
+    [[nodiscard]] QString take()
+    {
+        m_out.truncate(m_size);
+        return std::move(m_out);
+    }
+
+private:
+    QString m_out;
+    char16_t *m_data;
+    qsizetype m_size = 0;
+};
+
 // Appends the base characters of one code point's canonical decomposition, lower-cased,
 // with its non-spacing marks left out.
-void foldCodePoint(char32_t cp, QString &out)
+void foldCodePoint(char32_t cp, FoldedUnits &out)
 {
     if (QChar::category(cp) == QChar::Mark_NonSpacing)
         return;
@@ -41,17 +73,21 @@ void foldCodePoint(char32_t cp, QString &out)
     }
     const char32_t folded = QChar::toCaseFolded(cp);
     if (QChar::requiresSurrogates(folded)) {
-        out.append(QChar(QChar::highSurrogate(folded)));
-        out.append(QChar(QChar::lowSurrogate(folded)));
+        out.append(QChar::highSurrogate(folded));
+        out.append(QChar::lowSurrogate(folded));
     } else {
-        out.append(QChar(char16_t(folded)));
+        out.append(char16_t(folded));
     }
+}
+
+char16_t foldAscii(char32_t cp)
+{
+    return char16_t(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
 }
 
 QString foldQuery(const QString &query, bool dropBreaks)
 {
-    QString out;
-    out.reserve(query.size());
+    FoldedUnits out(query.size());
     for (qsizetype i = 0; i < query.size();) {
         char32_t cp = query.at(i).unicode();
         qsizetype width = 1;
@@ -63,11 +99,11 @@ QString foldQuery(const QString &query, bool dropBreaks)
         if (dropBreaks && cp == kBreak)
             continue;
         if (cp < 0x80)
-            out.append(QChar(char16_t(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp)));
+            out.append(foldAscii(cp));
         else
             foldCodePoint(cp, out);
     }
-    return out;
+    return out.take();
 }
 
 qsizetype graphemeCount(const QString &text)
@@ -90,11 +126,16 @@ bool joinsWithoutBreaks(const QString &text)
 
 bool isAscii(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
+    return QtPrivate::isAscii(QStringView(text));
+}
+
+bool hasCrLf(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u'\r'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'\r', at + 1)) {
+        if (text[at + 1] == u'\n')
+            return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -130,19 +171,20 @@ bool standsAlone(char32_t cp)
 PreparedText prepare(const QString &text)
 {
     PreparedText out;
-    const bool crlf = text.contains(QLatin1StringView("\r\n"));
+    const bool crlf = hasCrLf(text);
     if (isAscii(text)) {
         out.narrow.resize(text.size());
         char *to = out.narrow.data();
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            *to++ = char(u >= 'A' && u <= 'Z' ? u + 32 : u);
+        const auto *from = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = from[i];
+            to[i] = char(u + (char16_t(u - u'A') < 26 ? 32 : 0));
         }
         out.singleUnits = !crlf;
         return out;
     }
     out.hasBreaks = text.contains(QChar(kBreak));
-    out.folded.reserve(text.size());
+    FoldedUnits folded(text.size());
     // While every character folds to one unit in its place, the origins are the
     // offsets themselves and are not written.
     bool inPlace = !out.hasBreaks;
@@ -155,25 +197,26 @@ PreparedText prepare(const QString &text)
             width = 2;
         }
         if (!(out.hasBreaks && cp == kBreak)) {
-            const qsizetype before = out.folded.size();
+            const qsizetype before = folded.size();
             if (cp < 0x80)
-                out.folded.append(QChar(char16_t(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp)));
+                folded.append(foldAscii(cp));
             else
-                foldCodePoint(cp, out.folded);
-            if (inPlace && (width != 1 || QChar::isSurrogate(cp) || out.folded.size() != before + 1)) {
+                foldCodePoint(cp, folded);
+            if (inPlace && (width != 1 || QChar::isSurrogate(cp) || folded.size() != before + 1)) {
                 inPlace = false;
                 out.origins.reserve(text.size());
                 for (qsizetype k = 0; k < before; ++k)
                     out.origins.append(k);
             }
             if (!inPlace) {
-                for (qsizetype k = before; k < out.folded.size(); ++k)
+                for (qsizetype k = before; k < folded.size(); ++k)
                     out.origins.append(i);
             }
         }
         alone = alone && (cp < 0x300 || standsAlone(cp));
         i += width;
     }
+    out.folded = folded.take();
     out.joinsAcrossBreaks = out.hasBreaks && joinsWithoutBreaks(text);
     out.singleUnits = inPlace && alone && !crlf;
     out.narrow = narrowed(out.folded);
