@@ -1,6 +1,7 @@
 // The subagent strip of a session with 400 subagent runs in its current turn,
 // 20 of them running, offscreen: a clock tick (the visible figures painted
-// again; bound 1 ms), a chat change (one run finishes: the store applies it,
+// again; bound 1 ms; the second's pulse frames are the pulse frame's and the
+// 50 running's figures), a chat change (one run finishes: the store applies it,
 // the strip rebuilds its content and lines and paints; bound 3 ms) and a pulse
 // frame (the working glyphs repainted; bound 0.5 ms). Each is what the strip
 // repaints on screen (its dirty parts, as the window would), not a render of the
@@ -111,16 +112,25 @@ void report(benchmark::State &state, const std::string &name, double totalMs, do
     bench::Verdicts::atMost(state, name, meanMs, boundMs, "cpu ms", { "the bare tool card painted" });
 }
 
+// The clock's second runs up to its last millisecond (its pulse frames painted, not
+// timed); the tick is the last millisecond: the tick and what it repaints.
 void tick(benchmark::State &state)
 {
     StripBench b;
     double total = 0;
+    bool ticked = true;
     for (auto _ : state) {
+        b.f->clock.advance(SubagentStripView::kRunningTickMs - 1);
+        b.paint();
+        const quint64 ticks = b.strip->tickCount();
         const double cpu = bench::threadCpuMs();
-        b.f->clock.advance(SubagentStripView::kRunningTickMs);
+        b.f->clock.advance(1);
         b.paint();
         total += bench::threadCpuMs() - cpu;
+        ticked = ticked && b.strip->tickCount() == ticks + 1;
     }
+    if (!ticked)
+        state.SkipWithError("a timed millisecond held no tick");
     report(state, "subagent strip clock tick", total, 1);
 }
 BENCHMARK(tick)->Unit(benchmark::kMicrosecond);

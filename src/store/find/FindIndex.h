@@ -3,6 +3,7 @@
 // Matching a query against a session's find units, and the rules for which match to
 // land on when stepping and while typing.
 
+#include "store/find/FindHits.h"
 #include "store/find/FindMatcher.h"
 #include "store/find/FindTypes.h"
 
@@ -14,11 +15,8 @@ namespace FindIndex {
 
 // The hits of the query in the units, in unit order; only the units of `pane` when one
 // is given. `prepared`, when given, holds the units' texts folded once (same order).
-[[nodiscard]] QList<FindHit> hits(const QList<FindUnit> &units, const QString &query, std::optional<FindPane> pane,
+[[nodiscard]] FindHits hits(const QList<FindUnit> &units, const QString &query, std::optional<FindPane> pane,
     const QList<FindMatcher::PreparedText> *prepared = nullptr);
-
-// Appends the hits of one unit's matches (its ranges for the query, in order).
-void appendHits(const FindUnit &unit, const QList<FindMatcher::Range> &ranges, QList<FindHit> &hits);
 
 // "b:l:<line>:<suffix>", the key of one find text of a board passage.
 [[nodiscard]] QString boardPassageBlock(qint64 line, const QString &suffix);
@@ -31,9 +29,9 @@ namespace FindNavigator {
 // no current match (or one no longer among the hits) the last hit for a negative step
 // and the first otherwise; none without hits.
 [[nodiscard]] std::optional<qsizetype> step(
-    const QList<FindHit> &hits, const std::optional<FindMatchID> &current, qsizetype delta);
+    const FindHits &hits, const std::optional<FindMatchID> &current, qsizetype delta);
 // The first hit that shows without opening anything; none when every hit needs a step.
-[[nodiscard]] std::optional<qsizetype> typingIndex(const QList<FindHit> &hits);
+[[nodiscard]] std::optional<qsizetype> typingIndex(const FindHits &hits);
 
 } // namespace FindNavigator
 

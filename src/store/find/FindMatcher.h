@@ -24,22 +24,31 @@ struct Range
 
 // A text folded once for many queries: lower-cased, accents removed and, when the text
 // holds zero-width spaces, without them; `origins` maps each folded unit back to where
-// its character starts in the text (empty when the two line up one to one).
+// its character starts in the text (empty when the two line up one to one). A folded
+// text whose every unit is below 0x100 is kept one byte a unit, in `narrow` (half the
+// memory a search walks), and `folded` stays empty.
 struct PreparedText
 {
     QString folded;
+    QByteArray narrow;
     QList<qsizetype> origins;
     bool hasBreaks = false;
+    // Every character stands alone (nothing that joins the next, no CR LF): any offset
+    // falls between characters.
+    bool singleUnits = false;
     // Leaving the zero-width spaces out joins two characters into one (a mark after a
     // break): such a text has no matches.
     bool joinsAcrossBreaks = false;
 };
 
-// A query folded the same way, as typed and without zero-width spaces.
+// A query folded the same way, as typed and without zero-width spaces; each also one
+// byte a unit when its every unit is below 0x100 (else null: it occurs in no narrow text).
 struct PreparedQuery
 {
     QString folded;
     QString foldedWithoutBreaks;
+    QByteArray narrow;
+    QByteArray narrowWithoutBreaks;
     [[nodiscard]] bool isEmpty() const { return folded.isEmpty(); }
 };
 

@@ -64,7 +64,7 @@ struct Memo
     // The hits of the last query and pane over those units.
     std::optional<std::pair<QString, FindPane>> hitsKey;
     qint64 hitsUnitsBuild = 0;
-    QList<FindHit> hits;
+    FindHits hits;
 };
 
 Memo &memo()
@@ -157,9 +157,8 @@ private:
 void rebuild(Memo &m, UnitsInput input, SessionState &st)
 {
     ++m.builds;
-    FindUnitChunks built = m.builder
-        ? m.builder(st.chatRows(), input.board, input.sessionFolder, input.tldrExpanded)
-        : FindUnitChunks {};
+    FindUnitChunks built = m.builder ? m.builder(st.chatRows(), input.board, input.sessionFolder, input.tldrExpanded)
+                                     : FindUnitChunks {};
     QList<QList<FindUnit>> &lists = built.chunks;
     const bool sameSession = m.unitsInput && m.unitsInput->sessionID == input.sessionID;
     if (!sameSession) {
@@ -243,6 +242,10 @@ void matchesFor(Memo &m, const QString &query)
                 if (s == Matches::Status::occurs)
                     s = Matches::Status::unknown;
             }
+        } else if (chunk.status.size() == chunk.units.size()) {
+            // In place: an unknown unit's ranges are not read, and are written when it
+            // is searched.
+            chunk.status.fill(Matches::Status::unknown);
         } else {
             chunk.status = QList<Matches::Status>(chunk.units.size(), Matches::Status::unknown);
             chunk.ranges = QList<QList<FindMatcher::Range>>(chunk.units.size());
@@ -282,10 +285,10 @@ void FindSearch::reset()
     m.chunks.clear();
     m.matches.clear();
     m.hitsKey.reset();
-    m.hits.clear();
+    m.hits = {};
 }
 
-QList<FindHit> FindSearch::hits(AppStore &store, const QString &sessionID, const QString &query, FindPane pane)
+FindHits FindSearch::hits(AppStore &store, const QString &sessionID, const QString &query, FindPane pane)
 {
     if (query.isEmpty())
         return {};
@@ -301,7 +304,7 @@ QList<FindHit> FindSearch::hits(AppStore &store, const QString &sessionID, const
         return m.hits;
     matchesFor(m, query);
     const Matches &matches = m.matches;
-    QList<FindHit> hits;
+    FindHits hits;
     for (Chunk &chunk : m.chunks) {
         for (qsizetype u = 0; u < chunk.units.size(); ++u) {
             const FindUnit &unit = chunk.units.at(u);
@@ -315,7 +318,7 @@ QList<FindHit> FindSearch::hits(AppStore &store, const QString &sessionID, const
                 ++m.matched;
             }
             if (status == Matches::Status::occurs)
-                FindIndex::appendHits(unit, chunk.ranges.at(u), hits);
+                hits.append(chunk.units, u, chunk.ranges.at(u));
         }
     }
     m.hits = std::move(hits);

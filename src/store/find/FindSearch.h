@@ -10,6 +10,7 @@
 // The units come from a builder the views layer installs (it knows how the chat shows
 // its texts); without one a session has no units.
 
+#include "store/find/FindHits.h"
 #include "store/find/FindTypes.h"
 
 #include <functional>
@@ -59,7 +60,7 @@ using UnitsBuilder = std::function<FindUnitChunks(const QList<ChatRowModel> &row
 void installUnitsBuilder(UnitsBuilder builder);
 [[nodiscard]] bool hasUnitsBuilder();
 
-[[nodiscard]] QList<FindHit> hits(AppStore &store, const QString &sessionID, const QString &query, FindPane pane);
+[[nodiscard]] FindHits hits(AppStore &store, const QString &sessionID, const QString &query, FindPane pane);
 
 // How many times units were built (for tests of the memo).
 [[nodiscard]] qint64 unitsBuilds();

@@ -125,6 +125,22 @@ SubagentStripContent::SubagentStripContent(Parts parts)
     : m_parts(std::move(parts))
 {
     m_listed = makeListed();
+    // A row opens by default while it is active or a script under it runs.
+    QSet<QString> seen;
+    for (const QList<SubagentStripRow> *rows : { &m_parts.shown, &m_parts.earlier }) {
+        for (const SubagentStripRow &row : *rows) {
+            if (seen.contains(row.id))
+                continue;
+            seen.insert(row.id);
+            if (row.isActive())
+                m_opensByDefault.insert(row.id);
+        }
+    }
+    for (const StripListEntry &entry : std::as_const(m_listed)) {
+        const ScriptStripRow *script = entry.script();
+        if (script && script->state == ScriptState::running && script->parentRowID)
+            m_opensByDefault.insert(*script->parentRowID);
+    }
 }
 
 QList<StripListEntry> SubagentStripContent::makeListed() const
@@ -246,20 +262,7 @@ QStringList SubagentStripContent::navigableIDs(bool isEarlierOpen, const PhaseOp
 
 bool SubagentStripContent::agentOpensByDefault(const QString &rowID) const
 {
-    const auto firstRow = [this, &rowID]() -> const SubagentStripRow * {
-        for (const QList<SubagentStripRow> *rows : { &m_parts.shown, &m_parts.earlier }) {
-            for (const SubagentStripRow &row : *rows) {
-                if (row.id == rowID)
-                    return &row;
-            }
-        }
-        return nullptr;
-    };
-    if (const SubagentStripRow *row = firstRow(); row && row->isActive())
-        return true;
-    const QList<ScriptStripRow> under = scriptsUnder(rowID);
-    return std::any_of(under.begin(), under.end(),
-        [](const ScriptStripRow &script) { return script.state == ScriptState::running; });
+    return m_opensByDefault.contains(rowID);
 }
 
 QList<ScriptStripRow> SubagentStripContent::scriptsUnder(const QString &rowID) const

@@ -10,6 +10,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -87,6 +88,8 @@ private:
 
     Parts m_parts;
     QList<StripListEntry> m_listed;
+    // The agent rows that open by default, found once.
+    QSet<QString> m_opensByDefault;
 };
 
 } // namespace halvery

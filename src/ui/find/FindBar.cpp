@@ -232,7 +232,7 @@ void FindBar::contentChanged()
     if (!isVisible())
         return;
     FindBarState &find = m_shell.find();
-    const QList<FindHit> hits = find.position(&m_store).hits;
+    const FindHits hits = find.position(&m_store).hits;
     if (hits != m_seenHits) {
         m_seenHits = hits;
         find.contentChanged(hits, &m_store);

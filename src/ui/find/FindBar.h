@@ -6,6 +6,7 @@
 // buttons into that state's operations, re-checks the hits when the session's chat or
 // board changes, and handles Return, Shift+Return and Escape in its field.
 
+#include "store/find/FindHits.h"
 #include "store/find/FindTypes.h"
 
 #include <QtCore/QPointer>
@@ -63,7 +64,7 @@ private:
     qint64 m_seenLandRequest = 0;
     QString m_seenQuery;
     qint64 m_seenEarlierRows = 0;
-    QList<FindHit> m_seenHits;
+    FindHits m_seenHits;
     bool m_inUpdate = false;
     bool m_again = false;
     bool m_contentQueued = false;

@@ -593,10 +593,16 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             anySession = true;
             paintBackground(p, r, st);
             const StatusLight light = lightOf(row);
-            paintSession(p, r, row, textOf(row), light, st, m_metrics);
+            const bool pulses = light == StatusLight::working || light == StatusLight::background;
+            const QRect iconArea = sessionIconRect(r, row, light, m_metrics).toAlignedRect().adjusted(-2, -2, 2, 2);
+            // A pulse frame's paint holds the icon alone: the row's texts stay as they are.
+            if (pulses && iconArea.contains(clip))
+                paintSessionIcon(p, r, row, light, st, m_metrics);
+            else
+                paintSession(p, r, row, textOf(row), light, st, m_metrics);
             paintFocusRing(p, r, st);
-            if (light == StatusLight::working || light == StatusLight::background)
-                pulsing += sessionIconRect(r, row, light, m_metrics).toAlignedRect().adjusted(-2, -2, 2, 2);
+            if (pulses)
+                pulsing += iconArea;
             if (const auto clock = CacheClock::shown(*row.session()))
                 nextDate = std::min(nextDate, clock->nextRedraw(now));
             break;

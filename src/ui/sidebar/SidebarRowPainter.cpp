@@ -201,7 +201,8 @@ Control hit(
 {
     if (!rect.contains(point))
         return Control::none;
-    if (row.kind == SidebarListRow::Kind::routine && controlRect(row, rect, Control::chevron, state, metrics).contains(point))
+    if (row.kind == SidebarListRow::Kind::routine
+        && controlRect(row, rect, Control::chevron, state, metrics).contains(point))
         return Control::chevron;
     for (Control c :
         { Control::hoverButton, Control::archivedToggle, Control::newSession, Control::showMore, Control::hide }) {
@@ -231,6 +232,19 @@ QRectF sessionIconRect(const QRectF &rect, const SidebarListRow &row, StatusLigh
     return { left + (kIconBox - size.width()) / 2, centerY - size.height() / 2, size.width(), size.height() };
 }
 
+void paintSessionIcon(QPainter &p, const QRectF &rect, const SidebarListRow &row, StatusLight light,
+    const RowState &state, const Metrics &metrics)
+{
+    // Status icon: a finished session keeps an empty 16 × 8 box.
+    if (light.value() == StatusLight::finished)
+        return;
+    const StatusBadge badge(*row.session(), light, StatusBadge::Style::compact);
+    StatusBadge::Motion motion;
+    motion.elapsedMs = state.pulseMs;
+    motion.animate = state.animate;
+    badge.paint(p, sessionIconRect(rect, row, light, metrics), metrics.caption, state.isDark, motion);
+}
+
 void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, const SessionRowText &text,
     StatusLight light, const RowState &state, const Metrics &metrics)
 {
@@ -242,15 +256,7 @@ void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, co
     const QRectF titleLine(left, rect.top() + 5, right - left, titleH);
     const bool hidesTrailing = (state.isHovered && s.status != SessionStatus::ended) || state.numberBadge;
 
-    // Status icon: a finished session keeps an empty 16 × 8 box.
-    if (light.value() != StatusLight::finished) {
-        const StatusBadge badge(s, light, StatusBadge::Style::compact);
-        const QRectF box = sessionIconRect(rect, row, light, metrics);
-        StatusBadge::Motion motion;
-        motion.elapsedMs = state.pulseMs;
-        motion.animate = state.animate;
-        badge.paint(p, box, metrics.caption, state.isDark, motion);
-    }
+    paintSessionIcon(p, rect, row, light, state, metrics);
 
     // Trailing: pin mark (kept in place while hidden), then hover button or badge.
     double trailingEdge = right;
@@ -284,7 +290,8 @@ void paintSession(QPainter &p, const QRectF &rect, const SidebarListRow &row, co
     QString routine;
     // A routine's session is usually titled by the routine: the name then
     // says nothing more and is left out.
-    if (text.routineName && !inCard && text.routineName->trimmed().compare(text.title.trimmed(), Qt::CaseInsensitive) != 0)
+    if (text.routineName && !inCard
+        && text.routineName->trimmed().compare(text.title.trimmed(), Qt::CaseInsensitive) != 0)
         routine = *text.routineName;
     const QFontMetricsF bodyFm(metrics.body);
     const QFontMetricsF captionFm(metrics.caption);

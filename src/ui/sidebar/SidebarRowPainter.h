@@ -85,6 +85,9 @@ void paintFocusRing(QPainter &painter, const QRectF &rect, const RowState &state
 
 void paintSession(QPainter &painter, const QRectF &rect, const SidebarListRow &row, const SessionRowText &text,
     StatusLight light, const RowState &state, const Metrics &metrics);
+// A session row's status icon alone (what a pulse frame changes).
+void paintSessionIcon(QPainter &painter, const QRectF &rect, const SidebarListRow &row, StatusLight light,
+    const RowState &state, const Metrics &metrics);
 // Where a session row's status icon is painted (the row at `rect`): a pulse
 // frame repaints just this.
 [[nodiscard]] QRectF sessionIconRect(
@@ -105,7 +108,6 @@ void paintPaging(QPainter &painter, const QRectF &rect, qint64 remaining, bool i
 
 // The texts of the server light.
 [[nodiscard]] QString lightText(ServerLight light);
-
 
 } // namespace SidebarRowPainter
 

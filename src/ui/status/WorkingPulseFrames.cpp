@@ -15,6 +15,13 @@ std::map<const Clock *, std::weak_ptr<WorkingPulseFrames>> &instances()
     return map;
 }
 
+// A host on screen: shown, in a window that is not minimized (a minimized window's
+// widgets still read as visible; they get a spontaneous show event when it comes back).
+bool onScreen(const QWidget *widget)
+{
+    return widget && widget->isVisible() && !widget->window()->isMinimized();
+}
+
 } // namespace
 
 WorkingPulseFrames::WorkingPulseFrames(Clock &clock)
@@ -74,7 +81,7 @@ bool WorkingPulseFrames::anyVisiblePulsing() const
     if (!motionAllowed())
         return false;
     for (const Host &h : m_hosts) {
-        if (h.pulsing && h.widget && h.widget->isVisible())
+        if (h.pulsing && onScreen(h.widget))
             return true;
     }
     return false;
@@ -100,7 +107,7 @@ void WorkingPulseFrames::frame()
         // A repaint may change the hosts: work on a copy.
         const QList<Host> hosts = m_hosts;
         for (const Host &h : hosts) {
-            if (h.pulsing && h.widget && h.widget->isVisible() && h.repaint)
+            if (h.pulsing && onScreen(h.widget) && h.repaint)
                 h.repaint();
         }
     }

@@ -2,7 +2,7 @@
 
 // The one frame timer of the working indicators that pulse: hosts that paint
 // indicators say whether they have one pulsing; while at least one such host
-// is visible, a frame every kFrameMs (on the injectable clock) asks each of
+// is on screen (shown, its window not minimized), a frame every kFrameMs (on the injectable clock) asks each of
 // them to repaint its indicators, and nothing else. With none, the timer is
 // idle. The pulse's phase is the clock's monotonic time, so every indicator
 // pulses in step. One instance per clock, shared by its hosts.

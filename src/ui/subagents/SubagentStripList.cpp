@@ -3,6 +3,7 @@
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -35,11 +36,21 @@ SubagentStripList::SubagentStripList(QWidget *parent)
 
 void SubagentStripList::setLines(QList<StripLine> lines)
 {
-    // Keep the layouts of lines that stayed the same, at the same index.
+    // Keep the layouts of lines that stayed the same, where they stand or moved.
     QList<StripLineLayout> layouts(lines.size());
-    for (qsizetype i = 0; i < lines.size() && i < m_lines.size(); ++i) {
-        if (lines[i] == m_lines[i] && i < m_layouts.size())
+    QHash<QString, qsizetype> earlier;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i < m_lines.size() && i < m_layouts.size() && lines[i] == m_lines[i]) {
             layouts[i] = m_layouts[i];
+            continue;
+        }
+        if (earlier.isEmpty()) {
+            for (qsizetype j = 0; j < m_lines.size() && j < m_layouts.size(); ++j)
+                earlier.insert(m_lines[j].id, j);
+        }
+        const auto it = earlier.constFind(lines[i].id);
+        if (it != earlier.cend() && lines[i] == m_lines[*it])
+            layouts[i] = m_layouts[*it];
     }
     m_lines = std::move(lines);
     m_layouts = std::move(layouts);

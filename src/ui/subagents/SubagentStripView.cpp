@@ -57,7 +57,7 @@ public:
         if (!view)
             return {};
         if (t == QAccessible::Name) {
-            const QString summary = SubagentStripRows::foldedSummary(view->content());
+            const QString &summary = view->summary();
             return summary.isEmpty() ? QStringLiteral("Subagents") : QStringLiteral("Subagents, ") + summary;
         }
         if (t == QAccessible::Value)
@@ -114,26 +114,44 @@ struct HeaderLayout
     QRectF hint;
 };
 
+// The width of a header text in a font: the header's few texts are measured once per
+// font, not at every paint.
+double textWidth(const QFont &font, const QString &text)
+{
+    static QHash<QString, double> widths;
+    const QString key = font.key() + u'\n' + text;
+    if (const auto it = widths.constFind(key); it != widths.cend())
+        return *it;
+    if (widths.size() > 256)
+        widths.clear();
+    const double width = std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    widths.insert(key, width);
+    return width;
+}
+
+// The disclosure chevron's and the icon's slots, which no text moves.
+QRectF iconSlot(const QRectF &row)
+{
+    const double x = row.left() + kHeaderPadding + DisclosureChevron::kFrameWidth + kHeaderSpacing;
+    return { x, row.top(), kIconSlot, row.height() };
+}
+
 HeaderLayout headerLayout(const QRectF &row, const QString &summary)
 {
     HeaderLayout h;
     h.row = row;
     const QFont callout = appFont(TextStyle::callout);
-    const QFontMetricsF metrics(callout);
-    const double lineHeight = std::ceil(metrics.height());
+    const double lineHeight = std::ceil(QFontMetricsF(callout).height());
     const double y = row.center().y() - lineHeight / 2;
-    double x = row.left() + kHeaderPadding;
-    h.chevron = QRectF(x, row.top(), DisclosureChevron::kFrameWidth, row.height());
-    x = h.chevron.right() + kHeaderSpacing;
-    h.icon = QRectF(x, row.top(), kIconSlot, row.height());
-    x = h.icon.right() + kHeaderSpacing;
-    h.label = QRectF(x, y, std::ceil(metrics.horizontalAdvance(QStringLiteral("Subagents"))), lineHeight);
+    h.chevron = QRectF(row.left() + kHeaderPadding, row.top(), DisclosureChevron::kFrameWidth, row.height());
+    h.icon = iconSlot(row);
+    double x = h.icon.right() + kHeaderSpacing;
+    h.label = QRectF(x, y, textWidth(callout, QStringLiteral("Subagents")), lineHeight);
     x = h.label.right() + kHeaderSpacing;
-    const QFont hintFont = KeyHintText::hintFont();
-    const double hintWidth = std::ceil(QFontMetricsF(hintFont).horizontalAdvance(shortcutDisplay()));
+    const double hintWidth = textWidth(KeyHintText::hintFont(), shortcutDisplay());
     h.hint = QRectF(row.right() - kHeaderPadding - hintWidth, y, hintWidth, lineHeight);
     const double summaryRoom = std::max(0.0, h.hint.left() - kHeaderSpacing - x);
-    h.summary = QRectF(x, y, std::min(summaryRoom, std::ceil(metrics.horizontalAdvance(summary))), lineHeight);
+    h.summary = QRectF(x, y, std::min(summaryRoom, textWidth(callout, summary)), lineHeight);
     return h;
 }
 
@@ -251,6 +269,7 @@ void SubagentStripView::rebuild()
         return;
     const bool wasBuilt = m_rebuilds > 0;
     m_content = SubagentStrip::content(*m_store, m_id, nowMs());
+    m_summary = SubagentStripRows::foldedSummary(m_content);
     ++m_rebuilds;
     const bool isEmpty = m_content.listed().isEmpty() && m_content.workflows().isEmpty();
     const bool emptinessChanged = wasBuilt && isEmpty != m_wasEmpty;
@@ -316,8 +335,8 @@ void SubagentStripView::placeList()
 {
     const QRectF header = headerRect();
     m_heading->setGeometry(header.toAlignedRect());
-    m_list->setGeometry(QRectF(header.left(), header.bottom() + kStackSpacing, header.width(), m_list->listHeight())
-                            .toAlignedRect());
+    m_list->setGeometry(
+        QRectF(header.left(), header.bottom() + kStackSpacing, header.width(), m_list->listHeight()).toAlignedRect());
 }
 
 void SubagentStripView::resizeEvent(QResizeEvent *event)
@@ -356,8 +375,7 @@ void SubagentStripView::updatePulse()
     m_frames->setPulsing(this, pulsing, [self] {
         if (!self)
             return;
-        const HeaderLayout h = headerLayout(self->headerRect(), QString());
-        self->update(h.icon.toAlignedRect());
+        self->update(iconSlot(self->headerRect()).toAlignedRect());
         if (self->m_list->isVisible())
             self->m_list->repaintPulses();
     });
@@ -369,28 +387,37 @@ void SubagentStripView::showEvent(QShowEvent *event)
     updatePulse();
 }
 
-void SubagentStripView::paintEvent(QPaintEvent *)
+void SubagentStripView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const AppLook &look = AppLook::current();
     const bool dark = look.isDark();
-    ToolCard::paint(p, QRectF(rect()), dark);
+    const QRectF dirty(event->rect());
+    // A frame of the pulse repaints the icon alone: away from the card's rounded edge,
+    // the card is its fill.
+    constexpr double edge = ToolCard::kRadius + ToolCard::kBorderWidth;
+    if (QRectF(rect()).adjusted(edge, edge, -edge, -edge).contains(dirty))
+        p.fillRect(dirty, AppPalette::color(PaletteColor::disclosureFill, dark));
+    else
+        ToolCard::paint(p, QRectF(rect()), dark);
 
     const StripColors colors = StripColors::make(dark, look.accent());
-    const QString summary = SubagentStripRows::foldedSummary(m_content);
+    const QString &summary = m_summary;
     const HeaderLayout h = headerLayout(headerRect(), summary);
     const SubagentPanelModel &panel = model();
     StripRowHighlight::paint(p, h.row, false, panel.isHeadingFocused() && panel.sessionID() == m_id, colors);
-    DisclosureChevron::paint(p, h.chevron, isListOpen(), true, colors.tertiary);
+    if (dirty.intersects(h.chevron))
+        DisclosureChevron::paint(p, h.chevron, isListOpen(), true, colors.tertiary);
     if (m_content.hasRunning()) {
         WorkingIndicator::paint(p, h.icon, AppPalette::color(PaletteColor::amber, dark), kHeaderIndicator, true, 0.7,
             m_frames->pulseMs(), WorkingPulseFrames::motionAllowed());
     } else {
         const double side = 13;
-        Symbols::paint(p,
-            QRectF(h.icon.center().x() - side / 2, h.icon.center().y() - side / 2, side, side),
+        Symbols::paint(p, QRectF(h.icon.center().x() - side / 2, h.icon.center().y() - side / 2, side, side),
             QStringLiteral("person.2"), colors.secondary);
     }
+    if (!dirty.intersects(h.label.united(h.summary).united(h.hint)))
+        return;
     const QFont callout = appFont(TextStyle::callout);
     p.setFont(callout);
     p.setPen(colors.secondary);
@@ -600,8 +627,8 @@ void SubagentStripView::showMenu(int index, QPoint globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QColor ink = AppPalette::system(SystemColor::label, AppLook::current().isDark());
     for (const SessionCopyItem &item : items) {
-        QAction *action = menu->addAction(QIcon(Symbols::pixmap(item.symbolName(), QSizeF(16, 16), ink, devicePixelRatioF())),
-            item.title());
+        QAction *action = menu->addAction(
+            QIcon(Symbols::pixmap(item.symbolName(), QSizeF(16, 16), ink, devicePixelRatioF())), item.title());
         const QString text = item.copyText();
         connect(action, &QAction::triggered, menu, [text] { Clipboard::copyText(text); });
     }

@@ -46,6 +46,8 @@ public:
 
     [[nodiscard]] const QString &sessionID() const { return m_id; }
     [[nodiscard]] const SubagentStripContent &content() const { return m_content; }
+    // The header's summary of the content.
+    [[nodiscard]] const QString &summary() const { return m_summary; }
     [[nodiscard]] bool isListOpen() const;
     [[nodiscard]] SubagentStripList *list() const { return m_list; }
     [[nodiscard]] QRectF headerRect() const;
@@ -97,6 +99,7 @@ private:
     QString m_id;
     Clock &m_clock;
     SubagentStripContent m_content;
+    QString m_summary;
     bool m_wasEmpty = true;
     SubagentStripList *m_list;
     QWidget *m_heading;

@@ -87,11 +87,12 @@ ChatItem said(const QString &id, const QString &text)
     return i;
 }
 
-FindHit hit(const QString &key, int occurrence = 0)
+FindUnit unit(const QString &key, const QString &text)
 {
-    FindHit h;
-    h.id = { key, occurrence };
-    return h;
+    FindUnit u;
+    u.key = key;
+    u.text = text;
+    return u;
 }
 
 struct FindFixture
@@ -145,14 +146,14 @@ private Q_SLOTS:
         QTest::newRow("zero-width space as typed") << QStringLiteral("a") + zw << QStringLiteral("a b") << Ranges {};
         QTest::newRow("emoji before") << QStringLiteral("x") << QStringLiteral("😀x") << Ranges { { 2, 3 } };
         // Matches begin and end between the characters the user sees.
-        QTest::newRow("letter takes its marks") << QStringLiteral("e") << QStringLiteral("e\u0301\u0323x")
-                                                << Ranges { { 0, 3 } };
-        QTest::newRow("decomposed query") << QStringLiteral("e\u0301") << QStringLiteral("café")
-                                          << Ranges { { 3, 4 } };
+        QTest::newRow("letter takes its marks")
+            << QStringLiteral("e") << QStringLiteral("e\u0301\u0323x") << Ranges { { 0, 3 } };
+        QTest::newRow("decomposed query") << QStringLiteral("e\u0301") << QStringLiteral("café") << Ranges { { 3, 4 } };
         QTest::newRow("spacing mark stays") << QStringLiteral("क") << QStringLiteral("कि क") << Ranges { { 3, 4 } };
         QTest::newRow("with its spacing mark") << QStringLiteral("कि") << QStringLiteral("कि") << Ranges { { 0, 2 } };
         QTest::newRow("skin tone not split") << QStringLiteral("👍") << QStringLiteral("👍🏽") << Ranges {};
-        QTest::newRow("whole sequence") << QStringLiteral("👍🏽") << QStringLiteral("a👍🏽") << Ranges { { 1, 5 } };
+        QTest::newRow("whole sequence") << QStringLiteral("👍🏽") << QStringLiteral("a👍🏽")
+                                        << Ranges { { 1, 5 } };
         QTest::newRow("refused match lets a later one in")
             << QStringLiteral("👍") << QStringLiteral("👍🏽👍") << Ranges { { 4, 6 } };
         QTest::newRow("joined family not split")
@@ -166,6 +167,30 @@ private Q_SLOTS:
         QTest::newRow("CR LF not split") << QStringLiteral("\n") << QStringLiteral("a\r\nb") << Ranges {};
         QTest::newRow("a break would join a mark")
             << QStringLiteral("b") << QStringLiteral("a/") + zw + QStringLiteral("\u0301b") << Ranges {};
+        // Long texts are searched many places at a time: matches across those steps, at
+        // both ends, in texts of bytes and of wider characters.
+        for (const QString &wide : { QString(), QStringLiteral("π") }) {
+            const QString text = wide + QString(13, u'x') + QStringLiteral("Needle") + QString(20, u'y')
+                + QStringLiteral("NEEDLE") + QStringLiteral("needl");
+            const qsizetype at = wide.size() + 13;
+            QTest::addRow("long text%s", wide.isEmpty() ? "" : ", wide")
+                << QStringLiteral("needle") << text << Ranges { { at, at + 6 }, { at + 26, at + 32 } };
+            QString letters;
+            Ranges every;
+            for (int i = 0; i < 40; ++i) {
+                letters += QStringLiteral("bA");
+                every.append({ 2 * i + 1, 2 * i + 2 });
+            }
+            QTest::addRow("a letter in a long text%s", wide.isEmpty() ? "" : ", wide")
+                << QStringLiteral("a") << letters + wide << every;
+        }
+        QTest::newRow("dashes stand alone") << QStringLiteral("a") << QStringLiteral("a\u2014a \u201Ca\u201D")
+                                            << Ranges { { 0, 1 }, { 2, 3 }, { 5, 6 } };
+        QTest::newRow("a letter with its accent")
+            << QStringLiteral("o") << QStringLiteral("\u0151 o") << Ranges { { 0, 1 }, { 2, 3 } };
+        QTest::newRow("overlapping in a long text") << QStringLiteral("aa") << QString(21, u'a')
+                                                    << Ranges { { 0, 2 }, { 2, 4 }, { 4, 6 }, { 6, 8 }, { 8, 10 },
+                                                           { 10, 12 }, { 12, 14 }, { 14, 16 }, { 16, 18 }, { 18, 20 } };
     }
     void matching()
     {
@@ -190,7 +215,7 @@ private Q_SLOTS:
         board.key = QStringLiteral("b:progress");
         board.pane = FindPane::board;
         board.text = QStringLiteral("two");
-        const QList<FindHit> all = FindIndex::hits({ notice, board }, QStringLiteral("two"), std::nullopt);
+        const FindHits all = FindIndex::hits({ notice, board }, QStringLiteral("two"), std::nullopt);
         QCOMPARE(all.size(), 3);
         QCOMPARE(all[0].id, (FindMatchID { QStringLiteral("c:n"), 0 }));
         QCOMPARE(all[0].reveal, notice.reveal);
@@ -220,7 +245,10 @@ private Q_SLOTS:
         QFETCH(int, current);
         QFETCH(int, delta);
         QFETCH(int, expected);
-        const QList<FindHit> hits { hit(QStringLiteral("a")), hit(QStringLiteral("a"), 1), hit(QStringLiteral("b")) };
+        // Hits a#0, a#1 and b#0.
+        const FindHits hits = FindIndex::hits(
+            { unit(QStringLiteral("a"), QStringLiteral("x x")), unit(QStringLiteral("b"), QStringLiteral("x")) },
+            QStringLiteral("x"), std::nullopt);
         std::optional<FindMatchID> id;
         if (current == 9)
             id = FindMatchID { QStringLiteral("z"), 0 };
@@ -232,10 +260,20 @@ private Q_SLOTS:
 
     void typingIndexSkipsHiddenHits()
     {
-        FindHit folded = hit(QStringLiteral("a"));
+        FindUnit folded = unit(QStringLiteral("a"), QStringLiteral("x"));
         folded.reveal = { FindRevealStep::chatItem(QStringLiteral("a")) };
-        QCOMPARE(FindNavigator::typingIndex({ folded, hit(QStringLiteral("b")) }), std::optional<qsizetype>(1));
-        QCOMPARE(FindNavigator::typingIndex({ folded }), std::nullopt);
+        // Matches from its offset on need the rest of the notice opened.
+        FindUnit partly = unit(QStringLiteral("n"), QStringLiteral("y x x"));
+        partly.partialRevealOffset = 2;
+        partly.partialReveal = { FindRevealStep::chatItem(QStringLiteral("n")) };
+        const auto typingIndex = [](const QList<FindUnit> &units, const QString &query) {
+            return FindNavigator::typingIndex(FindIndex::hits(units, query, std::nullopt));
+        };
+        QCOMPARE(typingIndex({ folded, unit(QStringLiteral("b"), QStringLiteral("x")) }, QStringLiteral("x")),
+            std::optional<qsizetype>(1));
+        QCOMPARE(typingIndex({ folded }, QStringLiteral("x")), std::nullopt);
+        QCOMPARE(typingIndex({ folded, partly }, QStringLiteral("x")), std::nullopt);
+        QCOMPARE(typingIndex({ folded, partly }, QStringLiteral("y")), std::optional<qsizetype>(0));
     }
 
     void searchIsMemoised()
@@ -322,8 +360,8 @@ private Q_SLOTS:
                 f.chat(items);
             }
             for (FindPane pane : { FindPane::chat, FindPane::board }) {
-                const QList<FindHit> full = FindIndex::hits(
-                    units(state.chatRows(), std::nullopt, std::nullopt, true), queries.at(q), pane);
+                const FindHits full
+                    = FindIndex::hits(units(state.chatRows(), std::nullopt, std::nullopt, true), queries.at(q), pane);
                 QCOMPARE(FindSearch::hits(*f.s(), QStringLiteral("S"), queries.at(q), pane), full);
             }
         }

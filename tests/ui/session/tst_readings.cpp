@@ -317,6 +317,33 @@ private Q_SLOTS:
         m_look->look->refresh();
     }
 
+    // A minimized window's indicators do not pulse; the frames come back with it.
+    void pulseStopsWhileMinimized()
+    {
+        m_look->prefs.setAnimationsEnabled(true);
+        m_look->look->refresh();
+        VirtualClock clock;
+        const std::shared_ptr<WorkingPulseFrames> frames = WorkingPulseFrames::forClock(clock);
+        SessionCaptionLine line;
+        line.setPulseClock(clock);
+        line.setContent({ std::nullopt, QStringLiteral("Working"), std::nullopt }, true, false);
+        line.resize(200, 20);
+        line.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&line));
+        QVERIFY(frames->isRunning());
+        line.showMinimized();
+        QVERIFY(line.isMinimized());
+        clock.advance(2 * WorkingPulseFrames::kFrameMs);
+        QVERIFY(!frames->isRunning());
+        const quint64 counted = frames->frameCount();
+        clock.advance(10 * WorkingPulseFrames::kFrameMs);
+        QCOMPARE(frames->frameCount(), counted);
+        line.showNormal();
+        QVERIFY(frames->isRunning());
+        m_look->prefs.setAnimationsEnabled(false);
+        m_look->look->refresh();
+    }
+
     void captionLine()
     {
         SessionCaptionLine line;

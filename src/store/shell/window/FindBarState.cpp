@@ -71,7 +71,7 @@ void FindBarState::open(const QString &query, FindPane pane, const std::optional
     Q_EMIT changed();
 }
 
-QList<FindHit> FindBarState::hitsFor(AppStore *store, const QString &sessionID) const
+FindHits FindBarState::hitsFor(AppStore *store, const QString &sessionID) const
 {
     if (!store)
         return {};
@@ -87,7 +87,7 @@ bool FindBarState::step(int delta, AppStore *store)
         return false;
     setShown(true);
     m_searchedPane = paneInUse();
-    const QList<FindHit> hits = hitsFor(store, *session);
+    const FindHits hits = hitsFor(store, *session);
     const std::optional<qsizetype> index = FindNavigator::step(hits, m_current, delta);
     if (!index)
         return false;
@@ -127,7 +127,7 @@ void FindBarState::queryChanged(AppStore *store)
     m_searchedPane = paneInUse();
     if (store && !m_query.isEmpty() && paneInUse() == FindPane::chat && store->state(*session).earlierRows() > 0)
         store->loadAllEarlier(*session);
-    const QList<FindHit> hits = hitsFor(store, *session);
+    const FindHits hits = hitsFor(store, *session);
     if (applyPendingTarget(hits, *session, store))
         return;
     if (const std::optional<qsizetype> index = FindNavigator::typingIndex(hits))
@@ -136,7 +136,7 @@ void FindBarState::queryChanged(AppStore *store)
         setCurrent(std::nullopt);
 }
 
-bool FindBarState::applyPendingTarget(const QList<FindHit> &hits, const QString &sessionID, AppStore *store)
+bool FindBarState::applyPendingTarget(const FindHits &hits, const QString &sessionID, AppStore *store)
 {
     if (!m_pendingTarget)
         return false;
@@ -151,11 +151,9 @@ bool FindBarState::applyPendingTarget(const QList<FindHit> &hits, const QString 
     }
     const QString itemID = m_pendingTarget->itemID;
     m_pendingTarget.reset();
-    for (const FindHit &hit : hits) {
-        if (hit.itemID == itemID) {
-            land(hit, store, sessionID);
-            return true;
-        }
+    if (const std::optional<qsizetype> index = hits.indexOfItem(itemID)) {
+        land(hits.at(*index), store, sessionID);
+        return true;
     }
     return false;
 }
@@ -221,24 +219,18 @@ FindBarState::Position FindBarState::position(AppStore *store)
         return {};
     Position out;
     out.hits = hitsFor(store, *session);
-    if (m_current) {
-        for (qsizetype i = 0; i < out.hits.size(); ++i) {
-            if (out.hits.at(i).id == *m_current) {
-                out.currentIndex = i;
-                break;
-            }
-        }
-    }
+    if (m_current)
+        out.currentIndex = out.hits.indexOf(*m_current);
     return out;
 }
 
-void FindBarState::contentChanged(const QList<FindHit> &hits, AppStore *store)
+void FindBarState::contentChanged(const FindHits &hits, AppStore *store)
 {
     if (m_pendingTarget) {
         applyPendingLanding(store);
         return;
     }
-    if (m_current && std::none_of(hits.begin(), hits.end(), [&](const FindHit &hit) { return hit.id == *m_current; }))
+    if (m_current && !hits.indexOf(*m_current))
         setCurrent(std::nullopt);
 }
 

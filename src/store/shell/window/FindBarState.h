@@ -7,6 +7,7 @@
 // open a subagent run). It searches the window's selected session through
 // FindSearch; landing opens what hides a match and asks the pane to scroll.
 
+#include "store/find/FindHits.h"
 #include "store/find/FindTypes.h"
 #include "store/shell/ShellTypes.h"
 
@@ -96,12 +97,12 @@ public:
     [[nodiscard]] bool isLoadingEarlier(AppStore *store) const;
     struct Position
     {
-        QList<FindHit> hits;
+        FindHits hits;
         std::optional<qsizetype> currentIndex;
     };
     [[nodiscard]] Position position(AppStore *store);
     // The hit list the bar shows changed: a vanished current match is cleared.
-    void contentChanged(const QList<FindHit> &hits, AppStore *store);
+    void contentChanged(const FindHits &hits, AppStore *store);
 
     // The selected session of the window, if any.
     [[nodiscard]] std::optional<QString> selectedSession() const;
@@ -127,9 +128,9 @@ private:
     [[nodiscard]] FindFocusOrigin focusedZone() const;
     void paneInUseChanged();
     void restoreFocus(FindFocusOrigin origin, AppStore *store);
-    bool applyPendingTarget(const QList<FindHit> &hits, const QString &sessionID, AppStore *store);
+    bool applyPendingTarget(const FindHits &hits, const QString &sessionID, AppStore *store);
     void land(const FindHit &hit, AppStore *store, const QString &sessionID);
-    [[nodiscard]] QList<FindHit> hitsFor(AppStore *store, const QString &sessionID) const;
+    [[nodiscard]] FindHits hitsFor(AppStore *store, const QString &sessionID) const;
 
     ShellState *m_window;
     bool m_isShown = false;

@@ -189,7 +189,7 @@ private Q_SLOTS:
         broken.problems = { QStringLiteral("line 3: unclosed fence") };
         QVERIFY(FindUnits::build({}, broken, std::nullopt, plain).isEmpty());
         // Hits step down the board in that order, each with its unfolding.
-        const QList<FindHit> hits = FindIndex::hits(
+        const FindHits hits = FindIndex::hits(
             FindUnits::build({}, findSampleBoard(), std::nullopt, plain), QStringLiteral("ZEBRA"), FindPane::board);
         QCOMPARE(hits.size(), 12);
         QCOMPARE(hits.at(0).id, (FindMatchID { QStringLiteral("b:progress"), 0 }));
