@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/composer/ComposerModel.h"
 #include "store/images/ChatImageCache.h"
+#include "store/images/ImageScaling.h"
 #include "store/images/ImageWorkers.h"
 #include "store/session/SessionState.h"
 #include "ui/kit/ButtonHelp.h"
@@ -24,13 +25,6 @@ namespace halvery {
 namespace {
 
 constexpr int kSize = DraftImagesStrip::kThumbnail;
-
-// The image cropped to fill a square of `side` pixels.
-QImage squareCrop(const QImage &image, int side)
-{
-    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
-}
 
 class Thumbnail final : public QAbstractButton
 {
@@ -225,7 +219,7 @@ void DraftImagesStrip::requestThumbnail(const QString &imageID)
     QFuture<QImage> future = promise->future();
     imageWorkers().start([promise, decoded, dpr] {
         promise->start();
-        promise->addResult(squareCrop(decoded, int(std::ceil(kSize * dpr))));
+        promise->addResult(ImageScaling::squareThumbnail(decoded, int(std::ceil(kSize * dpr))));
         promise->finish();
     });
     future.then(this, [this, imageID, dpr](QImage scaled) {
