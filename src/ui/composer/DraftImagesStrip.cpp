@@ -218,6 +218,7 @@ void DraftImagesStrip::requestThumbnail(const QString &imageID)
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     imageWorkers().start([promise, decoded, dpr] {
+        lowerThreadPriority();
         promise->start();
         promise->addResult(ImageScaling::squareThumbnail(decoded, int(std::ceil(kSize * dpr))));
         promise->finish();
