@@ -8,11 +8,15 @@
 // sent by a live socket client to a session server on loopback (running on a
 // thread of its own, as a server would): draft_send_ms is the GUI thread's
 // time for the save and the send call, draft_stall_ms its longest gap until
-// the server has read the whole message. On a shared
-// machine a gap also holds time the thread waited for a core: longest_gui_busy_ms
-// is the most CPU time the GUI thread itself spent within one gap, and
-// longest_task_ms (draft_task_ms while the draft goes out) the longest single
-// event the GUI thread handled, named in the label (receiver/event type).
+// the server has read the whole message.
+//
+// On a shared machine a gap also holds time the thread was ready but waited
+// for a core, which is the machine's load, not our work. The bounds take the
+// time the GUI thread was held, running or blocked (on a lock a worker holds,
+// say): a gap's or an event's wall time less its waits for a core. Beside
+// them: longest_gui_busy_ms, the most CPU time within one gap; longest_task_ms
+// (draft_task_ms while the draft goes out), the longest event held, named in
+// the label (receiver/event type); and the wall figures as measured.
 // BM_AttachOnGuiThread is the anchor: the same eight JPEGs prepared
 // synchronously, which stalls for the whole batch.
 
@@ -40,8 +44,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 using namespace halvery;
 using namespace halvery::test;
 
@@ -55,6 +57,77 @@ bench::TimedApplication &application()
 }
 
 enum class Kind { jpeg, png, photo };
+
+const char *const kAnchor = "8 large JPEGs prepared on the GUI thread";
+
+// The GUI thread's gaps between the ticks of a 1-ms timer and the events it
+// handles from its loop, each as the time the thread was held (wall less its
+// waits for a core), the longest kept.
+struct GuiWatch
+{
+    explicit GuiWatch(bench::TimedApplication &app)
+        : app(app)
+    {
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [this] { tick(); });
+    }
+    ~GuiWatch() { stop(); }
+
+    void start()
+    {
+        longestGapHeldMs = longestGapWallMs = longestGapCpuMs = 0;
+        longestEventHeldMs = 0;
+        longestEvent.clear();
+        app.onEvent = [this](const bench::TimedApplication::Event &event) {
+            if (event.heldMs() > longestEventHeldMs) {
+                longestEventHeldMs = event.heldMs();
+                longestEvent
+                    = QString::fromLatin1(event.receiverClass) + QLatin1Char('/') + QString::number(int(event.type));
+            }
+        };
+        mark();
+        ticker.start();
+    }
+    void stop()
+    {
+        if (!ticker.isActive())
+            return;
+        tick();
+        ticker.stop();
+        app.onEvent = nullptr;
+    }
+
+    bench::TimedApplication &app;
+    QTimer ticker;
+    double longestGapHeldMs = 0;
+    double longestGapWallMs = 0;
+    double longestGapCpuMs = 0;
+    double longestEventHeldMs = 0;
+    QString longestEvent;
+
+private:
+    void mark()
+    {
+        sinceTick.start();
+        cpuAtTick = bench::threadCpuMs();
+        coreWaitAtTick = bench::threadCoreWaitMs();
+    }
+    void tick()
+    {
+        const double wall = double(sinceTick.nsecsElapsed()) / 1e6;
+        const double cpu = bench::threadCpuMs() - cpuAtTick;
+        const double coreWait = bench::threadCoreWaitMs() - coreWaitAtTick;
+        longestGapWallMs = std::max(longestGapWallMs, wall);
+        longestGapCpuMs = std::max(longestGapCpuMs, cpu);
+        longestGapHeldMs = std::max(longestGapHeldMs, std::max(0.0, wall - coreWait));
+        mark();
+    }
+
+    QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
+    double coreWaitAtTick = 0;
+};
 
 QByteArray picture(int width, int height, int seed, const char *format, bool grain = false)
 {
@@ -109,14 +182,6 @@ const QList<QByteArray> &batch(Kind kind)
         return out;
     }();
     return kind == Kind::png ? pngs : kind == Kind::photo ? photos : jpegs;
-}
-
-// CPU time of the calling thread, in ms.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // A session server on a thread of its own, so that reading what the client
@@ -198,14 +263,19 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
     bench::TimedApplication &app = application();
     const QList<QByteArray> &images = batch(Kind(state.range(0)));
     double totalMs = 0;
-    double longestTaskMs = 0;
-    double longestSendTaskMs = 0;
-    QString longestTask;
-    double longestStallMs = 0;
-    double longestSendMs = 0;
-    double longestSendCpuMs = 0;
-    double longestSendStallMs = 0;
-    double longestBusyMs = 0;
+    // While the batch is prepared and applied.
+    double heldMs = 0; // longest gap, held
+    double stallMs = 0; // longest gap, wall
+    double busyMs = 0; // longest gap, CPU
+    double taskMs = 0; // longest event, held
+    QString task;
+    // While the draft goes out.
+    double sendHeldMs = 0; // the save and the send call, held
+    double sendWallMs = 0;
+    double sendCpuMs = 0;
+    double sendStallMs = 0; // longest gap until the server has it, wall
+    double sendGapHeldMs = 0;
+    double sendTaskMs = 0; // longest event, held
     qint64 textBytes = 0;
     for (auto _ : state) {
         Store s;
@@ -221,24 +291,10 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
             return std::all_of(draft.cbegin(), draft.cend(),
                 [&](const DraftImage &image) { return !strip.thumbnail(image.id).isNull(); });
         };
+        GuiWatch watch(app);
         QElapsedTimer total;
-        QElapsedTimer sinceTick;
-        double stall = 0;
-        double busy = 0;
-        double cpuAtTick = threadCpuMs();
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
-            const double cpu = threadCpuMs();
-            busy = std::max(busy, cpu - cpuAtTick);
-            cpuAtTick = cpu;
-            sinceTick.restart();
-        });
         total.start();
-        sinceTick.start();
-        ticker.start();
-        app.longestTaskMs = 0;
+        watch.start();
         intake.add(QStringLiteral("s"), [images] { return PastedAttachments { images, {}, {} }; });
         while (!intake.isIdle() || !thumbnailsShown()) {
             // Sleeps until an event comes (the ticker's at the latest), so
@@ -247,14 +303,14 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
             if (total.elapsed() > 60'000)
                 break;
         }
-        stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
-        ticker.stop();
+        watch.stop();
         totalMs += double(total.nsecsElapsed()) / 1e6;
-        longestStallMs = std::max(longestStallMs, stall);
-        longestBusyMs = std::max(longestBusyMs, busy);
-        if (app.longestTaskMs > longestTaskMs) {
-            longestTaskMs = app.longestTaskMs;
-            longestTask = app.longestTask;
+        heldMs = std::max(heldMs, watch.longestGapHeldMs);
+        stallMs = std::max(stallMs, watch.longestGapWallMs);
+        busyMs = std::max(busyMs, watch.longestGapCpuMs);
+        if (watch.longestEventHeldMs > taskMs) {
+            taskMs = watch.longestEventHeldMs;
+            task = watch.longestEvent;
         }
         if (!thumbnailsShown())
             state.SkipWithError("thumbnails missing");
@@ -262,22 +318,22 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
         // The draft's save after its delay, sent by the live client as the
         // store would send it, until the server has read it whole.
         QElapsedTimer send;
-        const double sendCpu = threadCpuMs();
+        const double cpuBefore = bench::threadCpuMs();
+        const double coreWaitBefore = bench::threadCoreWaitMs();
         send.start();
-        stall = 0;
-        sinceTick.restart();
         s.f.clock.advance(600);
         const bool sent = !s.f.source.sent.isEmpty() && link.client->send(s.f.source.sent.last());
-        longestSendMs = std::max(longestSendMs, double(send.nsecsElapsed()) / 1e6);
-        longestSendCpuMs = std::max(longestSendCpuMs, threadCpuMs() - sendCpu);
-        ticker.start();
-        app.longestTaskMs = 0;
+        const double wall = double(send.nsecsElapsed()) / 1e6;
+        sendWallMs = std::max(sendWallMs, wall);
+        sendCpuMs = std::max(sendCpuMs, bench::threadCpuMs() - cpuBefore);
+        sendHeldMs = std::max(sendHeldMs, wall - (bench::threadCoreWaitMs() - coreWaitBefore));
+        watch.start();
         while (sent && link.received.loadAcquire() == 0 && send.elapsed() < 10'000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
-        ticker.stop();
-        longestSendStallMs = std::max(longestSendStallMs, stall);
-        longestSendTaskMs = std::max(longestSendTaskMs, app.longestTaskMs);
+        watch.stop();
+        sendStallMs = std::max(sendStallMs, watch.longestGapWallMs);
+        sendGapHeldMs = std::max(sendGapHeldMs, watch.longestGapHeldMs);
+        sendTaskMs = std::max(sendTaskMs, watch.longestEventHeldMs);
         textBytes = link.received.loadAcquire();
         if (!sent || textBytes == 0)
             state.SkipWithError("the draft did not reach the server");
@@ -287,24 +343,29 @@ void BM_AttachOnWorkerRoad(benchmark::State &state)
                                                .arg(s.f.store->lastError().value_or(QString()))));
     }
     state.counters["total_ms"] = totalMs / double(state.iterations());
-    state.counters["longest_gui_stall_ms"] = longestStallMs;
-    state.counters["longest_gui_busy_ms"] = longestBusyMs;
-    state.counters["draft_send_ms"] = longestSendMs;
-    state.counters["draft_stall_ms"] = longestSendStallMs;
-    state.counters["longest_task_ms"] = longestTaskMs;
-    state.counters["draft_task_ms"] = longestSendTaskMs;
-    state.SetLabel(QStringLiteral("longest task: %1").arg(longestTask).toStdString());
+    state.counters["longest_gui_held_ms"] = heldMs;
+    state.counters["longest_gui_stall_ms"] = stallMs;
+    state.counters["longest_gui_busy_ms"] = busyMs;
+    state.counters["longest_task_ms"] = taskMs;
+    state.counters["draft_send_ms"] = sendWallMs;
+    state.counters["draft_send_held_ms"] = sendHeldMs;
+    state.counters["draft_send_cpu_ms"] = sendCpuMs;
+    state.counters["draft_stall_ms"] = sendStallMs;
+    state.counters["draft_gap_held_ms"] = sendGapHeldMs;
+    state.counters["draft_task_ms"] = sendTaskMs;
+    state.SetLabel(QStringLiteral("longest task: %1").arg(task).toStdString());
     state.counters["draft_json_MB"] = double(textBytes) / 1e6;
     static const char *const kinds[] = { "JPEGs", "PNGs", "grainy JPEGs" };
     const std::string kind = kinds[std::clamp<int64_t>(state.range(0), 0, 2)];
+    const std::vector<std::string> anchors { kAnchor };
     bench::Verdicts::atMost(
-        state, "attaching 8 large " + kind + ", longest GUI-thread stretch (cpu)", longestBusyMs, 16, "ms");
+        state, "attaching 8 large " + kind + ", longest GUI-thread stretch (held)", heldMs, 16, "ms", anchors);
     bench::Verdicts::atMost(
-        state, "attaching 8 large " + kind + ", longest GUI-thread event (wall)", longestTaskMs, 16, "ms");
+        state, "attaching 8 large " + kind + ", longest GUI-thread event (held)", taskMs, 16, "ms", anchors);
     bench::Verdicts::atMost(
-        state, "sending a draft with 8 large " + kind + ", GUI thread (cpu)", longestSendCpuMs, 16, "ms");
-    bench::Verdicts::atMost(state, "sending a draft with 8 large " + kind + ", longest GUI-thread event (wall)",
-        std::max(longestSendMs, longestSendTaskMs), 16, "ms");
+        state, "sending a draft with 8 large " + kind + ", GUI thread (held)", sendHeldMs, 16, "ms", anchors);
+    bench::Verdicts::atMost(state, "sending a draft with 8 large " + kind + ", longest GUI-thread stretch (held)",
+        std::max(sendGapHeldMs, sendTaskMs), 16, "ms", anchors);
 }
 // 0: JPEGs, 1: PNGs, 2: grainy JPEGs.
 BENCHMARK(BM_AttachOnWorkerRoad)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -313,10 +374,15 @@ void BM_AttachOnGuiThread(benchmark::State &state)
 {
     application();
     const QList<QByteArray> &images = batch(Kind::jpeg);
+    double ms = 0;
     for (auto _ : state) {
         Store s;
+        QElapsedTimer prepared;
+        prepared.start();
         (void)ComposerModel(*s.f.store, QStringLiteral("s")).attach(images);
+        ms = std::max(ms, double(prepared.nsecsElapsed()) / 1e6);
     }
+    bench::Verdicts::anchor(kAnchor, ms, "ms");
 }
 BENCHMARK(BM_AttachOnGuiThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 

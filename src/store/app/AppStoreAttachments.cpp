@@ -152,7 +152,11 @@ namespace {
 OffThread<ImageAttachment::Prepared> prepareOffThread(QByteArray bytes)
 {
     return offThread<ImageAttachment::Prepared>(
-        [bytes = std::move(bytes)] { return ImageAttachment::prepareWithBytes(bytes); }, imageWorkers());
+        [bytes = std::move(bytes)] {
+            lowerThreadPriority();
+            return ImageAttachment::prepareWithBytes(bytes);
+        },
+        imageWorkers());
 }
 
 } // namespace

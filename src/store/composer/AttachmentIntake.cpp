@@ -4,6 +4,7 @@
 #include "store/app/AppStore.h"
 #include "store/composer/AttachmentRouting.h"
 #include "store/composer/ComposerModel.h"
+#include "store/images/ImageWorkers.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
@@ -72,6 +73,7 @@ void AttachmentIntake::add(const QString &sessionID, Gather gather)
     auto promise = std::make_shared<QPromise<PreparedAttachments>>();
     QFuture<PreparedAttachments> future = promise->future();
     pool().start([promise, gather = std::move(gather)] {
+        lowerThreadPriority();
         promise->start();
         promise->addResult(AttachmentRouting::prepare(gather ? gather() : PastedAttachments {}));
         promise->finish();

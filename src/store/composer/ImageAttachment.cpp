@@ -1,10 +1,11 @@
 #include "store/composer/ImageAttachment.h"
 
+#include "store/images/ImageScaling.h"
+
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
-#include <QtGui/QPainter>
 
 namespace halvery {
 
@@ -115,19 +116,29 @@ QImage redraw(const QByteArray &data, qint64 maxEdge)
         return {};
     const qint64 longEdge = std::max(image.width(), image.height());
     if (longEdge > maxEdge)
-        image = image.scaled(int(maxEdge), int(maxEdge), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image = ImageScaling::scaledDown(
+            image, image.rect(), image.size().scaled(int(maxEdge), int(maxEdge), Qt::KeepAspectRatio));
     return image;
 }
 
+// On white, by hand a row at a time: a painter would split its fills onto
+// Qt's global pool, as a smooth scale would (see ImageScaling.h).
 QImage flattened(const QImage &image)
 {
     QImage out(image.size(), QImage::Format_RGB32);
     if (out.isNull())
         return image;
-    out.fill(Qt::white);
-    QPainter painter(&out);
-    painter.drawImage(0, 0, image);
-    painter.end();
+    for (int y = 0; y < image.height(); ++y) {
+        const QImage row = image.copy(0, y, image.width(), 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (row.isNull())
+            return image;
+        const auto *from = reinterpret_cast<const QRgb *>(row.constScanLine(0));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int rest = 255 - qAlpha(from[x]);
+            to[x] = qRgb(qRed(from[x]) + rest, qGreen(from[x]) + rest, qBlue(from[x]) + rest);
+        }
+    }
     return out;
 }
 

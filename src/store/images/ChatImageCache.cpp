@@ -32,6 +32,7 @@ QFuture<QImage> decodeOffThread(QByteArray data, qint64 limitBytes)
     QFuture<QImage> future = promise->future();
     promise->start();
     imageWorkers().start([promise, data = std::move(data), limitBytes] {
+        lowerThreadPriority();
         promise->addResult(ChatImageCache::decode(data, limitBytes));
         promise->finish();
     });
@@ -88,6 +89,7 @@ QCoro::Task<void> runTextSeedDecode(QPointer<ChatImageCache> cache, QString id, 
     QFuture<TextDecoded> future = promise->future();
     promise->start();
     imageWorkers().start([promise, text = std::move(text), limitBytes] {
+        lowerThreadPriority();
         TextDecoded decoded;
         const QByteArray::FromBase64Result bytes
             = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -120,7 +122,10 @@ ChatImageCache::Entry::~Entry()
 {
     if (image.sizeInBytes() < kReleaseOffThreadBytes || !image.isDetached())
         return;
-    imageWorkers().start([pixels = std::move(image)]() mutable { pixels = QImage(); });
+    imageWorkers().start([pixels = std::move(image)]() mutable {
+        lowerThreadPriority();
+        pixels = QImage();
+    });
 }
 
 QImage ChatImageCache::decode(const QByteArray &data, qint64 limitBytes)

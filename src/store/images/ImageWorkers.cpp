@@ -4,7 +4,12 @@
 
 #include <QtCore/QThreadPool>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace halvery {
 
@@ -12,6 +17,23 @@ QThreadPool &imageWorkers()
 {
     static QThreadPool *pool = newWorkerPool(QStringLiteral("image workers"));
     return *pool;
+}
+
+void lowerThreadPriority()
+{
+    // Steps of the nice value: about a tenth of a core's share beside a
+    // thread at the process's own.
+    constexpr int kLower = 10;
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    // On Linux the nice value is each thread's own.
+    const auto thread = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        (void)::setpriority(PRIO_PROCESS, thread, std::min(19, nice + kLower));
 }
 
 JobGate &boardMediaJobs()

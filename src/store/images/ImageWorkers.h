@@ -10,6 +10,11 @@ namespace halvery {
 class JobGate;
 
 [[nodiscard]] QThreadPool &imageWorkers();
+// Called first in each job on the image workers (and on the attachment
+// intake's threads): from then on the thread runs below the GUI thread and
+// the threads Qt hands a paint's fills to, so when a core is short the paint
+// gets it first and a batch of photos waits instead.
+void lowerThreadPriority();
 // Board media: images and PDF pages, which may wait seconds for a PDF
 // helper. Together they hold at most two of the image workers (one fewer
 // than all of them), so chat images always find a thread.

@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/composer/ComposerModel.h"
 #include "store/images/ChatImageCache.h"
+#include "store/images/ImageScaling.h"
 #include "store/images/ImageWorkers.h"
 #include "store/session/SessionState.h"
 #include "ui/kit/ButtonHelp.h"
@@ -19,17 +20,40 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+#include <cmath>
+
 namespace halvery {
 
 namespace {
 
 constexpr int kSize = DraftImagesStrip::kThumbnail;
+constexpr qreal kThumbCorner = 8;
 
-// The image cropped to fill a square of `side` pixels.
-QImage squareCrop(const QImage &image, int side)
+// The thumbnail with its corners rounded into its alpha, on the worker: the
+// paint then needs no antialiased clip, whose many spans Qt would split onto
+// its global pool and have the GUI thread wait for.
+QImage withRoundCorners(const QImage &square, qreal radius)
 {
-    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
+    QImage image = square.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const qreal dy = std::min(y + 0.5, height - y - 0.5);
+        if (dy >= radius)
+            continue;
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const qreal dx = std::min(x + 0.5, width - x - 0.5);
+            if (dx >= radius)
+                continue;
+            const qreal cover = std::clamp(radius - std::hypot(radius - dx, radius - dy) + 0.5, 0.0, 1.0);
+            const QRgb pixel = line[x];
+            line[x] = qRgba(qRound(qRed(pixel) * cover), qRound(qGreen(pixel) * cover), qRound(qBlue(pixel) * cover),
+                qRound(qAlpha(pixel) * cover));
+        }
+    }
+    return image;
 }
 
 class Thumbnail final : public QAbstractButton
@@ -48,19 +72,21 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.setClipPath(path);
+        path.addRoundedRect(QRectF(rect()), kThumbCorner, kThumbCorner);
         const QPixmap picture = m_picture();
         if (picture.isNull()) {
+            painter.setRenderHint(QPainter::Antialiasing);
             QColor fill = AppPalette::system(SystemColor::label, AppLook::current().isDark());
             fill.setAlphaF(0.08);
             painter.fillPath(path, fill);
         } else {
+            // Its corners are rounded in its pixels: drawn without a clip.
             painter.drawPixmap(rect(), picture);
         }
         if (hasFocus()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipPath(path);
             painter.setPen(QPen(AppLook::current().accent(), 2));
             painter.drawPath(path);
         }
@@ -224,8 +250,10 @@ void DraftImagesStrip::requestThumbnail(const QString &imageID)
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     imageWorkers().start([promise, decoded, dpr] {
+        lowerThreadPriority();
         promise->start();
-        promise->addResult(squareCrop(decoded, int(std::ceil(kSize * dpr))));
+        promise->addResult(
+            withRoundCorners(ImageScaling::squareThumbnail(decoded, int(std::ceil(kSize * dpr))), kThumbCorner * dpr));
         promise->finish();
     });
     future.then(this, [this, imageID, dpr](QImage scaled) {

@@ -20,6 +20,7 @@
 #include "ui/composer/ComposerKeys.h"
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/composer/ComposerPane.h"
+#include "ui/composer/DraftImagesStrip.h"
 #include "ui/composer/LastSentCaption.h"
 #include "ui/composer/LastSentLabel.h"
 #include "ui/composer/RoundButton.h"
@@ -33,11 +34,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
-#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -170,14 +171,8 @@ class ComposerPaneTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_look.install(QStringLiteral("composer")));
-    }
-    void cleanupTestCase()
-    {
-        m_look.uninstall();
-    }
+    void initTestCase() { QVERIFY(m_look.install(QStringLiteral("composer"))); }
+    void cleanupTestCase() { m_look.uninstall(); }
     void init() { m_look.prefs.setAppearance(QStringLiteral("light")); }
 
     void keyTable_data()
@@ -701,6 +696,36 @@ private Q_SLOTS:
         QCOMPARE(p.f.store->lastError().value_or(QString()), banner);
         if (!taken)
             QVERIFY(p.state().draftText().contains(QStringLiteral("dropped words")));
+    }
+
+    // The composer closed while its drops are prepared: both land in the
+    // draft in the order dropped (the slow photo first), and a composer
+    // opened again shows their thumbnails.
+    void closedWhilePreparing()
+    {
+        PaneFixture p;
+        QWidget *target = p.editor().viewport();
+        const QPoint at = target->rect().center();
+        for (const QByteArray &bytes : { pngBytes(3000, 2500), pngBytes(30, 20) }) {
+            QMimeData data;
+            data.setData(QStringLiteral("image/png"), bytes);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+        }
+        QVERIFY(AttachmentIntake::isPreparing(*p.f.store, QStringLiteral("s")));
+        delete p.pane;
+        p.pane = nullptr;
+        AttachmentIntake::waitForWorkers();
+        QVERIFY(QTest::qWaitFor([&] { return !AttachmentIntake::isPreparing(*p.f.store, QStringLiteral("s")); }));
+        const QList<DraftImage> images = p.state().draftImages();
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images.at(0).pixelWidth, 2000);
+        QCOMPARE(images.at(1).pixelWidth, 30);
+        DraftImagesStrip strip(*p.f.store, QStringLiteral("s"), &p.window);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !strip.thumbnail(images.at(0).id).isNull() && !strip.thumbnail(images.at(1).id).isNull(); }));
     }
 
     // An opened draft image shows in a sheet over the window that zooms;
