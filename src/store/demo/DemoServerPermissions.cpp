@@ -6,6 +6,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <algorithm>
+
 namespace halvery {
 
 namespace {
@@ -94,6 +96,13 @@ void DemoServer::answerPermission(const AppToServer::PermissionAnswer &answer)
     if (!changed.isEmpty())
         announce(ServerToApp { ServerToApp::Chat { answer.id, changed, false } });
 
+    // The row's line under the title showed what waited; with the answer it
+    // shows the session's last prompt again, as for every other session.
+    const QList<ChatItem> &chat = chatOf(answer.id);
+    const auto lastPrompt = std::find_if(chat.crbegin(), chat.crend(),
+        [](const ChatItem &item) { return item.kind == ChatItemKind::person && !item.text.trimmed().isEmpty(); });
+    if (lastPrompt != chat.crend())
+        info->preview = titleOf(lastPrompt->text);
     info->permission.reset();
     info->waitingSince.reset();
     info->waitingReason.reset();

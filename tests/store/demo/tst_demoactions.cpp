@@ -142,12 +142,14 @@ std::optional<ToolCall> askedCall(DemoRig &d)
     return std::nullopt;
 }
 
-// No card is left and the session no longer waits.
+// No card is left, the session no longer waits and its row no longer
+// names what waited.
 bool permissionAnswered(DemoRig &d)
 {
     const std::optional<SessionInfo> info = d.info(kDemoAsks);
     return info && !info->permission && info->status == SessionStatus::idle
-        && d.store().state(kDemoAsks).permissions().isEmpty();
+        && d.store().state(kDemoAsks).permissions().isEmpty()
+        && info->preview.value_or(QString()).startsWith(QStringLiteral("Update the release notes"));
 }
 
 struct DemoRow
