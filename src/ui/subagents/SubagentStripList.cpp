@@ -73,12 +73,15 @@ QList<std::pair<QString, QRectF>> SubagentStripList::frames() const
     using Kind = StripLine::Kind;
     QList<std::pair<QString, QRectF>> out;
     const QPointF origin = viewport()->geometry().topLeft();
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+    // Only the lines on screen: a line scrolled out shows nothing to point at, and laying
+    // out hundreds of them after every change would cost a frame (a scroll reports again).
+    const auto [first, last] = visibleRange();
+    for (int i = first; i >= 0 && i <= last; ++i) {
         const StripLine &line = m_lines.at(i);
         if (line.kind == Kind::earlier)
             continue;
-        const StripLineLayout &layout = layoutOf(int(i));
-        const QPointF at = lineRect(int(i)).topLeft() + origin;
+        const StripLineLayout &layout = layoutOf(i);
+        const QPointF at = lineRect(i).topLeft() + origin;
         const auto report = [&](const QString &name, const QRectF &rect) {
             if (!rect.isEmpty())
                 out.append({ name, rect.translated(at) });

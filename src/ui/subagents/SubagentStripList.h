@@ -44,7 +44,7 @@ public:
     void repaintFigures();
     void repaintPulses();
     [[nodiscard]] bool hasVisiblePulse() const;
-    // The frames of the lines' parts in the list's coordinates: the figure
+    // The frames of the shown lines' parts in the list's coordinates: the figure
     // columns ("stripTime:" and the row id; a workflow run's carrying item id),
     // the click target that opens a subagent run or folds a workflow run
     // ("stripOpenTap:"), a subagent's "Background" slot ("stripBackground:")

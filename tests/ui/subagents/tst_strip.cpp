@@ -40,12 +40,13 @@ constexpr double kStripStart = 1'700'000'000'000.0;
 
 QJsonObject stripToolOf(const QString &use, const QString &name)
 {
-    return { { QStringLiteral("useId"), use }, { QStringLiteral("name"), name }, { QStringLiteral("input"), QStringLiteral("{}") } };
+    return { { QStringLiteral("useId"), use }, { QStringLiteral("name"), name },
+        { QStringLiteral("input"), QStringLiteral("{}") } };
 }
 
 // A subagent run item: its call `use`, started at `kStart` + `at` s.
-QJsonObject stripRunItem(const QString &use, const QString &state, double at, const QString &parent = {},
-    const QString &title = {})
+QJsonObject stripRunItem(
+    const QString &use, const QString &state, double at, const QString &parent = {}, const QString &title = {})
 {
     QJsonObject run { { QStringLiteral("agentType"), QStringLiteral("Explore") },
         { QStringLiteral("description"), title.isEmpty() ? QString(QStringLiteral("Look at ") + use) : title },
@@ -57,9 +58,9 @@ QJsonObject stripRunItem(const QString &use, const QString &state, double at, co
     QJsonObject tool = stripToolOf(use, QStringLiteral("Agent"));
     if (run.contains(QStringLiteral("endedAt")))
         tool.insert(QStringLiteral("result"), QStringLiteral("Done."));
-    QJsonObject o { { QStringLiteral("id"), QString(QStringLiteral("i-") + use) }, { QStringLiteral("at"), kStripStart + at * 1000 },
-        { QStringLiteral("kind"), QStringLiteral("tool") }, { QStringLiteral("text"), QString() },
-        { QStringLiteral("tool"), tool }, { QStringLiteral("subagent"), run } };
+    QJsonObject o { { QStringLiteral("id"), QString(QStringLiteral("i-") + use) },
+        { QStringLiteral("at"), kStripStart + at * 1000 }, { QStringLiteral("kind"), QStringLiteral("tool") },
+        { QStringLiteral("text"), QString() }, { QStringLiteral("tool"), tool }, { QStringLiteral("subagent"), run } };
     if (!parent.isEmpty())
         o.insert(QStringLiteral("parentToolUseId"), parent);
     return o;
@@ -74,9 +75,11 @@ QJsonObject stripScriptItem(const QString &task, const QString &state, double at
         script.insert(QStringLiteral("hasOutput"), true);
     }
     if (!summary.isEmpty())
-        script.insert(QStringLiteral("runSummary"), QJsonObject { { QStringLiteral("text"), summary }, { QStringLiteral("callCount"), 0 } });
-    return { { QStringLiteral("id"), QString(QStringLiteral("i-") + task) }, { QStringLiteral("at"), kStripStart + at * 1000 },
-        { QStringLiteral("kind"), QStringLiteral("tool") }, { QStringLiteral("text"), QString(QStringLiteral("npm run ") + task) },
+        script.insert(QStringLiteral("runSummary"),
+            QJsonObject { { QStringLiteral("text"), summary }, { QStringLiteral("callCount"), 0 } });
+    return { { QStringLiteral("id"), QString(QStringLiteral("i-") + task) },
+        { QStringLiteral("at"), kStripStart + at * 1000 }, { QStringLiteral("kind"), QStringLiteral("tool") },
+        { QStringLiteral("text"), QString(QStringLiteral("npm run ") + task) },
         { QStringLiteral("tool"), stripToolOf(QString(QStringLiteral("b-") + task), QStringLiteral("Bash")) },
         { QStringLiteral("script"), script } };
 }
@@ -84,13 +87,24 @@ QJsonObject stripScriptItem(const QString &task, const QString &state, double at
 QJsonObject stripWorkflowItem(const QString &task, double at)
 {
     const double t = kStripStart + at * 1000;
-    const QJsonArray phases { QJsonObject { { QStringLiteral("index"), 0 }, { QStringLiteral("title"), QStringLiteral("Read") }, { QStringLiteral("state"), QStringLiteral("done") } },
-        QJsonObject { { QStringLiteral("index"), 1 }, { QStringLiteral("title"), QStringLiteral("Review") }, { QStringLiteral("state"), QStringLiteral("running") } } };
+    const QJsonArray phases { QJsonObject { { QStringLiteral("index"), 0 },
+                                  { QStringLiteral("title"), QStringLiteral("Read") },
+                                  { QStringLiteral("state"), QStringLiteral("done") } },
+        QJsonObject { { QStringLiteral("index"), 1 }, { QStringLiteral("title"), QStringLiteral("Review") },
+            { QStringLiteral("state"), QStringLiteral("running") } } };
     const QJsonArray agents {
-        QJsonObject { { QStringLiteral("index"), 0 }, { QStringLiteral("label"), QStringLiteral("Read the diff") }, { QStringLiteral("phaseIndex"), 0 }, { QStringLiteral("state"), QStringLiteral("done") }, { QStringLiteral("startedAt"), t }, { QStringLiteral("durationMs"), 42000 } },
-        QJsonObject { { QStringLiteral("index"), 1 }, { QStringLiteral("label"), QStringLiteral("Check accessibility") }, { QStringLiteral("phaseIndex"), 1 }, { QStringLiteral("state"), QStringLiteral("running") }, { QStringLiteral("startedAt"), t }, { QStringLiteral("hasTranscript"), true }, { QStringLiteral("agentId"), QStringLiteral("ag1") } },
-        QJsonObject { { QStringLiteral("index"), 2 }, { QStringLiteral("label"), QStringLiteral("Check naming") }, { QStringLiteral("phaseIndex"), 1 }, { QStringLiteral("state"), QStringLiteral("queued") } } };
-    const QJsonObject run { { QStringLiteral("taskId"), task }, { QStringLiteral("name"), QStringLiteral("Review the change") },
+        QJsonObject { { QStringLiteral("index"), 0 }, { QStringLiteral("label"), QStringLiteral("Read the diff") },
+            { QStringLiteral("phaseIndex"), 0 }, { QStringLiteral("state"), QStringLiteral("done") },
+            { QStringLiteral("startedAt"), t }, { QStringLiteral("durationMs"), 42000 } },
+        QJsonObject { { QStringLiteral("index"), 1 },
+            { QStringLiteral("label"), QStringLiteral("Check accessibility") }, { QStringLiteral("phaseIndex"), 1 },
+            { QStringLiteral("state"), QStringLiteral("running") }, { QStringLiteral("startedAt"), t },
+            { QStringLiteral("hasTranscript"), true }, { QStringLiteral("agentId"), QStringLiteral("ag1") } },
+        QJsonObject { { QStringLiteral("index"), 2 }, { QStringLiteral("label"), QStringLiteral("Check naming") },
+            { QStringLiteral("phaseIndex"), 1 }, { QStringLiteral("state"), QStringLiteral("queued") } }
+    };
+    const QJsonObject run { { QStringLiteral("taskId"), task },
+        { QStringLiteral("name"), QStringLiteral("Review the change") },
         { QStringLiteral("state"), QStringLiteral("running") }, { QStringLiteral("startedAt"), t },
         { QStringLiteral("phases"), phases }, { QStringLiteral("agents"), agents } };
     return { { QStringLiteral("id"), QString(QStringLiteral("i-") + task) }, { QStringLiteral("at"), t },
@@ -101,8 +115,9 @@ QJsonObject stripWorkflowItem(const QString &task, double at)
 
 QJsonObject personItem(double at)
 {
-    return { { QStringLiteral("id"), QString(QStringLiteral("p") + QString::number(at)) }, { QStringLiteral("at"), kStripStart + at * 1000 },
-        { QStringLiteral("kind"), QStringLiteral("person") }, { QStringLiteral("text"), QStringLiteral("Go") } };
+    return { { QStringLiteral("id"), QString(QStringLiteral("p") + QString::number(at)) },
+        { QStringLiteral("at"), kStripStart + at * 1000 }, { QStringLiteral("kind"), QStringLiteral("person") },
+        { QStringLiteral("text"), QStringLiteral("Go") } };
 }
 
 BackgroundTask task(const QString &id, BackgroundTaskKind kind, const QString &use, double at)
@@ -202,10 +217,7 @@ struct StripFixture
         const int index = list().indexOf(rowID);
         clickLine(rowID, list().layoutOf(index).stop.center().x());
     }
-    void clickHeader()
-    {
-        QTest::mouseClick(view, Qt::LeftButton, {}, view->headerRect().center().toPoint());
-    }
+    void clickHeader() { QTest::mouseClick(view, Qt::LeftButton, {}, view->headerRect().center().toPoint()); }
 
     StoreFixture f;
     ShellState shell;
@@ -240,10 +252,11 @@ private Q_SLOTS:
             seven.append(stripRunItem(QStringLiteral("a%1").arg(i), QStringLiteral("running"), i));
         QTest::newRow("seven runs") << seven << QStringList() << 7 << 120;
         QTest::newRow("two runs") << QJsonArray { stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1),
-            stripRunItem(QStringLiteral("b"), QStringLiteral("done"), 2) } << QStringList() << 2 << 48;
-        QTest::newRow("a script with a summary")
-            << QJsonArray { stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 1, QStringLiteral("2 tests failed")) }
-            << QStringList { QStringLiteral("t1") } << 2 << 48;
+            stripRunItem(QStringLiteral("b"), QStringLiteral("done"), 2) }
+                                  << QStringList() << 2 << 48;
+        QTest::newRow("a script with a summary") << QJsonArray { stripScriptItem(
+            QStringLiteral("t1"), QStringLiteral("running"), 1, QStringLiteral("2 tests failed")) }
+                                                 << QStringList { QStringLiteral("t1") } << 2 << 48;
     }
     void listHeightInLines()
     {
@@ -270,11 +283,13 @@ private Q_SLOTS:
     void scriptsUnderAFoldedRowCountNothing()
     {
         StripFixture s;
-        s.info.background = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0),
-            task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 2) };
+        s.info.background
+            = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0),
+                  task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 2) };
         s.info.background->last().parentTaskId = QStringLiteral("k1");
         s.setInfo();
-        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1), stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 2) });
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 2) });
         SubagentStripView &strip = s.strip();
         QCoreApplication::processEvents();
         QCOMPARE(StripLines::lineCount(s.list().lines()), 2);
@@ -346,9 +361,9 @@ private Q_SLOTS:
         QVERIFY(strip.isVisible());
     }
 
-    // Each line's figure columns report their frame as "stripTime:" and the
-    // row id (a workflow run: its carrying item's id), its controls theirs;
-    // a scroll moves them.
+    // Each shown line's figure columns report their frame as "stripTime:" and
+    // the row id (a workflow run: its carrying item's id), its controls theirs;
+    // a line out of view reports nothing; a scroll moves them.
     void reportsTimeFrames()
     {
         StripFixture s;
@@ -365,41 +380,56 @@ private Q_SLOTS:
                 s.list().lineRect(index).topLeft() + s.list().viewport()->geometry().topLeft());
             return QRectF(s.list().mapTo(s.host.get(), columns.topLeft()), columns.size());
         };
-        QCOMPARE(frames.frame(QStringLiteral("stripTime:a0")), std::optional(expected(QStringLiteral("a0"))));
-        QCOMPARE(
-            frames.frame(QStringLiteral("stripTime:w-wf")), std::optional(expected(QStringLiteral("workflowrun:wf"))));
-        // The strip itself, each subagent row's open target and "Background"
-        // slot, a workflow run's heading and its stop slot: a click at the
-        // middle of the reported open target opens the run.
         QWidget *host = s.host.get();
-        QCOMPARE(frames.frame(QStringLiteral("subagentStrip")),
-            std::optional(QRectF(s.view->mapTo(host, QPoint()), QSizeF(s.view->size()))));
         const auto part = [&](const QString &name) {
             const std::optional<QRectF> frame = frames.frame(name);
             return frame ? std::optional(QRectF(s.list().viewport()->mapFrom(host, frame->topLeft()), frame->size()))
                          : std::nullopt;
         };
-        for (const QString &name : { QStringLiteral("stripOpenTap:a0"), QStringLiteral("stripBackground:a0"),
-                 QStringLiteral("stripOpenTap:workflowrun:wf"), QStringLiteral("stripStop:workflowrun:wf") })
+        // The workflow run's heading leads the list; its subagents' lines follow.
+        QCOMPARE(
+            frames.frame(QStringLiteral("stripTime:w-wf")), std::optional(expected(QStringLiteral("workflowrun:wf"))));
+        QCOMPARE(frames.frame(QStringLiteral("subagentStrip")),
+            std::optional(QRectF(s.view->mapTo(host, QPoint()), QSizeF(s.view->size()))));
+        for (const QString &name :
+            { QStringLiteral("stripOpenTap:workflowrun:wf"), QStringLiteral("stripStop:workflowrun:wf") })
             QVERIFY2(part(name) && !part(name)->isEmpty(), qPrintable(name));
-        QVERIFY(!frames.frame(QStringLiteral("stripStop:a0")));
-        const QRectF open = *part(QStringLiteral("stripOpenTap:a0"));
-        const QRectF background = *part(QStringLiteral("stripBackground:a0"));
-        const QRectF line = s.list().lineRect(s.list().indexOf(QStringLiteral("a0")));
-        QVERIFY(line.contains(open.center()) && line.contains(background.center()));
-        QVERIFY(open.right() <= background.left());
         const QRectF heading = s.list().lineRect(s.list().indexOf(QStringLiteral("workflowrun:wf")));
         QVERIFY(part(QStringLiteral("stripOpenTap:workflowrun:wf"))->right()
             <= part(QStringLiteral("stripStop:workflowrun:wf"))->left());
         QVERIFY(heading.contains(part(QStringLiteral("stripStop:workflowrun:wf"))->center()));
+        const int last = int(s.list().indexOf(QStringLiteral("a5")));
+        QVERIFY(s.list().lineRect(last).top() >= s.list().viewport()->height());
+        QVERIFY(!frames.frame(QStringLiteral("stripTime:a5")));
+
+        // Scrolled until "a0" is the last line shown, then until it is the first.
+        const auto scrollBy = [&](double pixels) {
+            QScrollBar *bar = s.list().verticalScrollBar();
+            bar->setValue(bar->value() + int(std::lround(pixels)));
+        };
+        const int a0 = s.list().indexOf(QStringLiteral("a0"));
+        scrollBy(s.list().lineRect(a0).bottom() - s.list().viewport()->height());
+        QVERIFY(!frames.frame(QStringLiteral("stripTime:w-wf")));
+        QCOMPARE(frames.frame(QStringLiteral("stripTime:a0")), std::optional(expected(QStringLiteral("a0"))));
+        // Each subagent row's open target and "Background" slot: a click at the
+        // middle of the reported open target opens the run.
+        for (const QString &name : { QStringLiteral("stripOpenTap:a0"), QStringLiteral("stripBackground:a0") })
+            QVERIFY2(part(name) && !part(name)->isEmpty(), qPrintable(name));
+        QVERIFY(!frames.frame(QStringLiteral("stripStop:a0")));
+        const QRectF open = *part(QStringLiteral("stripOpenTap:a0"));
+        const QRectF background = *part(QStringLiteral("stripBackground:a0"));
+        const QRectF line = s.list().lineRect(a0);
+        QVERIFY(line.contains(open.center()) && line.contains(background.center()));
+        QVERIFY(open.right() <= background.left());
         QTest::mouseClick(s.list().viewport(), Qt::LeftButton, {}, open.center().toPoint());
         QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a0")));
 
         const double top = frames.frame(QStringLiteral("stripTime:a0"))->top();
         const double openTop = frames.frame(QStringLiteral("stripOpenTap:a0"))->top();
-        s.list().verticalScrollBar()->setValue(s.list().verticalScrollBar()->maximum());
+        scrollBy(s.list().lineRect(a0).top());
         QVERIFY(frames.frame(QStringLiteral("stripTime:a0"))->top() < top);
         QVERIFY(frames.frame(QStringLiteral("stripOpenTap:a0"))->top() < openTop);
+        QCOMPARE(frames.frame(QStringLiteral("stripTime:a4")), std::optional(expected(QStringLiteral("a4"))));
     }
 
     void shutListPassesUpAndDown()
@@ -517,7 +547,8 @@ private Q_SLOTS:
     void stopsAskAndReadOnlyDisablesThem()
     {
         StripFixture s;
-        s.info.background = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0) };
+        s.info.background
+            = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0) };
         s.setInfo();
         s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1, {}, QStringLiteral("Find callers")) });
         s.strip();
@@ -708,16 +739,20 @@ private Q_SLOTS:
         m_look.scheme.setPrefersDark(dark);
         m_look.look->refresh();
         StripFixture s;
-        s.info.background = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0),
-            task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 5),
-            task(QStringLiteral("wf"), BackgroundTaskKind::script, QStringLiteral("w-wf"), 6) };
+        s.info.background
+            = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0),
+                  task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 5),
+                  task(QStringLiteral("wf"), BackgroundTaskKind::script, QStringLiteral("w-wf"), 6) };
         s.setInfo();
         s.chat({ stripRunItem(QStringLiteral("e"), QStringLiteral("done"), 0), personItem(1),
-            stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 2, {}, QStringLiteral("Find every colour constant")),
-            stripRunItem(QStringLiteral("b"), QStringLiteral("done"), 3, QStringLiteral("a"), QStringLiteral("Check the contrast")),
+            stripRunItem(
+                QStringLiteral("a"), QStringLiteral("running"), 2, {}, QStringLiteral("Find every colour constant")),
+            stripRunItem(QStringLiteral("b"), QStringLiteral("done"), 3, QStringLiteral("a"),
+                QStringLiteral("Check the contrast")),
             stripRunItem(QStringLiteral("c"), QStringLiteral("failed"), 4, {}, QStringLiteral("Run the page tests")),
             stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 5),
-            stripScriptItem(QStringLiteral("t2"), QStringLiteral("failed"), 5, QStringLiteral("2 lint errors in **Toggle.tsx**")),
+            stripScriptItem(
+                QStringLiteral("t2"), QStringLiteral("failed"), 5, QStringLiteral("2 lint errors in **Toggle.tsx**")),
             stripWorkflowItem(QStringLiteral("wf"), 6) });
         s.f.clock.advance(75'000);
         SubagentStripView &strip = s.strip(width);
@@ -737,7 +772,8 @@ private Q_SLOTS:
         QCOMPARE(s.list().height(), 120);
         save(QStringLiteral("strip-open-%1").arg(width));
         // The workflow at the top.
-        s.list().verticalScrollBar()->setValue(int(s.list().lineTop(s.list().indexOf(QStringLiteral("workflowrun:wf")))));
+        s.list().verticalScrollBar()->setValue(
+            int(s.list().lineTop(s.list().indexOf(QStringLiteral("workflowrun:wf")))));
         QCoreApplication::processEvents();
         save(QStringLiteral("strip-open-workflow-%1").arg(width));
         // The rest of the list, scrolled to its end.

@@ -17,6 +17,7 @@
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QWindow>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -81,11 +82,22 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     connect(&m_completionPass, &QTimer::timeout, this, &ChatListView::completeRows);
     m_animation.setInterval(kAnimationIntervalMs);
     connect(&m_animation, &QTimer::timeout, this, [this] {
+        // A window the system does not show (minimized, on another desktop) gets no frames.
+        if (const QWindow *handle = window()->windowHandle(); handle && !handle->isExposed())
+            return;
         const auto [first, last] = visibleRange(0);
+        const double nowMs = m_clock.nowMs();
         for (int row = first; row >= 0 && row <= last; ++row) {
             const QString id = m_entries.at(row).id();
-            if (ChatRowCell *c = liveCell(id); c && c->animates())
-                redraw(rowRect(id).toAlignedRect());
+            ChatRowCell *c = liveCell(id);
+            if (!c || !c->animates())
+                continue;
+            // Only what the frame changes: a pulsing dot is a few pixels of a wide row.
+            const QRectF whole = rowRect(id);
+            const std::optional<QRectF> changed = c->animatedRect(nowMs);
+            const QRectF dirty = changed ? changed->translated(whole.topLeft()).adjusted(-1, -1, 1, 1) & whole : whole;
+            if (!dirty.isEmpty())
+                redraw(dirty.toAlignedRect());
         }
     });
     if (m_coordinator)
@@ -748,16 +760,15 @@ void ChatListView::layOutRows(double overscan)
     }
     // While the list follows the bottom, a new row near the end taller than the view shows
     // only its end: what lies above the view is estimated now and laid out in the next turn.
-    const bool followsBottom = !m_isCompleting && m_coordinator && m_coordinator->list() == this
-        && m_coordinator->isPinned();
+    const bool followsBottom
+        = !m_isCompleting && m_coordinator && m_coordinator->list() == this && m_coordinator->isPinned();
     const double shownFromBottom = containerHeight() + insetTop() + 4 * kContentInset;
     const auto [first, last] = visibleRange(overscan);
     for (int row = first; row >= 0 && row <= last; ++row) {
         ChatRowCell *c = cellForRow(row);
         const double below = m_heights.total() - m_heights.top(row) - m_heights.height(row);
-        const double height = followsBottom && below < shownFromBottom
-            ? c->layOut(width, shownFromBottom - below)
-            : c->layOut(width);
+        const double height
+            = followsBottom && below < shownFromBottom ? c->layOut(width, shownFromBottom - below) : c->layOut(width);
         if (c->isProvisional())
             m_completionPass.start();
         if (std::abs(height - m_heights.height(row)) > kViewSlack)

@@ -8,8 +8,8 @@
 // and forget hover and focus when reused for another row.
 
 #include "ui/chat/list/ChatCellEnvironment.h"
-#include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatListAnchor.h"
+#include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatTextTable.h"
 #include "ui/chat/rows/CopyMenu.h"
 
@@ -34,7 +34,10 @@ public:
     ChatRowCell &operator=(const ChatRowCell &) = delete;
 
     [[nodiscard]] const QString &reuseKind() const { return m_reuseKind; }
-    [[nodiscard]] static QString reuseIdentifier(const QString &reuseKind) { return QStringLiteral("chat.row.") + reuseKind; }
+    [[nodiscard]] static QString reuseIdentifier(const QString &reuseKind)
+    {
+        return QStringLiteral("chat.row.") + reuseKind;
+    }
 
     // Shows an entry; answers whether the layout was kept (same entry and environment).
     bool configure(const ChatListEntry &entry, const QString &sessionID, const ChatCellEnvironment &environment);
@@ -160,6 +163,14 @@ public:
 
     // Whether paint() shows something that moves with time (spinner, clock).
     [[nodiscard]] virtual bool animates() const { return false; }
+
+    // What an animation frame at `nowMs` changes, in the row's coordinates (an empty rect
+    // when nothing); no rect means the whole row.
+    [[nodiscard]] virtual std::optional<QRectF> animatedRect(double nowMs) const
+    {
+        Q_UNUSED(nowMs);
+        return std::nullopt;
+    }
 
     // The row as one line for accessibility.
     [[nodiscard]] virtual QString accessibleText() const;

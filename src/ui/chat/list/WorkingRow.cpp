@@ -56,6 +56,33 @@ double WorkingRow::layOutContent(double width)
     return kWorkingPadding + std::max(kFrame, std::ceil(metrics.height())) + kWorkingPadding;
 }
 
+double WorkingRow::lineHeight() const
+{
+    const QFontMetricsF metrics(ChatCellStyle::font(environment(), TextStyle::caption));
+    return std::max(kFrame, std::ceil(metrics.height()));
+}
+
+QRectF WorkingRow::dotFrame() const
+{
+    return QRectF(m_band.left(), kWorkingPadding + lineHeight() / 2 - kFrame / 2, kFrame, kFrame);
+}
+
+QRectF WorkingRow::lineRect() const
+{
+    const double left = m_band.left() + kFrame + kWorkingSpacing;
+    return QRectF(left, kWorkingPadding, std::max(0.0, m_band.right() - left), lineHeight());
+}
+
+std::optional<QRectF> WorkingRow::animatedRect(double nowMs) const
+{
+    if (!m_isShown)
+        return QRectF();
+    QRectF changed = environment().animationsEnabled ? dotFrame() : QRectF();
+    if (text(activity(), true, nowMs) != m_paintedLine)
+        changed |= lineRect();
+    return changed;
+}
+
 void WorkingRow::paint(QPainter &painter, double nowMs, const Selection &) const
 {
     if (!m_isShown)
@@ -63,19 +90,21 @@ void WorkingRow::paint(QPainter &painter, double nowMs, const Selection &) const
     const ChatCellEnvironment &env = environment();
     const QFont font = ChatCellStyle::font(env, TextStyle::caption);
     const QFontMetricsF metrics(font);
-    const double lineHeight = std::max(kFrame, std::ceil(metrics.height()));
-    const double centerY = kWorkingPadding + lineHeight / 2;
+    const double centerY = kWorkingPadding + lineHeight() / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // The session's working indicator, pulsing 0.7 s each way.
-    WorkingIndicator::paint(painter, QRectF(m_band.left(), centerY - kFrame / 2, kFrame, kFrame),
-        ChatCellStyle::color(env, PaletteColor::amber), kDotDiameter, true, kPulseHalfPeriodMs / 1000, qint64(nowMs),
-        env.animationsEnabled);
-    painter.setFont(font);
-    painter.setPen(ChatCellStyle::color(env, SystemColor::tertiaryLabel));
-    const QString line = metrics.elidedText(text(activity(), true, nowMs), Qt::ElideRight,
-        std::max(0.0, m_band.width() - kFrame - kWorkingSpacing));
-    painter.drawText(QPointF(m_band.left() + kFrame + kWorkingSpacing, centerY - metrics.height() / 2 + metrics.ascent()), line);
+    WorkingIndicator::paint(painter, dotFrame(), ChatCellStyle::color(env, PaletteColor::amber), kDotDiameter, true,
+        kPulseHalfPeriodMs / 1000, qint64(nowMs), env.animationsEnabled);
+    // A pulse frame's paint reaches the dot alone; the line is shaped only when it shows.
+    const QRectF line = lineRect();
+    if (!painter.hasClipping() || painter.clipBoundingRect().intersects(line)) {
+        m_paintedLine = text(activity(), true, nowMs);
+        painter.setFont(font);
+        painter.setPen(ChatCellStyle::color(env, SystemColor::tertiaryLabel));
+        painter.drawText(QPointF(line.left(), centerY - metrics.height() / 2 + metrics.ascent()),
+            metrics.elidedText(m_paintedLine, Qt::ElideRight, line.width()));
+    }
     painter.restore();
 }
 

@@ -5,8 +5,8 @@
 // second by the list's one animation timer. While the session does not work the row keeps
 // its full height but paints nothing and is hidden from accessibility.
 
-#include "ui/chat/list/ChatRowCell.h"
 #include "store/session/SessionStateTypes.h"
+#include "ui/chat/list/ChatRowCell.h"
 
 namespace halvery {
 
@@ -26,6 +26,8 @@ public:
 
     void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
     [[nodiscard]] bool animates() const override { return m_isShown; }
+    // The pulsing dot each frame, the status line when its clock moved.
+    [[nodiscard]] std::optional<QRectF> animatedRect(double nowMs) const override;
     [[nodiscard]] QString accessibleText() const override;
 
 protected:
@@ -34,9 +36,14 @@ protected:
 
 private:
     [[nodiscard]] WorkingActivity activity() const;
+    [[nodiscard]] double lineHeight() const;
+    [[nodiscard]] QRectF dotFrame() const;
+    [[nodiscard]] QRectF lineRect() const;
 
     bool m_isShown = false;
     QRectF m_band;
+    // The status line as last painted, so a frame knows whether its clock moved.
+    mutable QString m_paintedLine;
 };
 
 } // namespace halvery
