@@ -1,6 +1,7 @@
 #include "store/demo/DemoServer.h"
 
 #include "store/demo/FixtureMessageSource.h"
+#include "store/demo/FixtureMode.h"
 #include "store/session/SessionStateTypes.h"
 
 #include <QtCore/QUuid>
@@ -49,15 +50,6 @@ QList<RoutineInfo> readRoutines(const QString &directory, double shiftMs)
     return {};
 }
 
-QList<SessionInfo> readSessions(const QString &directory, double shiftMs)
-{
-    const std::optional<ServerToApp> message
-        = FixtureMessageSource::readMessage(directory, FixtureMessageSource::kSessionsFile, shiftMs);
-    if (const auto *list = message ? std::get_if<ServerToApp::Sessions>(&message->value) : nullptr)
-        return list->sessions;
-    return {};
-}
-
 } // namespace
 
 QString DemoServer::titleOf(const QString &prompt)
@@ -71,7 +63,7 @@ DemoServer::DemoServer(QString directory, Clock &clock)
     : m_directory(directory)
     , m_clock(clock)
     , m_timeShiftMs(FixtureMessageSource::timeShiftFor(clock.nowMs()))
-    , m_sessions(readSessions(directory, m_timeShiftMs))
+    , m_sessions(FixtureMode::readSessions(directory, m_timeShiftMs))
     , m_routines(readRoutines(directory, m_timeShiftMs))
 {
     // The sample session whose cache has run out waits with a draft the
