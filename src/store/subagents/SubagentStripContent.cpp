@@ -138,6 +138,8 @@ SubagentStripContent::SubagentStripContent(Parts parts)
     }
     for (const StripListEntry &entry : std::as_const(m_listed)) {
         const ScriptStripRow *script = entry.script();
+        if (script && script->parentRowID)
+            m_withScripts.insert(*script->parentRowID);
         if (script && script->state == ScriptState::running && script->parentRowID)
             m_opensByDefault.insert(*script->parentRowID);
     }

@@ -75,6 +75,7 @@ public:
     [[nodiscard]] bool agentOpensByDefault(const QString &rowID) const;
     // The scripts the flat list places under an agent row.
     [[nodiscard]] QList<ScriptStripRow> scriptsUnder(const QString &rowID) const;
+    [[nodiscard]] bool hasScriptsUnder(const QString &rowID) const { return m_withScripts.contains(rowID); }
 
     [[nodiscard]] std::optional<ScriptStripRow> script(const QString &rowID) const;
     [[nodiscard]] std::optional<WorkflowGroup> workflow(const QString &rowID) const;
@@ -90,6 +91,8 @@ private:
     QList<StripListEntry> m_listed;
     // The agent rows that open by default, found once.
     QSet<QString> m_opensByDefault;
+    // The agent rows the flat list places scripts under, found once.
+    QSet<QString> m_withScripts;
 };
 
 } // namespace halvery

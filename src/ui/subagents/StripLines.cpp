@@ -21,7 +21,7 @@ struct Builder
         line.id = row.id;
         line.indent = indent;
         line.row = row;
-        line.hasScriptsUnder = !content.scriptsUnder(row.id).isEmpty();
+        line.hasScriptsUnder = content.hasScriptsUnder(row.id);
         line.isExpanded = model.isAgentOpen(row.id, content);
         lines.append(std::move(line));
     }
@@ -101,8 +101,8 @@ QList<StripLine> build(const SubagentStripContent &content, const SubagentPanelM
         else if (const ScriptStripRow *script = entry.script(); script && isShown(*script, content, model))
             b.script(*script, 0);
     }
-    const qsizetype earlier = content.earlier().size() + content.earlierScripts().size()
-        + content.earlierWorkflows().size();
+    const qsizetype earlier
+        = content.earlier().size() + content.earlierScripts().size() + content.earlierWorkflows().size();
     if (earlier > 0) {
         StripLine line;
         line.kind = StripLine::Kind::earlier;
