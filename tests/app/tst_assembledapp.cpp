@@ -882,6 +882,36 @@ private Q_SLOTS:
         QVERIFY(topBar);
         QVERIFY(!topBar->paneControls()->isVisible());
         QVERIFY2(topBar->titleMenu()->width() >= 200, qPrintable(QString::number(topBar->titleMenu()->width())));
+        // The composer's caption row of the working session with a queued
+        // prompt: its parts lie side by side inside the row, the controls
+        // whole; the key hints gave way for them.
+        const auto captionParts = [&] {
+            QWidget *row = app.screen()->composer()->findChild<QWidget *>(QStringLiteral("composer.lastSent"));
+            QList<QRect> parts;
+            for (const char *name : { "session.caption.glyph", "composer.lastSent.caption", "session.caption.sendNow",
+                     "session.caption.sendNowHint", "session.caption.background", "session.caption.backgroundHint",
+                     "composer.lastSent.interruptHint", "composer.lastSent.chevron" }) {
+                const auto *part = row->findChild<QWidget *>(QLatin1String(name));
+                if (part && part->isVisible() && part->width() > 0) {
+                    const QRect rect(part->mapTo(row, QPoint()), part->size());
+                    if (!row->rect().contains(rect))
+                        return QStringLiteral("%1 leaves the row").arg(QLatin1String(name));
+                    for (const QRect &other : std::as_const(parts)) {
+                        if (other.intersects(rect))
+                            return QStringLiteral("%1 overlaps a part before it").arg(QLatin1String(name));
+                    }
+                    parts.append(rect);
+                }
+            }
+            return QString();
+        };
+        QWidget *sendNow = app.screen()->composer()->findChild<QWidget *>(QStringLiteral("session.caption.sendNow"));
+        QWidget *background
+            = app.screen()->composer()->findChild<QWidget *>(QStringLiteral("session.caption.background"));
+        QTRY_VERIFY(sendNow && sendNow->isVisible() && background && background->isVisible());
+        QTRY_COMPARE(captionParts(), QString());
+        QCOMPARE(sendNow->width(), sendNow->sizeHint().width());
+        QCOMPARE(background->width(), background->sizeHint().width());
         app.f.look->applyToApplication();
         for (const bool dark : { false, true }) {
             app.f.scheme.setPrefersDark(dark);
@@ -897,6 +927,12 @@ private Q_SLOTS:
             QVERIFY(image.save(
                 dir + (dark ? QStringLiteral("/narrow-560-dark.png") : QStringLiteral("/narrow-560-light.png"))));
         }
+        // With room again, the key hints come back.
+        app.window->resize(1500, 860);
+        QTRY_VERIFY(app.screen()->composer()->findChild<QWidget *>(QStringLiteral("session.caption.sendNowHint"))->isVisible());
+        QTRY_VERIFY(
+            app.screen()->composer()->findChild<QWidget *>(QStringLiteral("composer.lastSent.interruptHint"))->isVisible());
+        QCOMPARE(captionParts(), QString());
         app.f.scheme.setPrefersDark(false);
         app.f.look->refresh();
     }

@@ -7,6 +7,7 @@
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/composer/LastSentCaption.h"
 #include "ui/keys/Shortcuts.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/session/SessionCaptionLine.h"
 #include "ui/theme/AppLook.h"
@@ -16,7 +17,6 @@
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 
 namespace halvery {
 
@@ -64,14 +64,16 @@ private:
     bool m_expanded = false;
 };
 
-QLabel *hintLabel(QWidget *parent, const QString &name)
+KeyHintText *hintText(QWidget *parent, const QString &name)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(AppLook::current().font(TextStyle::caption));
-    label->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
-    return label;
+    auto *hint = new KeyHintText(QString(), parent);
+    hint->setObjectName(name);
+    return hint;
 }
+
+// The least room the caption keeps before a key hint shows: an activity cut
+// to a few letters still reads as one.
+constexpr int kCaptionRoom = 56;
 
 } // namespace
 
@@ -81,7 +83,7 @@ LastSentLabel::LastSentLabel(AppStore &store, SessionState &state, QString id, Q
     , m_state(&state)
     , m_id(std::move(id))
     , m_line(new SessionCaptionLine(this))
-    , m_interruptHint(hintLabel(this, QStringLiteral("composer.lastSent.interruptHint")))
+    , m_interruptHint(hintText(this, QStringLiteral("composer.lastSent.interruptHint")))
     , m_chevron(new FoldChevron(this))
 {
     setObjectName(QStringLiteral("composer.lastSent"));
@@ -173,10 +175,10 @@ void LastSentLabel::refresh()
     m_line->setContent(SessionFooterCaption::Parts { parts.activity, parts.tail, parts.sendNow }, parts.isWorking,
         parts.isQueued, QStringLiteral("composer.lastSent.caption"), backgroundControl, sendNowControl);
 
-    const bool interrupts = working && !m_store->isReadOnly();
-    m_interruptHint->setVisible(interrupts);
-    m_interruptHint->setText(interruptHint());
+    m_offersInterruptHint = working && !m_store->isReadOnly();
+    m_interruptHint->setDisplay(interruptHint());
     m_chevron->setVisible(m_showsChevron);
+    fitHints();
     static_cast<FoldChevron *>(m_chevron)->setExpanded(m_isExpanded);
     scheduleRedraw(LastSentCaption::redrawDelayMs(m_preview, working, now));
 }
@@ -191,6 +193,26 @@ void LastSentLabel::scheduleRedraw(qint64 delayMs)
         if (self)
             self->refresh();
     });
+}
+
+void LastSentLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHints();
+}
+
+// The line's controls keep their width; the key hints show only where the
+// caption keeps its least room beside everything else: the controls' own
+// hints go first, then the interrupt hint.
+void LastSentLabel::fitHints()
+{
+    const int spacing = layout()->spacing();
+    const int chevron = m_showsChevron ? m_chevron->width() + spacing : 0;
+    const int interrupt = m_interruptHint->sizeHint().width() + spacing;
+    const int room = width() - chevron - kCaptionRoom;
+    const bool lineHints = m_line->controlsWidth(true) + (m_offersInterruptHint ? interrupt : 0) <= room;
+    m_line->setShowsKeyHints(lineHints);
+    m_interruptHint->setVisible(m_offersInterruptHint && m_line->controlsWidth(lineHints) + interrupt <= room);
 }
 
 void LastSentLabel::mousePressEvent(QMouseEvent *event)

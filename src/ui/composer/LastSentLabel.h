@@ -8,6 +8,8 @@
 // "Send now" for a queued prompt and "Background" for running tool calls),
 // then the interrupt key hint and the fold chevron. It redraws by one
 // single-shot timer of the store's clock, due when its look next changes.
+// In a short row the key hints give way first (the controls' own, then the
+// interrupt hint), so the controls never lie over one another.
 
 #include "net/Clock.h"
 #include "store/composer/LastSentPreview.h"
@@ -16,11 +18,11 @@
 #include <QtWidgets/QWidget>
 
 class QAbstractButton;
-class QLabel;
 
 namespace halvery {
 
 class AppStore;
+class KeyHintText;
 class SessionCaptionLine;
 class SessionState;
 
@@ -47,9 +49,11 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void scheduleRedraw(qint64 delayMs);
+    void fitHints();
 
     QPointer<AppStore> m_store;
     QPointer<SessionState> m_state;
@@ -59,7 +63,8 @@ private:
     bool m_showsChevron = false;
     QString m_caption;
     SessionCaptionLine *m_line;
-    QLabel *m_interruptHint;
+    KeyHintText *m_interruptHint;
+    bool m_offersInterruptHint = false;
     QAbstractButton *m_chevron;
     TimerHandle m_redraw;
 };

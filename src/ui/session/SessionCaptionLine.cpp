@@ -14,6 +14,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvery {
@@ -70,7 +71,8 @@ protected:
             WorkingIndicator::paint(painter, QRectF(rect()), AppPalette::color(PaletteColor::amber, dark), kIndicator,
                 true, kHalfPeriod, m_frames ? m_frames->pulseMs() : 0, m_frames && WorkingPulseFrames::motionAllowed());
         } else if (m_kind == Kind::queued) {
-            painter.setPen(QPen(AppPalette::system(SystemColor::secondaryLabel, dark), 1.2, Qt::SolidLine, Qt::RoundCap));
+            painter.setPen(
+                QPen(AppPalette::system(SystemColor::secondaryLabel, dark), 1.2, Qt::SolidLine, Qt::RoundCap));
             for (const double y : { 2.5, 5.0, 7.5 })
                 painter.drawLine(QPointF(1.5, y), QPointF(8.5, y));
         }
@@ -139,19 +141,25 @@ SessionCaptionLine::SessionCaptionLine(QWidget *parent)
     : QWidget(parent)
     , m_glyph(new Glyph(this))
     , m_text(new CaptionText(this))
-    , m_sendNow(new RunningLineButton(QString(), ButtonHelpText::help(ButtonHelp::sendQueuedNow), TextStyle::caption, this))
+    , m_sendNow(
+          new RunningLineButton(QString(), ButtonHelpText::help(ButtonHelp::sendQueuedNow), TextStyle::caption, this))
     , m_sendNowHint(new KeyHintText(QString(), this))
     , m_background(new BackgroundCallsButton(QString(), BackgroundButtonState::hidden, TextStyle::caption, this))
+    , m_backgroundHint(new KeyHintText(QString(), this))
 {
     setObjectName(QStringLiteral("session.caption"));
     m_glyph->setObjectName(QStringLiteral("session.caption.glyph"));
     m_sendNow->setObjectName(QStringLiteral("session.caption.sendNow"));
     m_sendNowHint->setObjectName(QStringLiteral("session.caption.sendNowHint"));
     m_background->setObjectName(QStringLiteral("session.caption.background"));
+    m_backgroundHint->setObjectName(QStringLiteral("session.caption.backgroundHint"));
     const ShortcutInfo &sendQueued = ShortcutCatalog::info(AppShortcut::sendQueuedNow);
     m_sendNowHint->setDisplay(ShortcutCatalog::display(Qt::Key_Return, sendQueued.modifiers));
+    const ShortcutInfo &toBackground = ShortcutCatalog::info(AppShortcut::sendToBackground);
+    m_backgroundHint->setDisplay(ShortcutCatalog::display(Qt::Key_B, toBackground.modifiers));
     m_sendNow->hide();
     m_sendNowHint->hide();
+    m_backgroundHint->hide();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -160,6 +168,7 @@ SessionCaptionLine::SessionCaptionLine(QWidget *parent)
     row->addWidget(m_sendNow, 0, Qt::AlignVCenter);
     row->addWidget(m_sendNowHint, 0, Qt::AlignVCenter);
     row->addWidget(m_background, 0, Qt::AlignVCenter);
+    row->addWidget(m_backgroundHint, 0, Qt::AlignVCenter);
     connect(m_sendNow, &QAbstractButton::clicked, this, [this] {
         if (m_sendNowAction)
             m_sendNowAction();
@@ -180,7 +189,6 @@ void SessionCaptionLine::setContent(const SessionFooterCaption::Parts &parts, bo
     m_text->setObjectName(identifier.value_or(QStringLiteral("session.caption.text")));
 
     m_sendNow->setVisible(sendNow.has_value());
-    m_sendNowHint->setVisible(sendNow.has_value());
     m_sendNowAction = sendNow ? sendNow->action : nullptr;
     if (sendNow)
         m_sendNow->setText(sendNow->title);
@@ -193,6 +201,37 @@ void SessionCaptionLine::setContent(const SessionFooterCaption::Parts &parts, bo
     } else {
         m_background->setState(BackgroundButtonState::hidden);
     }
+    showHints();
+}
+
+void SessionCaptionLine::showHints()
+{
+    m_sendNowHint->setVisible(m_showsKeyHints && !m_sendNow->isHidden());
+    m_backgroundHint->setVisible(m_showsKeyHints && !m_background->isHidden());
+}
+
+void SessionCaptionLine::setShowsKeyHints(bool shows)
+{
+    if (m_showsKeyHints == shows)
+        return;
+    m_showsKeyHints = shows;
+    showHints();
+}
+
+int SessionCaptionLine::controlsWidth(bool withKeyHints) const
+{
+    const int spacing = layout()->spacing();
+    int width = 0;
+    const auto add = [&](const QWidget *item, bool shown) {
+        if (shown)
+            width += std::max(item->sizeHint().width(), item->minimumWidth()) + spacing;
+    };
+    add(m_glyph, m_glyph->kind() != Glyph::Kind::none);
+    add(m_sendNow, !m_sendNow->isHidden());
+    add(m_sendNowHint, withKeyHints && !m_sendNow->isHidden());
+    add(m_background, !m_background->isHidden());
+    add(m_backgroundHint, withKeyHints && !m_background->isHidden());
+    return width;
 }
 
 QString SessionCaptionLine::shownText() const
@@ -217,7 +256,8 @@ bool SessionCaptionLine::showsQueuedGlyph() const
 
 QAbstractButton *SessionCaptionLine::controlNear(const QPoint &pos) const
 {
-    for (QAbstractButton *button : { static_cast<QAbstractButton *>(m_sendNow), static_cast<QAbstractButton *>(m_background) }) {
+    for (QAbstractButton *button :
+        { static_cast<QAbstractButton *>(m_sendNow), static_cast<QAbstractButton *>(m_background) }) {
         if (!button->isVisible() || !button->isEnabled())
             continue;
         QRect area = button->geometry();

@@ -2,10 +2,11 @@
 
 // The caption line under a session's composer: a working or queued glyph,
 // the caption (an activity that shortens first, then a tail kept whole) and
-// up to two controls, send-now with its key hint and background. Holds no
-// state of its own: the caller sets its content on every change, and each
+// up to two controls, send-now and background, each with its key hint. Holds
+// no state of its own: the caller sets its content on every change, and each
 // control runs the action it was given. The controls take clicks within
-// 44 points around them.
+// 44 points around them. Where the row is short its owner drops the key hints
+// (`setShowsKeyHints`); the controls themselves always keep their width.
 
 #include "store/session/SessionFooterCaption.h"
 #include "store/session/SessionStateTypes.h"
@@ -50,6 +51,14 @@ public:
         const std::optional<BackgroundControl> &background = std::nullopt,
         const std::optional<SendNowControl> &sendNow = std::nullopt);
 
+    // Whether the controls' key hints show (they do by default). A row too
+    // short for them hides them before anything else gives way.
+    void setShowsKeyHints(bool shows);
+    [[nodiscard]] bool showsKeyHints() const { return m_showsKeyHints; }
+    // The width the glyph and the shown controls take, the items' spacing
+    // included, with or without the key hints; the caption gets the rest.
+    [[nodiscard]] int controlsWidth(bool withKeyHints) const;
+
     // The working indicator pulses on the frames of this clock.
     void setPulseClock(Clock &clock);
     // The caption as drawn at the current width ("…" where the activity was cut).
@@ -65,6 +74,7 @@ protected:
 
 private:
     [[nodiscard]] QAbstractButton *controlNear(const QPoint &pos) const;
+    void showHints();
 
     class Glyph;
     class CaptionText;
@@ -73,6 +83,8 @@ private:
     RunningLineButton *m_sendNow;
     KeyHintText *m_sendNowHint;
     BackgroundCallsButton *m_background;
+    KeyHintText *m_backgroundHint;
+    bool m_showsKeyHints = true;
     std::function<void()> m_sendNowAction;
     std::function<void()> m_backgroundAction;
     QAbstractButton *m_pressed = nullptr;
