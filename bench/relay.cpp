@@ -1,11 +1,11 @@
 // Relay channel throughput on loopback, each way: one 64 MiB transfer
 // through the stream layer, with the test relay and the server's end of the
-// channel on a thread of their own, so the client's thread is what is
+// channel each on a thread of its own, so the client's thread is what is
 // measured. Every transfer also reports the raw AES-256-GCM speed of this
 // machine, measured in the same run, and the share of it the channel
 // reaches. The client thread's own CPU rate and page faults are reported
-// beside it, and the CPU time the peers' thread spent per MB (when the
-// client's thread idles, that thread is what the transfer waits for); a
+// beside it, and the CPU time the peers' threads spent per MB (when the
+// client's thread idles, they are what the transfer waits for); a
 // download's first transfer (memory mapped for the first time) is reported
 // on its own as first_*. Plus the time of one Noise IK handshake.
 
@@ -45,7 +45,7 @@ using bench::awaitIdle;
 using bench::cipherMBps;
 using bench::ClientUsage;
 
-// The relay and the server's end, on their own thread.
+// The relay and the server's end, each on a thread of its own.
 class Peers : public QThread
 {
 public:
@@ -63,15 +63,19 @@ public:
     // The CPU time the relay and the server's end spent so far.
     [[nodiscard]] double cpuSeconds() const
     {
-        timespec time {};
-        clock_gettime(m_clock, &time);
-        return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+        double seconds = 0;
+        for (const clockid_t clock : { m_endpointClock, m_relayClock }) {
+            timespec time {};
+            clock_gettime(clock, &time);
+            seconds += double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+        }
+        return seconds;
     }
 
 protected:
     void run() override
     {
-        pthread_getcpuclockid(pthread_self(), &m_clock);
+        pthread_getcpuclockid(pthread_self(), &m_endpointClock);
         test::TestRelay relay;
         relay.listen();
         test::TestServerEndpoint endpoint(relay, QStringLiteral("AAECAwQFBgcICQoLDA0ODw"));
@@ -90,14 +94,30 @@ protected:
                 { { QStringLiteral("content-length"), QString::number(payload.size()) } }, payload, false };
         };
         m_route = endpoint.route();
+        // From here on the server's end asks nothing of the relay (the two
+        // only speak over their WebSocket), and the relay runs on a thread of
+        // its own, as in the relay process: where users meet them, a relay
+        // and a server's end never share a thread, and on one thread each
+        // would wait for the other's work.
+        QThread relayThread;
+        relay.moveToThread(&relayThread);
+        relayThread.start();
+        QMetaObject::invokeMethod(
+            &relay, [this] { pthread_getcpuclockid(pthread_self(), &m_relayClock); }, Qt::BlockingQueuedConnection);
         m_ready.release();
         exec();
+        // Back to this thread, where it ends with the server's end.
+        QMetaObject::invokeMethod(
+            &relay, [&relay, this] { relay.moveToThread(this); }, Qt::BlockingQueuedConnection);
+        relayThread.quit();
+        relayThread.wait();
     }
 
 private:
     QSemaphore m_ready;
     RelayRoute m_route;
-    clockid_t m_clock {};
+    clockid_t m_endpointClock {};
+    clockid_t m_relayClock {};
 };
 
 struct Room
