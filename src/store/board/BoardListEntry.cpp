@@ -124,6 +124,27 @@ void appendSegment(QString &out, const SegmentView &segment)
         segment.value);
 }
 
+void appendSignature(QString &out, const BoardBlock &block)
+{
+    for (qsizetype i = 0; i < block.segments.size(); ++i) {
+        if (i > 0) {
+            out += kUnit;
+            out += kUnit;
+        }
+        appendSegment(out, block.segments.at(i));
+    }
+}
+
+// The signature's hash, built in a buffer kept for the next one: the row
+// matching of a long board hashes every block on each update.
+size_t signatureHash(const BoardBlock &block, size_t seed)
+{
+    thread_local QString buffer;
+    buffer.resize(0);
+    appendSignature(buffer, block);
+    return ::qHash(buffer, seed);
+}
+
 // Hashes what equality (with `positional`) or sameContent() (without) compares.
 size_t hashEntry(const BoardListEntry &entry, size_t seed, bool positional)
 {
@@ -142,9 +163,10 @@ size_t hashEntry(const BoardListEntry &entry, size_t seed, bool positional)
             } else if constexpr (std::is_same_v<T, BoardListFiles>) {
                 h = qHashMulti(h, wire::hashValue(e.changed, seed), wire::hashValue(e.earlier, seed));
             } else if (positional) {
-                h = qHashMulti(h, e.rowID, e.hasDivider, wire::hashValue(e.block, seed), wire::hashValue(e.threads, seed));
+                h = qHashMulti(
+                    h, e.rowID, e.hasDivider, wire::hashValue(e.block, seed), wire::hashValue(e.threads, seed));
             } else {
-                h = qHashMulti(h, e.hasDivider, BoardBlockContent::signature(e.block), wire::hashValue(e.threads, seed));
+                h = qHashMulti(h, e.hasDivider, signatureHash(e.block, seed), wire::hashValue(e.threads, seed));
             }
         },
         entry.value);
@@ -172,13 +194,8 @@ std::optional<qint64> numberAfter(QStringView anchor, QStringView prefix)
 QString BoardBlockContent::signature(const BoardBlock &block)
 {
     QString out;
-    for (qsizetype i = 0; i < block.segments.size(); ++i) {
-        if (i > 0) {
-            out += kUnit;
-            out += kUnit;
-        }
-        appendSegment(out, block.segments.at(i));
-    }
+    out.reserve(256);
+    appendSignature(out, block);
     return out;
 }
 
@@ -211,8 +228,11 @@ bool BoardListEntry::sameContent(const BoardListEntry &other) const
         return false;
     if (const auto *a = as<BoardListBlock>()) {
         const auto *b = other.as<BoardListBlock>();
-        return a->hasDivider == b->hasDivider && a->threads == b->threads
-            && BoardBlockContent::signature(a->block) == BoardBlockContent::signature(b->block);
+        if (a->hasDivider != b->hasDivider || a->threads != b->threads)
+            return false;
+        // Equal blocks have equal signatures; only blocks that differ (if
+        // only in their lines) need theirs built.
+        return a->block == b->block || BoardBlockContent::signature(a->block) == BoardBlockContent::signature(b->block);
     }
     return value == other.value;
 }

@@ -35,13 +35,14 @@ bool isHorizontalSpace(QChar c)
 bool holdsPickableItem(const ListRun &run)
 {
     const auto *list = std::get_if<ListRun::List>(&run.value);
-    return list && std::any_of(list->items.cbegin(), list->items.cend(), [](const ListItem &i) { return isPickable(i); });
+    return list
+        && std::any_of(list->items.cbegin(), list->items.cend(), [](const ListItem &i) { return isPickable(i); });
 }
 
 BoardRowGap runGapOf(const ListRun &run)
 {
-    return std::visit([](const auto &r) { return r.hasGapBefore ? BoardRowGap::paragraph : BoardRowGap::item; },
-        run.value);
+    return std::visit(
+        [](const auto &r) { return r.hasGapBefore ? BoardRowGap::paragraph : BoardRowGap::item; }, run.value);
 }
 
 void appendRows(QList<BoardRow> &out, const QList<ListRun> &runs, const QSet<qint64> &changed, qint64 depth)
@@ -158,8 +159,19 @@ bool isPickable(const ListItem &item)
 {
     if (!item.answer)
         return false;
-    const QStringList lines = item.text.split(QLatin1Char('\n'));
-    return std::none_of(lines.cbegin(), lines.cend(), [](const QString &l) { return BoardText::isFenceLine(l); });
+    // A fence needs a backtick or a tilde: most options have neither.
+    if (!item.text.contains(QLatin1Char('`')) && !item.text.contains(QLatin1Char('~')))
+        return true;
+    const QStringView text(item.text);
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (BoardText::isFenceLine(text.mid(start, end < 0 ? -1 : end - start)))
+            return false;
+        if (end < 0)
+            return true;
+        start = end + 1;
+    }
 }
 
 OptionBody optionBody(const ListItem &item)
@@ -176,8 +188,8 @@ OptionBody optionBody(const ListItem &item)
             seenOptions = true;
             continue;
         }
-        const bool flowing = std::holds_alternative<ListRun::Text>(run.value)
-            || std::holds_alternative<ListRun::List>(run.value);
+        const bool flowing
+            = std::holds_alternative<ListRun::Text>(run.value) || std::holds_alternative<ListRun::List>(run.value);
         if (seenOptions && flowing)
             out.rest.append(run);
         else
@@ -272,8 +284,8 @@ bool isChanged(qint64 line, qint64 count, const QSet<qint64> &changedLines)
         return false;
     // The set is usually far smaller than a long paragraph.
     if (count > changedLines.size()) {
-        return std::any_of(changedLines.cbegin(), changedLines.cend(),
-            [&](qint64 c) { return c >= line && c < line + count; });
+        return std::any_of(
+            changedLines.cbegin(), changedLines.cend(), [&](qint64 c) { return c >= line && c < line + count; });
     }
     for (qint64 l = line; l < line + count; ++l) {
         if (changedLines.contains(l))

@@ -52,13 +52,18 @@ private Q_SLOTS:
         QTest::addColumn<QList<qsizetype>>("reloaded");
         QTest::addColumn<bool>("reloadsAll");
         using L = QList<qsizetype>;
-        QTest::newRow("one removed") << "a b c" << "a c" << L { 1 } << L {} << L {} << false;
-        QTest::newRow("a swap") << "a b c" << "a c b" << L {} << L {} << L {} << true;
-        QTest::newRow("5 of 10 new or changed") << "a b c d e f" << "a b' c d e f g h i j" << L {} << L { 6, 7, 8, 9 }
-                                                << L { 1 } << false;
-        QTest::newRow("6 of 10 new or changed") << "a b c d e f" << "a b' c' d e f g h i j" << L {} << L { 6, 7, 8, 9 }
-                                                << L { 1, 2 } << true;
-        QTest::newRow("to nothing") << "a b c" << "" << L { 0, 1, 2 } << L {} << L {} << false;
+        QTest::newRow("one removed") << "a b c"
+                                     << "a c" << L { 1 } << L {} << L {} << false;
+        QTest::newRow("a swap") << "a b c"
+                                << "a c b" << L {} << L {} << L {} << true;
+        QTest::newRow("5 of 10 new or changed")
+            << "a b c d e f"
+            << "a b' c d e f g h i j" << L {} << L { 6, 7, 8, 9 } << L { 1 } << false;
+        QTest::newRow("6 of 10 new or changed")
+            << "a b c d e f"
+            << "a b' c' d e f g h i j" << L {} << L { 6, 7, 8, 9 } << L { 1, 2 } << true;
+        QTest::newRow("to nothing") << "a b c"
+                                    << "" << L { 0, 1, 2 } << L {} << L {} << false;
     }
     void diff()
     {
@@ -83,8 +88,8 @@ private Q_SLOTS:
                                        << QStringList { "block-0", "block-1", "block-2" };
         QTest::newRow("a swap") << QStringList { "a", "b" } << QStringList { "b", "a" }
                                 << QStringList { "block-1", "block-n1" };
-        QTest::newRow("removed, then another block") << QStringList { "a", "b" } << QStringList { "a" }
-                                                     << QStringList { "block-0" };
+        QTest::newRow("removed, then another block")
+            << QStringList { "a", "b" } << QStringList { "a" } << QStringList { "block-0" };
     }
     void rowIDs()
     {
@@ -148,7 +153,8 @@ private Q_SLOTS:
     void attachBeforeEntries()
     {
         Fixture f;
-        f.registry.scrollMemory().setListAnchor(QStringLiteral("s"), { QStringLiteral("block-2"), 20, std::nullopt, 0 });
+        f.registry.scrollMemory().setListAnchor(
+            QStringLiteral("s"), { QStringLiteral("block-2"), 20, std::nullopt, 0 });
         f.list.attach();
         QVERIFY(f.list.diffs.isEmpty());
         QList<ChatScroll::Geometry> seen;
@@ -201,7 +207,8 @@ private Q_SLOTS:
         const qsizetype scrolls = f.list.scrolls.size();
         f.list.resize(400, 500);
         QCOMPARE(f.list.scrolls.size(), scrolls + 1);
-        QCOMPARE(f.list.scrolls.last(), BoardListScrollTarget::anchor({ QStringLiteral("block-2"), 50, std::nullopt, 0 }));
+        QCOMPARE(
+            f.list.scrolls.last(), BoardListScrollTarget::anchor({ QStringLiteral("block-2"), 50, std::nullopt, 0 }));
         // The height alone changing is no width change.
         f.list.resize(300, 500);
         QCOMPARE(f.list.scrolls.size(), scrolls + 1);
@@ -213,7 +220,8 @@ private Q_SLOTS:
         f.list.resize(0, 0);
         f.list.attach();
         f.coordinator.update(blocks({ "a", "b", "c", "d", "e", "f", "g" }));
-        f.registry.scrollMemory().setListAnchor(QStringLiteral("s"), { QStringLiteral("block-3"), 10, std::nullopt, 0 });
+        f.registry.scrollMemory().setListAnchor(
+            QStringLiteral("s"), { QStringLiteral("block-3"), 10, std::nullopt, 0 });
         f.list.resize(300, 600);
         QCOMPARE(f.list.offset, 310.0);
     }
@@ -222,7 +230,8 @@ private Q_SLOTS:
     {
         Fixture f;
         f.coordinator.update(blocks({ "a", "b", "c", "d" }));
-        f.registry.scrollMemory().setListAnchor(QStringLiteral("s"), { QStringLiteral("block-3"), 15, std::nullopt, 0 });
+        f.registry.scrollMemory().setListAnchor(
+            QStringLiteral("s"), { QStringLiteral("block-3"), 15, std::nullopt, 0 });
         f.coordinator.update(blocks({ "a", "b" }));
         const auto moved = f.registry.scrollMemory().listAnchor(QStringLiteral("s"));
         QVERIFY(moved);
@@ -243,7 +252,8 @@ private Q_SLOTS:
         for (qint64 i = 0; i < 10; ++i)
             lines.append(i * 10);
         f.coordinator.landFind(QStringLiteral("find-b:l:71"), lines);
-        QCOMPARE(f.list.scrolls.last(), BoardListScrollTarget::row(QStringLiteral("block-7"), BoardListScrollTarget::Position::center));
+        QCOMPARE(f.list.scrolls.last(),
+            BoardListScrollTarget::row(QStringLiteral("block-7"), BoardListScrollTarget::Position::center));
         QCOMPARE(f.coordinator.pendingFindRow(), std::optional(QStringLiteral("block-7")));
         // An offset past the row's height waits for the row to be measured.
         f.list.live.insert(QStringLiteral("block-7"));
@@ -264,10 +274,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("anchor");
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("landed");
-        QTest::newRow("a todo") << "find-b:todo:12" << "todos" << true;
-        QTest::newRow("todo without a number") << "find-b:todo:" << "" << false;
-        QTest::newRow("the progress line") << "find-b:progress" << "progress" << true;
-        QTest::newRow("unknown") << "find-x:1" << "" << false;
+        QTest::newRow("a todo") << "find-b:todo:12"
+                                << "todos" << true;
+        QTest::newRow("todo without a number") << "find-b:todo:"
+                                               << "" << false;
+        QTest::newRow("the progress line") << "find-b:progress"
+                                           << "progress" << true;
+        QTest::newRow("unknown") << "find-x:1"
+                                 << "" << false;
     }
     void findAnchorsOutsideBlocks()
     {
@@ -334,6 +348,62 @@ private Q_SLOTS:
         }
         QVERIFY(!registry.swipeHold().heldBoard(QStringLiteral("s")));
         QVERIFY(!registry.coordinator(QStringLiteral("s")));
+    }
+
+    // The blocks both lists start or end with pair without the table, and the
+    // pairs are those of the full table's walk, repeated contents and ties
+    // included: every pair of lists of up to five blocks of two contents.
+    void commonEndsPairAsTheFullTableWould()
+    {
+        const auto lists = [] {
+            QList<QStringList> out { {} };
+            for (int length = 1; length <= 5; ++length) {
+                for (int bits = 0; bits < (1 << length); ++bits) {
+                    QStringList texts;
+                    for (int i = 0; i < length; ++i)
+                        texts.append((bits >> i) & 1 ? QStringLiteral("b") : QStringLiteral("a"));
+                    out.append(texts);
+                }
+            }
+            return out;
+        }();
+        // The walk over the whole table, from the front, a tie skipping the old block.
+        const auto fullTable = [](const QStringList &old, const QStringList &now) {
+            const qsizetype a = old.size();
+            const qsizetype b = now.size();
+            QList<QList<int>> cell(a + 1, QList<int>(b + 1, 0));
+            for (qsizetype i = a - 1; i >= 0; --i) {
+                for (qsizetype j = b - 1; j >= 0; --j)
+                    cell[i][j]
+                        = old.at(i) == now.at(j) ? cell[i + 1][j + 1] + 1 : std::max(cell[i + 1][j], cell[i][j + 1]);
+            }
+            QList<std::pair<qsizetype, qsizetype>> pairs;
+            for (qsizetype k = 0, u = 0; u < b && k < a;) {
+                if (old.at(k) == now.at(u))
+                    pairs.append({ u++, k++ });
+                else if (cell[k + 1][u] < cell[k][u + 1])
+                    ++u;
+                else
+                    ++k;
+            }
+            return pairs;
+        };
+        const auto pointers = [](const QList<BoardListEntry> &entries) {
+            QList<const BoardListEntry *> out;
+            for (const BoardListEntry &entry : entries)
+                out.append(&entry);
+            return out;
+        };
+        for (const QStringList &old : lists) {
+            const QList<BoardListEntry> oldEntries = blocks(old);
+            for (const QStringList &now : lists) {
+                const QList<BoardListEntry> nowEntries = blocks(now);
+                auto pairs = BoardBlockMatch::longestCommon(pointers(oldEntries), pointers(nowEntries));
+                std::sort(pairs.begin(), pairs.end());
+                QVERIFY2(pairs == fullTable(old, now),
+                    qPrintable(old.join(QString()) + QStringLiteral(" → ") + now.join(QString())));
+            }
+        }
     }
 
     // Very large boards pair blocks by content in order instead of the full table.

@@ -3,6 +3,8 @@
 #include "ui/board/list/BoardListPlatformList.h"
 #include "ui/board/list/BoardRegistry.h"
 
+#include <QtCore/QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +56,34 @@ QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::longestCommon(
     const auto same = [&](qsizetype i, qsizetype j) {
         return oldHash.at(i) == nowHash.at(j) && matches(old.at(start + i), now.at(start + j));
     };
+    // A common end pairs in place too, as the walk would pair it, when none
+    // of its blocks' content stands anywhere before it in either list: then
+    // every cell before it counts the same end, and the walk through them
+    // takes the same steps. One block edited in a long board leaves a table
+    // of one cell.
+    qsizetype end = 0;
+    while (end < a && end < b && same(a - 1 - end, b - 1 - end))
+        ++end;
+    if (end > 0) {
+        QSet<size_t> ending;
+        ending.reserve(end);
+        for (qsizetype t = 0; t < end; ++t)
+            ending.insert(oldHash.at(a - 1 - t));
+        const auto before = [&](const QList<size_t> &hashes, qsizetype count) {
+            return std::any_of(hashes.cbegin(), hashes.cbegin() + count, [&](size_t h) { return ending.contains(h); });
+        };
+        if (before(oldHash, a - end) || before(nowHash, b - end)) {
+            end = 0;
+        } else {
+            const QList<std::pair<qsizetype, qsizetype>> middle
+                = longestCommon(old.mid(start, a - end), now.mid(start, b - end));
+            for (const auto &[u, k] : middle)
+                pairs.append({ start + u, start + k });
+            for (qsizetype t = end; t > 0; --t)
+                pairs.append({ start + b - t, start + a - t });
+            return pairs;
+        }
+    }
     const qsizetype row = b + 1;
     QList<qint32> table((a + 1) * row, 0);
     const auto cell = [&](qsizetype i, qsizetype j) -> qint32 & { return table[i * row + j]; };
@@ -94,7 +124,8 @@ QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::inOrder(
             continue;
         const QList<qsizetype> &candidates = found.value();
         qsizetype &next = cursor[hash];
-        while (next < candidates.size() && (candidates.at(next) <= after || !matches(old.at(candidates.at(next)), now.at(u))))
+        while (next < candidates.size()
+            && (candidates.at(next) <= after || !matches(old.at(candidates.at(next)), now.at(u))))
             ++next;
         if (next < candidates.size()) {
             after = candidates.at(next);
@@ -283,7 +314,8 @@ std::optional<ChatListAnchor> BoardListCoordinator::captureAnchor(double visible
 {
     if (!m_list)
         return std::nullopt;
-    return ChatListAnchor::capture(m_list->visibleRows(), visibleMinY, [](const QString &) { return ChatInnerOffsets {}; });
+    return ChatListAnchor::capture(
+        m_list->visibleRows(), visibleMinY, [](const QString &) { return ChatInnerOffsets {}; });
 }
 
 void BoardListCoordinator::geometryChanged(const ChatScroll::Geometry &geometry)
@@ -403,7 +435,8 @@ std::optional<QString> BoardListCoordinator::rowID(const QString &findAnchor, co
         return kProgressRow;
     // The tl;dr's answers land on the tl;dr row.
     if (findAnchor.startsWith(kTldrAnchorPrefix)
-        && std::any_of(m_entries.begin(), m_entries.end(), [](const BoardListEntry &e) { return e.as<BoardListTldr>(); }))
+        && std::any_of(
+            m_entries.begin(), m_entries.end(), [](const BoardListEntry &e) { return e.as<BoardListTldr>(); }))
         return kTldrRow;
     if (findAnchor.startsWith(kTodoAnchorPrefix)) {
         const QStringView rest = QStringView(findAnchor).mid(kTodoAnchorPrefix.size());
@@ -444,7 +477,8 @@ void BoardListCoordinator::applyPendingFind()
     const auto *anchors = dynamic_cast<const BoardListFindAnchors *>(m_list);
     double offset = 0;
     if (find.needsOffset) {
-        const std::optional<double> reported = anchors ? anchors->findAnchorOffset(find.rowID, find.anchor) : std::nullopt;
+        const std::optional<double> reported
+            = anchors ? anchors->findAnchorOffset(find.rowID, find.anchor) : std::nullopt;
         if (reported) {
             if (*reported > row->maxY - row->minY) {
                 // Reported at another layout of the row: once the row is in, its cell

@@ -32,7 +32,8 @@ QString runText(const ListRun &run)
                     items.append(itemText(item));
                 return items.join(QLatin1Char('\n'));
             } else if constexpr (std::is_same_v<T, ListRunSection>) {
-                return r.runs.isEmpty() ? r.title : r.title + QLatin1Char('\n') + BoardRowHeightEstimator::runsText(r.runs);
+                return r.runs.isEmpty() ? r.title
+                                        : r.title + QLatin1Char('\n') + BoardRowHeightEstimator::runsText(r.runs);
             } else if constexpr (std::is_same_v<T, ListRunCopy>) {
                 return r.text;
             } else if constexpr (std::is_same_v<T, ListRunRun>) {
@@ -68,6 +69,9 @@ struct LineCounter
 
     [[nodiscard]] qint64 item(const ListItem &item) const
     {
+        // An option's body comes from its inner runs: without any there is none.
+        if (item.inner.isEmpty())
+            return text(item.text);
         const QList<ListRun> body = isPickable(item) ? optionBody(item).body : item.inner;
         return text(item.text) + (body.isEmpty() ? 0 : runs(body));
     }
