@@ -4,7 +4,9 @@
 // them (the rows regrouped from the first changed item on, the entries built
 // by a builder that shares the unchanged ones); the same update through a
 // whole regrouping and build as the anchor; and estimating every row at a
-// new width.
+// new width. Bounds: the worst streamed update <= 4 ms of CPU (half of what
+// a streamed append may cost on its whole road to the screen); every row's
+// estimate at a new width <= 8 ms.
 
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListDiff.h"
@@ -13,6 +15,8 @@
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatRowHeightEstimator.h"
 #include "ui/chat/list/ChatRows.h"
+
+#include "support/Verdicts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,12 +148,13 @@ struct Pipeline
 };
 
 // Alternates the three kinds of streamed change on the same chat.
-void streamedUpdates(benchmark::State &state, bool whole)
+double streamedUpdates(benchmark::State &state, bool whole)
 {
     QList<ChatItem> chat = session();
     Pipeline pipeline(whole);
     pipeline.run(chat, 0);
     int step = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
         qsizetype unchanged = chat.size();
         switch (step++ % 3) {
@@ -182,7 +187,9 @@ void streamedUpdates(benchmark::State &state, bool whole)
             break;
         }
         }
+        const double cpuBefore = bench::threadCpuMs();
         pipeline.run(chat, unchanged);
+        worstCpu = std::max(worstCpu, bench::threadCpuMs() - cpuBefore);
         // Keep the session at its size (not a streamed change: not timed).
         if (chat.size() > kItems + 30) {
             state.PauseTiming();
@@ -191,18 +198,22 @@ void streamedUpdates(benchmark::State &state, bool whole)
             state.ResumeTiming();
         }
     }
+    return worstCpu;
 }
 
 void BM_streamedUpdate(benchmark::State &state)
 {
-    streamedUpdates(state, false);
+    const double worst = streamedUpdates(state, false);
+    bench::Verdicts::atMost(state, "streamed update of a 10,000-item chat through the list model, worst (cpu)", worst,
+        4, "ms", { "the same update through a whole regrouping and build, worst (cpu)" });
 }
 BENCHMARK(BM_streamedUpdate)->Unit(benchmark::kMicrosecond);
 
 // The anchor: the same updates through a whole regrouping and build.
 void BM_streamedUpdateWholeRebuild(benchmark::State &state)
 {
-    streamedUpdates(state, true);
+    bench::Verdicts::anchor(
+        "the same update through a whole regrouping and build, worst (cpu)", streamedUpdates(state, true), "ms");
 }
 BENCHMARK(BM_streamedUpdateWholeRebuild)->Unit(benchmark::kMicrosecond);
 
@@ -216,6 +227,7 @@ void BM_estimateAllRows(benchmark::State &state)
     const QList<ChatListEntry> entries
         = ChatListEntries::build(rows, {}, std::nullopt, expanded, {}, false, true, false, false, std::nullopt);
     double width = 600;
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         width += 1;
         double total = 0;
@@ -224,6 +236,8 @@ void BM_estimateAllRows(benchmark::State &state)
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * entries.size());
+    bench::Verdicts::atMost(
+        state, "every row of a 10,000-item chat estimated at a new width", loopCpu.msPerIteration(state), 8, "cpu ms");
 }
 BENCHMARK(BM_estimateAllRows)->Unit(benchmark::kMillisecond);
 

@@ -27,6 +27,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -131,6 +133,9 @@ void longestStall(benchmark::State &state)
     // The longest step's own work, without the time the thread waited for a
     // core (a shared machine).
     state.counters["longest_step_cpu_ms"] = longestCpu;
+    // Bound: no step keeps the GUI thread from drawing a frame.
+    bench::Verdicts::atMost(state, "earlier page, longest GUI-thread step (cpu)", longestCpu, 16, "ms",
+        { "earlier page applied and shown in one step" });
 }
 BENCHMARK(longestStall)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
@@ -153,6 +158,7 @@ void oneStep(benchmark::State &state)
         longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["longest_ms"] = longest;
+    bench::Verdicts::anchor("earlier page applied and shown in one step", longest, "ms");
 }
 BENCHMARK(oneStep)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

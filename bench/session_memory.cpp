@@ -3,10 +3,11 @@
 // rows as the chat list reads them. Reports the heap the session holds and
 // the growth of the process's resident memory beside the size of the JSON it
 // came from ("x json"), and, as an anchor, the same JSON held as a
-// QJsonDocument.
+// QJsonDocument. Bound: the held session takes no more heap than that tree.
 
 #include "BenchStore.h"
 #include "store/session/SessionState.h"
+#include "support/Verdicts.h"
 #include "wire/messages/DecodeMessage.h"
 
 #include <QtCore/QFile>
@@ -138,6 +139,18 @@ void BM_HeldSession(benchmark::State &state)
     state.counters["held MiB"] = held / kMiB;
     state.counters["x json"] = held / double(frame.size());
     state.counters["rss MiB"] = resident;
+    // The anchor, measured here so the ratio is of the same frame.
+    const size_t treeBefore = heapInUse();
+    double tree = 0;
+    {
+        const QJsonDocument document = QJsonDocument::fromJson(frame);
+        tree = double(heapInUse() - treeBefore);
+        benchmark::DoNotOptimize(document.isObject());
+    }
+    const std::string shape = std::to_string(state.range(0)) + " items";
+    bench::Verdicts::anchor("the frame held as Qt's JSON tree, " + shape, tree / kMiB, "MiB");
+    bench::Verdicts::atMost(state, "session held, times Qt's JSON tree of its frame, " + shape,
+        tree > 0 ? held / tree : 0, 1, "x", { "the frame held as Qt's JSON tree, " + shape });
 }
 
 // The anchor: the same frame held as Qt's JSON tree.

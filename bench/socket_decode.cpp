@@ -18,6 +18,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
+#include "support/Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,6 +77,10 @@ void longestStall(benchmark::State &state)
     state.counters["longest_stall_ms"] = double(perPage.back());
     state.counters["median_stall_ms"] = double(perPage[perPage.size() / 2]);
     state.counters["frame_MB"] = double(page.size()) / 1e6;
+    // Bound: the socket's thread answers within a frame while a large page
+    // comes in (its pings and other sessions' messages wait no longer).
+    bench::Verdicts::atMost(state, "socket thread's longest stall, 2.3 MB page", double(perPage.back()), 16, "ms",
+        { "the page decoded at once" });
     client.stop();
 }
 BENCHMARK(longestStall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -83,9 +89,11 @@ BENCHMARK(longestStall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTi
 void decodeAtOnce(benchmark::State &state)
 {
     const QByteArray page = pageOfRows(10'000);
+    const bench::LoopCpu loopCpu;
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeMessage(page));
     state.SetBytesProcessed(state.iterations() * page.size());
+    bench::Verdicts::anchor("the page decoded at once", loopCpu.msPerIteration(state), "cpu ms");
 }
 BENCHMARK(decodeAtOnce)->Unit(benchmark::kMillisecond);
 
