@@ -269,10 +269,14 @@ private Q_SLOTS:
         QSignalSpy frames(&motion, &StatusBadgeMotion::frame);
         (void)motion.motion("w", StatusBadge(StatusLight::working, StatusBadge::Style::compact, "Working"));
         QVERIFY(motion.isRunning());
-        clock.advance(StatusBadgeMotion::kFrameMs);
+        // The pulse's frame comes when its drawn dot takes its next step.
+        const qint64 step = WorkingIndicator::msToNextStep(clock.monotonicMs(), StatusBadge::kWorkingHalfPeriod);
+        clock.advance(step - 1);
+        QCOMPARE(frames.size(), 0);
+        clock.advance(1);
         QCOMPARE(frames.size(), 1);
         // No paint asked for motion since: the next frame does not come.
-        clock.advance(StatusBadgeMotion::kFrameMs * 3);
+        clock.advance(qint64(2000 * StatusBadge::kWorkingHalfPeriod));
         QCOMPARE(frames.size(), 1);
         QVERIFY(!motion.isRunning());
         (void)motion.motion("i", StatusBadge(StatusLight::idle, StatusBadge::Style::compact, "Idle"));
