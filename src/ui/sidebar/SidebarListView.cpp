@@ -27,6 +27,7 @@
 #include <QtGui/QAccessible>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -677,6 +678,10 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             // The frame repaints the pulsing icons alone, not their rows.
             m_pulseFrame = m_clock->schedule(*nextPulseStep, [this] {
                 m_pulseFrame = TimerHandle();
+                // A window the system does not show (minimized, on another
+                // desktop) gets no frames; its expose paints and starts them again.
+                if (const QWindow *handle = window()->windowHandle(); handle && !handle->isExposed())
+                    return;
                 viewport()->update(m_pulseRegion);
             });
         }

@@ -472,7 +472,8 @@ private Q_SLOTS:
 
     // The pulse repaints when its drawn dot takes a step, not between steps
     // (a frame there would draw the same pixels): 2 x kPulseSteps paints a
-    // cycle; a hidden list runs no frames and starts again when shown.
+    // cycle; a hidden list runs no frames and starts again when shown; a
+    // minimized one runs none.
     void pulseFramesAtItsStepsWhileShown()
     {
         LookFixture look;
@@ -524,6 +525,16 @@ private Q_SLOTS:
         // Shown again: its paint starts the frames again.
         c.column->show();
         QTRY_VERIFY(c.list()->isPulseFramePending());
+        // Minimized: none either.
+        c.column->showMinimized();
+        QVERIFY(c.column->isMinimized());
+        c.f.clock.advance(cycle);
+        flushPaints();
+        QVERIFY(!c.list()->isPulseFramePending());
+        const int minimized = paints.count;
+        c.f.clock.advance(cycle);
+        flushPaints();
+        QCOMPARE(paints.count, minimized);
     }
 
     void badgesOnlyInTheSelectedSection()
