@@ -21,6 +21,7 @@
 #include "ui/status/StatusBadge.h"
 #include "ui/status/WorkingIndicator.h"
 #include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
@@ -62,6 +63,7 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(24);
     QuietScrollBar::quiet(this);
     // Number badges and row shortcuts are for a hardware keyboard.
@@ -552,6 +554,9 @@ void SidebarListView::paintEvent(QPaintEvent *event)
     QPainter p(viewport());
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRect clip = event->rect();
+    // The tray's background under the rows: the list paints it itself, so a
+    // paint of a few pixels (a pulse frame) need not repaint the column under it.
+    p.fillRect(clip, AppPalette::color(PaletteColor::trayBackground, AppLook::current().isDark()));
     const int scroll = verticalScrollBar()->value();
     qsizetype first = rowAt(clip.top() + scroll);
     if (first < 0) {
