@@ -183,8 +183,11 @@ void fiftyRunningSecond(benchmark::State &state)
     int seconds = 0;
     for (auto _ : state) {
         const double before = bench::threadCpuMs();
-        for (qint64 ms = 0; ms < 1000; ms += WorkingPulseFrames::kFrameMs) {
-            b.f->clock.advance(WorkingPulseFrames::kFrameMs);
+        // The frames come at the drawn pulse's steps: each is painted as it comes.
+        for (qint64 ms = 0; ms < 1000;) {
+            const qint64 step = std::min(1000 - ms, b.f->clock.nextDueIn() < 0 ? 1000 : b.f->clock.nextDueIn());
+            b.f->clock.advance(std::max<qint64>(step, 1));
+            ms += std::max<qint64>(step, 1);
             b.paint();
         }
         cpu += bench::threadCpuMs() - before;

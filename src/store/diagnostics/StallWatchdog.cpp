@@ -82,8 +82,10 @@ void StallWatchdog::markBusy()
             wake = true;
         }
     }
-    if (wake)
+    if (wake) {
+        m_watcherWakes.fetch_add(1, std::memory_order_relaxed);
         m_wake.release();
+    }
     if (uncaptured)
         report(*uncaptured);
 }
@@ -133,6 +135,16 @@ void StallWatchdog::watch()
             if (m_stopping)
                 return;
             if (!m_rule.busySince) {
+                if (m_generation != m_lookedAtGeneration) {
+                    // Turns since the last look: look again a threshold on. A
+                    // stretch that begins meanwhile is seen by then, before
+                    // it could have lasted the threshold.
+                    m_lookedAtGeneration = m_generation;
+                    const quint64 wait = m_rule.threshold;
+                    lock.unlock();
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+                    continue;
+                }
                 m_isWatchdogSleeping = true;
                 lock.unlock();
                 m_wake.acquire();

@@ -8,7 +8,10 @@
 // The GUI thread's event dispatcher marks the busy side (awake) and the idle
 // side (aboutToBlock); a watcher thread ("quorvane stall watchdog") sleeps
 // until a busy stretch would reach the threshold, samples the stack, then
-// waits for the stretch to end. A stretch that ends before the watcher
+// waits for the stretch to end. While the GUI thread keeps waking (an
+// animation's frames), the watcher looks once a threshold on its own instead
+// of being woken by every turn; a threshold without a turn puts it to sleep
+// until the next one. A stretch that ends before the watcher
 // sampled it is reported by the GUI thread itself, with an empty stack.
 // `onStall` runs on the watcher thread for sampled stalls and on the GUI
 // thread otherwise.
@@ -18,6 +21,7 @@
 
 #include <QtCore/QMetaObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,6 +64,9 @@ public:
     void markBusy();
     void markIdle();
 
+    // How often a turn of the GUI thread had to wake the sleeping watcher.
+    [[nodiscard]] quint64 watcherWakes() const { return m_watcherWakes.load(std::memory_order_relaxed); }
+
 private:
     void watch();
     void report(const StallRule::End &end);
@@ -72,6 +79,8 @@ private:
     StallRule m_rule;
     qint64 m_generation = 0;
     bool m_isWatchdogSleeping = false;
+    qint64 m_lookedAtGeneration = -1; // the watcher's last look while idle
+    std::atomic<quint64> m_watcherWakes { 0 };
     bool m_isWatchdogWaitingForEnd = false;
     std::optional<qint64> m_capturedStallMs;
     bool m_stopping = false;

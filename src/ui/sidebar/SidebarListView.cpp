@@ -18,13 +18,17 @@
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/routines/RoutineRow.h"
 #include "ui/sidebar/SidebarFolderChrome.h"
+#include "ui/status/StatusBadge.h"
+#include "ui/status/WorkingIndicator.h"
 #include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -46,7 +50,6 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     , m_shellAlive(&shell)
     , m_clock(clock ? clock : &Clock::system())
     , m_metrics(Metrics::current())
-    , m_pulseTimer(new QTimer(this))
 {
     SidebarListAccessible::install();
     setObjectName(QStringLiteral("sidebar.list"));
@@ -60,12 +63,9 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     viewport()->setMouseTracking(true);
     viewport()->setAcceptDrops(true);
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(24);
     QuietScrollBar::quiet(this);
-    m_pulse.start();
-    m_pulseTimer->setSingleShot(true);
-    // A pulse frame repaints the pulsing icons alone, not their rows.
-    connect(m_pulseTimer, &QTimer::timeout, this, [this] { viewport()->update(m_pulseRegion); });
     // Number badges and row shortcuts are for a hardware keyboard.
     connect(
         &HardwareKeyboard::shared(), &HardwareKeyboard::isConnectedChanged, viewport(), qOverload<>(&QWidget::update));
@@ -487,7 +487,7 @@ SidebarRowPainter::RowState SidebarListView::stateOf(qsizetype index) const
     st.isDark = look.isDark();
     st.accent = look.accent();
     st.animate = look.animationsEnabled();
-    st.pulseMs = m_pulse.elapsed();
+    st.pulseMs = m_clock->monotonicMs();
     st.isReadOnly = row.store && row.store->isReadOnly();
     st.isHovered = m_hovered == row.id;
     const bool listFocused = m_shell.isSessionListFocused() && m_shell.focusRingsFromKeyboard();
@@ -554,6 +554,9 @@ void SidebarListView::paintEvent(QPaintEvent *event)
     QPainter p(viewport());
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRect clip = event->rect();
+    // The tray's background under the rows: the list paints it itself, so a
+    // paint of a few pixels (a pulse frame) need not repaint the column under it.
+    p.fillRect(clip, AppPalette::color(PaletteColor::trayBackground, AppLook::current().isDark()));
     const int scroll = verticalScrollBar()->value();
     qsizetype first = rowAt(clip.top() + scroll);
     if (first < 0) {
@@ -568,6 +571,8 @@ void SidebarListView::paintEvent(QPaintEvent *event)
     const double now = m_clock->nowMs();
     double nextDate = CacheClock::kDistantFuture;
     bool anySession = false;
+    const qint64 pulseMs = m_clock->monotonicMs();
+    std::optional<qint64> nextPulseStep;
     for (qsizetype i = first; i < m_rows.rows.size(); ++i) {
         QRectF r = viewRect(i);
         if (r.top() > clip.bottom())
@@ -601,8 +606,13 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             else
                 paintSession(p, r, row, textOf(row), light, st, m_metrics);
             paintFocusRing(p, r, st);
-            if (pulses)
+            if (pulses) {
                 pulsing += iconArea;
+                const double halfPeriod = light == StatusLight::working ? StatusBadge::kWorkingHalfPeriod
+                                                                        : StatusBadge::kBackgroundHalfPeriod;
+                const qint64 step = WorkingIndicator::msToNextStep(pulseMs, halfPeriod);
+                nextPulseStep = std::min(nextPulseStep.value_or(step), step);
+            }
             if (const auto clock = CacheClock::shown(*row.session()))
                 nextDate = std::min(nextDate, clock->nextRedraw(now));
             break;
@@ -658,10 +668,37 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             nextDate = std::min(nextDate, (std::floor(now / 60'000.0) + 1) * 60'000.0);
         scheduleRedraw(nextDate);
     }
-    // Pulsing lights repaint at the next frame while animations are on.
+    // Pulsing lights repaint when their drawn pulse takes its next step,
+    // while animations are on; a frame between two steps would draw the same.
     m_pulseRegion = pulsing;
-    if (!m_pulseRegion.isEmpty() && AppLook::current().animationsEnabled() && !m_pulseTimer->isActive())
-        m_pulseTimer->start(1000 / 30);
+    if (m_pulseRegion.isEmpty() || !AppLook::current().animationsEnabled()) {
+        m_pulseFrame.cancel();
+    } else {
+        // Icons kept from an earlier paint step with the working pulse.
+        if (!nextPulseStep)
+            nextPulseStep = WorkingIndicator::msToNextStep(pulseMs, StatusBadge::kWorkingHalfPeriod);
+        const qint64 at = pulseMs + *nextPulseStep;
+        if (!m_pulseFrame.isActive() || at < m_pulseFrameAt) {
+            m_pulseFrameAt = at;
+            // The frame repaints the pulsing icons alone, not their rows.
+            m_pulseFrame = m_clock->schedule(*nextPulseStep, [this] {
+                m_pulseFrame = TimerHandle();
+                // A window the system does not show (minimized, on another
+                // desktop) gets no frames; its expose paints and starts them again.
+                if (const QWindow *handle = window()->windowHandle(); handle && !handle->isExposed())
+                    return;
+                viewport()->update(m_pulseRegion);
+            });
+        }
+    }
+}
+
+void SidebarListView::hideEvent(QHideEvent *event)
+{
+    // A hidden list (also in a minimized window) animates nothing; the paint
+    // that shows it again starts the frames again.
+    m_pulseFrame.cancel();
+    QAbstractScrollArea::hideEvent(event);
 }
 
 void SidebarListView::resizeEvent(QResizeEvent *event)

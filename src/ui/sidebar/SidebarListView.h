@@ -27,7 +27,6 @@
 #include "ui/sidebar/SidebarListRow.h"
 #include "ui/sidebar/SidebarRowPainter.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtGui/QRegion>
@@ -73,6 +72,8 @@ public:
     [[nodiscard]] std::optional<QString> hoveredRowID() const { return m_hovered; }
     // How many rows the last paint drew.
     [[nodiscard]] int paintedRowCount() const { return m_paintedRows; }
+    // Whether a pulse frame is due (a pulsing status icon on screen).
+    [[nodiscard]] bool isPulseFramePending() const { return m_pulseFrame.isActive(); }
     // When the visible rows next repaint by themselves (0: never).
     [[nodiscard]] double nextRedrawDate() const { return m_redraw.isActive() ? m_redrawAt : 0; }
     // What a drag of the row carries (none when the row cannot be dragged).
@@ -92,6 +93,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
@@ -171,10 +173,12 @@ private:
     std::optional<qsizetype> m_dropIndex;
     bool m_dropBelow = false;
     QList<QMetaObject::Connection> m_storeConnections;
-    QElapsedTimer m_pulse;
-    QTimer *m_pulseTimer;
-    // Where the painted pulsing status icons are, in viewport coordinates.
+    // Where the painted pulsing status icons are, in viewport coordinates,
+    // and their next frame: when the drawn pulse of one of them takes its
+    // next step (on the monotonic clock), none while hidden.
     QRegion m_pulseRegion;
+    TimerHandle m_pulseFrame;
+    qint64 m_pulseFrameAt = 0;
     int m_paintedRows = 0;
     TimerHandle m_redraw;
     // Accessibility: the elements of the rows as last built, and the

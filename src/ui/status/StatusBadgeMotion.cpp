@@ -1,5 +1,6 @@
 #include "ui/status/StatusBadgeMotion.h"
 
+#include "ui/status/WorkingIndicator.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QPointer>
@@ -41,12 +42,20 @@ StatusBadge::Motion StatusBadgeMotion::motion(const QString &key, const StatusBa
             it->bounceStartMs.reset();
     }
     if (out.animate && (badge.pulses() || out.bounceElapsedMs)) {
-        m_wantsFrames = true;
-        if (!m_frame.isActive())
-            m_frame = m_clock.schedule(kFrameMs, [self = QPointer<StatusBadgeMotion>(this)] {
+        // A bounce moves every frame; a pulse only when its drawn dot takes
+        // its next step.
+        const qint64 delay = out.bounceElapsedMs
+            ? qint64(kFrameMs)
+            : WorkingIndicator::msToNextStep(now,
+                badge.light == StatusLight::working ? StatusBadge::kWorkingHalfPeriod
+                                                    : StatusBadge::kBackgroundHalfPeriod);
+        if (!m_frame.isActive() || now + delay < m_frameAt) {
+            m_frameAt = now + delay;
+            m_frame = m_clock.schedule(delay, [self = QPointer<StatusBadgeMotion>(this)] {
                 if (self)
                     self->onTick();
             });
+        }
     }
     return out;
 }
@@ -58,14 +67,11 @@ void StatusBadgeMotion::retainOnly(const QSet<QString> &keys)
 
 void StatusBadgeMotion::onTick()
 {
+    // The paint this frame asks for schedules the next one, when it still
+    // shows something animated.
     m_frame.cancel();
-    if (!m_wantsFrames || !animationsEnabled())
+    if (!animationsEnabled())
         return;
-    m_wantsFrames = false;
-    m_frame = m_clock.schedule(kFrameMs, [self = QPointer<StatusBadgeMotion>(this)] {
-        if (self)
-            self->onTick();
-    });
     Q_EMIT frame();
 }
 

@@ -3,8 +3,11 @@
 // Drives the animated parts of the status badges one view paints: the pulse of
 // the working dots and the one bounce of the permission symbol each time a
 // session's pending request changes to a new one. The view asks for a badge's
-// motion while painting and repaints on frame(); frames stop by themselves once
-// a paint pass shows nothing animated, and never run while animations are off.
+// motion while painting and repaints on frame(); a paint that shows something
+// animated asks for the next frame (every kFrameMs for a bounce, at the next
+// step of the drawn pulse for a pulse), so frames stop by themselves once a
+// paint pass shows nothing animated (or nothing is painted: a hidden view),
+// and never run while animations are off.
 
 #include "ui/status/StatusBadge.h"
 
@@ -21,7 +24,7 @@ class StatusBadgeMotion : public QObject
 public:
     explicit StatusBadgeMotion(QObject *parent = nullptr, Clock *clock = nullptr);
 
-    static constexpr int kFrameMs = 33;
+    static constexpr int kFrameMs = 33; // of a bounce
 
     // The motion of the badge shown for `key` (a session's key), noting a new
     // request id. The first request seen for a key does not bounce.
@@ -47,7 +50,7 @@ private:
     QHash<QString, Seen> m_seen;
     Clock &m_clock;
     TimerHandle m_frame;
-    bool m_wantsFrames = false;
+    qint64 m_frameAt = 0; // when the pending frame comes (monotonic ms)
     std::optional<bool> m_animationsOverride;
 };
 

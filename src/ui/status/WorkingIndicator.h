@@ -6,6 +6,7 @@
 // its host, which supplies the animation time.
 
 #include <QtCore/QRectF>
+#include <QtCore/QtGlobal>
 #include <QtGui/QColor>
 
 class QPainter;
@@ -27,6 +28,19 @@ struct Pulse
     double opacity = 1;
 };
 [[nodiscard]] Pulse pulse(qint64 elapsedMs, double halfPeriodSeconds);
+
+// The pulse as drawn: the swing held at the nearest of kPulseSteps + 1 evenly
+// spaced looks (full, small and faint, and the steps between: about half a
+// pixel of the dot's size and a tenth of its opacity apart). The drawn dot so
+// changes kPulseSteps times a half period, most often where the eased swing
+// moves fastest and seldom near its turns, and a frame between two changes
+// would draw the same pixels again.
+inline constexpr int kPulseSteps = 6;
+[[nodiscard]] int pulseStep(qint64 elapsedMs, double halfPeriodSeconds);
+[[nodiscard]] Pulse drawnPulse(qint64 elapsedMs, double halfPeriodSeconds);
+// Milliseconds from `elapsedMs` until the drawn pulse takes its next step (at
+// least 1): when a host that paints the pulse needs its next frame.
+[[nodiscard]] qint64 msToNextStep(qint64 elapsedMs, double halfPeriodSeconds);
 
 // Paints the dot centred in `rect`, `diameter` across, in `color`.
 void paint(QPainter &painter, const QRectF &rect, const QColor &color, double diameter, bool isWorking,

@@ -1,5 +1,6 @@
 #include "ui/status/WorkingPulseFrames.h"
 
+#include "ui/status/WorkingIndicator.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/DesktopMotion.h"
 
@@ -48,6 +49,13 @@ std::shared_ptr<WorkingPulseFrames> WorkingPulseFrames::forClock(Clock &clock)
     return made;
 }
 
+qint64 WorkingPulseFrames::longestFrameGapMs()
+{
+    // The gap across the smallest look: from its first step to the first
+    // step back, a whole half period apart at most.
+    return WorkingIndicator::msToNextStep(qint64(1000 * kHalfPeriod), kHalfPeriod) * 2;
+}
+
 bool WorkingPulseFrames::motionAllowed()
 {
     return AppLook::current().animationsEnabled() && !desktopReducesMotion();
@@ -93,7 +101,7 @@ void WorkingPulseFrames::schedule()
         return;
     if (!anyVisiblePulsing())
         return;
-    m_frame = m_clock.schedule(kFrameMs, [this] {
+    m_frame = m_clock.schedule(WorkingIndicator::msToNextStep(pulseMs(), kHalfPeriod), [this] {
         m_frame = TimerHandle();
         frame();
     });

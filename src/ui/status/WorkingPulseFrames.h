@@ -2,10 +2,12 @@
 
 // The one frame timer of the working indicators that pulse: hosts that paint
 // indicators say whether they have one pulsing; while at least one such host
-// is on screen (shown, its window not minimized), a frame every kFrameMs (on the injectable clock) asks each of
-// them to repaint its indicators, and nothing else. With none, the timer is
-// idle. The pulse's phase is the clock's monotonic time, so every indicator
-// pulses in step. One instance per clock, shared by its hosts.
+// is on screen (shown, its window not minimized), a frame each time the drawn
+// pulse takes a step (on the injectable clock; a frame between two steps would
+// draw the same pixels) asks each of them to repaint its indicators, and
+// nothing else. With none, the timer is idle. The pulse's phase is the clock's
+// monotonic time, so every indicator pulses in step. One instance per clock,
+// shared by its hosts.
 
 #include "net/Clock.h"
 
@@ -20,7 +22,10 @@ namespace halvery {
 class WorkingPulseFrames
 {
 public:
-    static constexpr qint64 kFrameMs = 33;
+    // The half period every host's indicators pulse with.
+    static constexpr double kHalfPeriod = 0.7;
+    // The longest wait between two frames (around the pulse's turns).
+    [[nodiscard]] static qint64 longestFrameGapMs();
 
     explicit WorkingPulseFrames(Clock &clock);
     ~WorkingPulseFrames();

@@ -11,6 +11,7 @@
 #include <QtCore/QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -50,9 +51,8 @@ struct Collected
 
 bool namesSpin(const StallWatchdog::Stall &stall)
 {
-    return std::any_of(stall.stack.begin(), stall.stack.end(), [](const PerfFrame &f) {
-        return f.symbol && f.symbol->contains(QLatin1String("halveryTestSpinGuiThread"));
-    });
+    return std::any_of(stall.stack.begin(), stall.stack.end(),
+        [](const PerfFrame &f) { return f.symbol && f.symbol->contains(QLatin1String("halveryTestSpinGuiThread")); });
 }
 
 } // namespace
@@ -165,7 +165,8 @@ private Q_SLOTS:
         };
         const auto spins = [&] {
             const QList<StallWatchdog::Stall> all = collected.all();
-            return std::count_if(all.begin(), all.end(), [](const StallWatchdog::Stall &s) { return s.milliseconds >= 120; });
+            return std::count_if(
+                all.begin(), all.end(), [](const StallWatchdog::Stall &s) { return s.milliseconds >= 120; });
         };
         // On a busy machine the watcher can wake only after a stall has ended;
         // the GUI thread then reports it without a sample. Stall again until
@@ -186,6 +187,23 @@ private Q_SLOTS:
         QCOMPARE(spun->context->selectedSession, std::optional<QString>(QStringLiteral("s1")));
         QVERIFY(!spun->actions.isEmpty());
         QCOMPARE(spun->actions.last().name, QStringLiteral("in chat"));
+    }
+
+    // An animation's frames keep the GUI thread turning a few times a
+    // threshold: the watcher looks on its own meanwhile and is not woken by
+    // every turn (before, each turn after a quiet threshold woke it).
+    void frequentTurnsDoNotWakeTheWatcherEachTime()
+    {
+        StallWatchdog watchdog(100, nullptr, [](const StallWatchdog::Stall &) {});
+        watchdog.start();
+        watchdog.markIdle();
+        const quint64 before = watchdog.watcherWakes();
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            watchdog.markBusy();
+            watchdog.markIdle();
+        }
+        QVERIFY2(watchdog.watcherWakes() - before <= 3, qPrintable(QString::number(watchdog.watcherWakes() - before)));
     }
 
     void samplerMadeOffTheGuiThreadAsksIt()

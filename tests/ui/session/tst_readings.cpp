@@ -311,7 +311,7 @@ private Q_SLOTS:
         const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
         QVERIFY2(centre.red() > centre.blue() + 60, qPrintable(centre.name()));
         line.setContent({ std::nullopt, QStringLiteral("Queued"), std::nullopt }, false, true);
-        clock.advance(2 * WorkingPulseFrames::kFrameMs);
+        clock.advance(WorkingPulseFrames::longestFrameGapMs());
         QVERIFY(!frames->isRunning());
         m_look->prefs.setAnimationsEnabled(false);
         m_look->look->refresh();
@@ -333,10 +333,10 @@ private Q_SLOTS:
         QVERIFY(frames->isRunning());
         line.showMinimized();
         QVERIFY(line.isMinimized());
-        clock.advance(2 * WorkingPulseFrames::kFrameMs);
+        clock.advance(WorkingPulseFrames::longestFrameGapMs());
         QVERIFY(!frames->isRunning());
         const quint64 counted = frames->frameCount();
-        clock.advance(10 * WorkingPulseFrames::kFrameMs);
+        clock.advance(qint64(2000 * WorkingPulseFrames::kHalfPeriod));
         QCOMPARE(frames->frameCount(), counted);
         line.showNormal();
         QVERIFY(frames->isRunning());
@@ -358,8 +358,9 @@ private Q_SLOTS:
         QString shown = line.shownText();
         QVERIFY2(shown.endsWith(QStringLiteral("… · 1:05")), qPrintable(shown));
 
-        line.setContent({ std::nullopt, QStringLiteral("Last sent 5 minutes ago, a rather long caption"), std::nullopt },
-            false, false);
+        line.setContent(
+            { std::nullopt, QStringLiteral("Last sent 5 minutes ago, a rather long caption"), std::nullopt }, false,
+            false);
         QVERIFY(!line.showsWorkingGlyph() && !line.showsQueuedGlyph());
         shown = line.shownText();
         QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
@@ -368,7 +369,8 @@ private Q_SLOTS:
         int moved = 0;
         line.resize(420, 20);
         line.setContent({ std::nullopt, QStringLiteral("Queued"), QStringLiteral("Send now") }, false, true,
-            std::nullopt, BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::hidden, [&] { ++moved; } },
+            std::nullopt,
+            BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::hidden, [&] { ++moved; } },
             SendNowControl { QStringLiteral("Send now"), [&] { ++sent; } });
         QVERIFY(line.showsQueuedGlyph());
         QCoreApplication::processEvents();
@@ -390,12 +392,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("picked");
-        QTest::newRow("opus id") << "claude-opus-4-1" << "opus";
-        QTest::newRow("haiku id") << "claude-3-5-haiku-latest" << "haiku";
-        QTest::newRow("other family") << "gpt-4o" << "gpt-4o";
-        QTest::newRow("picker value") << "sonnet" << "sonnet";
-        QTest::newRow("capitals") << "Claude-Sonnet-4" << "sonnet";
-        QTest::newRow("run together") << "opus4" << "opus4";
+        QTest::newRow("opus id") << "claude-opus-4-1"
+                                 << "opus";
+        QTest::newRow("haiku id") << "claude-3-5-haiku-latest"
+                                  << "haiku";
+        QTest::newRow("other family") << "gpt-4o"
+                                      << "gpt-4o";
+        QTest::newRow("picker value") << "sonnet"
+                                      << "sonnet";
+        QTest::newRow("capitals") << "Claude-Sonnet-4"
+                                  << "sonnet";
+        QTest::newRow("run together") << "opus4"
+                                      << "opus4";
     }
     void headerHelpers()
     {
@@ -517,8 +525,8 @@ private Q_SLOTS:
         VirtualClock clock(kT);
 
         // The clock at several fractions left, and expired.
-        for (const auto &[name, elapsedMs] : std::vector<std::pair<QString, double>> {
-                 { "full", 0 }, { "half", 150'000 }, { "fifth", 240'000 }, { "last", 290'000 }, { "expired", 400'000 } }) {
+        for (const auto &[name, elapsedMs] : std::vector<std::pair<QString, double>> { { "full", 0 },
+                 { "half", 150'000 }, { "fifth", 240'000 }, { "last", 290'000 }, { "expired", 400'000 } }) {
             auto *view = new CacheClockView(clock, CacheClockView::Style::composer);
             view->setSession(cachedSession(300));
             view->setNow(kT + elapsedMs);
@@ -559,10 +567,10 @@ private Q_SLOTS:
         renderView(pane, QStringLiteral("pane-switch"), QSize(220, 44));
 
         auto *caption = new SessionCaptionLine;
-        caption->setContent({ QStringLiteral("Running tests in the session bars worktree"), QStringLiteral(" · 2:14"),
-                                std::nullopt },
+        caption->setContent(
+            { QStringLiteral("Running tests in the session bars worktree"), QStringLiteral(" · 2:14"), std::nullopt },
             true, false, std::nullopt,
-            BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::idle, [] { } });
+            BackgroundControl { QStringLiteral("Background"), BackgroundButtonState::idle, [] {} });
         renderView(caption, QStringLiteral("caption"), QSize(360, 36));
 
         auto *title = new SessionTitleLine(*s.f.store);

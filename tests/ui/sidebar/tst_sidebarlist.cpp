@@ -18,9 +18,11 @@
 #include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SidebarColumn.h"
 #include "ui/sidebar/SidebarSearchField.h"
+#include "ui/status/StatusBadge.h"
+#include "ui/status/WorkingIndicator.h"
 
-#include <QtWidgets/QLineEdit>
 #include "ui/sidebar/SidebarListView.h"
+#include <QtWidgets/QLineEdit>
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -127,13 +129,13 @@ private Q_SLOTS:
     {
         LookFixture look;
         HubFixture f;
-        ServerEntry direct = HubFixture::entry(QStringLiteral("one"), QStringLiteral("http://studio.lan:13220"),
-            QStringLiteral("Studio"));
-        ServerEntry relayed = HubFixture::entry(QStringLiteral("two"), QStringLiteral("http://two.example:13220"),
-            QStringLiteral("studio"));
+        ServerEntry direct = HubFixture::entry(
+            QStringLiteral("one"), QStringLiteral("http://studio.lan:13220"), QStringLiteral("Studio"));
+        ServerEntry relayed = HubFixture::entry(
+            QStringLiteral("two"), QStringLiteral("http://two.example:13220"), QStringLiteral("studio"));
         relayed.relay = HubFixture::route(QStringLiteral("room"));
-        ServerEntry other = HubFixture::entry(QStringLiteral("three"), QStringLiteral("http://three.example:13220"),
-            QStringLiteral("Laptop"));
+        ServerEntry other = HubFixture::entry(
+            QStringLiteral("three"), QStringLiteral("http://three.example:13220"), QStringLiteral("Laptop"));
         f.storeList({ direct, relayed, other });
         ServerHub &hub = f.build();
         PaneModeMemory memory;
@@ -452,6 +454,8 @@ private Q_SLOTS:
             }
         } paints;
         c.list()->viewport()->installEventFilter(&paints);
+        QVERIFY(c.list()->isPulseFramePending());
+        c.f.clock.advance(WorkingIndicator::msToNextStep(c.f.clock.monotonicMs(), StatusBadge::kWorkingHalfPeriod));
         QTRY_VERIFY(!paints.regions.isEmpty());
         const QRect row = c.list()->rowRect(QStringLiteral("b"));
         QVERIFY(!row.isEmpty());
@@ -464,6 +468,73 @@ private Q_SLOTS:
                            .arg(painted.height())));
         QVERIFY(painted.width() < row.width() / 4);
         QCOMPARE(c.list()->paintedRowCount(), 1);
+    }
+
+    // The pulse repaints when its drawn dot takes a step, not between steps
+    // (a frame there would draw the same pixels): 2 x kPulseSteps paints a
+    // cycle; a hidden list runs no frames and starts again when shown; a
+    // minimized one runs none.
+    void pulseFramesAtItsStepsWhileShown()
+    {
+        LookFixture look;
+        ColumnFixture c;
+        SessionInfo working = SidebarListFixture::session("b", kProj, 2000);
+        working.status = SessionStatus::working;
+        c.feed(0,
+            { SidebarListFixture::session("a", kProj, 3000), working, SidebarListFixture::session("c", kProj, 1000),
+                SidebarListFixture::session("d", kOther, 500) });
+        c.f.drain();
+        c.list()->rebuildNow();
+        c.list()->viewport()->repaint();
+        QVERIFY(c.list()->isPulseFramePending());
+        struct Paints : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++count;
+                return false;
+            }
+        } paints;
+        c.list()->viewport()->installEventFilter(&paints);
+        const double half = StatusBadge::kWorkingHalfPeriod;
+        const auto flushPaints = [] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        const qint64 cycle = qint64(2000 * half);
+        for (int i = 0; i < 2 * WorkingIndicator::kPulseSteps; ++i) {
+            const qint64 step = WorkingIndicator::msToNextStep(c.f.clock.monotonicMs(), half);
+            const int before = paints.count;
+            // Short of the step: the dot looks the same, nothing is painted.
+            c.f.clock.advance(step - 1);
+            flushPaints();
+            QCOMPARE(paints.count, before);
+            c.f.clock.advance(1);
+            flushPaints();
+            QCOMPARE(paints.count, before + 1);
+        }
+        QCOMPARE(paints.count, 2 * WorkingIndicator::kPulseSteps);
+        // Hidden: no frame waits, and time passes without a paint.
+        c.column->hide();
+        QVERIFY(!c.list()->isPulseFramePending());
+        c.f.clock.advance(cycle);
+        flushPaints();
+        QCOMPARE(paints.count, 2 * WorkingIndicator::kPulseSteps);
+        // Shown again: its paint starts the frames again.
+        c.column->show();
+        QTRY_VERIFY(c.list()->isPulseFramePending());
+        // Minimized: none either.
+        c.column->showMinimized();
+        QVERIFY(c.column->isMinimized());
+        c.f.clock.advance(cycle);
+        flushPaints();
+        QVERIFY(!c.list()->isPulseFramePending());
+        const int minimized = paints.count;
+        c.f.clock.advance(cycle);
+        flushPaints();
+        QCOMPARE(paints.count, minimized);
     }
 
     void badgesOnlyInTheSelectedSection()

@@ -11,6 +11,8 @@
 #include "ui/status/WorkingIndicator.h"
 #include "wire/session/SessionInfo.h"
 
+#include <QtCore/QDir>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -140,6 +142,72 @@ private Q_SLOTS:
         QVERIFY(WorkingIndicator::pulse(70, 0.7).scale > 1 - 0.1 * 0.35);
     }
 
+    // The dot is drawn in steps: it changes only where msToNextStep says,
+    // 2 x kPulseSteps times a cycle (of either half period), every step draws
+    // other pixels than the one before, and the steps run from the full dot to
+    // the small faint one and back.
+    void drawnPulseSteps_data()
+    {
+        QTest::addColumn<double>("halfPeriod");
+        QTest::newRow("working") << StatusBadge::kWorkingHalfPeriod;
+        QTest::newRow("background") << StatusBadge::kBackgroundHalfPeriod;
+    }
+    void drawnPulseSteps()
+    {
+        QFETCH(double, halfPeriod);
+        const qint64 cycle = qint64(2000 * halfPeriod);
+        const auto render = [&](qint64 ms) {
+            QImage image(QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            WorkingIndicator::paint(p, QRectF(0, 0, 16, 16), QColor(0xff, 0x9f, 0x0a), StatusBadge::kWorkingDiameter,
+                true, halfPeriod, ms, true);
+            p.end();
+            return image;
+        };
+        QList<qint64> changes;
+        qint64 predicted = WorkingIndicator::msToNextStep(0, halfPeriod);
+        int step = WorkingIndicator::pulseStep(0, halfPeriod);
+        QCOMPARE(step, 0);
+        QImage before = render(0);
+        QImage strip(QSize(32 * (2 * WorkingIndicator::kPulseSteps + 1), 32), QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::white);
+        QPainter stripPainter(&strip);
+        stripPainter.drawImage(0, 0, before);
+        for (qint64 ms = 1; ms <= cycle; ++ms) {
+            const int now = WorkingIndicator::pulseStep(ms, halfPeriod);
+            if (now == step) {
+                QVERIFY2(ms < predicted, qPrintable(QStringLiteral("no step at %1 ms").arg(predicted)));
+                continue;
+            }
+            QCOMPARE(ms, predicted);
+            QCOMPARE(std::abs(now - step), 1);
+            const QImage after = render(ms);
+            QVERIFY2(after != before, qPrintable(QStringLiteral("step at %1 ms draws the same").arg(ms)));
+            stripPainter.drawImage(32 * int(changes.size() + 1), 0, after);
+            before = after;
+            changes.append(ms);
+            step = now;
+            predicted = ms + WorkingIndicator::msToNextStep(ms, halfPeriod);
+        }
+        stripPainter.end();
+        QCOMPARE(changes.size(), 2 * WorkingIndicator::kPulseSteps);
+        QCOMPARE(WorkingIndicator::pulseStep(cycle / 2, halfPeriod), WorkingIndicator::kPulseSteps);
+        const auto smallest = WorkingIndicator::drawnPulse(cycle / 2, halfPeriod);
+        QVERIFY(qFuzzyCompare(smallest.scale, 0.65) && qFuzzyCompare(smallest.opacity, 0.4));
+        QCOMPARE(WorkingIndicator::pulseStep(cycle, halfPeriod), 0);
+        // Eased: the steps come closest where the swing moves fastest (half way)
+        // and lie furthest apart around its turn.
+        const int k = WorkingIndicator::kPulseSteps;
+        QVERIFY(changes[k] - changes[k - 1] > 3 * (changes[k / 2] - changes[k / 2 - 1]));
+        const QString dir
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"));
+        QDir().mkpath(dir);
+        strip.save(
+            dir + QStringLiteral("/statusbadge-pulse-steps-") + QTest::currentDataTag() + QStringLiteral(".png"));
+    }
+
     // The pulsing dot fills 0.8 of the indicator; the still mark (not
     // working, or animations off) is a ring with a 0.45 dot in its centre.
     void pulsingDotAndStillMark_data()
@@ -201,10 +269,14 @@ private Q_SLOTS:
         QSignalSpy frames(&motion, &StatusBadgeMotion::frame);
         (void)motion.motion("w", StatusBadge(StatusLight::working, StatusBadge::Style::compact, "Working"));
         QVERIFY(motion.isRunning());
-        clock.advance(StatusBadgeMotion::kFrameMs);
+        // The pulse's frame comes when its drawn dot takes its next step.
+        const qint64 step = WorkingIndicator::msToNextStep(clock.monotonicMs(), StatusBadge::kWorkingHalfPeriod);
+        clock.advance(step - 1);
+        QCOMPARE(frames.size(), 0);
+        clock.advance(1);
         QCOMPARE(frames.size(), 1);
         // No paint asked for motion since: the next frame does not come.
-        clock.advance(StatusBadgeMotion::kFrameMs * 3);
+        clock.advance(qint64(2000 * StatusBadge::kWorkingHalfPeriod));
         QCOMPARE(frames.size(), 1);
         QVERIFY(!motion.isRunning());
         (void)motion.motion("i", StatusBadge(StatusLight::idle, StatusBadge::Style::compact, "Idle"));

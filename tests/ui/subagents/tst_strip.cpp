@@ -14,6 +14,7 @@
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/composer/ComposerSlots.h"
+#include "ui/status/WorkingIndicator.h"
 #include "ui/status/WorkingPulseFrames.h"
 #include "ui/subagents/StripLinePainter.h"
 #include "ui/subagents/SubagentStripList.h"
@@ -656,16 +657,17 @@ private Q_SLOTS:
         host.show();
         int repaints = 0;
         frames->setPulsing(&host, true, [&repaints] { ++repaints; });
-        clock.advance(10 * WorkingPulseFrames::kFrameMs);
-        QCOMPARE(repaints, 10);
+        // A frame at each step of the drawn pulse: two half periods' worth a cycle.
+        clock.advance(qint64(2000 * WorkingPulseFrames::kHalfPeriod));
+        QCOMPARE(repaints, 2 * WorkingIndicator::kPulseSteps);
         host.hide();
-        clock.advance(10 * WorkingPulseFrames::kFrameMs);
+        clock.advance(WorkingPulseFrames::longestFrameGapMs());
         QVERIFY(!frames->isRunning());
         host.show();
         frames->setPulsing(&host, true, [&repaints] { ++repaints; });
         QVERIFY(frames->isRunning());
         frames->setPulsing(&host, false, [&repaints] { ++repaints; });
-        clock.advance(10 * WorkingPulseFrames::kFrameMs);
+        clock.advance(WorkingPulseFrames::longestFrameGapMs());
         QVERIFY(!frames->isRunning());
 
         // The app's preference and the desktop's setting each stop the motion.

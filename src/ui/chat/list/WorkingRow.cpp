@@ -77,7 +77,11 @@ std::optional<QRectF> WorkingRow::animatedRect(double nowMs) const
 {
     if (!m_isShown)
         return QRectF();
-    QRectF changed = environment().animationsEnabled ? dotFrame() : QRectF();
+    // A frame between two steps of the drawn pulse would paint the same dot.
+    QRectF changed;
+    if (environment().animationsEnabled
+        && m_paintedStep != WorkingIndicator::pulseStep(qint64(nowMs), kPulseHalfPeriodMs / 1000))
+        changed = dotFrame();
     if (text(activity(), true, nowMs) != m_paintedLine)
         changed |= lineRect();
     return changed;
@@ -96,6 +100,10 @@ void WorkingRow::paint(QPainter &painter, double nowMs, const Selection &) const
     // The session's working indicator, pulsing 0.7 s each way.
     WorkingIndicator::paint(painter, dotFrame(), ChatCellStyle::color(env, PaletteColor::amber), kDotDiameter, true,
         kPulseHalfPeriodMs / 1000, qint64(nowMs), env.animationsEnabled);
+    if (!painter.hasClipping() || painter.clipBoundingRect().intersects(dotFrame()))
+        m_paintedStep = env.animationsEnabled
+            ? std::optional<int>(WorkingIndicator::pulseStep(qint64(nowMs), kPulseHalfPeriodMs / 1000))
+            : std::nullopt;
     // A pulse frame's paint reaches the dot alone; the line is shaped only when it shows.
     const QRectF line = lineRect();
     if (!painter.hasClipping() || painter.clipBoundingRect().intersects(line)) {

@@ -8,6 +8,8 @@
 #include "store/session/SessionStateTypes.h"
 #include "ui/chat/list/ChatRowCell.h"
 
+#include <optional>
+
 namespace halvery {
 
 class WorkingRow final : public ChatRowCell
@@ -26,7 +28,8 @@ public:
 
     void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
     [[nodiscard]] bool animates() const override { return m_isShown; }
-    // The pulsing dot each frame, the status line when its clock moved.
+    // The pulsing dot when its drawn pulse took a step since it was painted,
+    // the status line when its clock moved.
     [[nodiscard]] std::optional<QRectF> animatedRect(double nowMs) const override;
     [[nodiscard]] QString accessibleText() const override;
 
@@ -44,6 +47,8 @@ private:
     QRectF m_band;
     // The status line as last painted, so a frame knows whether its clock moved.
     mutable QString m_paintedLine;
+    // The drawn pulse's step as last painted (none: still, or not painted).
+    mutable std::optional<int> m_paintedStep;
 };
 
 } // namespace halvery

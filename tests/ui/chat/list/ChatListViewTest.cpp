@@ -14,7 +14,9 @@
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/chat/list/ChatRowPreparation.h"
 #include "ui/chat/list/ChatTextElement.h"
+#include "ui/chat/list/WorkingRow.h"
 #include "ui/chat/rows/ChatRowReveal.h"
+#include "ui/status/WorkingIndicator.h"
 #include "ui/tools/ToolRowCell.h"
 
 #include <QtCore/QDir>
@@ -70,8 +72,9 @@ QString staleness(ChatPaneFixture &p, const char *when)
         for (int x = 0; x < shown.width(); ++x)
             differing += (a[x] & 0xffffff) != (b[x] & 0xffffff) ? 1 : 0;
     }
-    return differing == 0 ? QString()
-                          : QStringLiteral("%1: %2 pixels differ from a whole paint").arg(QLatin1String(when)).arg(differing);
+    return differing == 0
+        ? QString()
+        : QStringLiteral("%1: %2 pixels differ from a whole paint").arg(QLatin1String(when)).arg(differing);
 }
 
 QString lines(int count)
@@ -342,6 +345,33 @@ private Q_SLOTS:
         QCOMPARE(alone.hoveredButton, 1);
         QVERIFY(!alone.configure(b, QStringLiteral("s"), env));
         QCOMPARE(alone.hoveredButton, -1);
+    }
+
+    // The working row's animation frame repaints its dot only when the drawn
+    // pulse took a step since the dot was painted (before: every frame).
+    void workingDotRepaintsAtPulseSteps()
+    {
+        WorkingRow row;
+        ChatCellEnvironment env;
+        row.configure(ChatListEntry::working(true), QStringLiteral("s"), env);
+        row.layOut(400);
+        const qint64 start = 1'700'000'000'000;
+        QImage image(QSize(400, int(row.height())), QImage::Format_ARGB32_Premultiplied);
+        const auto paintAt = [&](qint64 ms) {
+            QPainter p(&image);
+            row.paint(p, double(ms), {});
+        };
+        paintAt(start);
+        const double half = WorkingRow::kPulseHalfPeriodMs / 1000;
+        const qint64 step = WorkingIndicator::msToNextStep(start, half);
+        QVERIFY(step > 1);
+        const std::optional<QRectF> between = row.animatedRect(double(start + step - 1));
+        QVERIFY(between && between->isEmpty());
+        const std::optional<QRectF> atStep = row.animatedRect(double(start + step));
+        QVERIFY(atStep && !atStep->isEmpty() && atStep->width() < 40);
+        paintAt(start + step);
+        const std::optional<QRectF> after = row.animatedRect(double(start + step + 1));
+        QVERIFY(after && after->isEmpty());
     }
 
     void stalePreparationsAreDropped()
