@@ -80,21 +80,35 @@ QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::longestCommon(
 QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::inOrder(
     const QList<const BoardListEntry *> &old, const QList<const BoardListEntry *> &now)
 {
+    // The blocks both lists start and end with pair first: an edit in a long
+    // board hashes only the blocks between them.
+    qsizetype start = 0;
+    while (start < old.size() && start < now.size() && matches(now.at(start), old.at(start)))
+        ++start;
+    qsizetype endOld = old.size();
+    qsizetype endNow = now.size();
+    while (endOld > start && endNow > start && matches(now.at(endNow - 1), old.at(endOld - 1))) {
+        --endOld;
+        --endNow;
+    }
+    QList<std::pair<qsizetype, qsizetype>> pairs;
+    for (qsizetype i = 0; i < start; ++i)
+        pairs.append({ i, i });
     QHash<size_t, QList<qsizetype>> byHash;
-    byHash.reserve(old.size());
-    for (qsizetype k = 0; k < old.size(); ++k)
+    byHash.reserve(endOld - start);
+    for (qsizetype k = start; k < endOld; ++k)
         byHash[old.at(k)->contentHash()].append(k);
     QHash<size_t, qsizetype> cursor;
-    QList<std::pair<qsizetype, qsizetype>> pairs;
-    qsizetype after = -1;
-    for (qsizetype u = 0; u < now.size(); ++u) {
+    qsizetype after = start - 1;
+    for (qsizetype u = start; u < endNow && !byHash.isEmpty(); ++u) {
         const size_t hash = now.at(u)->contentHash();
         const auto found = byHash.constFind(hash);
         if (found == byHash.cend())
             continue;
         const QList<qsizetype> &candidates = found.value();
         qsizetype &next = cursor[hash];
-        while (next < candidates.size() && (candidates.at(next) <= after || !matches(old.at(candidates.at(next)), now.at(u))))
+        while (next < candidates.size()
+            && (candidates.at(next) <= after || !matches(old.at(candidates.at(next)), now.at(u))))
             ++next;
         if (next < candidates.size()) {
             after = candidates.at(next);
@@ -102,6 +116,8 @@ QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::inOrder(
             ++next;
         }
     }
+    for (qsizetype t = 0; t < now.size() - endNow; ++t)
+        pairs.append({ endNow + t, endOld + t });
     return pairs;
 }
 
@@ -283,7 +299,8 @@ std::optional<ChatListAnchor> BoardListCoordinator::captureAnchor(double visible
 {
     if (!m_list)
         return std::nullopt;
-    return ChatListAnchor::capture(m_list->visibleRows(), visibleMinY, [](const QString &) { return ChatInnerOffsets {}; });
+    return ChatListAnchor::capture(
+        m_list->visibleRows(), visibleMinY, [](const QString &) { return ChatInnerOffsets {}; });
 }
 
 void BoardListCoordinator::geometryChanged(const ChatScroll::Geometry &geometry)
@@ -403,7 +420,8 @@ std::optional<QString> BoardListCoordinator::rowID(const QString &findAnchor, co
         return kProgressRow;
     // The tl;dr's answers land on the tl;dr row.
     if (findAnchor.startsWith(kTldrAnchorPrefix)
-        && std::any_of(m_entries.begin(), m_entries.end(), [](const BoardListEntry &e) { return e.as<BoardListTldr>(); }))
+        && std::any_of(
+            m_entries.begin(), m_entries.end(), [](const BoardListEntry &e) { return e.as<BoardListTldr>(); }))
         return kTldrRow;
     if (findAnchor.startsWith(kTodoAnchorPrefix)) {
         const QStringView rest = QStringView(findAnchor).mid(kTodoAnchorPrefix.size());
@@ -444,7 +462,8 @@ void BoardListCoordinator::applyPendingFind()
     const auto *anchors = dynamic_cast<const BoardListFindAnchors *>(m_list);
     double offset = 0;
     if (find.needsOffset) {
-        const std::optional<double> reported = anchors ? anchors->findAnchorOffset(find.rowID, find.anchor) : std::nullopt;
+        const std::optional<double> reported
+            = anchors ? anchors->findAnchorOffset(find.rowID, find.anchor) : std::nullopt;
         if (reported) {
             if (*reported > row->maxY - row->minY) {
                 // Reported at another layout of the row: once the row is in, its cell
