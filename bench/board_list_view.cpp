@@ -1,20 +1,25 @@
-// The painted board list of a 2,000-entry board in a 1000×800 list, from estimates:
+// The painted board list in a 1000×800 list, from estimates, on a realistic board of
+// 2,000 blocks (the shared generator: paragraphs, lists, sections with picks and nested
+// sections, copy boxes, command runs and pictures, the tl;dr and todos above them),
+// beside the anchor, the same on a board of 2,000 one-paragraph blocks:
 // - scroll frames of 120 points through 6,000 points, each with its layout and paint
 //   (bound: 16 ms worst, 4 ms mean);
 // - settling the measured heights while anchored mid-list: the flushes run and the
 //   anchored row's largest move on screen (bound 0.5 pt);
 // - one block edit applied mid-list, from the coordinator's update through the paint
-//   (bound 8 ms).
+//   (bound 8 ms, half a frame).
+// Every figure is the GUI thread's CPU time.
 
 #include "BenchApplication.h"
 #include "net/Clock.h"
+#include "store/board/BoardListEntry.h"
+#include "support/RealisticSessions.h"
 #include "support/Verdicts.h"
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardRowHeightCache.h"
 #include "ui/board/list/BoardTableList.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -26,7 +31,10 @@ using namespace halvery;
 
 namespace {
 
-BoardListEntry generatedBlock(qint64 index, int salt = 0)
+constexpr int kBlocks = 2000;
+
+// The anchor's blocks: one paragraph each, a few lines long.
+BoardListEntry smallBlock(qint64 index, int salt = 0)
 {
     const qint64 line = index * 4;
     QString text = QStringLiteral("Step %1 (%2): the board keeps its rows and its place while the session writes, ")
@@ -41,12 +49,50 @@ BoardListEntry generatedBlock(qint64 index, int salt = 0)
     return BoardListEntry { BoardListBlock { QStringLiteral("block-%1").arg(index), index, index > 0, block, {} } };
 }
 
-QList<BoardListEntry> generatedEntries(qsizetype count, qsizetype edited = -1, int salt = 0)
+QList<BoardListEntry> smallEntries(qsizetype edited = -1, int salt = 0)
 {
     QList<BoardListEntry> entries;
-    for (qsizetype i = 0; i < count; ++i)
-        entries.append(generatedBlock(i, i == edited ? salt : 0));
+    for (qsizetype i = 0; i < kBlocks; ++i)
+        entries.append(smallBlock(i, i == edited ? salt : 0));
     return entries;
+}
+
+const BoardView &realisticBoard()
+{
+    static const BoardView board = bench::RealisticSessions(83).board(kBlocks);
+    return board;
+}
+
+// The realistic board with block `edited` changed as the agent rewrites it: a
+// sentence added to its first segment (a paragraph, or a section's title).
+BoardView editedBoard(qsizetype edited, int salt)
+{
+    BoardView board = realisticBoard();
+    const QString added = QStringLiteral(" Rewritten (%1): the parser keeps the last token.").arg(salt);
+    SegmentView &segment = board.blocks[edited].segments.first();
+    std::visit(
+        [&](auto &s) {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, SegmentSection>)
+                s.title += added;
+            else if constexpr (std::is_same_v<S, SegmentRun>)
+                s.command += added;
+            else if constexpr (std::is_same_v<S, SegmentCopy>)
+                s.text += added;
+            else if constexpr (std::is_same_v<S, SegmentMedia>)
+                s.caption += added;
+            else if constexpr (std::is_same_v<S, SegmentMarkdown>)
+                s.runs.append(ListRun { ListRunText { added, s.line, true } });
+        },
+        segment.value);
+    return board;
+}
+
+QList<BoardListEntry> entriesOf(bool realistic, qsizetype edited = -1, int salt = 0)
+{
+    if (!realistic)
+        return smallEntries(edited, salt);
+    return BoardListEntries::build(edited < 0 ? realisticBoard() : editedBoard(edited, salt));
 }
 
 struct Fixture
@@ -58,7 +104,7 @@ struct Fixture
     BoardTableList list { QStringLiteral("bench"), &coordinator, nullptr, Clock::system(), &cache };
     QImage canvas { 1000, 800, QImage::Format_ARGB32_Premultiplied };
 
-    Fixture()
+    explicit Fixture(bool realistic)
     {
         list.resize(1000, 800);
         list.show();
@@ -66,7 +112,7 @@ struct Fixture
         env.sessionID = QStringLiteral("bench");
         list.configure(env, 10);
         coordinator.attach(&list);
-        coordinator.update(generatedEntries(2000));
+        coordinator.update(entriesOf(realistic));
     }
     void paint()
     {
@@ -75,13 +121,23 @@ struct Fixture
     }
 };
 
-void BM_ScrollFrames(benchmark::State &state)
+// The row id of the block at `index`, as the coordinator assigned it.
+QString blockRowID(const BoardListCoordinator &coordinator, qint64 index)
+{
+    for (const BoardListEntry &entry : coordinator.entries()) {
+        if (const BoardListBlock *block = entry.as<BoardListBlock>(); block && block->index == index)
+            return block->rowID;
+    }
+    return {};
+}
+
+void scrollFrames(benchmark::State &state, bool realistic)
 {
     double worst = 0;
     double total = 0;
     int frames = 0;
     for (auto _ : state) {
-        Fixture f;
+        Fixture f(realistic);
         QCoreApplication::processEvents();
         for (double y = 0; y <= 6000; y += 120) {
             const double cpu = bench::threadCpuMs();
@@ -93,19 +149,38 @@ void BM_ScrollFrames(benchmark::State &state)
             ++frames;
         }
     }
+    const double mean = frames ? total / frames : 0;
     state.counters["worst_ms"] = worst;
-    state.counters["mean_ms"] = frames ? total / frames : 0;
-    bench::Verdicts::atMost(state, "board list scroll frames, worst (cpu)", worst, 16, "ms");
-    bench::Verdicts::atMost(state, "board list scroll frames, mean (cpu)", frames ? total / frames : 0, 4, "ms");
+    state.counters["mean_ms"] = mean;
+    if (!realistic) {
+        bench::Verdicts::anchor("board list scroll frames, small blocks, worst (cpu)", worst, "ms");
+        bench::Verdicts::anchor("board list scroll frames, small blocks, mean (cpu)", mean, "ms");
+        return;
+    }
+    bench::Verdicts::atMost(state, "board list scroll frames, realistic, worst (cpu)", worst, 16, "ms",
+        { "board list scroll frames, small blocks, worst (cpu)" });
+    bench::Verdicts::atMost(state, "board list scroll frames, realistic, mean (cpu)", mean, 4, "ms",
+        { "board list scroll frames, small blocks, mean (cpu)" });
 }
-BENCHMARK(BM_ScrollFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SettleWhileAnchored(benchmark::State &state)
+void BM_SmallScrollFrames(benchmark::State &state)
+{
+    scrollFrames(state, false);
+}
+BENCHMARK(BM_SmallScrollFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RealisticScrollFrames(benchmark::State &state)
+{
+    scrollFrames(state, true);
+}
+BENCHMARK(BM_RealisticScrollFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RealisticSettleWhileAnchored(benchmark::State &state)
 {
     double largestMove = 0;
     int flushes = 0;
     for (auto _ : state) {
-        Fixture f;
+        Fixture f(true);
         f.list.scroll(BoardListScrollTarget::offset(30000));
         const QString anchored = f.list.visibleRows().first().id;
         const double before = f.list.rowRect(anchored).top();
@@ -119,27 +194,53 @@ void BM_SettleWhileAnchored(benchmark::State &state)
     }
     state.counters["flushes"] = flushes;
     state.counters["anchor_move_pt"] = largestMove;
-    bench::Verdicts::atMost(state, "board list settling while anchored, largest move", largestMove, 0.5, "pt");
+    bench::Verdicts::atMost(
+        state, "board list settling while anchored, realistic, largest move", largestMove, 0.5, "pt");
 }
-BENCHMARK(BM_SettleWhileAnchored)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RealisticSettleWhileAnchored)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_OneBlockEditMidList(benchmark::State &state)
+void blockEdit(benchmark::State &state, bool realistic)
 {
-    Fixture f;
-    f.list.scroll(BoardListScrollTarget::row(QStringLiteral("block-1000")));
+    Fixture f(realistic);
+    f.list.scroll(BoardListScrollTarget::row(blockRowID(f.coordinator, kBlocks / 2)));
     QCoreApplication::processEvents();
+    f.paint();
     int salt = 0;
     double worst = 0;
+    double total = 0;
+    int edits = 0;
     for (auto _ : state) {
-        const QList<BoardListEntry> entries = generatedEntries(2000, 1000, ++salt);
+        state.PauseTiming();
+        const QList<BoardListEntry> entries = entriesOf(realistic, kBlocks / 2, ++salt);
+        state.ResumeTiming();
         const double cpu = bench::threadCpuMs();
         f.coordinator.update(entries);
         f.paint();
-        worst = std::max(worst, bench::threadCpuMs() - cpu);
+        const double ms = bench::threadCpuMs() - cpu;
+        worst = std::max(worst, ms);
+        total += ms;
+        ++edits;
     }
     state.counters["worst_ms"] = worst;
-    bench::Verdicts::atMost(state, "board list block edit mid-list, worst (cpu)", worst, 8, "ms");
+    state.counters["mean_ms"] = edits ? total / edits : 0;
+    if (!realistic) {
+        bench::Verdicts::anchor("board list block edit mid-list, small blocks, worst (cpu)", worst, "ms");
+        return;
+    }
+    bench::Verdicts::atMost(state, "board list block edit mid-list, realistic, worst (cpu)", worst, 8, "ms",
+        { "board list block edit mid-list, small blocks, worst (cpu)" });
 }
-BENCHMARK(BM_OneBlockEditMidList)->Unit(benchmark::kMillisecond);
+
+void BM_SmallBlockEdit(benchmark::State &state)
+{
+    blockEdit(state, false);
+}
+BENCHMARK(BM_SmallBlockEdit)->Unit(benchmark::kMillisecond);
+
+void BM_RealisticBlockEdit(benchmark::State &state)
+{
+    blockEdit(state, true);
+}
+BENCHMARK(BM_RealisticBlockEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,8 +5,10 @@
 // (anchor_min_window), started the same way in the same run, in pairs. Both
 // are timed at the same point: right after the frame in which their list
 // painted rows. Figures are medians over the pairs.
-// The app's home is a returning user's: the server, its cached sessions, and
-// the first start's checklist already shown. Each iteration is a fresh
+// The app's home is a returning user's: the server, its cached sessions (the
+// shared generator's: titles of two to nine words, twelve project folders,
+// mixed states, times spread over a month), and the first start's checklist
+// already shown. Each iteration is a fresh
 // process on the offscreen platform in its own temporary folders.
 // The verdict is timed from the spawn (what a user waits for, loading the
 // libraries included): "anchor_spawn_to_paint_ms" is the anchor's spawn to
@@ -22,6 +24,8 @@
 #include "store/cache/SnapshotCache.h"
 #include "store/hub/ServerList.h"
 #include "store/prefs/DefaultsStore.h"
+
+#include "support/RealisticSessions.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -45,22 +49,6 @@ namespace {
 
 constexpr int kSessions = 200;
 
-SessionInfo info(int i)
-{
-    SessionInfo s;
-    s.id = QStringLiteral("session-%1").arg(i, 4, 10, QLatin1Char('0'));
-    s.sessionId = QStringLiteral("agent-%1").arg(i);
-    s.cwd = QStringLiteral("/home/user/projects/app-%1").arg(i % 12);
-    s.title = QStringLiteral("Refactor the settings pages and move their models into the store (%1)").arg(i);
-    s.status = i % 7 == 0 ? SessionStatus::working : SessionStatus::idle;
-    s.model = QStringLiteral("claude-opus-4");
-    s.permissionMode = PermissionMode::acceptEdits;
-    s.createdAt = 1'700'000'000'000.0 + i * 1000.0;
-    s.updatedAt = s.createdAt + 60'000.0;
-    s.preview = QStringLiteral("Moved the preference models and added tests for the typed wrapper.");
-    return s;
-}
-
 // A home of its own: the server list and the 200 cached sessions.
 void prepare(const QTemporaryDir &home)
 {
@@ -79,8 +67,8 @@ void prepare(const QTemporaryDir &home)
     ServerList::save({ entry }, defaults);
     defaults.setValue(AppController::kFirstRunChecklistShownKey, true);
     const SnapshotCache cache(SnapshotCache::defaultDirectory(entry.id, true));
-    for (int i = 0; i < kSessions; ++i)
-        cache.saveMeta({ info(i), 1'700'000'100'000.0 });
+    for (const SessionInfo &session : bench::RealisticSessions(67).sessions(kSessions))
+        cache.saveMeta({ session, session.updatedAt + 60'000.0 });
 }
 
 struct StartFigures

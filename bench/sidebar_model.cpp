@@ -2,7 +2,10 @@
 // 300 archived, a few routines). A keystroke in the title search rebuilds
 // every server's layout and rows; a session update rebuilds its server's; an
 // arrow key on the sidebar rebuilds every server's stops. Each should stay
-// under 4 ms (a quarter of a frame).
+// under 4 ms of CPU (a quarter of a frame). The sessions are the shared
+// generator's (titles of two to nine words, twelve project folders, mixed
+// states and times), with uniform ones (60 folders, titles of four words) as
+// the anchor of each case.
 
 #include "net/Clock.h"
 #include "net/socket/MessageSource.h"
@@ -17,6 +20,7 @@
 #include "store/sidebar/SidebarKeys.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
+#include "support/RealisticSessions.h"
 #include "wire/messages/ServerToApp.h"
 
 #include <QtCore/QCoreApplication>
@@ -41,21 +45,46 @@ struct Server
     SidebarOrder order;
 };
 
-QList<Server> makeServers()
+// The sessions' titles, folders, states and times: the generator's, or uniform.
+SessionInfo baseSession(int i, bool realistic)
 {
-    const QStringList words { "Fix", "the", "login", "flow", "Refactor", "café", "parser", "tests", "Añadir", "docs" };
+    static const QStringList words { "Fix", "the", "login", "flow", "Refactor", "café", "parser", "tests", "Añadir",
+        "docs" };
+    if (realistic) {
+        static const QList<SessionInfo> generated = [] {
+            QList<SessionInfo> all = bench::RealisticSessions(59).sessions(2000);
+            const double shift = kNow - all.first().updatedAt;
+            for (SessionInfo &s : all) {
+                s.createdAt += shift;
+                s.updatedAt += shift;
+                s.lastReplyAt.reset();
+                s.workingSince.reset();
+            }
+            return all;
+        }();
+        return generated.at(i);
+    }
+    SessionInfo s;
+    s.id = QStringLiteral("s%1").arg(i);
+    s.cwd = QStringLiteral("/home/dev/projects/folder-%1").arg(i % 60);
+    s.title = words[i % 10] + u' ' + words[(i / 10) % 10] + u' ' + words[(i / 100) % 10] + QString::number(i);
+    s.createdAt = kNow - i * 60'000.0;
+    s.updatedAt = s.createdAt + 1000;
+    s.status = i % 7 == 0 ? SessionStatus::working : SessionStatus::idle;
+    if (i % 20 == 0)
+        s.status = SessionStatus::ended;
+    return s;
+}
+
+QList<Server> makeServers(bool realistic)
+{
     QList<Server> servers(3);
+    QStringList folders;
     for (int i = 0; i < 2000; ++i) {
         Server &server = servers[i % 3];
-        SessionInfo s;
-        s.id = QStringLiteral("s%1").arg(i);
-        s.cwd = QStringLiteral("/home/dev/projects/folder-%1").arg(i % 60);
-        s.title = words[i % 10] + u' ' + words[(i / 10) % 10] + u' ' + words[(i / 100) % 10] + QString::number(i);
-        s.createdAt = kNow - i * 60'000.0;
-        s.updatedAt = s.createdAt + 1000;
-        s.status = i % 7 == 0 ? SessionStatus::working : SessionStatus::idle;
-        if (i % 20 == 0)
-            s.status = SessionStatus::ended;
+        SessionInfo s = baseSession(i, realistic);
+        if (!folders.contains(s.cwd))
+            folders.append(s.cwd);
         if (i % 13 == 0)
             s.finishedAt = s.updatedAt;
         if (i % 6 == 0 && i < 1800)
@@ -72,28 +101,43 @@ QList<Server> makeServers()
             RoutineInfo routine;
             routine.id = QStringLiteral("r%1").arg(r);
             routine.name = QStringLiteral("Nightly %1").arg(r);
-            routine.folder = QStringLiteral("/home/dev/projects/folder-%1").arg(r);
+            routine.folder = folders.at(r % folders.size());
             servers[k].routines.append(routine);
         }
-        for (int f = 59; f >= 0; f -= 2)
-            servers[k].order.folders.append(QStringLiteral("/home/dev/projects/folder-%1").arg(f));
+        for (qsizetype f = folders.size() - 1; f >= 0; f -= 2)
+            servers[k].order.folders.append(folders.at(f));
     }
     return servers;
+}
+
+// The uniform case's figure is the anchor of the realistic case's verdict.
+void report(benchmark::State &state, const std::string &name, double cpuMs)
+{
+    const std::string anchor = name + ", uniform sessions";
+    if (state.range(0) == 0) {
+        bench::Verdicts::anchor(anchor, cpuMs, "cpu ms");
+        return;
+    }
+    bench::Verdicts::atMost(state, name + ", realistic", cpuMs, 4, "cpu ms", { anchor });
 }
 
 qsizetype buildRows(const Server &server, const QString &query)
 {
     const SidebarLayout layout(server.sessions, query, server.order, server.routines, kNow);
-    const QSet<QString> collapsed { QStringLiteral("open:archived:/home/dev/projects/folder-4") };
-    const QList<SidebarItem> items = SidebarRows::allItems(layout, collapsed, QStringLiteral("s42"), {}, true);
-    return items.size() + SidebarRows::visibleSessionIDs(layout, collapsed, QStringLiteral("s42")).size();
+    const QSet<QString> collapsed { QStringLiteral("open:archived:") + server.order.folders.value(2) };
+    const QString selected = server.sessions.at(14).id;
+    const QList<SidebarItem> items = SidebarRows::allItems(layout, collapsed, selected, {}, true);
+    return items.size() + SidebarRows::visibleSessionIDs(layout, collapsed, selected).size();
 }
 
 void BM_Keystroke(benchmark::State &state)
 {
-    const QList<Server> servers = makeServers();
-    const QStringList queries { QString(), QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"),
-        QStringLiteral("cafe"), QStringLiteral("folder-1") };
+    const QList<Server> servers = makeServers(state.range(0) != 0);
+    const QStringList queries = state.range(0) != 0
+        ? QStringList { QString(), QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("par"),
+              QStringLiteral("pars"), QStringLiteral("parser") }
+        : QStringList { QString(), QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"),
+              QStringLiteral("cafe"), QStringLiteral("folder-1") };
     qsizetype n = 0;
     const bench::LoopCpu loopCpu;
     for (auto _ : state) {
@@ -101,14 +145,13 @@ void BM_Keystroke(benchmark::State &state)
             benchmark::DoNotOptimize(buildRows(server, queries[n % queries.size()]));
         ++n;
     }
-    bench::Verdicts::atMost(
-        state, "sidebar title-search keystroke, 2,000 sessions", loopCpu.msPerIteration(state), 4, "cpu ms");
+    report(state, "sidebar title-search keystroke, 2,000 sessions", loopCpu.msPerIteration(state));
 }
-BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SessionUpdate(benchmark::State &state)
 {
-    QList<Server> servers = makeServers();
+    QList<Server> servers = makeServers(state.range(0) != 0);
     qsizetype n = 0;
     const bench::LoopCpu loopCpu;
     for (auto _ : state) {
@@ -119,10 +162,9 @@ void BM_SessionUpdate(benchmark::State &state)
         benchmark::DoNotOptimize(buildRows(server, QString()));
         ++n;
     }
-    bench::Verdicts::atMost(
-        state, "sidebar session update, 2,000 sessions", loopCpu.msPerIteration(state), 4, "cpu ms");
+    report(state, "sidebar session update, 2,000 sessions", loopCpu.msPerIteration(state));
 }
-BENCHMARK(BM_SessionUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A source that never connects: the stores only hold what is applied to them.
 class IdleSource final : public MessageSource
@@ -154,7 +196,7 @@ void BM_SidebarKey(benchmark::State &state)
     std::vector<std::unique_ptr<IdleSource>> sources;
     std::vector<std::unique_ptr<AppStore>> stores;
     QList<SidebarKeys::Server> list;
-    const QList<Server> servers = makeServers();
+    const QList<Server> servers = makeServers(state.range(0) != 0);
     for (int k = 0; k < 3; ++k) {
         sources.push_back(std::make_unique<IdleSource>());
         AppStore::Config config;
@@ -167,7 +209,7 @@ void BM_SidebarKey(benchmark::State &state)
         store.apply(ServerToApp { ServerToApp::SidebarOrder { servers[k].order } });
         list.append({ config.entryID, &store });
     }
-    folds.setKeys({ QStringLiteral("open:archived:/home/dev/projects/folder-4") });
+    folds.setKeys({ QStringLiteral("open:archived:") + servers[0].order.folders.value(2) });
     ShellState window;
     windows.add(&window);
     window.setDefaultServerID(list.first().id);
@@ -183,8 +225,8 @@ void BM_SidebarKey(benchmark::State &state)
         ++n;
     }
     state.counters["stops"] = stops;
-    bench::Verdicts::atMost(state, "sidebar arrow key, 2,000 sessions", loopCpu.msPerIteration(state), 4, "cpu ms");
+    report(state, "sidebar arrow key, 2,000 sessions", loopCpu.msPerIteration(state));
 }
-BENCHMARK(BM_SidebarKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidebarKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

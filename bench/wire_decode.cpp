@@ -1,63 +1,26 @@
-// Decoding and re-encoding the two biggest wire payloads: a sessions list of
-// 1,000 summaries and a chat of 10,000 items (the chat payload is shared with
-// the simdjson benchmark).
+// Decoding and re-encoding the two biggest wire payloads, from the shared
+// generator: a sessions list of 1,000 summaries and a chat of 10,000 items
+// (the chat payload is shared with the simdjson benchmark). Bound: each
+// decodes, records and all, in no more CPU time than Qt's parse alone of the
+// same text takes (the anchor, measured just before it in the same run): the
+// reason the wire layer reads simdjson's document.
 
 #include "ChatPayload.h"
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
 #include "wire/chat/ChatItem.h"
 #include "wire/session/SessionInfo.h"
 
+#include <QtCore/QJsonDocument>
+
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
 
 using namespace halvery;
 
 namespace {
-
-QJsonObject sessionJson(int i)
-{
-    QJsonObject o {
-        { "id", QStringLiteral("s%1").arg(i) },
-        { "sessionId", QStringLiteral("0b6f1c2e-%1-4e0a-9c1d-5f3e2a7b8c9d").arg(i, 4, 10, QChar(u'0')) },
-        { "cwd", QStringLiteral("/home/dev/projects/project-%1").arg(i % 40) },
-        { "title", QStringLiteral("Fix the flaky parser test number %1").arg(i) },
-        { "status", i % 5 == 0 ? "working" : "idle" },
-        { "model", "claude-opus-4" },
-        { "permissionMode", "acceptEdits" },
-        { "createdAt", 1700000000000.0 + i * 1000.25 },
-        { "updatedAt", 1700000500000.0 + i * 997.5 },
-        { "effort", "high" },
-        { "costUsd", 0.125 * i },
-        { "cacheWriteTokens", 12000 + i },
-        { "context", QJsonObject { { "usedTokens", 50000 + i }, { "windowTokens", 200000 }, { "percent", 25.5 } } },
-        { "preview", QStringLiteral("The last reply of session %1, cut for the list row").arg(i) },
-        { "lastReplyAt", 1700000400000.0 + i },
-        { "cacheTouchedAt", 1700000400000.0 + i },
-        { "cacheTtlSeconds", 300 },
-        { "cacheRewriteUsd", 0.42 },
-        { "boardUpdatedAt", 1700000300000.0 + i },
-        { "sessionRef", QStringLiteral("brave-otter-%1").arg(i) },
-        { "turnEnd", "waits" },
-        { "openPicks", i % 3 },
-        { "progress", "Reading the parser\nWriting the fix" },
-    };
-    if (i % 7 == 0) {
-        o.insert("waitingSince", 1700000450000.5 + i);
-        o.insert("attention", "permission");
-        o.insert("permission", QJsonObject { { "requestId", "r1" }, { "toolName", "Bash" }, { "title", "Run make" } });
-    }
-    if (i % 11 == 0)
-        o.insert("background",
-            QJsonArray { QJsonObject {
-                { "taskId", "t1" }, { "kind", "script" }, { "description", "npm run watch" }, { "startedAt", 1.5 } } });
-    return o;
-}
-
-QByteArray listJson(int count, QJsonObject (*make)(int))
-{
-    QJsonArray array;
-    for (int i = 0; i < count; ++i)
-        array.append(make(i));
-    return wire::compactJson(array);
-}
 
 template <class T> void decodeAndEncode(benchmark::State &state, const QByteArray &bytes, qsizetype count)
 {
@@ -72,14 +35,34 @@ template <class T> void decodeAndEncode(benchmark::State &state, const QByteArra
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-template <class T> void decodeOnly(benchmark::State &state, const QByteArray &bytes, qsizetype count)
+// Qt's parse alone of each payload, CPU ms per parse: the anchors.
+std::map<std::string, double> qtParseMs;
+
+void qtParse(benchmark::State &state, const QByteArray &bytes, const std::string &name)
 {
+    const bench::LoopCpu loopCpu;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).isArray());
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    qtParseMs[name] = loopCpu.msPerIteration(state);
+    bench::Verdicts::anchor(name + ", Qt's parse alone (cpu)", qtParseMs[name], "ms");
+}
+
+template <class T>
+void decodeOnly(benchmark::State &state, const QByteArray &bytes, qsizetype count, const std::string &name)
+{
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         const auto list = wire::decodeJson<QList<T>>(bytes);
         benchmark::DoNotOptimize(list.constData());
+        if (list.size() != count)
+            state.SkipWithError("wrong count");
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.SetItemsProcessed(state.iterations() * count);
+    if (qtParseMs[name] > 0)
+        bench::Verdicts::atMost(state, name + " decoded, times Qt's parse alone",
+            loopCpu.msPerIteration(state) / qtParseMs[name], 1, "x", { name + ", Qt's parse alone (cpu)" });
 }
 
 // Building the JSON tree only, without writing text.
@@ -93,16 +76,29 @@ template <class T> void encodeTree(benchmark::State &state, const QByteArray &by
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-const QByteArray &sessionsBytes()
-{
-    static const QByteArray bytes = listJson(1000, &sessionJson);
-    return bytes;
-}
-
 const QByteArray &chatBytes()
 {
     static const QByteArray bytes = bench::chatArrayJson(10000);
     return bytes;
+}
+
+const QByteArray &sessionsBytes()
+{
+    static const QByteArray bytes = wire::encodeJson(bench::RealisticSessions(97).sessions(1000));
+    return bytes;
+}
+
+const std::string kSessions = "realistic list of 1,000 sessions";
+const std::string kChat = "realistic chat of 10,000 items";
+
+void BM_SessionsQtParse(benchmark::State &state)
+{
+    qtParse(state, sessionsBytes(), kSessions);
+}
+
+void BM_ChatQtParse(benchmark::State &state)
+{
+    qtParse(state, chatBytes(), kChat);
 }
 
 void BM_SessionsDecodeEncode(benchmark::State &state)
@@ -112,7 +108,7 @@ void BM_SessionsDecodeEncode(benchmark::State &state)
 
 void BM_SessionsDecode(benchmark::State &state)
 {
-    decodeOnly<SessionInfo>(state, sessionsBytes(), 1000);
+    decodeOnly<SessionInfo>(state, sessionsBytes(), 1000, kSessions);
 }
 
 void BM_ChatDecodeEncode(benchmark::State &state)
@@ -122,7 +118,7 @@ void BM_ChatDecodeEncode(benchmark::State &state)
 
 void BM_ChatDecode(benchmark::State &state)
 {
-    decodeOnly<ChatItem>(state, chatBytes(), 10000);
+    decodeOnly<ChatItem>(state, chatBytes(), 10000, kChat);
 }
 
 void BM_SessionsEncodeTree(benchmark::State &state)
@@ -137,6 +133,8 @@ void BM_ChatEncodeTree(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_SessionsQtParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatQtParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionsDecodeEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionsDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChatDecodeEncode)->Unit(benchmark::kMillisecond);

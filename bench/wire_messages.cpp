@@ -1,114 +1,115 @@
-// Decoding throughput of a mixed stream of server frames, as the live socket
-// sees it: chat updates, session summaries and boards. Reports frames per
-// second and bytes per second.
+// Decoding a mixed stream of server frames, as the live socket sees it, from
+// the shared generator: chat updates of one to three items of real turns
+// (prompts, replies of 1-4 KB of Markdown, Bash and Read runs with their
+// output), session summaries and now and then a board of 40 blocks. Reports
+// frames and bytes per second, beside the anchor: Qt's parse alone of the
+// same frames (the floor under any decoder built on it).
+// Frames under the socket's off-thread size are decoded on the GUI thread:
+// the stream's mean per frame and the worst frame's CPU time are bounded
+// (0.25 ms mean, 2 ms worst, an eighth of a frame).
 
+#include "support/RealisticSessions.h"
+#include "support/Verdicts.h"
+#include "wire/coding/WireCoding.h"
 #include "wire/messages/DecodeMessage.h"
+#include "wire/messages/ServerToApp.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 
 using namespace halvery;
 
 namespace {
 
-QJsonObject chatItem(int i)
-{
-    return QJsonObject { { "id", QStringLiteral("item-%1").arg(i) }, { "at", 1700000000000.0 + i },
-        { "kind", i % 3 == 0 ? "person" : "claude" },
-        { "text", QStringLiteral("Some reply text with **markdown** and `code`, line %1.").arg(i) } };
-}
-
-QJsonObject sessionInfo(int i)
-{
-    return QJsonObject { { "id", QStringLiteral("s%1").arg(i) }, { "sessionId", QStringLiteral("agent-%1").arg(i) },
-        { "cwd", "/home/user/projects/halvery" }, { "title", "Refactor the wire layer" },
-        { "status", i % 2 ? "working" : "idle" }, { "model", "opus" }, { "permissionMode", "default" },
-        { "createdAt", 1700000000000.25 }, { "updatedAt", 1700000001000.5 } };
-}
-
-QJsonObject listItem(int line, int depth)
-{
-    QJsonArray inner;
-    if (depth > 0) {
-        QJsonArray items;
-        for (int i = 0; i < 2; ++i)
-            items.append(listItem(line * 10 + i, depth - 1));
-        inner.append(QJsonObject { { "kind", "list" }, { "items", items }, { "hasGapBefore", false } });
-    }
-    return QJsonObject { { "line", line }, { "source", "- item" }, { "marker", "-" }, { "isOrdered", false },
-        { "isLettered", false }, { "answer", QStringLiteral("A%1").arg(line) }, { "text", "An item" },
-        { "inner", inner }, { "hasGapBefore", false } };
-}
-
-QJsonObject board()
-{
-    QJsonArray blocks;
-    for (int b = 0; b < 12; ++b) {
-        QJsonArray items;
-        for (int i = 0; i < 4; ++i)
-            items.append(listItem(b * 100 + i, 2));
-        const QJsonArray runs { QJsonObject { { "kind", "text" }, { "text", "A paragraph of board text." },
-                                    { "line", b }, { "hasGapBefore", false } },
-            QJsonObject { { "kind", "list" }, { "items", items }, { "hasGapBefore", true }, { "title", "Pick one" } } };
-        blocks.append(QJsonObject { { "line", b * 100 },
-            { "segments",
-                QJsonArray { QJsonObject { { "kind", "markdown" }, { "line", b * 100 }, { "runs", runs } },
-                    QJsonObject { { "kind", "run" }, { "line", b * 100 + 50 }, { "command", "make" } } } } });
-    }
-    return QJsonObject { { "id", "s1" }, { "path", "/b.md" }, { "updatedAt", 1700000000000.5 },
-        { "todos", QJsonArray { QJsonObject { { "text", "t" }, { "state", "done" }, { "line", 3 } } } },
-        { "blocks", blocks }, { "problems", QJsonArray {} }, { "text", "board text" } };
-}
-
-QByteArray frame(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+// What the socket decodes on the GUI thread: frames below it go to a worker.
+constexpr qsizetype kGuiThreadFrameBytes = 128 * 1024;
 
 // Mostly small chat updates, some session summaries, now and then a board.
-QList<QByteArray> mixedStream()
+const QList<QByteArray> &mixedStream()
 {
-    QList<QByteArray> frames;
-    const QByteArray boardFrame = frame(QJsonObject { { "type", "board" }, { "board", board() } });
-    for (int i = 0; i < 100; ++i) {
-        QJsonArray items;
-        for (int k = 0; k < 1 + i % 3; ++k)
-            items.append(chatItem(i * 3 + k));
-        frames.append(
-            frame(QJsonObject { { "type", "chat" }, { "id", "s1" }, { "items", items }, { "reset", false } }));
-        if (i % 4 == 0)
-            frames.append(frame(QJsonObject { { "type", "session" }, { "session", sessionInfo(i) } }));
-        if (i % 25 == 0)
-            frames.append(boardFrame);
-    }
+    static const QList<QByteArray> frames = [] {
+        bench::RealisticSessions generator(79);
+        QList<QByteArray> out;
+        const QByteArray boardFrame = wire::encodeJson(ServerToApp { server_to_app::Board { generator.board(40) } });
+        int next = 0;
+        for (int turn = 0; turn < 25; ++turn) {
+            const QList<ChatItem> items = generator.turn(next);
+            for (qsizetype at = 0; at < items.size();) {
+                const qsizetype count = std::min<qsizetype>(generator.between(1, 3), items.size() - at);
+                out.append(wire::encodeJson(
+                    ServerToApp { server_to_app::Chat { QStringLiteral("session-1"), items.mid(at, count), false } }));
+                at += count;
+                if (generator.chance(25))
+                    out.append(wire::encodeJson(ServerToApp { server_to_app::Session { generator.session(turn) } }));
+            }
+            if (turn % 6 == 0)
+                out.append(boardFrame);
+        }
+        // The socket hands larger frames to a worker.
+        out.removeIf([](const QByteArray &frame) { return frame.size() >= kGuiThreadFrameBytes; });
+        return out;
+    }();
     return frames;
 }
 
-void decodeMixedStream(benchmark::State &state)
+qint64 bytesOf(const QList<QByteArray> &frames)
 {
-    const QList<QByteArray> frames = mixedStream();
     qint64 bytes = 0;
     for (const QByteArray &f : frames)
         bytes += f.size();
+    return bytes;
+}
+
+// The JSON parse alone, as the floor under the decoding figures: the anchor.
+void parseMixedStream(benchmark::State &state)
+{
+    const QList<QByteArray> &frames = mixedStream();
+    const bench::LoopCpu loopCpu;
     for (auto _ : state) {
         for (const QByteArray &f : frames) {
-            auto message = decodeMessage(f);
-            benchmark::DoNotOptimize(message);
+            auto doc = QJsonDocument::fromJson(f);
+            benchmark::DoNotOptimize(doc);
         }
     }
     state.SetItemsProcessed(state.iterations() * frames.size());
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetBytesProcessed(state.iterations() * bytesOf(frames));
+    bench::Verdicts::anchor("Qt parse alone, per frame", loopCpu.msPerIteration(state) / double(frames.size()), "ms");
+}
+BENCHMARK(parseMixedStream);
+
+void decodeMixedStream(benchmark::State &state)
+{
+    const QList<QByteArray> &frames = mixedStream();
+    const bench::LoopCpu loopCpu;
+    double worst = 0;
+    for (auto _ : state) {
+        for (const QByteArray &f : frames) {
+            const double cpu = bench::threadCpuMs();
+            auto message = decodeMessage(f);
+            benchmark::DoNotOptimize(message);
+            worst = std::max(worst, bench::threadCpuMs() - cpu);
+            if (!message)
+                state.SkipWithError("a frame did not decode");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * frames.size());
+    state.SetBytesProcessed(state.iterations() * bytesOf(frames));
     state.counters["frames/s"]
         = benchmark::Counter(double(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames"] = double(frames.size());
+    state.counters["largest_kb"] = double(std::ranges::max(frames, {}, &QByteArray::size).size()) / 1024.0;
+    state.counters["worst_ms"] = worst;
+    bench::Verdicts::atMost(state, "realistic server frame decoded on the GUI thread, mean (cpu)",
+        loopCpu.msPerIteration(state) / double(frames.size()), 0.25, "ms", { "Qt parse alone, per frame" });
+    bench::Verdicts::atMost(state, "realistic server frame decoded on the GUI thread, worst (cpu)", worst, 2, "ms");
 }
 BENCHMARK(decodeMixedStream);
 
 void decodeBoardFrame(benchmark::State &state)
 {
-    const QByteArray f = frame(QJsonObject { { "type", "board" }, { "board", board() } });
+    const QByteArray f
+        = wire::encodeJson(ServerToApp { server_to_app::Board { bench::RealisticSessions(79).board(40) } });
     for (auto _ : state) {
         auto message = decodeMessage(f);
         benchmark::DoNotOptimize(message);
@@ -118,20 +119,4 @@ void decodeBoardFrame(benchmark::State &state)
 }
 BENCHMARK(decodeBoardFrame);
 
-} // namespace
-
-namespace {
-// The JSON parse alone, as the floor under the decoding figures.
-void parseMixedStream(benchmark::State &state)
-{
-    const QList<QByteArray> frames = mixedStream();
-    for (auto _ : state) {
-        for (const QByteArray &f : frames) {
-            auto doc = QJsonDocument::fromJson(f);
-            benchmark::DoNotOptimize(doc);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * frames.size());
-}
-BENCHMARK(parseMixedStream);
 } // namespace

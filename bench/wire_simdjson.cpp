@@ -1,11 +1,14 @@
-// Decoding through simdjson's parsed document: a chat frame of 10,000 items
+// Decoding through simdjson's parsed document: a realistic chat frame of 10,000 items
 // decoded end to end by the wire layer (`decodeJson`: simdjson's parse, then
 // the field tables read the document), beside its anchor, the same field
 // tables over Qt's reader (QJsonDocument, then QJsonValue), Qt's parse alone,
 // simdjson's parse alone, and the floor of any simdjson decoder: its parse
-// plus the records built by hand from the document.
+// plus the records built by hand from the document. Bound: the wire layer's
+// decode takes at most half the CPU time of the field tables over Qt's reader,
+// measured just before it in the same run.
 
 #include "ChatPayload.h"
+#include "support/Verdicts.h"
 #include "wire/chat/ChatItem.h"
 
 #include <QtCore/QJsonArray>
@@ -25,21 +28,31 @@ const QByteArray &chatBytes()
     return bytes;
 }
 
-void BM_WireDecode(benchmark::State &state)
-{
-    (void)chatBytes(); // built before the clock runs
-    for (auto _ : state)
-        benchmark::DoNotOptimize(wire::decodeJson<QList<ChatItem>>(chatBytes()).constData());
-    state.SetBytesProcessed(state.iterations() * chatBytes().size());
-}
+// The anchor's CPU milliseconds per decode, from its run just before.
+double qtDecodeMs = 0;
 
 // The anchor: Qt's reader and the field tables over QJsonValue.
 void BM_WireDecodeQt(benchmark::State &state)
 {
+    (void)chatBytes(); // built before the clock runs
+    const bench::LoopCpu loopCpu;
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            wire::Codec<QList<ChatItem>>::decode(wire::parseJson(chatBytes())).constData());
+        benchmark::DoNotOptimize(wire::Codec<QList<ChatItem>>::decode(wire::parseJson(chatBytes())).constData());
     state.SetBytesProcessed(state.iterations() * chatBytes().size());
+    qtDecodeMs = loopCpu.msPerIteration(state);
+    bench::Verdicts::anchor("realistic 10k chat decoded over Qt's reader (cpu)", qtDecodeMs, "ms");
+}
+
+void BM_WireDecode(benchmark::State &state)
+{
+    const bench::LoopCpu loopCpu;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wire::decodeJson<QList<ChatItem>>(chatBytes()).constData());
+    state.SetBytesProcessed(state.iterations() * chatBytes().size());
+    if (qtDecodeMs > 0)
+        bench::Verdicts::atMost(state, "realistic 10k chat decoded by the wire layer, times Qt's reader",
+            loopCpu.msPerIteration(state) / qtDecodeMs, 0.5, "x",
+            { "realistic 10k chat decoded over Qt's reader (cpu)" });
 }
 
 void BM_QtParse(benchmark::State &state)
@@ -134,8 +147,8 @@ void BM_SimdjsonFloor(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_WireDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WireDecodeQt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WireDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimdjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimdjsonFloor)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,9 @@
 #include "store/board/ThreadPlacement.h"
 
 #include <QtCore/QHashFunctions>
+#include <QtCore/QVarLengthArray>
+
+#include <array>
 
 namespace halvery {
 
@@ -11,9 +14,59 @@ namespace {
 
 constexpr QChar kUnit(0x1F);
 
-void appendRuns(QString &out, const QList<ListRun> &runs);
+// A block's content is walked as a stream of texts and marks (see
+// BoardBlockContent::signature), into one of these sinks: the signature's
+// string is made only when asked for; the content hash and the content check
+// read the stream without copying a text.
 
-void appendItem(QString &out, const ListItem &item)
+// Hashes the stream as it goes.
+struct HashSink
+{
+    size_t h;
+    void mix(size_t value) { h ^= value + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
+    HashSink &operator+=(const QString &text)
+    {
+        mix(qHash(QStringView(text), h));
+        return *this;
+    }
+    HashSink &operator+=(QChar mark)
+    {
+        mix(mark.unicode());
+        return *this;
+    }
+    HashSink &operator+=(char16_t mark) { return *this += QChar(mark); }
+};
+
+// Keeps the stream as views of the block's own texts.
+struct TokenSink
+{
+    QVarLengthArray<QStringView, 96> tokens;
+    TokenSink &operator+=(const QString &text)
+    {
+        tokens.append(QStringView(text));
+        return *this;
+    }
+    TokenSink &operator+=(QChar mark)
+    {
+        // Every mark is below 0x80: a view of its place in this table.
+        static const std::array<char16_t, 128> marks = [] {
+            std::array<char16_t, 128> out {};
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i] = char16_t(i);
+            return out;
+        }();
+        Q_ASSERT(mark.unicode() < marks.size());
+        tokens.append(QStringView(&marks[mark.unicode() & 0x7F], 1));
+        return *this;
+    }
+    TokenSink &operator+=(char16_t mark) { return *this += QChar(mark); }
+};
+
+template <class Sink> void appendBlock(Sink &out, const BoardBlock &block);
+
+template <class Sink> void appendRuns(Sink &out, const QList<ListRun> &runs);
+
+template <class Sink> void appendItem(Sink &out, const ListItem &item)
 {
     out += item.marker;
     out += kUnit;
@@ -40,7 +93,7 @@ void appendItem(QString &out, const ListItem &item)
     appendRuns(out, item.inner);
 }
 
-void appendRun(QString &out, const ListRun &run)
+template <class Sink> void appendRun(Sink &out, const ListRun &run)
 {
     std::visit(
         [&](const auto &r) {
@@ -86,7 +139,7 @@ void appendRun(QString &out, const ListRun &run)
         run.value);
 }
 
-void appendRuns(QString &out, const QList<ListRun> &runs)
+template <class Sink> void appendRuns(Sink &out, const QList<ListRun> &runs)
 {
     for (qsizetype i = 0; i < runs.size(); ++i) {
         if (i > 0)
@@ -95,7 +148,7 @@ void appendRuns(QString &out, const QList<ListRun> &runs)
     }
 }
 
-void appendSegment(QString &out, const SegmentView &segment)
+template <class Sink> void appendSegment(Sink &out, const SegmentView &segment)
 {
     std::visit(
         [&](const auto &s) {
@@ -124,27 +177,6 @@ void appendSegment(QString &out, const SegmentView &segment)
         segment.value);
 }
 
-void appendSignature(QString &out, const BoardBlock &block)
-{
-    for (qsizetype i = 0; i < block.segments.size(); ++i) {
-        if (i > 0) {
-            out += kUnit;
-            out += kUnit;
-        }
-        appendSegment(out, block.segments.at(i));
-    }
-}
-
-// The signature's hash, built in a buffer kept for the next one: the row
-// matching of a long board hashes every block on each update.
-size_t signatureHash(const BoardBlock &block, size_t seed)
-{
-    thread_local QString buffer;
-    buffer.resize(0);
-    appendSignature(buffer, block);
-    return ::qHash(buffer, seed);
-}
-
 // Hashes what equality (with `positional`) or sameContent() (without) compares.
 size_t hashEntry(const BoardListEntry &entry, size_t seed, bool positional)
 {
@@ -166,7 +198,9 @@ size_t hashEntry(const BoardListEntry &entry, size_t seed, bool positional)
                 h = qHashMulti(
                     h, e.rowID, e.hasDivider, wire::hashValue(e.block, seed), wire::hashValue(e.threads, seed));
             } else {
-                h = qHashMulti(h, e.hasDivider, signatureHash(e.block, seed), wire::hashValue(e.threads, seed));
+                HashSink content { seed };
+                appendBlock(content, e.block);
+                h = qHashMulti(h, e.hasDivider, content.h, wire::hashValue(e.threads, seed));
             }
         },
         entry.value);
@@ -189,13 +223,36 @@ std::optional<qint64> numberAfter(QStringView anchor, QStringView prefix)
     return value;
 }
 
+template <class Sink> void appendBlock(Sink &out, const BoardBlock &block)
+{
+    for (qsizetype i = 0; i < block.segments.size(); ++i) {
+        if (i > 0) {
+            out += kUnit;
+            out += kUnit;
+        }
+        appendSegment(out, block.segments.at(i));
+    }
+}
+
+bool sameBlockContent(const BoardBlock &a, const BoardBlock &b)
+{
+    // Most blocks of an update stand where they stood: equal, lines and all.
+    if (a == b)
+        return true;
+    TokenSink left;
+    appendBlock(left, a);
+    TokenSink right;
+    appendBlock(right, b);
+    return left.tokens.size() == right.tokens.size()
+        && std::equal(left.tokens.cbegin(), left.tokens.cend(), right.tokens.cbegin());
+}
+
 } // namespace
 
 QString BoardBlockContent::signature(const BoardBlock &block)
 {
     QString out;
-    out.reserve(256);
-    appendSignature(out, block);
+    appendBlock(out, block);
     return out;
 }
 
@@ -228,11 +285,7 @@ bool BoardListEntry::sameContent(const BoardListEntry &other) const
         return false;
     if (const auto *a = as<BoardListBlock>()) {
         const auto *b = other.as<BoardListBlock>();
-        if (a->hasDivider != b->hasDivider || a->threads != b->threads)
-            return false;
-        // Equal blocks have equal signatures; only blocks that differ (if
-        // only in their lines) need theirs built.
-        return a->block == b->block || BoardBlockContent::signature(a->block) == BoardBlockContent::signature(b->block);
+        return a->hasDivider == b->hasDivider && a->threads == b->threads && sameBlockContent(a->block, b->block);
     }
     return value == other.value;
 }

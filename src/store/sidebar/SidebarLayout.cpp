@@ -20,6 +20,19 @@ bool isLive(const SessionInfo &s)
 
 // Folds candidate texts the way the query was folded; folder names are folded
 // once per folder.
+// The normalized form of a title or folder name, kept across layouts: a key
+// typed into the search matches every title again, and titles rarely change.
+const QString &normalizedText(const QString &text)
+{
+    thread_local QHash<QString, QString> memo;
+    const auto it = memo.constFind(text);
+    if (it != memo.cend())
+        return *it;
+    if (memo.size() >= 8192)
+        memo.clear();
+    return *memo.insert(text, TextFold::normalized(text));
+}
+
 class Matcher
 {
 public:
@@ -31,7 +44,7 @@ public:
     [[nodiscard]] bool isEmpty() const { return m_query.isEmpty(); }
     [[nodiscard]] bool matchesText(const QString &text) const
     {
-        return m_query.isEmpty() || TextFold::normalized(text).contains(m_query);
+        return m_query.isEmpty() || normalizedText(text).contains(m_query);
     }
     [[nodiscard]] bool matches(const SessionInfo &session)
     {

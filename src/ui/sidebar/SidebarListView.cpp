@@ -101,8 +101,8 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
     connect(&m_shell, &ShellState::changed, this, [this](ShellState::Field field) {
         using F = ShellState::Field;
         switch (field) {
+        // The rows follow the applied query: a typed key waits for it.
         case F::appliedSidebarQuery:
-        case F::sidebarQuery:
         case F::sessionSelection:
         case F::shownRoutine:
             scheduleRebuild();

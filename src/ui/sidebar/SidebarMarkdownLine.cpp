@@ -9,6 +9,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 
+#include <memory>
+
 namespace halvery::SidebarMarkdownLine {
 
 namespace {
@@ -17,6 +19,9 @@ struct Line
 {
     QString text;
     QList<QTextLayout::FormatRange> formats;
+    // The line shaped and laid out once, at its first paint: a repaint only
+    // draws its glyphs.
+    std::unique_ptr<QTextLayout> layout;
 };
 
 // The first block that holds inline content, searched depth first.
@@ -67,7 +72,7 @@ Line build(const QString &markdown, const QFont &font, const QColor &ink, bool i
     return line;
 }
 
-const Line &cached(const QString &markdown, const QFont &font, const QColor &ink, bool isDark)
+Line &cached(const QString &markdown, const QFont &font, const QColor &ink, bool isDark)
 {
     static QCache<QString, Line> cache(1024);
     const QString key
@@ -84,15 +89,19 @@ const Line &cached(const QString &markdown, const QFont &font, const QColor &ink
 void paint(
     QPainter &painter, const QRectF &rect, const QString &markdown, const QFont &font, const QColor &ink, bool isDark)
 {
-    const Line line = cached(markdown, font, ink, isDark);
-    QTextLayout layout(line.text, font);
-    layout.setFormats(line.formats);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    layout.endLayout();
+    Line &line = cached(markdown, font, ink, isDark);
+    if (!line.layout) {
+        line.layout = std::make_unique<QTextLayout>(line.text, font);
+        line.layout->setFormats(line.formats);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        line.layout->setTextOption(option);
+        line.layout->beginLayout();
+        (void)line.layout->createLine();
+        line.layout->endLayout();
+    }
+    QTextLayout &layout = *line.layout;
+    const QTextLine textLine = layout.lineCount() > 0 ? layout.lineAt(0) : QTextLine();
     if (!textLine.isValid())
         return;
     const double y = rect.center().y() - textLine.height() / 2;

@@ -25,6 +25,25 @@ void ListRunList::afterDecode(const QJsonObject &object)
     items.first().heading = heading;
 }
 
+void ListRunList::afterDecode(const DomValue &object)
+{
+    const DomValue title = object.value(QLatin1String("title"));
+    if (title.isUndefined() || title.isNull())
+        return;
+    const QString titleText = atKey(QLatin1String("title"), [&] { return decodeDom<QString>(title); });
+    if (items.isEmpty())
+        return; // a title without items is dropped
+    ListHeading heading;
+    heading.title = titleText;
+    const DomValue titleLine = object.value(QLatin1String("titleLine"));
+    if (!titleLine.isUndefined() && !titleLine.isNull())
+        heading.line = atKey(QLatin1String("titleLine"), [&] { return decodeDom<qint64>(titleLine); });
+    const DomValue isCheck = object.value(QLatin1String("isCheck"));
+    if (!isCheck.isUndefined() && !isCheck.isNull())
+        heading.isCheck = atKey(QLatin1String("isCheck"), [&] { return decodeDom<bool>(isCheck); });
+    items.first().heading = heading;
+}
+
 void ListRunList::beforeEncode(QJsonObject &object) const
 {
     if (items.isEmpty() || !items.first().heading)
@@ -117,8 +136,7 @@ auto halvery::ListRunRun::wireFields()
 {
     using namespace wire;
     using T = ListRunRun;
-    return std::make_tuple(
-        req("line", &T::line), req("command", &T::command), req("hasGapBefore", &T::hasGapBefore));
+    return std::make_tuple(req("line", &T::line), req("command", &T::command), req("hasGapBefore", &T::hasGapBefore));
 }
 
 auto halvery::ListRunMedia::wireFields()
@@ -131,22 +149,22 @@ auto halvery::ListRunMedia::wireFields()
 
 auto halvery::ListItem::wireFields()
 {
-using namespace wire;
-using T = ListItem;
-return std::make_tuple(req("line", &T::line), req("source", &T::source), req("marker", &T::marker),
-    req("isOrdered", &T::isOrdered), req("isLettered", &T::isLettered), opt("answer", &T::answer),
-    req("text", &T::text), lenientArray("inner", &T::inner), req("hasGapBefore", &T::hasGapBefore),
-    def("isCheck", &T::isCheck, false, Enc::OnlyTrue),
-    // never a key of its own: the list run sets it; it takes part in hashing
-    lenientOpt("heading", &T::heading, Enc::Never));
+    using namespace wire;
+    using T = ListItem;
+    return std::make_tuple(req("line", &T::line), req("source", &T::source), req("marker", &T::marker),
+        req("isOrdered", &T::isOrdered), req("isLettered", &T::isLettered), opt("answer", &T::answer),
+        req("text", &T::text), lenientArray("inner", &T::inner), req("hasGapBefore", &T::hasGapBefore),
+        def("isCheck", &T::isCheck, false, Enc::OnlyTrue),
+        // never a key of its own: the list run sets it; it takes part in hashing
+        lenientOpt("heading", &T::heading, Enc::Never));
 }
 
 auto halvery::ListRunSection::wireFields()
 {
-using namespace wire;
-using T = ListRunSection;
-return std::make_tuple(req("line", &T::line), req("title", &T::title), lenientArray("runs", &T::runs),
-    req("hasGapBefore", &T::hasGapBefore));
+    using namespace wire;
+    using T = ListRunSection;
+    return std::make_tuple(req("line", &T::line), req("title", &T::title), lenientArray("runs", &T::runs),
+        req("hasGapBefore", &T::hasGapBefore));
 }
 
 HALVERY_WIRE_CODEC(halvery::ListHeading)

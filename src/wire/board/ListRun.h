@@ -45,6 +45,7 @@ struct ListItem
     static auto wireFields();
     // The heading is never read from an item's own keys.
     void afterDecode(const QJsonObject &) { heading.reset(); }
+    void afterDecode(const wire::DomValue &) { heading.reset(); }
 };
 
 // The cases of a list run (see ListRun).
@@ -66,6 +67,7 @@ struct ListRunList
     static auto wireFields();
     // The heading keys: read only when a title comes with items.
     void afterDecode(const QJsonObject &object);
+    void afterDecode(const wire::DomValue &object);
     void beforeEncode(QJsonObject &object) const;
 };
 struct ListRunSection

@@ -9,6 +9,14 @@
 
 namespace halvery {
 
+// A kind without runs reads a "runs" it is sent and discards it (a parsed
+// document's object is read as Qt's only when it has one).
+inline void decodeIgnoredRuns(const wire::DomValue &object)
+{
+    if (!object.value(QLatin1StringView("runs")).isUndefined())
+        (void)decodeListRuns(object.toJson().toObject(), QLatin1StringView("runs"));
+}
+
 // The cases of a segment (see SegmentView).
 struct SegmentMarkdown
 {
@@ -35,6 +43,7 @@ struct SegmentRun
     bool operator==(const SegmentRun &) const = default;
     static auto wireFields();
     void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
+    void afterDecode(const wire::DomValue &object) { decodeIgnoredRuns(object); }
 };
 struct SegmentMedia
 {
@@ -45,6 +54,7 @@ struct SegmentMedia
     bool operator==(const SegmentMedia &) const = default;
     static auto wireFields();
     void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
+    void afterDecode(const wire::DomValue &object) { decodeIgnoredRuns(object); }
 };
 struct SegmentCopy
 {
@@ -54,6 +64,7 @@ struct SegmentCopy
     bool operator==(const SegmentCopy &) const = default;
     static auto wireFields();
     void afterDecode(const QJsonObject &object) { (void)decodeListRuns(object, QLatin1StringView("runs")); }
+    void afterDecode(const wire::DomValue &object) { decodeIgnoredRuns(object); }
 };
 
 struct SegmentView

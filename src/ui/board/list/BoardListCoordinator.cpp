@@ -110,14 +110,27 @@ QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::longestCommon(
 QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::inOrder(
     const QList<const BoardListEntry *> &old, const QList<const BoardListEntry *> &now)
 {
+    // The blocks both lists start and end with pair first: an edit in a long
+    // board hashes only the blocks between them.
+    qsizetype start = 0;
+    while (start < old.size() && start < now.size() && matches(now.at(start), old.at(start)))
+        ++start;
+    qsizetype endOld = old.size();
+    qsizetype endNow = now.size();
+    while (endOld > start && endNow > start && matches(now.at(endNow - 1), old.at(endOld - 1))) {
+        --endOld;
+        --endNow;
+    }
+    QList<std::pair<qsizetype, qsizetype>> pairs;
+    for (qsizetype i = 0; i < start; ++i)
+        pairs.append({ i, i });
     QHash<size_t, QList<qsizetype>> byHash;
-    byHash.reserve(old.size());
-    for (qsizetype k = 0; k < old.size(); ++k)
+    byHash.reserve(endOld - start);
+    for (qsizetype k = start; k < endOld; ++k)
         byHash[old.at(k)->contentHash()].append(k);
     QHash<size_t, qsizetype> cursor;
-    QList<std::pair<qsizetype, qsizetype>> pairs;
-    qsizetype after = -1;
-    for (qsizetype u = 0; u < now.size(); ++u) {
+    qsizetype after = start - 1;
+    for (qsizetype u = start; u < endNow && !byHash.isEmpty(); ++u) {
         const size_t hash = now.at(u)->contentHash();
         const auto found = byHash.constFind(hash);
         if (found == byHash.cend())
@@ -133,6 +146,8 @@ QList<std::pair<qsizetype, qsizetype>> BoardBlockMatch::inOrder(
             ++next;
         }
     }
+    for (qsizetype t = 0; t < now.size() - endNow; ++t)
+        pairs.append({ endNow + t, endOld + t });
     return pairs;
 }
 
