@@ -130,14 +130,14 @@ private Q_SLOTS:
         const QStringList ids = menu->rowIDs();
         QVERIFY(ids.size() >= 2);
         const QString id = ids.at(1);
-        QWidget *row = menu->rowWidget(id);
-        QVERIFY(row);
-        menu->scrollArea()->ensureWidgetVisible(row);
+        const QRect row = menu->rowRect(id);
+        QVERIFY(!row.isEmpty());
+        menu->scrollArea()->ensureVisible(row.center().x(), row.center().y());
         // Through the window, as the pointer's events come: the press lands on the row
         // under it, the release on the widget that took the press.
         QWindow *window = p.dialog->windowHandle();
         QVERIFY(window);
-        const QPoint at = row->mapTo(p.dialog, row->rect().center());
+        const QPoint at = menu->list()->mapTo(p.dialog, row.center());
         QTest::mousePress(window, Qt::LeftButton, {}, at);
         QVERIFY(menu->list()->hasFocus());
         // What the event loop does before the release comes.
@@ -266,7 +266,7 @@ private Q_SLOTS:
         const QString id = f.hub().connections().first()->entry().id;
         QCOMPARE(p.sheet->menu()->focusedRowID(), std::optional(QStringLiteral("server:") + id));
         f.hub().remove(id);
-        QTRY_VERIFY(!p.sheet->menu()->rowWidget(QStringLiteral("server:") + id));
+        QTRY_VERIFY(p.sheet->menu()->rowRect(QStringLiteral("server:") + id).isEmpty());
         // The page falls back to "Add Server".
         QCOMPARE(p.sheet->pageView()->page(), SettingsPage::addServer());
         p.sheet->menu()->press(1);
