@@ -20,6 +20,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -210,21 +211,44 @@ protected:
             p.setFont(body);
             p.setPen(text);
             if (item.subtitle.isEmpty()) {
-                p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                    bodyMetrics.elidedText(item.title, Qt::ElideMiddle, int(label.width())));
+                drawLine(p, Line::menuTitle, item.title, body, label);
                 continue;
             }
             const int titleHeight = bodyMetrics.height();
             const int captionHeight = captionMetrics.height();
             const double top = label.center().y() - (titleHeight + 2 + captionHeight) / 2.0;
-            p.drawText(QRectF(label.left(), top, label.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                bodyMetrics.elidedText(item.title, Qt::ElideRight, int(label.width())));
+            drawLine(p, Line::resultTitle, item.title, body, QRectF(label.left(), top, label.width(), titleHeight));
             p.setFont(caption);
             p.setPen(dim);
-            p.drawText(QRectF(label.left(), top + titleHeight + 2, label.width(), captionHeight),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                captionMetrics.elidedText(item.subtitle, Qt::ElideRight, int(label.width())));
+            drawLine(p, Line::resultCaption, item.subtitle, caption,
+                QRectF(label.left(), top + titleHeight + 2, label.width(), captionHeight));
         }
+    }
+
+    // The rows' texts, elided to the label's width and shaped once: a key that
+    // brings back rows already seen draws them without shaping them again.
+    enum class Line { menuTitle, resultTitle, resultCaption };
+    void drawLine(QPainter &p, Line kind, const QString &text, const QFont &font, const QRectF &box)
+    {
+        const int width = int(box.width());
+        const quint64 generation = AppLook::current().generation();
+        if (width != m_linesWidth || generation != m_linesGeneration || m_lines.size() > 2000) {
+            m_lines.clear();
+            m_linesWidth = width;
+            m_linesGeneration = generation;
+        }
+        const QFontMetrics metrics(font);
+        const auto key = std::pair(int(kind), text);
+        auto found = m_lines.find(key);
+        if (found == m_lines.end()) {
+            QStaticText line(
+                metrics.elidedText(text, kind == Line::menuTitle ? Qt::ElideMiddle : Qt::ElideRight, width));
+            line.setTextFormat(Qt::PlainText);
+            line.setPerformanceHint(QStaticText::AggressiveCaching);
+            line.prepare(QTransform(), font);
+            found = m_lines.insert(key, line);
+        }
+        p.drawStaticText(QPointF(box.left(), box.top() + (box.height() - metrics.height()) / 2.0), *found);
     }
 
     bool event(QEvent *event) override
@@ -298,6 +322,9 @@ private:
     std::optional<QString> m_focusedRow;
     // Held from the press on a row to its release: the menu is not rebuilt meanwhile.
     std::optional<QString> m_pressedID;
+    QHash<std::pair<int, QString>, QStaticText> m_lines;
+    int m_linesWidth = -1;
+    quint64 m_linesGeneration = 0;
 };
 
 SettingsMenu::SettingsMenu(ServerHub &hub, ShellState &shell, QWidget *parent)
