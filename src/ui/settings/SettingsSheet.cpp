@@ -70,9 +70,10 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
             sync();
     });
     connect(&hub, &ServerHub::connectionsChanged, this, [this] {
-        // A server added, removed or renamed: pages are built anew.
-        dropKeptPages();
+        // A server added, removed or renamed: pages are built anew (the shown
+        // one, when its page went, is dropped with the kept ones).
         sync();
+        dropKeptPages();
     });
     // Presses, keys and focus inside the shown page mark it touched.
     qApp->installEventFilter(this);
