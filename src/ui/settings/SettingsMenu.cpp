@@ -146,6 +146,14 @@ public:
             m_focusedRow = id;
             update();
         }
+        // Assistive tools hear the row the keyboard highlight is on.
+        QString name;
+        for (const Item &item : std::as_const(m_items)) {
+            if (item.kind == Item::Kind::row && item.id == id)
+                name = item.title;
+        }
+        if (accessibleName() != name)
+            setAccessibleName(name);
     }
 
     QSize sizeHint() const override { return { 180, m_contentHeight }; }
