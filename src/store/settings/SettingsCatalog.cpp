@@ -6,6 +6,8 @@
 
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 namespace halvery {
 
 namespace {
@@ -42,10 +44,10 @@ QList<SettingsMenuRow> SettingsCatalog::menuRows(const SettingsCatalogInput &inp
     const bool desktop = input.platform == SettingsCatalogInput::Platform::mac;
     QList<SettingsMenuRow> rows;
     for (const SettingsCatalogInput::Server &server : input.servers)
-        rows.append({ SettingsPage::server(server.id), server.name, QStringLiteral("server.rack"),
-            SettingsGroup::servers });
-    rows.append({ SettingsPage::addServer(), QStringLiteral("Add Server"), QStringLiteral("plus"),
-        SettingsGroup::servers });
+        rows.append(
+            { SettingsPage::server(server.id), server.name, QStringLiteral("server.rack"), SettingsGroup::servers });
+    rows.append(
+        { SettingsPage::addServer(), QStringLiteral("Add Server"), QStringLiteral("plus"), SettingsGroup::servers });
     auto section = [&](SettingsSection s, const char *title, const char *symbol, SettingsGroup group) {
         rows.append({ SettingsPage::section(s), QString::fromUtf8(title), QString::fromUtf8(symbol), group });
     };
@@ -127,12 +129,76 @@ bool SettingsCatalog::isSearching(const QString &query)
     return !trimmed(query).isEmpty();
 }
 
+namespace {
+
+// The entries of the last input with their texts folded once: typing a query
+// folds only the query. Rebuilt when the input or a key name in the row
+// texts changes.
+struct FoldedEntries
+{
+    SettingsCatalogInput input;
+    QStringList keyNames;
+    QList<SettingsCatalogEntry> entries;
+    QStringList pageTitles;
+    QList<QStringList> texts; // title, caption, then the synonyms
+};
+
+const FoldedEntries &foldedEntries(const SettingsCatalogInput &input)
+{
+    static FoldedEntries cache;
+    static bool built = false;
+    const QStringList keyNames { SettingsCatalog::shortcutDisplay(QStringLiteral("toggleAllChatDetails")),
+        SettingsCatalog::shortcutDisplay(QStringLiteral("screenshotHotkey")) };
+    if (built && cache.input == input && cache.keyNames == keyNames)
+        return cache;
+    built = true;
+    cache.input = input;
+    cache.keyNames = keyNames;
+    cache.entries = SettingsCatalog::entries(input);
+    cache.pageTitles.clear();
+    cache.texts.clear();
+    for (const SettingsCatalogEntry &entry : std::as_const(cache.entries)) {
+        cache.pageTitles.append(TextFold::folded(entry.pageTitle));
+        QStringList texts { TextFold::folded(entry.title), TextFold::folded(entry.caption) };
+        for (const QString &synonym : entry.synonyms)
+            texts.append(TextFold::folded(synonym));
+        cache.texts.append(texts);
+    }
+    return cache;
+}
+
+// As `filtered`, over the folded texts.
+QList<SettingsCatalogEntry> filteredFolded(const FoldedEntries &index, const QString &query)
+{
+    const QString folded = TextFold::folded(trimmed(query));
+    if (folded.isEmpty())
+        return {};
+    QList<SettingsCatalogEntry> first;
+    QList<bool> taken(index.entries.size(), false);
+    for (qsizetype i = 0; i < index.entries.size(); ++i) {
+        if (index.pageTitles.at(i).contains(folded)) {
+            first.append(index.entries.at(i));
+            taken[i] = true;
+        }
+    }
+    for (qsizetype i = 0; i < index.entries.size(); ++i) {
+        if (taken.at(i))
+            continue;
+        const QStringList &texts = index.texts.at(i);
+        if (std::any_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return text.contains(folded); }))
+            first.append(index.entries.at(i));
+    }
+    return first;
+}
+
+} // namespace
+
 SettingsSelection SettingsCatalog::selection(const std::optional<SettingsPage> &page, const QString &query,
     const std::optional<QString> &resultID, const SettingsCatalogInput &input)
 {
     SettingsSelection selection;
     if (isSearching(query)) {
-        selection.results = filtered(entries(input), query);
+        selection.results = filteredFolded(foldedEntries(input), query);
         if (resultID) {
             for (const SettingsCatalogEntry &entry : selection.results) {
                 if (entry.id == *resultID) {

@@ -4,8 +4,10 @@
 // the menu's pages (grouped, titled, each with a glyph), the rows of each
 // page (a stable key, a title, a caption, search synonyms), the search over
 // those rows, and which page and result a window's settings state selects.
-// Nothing is cached: a server added, renamed or removed, a change in push
-// support or the updater starting shows on the next call. Main thread only.
+// Every call answers from its input: a server added, renamed or removed, a
+// change in push support or the updater starting shows on the next call (the
+// search keeps the rows' folded texts for the last input it saw, so a typed
+// key folds only the query). Main thread only.
 
 #include "store/settings/SettingsGroup.h"
 #include "store/settings/SettingsSection.h"

@@ -20,9 +20,11 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -60,130 +62,245 @@ std::optional<StatusDot> serverDot(ServerHub *hub, const SettingsPage &page)
     return StatusDot { AppPalette::color(color, dark), lightText(light) };
 }
 
-// One clickable row: glyph, title (and a caption line for results), painted
-// with the shared row chrome.
-class MenuRow : public QWidget
-{
-public:
-    MenuRow(QString id, QString title, QString subtitle, QString symbol, std::optional<StatusDot> dot,
-        QWidget *parent)
-        : QWidget(parent)
-        , id(std::move(id))
-        , m_title(std::move(title))
-        , m_subtitle(std::move(subtitle))
-        , m_symbol(std::move(symbol))
-        , m_dot(std::move(dot))
-    {
-        setObjectName(QStringLiteral("settings.menu.row"));
-        setAccessibleName(m_title);
-        setToolTip(m_dot ? m_dot->text : QString());
-        setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QString id;
-    bool selected = false;
-    bool focused = false;
-    // Held from the press on the row to its release: the menu is not rebuilt meanwhile.
-    bool pressed = false;
-    std::function<void()> onClick;
-    std::function<void()> onReleased;
-
-    [[nodiscard]] const std::optional<StatusDot> &dot() const { return m_dot; }
-
-    QSize sizeHint() const override
-    {
-        const int title = QFontMetrics(appFont(TextStyle::body)).height();
-        const int sub = m_subtitle.isEmpty() ? 0 : 2 + QFontMetrics(appFont(TextStyle::caption)).height();
-        return { 180, title + sub + 6 + (m_subtitle.isEmpty() ? 6 : 4) };
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = AppLook::current().accent();
-        RowChrome::paintFolderRow(p, QRectF(rect()), selected, focused, accent);
-        const QRectF inner = QRectF(rect()).marginsRemoved(QMarginsF(RowChrome::kFolderRowPadding));
-        const QRectF glyph(inner.left(), inner.top(), 24, inner.height());
-        const QColor text = AppPalette::system(SystemColor::label, AppLook::current().isDark());
-        if (m_dot) {
-            m_dot->paint(p, glyph, appFont(TextStyle::caption2), secondary());
-        } else {
-            const double side = 15;
-            Symbols::paint(p, QRectF(glyph.center().x() - side / 2, glyph.center().y() - side / 2, side, side),
-                m_symbol, secondary());
-        }
-        const QRectF label(glyph.right() + 8, inner.top(), inner.right() - glyph.right() - 8, inner.height());
-        const QFont titleFont = appFont(TextStyle::body);
-        p.setFont(titleFont);
-        p.setPen(text);
-        if (m_subtitle.isEmpty()) {
-            const QString shown = QFontMetrics(titleFont).elidedText(m_title, Qt::ElideMiddle, int(label.width()));
-            p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, shown);
-            return;
-        }
-        const QFont captionFont = appFont(TextStyle::caption);
-        const int titleHeight = QFontMetrics(titleFont).height();
-        const int captionHeight = QFontMetrics(captionFont).height();
-        const double top = label.center().y() - (titleHeight + 2 + captionHeight) / 2.0;
-        p.drawText(QRectF(label.left(), top, label.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(titleFont).elidedText(m_title, Qt::ElideRight, int(label.width())));
-        p.setFont(captionFont);
-        p.setPen(secondary());
-        p.drawText(QRectF(label.left(), top + titleHeight + 2, label.width(), captionHeight),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(captionFont).elidedText(m_subtitle, Qt::ElideRight, int(label.width())));
-    }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton)
-            pressed = true;
-        QWidget::mousePressEvent(event);
-    }
-
-    // A click is a press and a release on the same row.
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton || !pressed)
-            return QWidget::mouseReleaseEvent(event);
-        pressed = false;
-        if (rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-        if (onReleased)
-            onReleased();
-    }
-
-    void hideEvent(QHideEvent *event) override
-    {
-        pressed = false;
-        QWidget::hideEvent(event);
-    }
-
-private:
-    QString m_title;
-    QString m_subtitle;
-    QString m_symbol;
-    std::optional<StatusDot> m_dot;
-};
-
 } // namespace
 
-// The focusable list under the field: Up and Down move the highlight.
+// The rows under the field, painted in one widget from a laid-out list: group
+// headers and page rows, or result rows (a caption line under the title), or
+// the no-match text. Focusable: Up and Down move the highlight. A click is a
+// press and a release on the same row; the rows may be replaced between the
+// two (the press moves the focus here), so the row is found again by its id.
 class SettingsMenuList : public QWidget
 {
 public:
+    struct Item
+    {
+        enum class Kind { header, row, noMatch };
+        Kind kind = Kind::row;
+        QString id;
+        QString title;
+        QString subtitle;
+        QString symbol;
+        std::optional<StatusDot> dot;
+        bool selected = false;
+        int top = 0;
+        int height = 0;
+    };
+    static constexpr int kMarginX = 8;
+    static constexpr int kMarginY = 4;
+
     SettingsMenuList(SettingsMenu &menu, QWidget *parent)
         : QWidget(parent)
         , m_menu(menu)
     {
         setObjectName(QStringLiteral("settings.menu.list"));
         setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     }
 
+    void setItems(QList<Item> items)
+    {
+        const QFontMetrics body(appFont(TextStyle::body));
+        const QFontMetrics caption(appFont(TextStyle::caption));
+        const QFontMetrics header(appFont(TextStyle::subheadline, FontWeight::semibold));
+        int y = kMarginY;
+        for (Item &item : items) {
+            item.top = y;
+            switch (item.kind) {
+            case Item::Kind::header:
+                item.height = labelHeight(header, item.title) + 14;
+                break;
+            case Item::Kind::row:
+                item.height = item.subtitle.isEmpty() ? body.height() + 12 : body.height() + 2 + caption.height() + 10;
+                break;
+            case Item::Kind::noMatch:
+                item.height = labelHeight(fontMetrics(), item.title) + 24;
+                break;
+            }
+            y += item.height;
+        }
+        m_items = std::move(items);
+        if (m_contentHeight != y + kMarginY) {
+            m_contentHeight = y + kMarginY;
+            updateGeometry();
+        }
+        update();
+    }
+    [[nodiscard]] const QList<Item> &items() const { return m_items; }
+    // The height a one-line label of that text takes.
+    static int labelHeight(const QFontMetrics &metrics, const QString &text)
+    {
+        return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, text).height();
+    }
+    [[nodiscard]] QRect rowRect(const QString &id) const
+    {
+        for (const Item &item : m_items) {
+            if (item.kind == Item::Kind::row && item.id == id)
+                return rectOf(item);
+        }
+        return {};
+    }
+    [[nodiscard]] bool isPressed() const { return m_pressedID.has_value(); }
+    void setFocusedRow(const std::optional<QString> &id)
+    {
+        if (m_focusedRow != id) {
+            m_focusedRow = id;
+            update();
+        }
+        // Assistive tools hear the row the keyboard highlight is on.
+        QString name;
+        for (const Item &item : std::as_const(m_items)) {
+            if (item.kind == Item::Kind::row && item.id == id)
+                name = item.title;
+        }
+        if (accessibleName() != name)
+            setAccessibleName(name);
+    }
+
+    QSize sizeHint() const override { return { 180, m_contentHeight }; }
+    QSize minimumSizeHint() const override { return { 0, m_contentHeight }; }
+
 protected:
+    [[nodiscard]] QRect rectOf(const Item &item) const
+    {
+        return { kMarginX, item.top, std::max(0, width() - 2 * kMarginX), item.height };
+    }
+    [[nodiscard]] const Item *rowAt(const QPoint &at) const
+    {
+        for (const Item &item : m_items) {
+            if (item.kind == Item::Kind::row && rectOf(item).contains(at))
+                return &item;
+        }
+        return nullptr;
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = AppLook::current().isDark();
+        const QColor accent = AppLook::current().accent();
+        const QColor text = AppPalette::system(SystemColor::label, dark);
+        const QColor dim = secondary();
+        const QFont body = appFont(TextStyle::body);
+        const QFont caption = appFont(TextStyle::caption);
+        const QFontMetrics bodyMetrics(body);
+        const QFontMetrics captionMetrics(caption);
+        const bool listFocused = hasFocus();
+        for (const Item &item : std::as_const(m_items)) {
+            const QRect bounds = rectOf(item);
+            if (bounds.top() > event->rect().bottom())
+                break;
+            if (!bounds.intersects(event->rect()))
+                continue;
+            if (item.kind == Item::Kind::header) {
+                p.setFont(appFont(TextStyle::subheadline, FontWeight::semibold));
+                p.setPen(dim);
+                p.drawText(bounds.adjusted(6, 10, -6, -4), Qt::AlignLeft | Qt::AlignVCenter, item.title);
+                continue;
+            }
+            if (item.kind == Item::Kind::noMatch) {
+                p.setFont(font());
+                p.setPen(dim);
+                p.drawText(bounds.adjusted(0, 24, 0, 0), Qt::AlignCenter, item.title);
+                continue;
+            }
+            const bool focused = listFocused && m_focusedRow == item.id;
+            RowChrome::paintFolderRow(p, QRectF(bounds), item.selected, focused, accent);
+            const QRectF inner = QRectF(bounds).marginsRemoved(QMarginsF(RowChrome::kFolderRowPadding));
+            const QRectF glyph(inner.left(), inner.top(), 24, inner.height());
+            if (item.dot) {
+                item.dot->paint(p, glyph, appFont(TextStyle::caption2), dim);
+            } else {
+                const double side = 15;
+                Symbols::paint(p, QRectF(glyph.center().x() - side / 2, glyph.center().y() - side / 2, side, side),
+                    item.symbol, dim);
+            }
+            const QRectF label(glyph.right() + 8, inner.top(), inner.right() - glyph.right() - 8, inner.height());
+            p.setFont(body);
+            p.setPen(text);
+            if (item.subtitle.isEmpty()) {
+                drawLine(p, Line::menuTitle, item.title, body, label);
+                continue;
+            }
+            const int titleHeight = bodyMetrics.height();
+            const int captionHeight = captionMetrics.height();
+            const double top = label.center().y() - (titleHeight + 2 + captionHeight) / 2.0;
+            drawLine(p, Line::resultTitle, item.title, body, QRectF(label.left(), top, label.width(), titleHeight));
+            p.setFont(caption);
+            p.setPen(dim);
+            drawLine(p, Line::resultCaption, item.subtitle, caption,
+                QRectF(label.left(), top + titleHeight + 2, label.width(), captionHeight));
+        }
+    }
+
+    // The rows' texts, elided to the label's width and shaped once: a key that
+    // brings back rows already seen draws them without shaping them again.
+    enum class Line { menuTitle, resultTitle, resultCaption };
+    void drawLine(QPainter &p, Line kind, const QString &text, const QFont &font, const QRectF &box)
+    {
+        const int width = int(box.width());
+        const quint64 generation = AppLook::current().generation();
+        if (width != m_linesWidth || generation != m_linesGeneration || m_lines.size() > 2000) {
+            m_lines.clear();
+            m_linesWidth = width;
+            m_linesGeneration = generation;
+        }
+        const QFontMetrics metrics(font);
+        const auto key = std::pair(int(kind), text);
+        auto found = m_lines.find(key);
+        if (found == m_lines.end()) {
+            QStaticText line(
+                metrics.elidedText(text, kind == Line::menuTitle ? Qt::ElideMiddle : Qt::ElideRight, width));
+            line.setTextFormat(Qt::PlainText);
+            line.setPerformanceHint(QStaticText::AggressiveCaching);
+            line.prepare(QTransform(), font);
+            found = m_lines.insert(key, line);
+        }
+        p.drawStaticText(QPointF(box.left(), box.top() + (box.height() - metrics.height()) / 2.0), *found);
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(event);
+            const Item *item = rowAt(help->pos());
+            if (item && item->dot && !item->dot->text.isEmpty())
+                QToolTip::showText(help->globalPos(), item->dot->text, this, rectOf(*item));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QWidget::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (const Item *item = rowAt(event->position().toPoint()))
+            m_pressedID = item->id;
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || !m_pressedID)
+            return QWidget::mouseReleaseEvent(event);
+        const QString id = *std::exchange(m_pressedID, std::nullopt);
+        const Item *item = rowAt(event->position().toPoint());
+        const bool clicked = item && item->id == id;
+        if (clicked)
+            m_menu.clickRow(id);
+        else
+            m_menu.pressReleased();
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        m_pressedID.reset();
+        QWidget::hideEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
@@ -194,22 +311,28 @@ protected:
         }
         QWidget::keyPressEvent(event);
     }
-    // Focus changes only which row draws the keyboard highlight; the rows stay (a
-    // click gives the list the focus on its press, and the row under it must get
-    // the release).
+    // Focus changes only which row draws the keyboard highlight.
     void focusInEvent(QFocusEvent *event) override
     {
         QWidget::focusInEvent(event);
-        m_menu.showFocus();
+        update();
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         QWidget::focusOutEvent(event);
-        m_menu.showFocus();
+        update();
     }
 
 private:
     SettingsMenu &m_menu;
+    QList<Item> m_items;
+    int m_contentHeight = 2 * kMarginY;
+    std::optional<QString> m_focusedRow;
+    // Held from the press on a row to its release: the menu is not rebuilt meanwhile.
+    std::optional<QString> m_pressedID;
+    QHash<std::pair<int, QString>, QStaticText> m_lines;
+    int m_linesWidth = -1;
+    quint64 m_linesGeneration = 0;
 };
 
 SettingsMenu::SettingsMenu(ServerHub &hub, ShellState &shell, QWidget *parent)
@@ -243,9 +366,6 @@ SettingsMenu::SettingsMenu(ServerHub &hub, ShellState &shell, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_list = new SettingsMenuList(*this, nullptr);
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(8, 4, 8, 4);
-    m_rows->setSpacing(0);
     m_scroll->setWidget(m_list);
     QuietScrollBar::quiet(m_scroll);
     layout->addWidget(m_scroll, 1);
@@ -348,31 +468,34 @@ QStringList SettingsMenu::rowIDs() const
     return ids;
 }
 
-QWidget *SettingsMenu::rowWidget(const QString &id) const
+QRect SettingsMenu::rowRect(const QString &id) const
 {
-    for (auto *row : m_list->findChildren<QWidget *>(QStringLiteral("settings.menu.row"))) {
-        if (static_cast<MenuRow *>(row)->id == id)
-            return row;
-    }
-    return nullptr;
+    return m_list->rowRect(id);
 }
 
 bool SettingsMenu::showsNoMatch() const
 {
-    return m_list->findChild<QLabel *>(QStringLiteral("settings.menu.noMatch")) != nullptr;
+    const auto &items = m_list->items();
+    return std::any_of(items.cbegin(), items.cend(),
+        [](const SettingsMenuList::Item &item) { return item.kind == SettingsMenuList::Item::Kind::noMatch; });
 }
 
 void SettingsMenu::showFocus()
 {
-    const bool listFocused = m_list->hasFocus();
-    for (auto *widget : m_list->findChildren<QWidget *>(QStringLiteral("settings.menu.row"))) {
-        auto *row = static_cast<MenuRow *>(widget);
-        const bool focused = listFocused && m_focusedRowID == row->id;
-        if (row->focused != focused) {
-            row->focused = focused;
-            row->update();
-        }
-    }
+    m_list->setFocusedRow(m_focusedRowID);
+}
+
+void SettingsMenu::clickRow(const QString &id)
+{
+    m_focusedRowID.reset();
+    chooseRow(id);
+    pressReleased();
+}
+
+void SettingsMenu::pressReleased()
+{
+    if (m_rebuildsAfterPress)
+        rebuild();
 }
 
 void SettingsMenu::rebuild()
@@ -380,39 +503,19 @@ void SettingsMenu::rebuild()
     if (m_rebuilding || !m_shell)
         return;
     // Never under a press: the row that took it gets its release first.
-    const QList<QWidget *> rows = m_list->findChildren<QWidget *>(QStringLiteral("settings.menu.row"));
-    if (std::any_of(rows.cbegin(), rows.cend(), [](QWidget *row) { return static_cast<MenuRow *>(row)->pressed; })) {
+    if (m_list->isPressed()) {
         m_rebuildsAfterPress = true;
         return;
     }
     m_rebuildsAfterPress = false;
     m_rebuilding = true;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // A row may be rebuilding the menu from its own click: it goes later.
-            w->hide();
-            w->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete item;
-    }
+    using Item = SettingsMenuList::Item;
     const SettingsCatalogInput in = input();
     const SettingsSelection sel = selection();
-    const bool listFocused = m_list->hasFocus();
     const QList<SettingsMenuRow> menu = SettingsCatalog::menuRows(in);
-    auto addRow = [&](const QString &id, const QString &title, const QString &subtitle, const QString &symbol,
-                      std::optional<StatusDot> dot, bool selected, std::function<void()> onClick) {
-        auto *row = new MenuRow(id, title, subtitle, symbol, std::move(dot), m_list);
-        row->selected = selected;
-        row->focused = listFocused && m_focusedRowID == id;
-        row->onClick = std::move(onClick);
-        row->onReleased = [this] {
-            if (m_rebuildsAfterPress)
-                rebuild();
-        };
-        m_rows->addWidget(row);
-    };
+    QList<Item> items;
     if (isSearching()) {
+        items.reserve(sel.results.size());
         for (const SettingsCatalogEntry &entry : sel.results) {
             QString symbol = QStringLiteral("gearshape");
             for (const SettingsMenuRow &row : menu) {
@@ -421,23 +524,12 @@ void SettingsMenu::rebuild()
                     break;
                 }
             }
-            const QString id = entry.id;
-            addRow(id, entry.title, settingsGroupTitle(entry.group) + QStringLiteral(" · ") + entry.pageTitle, symbol,
-                std::nullopt, sel.result && sel.result->id == id, [this, id] {
-                    m_focusedRowID.reset();
-                    chooseRow(id);
-                });
+            items.append({ Item::Kind::row, entry.id, entry.title,
+                settingsGroupTitle(entry.group) + QStringLiteral(" · ") + entry.pageTitle, symbol, std::nullopt,
+                sel.result && sel.result->id == entry.id });
         }
-        if (sel.results.isEmpty()) {
-            auto *empty = new QLabel(QStringLiteral("No matching settings"), m_list);
-            empty->setObjectName(QStringLiteral("settings.menu.noMatch"));
-            empty->setAlignment(Qt::AlignCenter);
-            QPalette p = empty->palette();
-            p.setColor(QPalette::WindowText, secondary());
-            empty->setPalette(p);
-            empty->setContentsMargins(0, 24, 0, 0);
-            m_rows->addWidget(empty);
-        }
+        if (sel.results.isEmpty())
+            items.append({ Item::Kind::noMatch, QString(), QStringLiteral("No matching settings") });
     } else {
         for (SettingsGroup group : allSettingsGroups()) {
             bool headed = false;
@@ -446,25 +538,15 @@ void SettingsMenu::rebuild()
                     continue;
                 if (!headed) {
                     headed = true;
-                    auto *header = new QLabel(settingsGroupTitle(group), m_list);
-                    header->setObjectName(QStringLiteral("settings.menu.header"));
-                    header->setFont(appFont(TextStyle::subheadline, FontWeight::semibold));
-                    QPalette p = header->palette();
-                    p.setColor(QPalette::WindowText, secondary());
-                    header->setPalette(p);
-                    header->setContentsMargins(6, 10, 6, 4);
-                    m_rows->addWidget(header);
+                    items.append({ Item::Kind::header, QString(), settingsGroupTitle(group) });
                 }
-                const QString id = row.page.id();
-                addRow(id, row.title, QString(), row.symbol, serverDot(m_hub, row.page), sel.page == row.page,
-                    [this, id] {
-                        m_focusedRowID.reset();
-                        chooseRow(id);
-                    });
+                items.append({ Item::Kind::row, row.page.id(), row.title, QString(), row.symbol,
+                    serverDot(m_hub, row.page), sel.page == row.page });
             }
         }
     }
-    m_rows->addStretch(1);
+    m_list->setItems(std::move(items));
+    m_list->setFocusedRow(m_focusedRowID);
     m_rebuilding = false;
     if (m_focusedRowID)
         keepInView(*m_focusedRowID);
@@ -472,12 +554,13 @@ void SettingsMenu::rebuild()
 
 void SettingsMenu::keepInView(const QString &id)
 {
-    QWidget *row = rowWidget(id);
-    if (!row)
+    const QRect row = m_list->rowRect(id);
+    if (row.isEmpty())
         return;
-    m_list->adjustSize();
-    const int margin = std::max(0, (m_scroll->viewport()->height() - row->sizeHint().height()) / 2);
-    m_scroll->ensureWidgetVisible(row, 0, margin);
+    // The list takes its new height first, so the row can be scrolled to.
+    m_list->resize(m_list->width(), std::max(m_list->minimumSizeHint().height(), m_scroll->viewport()->height()));
+    const int margin = std::max(0, (m_scroll->viewport()->height() - row.height()) / 2);
+    m_scroll->ensureVisible(row.center().x(), row.center().y(), 0, row.height() / 2 + margin);
 }
 
 void SettingsMenu::chooseRow(const QString &id)

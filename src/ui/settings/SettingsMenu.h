@@ -6,11 +6,13 @@
 // window's settings state at once; the page pane follows from the same
 // state. The menu owns only the keyboard highlight and its focus: Down from
 // the field enters the list, Up from the first row returns to the field, no
-// wrapping. A short list: one widget per row.
+// wrapping. The rows are painted in one widget from a list laid out per
+// change, so typing a query makes no widgets.
 
 #include "store/settings/SettingsCatalog.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -18,7 +20,6 @@
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace halvery {
 
@@ -54,8 +55,8 @@ public:
     [[nodiscard]] bool isSearching() const;
     // Menu page ids, or result ids while searching.
     [[nodiscard]] QStringList rowIDs() const;
-    // The row widget of an id, none when not shown.
-    [[nodiscard]] QWidget *rowWidget(const QString &id) const;
+    // Where the row of an id is painted in list(), empty when not shown.
+    [[nodiscard]] QRect rowRect(const QString &id) const;
     [[nodiscard]] bool showsNoMatch() const;
 
     // +1 Down, -1 Up: moves the highlight and opens what it lands on.
@@ -69,6 +70,10 @@ protected:
 private:
     friend class SettingsMenuList;
     void rebuild();
+    // A press and a release on the row of `id`.
+    void clickRow(const QString &id);
+    // The press held by the list ended: a rebuild it held back runs now.
+    void pressReleased();
     // The rows' keyboard highlight after a focus change, without rebuilding them.
     void showFocus();
     void watchServers();
@@ -80,7 +85,6 @@ private:
     SidebarSearchField *m_field;
     QScrollArea *m_scroll;
     SettingsMenuList *m_list;
-    QVBoxLayout *m_rows;
     std::optional<QString> m_focusedRowID;
     QList<QMetaObject::Connection> m_serverLinks;
     bool m_rebuilding = false;

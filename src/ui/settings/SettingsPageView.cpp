@@ -94,8 +94,8 @@ QWidget *SettingsPageView::findRow(const QString &key) const
     if (QWidget *tagged = SettingsRowTag::find(m_content, key))
         return tagged;
     const QHash<QString, QString> *names = m_page.kind == SettingsPage::Kind::server ? &serverPageNames()
-        : m_page.kind == SettingsPage::Kind::addServer                             ? &addServerNames()
-                                                                                    : nullptr;
+        : m_page.kind == SettingsPage::Kind::addServer                               ? &addServerNames()
+                                                                                     : nullptr;
     if (!names || !names->contains(key))
         return nullptr;
     QWidget *named = m_content->findChild<QWidget *>(names->value(key));
@@ -191,6 +191,14 @@ void SettingsPageView::setHighlightedRow(const std::optional<QString> &key)
         scrollToHighlight();
 }
 
+void SettingsPageView::revisit(const std::optional<QString> &highlightedRow)
+{
+    while (m_stack->count() > 1)
+        pop();
+    m_scroll->verticalScrollBar()->setValue(0);
+    setHighlightedRow(highlightedRow);
+}
+
 void SettingsPageView::placeTint()
 {
     if (!m_highlighted || !m_highlighted->isVisibleTo(m_scroll->widget())) {
@@ -210,7 +218,12 @@ void SettingsPageView::scrollToHighlight()
     if (!m_highlighted)
         return;
     QWidget *holder = m_scroll->widget();
-    holder->adjustSize();
+    // Once laid out in the scroll area, the holder's layout is only brought up
+    // to date; before that it takes its own size to place the row at all.
+    if (m_scrolledOnce && holder->layout())
+        holder->layout()->activate();
+    else
+        holder->adjustSize();
     const int top = m_highlighted->mapTo(holder, QPoint(0, 0)).y();
     m_scroll->verticalScrollBar()->setValue(std::max(0, top - 6));
 }
@@ -219,11 +232,11 @@ void SettingsPageView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_scrolledOnce) {
-        m_scrolledOnce = true;
         // Laid out now: place the first highlight for real.
         placeTint();
         if (m_highlightedRow)
             scrollToHighlight();
+        m_scrolledOnce = true;
     }
 }
 

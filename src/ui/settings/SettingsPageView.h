@@ -43,6 +43,13 @@ public:
     // The page's title in the menu; "Settings" when the menu has no such page.
     [[nodiscard]] QString pageTitle() const;
 
+    // A click, key or focus inside the page: it may hold state of its own now.
+    [[nodiscard]] bool wasTouched() const { return m_touched; }
+    void markTouched() { m_touched = true; }
+    // An untouched view shown again for its page, as a new one would open:
+    // at the top, or at `highlightedRow` when there is one.
+    void revisit(const std::optional<QString> &highlightedRow);
+
     // Shows `detail` over the page with a way back; the stack owns it.
     void push(QWidget *detail, const QString &title);
     void pop();
@@ -67,6 +74,7 @@ private:
     QWidget *m_tint;
     QPointer<QWidget> m_highlighted;
     bool m_scrolledOnce = false;
+    bool m_touched = false;
 };
 
 } // namespace halvery

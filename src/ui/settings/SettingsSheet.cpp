@@ -16,6 +16,7 @@
 
 #include <QtCore/QSettings>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -68,12 +69,20 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
             || field == ShellState::Field::settingsResultID)
             sync();
     });
-    connect(&hub, &ServerHub::connectionsChanged, this, &SettingsSheet::sync);
+    connect(&hub, &ServerHub::connectionsChanged, this, [this] {
+        // A server added, removed or renamed: pages are built anew (the shown
+        // one, when its page went, is dropped with the kept ones).
+        sync();
+        dropKeptPages();
+    });
+    // Presses, keys and focus inside the shown page mark it touched.
+    qApp->installEventFilter(this);
     sync();
 }
 
 SettingsSheet::~SettingsSheet()
 {
+    qApp->removeEventFilter(this);
     if (m_window) {
         m_window->removeEventFilter(this);
         OutsideClickCloser::shared().remove(m_window);
@@ -95,8 +104,7 @@ void SettingsSheet::sync()
     const SettingsSelection sel = selection();
     const std::optional<QString> highlighted = sel.result ? std::optional(sel.result->rowKey) : std::nullopt;
     if (!sel.page) {
-        delete m_pageView;
-        m_pageView = nullptr;
+        leavePage();
         return;
     }
     if (m_pageView && m_pageView->page() == *sel.page) {
@@ -104,10 +112,41 @@ void SettingsSheet::sync()
             m_pageView->setHighlightedRow(highlighted);
         return;
     }
-    // Another page: a fresh page view, the former one's local state dropped.
-    delete m_pageView;
-    m_pageView = new SettingsPageView(*m_hub, m_clock, *sel.page, highlighted, m_pane);
+    showPage(*sel.page, highlighted);
+}
+
+void SettingsSheet::showPage(const SettingsPage &page, const std::optional<QString> &highlighted)
+{
+    leavePage();
+    if (SettingsPageView *kept = m_kept.take(page.id())) {
+        m_pageView = kept;
+        m_pageView->revisit(highlighted);
+        m_pageView->show();
+        return;
+    }
+    m_pageView = new SettingsPageView(*m_hub, m_clock, page, highlighted, m_pane);
     m_pane->layout()->addWidget(m_pageView);
+}
+
+void SettingsSheet::leavePage()
+{
+    SettingsPageView *view = std::exchange(m_pageView, nullptr);
+    if (!view)
+        return;
+    // Another page: the former one's local state dropped with its view.
+    if (view->wasTouched()) {
+        delete view;
+        return;
+    }
+    view->hide();
+    if (SettingsPageView *older = m_kept.value(view->page().id()); older && older != view)
+        delete older;
+    m_kept.insert(view->page().id(), view);
+}
+
+void SettingsSheet::dropKeptPages()
+{
+    qDeleteAll(std::exchange(m_kept, {}));
 }
 
 void SettingsSheet::dismiss()
@@ -154,6 +193,20 @@ void SettingsSheet::hideEvent(QHideEvent *event)
 
 bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::FocusIn:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+        if (m_pageView && watched->isWidgetType() && !m_pageView->wasTouched()
+            && (watched == m_pageView || m_pageView->isAncestorOf(static_cast<QWidget *>(watched))))
+            m_pageView->markTouched();
+        break;
+    default:
+        break;
+    }
     if (watched == m_window && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;

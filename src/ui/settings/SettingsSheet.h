@@ -7,9 +7,13 @@
 // showed. Return presses Done only while no search is typed; the first
 // Escape clears a search, the next closes; Ctrl+W and a click outside close.
 // Closing clears the search and the highlighted result, never the page.
+// A page the user left untouched (no click, key or focus inside it) holds
+// nothing of its own, so its view is kept hidden and shown again when a
+// search or the menu comes back to that page; a touched page's view goes.
 
 #include "store/settings/SettingsCatalog.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -53,6 +57,11 @@ protected:
 
 private:
     void sync();
+    // Shows `page` in the pane: a kept view of it, else a new one.
+    void showPage(const SettingsPage &page, const std::optional<QString> &highlighted);
+    // The shown page leaves the pane: kept when untouched, else deleted.
+    void leavePage();
+    void dropKeptPages();
 
     QPointer<ServerHub> m_hub;
     Clock &m_clock;
@@ -61,6 +70,7 @@ private:
     SettingsMenu *m_menu;
     QWidget *m_pane;
     SettingsPageView *m_pageView = nullptr;
+    QHash<QString, SettingsPageView *> m_kept; // by page id, hidden in the pane
     QPushButton *m_done;
     QPointer<QWidget> m_window;
     bool m_framed = false;

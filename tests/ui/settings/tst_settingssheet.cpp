@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsSheet.h"
 #include "ui/sidebar/SidebarSearchField.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtGui/QWindow>
 #include <QtWidgets/QDialog>
@@ -130,14 +131,14 @@ private Q_SLOTS:
         const QStringList ids = menu->rowIDs();
         QVERIFY(ids.size() >= 2);
         const QString id = ids.at(1);
-        QWidget *row = menu->rowWidget(id);
-        QVERIFY(row);
-        menu->scrollArea()->ensureWidgetVisible(row);
+        const QRect row = menu->rowRect(id);
+        QVERIFY(!row.isEmpty());
+        menu->scrollArea()->ensureVisible(row.center().x(), row.center().y());
         // Through the window, as the pointer's events come: the press lands on the row
         // under it, the release on the widget that took the press.
         QWindow *window = p.dialog->windowHandle();
         QVERIFY(window);
-        const QPoint at = row->mapTo(p.dialog, row->rect().center());
+        const QPoint at = menu->list()->mapTo(p.dialog, row.center());
         QTest::mousePress(window, Qt::LeftButton, {}, at);
         QVERIFY(menu->list()->hasFocus());
         // What the event loop does before the release comes.
@@ -183,6 +184,49 @@ private Q_SLOTS:
         QVERIFY(!p.sheet->pageView());
         p.sheet->menu()->press(1);
         QVERIFY(!p.sheet->menu()->focusedRowID());
+    }
+
+    // A page left untouched comes back for a later search as it stood, with the
+    // new query's row tinted and in view; a page the user clicked into is built
+    // anew when it is shown again.
+    void aPageShownAgainLandsOnTheNewResult()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        Presented p(f, shell);
+        p.show();
+        p.edit()->setFocus();
+        auto search = [&p](const QString &query) {
+            p.edit()->clear();
+            QTest::keyClicks(p.edit(), query);
+            return p.sheet->pageView();
+        };
+        const SettingsPage chatPage = SettingsPage::section(SettingsSection::chat);
+        QPointer<SettingsPageView> chat = search(QStringLiteral("nerd mode"));
+        QVERIFY(chat);
+        QCOMPARE(chat->page(), chatPage);
+        QCOMPARE(search(QStringLiteral("text font"))->page(), SettingsPage::section(SettingsSection::appearance));
+        QVERIFY(chat && !chat->isVisible());
+
+        QCOMPARE(search(QStringLiteral("split tool runs")), chat.data());
+        QVERIFY(chat->isVisible());
+        QCOMPARE(chat->highlightedRow(), std::optional(QStringLiteral("split-tool-runs")));
+        QWidget *row = chat->highlightedWidget();
+        QVERIFY(row);
+        QWidget *viewport = chat->scrollArea()->viewport();
+        QTRY_VERIFY(viewport->rect().contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size())));
+        QWidget *tint = chat->findChild<QWidget *>(QStringLiteral("settings.rowTint"));
+        QTRY_VERIFY(tint && tint->isVisible());
+        QVERIFY(tint->geometry().intersects(QRect(row->mapTo(tint->parentWidget(), QPoint(0, 0)), row->size())));
+
+        // A press inside the page: its view goes when the page does.
+        QTest::mouseClick(chat->content(), Qt::LeftButton, {}, QPoint(2, 2));
+        search(QStringLiteral("text font"));
+        QVERIFY(!chat);
+        SettingsPageView *again = search(QStringLiteral("nerd mode"));
+        QVERIFY(again);
+        QCOMPARE(again->page(), chatPage);
+        QCOMPARE(again->highlightedRow(), std::optional(QStringLiteral("nerd-mode")));
     }
 
     void escapeClearsThenCloses()
@@ -266,7 +310,7 @@ private Q_SLOTS:
         const QString id = f.hub().connections().first()->entry().id;
         QCOMPARE(p.sheet->menu()->focusedRowID(), std::optional(QStringLiteral("server:") + id));
         f.hub().remove(id);
-        QTRY_VERIFY(!p.sheet->menu()->rowWidget(QStringLiteral("server:") + id));
+        QTRY_VERIFY(p.sheet->menu()->rowRect(QStringLiteral("server:") + id).isEmpty());
         // The page falls back to "Add Server".
         QCOMPARE(p.sheet->pageView()->page(), SettingsPage::addServer());
         p.sheet->menu()->press(1);
