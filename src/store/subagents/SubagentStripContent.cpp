@@ -127,6 +127,7 @@ SubagentStripContent::SubagentStripContent(Parts parts)
     m_listed = makeListed();
     // A row opens by default while it is active or a script under it runs.
     QSet<QString> seen;
+    seen.reserve(m_parts.shown.size() + m_parts.earlier.size());
     for (const QList<SubagentStripRow> *rows : { &m_parts.shown, &m_parts.earlier }) {
         for (const SubagentStripRow &row : *rows) {
             if (seen.contains(row.id))
@@ -147,23 +148,33 @@ SubagentStripContent::SubagentStripContent(Parts parts)
 
 QList<StripListEntry> SubagentStripContent::makeListed() const
 {
+    // A group is a top-level row with the rows nested under it (a stretch of `shown`) and
+    // the scripts placed under them, a workflow, or a script of its own; groups are
+    // ordered by their start, and entries are made once, when the order is known.
     struct Group
     {
         double start = 0;
-        QList<StripListEntry> entries;
+        qsizetype firstRow = 0;
+        qsizetype rowCount = 0;
+        qsizetype workflow = -1; // in `workflows`
+        QList<ScriptStripRow> scripts;
     };
     QList<Group> groups;
+    groups.reserve(m_parts.shown.size() + m_parts.workflows.size() + m_parts.scripts.size());
+    const bool placesScripts = std::any_of(m_parts.scripts.cbegin(), m_parts.scripts.cend(),
+        [](const ScriptStripRow &script) { return script.parentTaskId.has_value(); });
     QHash<QString, qsizetype> groupOfRow;
-    for (const SubagentStripRow &row : m_parts.shown) {
-        if (row.depth > 0 && !groups.isEmpty()) {
-            groups.last().entries.append({ row });
-        } else {
-            groups.append({ row.startedAt, { { row } } });
-        }
-        groupOfRow.insert(row.id, groups.size() - 1);
+    for (qsizetype i = 0; i < m_parts.shown.size(); ++i) {
+        const SubagentStripRow &row = m_parts.shown.at(i);
+        if (row.depth > 0 && !groups.isEmpty())
+            ++groups.last().rowCount;
+        else
+            groups.append({ row.startedAt, i, 1, -1, {} });
+        if (placesScripts)
+            groupOfRow.insert(row.id, groups.size() - 1);
     }
-    for (const WorkflowGroup &group : m_parts.workflows)
-        groups.append({ group.startedAt, { { group } } });
+    for (qsizetype i = 0; i < m_parts.workflows.size(); ++i)
+        groups.append({ m_parts.workflows.at(i).startedAt, 0, 0, i, {} });
     for (ScriptStripRow script : m_parts.scripts) {
         std::optional<QString> parentRow;
         if (script.parentTaskId) {
@@ -175,17 +186,24 @@ QList<StripListEntry> SubagentStripContent::makeListed() const
         if (group != groupOfRow.cend()) {
             script.parentRowID = parentRow;
             script.depth = 1;
-            groups[*group].entries.append({ std::move(script) });
+            groups[*group].scripts.append(std::move(script));
             continue;
         }
         script.parentRowID = parentRow;
         const double start = script.startedAt.value_or(std::numeric_limits<double>::infinity());
-        groups.append({ start, { { std::move(script) } } });
+        groups.append({ start, 0, 0, -1, { std::move(script) } });
     }
     std::stable_sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) { return a.start < b.start; });
     QList<StripListEntry> listed;
-    for (Group &group : groups)
-        listed += std::move(group.entries);
+    listed.reserve(m_parts.shown.size() + m_parts.workflows.size() + m_parts.scripts.size());
+    for (Group &group : groups) {
+        for (qsizetype i = group.firstRow; i < group.firstRow + group.rowCount; ++i)
+            listed.append({ m_parts.shown.at(i) });
+        if (group.workflow >= 0)
+            listed.append({ m_parts.workflows.at(group.workflow) });
+        for (ScriptStripRow &script : group.scripts)
+            listed.append({ std::move(script) });
+    }
     return listed;
 }
 

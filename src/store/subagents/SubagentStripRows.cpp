@@ -44,26 +44,37 @@ public:
     {
         if (m_entries.isEmpty())
             return;
-        for (qsizetype e = 0; e < m_entries.size(); ++e) {
-            if (!m_firstWithUseID.contains(m_entries[e].useID))
-                m_firstWithUseID.insert(m_entries[e].useID, e);
-        }
         QList<qsizetype> topLevel;
-        for (qsizetype e = 0; e < m_entries.size(); ++e) {
-            const std::optional<QString> &parent = m_entries[e].item->parentToolUseId;
-            if (parent && m_firstWithUseID.contains(*parent))
-                m_children[*parent].append(e);
-            else
+        topLevel.reserve(m_entries.size());
+        // Without a run that names a parent, every run is top-level and nothing nests.
+        const bool nests = std::any_of(m_entries.cbegin(), m_entries.cend(),
+            [](const Entry &entry) { return entry.item->parentToolUseId.has_value(); });
+        if (nests) {
+            for (qsizetype e = 0; e < m_entries.size(); ++e) {
+                if (!m_firstWithUseID.contains(m_entries[e].useID))
+                    m_firstWithUseID.insert(m_entries[e].useID, e);
+            }
+            for (qsizetype e = 0; e < m_entries.size(); ++e) {
+                const std::optional<QString> &parent = m_entries[e].item->parentToolUseId;
+                if (parent && m_firstWithUseID.contains(*parent))
+                    m_children[*parent].append(e);
+                else
+                    topLevel.append(e);
+            }
+            rootCycles(topLevel);
+        } else {
+            for (qsizetype e = 0; e < m_entries.size(); ++e)
                 topLevel.append(e);
         }
-        rootCycles(topLevel);
 
         QList<qsizetype> current, past;
+        current.reserve(topLevel.size());
         for (qsizetype e : topLevel) {
             const Entry &entry = m_entries[e];
             const bool isCurrent = isActive(entry.run->state) || !m_promptAt || !(entry.endTime() < *m_promptAt);
             (isCurrent ? current : past).append(e);
         }
+        shown.reserve(m_entries.size());
         for (qsizetype e : ordered(current))
             appendWithDescendants(shown, e);
         for (qsizetype e : ordered(past))
@@ -158,6 +169,10 @@ private:
 
     void appendWithDescendants(QList<SubagentStripRow> &rows, qsizetype top)
     {
+        if (m_children.isEmpty()) {
+            rows.append(row(m_entries[top], 0));
+            return;
+        }
         QStringList path { m_entries[top].useID };
         appendWithDescendants(rows, top, 0, path);
     }
@@ -167,9 +182,8 @@ private:
         const Entry &entry = m_entries[e];
         rows.append(row(entry, depth));
         QList<qsizetype> children = m_children.value(entry.useID);
-        std::stable_sort(children.begin(), children.end(), [this](qsizetype a, qsizetype b) {
-            return m_entries[a].run->startedAt < m_entries[b].run->startedAt;
-        });
+        std::stable_sort(children.begin(), children.end(),
+            [this](qsizetype a, qsizetype b) { return m_entries[a].run->startedAt < m_entries[b].run->startedAt; });
         for (qsizetype child : children) {
             const QString &useID = m_entries[child].useID;
             if (path.contains(useID))
@@ -221,21 +235,30 @@ ScriptState endedState(SubagentState state)
 void scriptRows(const QList<ChatItem> &chat, const QList<BackgroundTask> &background, const QSet<QString> &excluded,
     bool sessionIsLive, QList<ScriptStripRow> &running, QList<ScriptStripRow> &ended)
 {
-    // The latest item of each script task and of each tool call.
+    // The latest item of each script task, and of each tool call (indexed only when a
+    // task has no script item).
     QHash<QString, const ChatItem *> lastOfTask, lastOfCall;
     for (const ChatItem &item : chat) {
         if (item.script)
             lastOfTask.insert(item.script->taskId, &item);
-        if (item.tool)
-            lastOfCall.insert(item.tool->useId, &item);
     }
+    auto lastItemOfCall = [&chat, &lastOfCall, indexed = false](const QString &useID) mutable {
+        if (!indexed) {
+            for (const ChatItem &item : chat) {
+                if (item.tool)
+                    lastOfCall.insert(item.tool->useId, &item);
+            }
+            indexed = true;
+        }
+        return lastOfCall.value(useID);
+    };
     QSet<QString> runningIDs;
     for (const BackgroundTask &task : background) {
         if (task.kind != BackgroundTaskKind::script || excluded.contains(task.taskId))
             continue;
         const ChatItem *start = lastOfTask.value(task.taskId);
         if (!start && task.toolUseId)
-            start = lastOfCall.value(*task.toolUseId);
+            start = lastItemOfCall(*task.toolUseId);
         ScriptStripRow row;
         row.taskId = task.taskId;
         row.description = !task.description.isEmpty() ? task.description : (start ? start->text : QString());
@@ -362,7 +385,8 @@ QString foldedSummary(const SubagentStripContent &content)
     }
     const qsizetype workflows = content.workflows().size() + content.earlierWorkflows().size();
     if (workflows > 0)
-        parts << QString::number(workflows) + (workflows == 1 ? QStringLiteral(" workflow") : QStringLiteral(" workflows"));
+        parts << QString::number(workflows)
+                + (workflows == 1 ? QStringLiteral(" workflow") : QStringLiteral(" workflows"));
     const qsizetype scripts = content.scripts().size();
     if (scripts > 0)
         parts << QString::number(scripts) + (scripts == 1 ? QStringLiteral(" script") : QStringLiteral(" scripts"));

@@ -104,7 +104,10 @@ QStringList BoardMarkdown::inlineCommands(const QString &markdown)
         if (!span.marks.contains(BoardInlineMarks::code))
             continue;
         const QString trimmed = BoardPathBreaks::removingBreaks(span.text).trimmed();
-        if (trimmed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() < 2)
+        // Two words at least. Compiled once: a pattern made per call was most of a board's
+        // layout at a new width.
+        static const QRegularExpression kTwoWords(QStringLiteral("\\S\\s+\\S"));
+        if (!trimmed.contains(kTwoWords))
             continue;
         const QChar first = trimmed.front();
         const bool startsWell = first.isLower() || first.isNumber() || first == QLatin1Char('.')
@@ -144,7 +147,8 @@ QList<BoardFindText> BoardMarkdown::findTexts(const QString &markdown)
             for (qsizetype r = 0; r < table->table.rows.size(); ++r) {
                 const QList<AttributedTextPtr> &row = table->table.rows.at(r);
                 for (qsizetype c = 0; c < row.size(); ++c)
-                    add(s + QLatin1Char(':') + QString::number(r) + QLatin1Char(':') + QString::number(c), plain(row.at(c)));
+                    add(s + QLatin1Char(':') + QString::number(r) + QLatin1Char(':') + QString::number(c),
+                        plain(row.at(c)));
             }
         }
     }

@@ -218,8 +218,8 @@ void TextLayoutStack::layOut(bool isRepeat)
             if (!firstLine)
                 y += p->style.lineSpacing;
             const double lineEnd = !wraps ? lineWidth
-                : p->style.tailIndent > 0  ? p->style.tailIndent
-                                           : lineWidth + p->style.tailIndent;
+                : p->style.tailIndent > 0 ? p->style.tailIndent
+                                          : lineWidth + p->style.tailIndent;
             line.setLineWidth(std::max(1.0, lineEnd - indent));
             line.setPosition(QPointF(indent, y));
             y += line.height();
@@ -307,10 +307,11 @@ QList<QRectF> TextLayoutStack::rangeRects(int start, int length) const
     if (!m_text || start < 0 || length < 0 || start + length > m_text->length())
         return out;
     const int end = start + length;
-    for (const auto &p : m_paragraphs) {
-        const int pEnd = p->start + p->length;
-        if (pEnd < start || p->start > end)
-            continue;
+    // Paragraphs follow each other: the first one the range reaches is found by halving.
+    const auto first = std::partition_point(
+        m_paragraphs.cbegin(), m_paragraphs.cend(), [start](const auto &p) { return p->start + p->length < start; });
+    for (auto it = first; it != m_paragraphs.cend() && (*it)->start <= end; ++it) {
+        const auto &p = *it;
         for (int i = 0; i < p->layout.lineCount(); ++i) {
             const QTextLine line = p->layout.lineAt(i);
             const int ls = p->start + line.textStart();

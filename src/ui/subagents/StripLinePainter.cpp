@@ -1,10 +1,10 @@
 #include "ui/subagents/StripLinePainter.h"
 
-#include "ui/subagents/AgentBadge.h"
 #include "store/subagents/WorkflowRows.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/markdown/MarkdownDocument.h"
+#include "ui/subagents/AgentBadge.h"
 #include "ui/subagents/SubagentStateGlyph.h"
 #include "ui/tools/BashToolText.h"
 
@@ -105,8 +105,8 @@ void placeTitleAndNote(StripLineLayout &l, double x, double limit, double centre
     l.title = textRect(x, titleWidth, centreY, font);
     if (note) {
         l.noteText = *note;
-        l.note = textRect(x + titleWidth + kSpacing, std::min(noteWidth, std::max(0.0, limit - x - titleWidth - kSpacing)),
-            centreY, font);
+        l.note = textRect(x + titleWidth + kSpacing,
+            std::min(noteWidth, std::max(0.0, limit - x - titleWidth - kSpacing)), centreY, font);
     }
 }
 
@@ -124,8 +124,8 @@ void placeSlots(StripLineLayout &l, double width, double centreY, const StripFon
 // then the model name and the columns at the trailing end. In a narrow strip
 // the trailing details give way to the title: first the model name, then the
 // columns, so nothing is drawn over the badge or the title.
-void placeRowContent(StripLineLayout &l, const SubagentStripRow &row, double x, double right, double centreY,
-    const StripFonts &fonts)
+void placeRowContent(
+    StripLineLayout &l, const SubagentStripRow &row, double x, double right, double centreY, const StripFonts &fonts)
 {
     l.glyph = QRectF(x, centreY - kGlyph / 2, kGlyph, kGlyph);
     x += kGlyph + kSpacing;
@@ -135,7 +135,7 @@ void placeRowContent(StripLineLayout &l, const SubagentStripRow &row, double x, 
     x = l.badge.right() + kSpacing;
     const double titleEnd = x + kTitleMinimum;
 
-    const StripColumnsView::Widths widths = StripColumnsView::widths(fonts.caption);
+    const StripColumnsView::Widths widths = l.columnWidths; // measured by layOut
     double limit = right;
     if (right - widths.total() - kSpacing - kSpacerMinimum >= titleEnd) {
         l.columns = textRect(right - widths.total(), widths.total(), centreY, fonts.caption);
@@ -185,6 +185,7 @@ StripLineLayout layOut(const StripLine &line, double width, const StripFonts &fo
     const double centreY = line.height / 2;
     const double start = line.indent + kPadding;
     const StripColumnsView::Widths widths = StripColumnsView::widths(fonts.caption);
+    l.columnWidths = widths;
     switch (line.kind) {
     case Kind::agent: {
         const SubagentStripRow &row = *line.row;
@@ -220,7 +221,8 @@ StripLineLayout layOut(const StripLine &line, double width, const StripFonts &fo
             // The summary's text without its Markdown marks, on one line.
             QString oneLine = MarkdownDocument::parse(*script.summary).root().plainText().trimmed();
             oneLine.replace(u'\n', u' ');
-            l.summaryText = QFontMetricsF(fonts.caption).elidedText(oneLine, Qt::ElideRight, std::max(0.0, limit - textX));
+            l.summaryText
+                = QFontMetricsF(fonts.caption).elidedText(oneLine, Qt::ElideRight, std::max(0.0, limit - textX));
             l.summary = textRect(textX, limit - textX, centreY + lineHeight / 2 + 1, fonts.caption);
         }
         break;
@@ -241,8 +243,8 @@ StripLineLayout layOut(const StripLine &line, double width, const StripFonts &fo
         l.body = QRectF(line.indent, 0, l.columns.right() - line.indent, line.height);
         l.badgeText = QStringLiteral("workflow");
         const double badgeHeight = std::ceil(QFontMetricsF(fonts.badge).height()) + 2;
-        l.badge = QRectF(l.glyph.right() + kSpacing, centreY - badgeHeight / 2, advance(fonts.badge, l.badgeText) + 12,
-            badgeHeight);
+        l.badge = QRectF(
+            l.glyph.right() + kSpacing, centreY - badgeHeight / 2, advance(fonts.badge, l.badgeText) + 12, badgeHeight);
         placeTitleAndNote(l, l.badge.right() + kSpacing, l.columns.left() - kSpacerMinimum, centreY, group.name,
             WorkflowRows::headingNote(group), fonts.caption);
         break;
@@ -326,7 +328,7 @@ void paint(QPainter &p, const StripLine &line, const StripLineLayout &l, const S
         if (shows(rect))
             paintText(p, rect, t, color, font);
     };
-    const StripColumnsView::Widths widths = StripColumnsView::widths(fonts.caption);
+    const StripColumnsView::Widths &widths = l.columnWidths;
     const bool stopHovered = s.hovered == StripHit::stop;
     switch (line.kind) {
     case Kind::agent:
@@ -389,9 +391,9 @@ void paint(QPainter &p, const StripLine &line, const StripLineLayout &l, const S
             paintBadge(p, l, fonts, colors);
         text(l.title, l.titleText, running ? colors.primary : colors.secondary, fonts.caption);
         text(l.note, l.noteText, colors.tertiary, fonts.caption);
-        const QColor columnColor = running ? colors.primary
-            : group.state == WorkflowRunState::failed      ? colors.errorText
-                                                           : colors.secondary;
+        const QColor columnColor = running            ? colors.primary
+            : group.state == WorkflowRunState::failed ? colors.errorText
+                                                      : colors.secondary;
         if (shows(l.columns))
             StripColumnsView::paint(
                 p, l.columns, SubagentStripText::columns(group, s.nowMs), columnColor, fonts.caption, widths);
@@ -421,9 +423,8 @@ StripHit hitTest(const StripLine &line, const StripLineLayout &l, QPointF point)
 {
     if (point.y() < 0 || point.y() >= line.height || point.x() < line.indent || point.x() >= l.width)
         return StripHit::none;
-    const auto within = [&point](const QRectF &r) {
-        return !r.isEmpty() && point.x() >= r.left() - 2 && point.x() < r.right() + 2;
-    };
+    const auto within
+        = [&point](const QRectF &r) { return !r.isEmpty() && point.x() >= r.left() - 2 && point.x() < r.right() + 2; };
     if (showsStop(line) && within(l.stop))
         return StripHit::stop;
     if (line.kind == Kind::agent && within(l.background))

@@ -25,6 +25,7 @@ struct StripLineLayout
     QRectF glyph;
     QRectF body; // the click target that opens or folds
     QRectF columns;
+    StripColumnsView::Widths columnWidths; // measured with the layout, not at every paint
     QRectF background; // empty for lines without the slot
     QRectF stop;
     QRectF badge;

@@ -93,6 +93,7 @@ bool isShown(const ScriptStripRow &script, const SubagentStripContent &content, 
 QList<StripLine> build(const SubagentStripContent &content, const SubagentPanelModel &model)
 {
     Builder b { content, model, {} };
+    b.lines.reserve(content.listed().size() + 1);
     for (const StripListEntry &entry : content.listed()) {
         if (const WorkflowGroup *group = entry.workflow())
             b.workflow(*group, 0);

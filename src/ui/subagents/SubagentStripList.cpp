@@ -4,6 +4,7 @@
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace halvery {
 
@@ -36,35 +39,57 @@ SubagentStripList::SubagentStripList(QWidget *parent)
 
 void SubagentStripList::setLines(QList<StripLine> lines)
 {
-    // Keep the layouts of lines that stayed the same, where they stand or moved.
-    QList<StripLineLayout> layouts(lines.size());
-    QHash<QString, qsizetype> earlier;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i < m_lines.size() && i < m_layouts.size() && lines[i] == m_lines[i]) {
-            layouts[i] = m_layouts[i];
-            continue;
-        }
-        if (earlier.isEmpty()) {
-            for (qsizetype j = 0; j < m_lines.size() && j < m_layouts.size(); ++j)
-                earlier.insert(m_lines[j].id, j);
-        }
-        const auto it = earlier.constFind(lines[i].id);
-        if (it != earlier.cend() && lines[i] == m_lines[*it])
-            layouts[i] = m_layouts[*it];
-    }
-    m_lines = std::move(lines);
-    m_layouts = std::move(layouts);
-    m_tops.resize(m_lines.size());
+    const std::pair<int, int> wasShown = visibleRange();
+    const QList<StripLine> before = std::exchange(m_lines, std::move(lines));
+    const QList<double> topsBefore = std::exchange(m_tops, QList<double>(m_lines.size()));
     double top = 0;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         m_tops[i] = top;
         top += m_lines[i].height;
     }
+    // Layouts are looked up again by row id when asked for; the kept ones are pruned to
+    // the listed rows once they outnumber them.
+    m_layouts = QList<std::shared_ptr<const LaidOut>>(m_lines.size());
+    if (m_laidOut.size() > std::max<qsizetype>(64, 2 * m_lines.size())) {
+        QSet<QString> listed;
+        for (const StripLine &line : std::as_const(m_lines))
+            listed.insert(line.id);
+        m_laidOut.removeIf([&listed](const auto &it) { return !listed.contains(it.key()); });
+    }
+
+    // Only the shown lines that changed or moved are painted again (the scroll stays;
+    // a scroll the new range forces repaints the whole viewport).
+    QRegion changed;
+    const int scroll = scrollOffset();
+    const auto band = [&](double lineTop, double height) {
+        changed += QRectF(0, lineTop - scroll, viewport()->width(), height).toAlignedRect();
+    };
+    int from = std::numeric_limits<int>::max();
+    int to = -1;
+    for (const auto &[first, last] : { wasShown, visibleRange() }) {
+        if (last >= first) {
+            from = std::min(from, first);
+            to = std::max(to, last);
+        }
+    }
+    for (int i = std::max(0, from); i <= to; ++i) {
+        const bool wasThere = i < before.size();
+        const bool isThere = i < m_lines.size();
+        if (wasThere && isThere && topsBefore[i] == m_tops[i] && before[i] == m_lines[i])
+            continue;
+        if (wasThere)
+            band(topsBefore[i], before[i].height);
+        if (isThere)
+            band(m_tops[i], m_lines[i].height);
+    }
+    if (m_hovered.first >= 0 && m_hovered.first < before.size())
+        band(topsBefore[m_hovered.first], before[m_hovered.first].height);
     m_pressed = { -1, StripHit::none };
     m_hovered = { -1, StripHit::none };
     setFixedHeight(listHeight());
     updateScrollBar();
-    viewport()->update();
+    if (!changed.isEmpty())
+        viewport()->update(changed);
     Q_EMIT placed();
 }
 
@@ -160,12 +185,18 @@ QRectF SubagentStripList::lineRect(int index) const
 const StripLineLayout &SubagentStripList::layoutOf(int index) const
 {
     const double width = viewport()->width();
-    StripLineLayout &layout = m_layouts[index];
-    if (layout.width != width) {
-        layout = StripLinePainter::layOut(m_lines[index], width, StripFonts::current());
+    std::shared_ptr<const LaidOut> &slot = m_layouts[index];
+    if (slot && slot->layout.width == width)
+        return slot->layout;
+    const StripLine &line = m_lines[index];
+    std::shared_ptr<const LaidOut> &kept = m_laidOut[line.id];
+    if (!kept || kept->layout.width != width || !(kept->line == line)) {
+        kept = std::make_shared<const LaidOut>(
+            LaidOut { line, StripLinePainter::layOut(line, width, StripFonts::current()) });
         ++m_layoutCount;
     }
-    return layout;
+    slot = kept;
+    return slot->layout;
 }
 
 std::pair<int, int> SubagentStripList::visibleRange() const
@@ -206,8 +237,8 @@ void SubagentStripList::paintEvent(QPaintEvent *event)
     const AppLook &look = AppLook::current();
     if (look.generation() != m_lookGeneration) {
         m_lookGeneration = look.generation();
-        for (StripLineLayout &layout : m_layouts)
-            layout.width = -1;
+        m_laidOut.clear();
+        m_layouts.fill(nullptr);
     }
     const StripFonts fonts = StripFonts::current();
     const StripColors colors = StripColors::make(look.isDark(), look.accent());

@@ -1,18 +1,19 @@
 #pragma once
 
 // The scrolling part of the subagent strip: its lines painted from layouts
-// kept per line until the lines or the width change, at most five lines
-// tall. It holds no state of the strip: what a click or a menu request on a
-// line does, and how each line is highlighted, come from the strip through
-// the callbacks. Rows are read by assistive technology as the list's
-// children. It never takes the keyboard focus (the strip does).
+// kept per row id until the line or the width change, at most five lines
+// tall. New lines repaint only the lines on screen that changed. It holds no state of the strip: what a click or a menu
+// request on a line does, and how each line is highlighted, come from the strip through the callbacks. Rows are read by
+// assistive technology as the list's children. It never takes the keyboard focus (the strip does).
 
 #include "ui/kit/list/AccessibleRows.h"
 #include "ui/subagents/StripLinePainter.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace halvery {
@@ -25,7 +26,8 @@ public:
 
     explicit SubagentStripList(QWidget *parent = nullptr);
 
-    // New lines: layouts of lines that did not change are kept.
+    // New lines: layouts of lines that did not change are kept (by row id, wherever
+    // the line moved), and only the shown lines that changed or moved are repainted.
     void setLines(QList<StripLine> lines);
     [[nodiscard]] const QList<StripLine> &lines() const { return m_lines; }
     [[nodiscard]] int indexOf(const QString &rowID) const;
@@ -93,9 +95,19 @@ private:
     [[nodiscard]] std::pair<int, int> visibleRange() const;
     void updateScrollBar();
 
+    // A line's layout with the line it was made for.
+    struct LaidOut
+    {
+        StripLine line;
+        StripLineLayout layout;
+    };
+
     QList<StripLine> m_lines;
     QList<double> m_tops;
-    mutable QList<StripLineLayout> m_layouts;
+    // Per line, its layout once looked up (null until then); the layouts made so far by
+    // row id, kept while the row stays listed.
+    mutable QList<std::shared_ptr<const LaidOut>> m_layouts;
+    mutable QHash<QString, std::shared_ptr<const LaidOut>> m_laidOut;
     mutable quint64 m_layoutCount = 0;
     quint64 m_lookGeneration = 0;
     std::pair<int, StripHit> m_pressed { -1, StripHit::none };

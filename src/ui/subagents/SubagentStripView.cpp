@@ -32,6 +32,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvery {
@@ -136,6 +137,27 @@ QRectF iconSlot(const QRectF &row)
     return { x, row.top(), kIconSlot, row.height() };
 }
 
+// Whether `dirty` lies where the card shows its fill alone: inside the border and
+// clear of the rounded corners.
+bool isInsideCardFill(const QRectF &card, const QRectF &dirty)
+{
+    constexpr double border = ToolCard::kBorderWidth;
+    constexpr double corner = ToolCard::kRadius; // the border's arcs end there too
+    if (!card.adjusted(border, border, -border, -border).contains(dirty))
+        return false;
+    const QRectF corners[] = { { card.left(), card.top(), corner, corner },
+        { card.right() - corner, card.top(), corner, corner }, { card.left(), card.bottom() - corner, corner, corner },
+        { card.right() - corner, card.bottom() - corner, corner, corner } };
+    return std::none_of(
+        std::begin(corners), std::end(corners), [&dirty](const QRectF &c) { return c.intersects(dirty); });
+}
+
+// The part of the header a new summary repaints: from the label to the key hint.
+QRectF summarySlot(const HeaderLayout &h)
+{
+    return QRectF(QPointF(h.label.right(), h.summary.top()), QPointF(h.hint.left(), h.summary.bottom()));
+}
+
 HeaderLayout headerLayout(const QRectF &row, const QString &summary)
 {
     HeaderLayout h;
@@ -214,7 +236,7 @@ SubagentStripView::SubagentStripView(AppStore &store, ShellState &shell, QString
         if (field == AppStore::Field::isReadOnly || field == AppStore::Field::backgroundPresses)
             m_list->viewport()->update();
     });
-    connect(&model(), &SubagentPanelModel::changed, this, &SubagentStripView::refresh);
+    connect(&model(), &SubagentPanelModel::changed, this, &SubagentStripView::modelChanged);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         refresh();
         update();
@@ -289,7 +311,21 @@ void SubagentStripView::refresh()
     setVisible(!m_content.isEmpty());
     setFixedHeight(sizeHint().height());
     placeList();
-    update();
+    // The card's chrome follows the fold (a new height repaints it all); the header
+    // follows its texts, its icon and its focus.
+    const SubagentPanelModel &panel = model();
+    const HeaderLook header { m_summary, open, m_content.hasRunning(),
+        panel.isHeadingFocused() && panel.sessionID() == m_id };
+    if (!m_headerLook || m_headerLook->isOpen != open || m_headerLook->isFocused != header.isFocused) {
+        update();
+    } else {
+        const HeaderLayout h = headerLayout(headerRect(), m_summary);
+        if (m_headerLook->summary != header.summary)
+            update(summarySlot(h).toAlignedRect());
+        if (m_headerLook->isRunning != header.isRunning)
+            update(h.icon.toAlignedRect());
+    }
+    m_headerLook = header;
 
     // Keyboard focus follows the model; the focused row is scrolled into view.
     if (isStripFocused() && !hasFocus() && isVisible())
@@ -302,6 +338,13 @@ void SubagentStripView::refresh()
     }
     scheduleTick();
     updatePulse();
+}
+
+void SubagentStripView::modelChanged()
+{
+    refresh();
+    // An open or focused run changes its line's look, not the line.
+    m_list->viewport()->update();
 }
 
 QRectF SubagentStripView::headerRect() const
@@ -393,10 +436,9 @@ void SubagentStripView::paintEvent(QPaintEvent *event)
     const AppLook &look = AppLook::current();
     const bool dark = look.isDark();
     const QRectF dirty(event->rect());
-    // A frame of the pulse repaints the icon alone: away from the card's rounded edge,
-    // the card is its fill.
-    constexpr double edge = ToolCard::kRadius + ToolCard::kBorderWidth;
-    if (QRectF(rect()).adjusted(edge, edge, -edge, -edge).contains(dirty))
+    // A frame of the pulse, a new summary or the lines' changes repaint parts of the card:
+    // inside its border and away from its rounded corners, the card is its fill.
+    if (isInsideCardFill(QRectF(rect()), dirty))
         p.fillRect(dirty, AppPalette::color(PaletteColor::disclosureFill, dark));
     else
         ToolCard::paint(p, QRectF(rect()), dark);
@@ -406,27 +448,35 @@ void SubagentStripView::paintEvent(QPaintEvent *event)
     const HeaderLayout h = headerLayout(headerRect(), summary);
     const SubagentPanelModel &panel = model();
     StripRowHighlight::paint(p, h.row, false, panel.isHeadingFocused() && panel.sessionID() == m_id, colors);
-    if (dirty.intersects(h.chevron))
+    const QRegion &region = event->region();
+    const auto reaches = [&region](const QRectF &part) { return region.intersects(part.toAlignedRect()); };
+    if (reaches(h.chevron))
         DisclosureChevron::paint(p, h.chevron, isListOpen(), true, colors.tertiary);
-    if (m_content.hasRunning()) {
+    if (reaches(h.icon) && m_content.hasRunning()) {
         WorkingIndicator::paint(p, h.icon, AppPalette::color(PaletteColor::amber, dark), kHeaderIndicator, true, 0.7,
             m_frames->pulseMs(), WorkingPulseFrames::motionAllowed());
-    } else {
+    } else if (reaches(h.icon)) {
         const double side = 13;
         Symbols::paint(p, QRectF(h.icon.center().x() - side / 2, h.icon.center().y() - side / 2, side, side),
             QStringLiteral("person.2"), colors.secondary);
     }
-    if (!dirty.intersects(h.label.united(h.summary).united(h.hint)))
-        return;
     const QFont callout = appFont(TextStyle::callout);
-    p.setFont(callout);
-    p.setPen(colors.secondary);
-    p.drawText(h.label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("Subagents"));
-    p.setPen(colors.tertiary);
-    p.drawText(h.summary, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetricsF(callout).elidedText(summary, Qt::ElideRight, h.summary.width()));
-    p.setFont(KeyHintText::hintFont());
-    p.drawText(h.hint, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shortcutDisplay());
+    if (reaches(h.label)) {
+        p.setFont(callout);
+        p.setPen(colors.secondary);
+        p.drawText(h.label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("Subagents"));
+    }
+    if (reaches(h.summary)) {
+        p.setFont(callout);
+        p.setPen(colors.tertiary);
+        p.drawText(h.summary, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetricsF(callout).elidedText(summary, Qt::ElideRight, h.summary.width()));
+    }
+    if (reaches(h.hint)) {
+        p.setPen(colors.tertiary);
+        p.setFont(KeyHintText::hintFont());
+        p.drawText(h.hint, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shortcutDisplay());
+    }
 }
 
 // ---------------------------------------------------------------- input

@@ -80,8 +80,11 @@ private:
     [[nodiscard]] double nowMs() const;
     // The session's content again (chat or summary changed).
     void rebuild();
-    // The lines again under the model's folds, the sizes, the focus.
+    // The lines again under the model's folds, the sizes, the focus; repaints the
+    // header when what it shows changed (the lines repaint their own changes).
     void refresh();
+    // A change of the panel model: the lines' open and focus looks too.
+    void modelChanged();
     void placeList();
     void scheduleTick();
     void tick();
@@ -108,6 +111,16 @@ private:
     qint64 m_tickInterval = 0;
     std::optional<QString> m_lastFocusedRow;
     bool m_headerPressed = false;
+    // What the header showed when it was last asked to repaint.
+    struct HeaderLook
+    {
+        QString summary;
+        bool isOpen = false;
+        bool isRunning = false;
+        bool isFocused = false;
+        bool operator==(const HeaderLook &) const = default;
+    };
+    std::optional<HeaderLook> m_headerLook;
     quint64 m_rebuilds = 0;
     quint64 m_ticks = 0;
 };

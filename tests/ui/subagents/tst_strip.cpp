@@ -25,6 +25,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QAccessible>
+#include <QtGui/QBackingStore>
 #include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -622,6 +623,62 @@ private Q_SLOTS:
             QVERIFY(!layout.title.isEmpty());
             QVERIFY2(!paints.region.intersects(layout.title.translated(at).toAlignedRect()), qPrintable(id));
             QVERIFY(paints.region.intersects(layout.columns.translated(at).toAlignedRect()));
+        }
+    }
+
+    // A chat change repaints only what changed, from layouts kept by row: what the window
+    // shows afterwards is what a fresh paint of the strip shows, and each shown line's
+    // layout is the one its new content makes.
+    void changedRowsShowTheirNewLook_data()
+    {
+        QTest::addColumn<QJsonArray>("change");
+        QTest::newRow("a title renamed") << QJsonArray { stripRunItem(
+            QStringLiteral("b"), QStringLiteral("running"), 2, {}, QStringLiteral("Measure the contrast")) };
+        QTest::newRow("a run finished") << QJsonArray { stripRunItem(
+            QStringLiteral("b"), QStringLiteral("done"), 2, {}, QStringLiteral("Check the contrast")) };
+        QTest::newRow("a script grows a summary, the lines below move") << QJsonArray { stripScriptItem(
+            QStringLiteral("t1"), QStringLiteral("running"), 1, QStringLiteral("2 lint errors in **Toggle.tsx**")) };
+    }
+    void changedRowsShowTheirNewLook()
+    {
+        QFETCH(QJsonArray, change);
+        StripFixture s;
+        s.info.background = QList<BackgroundTask> { task(
+            QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 1) };
+        s.setInfo();
+        s.chat({ stripRunItem(
+                     QStringLiteral("a"), QStringLiteral("running"), 0, {}, QStringLiteral("Find every colour")),
+            stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 1),
+            stripRunItem(QStringLiteral("b"), QStringLiteral("running"), 2, {}, QStringLiteral("Check the contrast")),
+            stripRunItem(
+                QStringLiteral("c"), QStringLiteral("running"), 3, {}, QStringLiteral("Run the page tests")) });
+        SubagentStripView &strip = s.strip();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        // The pixels the window shows: the backing store's image (offscreen).
+        const auto *shown = dynamic_cast<const QImage *>(s.host->backingStore()->paintDevice());
+        QVERIFY(shown);
+        const QRect area(strip.mapTo(s.host.get(), QPoint()), strip.size());
+        const QImage before = shown->copy(area);
+
+        s.merge(change);
+        QCoreApplication::processEvents();
+        const QImage after = shown->copy(area).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(after != before.convertToFormat(QImage::Format_ARGB32));
+        const QImage fresh = s.host->grab().toImage().copy(area).convertToFormat(QImage::Format_ARGB32);
+        if (after != fresh) {
+            after.save(m_look.pngPath(QStringLiteral("strip-change-shown")));
+            fresh.save(m_look.pngPath(QStringLiteral("strip-change-fresh")));
+            QFAIL("the window shows something else than the strip paints");
+        }
+        const StripFonts fonts = StripFonts::current();
+        for (int i = 0; i < s.list().lines().size(); ++i) {
+            const StripLine &line = s.list().lines()[i];
+            const StripLineLayout made = StripLinePainter::layOut(line, s.list().viewport()->width(), fonts);
+            const StripLineLayout &kept = s.list().layoutOf(i);
+            QCOMPARE(kept.titleText, made.titleText);
+            QCOMPARE(kept.summaryText, made.summaryText);
+            QCOMPARE(kept.columns, made.columns);
         }
     }
 

@@ -36,6 +36,17 @@ double BoardBlockPaint::gutterWidth() const
     return std::max(DeleteGlyph::kMinimumWidth * body, QFontMetricsF(bodyFont).horizontalAdvance(QStringLiteral("#")));
 }
 
+double BoardBlockPaint::glyphAdvance(const QFont &font, const QString &glyph) const
+{
+    for (const GlyphAdvance &known : std::as_const(glyphAdvances)) {
+        if (known.glyph == glyph && known.font == font)
+            return known.advance;
+    }
+    const double advance = QFontMetricsF(font).horizontalAdvance(glyph);
+    glyphAdvances.append({ font, glyph, advance });
+    return advance;
+}
+
 QList<QTextLayout::FormatRange> BoardBlockPaint::findMatches(const QString &plain, const QString &key) const
 {
     return BoardFindMatches::formats(env.findHighlight, plain, key, env.isDark);
@@ -50,7 +61,8 @@ double BoardBlockPaint::gutter(
 void BoardBlockPaint::changedRegion(std::size_t mark, double left, double top, double right, double bottom)
 {
     const QRectF content(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
-    layout.insertStep(mark, [content, dark = env.isDark](QPainter &painter) { paintChangedRegion(painter, content, dark); });
+    layout.insertStep(
+        mark, [content, dark = env.isDark](QPainter &painter) { paintChangedRegion(painter, content, dark); });
 }
 
 void BoardBlockPaint::focusRing(const QRectF &frame, const BoardFocusTarget &target)
@@ -58,9 +70,8 @@ void BoardBlockPaint::focusRing(const QRectF &frame, const BoardFocusTarget &tar
     if (!env.state)
         return;
     layout.focusFrame(target, frame);
-    layout.paintStep([frame, target, tint = tint, focus = env.boardKeys, state = env.state](QPainter &painter) {
-        BoardFocusRing::paint(painter, frame, tint, focus, target, *state);
-    });
+    layout.paintStep([frame, target, tint = tint, focus = env.boardKeys, state = env.state](
+                         QPainter &painter) { BoardFocusRing::paint(painter, frame, tint, focus, target, *state); });
 }
 
 } // namespace halvery

@@ -24,7 +24,7 @@ struct BoardBlockPaint
     double body = 15; // B, the board body size
     QFont bodyFont;
     QFont titleFont;
-    QFont codeFont;  // 0.9 B monospaced
+    QFont codeFont; // 0.9 B monospaced
     QFont smallFont; // caption-2 size
     QColor ink;
     QColor secondary;
@@ -40,8 +40,17 @@ struct BoardBlockPaint
     QHash<QString, CopyConfirmation> *copies = nullptr;
     // When the earliest "copied" state shown ends (the element lays out again then).
     std::optional<double> copiedUntil;
+    // The glyph advances measured in this layout.
+    struct GlyphAdvance
+    {
+        QFont font;
+        QString glyph;
+        double advance = 0;
+    };
+    mutable QList<GlyphAdvance> glyphAdvances;
 
-    [[nodiscard]] BoardInlineText text(const QString &markdown, const QFont &font, double width, bool isMarkdown = true) const
+    [[nodiscard]] BoardInlineText text(
+        const QString &markdown, const QFont &font, double width, bool isMarkdown = true) const
     {
         return BoardInlineText::make(markdown, font, width, tint, isMarkdown);
     }
@@ -52,6 +61,9 @@ struct BoardBlockPaint
     double gutter(QPointF origin, const QString &glyph = QStringLiteral("#"),
         const std::optional<BoardTarget> &target = std::nullopt, bool isChanged = false, double glyphScale = 1);
     [[nodiscard]] double gutterWidth() const;
+    // The advance of a short glyph (an item's marker, "#") in a font: measured once per
+    // layout, not shaped again for every row.
+    [[nodiscard]] double glyphAdvance(const QFont &font, const QString &glyph) const;
     // Highlights [top, bottom) of the row from `left` to `right` under what was drawn since `mark`.
     void changedRegion(std::size_t mark, double left, double top, double right, double bottom);
     // The keyboard focus ring over `frame` while `target` holds the board's focus.

@@ -94,6 +94,7 @@ void BoardPaintedLayout::clear()
     m_selectables.clear();
     m_focusFrames.clear();
     m_accessible.clear();
+    m_identifierUses.clear();
     m_namedFrames.clear();
 }
 
@@ -135,15 +136,22 @@ void BoardPaintedLayout::text(
     m_texts.append(text.plain);
 }
 
+void BoardPaintedLayout::accessible(BoardAccessiblePart part)
+{
+    const QString &identifier = part.identifier;
+    for (qsizetype dot = identifier.indexOf(u'.'); dot >= 0; dot = identifier.indexOf(u'.', dot + 1))
+        ++m_identifierUses[identifier.left(dot)];
+    ++m_identifierUses[identifier];
+    m_accessible.append(std::move(part));
+}
+
 void BoardPaintedLayout::target(const QRectF &rect, std::function<void()> action, const QString &help,
     const QString &name, const QString &label, const QString &hint)
 {
     if (!name.isEmpty()) {
         // Parts are found again by their identifier: a second control of the
         // same kind in the element is told apart by its place ("board.delete.2").
-        qsizetype same = 0;
-        for (const BoardAccessiblePart &other : std::as_const(m_accessible))
-            same += other.identifier == name || other.identifier.startsWith(name + u'.') ? 1 : 0;
+        const qsizetype same = m_identifierUses.value(name);
         BoardAccessiblePart part;
         part.identifier = same == 0 ? name : name + u'.' + QString::number(same + 1);
         part.name = label.isEmpty() ? name : label;
@@ -152,7 +160,7 @@ void BoardPaintedLayout::target(const QRectF &rect, std::function<void()> action
         part.action = action;
         part.isButton = true;
         part.hint = hint;
-        m_accessible.append(std::move(part));
+        accessible(std::move(part));
     }
     m_targets.push_back({ rect, std::move(action), help, name, {} });
 }
@@ -165,7 +173,9 @@ void BoardPaintedLayout::pressTarget(
 
 void BoardPaintedLayout::anchor(const QString &key, double y)
 {
-    BoardFindAnchorsKey::reduce(m_anchors, { { key, y } });
+    // The first report of an anchor stands.
+    if (!m_anchors.contains(key))
+        m_anchors.insert(key, y);
 }
 
 void BoardPaintedLayout::paint(QPainter &painter) const

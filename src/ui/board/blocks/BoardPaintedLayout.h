@@ -82,7 +82,7 @@ public:
     void anchor(const QString &key, double y);
     void shows(const QString &text) { m_texts.append(text); }
     // A part read on its own by assistive technology.
-    void accessible(BoardAccessiblePart part) { m_accessible.append(std::move(part)); }
+    void accessible(BoardAccessiblePart part);
     [[nodiscard]] const QList<BoardAccessiblePart> &accessibleParts() const { return m_accessible; }
     // A text the user can select in.
     void selectable(BoardSelectableText text) { m_selectables.append(std::move(text)); }
@@ -98,8 +98,8 @@ public:
     [[nodiscard]] std::size_t hitAreaMark() const { return m_hitAreas.size(); }
     void insertHitArea(std::size_t at, const QRectF &rect, HitProvider provider)
     {
-        m_hitAreas.insert(m_hitAreas.begin() + qsizetype(std::min(at, m_hitAreas.size())),
-            HitArea { rect, std::move(provider) });
+        m_hitAreas.insert(
+            m_hitAreas.begin() + qsizetype(std::min(at, m_hitAreas.size())), HitArea { rect, std::move(provider) });
     }
 
     void paint(QPainter &painter) const;
@@ -137,6 +137,9 @@ private:
     QStringList m_texts;
     QList<BoardSelectableText> m_selectables;
     QList<BoardAccessiblePart> m_accessible;
+    // How many parts have each identifier or start with it and a dot ("board.delete"
+    // counts "board.delete" and "board.delete.2"), so a new name is numbered at once.
+    QHash<QString, qsizetype> m_identifierUses;
     QList<std::pair<BoardFocusTarget, QRectF>> m_focusFrames;
     QList<BoardNamedFrame> m_namedFrames;
     struct HoverRegion

@@ -58,7 +58,7 @@ QString targetName()
 QRectF frame(const BoardBlockPaint &paint, QPointF origin, const QString &glyph, double glyphScale)
 {
     const QFontMetricsF body(paint.bodyFont);
-    const double width = std::max(kMinimumWidth * paint.body, QFontMetricsF(glyphFont(paint, glyphScale)).horizontalAdvance(glyph));
+    const double width = std::max(kMinimumWidth * paint.body, paint.glyphAdvance(glyphFont(paint, glyphScale), glyph));
     return QRectF(origin, QSizeF(width, body.height()));
 }
 
@@ -114,8 +114,8 @@ double place(BoardBlockPaint &paint, const QRectF &box, QPointF textAt, const QF
             painter.setPen(ink);
             painter.drawText(textAt, glyph);
         } else {
-            QPen cross(AppPalette::color(PaletteColor::deleteCross, dark), kCrossStroke * s, Qt::SolidLine, Qt::RoundCap,
-                Qt::MiterJoin);
+            QPen cross(AppPalette::color(PaletteColor::deleteCross, dark), kCrossStroke * s, Qt::SolidLine,
+                Qt::RoundCap, Qt::MiterJoin);
             cross.setMiterLimit(10);
             painter.setPen(cross);
             const double side = kCrossSide * s;
@@ -166,17 +166,16 @@ double add(BoardBlockPaint &paint, QPointF origin, const QString &glyph, const s
     const double s = paint.body;
     const QRectF box = frame(paint, origin, glyph, glyphScale);
     const QFont font = glyphFont(paint, glyphScale);
-    const QFontMetricsF fm(font);
     const QFontMetricsF body(paint.bodyFont);
     // A scaled glyph sits on the body text's baseline, raised a little.
     const double baseline = origin.y() + body.ascent() - (glyphScale == 1 ? 0 : kRaise * s);
-    const QPointF textAt(box.center().x() - fm.horizontalAdvance(glyph) / 2, baseline);
+    const QPointF textAt(box.center().x() - paint.glyphAdvance(font, glyph) / 2, baseline);
     return place(paint, box, textAt, font, glyph, target, isChanged);
 }
 
 QRectF markerFrame(const BoardBlockPaint &paint, const QRectF &line, const QString &glyph, const QFont &font)
 {
-    const double width = std::max(kMinimumWidth * paint.body, QFontMetricsF(font).horizontalAdvance(glyph));
+    const double width = std::max(kMinimumWidth * paint.body, paint.glyphAdvance(font, glyph));
     return QRectF(line.left(), line.top(), width, line.height());
 }
 
@@ -186,7 +185,7 @@ double addMarker(BoardBlockPaint &paint, const QRectF &line, const QString &glyp
     const QRectF box = markerFrame(paint, line, glyph, font);
     const QFontMetricsF fm(font);
     const QPointF textAt(
-        box.center().x() - fm.horizontalAdvance(glyph) / 2, box.center().y() - fm.height() / 2 + fm.ascent());
+        box.center().x() - paint.glyphAdvance(font, glyph) / 2, box.center().y() - fm.height() / 2 + fm.ascent());
     return place(paint, box, textAt, font, glyph, target, isChanged);
 }
 
