@@ -4,7 +4,8 @@
 // a media row's 24-megapixel thumbnail repainted from the thumbnail cache
 // (bound 1 ms); and a 50-page PDF from its bytes to the viewer's first page
 // (bound 150 ms), with the longest stall of the GUI thread while the pages
-// draw (bound 8 ms: a 1-ms timer's longest gap, and each event the GUI thread
+// draw (bound 8 ms: a 1-ms timer's longest gap, as it stands and less the
+// thread's waits for a core within it, and each event the GUI thread
 // handles, split into the viewer's first show, page draws and scrolls, with
 // the longest event of each kind printed as "EVENT" lines) and the page cache
 // after every page was drawn once (bound 64 MB).
@@ -171,30 +172,43 @@ QByteArray documentPages(int pages)
     return bytes;
 }
 
-// The longest time the GUI thread went without turning, from a 1-ms timer's gaps.
+// The longest time the GUI thread went without turning, from a 1-ms timer's
+// gaps; and the longest gap less the thread's waits for a core within it
+// (on a shared machine other processes take the core for tens of
+// milliseconds: what is left is the time the thread ran or was blocked).
 class StallProbe
 {
 public:
-    StallProbe()
+    explicit StallProbe(bench::TimedApplication &app)
+        : m_app(app)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_worstMs = std::max(m_worstMs, double(now - m_last) / 1e6 - 1);
+            const double coreWait = m_app.coreWaitMs();
+            const double gap = double(now - m_last) / 1e6 - 1;
+            m_worstMs = std::max(m_worstMs, gap);
+            m_worstHeldMs = std::max(m_worstHeldMs, gap - (coreWait - m_lastCoreWait));
             m_last = now;
+            m_lastCoreWait = coreWait;
         });
         m_clock.start();
         m_last = m_clock.nsecsElapsed();
+        m_lastCoreWait = m_app.coreWaitMs();
         m_timer.start();
     }
     [[nodiscard]] double worstMs() const { return m_worstMs; }
+    [[nodiscard]] double worstHeldMs() const { return m_worstHeldMs; }
 
 private:
+    bench::TimedApplication &m_app;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    double m_lastCoreWait = 0;
     double m_worstMs = 0;
+    double m_worstHeldMs = 0;
 };
 
 // Turns the event loop until `done` holds (or 10 s pass).
@@ -344,6 +358,7 @@ void BM_PdfToFirstPage(benchmark::State &state)
     const QByteArray bytes = documentPages(50);
     double worstFirst = 0;
     double worstStall = 0;
+    double worstHeldStall = 0;
     qint64 worstCache = 0;
     EventSplit split(app);
     // The sheet's window, shown and painted once: its first paint (a new
@@ -368,7 +383,7 @@ void BM_PdfToFirstPage(benchmark::State &state)
             state.SkipWithError("the document did not open");
             return;
         }
-        StallProbe probe;
+        StallProbe probe(app);
         split.begin();
         std::unique_ptr<BoardPdfView> view;
         QSet<int> drawn;
@@ -392,6 +407,7 @@ void BM_PdfToFirstPage(benchmark::State &state)
         }
         worstCache = std::max(worstCache, view->cachedBytes());
         worstStall = std::max(worstStall, probe.worstMs());
+        worstHeldStall = std::max(worstHeldStall, probe.worstHeldMs());
         split.end();
         view.reset();
     }
@@ -400,12 +416,16 @@ void BM_PdfToFirstPage(benchmark::State &state)
         split.longest(EventSplit::Step::pageDraws), split.longest(EventSplit::Step::scrolls) };
     state.counters["first page ms"] = worstFirst;
     state.counters["stall ms"] = worstStall;
+    state.counters["stall less core waits ms"] = worstHeldStall;
     state.counters["cache MB"] = double(worstCache) / (1024.0 * 1024.0);
     state.counters["first show event ms"] = worst[0].heldMs;
     state.counters["page draw event ms"] = worst[1].heldMs;
     state.counters["scroll event ms"] = worst[2].heldMs;
     bench::Verdicts::atMost(state, "50-page PDF to its first page", worstFirst, 150, "ms");
     bench::Verdicts::atMost(state, "longest GUI-thread stall while PDF pages draw", worstStall, 8, "ms");
+    bench::Verdicts::anchor("longest GUI-thread stall while PDF pages draw, wall", worstStall, "ms");
+    bench::Verdicts::atMost(state, "longest GUI-thread stall while PDF pages draw, core waits left out", worstHeldStall,
+        8, "ms", { "longest GUI-thread stall while PDF pages draw, wall" });
     static const char *const names[] = { "PDF viewer's first show", "PDF page draws", "PDF scrolls" };
     for (int step = 0; step < 3; ++step) {
         const std::string wall = std::string(names[step]) + ", wall";

@@ -36,6 +36,17 @@ void lowerThreadPriority()
         (void)::setpriority(PRIO_PROCESS, thread, std::min(19, nice + kLower));
 }
 
+void releaseOffThread(QImage image)
+{
+    // Below this a free is quick wherever it runs.
+    constexpr qint64 kOffThreadBytes = 1024 * 1024;
+    if (image.sizeInBytes() < kOffThreadBytes || !image.isDetached())
+        return;
+    // At the thread's own priority: a free is over at once, and lowering a
+    // worker would hold back the PDF page it draws next.
+    imageWorkers().start([pixels = std::move(image)]() mutable { pixels = QImage(); });
+}
+
 JobGate &boardMediaJobs()
 {
     static auto *gate = [] {

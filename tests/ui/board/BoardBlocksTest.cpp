@@ -47,6 +47,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+#include <memory>
+
 using namespace halvery;
 using namespace halvery::test;
 
@@ -148,6 +151,53 @@ public:
         return image;
     }
     const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+private:
+    int m_pages;
+};
+
+// A document of blank pages whose pixels note the thread that lets go of them.
+class NotingPdfDocument final : public BoardMediaDocument
+{
+public:
+    struct Notes
+    {
+        QMutex mutex;
+        int made = 0;
+        QList<Qt::HANDLE> freedOn;
+    };
+    explicit NotingPdfDocument(int pages)
+        : m_pages(pages)
+    {
+    }
+    int pageCount() const override { return m_pages; }
+    QImage page(int, QSize box) const override
+    {
+        struct Pixels
+        {
+            std::shared_ptr<Notes> notes;
+            std::unique_ptr<uchar[]> bytes;
+        };
+        const qsizetype size = qsizetype(box.width()) * 4 * box.height();
+        auto *pixels = new Pixels { notes, std::make_unique<uchar[]>(size) };
+        std::fill_n(pixels->bytes.get(), size, uchar(0xff));
+        {
+            const QMutexLocker lock(&notes->mutex);
+            ++notes->made;
+        }
+        return QImage(
+            pixels->bytes.get(), box.width(), box.height(), box.width() * 4, QImage::Format_RGB32,
+            [](void *info) {
+                auto *freed = static_cast<Pixels *>(info);
+                {
+                    const QMutexLocker lock(&freed->notes->mutex);
+                    freed->notes->freedOn << QThread::currentThreadId();
+                }
+                delete freed;
+            },
+            pixels);
+    }
+    const std::shared_ptr<Notes> notes = std::make_shared<Notes>();
 
 private:
     int m_pages;
@@ -781,6 +831,39 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(gate->started.loadAcquire(), 2);
+    }
+
+    // Pages of several megabytes leave the cache on an image worker, never
+    // on the GUI thread: evicted as the view scrolls past the cache's bound,
+    // dropped at a new width, and those kept or under way when it closes.
+    void pagePixelsAreLetGoOffTheGuiThread()
+    {
+        const auto document = std::make_shared<NotingPdfDocument>(30);
+        const std::shared_ptr<NotingPdfDocument::Notes> notes = document->notes;
+        auto view = std::make_unique<BoardPdfView>(document, 1.414);
+        view->resize(800, 1000);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QSignalSpy rendered(view.get(), &BoardPdfView::pageRendered);
+        QScrollBar *bar = view->verticalScrollBar();
+        for (int page = 0; page < view->pageCount(); ++page) {
+            bar->setValue(int(view->pageRect(page).top() - view->pageRect(0).top()));
+            QTRY_VERIFY(std::any_of(rendered.cbegin(), rendered.cend(),
+                [page](const QList<QVariant> &arguments) { return arguments.at(0).toInt() == page; }));
+        }
+        QVERIFY(view->renderedPages() < view->pageCount()); // some were evicted
+        view->resize(700, 1000);
+        QTRY_VERIFY(view->renderedPages() > 0);
+        view.reset();
+        const auto allFreed = [&notes] {
+            QCoreApplication::processEvents();
+            const QMutexLocker lock(&notes->mutex);
+            return notes->freedOn.size() == notes->made;
+        };
+        QTRY_VERIFY(allFreed());
+        const QMutexLocker lock(&notes->mutex);
+        QVERIFY(notes->made > 30);
+        QVERIFY(!notes->freedOn.contains(QThread::currentThreadId()));
     }
 
     // Each page keeps its own size: a first page of 1 x 720 points and

@@ -64,6 +64,11 @@ BoardPdfView::BoardPdfView(std::shared_ptr<const BoardMediaDocument> document, d
 
 BoardPdfView::~BoardPdfView() = default;
 
+BoardPdfView::Page::~Page()
+{
+    releaseOffThread(std::move(image));
+}
+
 // Whole points, so a page drawn at its pixel size lands on whole pixels.
 int BoardPdfView::pageWidth() const
 {
@@ -185,7 +190,8 @@ void BoardPdfView::paintEvent(QPaintEvent *event)
         const QRectF rect = pageRect(i);
         if (!region.intersects(rect.toAlignedRect()))
             continue;
-        const QImage *page = m_pages.object(i);
+        const Page *cached = m_pages.object(i);
+        const QImage *page = cached ? &cached->image : nullptr;
         const QSizeF drawn = page ? page->deviceIndependentSize() : QSizeF();
         if (!page || drawn.width() < rect.width() - 0.5 || drawn.height() < rect.height() - 0.5)
             painter.fillRect(rect, Qt::white);
@@ -245,6 +251,8 @@ void BoardPdfView::renderNext()
             [self, next, generation, image = std::move(image)]() mutable {
                 if (self)
                     self->finished(next, generation, std::move(image));
+                else
+                    releaseOffThread(std::move(image));
             },
             Qt::QueuedConnection);
     });
@@ -253,12 +261,15 @@ void BoardPdfView::renderNext()
 void BoardPdfView::finished(int index, quint64 generation, QImage image)
 {
     m_isRendering = false;
-    if (generation == m_generation) {
+    if (generation != m_generation) {
+        // Drawn for another width: dropped, off the GUI thread.
+        releaseOffThread(std::move(image));
+    } else {
         if (image.isNull()) {
             m_failed.insert(index);
         } else {
             const qint64 cost = qint64(image.width()) * image.height() * 4;
-            m_pages.insert(index, new QImage(std::move(image)), cost);
+            m_pages.insert(index, new Page(std::move(image)), cost);
         }
         const QPointer<BoardPdfView> alive(this);
         Q_EMIT pageRendered(index);

@@ -9,7 +9,9 @@
 // the pixel size they are shown at (at most 4,096 pixels on the longer side),
 // so a paint copies them unscaled. Drawn pages wait in a byte-bounded cache
 // (64 MB); a result that arrives after the width changed, or after the view
-// closed, is dropped. A page that cannot be drawn says so in place. Nothing
+// closed, is dropped. Pages leave the cache (evicted, redrawn at a new width,
+// the view closed) on an image worker: the GUI thread never frees their
+// megabytes. A page that cannot be drawn says so in place. Nothing
 // of the document is followed (no links, no actions).
 
 #include "store/board/BoardMediaCache.h"
@@ -67,6 +69,20 @@ private:
     void renderNext();
     void finished(int index, quint64 generation, QImage image);
 
+    // A drawn page in the cache; dropping it lets go of its pixels on an
+    // image worker, not on the GUI thread.
+    struct Page
+    {
+        QImage image;
+        explicit Page(QImage drawn)
+            : image(std::move(drawn))
+        {
+        }
+        Page(const Page &) = delete;
+        Page &operator=(const Page &) = delete;
+        ~Page();
+    };
+
     std::shared_ptr<const BoardMediaDocument> m_document;
     int m_pageCount = 0;
     double m_aspect = 1.414;
@@ -76,7 +92,7 @@ private:
     int m_layoutWidth = -1;
     quint64 m_generation = 0;
     bool m_isRendering = false;
-    QCache<int, QImage> m_pages;
+    QCache<int, Page> m_pages;
     QSet<int> m_failed;
 };
 
