@@ -72,13 +72,17 @@ void followedScriptAtTheCap(benchmark::State &state)
         state.PauseTiming();
         ScriptOutputStore store;
         ScriptOutputChunks pieces;
+        const auto take = [&] {
+            const ScriptOutputStore::Output out = *store.output(session, task);
+            pieces.setText(out.text, paint(), ScriptOutputChunks::Origin { out.generation, out.cutUnits });
+        };
         store.apply({ session, task, first, true, false, true });
-        pieces.setText(store.output(session, task)->text, paint());
+        take();
         state.ResumeTiming();
         for (const QString &text : incoming) {
             const double began = bench::threadCpuMs();
             store.apply({ session, task, text, false, false, true });
-            pieces.setText(store.output(session, task)->text, paint());
+            take();
             const double us = (bench::threadCpuMs() - began) * 1000;
             totalUs += us;
             worstUs = std::max(worstUs, us);

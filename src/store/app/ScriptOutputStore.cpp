@@ -1,7 +1,6 @@
 #include "store/app/ScriptOutputStore.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace halvery {
 
@@ -90,25 +89,24 @@ Cut cutFront(QStringView first, QStringView second, qsizetype window)
     return cut;
 }
 
-// Makes `text` the kept part `keep` of itself followed by `add`. A text no one
-// else holds is edited in place; one that is shared (the panel keeps the text
-// it shows until the change reaches it) is written into `spare` instead,
-// which then takes the previous text's buffer: by the next chunk the panel
-// has let go of it, and the two buffers take turns. Both have room for the
-// cap and are written a chunk further each time, so a chunk at the cap writes
-// into memory written before: a buffer touched for the first time costs a
-// page fault per 4 KiB, milliseconds for the cap.
+// Makes `text` the kept part `keep` (its end) followed by `add`. A text no one else
+// holds is edited in place: the cut head is let go of where it lies (the buffer's start
+// moves on) and the chunk written after the rest; with room for twice the cap, the kept
+// text moves back to the buffer's start (Qt's own relocation) only when the chunks reach
+// its end, once every so many chunks, and nothing is allocated again. A text that is
+// shared (a reader still holds it) is written into `spare` instead, which then takes the
+// previous text's buffer, so that two buffers take turns while readers hold each.
 void writeText(QString &text, QString &spare, QStringView keep, QStringView add)
 {
-    constexpr qsizetype room = ScriptOutputStore::kCapBytes; // UTF-16 units never outnumber UTF-8 bytes
-    if (text.isDetached() && text.capacity() >= keep.size() + add.size()) {
-        if (!keep.isEmpty() && keep.data() != text.constData())
-            std::memmove(text.data(), keep.data(), size_t(keep.size()) * sizeof(QChar));
-        text.truncate(keep.size());
+    // The cap in UTF-16 units (never more than its UTF-8 bytes), and as much again to move on in.
+    constexpr qsizetype room = 2 * ScriptOutputStore::kCapBytes;
+    const auto allocated = [](const QString &s) { return s.capacity() + s.data_ptr().freeSpaceAtBegin(); };
+    if (text.isDetached() && allocated(text) >= room) {
+        text.remove(0, text.size() - keep.size());
         text.append(add);
         return;
     }
-    if (!spare.isDetached() || spare.capacity() < room) {
+    if (!spare.isDetached() || allocated(spare) < room) {
         spare = QString();
         spare.reserve(room);
     }
@@ -116,13 +114,6 @@ void writeText(QString &text, QString &spare, QStringView keep, QStringView add)
     spare.append(keep);
     spare.append(add);
     text.swap(spare);
-    // A text made afresh (the first chunk) leaves no spare behind: one is
-    // made now and written as far as the text reaches, so that its pages are
-    // touched as the output grows rather than all at the first cut.
-    if (spare.isNull()) {
-        spare.reserve(room);
-        spare.append(QStringView(text));
-    }
 }
 
 } // namespace
@@ -134,8 +125,10 @@ void ScriptOutputStore::apply(const ScriptOutputChunk &chunk)
     // whole megabyte.
     const Key key { chunk.id, chunk.taskId };
     auto it = m_outputs.find(key);
-    if (it == m_outputs.end())
+    if (it == m_outputs.end()) {
         it = m_outputs.insert(key, Output {});
+        it->generation = ++m_generations;
+    }
     Output &out = *it;
     // A reset keeps none of the text (its buffer stays for the new one).
     QStringView before(out.text);
@@ -143,6 +136,8 @@ void ScriptOutputStore::apply(const ScriptOutputChunk &chunk)
         before = before.last(0);
         out.isTruncated = false;
         out.byteCount = 0;
+        out.generation = ++m_generations;
+        out.cutUnits = 0;
     }
     const qsizetype count = out.byteCount + utf8Size(chunk.text);
     QStringView keep = before;
@@ -153,6 +148,7 @@ void ScriptOutputStore::apply(const ScriptOutputChunk &chunk)
     } else {
         const Cut cut = cutFront(before, add, count - kCapBytes);
         keep = before.sliced(std::min(cut.index, before.size()));
+        out.cutUnits += std::min(cut.index, before.size());
         add = add.sliced(std::max<qsizetype>(cut.index - before.size(), 0));
         out.byteCount = count - cut.bytes;
         out.isTruncated = true;
@@ -169,7 +165,8 @@ void ScriptOutputStore::forget(const QString &sessionID, const QString &taskId)
         Q_EMIT changed(sessionID, taskId);
 }
 
-std::optional<ScriptOutputStore::Output> ScriptOutputStore::output(const QString &sessionID, const QString &taskId) const
+std::optional<ScriptOutputStore::Output> ScriptOutputStore::output(
+    const QString &sessionID, const QString &taskId) const
 {
     const auto it = m_outputs.constFind(Key { sessionID, taskId });
     if (it == m_outputs.cend())

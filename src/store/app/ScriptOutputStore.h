@@ -34,6 +34,12 @@ public:
         bool isTruncated = false; // earlier output was dropped (by the server or the cap)
         bool isAvailable = true; // false once the output file is gone
         qsizetype byteCount = 0; // the UTF-8 length of `text`
+        // Which text this is: a new entry or a reset starts another generation; within
+        // one, chunks only append and the cap only cuts the head, `cutUnits` UTF-16
+        // units of it so far. A reader that kept an earlier text of the same generation
+        // finds the cut without comparing the texts.
+        quint64 generation = 0;
+        qint64 cutUnits = 0;
         bool operator==(const Output &) const = default;
     };
 
@@ -56,9 +62,10 @@ Q_SIGNALS:
 
 private:
     QHash<Key, Output> m_outputs;
-    // Per script, a second buffer with room for the cap that the next chunk
-    // writes into while the panel still holds the text it shows.
+    // Per script, a second buffer that the next chunk
+    // writes into while a reader still holds the text.
     QHash<Key, QString> m_spares;
+    quint64 m_generations = 0;
 };
 
 [[nodiscard]] size_t qHash(const ScriptOutputStore::Key &key, size_t seed = 0) noexcept;

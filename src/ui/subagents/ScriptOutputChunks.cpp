@@ -1,5 +1,9 @@
 #include "ui/subagents/ScriptOutputChunks.h"
 
+#include <QtCore/QScopeGuard>
+
+#include <utility>
+
 namespace halvery {
 
 namespace {
@@ -29,16 +33,38 @@ std::optional<qsizetype> cutAtHead(const QString &before, const QString &after)
     }
 }
 
+// The cut an origin tells: the text of `now` (`after` units long) is the text of `was`
+// (`before` units long) cut at its head by the difference of the cuts and appended to.
+std::optional<qsizetype> toldCut(qsizetype before, qsizetype after,
+    const std::optional<ScriptOutputChunks::Origin> &was, const std::optional<ScriptOutputChunks::Origin> &now)
+{
+    if (!was || !now || was->generation != now->generation || now->cutUnits < was->cutUnits)
+        return std::nullopt;
+    const qint64 cut = now->cutUnits - was->cutUnits;
+    if (cut > before || after < before - cut)
+        return std::nullopt;
+    return qsizetype(cut);
+}
+
 } // namespace
 
 void ScriptOutputChunks::clear()
 {
     m_text.clear();
+    m_size = 0;
+    m_origin.reset();
     m_chunks.clear();
 }
 
-void ScriptOutputChunks::setText(const QString &output, const BashToolText::AnsiPaint &paint)
+void ScriptOutputChunks::setText(
+    const QString &output, const BashToolText::AnsiPaint &paint, std::optional<Origin> origin)
 {
+    const std::optional<Origin> was = std::exchange(m_origin, origin);
+    const auto release = qScopeGuard([this] {
+        m_size = m_text.size();
+        if (m_origin)
+            m_text = QString();
+    });
     if (!m_hasPaint || !samePaint(paint, m_paint)) {
         m_paint = paint;
         m_hasPaint = true;
@@ -47,9 +73,17 @@ void ScriptOutputChunks::setText(const QString &output, const BashToolText::Ansi
         rebuildFrom(0);
         return;
     }
-    if (output == m_text)
+    std::optional<qsizetype> cut = toldCut(m_size, output.size(), was, origin);
+    if (cut && *cut == 0 && output.size() == m_size) {
+        m_text = output; // the same text
         return;
-    const std::optional<qsizetype> cut = cutAtHead(m_text, output);
+    }
+    // Without a told cut the texts are compared, when the last one was kept.
+    if (!cut && !was) {
+        if (output == m_text)
+            return;
+        cut = cutAtHead(m_text, output);
+    }
     if (!cut) {
         m_text = output;
         m_chunks.clear();
@@ -58,8 +92,8 @@ void ScriptOutputChunks::setText(const QString &output, const BashToolText::Ansi
     }
     // Drop the pieces the cut passed and move the others to the new text.
     qsizetype passed = 0;
-    while (passed < qsizetype(m_chunks.size())
-        && m_chunks[size_t(passed)].start + m_chunks[size_t(passed)].length <= *cut)
+    while (
+        passed < qsizetype(m_chunks.size()) && m_chunks[size_t(passed)].start + m_chunks[size_t(passed)].length <= *cut)
         ++passed;
     m_chunks.erase(m_chunks.begin(), m_chunks.begin() + passed);
     for (Chunk &chunk : m_chunks)

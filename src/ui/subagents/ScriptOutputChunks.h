@@ -15,6 +15,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <optional>
 #include <vector>
 
 namespace halvery {
@@ -34,12 +35,25 @@ public:
         BashToolText::AnsiStyle endStyle; // left open for the next piece
     };
 
-    // Takes the output as it stands now; `paint` gives fonts and colours.
-    void setText(const QString &output, const BashToolText::AnsiPaint &paint);
+    // Where an output text comes from: the store's generation and how much of its head
+    // the cap has cut so far (ScriptOutputStore::Output).
+    struct Origin
+    {
+        quint64 generation = 0;
+        qint64 cutUnits = 0;
+        bool operator==(const Origin &) const = default;
+    };
+
+    // Takes the output as it stands now; `paint` gives fonts and colours. With the
+    // output's origin, a text of the generation taken before is known to be that text
+    // cut at its head and appended to: the cut is found without comparing the texts,
+    // and the text is not kept (the store then cuts and appends in its own buffer
+    // rather than copying the megabyte a reader still holds).
+    void setText(
+        const QString &output, const BashToolText::AnsiPaint &paint, std::optional<Origin> origin = std::nullopt);
     void clear();
 
     [[nodiscard]] const std::vector<Chunk> &chunks() const { return m_chunks; }
-    [[nodiscard]] const QString &text() const { return m_text; }
     // The shown text of all pieces (colour codes removed), pieces joined by line feeds.
     [[nodiscard]] QString plainText() const;
     // Pieces made since the start (for tests and benchmarks).
@@ -49,7 +63,9 @@ private:
     void rebuildFrom(qsizetype start);
     void appendChunk(qsizetype start, qsizetype length);
 
-    QString m_text;
+    QString m_text; // while taking a text, and after it unless its origin was known
+    qsizetype m_size = 0; // of the text last taken
+    std::optional<Origin> m_origin;
     BashToolText::AnsiPaint m_paint;
     bool m_hasPaint = false;
     std::vector<Chunk> m_chunks;

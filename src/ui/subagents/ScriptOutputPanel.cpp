@@ -206,7 +206,7 @@ void ScriptOutputPanel::applyOutput()
     paint.font = look.font(TextStyle::caption, std::nullopt, FontDesign::monospaced);
     paint.defaultColor = AppPalette::system(SystemColor::secondaryLabel, look.isDark());
     paint.primary = AppPalette::system(SystemColor::label, look.isDark());
-    m_chunks.setText(output.text, paint);
+    m_chunks.setText(output.text, paint, ScriptOutputChunks::Origin { output.generation, output.cutUnits });
     m_body->setContent(row.command, std::nullopt,
         output.isTruncated ? std::optional(truncatedNotice()) : std::nullopt, &m_chunks);
 }

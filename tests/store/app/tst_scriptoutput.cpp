@@ -44,9 +44,11 @@ private Q_SLOTS:
         QCOMPARE(out.byteCount, 9);
 
         // A reset starts afresh and clears the mark unless it is marked itself.
+        const quint64 generation = out.generation;
         store.apply(chunk(QStringLiteral("again\n"), true));
         out = *store.output(QStringLiteral("s"), QStringLiteral("t"));
-        QCOMPARE(out, (ScriptOutputStore::Output { QStringLiteral("again\n"), false, true, 6 }));
+        QVERIFY(out.generation != generation);
+        QCOMPARE(out, (ScriptOutputStore::Output { QStringLiteral("again\n"), false, true, 6, out.generation, 0 }));
 
         store.forget(QStringLiteral("s"), QStringLiteral("t"));
         QVERIFY(!store.output(QStringLiteral("s"), QStringLiteral("t")));

@@ -7,6 +7,7 @@
 #include "../composer/ComposerTestLook.h"
 #include "RunPanelSamples.h"
 #include "net/api/ServerClient.h"
+#include "store/app/ScriptOutputStore.h"
 #include "store/session/SessionState.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
@@ -492,6 +493,43 @@ private Q_SLOTS:
         // Something else altogether: everything again.
         chunks.setText(QStringLiteral("fresh\n"), paint());
         QCOMPARE(int(chunks.chunks().size()), 1);
+        QCOMPARE(chunks.plainText(), QStringLiteral("fresh"));
+    }
+
+    // Output taken from the store at its cap with its origin: after every chunk the
+    // pieces show exactly the text kept, only the cut piece and the new lines made
+    // again; a reset starts another generation and shows its own text.
+    void chunksFollowTheStoreAtItsCap()
+    {
+        const QString s = QStringLiteral("s");
+        const QString t = QStringLiteral("t");
+        ScriptOutputStore store;
+        ScriptOutputChunks chunks;
+        const auto take = [&] {
+            const ScriptOutputStore::Output out = *store.output(s, t);
+            chunks.setText(out.text, paint(), ScriptOutputChunks::Origin { out.generation, out.cutUnits });
+            return out;
+        };
+        store.apply({ s, t, lines(0, 90'000), true, false, true });
+        take();
+        int next = 90'000;
+        for (int i = 0; i < 12; ++i) {
+            const quint64 built = chunks.builtChunks();
+            store.apply({ s, t, lines(next, 2'000), false, false, true });
+            next += 2'000;
+            const ScriptOutputStore::Output out = take();
+            QCOMPARE(chunks.plainText() + u'\n', out.text);
+            QVERIFY(chunks.builtChunks() - built <= 2'000 / ScriptOutputChunks::kLinesPerChunk + 3);
+        }
+        QVERIFY(store.output(s, t)->isTruncated);
+        QVERIFY(store.output(s, t)->cutUnits > 0);
+        // A reset whose text is what the old one kept from a later line on.
+        const QString kept = store.output(s, t)->text;
+        store.apply({ s, t, kept.mid(kept.indexOf(u'\n', 5'000) + 1), true, false, true });
+        take();
+        QCOMPARE(chunks.plainText() + u'\n', store.output(s, t)->text);
+        store.apply({ s, t, QStringLiteral("fresh\n"), true, false, true });
+        take();
         QCOMPARE(chunks.plainText(), QStringLiteral("fresh"));
     }
 

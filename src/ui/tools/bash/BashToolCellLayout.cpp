@@ -7,6 +7,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextLayout>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -16,12 +17,42 @@ namespace {
 
 std::atomic<quint64> g_measured { 0 };
 
+// Two texts that share one buffer are equal without reading it (a cell's result and the
+// cached copies of it share theirs); others are compared.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // Outputs run to thousands of lines, so a text is hashed once, when its derived output is
 // made, and keys carry that hash; equal keys then cost one comparison of shared strings.
+// The result a cell lays out again and again keeps its buffer: the last texts hashed on
+// this thread are held with their hashes, and a text in a held buffer is that text (a
+// shared buffer is copied before anyone changes it).
 size_t textHash(const QString &text)
 {
     static const size_t seed = QHashSeed::globalSeed();
-    return qHash(text, seed);
+    struct Hashed
+    {
+        QString text;
+        size_t hash = 0;
+    };
+    constexpr int kHeld = 4;
+    thread_local std::array<Hashed, kHeld> held;
+    thread_local int next = 0;
+    const bool owned = text.data_ptr().isMutable(); // not raw data someone may change
+    if (owned) {
+        for (const Hashed &h : held) {
+            if (h.text.constData() == text.constData() && h.text.size() == text.size())
+                return h.hash;
+        }
+    }
+    const size_t hash = qHash(text, seed);
+    if (owned && text.size() >= 256) {
+        held[size_t(next)] = Hashed { text, hash };
+        next = (next + 1) % kHeld;
+    }
+    return hash;
 }
 
 struct MeasureKey
@@ -32,7 +63,7 @@ struct MeasureKey
     double width = 0;
     bool operator==(const MeasureKey &other) const
     {
-        return hash == other.hash && width == other.width && font == other.font && text == other.text;
+        return hash == other.hash && width == other.width && font == other.font && sameText(text, other.text);
     }
 };
 
@@ -49,7 +80,7 @@ struct DerivedKey
     bool showsAllLines = false;
     bool operator==(const DerivedKey &other) const
     {
-        return hash == other.hash && showsAllLines == other.showsAllLines && result == other.result;
+        return hash == other.hash && showsAllLines == other.showsAllLines && sameText(result, other.result);
     }
 };
 
