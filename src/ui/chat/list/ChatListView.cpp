@@ -80,6 +80,9 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     m_completionPass.setInterval(0);
     m_completionPass.setSingleShot(true);
     connect(&m_completionPass, &QTimer::timeout, this, &ChatListView::completeRows);
+    m_shedPass.setInterval(0);
+    m_shedPass.setSingleShot(true);
+    connect(&m_shedPass, &QTimer::timeout, this, [this] { m_shed.clear(); });
     m_animation.setInterval(kAnimationIntervalMs);
     connect(&m_animation, &QTimer::timeout, this, [this] {
         // A window the system does not show (minimized, on another desktop) gets no frames.
@@ -631,9 +634,14 @@ ChatRowCell *ChatListView::cellForRow(int row)
             // other row the cell that left last.
             const auto own = std::find_if(pool.begin(), pool.end(),
                 [&id](const std::unique_ptr<ChatRowCell> &pooled) { return pooled->rowID() == id; });
-            const auto taken = own != pool.end() ? own : std::prev(pool.end());
+            const bool isOwn = own != pool.end();
+            const auto taken = isOwn ? own : std::prev(pool.end());
             made = std::move(*taken);
             pool.erase(taken);
+            if (std::shared_ptr<void> shed = isOwn ? nullptr : made->shedLayouts()) {
+                m_shed.push_back(std::move(shed));
+                m_shedPass.start();
+            }
         } else {
             made = ChatRowCellRegistry::shared().make(kind);
         }

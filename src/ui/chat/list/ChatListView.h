@@ -119,7 +119,10 @@ public:
     [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return cell(rowID) != nullptr; }
     [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
     [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
-    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override
+    {
+        return rowRect(rowID).toAlignedRect();
+    }
     // A row's buttons, each pressed as a click on it would.
     [[nodiscard]] QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
     void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
@@ -263,6 +266,10 @@ private:
     // Completes, in the next turn, the layout of a row that followed the bottom and was
     // laid out only as far as it shows.
     QTimer m_completionPass;
+    // The layouts pooled cells shed when they took other rows, destroyed in the next turn
+    // rather than in the frame that shows the new rows.
+    std::vector<std::shared_ptr<void>> m_shed;
+    QTimer m_shedPass;
     bool m_isCompleting = false;
     std::optional<ChatCellEnvironment> m_environment;
     std::function<void(const QUrl &)> m_cellOpenURL;

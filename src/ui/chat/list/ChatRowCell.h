@@ -16,6 +16,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QUrl>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -178,6 +179,10 @@ public:
     // Hover and keyboard focus among the buttons; both reset when the cell is reused.
     int hoveredButton = -1;
     int focusedButton = -1;
+
+    // Before the cell shows another row: hands over what its last row left that is costly
+    // to destroy (text layouts) for the list to destroy after the frame; none by default.
+    [[nodiscard]] virtual std::shared_ptr<void> shedLayouts() { return nullptr; }
 
 protected:
     // The cell now shows another row: forget hover, copied states and inner offsets.

@@ -48,6 +48,17 @@ void ReplyRowCell::entryChanged()
     }
 }
 
+std::shared_ptr<void> ReplyRowCell::shedLayouts()
+{
+    if (m_markdown.isEmpty())
+        return nullptr;
+    // The next entry renders its own Markdown: nothing of this one is kept.
+    auto shed = std::make_shared<ChatMarkdownElement>(std::move(m_markdown));
+    m_markdown = ChatMarkdownElement();
+    m_markdownEnvironment.reset();
+    return shed;
+}
+
 void ReplyRowCell::reused()
 {
     m_pointer.reset();

@@ -23,6 +23,7 @@ public:
     [[nodiscard]] Hit hitTest(QPointF point) const override;
     [[nodiscard]] QList<Button> buttons() const override;
     void activate(int button) override;
+    [[nodiscard]] std::shared_ptr<void> shedLayouts() override;
     [[nodiscard]] QList<const ChatTextElement *> texts() const override { return m_markdown.texts(); }
     [[nodiscard]] QList<ChatTextTable> textTables() const override;
     [[nodiscard]] ChatInnerOffsets findAnchors() const override;
