@@ -85,6 +85,15 @@ void PersonBubbleCell::entryChanged()
         m_caption = ChatRowParts::caption(row->cost, sessionID());
 }
 
+std::shared_ptr<void> PersonBubbleCell::shedLayouts()
+{
+    if (m_markdown.isEmpty())
+        return nullptr;
+    auto shed = std::make_shared<ChatMarkdownElement>(std::move(m_markdown));
+    m_markdown = ChatMarkdownElement();
+    return shed;
+}
+
 void PersonBubbleCell::reused()
 {
     m_pointer.reset();

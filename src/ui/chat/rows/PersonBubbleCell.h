@@ -35,6 +35,7 @@ public:
     void paint(QPainter &painter, double nowMs, const Selection &selection) const override;
     [[nodiscard]] Hit hitTest(QPointF point) const override;
     [[nodiscard]] QList<Button> buttons() const override;
+    [[nodiscard]] std::shared_ptr<void> shedLayouts() override;
     void activate(int button) override;
     [[nodiscard]] QList<const ChatTextElement *> texts() const override;
     [[nodiscard]] QList<ChatTextTable> textTables() const override;
