@@ -58,8 +58,8 @@ void ChatListEntryBuilder::reset()
     *this = ChatListEntryBuilder();
 }
 
-qsizetype ChatListEntryBuilder::firstReachedRow(
-    const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags, QList<qsizetype> &rebuilt) const
+qsizetype ChatListEntryBuilder::firstReachedRow(const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags,
+    QList<qsizetype> &rebuilt, QList<qsizetype> &rekeyed) const
 {
     if (!m_hasBuilt || flags.showsTurnCost != m_flags.showsTurnCost || flags.isReadOnly != m_flags.isReadOnly)
         return 0;
@@ -67,11 +67,16 @@ qsizetype ChatListEntryBuilder::firstReachedRow(
     const qsizetype common = std::min(rows.size(), m_rowEntries.size());
     qsizetype first = 0;
     // Copies of one row (the grouping keeps the unchanged ones) are the same row
-    // without comparing their items.
-    while (first < common
-        && (m_rowKeys.at(first) == RowKey::of(rows.at(first))
-            || m_rowEntries.at(first).asRow()->model == rows.at(first)))
+    // without comparing their items; an equal row built again is known by its
+    // new lists from now on.
+    while (first < common) {
+        if (!(m_rowKeys.at(first) == RowKey::of(rows.at(first)))) {
+            if (!(m_rowModels.at(first) == rows.at(first)))
+                break;
+            rekeyed.append(first);
+        }
         ++first;
+    }
     if (first == 0)
         return 0;
     // Replies before it that the change can reach, back to the last prompt
@@ -143,9 +148,9 @@ qsizetype ChatListEntryBuilder::firstReachedRow(
     return first;
 }
 
-const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowModel> &rows,
-    const QList<ChatItem> &queued, const std::optional<QString> &dividerRowID, const QSet<QString> &expanded,
-    const QSet<QString> &fullResults, bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
+const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
+    const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
+    bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
     const std::optional<ShowEarlierModel> &earlier)
 {
     ChatListEntries::RowFlags flags { expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly, {},
@@ -157,7 +162,8 @@ const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowMode
             flags.lastPersonIndex = i;
     }
     QList<qsizetype> rebuilt;
-    const qsizetype first = firstReachedRow(rows, flags, rebuilt);
+    QList<qsizetype> rekeyed;
+    const qsizetype first = firstReachedRow(rows, flags, rebuilt, rekeyed);
 
     // The kept rows' entries stay where they are: the list is cut after them and
     // grows in place (with room, as the chat does), so a streamed change neither
@@ -166,6 +172,7 @@ const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowMode
     QList<ChatListEntry> cut;
     QList<ChatListEntry> rowEntries;
     QList<RowKey> rowKeys;
+    QList<ChatRowModel> rowModels;
     if (first == 0) {
         cut = std::move(m_rowEntries);
     } else {
@@ -174,11 +181,21 @@ const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowMode
         rowEntries.resize(first);
         rowKeys = std::move(m_rowKeys);
         rowKeys.resize(first);
+        rowModels = std::move(m_rowModels);
+        rowModels.resize(first);
     }
+    const auto keyRow = [&](qsizetype i) {
+        rowModels[i] = rows.at(i);
+        rowKeys[i] = RowKey::of(rows.at(i));
+    };
+    for (const qsizetype i : std::as_const(rekeyed))
+        keyRow(i);
     if (rowEntries.capacity() < rows.size())
         rowEntries.reserve(rows.size() >= kRoomFrom ? rows.size() + rows.size() / 4 : rows.size());
     if (rowKeys.capacity() < rows.size())
         rowKeys.reserve(rows.size() >= kRoomFrom ? rows.size() + rows.size() / 4 : rows.size());
+    if (rowModels.capacity() < rows.size())
+        rowModels.reserve(rows.size() >= kRoomFrom ? rows.size() + rows.size() / 4 : rows.size());
     if (!rebuilt.isEmpty() || first < rows.size()) {
         // Placements from a prompt on are exact: no reply before it reaches past it.
         const qsizetype low = rebuilt.isEmpty() ? first : std::min(first, rebuilt.first());
@@ -189,14 +206,15 @@ const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowMode
         const QHash<QString, QString> targets = ChatListEntries::rewindTargets(rows, low, rows.size());
         for (const qsizetype i : std::as_const(rebuilt)) {
             rowEntries[i] = ChatListEntries::rowEntry(rows.at(i), i, placements.at(i - from), flags, targets);
-            rowKeys[i] = RowKey::of(rowEntries.at(i).asRow()->model);
+            keyRow(i);
         }
         for (qsizetype i = first; i < rows.size(); ++i) {
             ChatListEntry entry = ChatListEntries::rowEntry(rows.at(i), i, placements.at(i - from), flags, targets);
             // An entry equal to the last build's stays shared with it.
             if (i - first < cut.size() && cut.at(i - first) == entry)
                 entry = cut.at(i - first);
-            rowKeys.append(RowKey::of(entry.asRow()->model));
+            rowKeys.append(RowKey::of(rows.at(i)));
+            rowModels.append(rows.at(i));
             rowEntries.append(std::move(entry));
         }
     }
@@ -214,7 +232,8 @@ const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowMode
         earlierEntry = *m_earlier;
     }
     const qsizetype lead = earlier ? 1 : 0;
-    const bool leadKept = m_hasBuilt && lead == m_lead && (!earlier || m_entries.constFirst().isSharedWith(earlierEntry));
+    const bool leadKept
+        = m_hasBuilt && lead == m_lead && (!earlier || m_entries.constFirst().isSharedWith(earlierEntry));
     if (!leadKept)
         changedRow = 0;
     // Rows a divider goes before: those before `changedRow` are the same rows as in the last
@@ -269,6 +288,7 @@ const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowMode
     m_hasBuilt = true;
     m_rowEntries = std::move(rowEntries);
     m_rowKeys = std::move(rowKeys);
+    m_rowModels = std::move(rowModels);
     m_flags = std::move(flags);
     m_queued = std::move(queuedEntries);
     return m_entries;

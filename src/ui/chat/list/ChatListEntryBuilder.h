@@ -40,17 +40,20 @@ public:
 
 private:
     // The first row whose entry the change can reach, and the earlier rows
-    // it reaches one by one (fold state, the session working).
-    [[nodiscard]] qsizetype firstReachedRow(
-        const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags, QList<qsizetype> &rebuilt) const;
+    // it reaches one by one (fold state, the session working). Rows before it that
+    // are equal to the held ones without being the same lists go to `rekeyed`.
+    [[nodiscard]] qsizetype firstReachedRow(const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags,
+        QList<qsizetype> &rebuilt, QList<qsizetype> &rekeyed) const;
 
     // Lists of this many rows or more keep a quarter of room to grow.
     static constexpr qsizetype kRoomFrom = 1024;
 
-    // Which lists a row entry was built from: the grouping hands unchanged rows
-    // over as they were, so most rows are known by these alone. Kept beside the
-    // entries (which keep the lists alive), so finding the first changed row reads
-    // one small record per row instead of every entry.
+    // Which lists a row entry stands for: the grouping hands unchanged rows over
+    // as they were, so most rows are known by these alone. The lists are those of
+    // the last rows given (held in m_rowModels, so no address named here can be
+    // reused for other contents), not those of the entry, which an equal entry of
+    // an earlier build may have kept. Finding the first changed row reads one small
+    // record per row instead of comparing items.
     struct RowKey
     {
         ChatRowModel::Kind kind = ChatRowModel::Kind::item;
@@ -66,7 +69,8 @@ private:
 
     bool m_hasBuilt = false;
     QList<ChatListEntry> m_rowEntries; // one per row of the last build
-    QList<RowKey> m_rowKeys; // one per row entry, of the row it was built from
+    QList<RowKey> m_rowKeys; // one per row entry, of the row it was last given
+    QList<ChatRowModel> m_rowModels; // those rows, holding the lists their keys name
     ChatListEntries::RowFlags m_flags;
     std::optional<ChatListEntry> m_earlier;
     std::optional<ChatListEntry> m_working;
