@@ -181,10 +181,14 @@ struct SessionState::ChatIndexJob
 
 namespace {
 
+constexpr qsizetype kChatIndexRoomRows = 1024;
+
 QHash<QString, qsizetype> indexOf(const QList<ChatItem> &chat)
 {
+    // With room for the rows that stream in next: an index that grows while
+    // a reply streams is hashed again whole inside that update.
     QHash<QString, qsizetype> index;
-    index.reserve(chat.size());
+    index.reserve(chat.size() + std::min(chat.size(), kChatIndexRoomRows));
     for (qsizetype i = 0; i < chat.size(); ++i)
         index.insert(chat.at(i).id, i); // a repeated id: the later row wins
     return index;
