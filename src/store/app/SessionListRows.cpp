@@ -37,7 +37,9 @@ Moved update(QList<SessionInfo> &rows, QStringList &ids, QHash<QString, SessionI
         return {};
     const auto cbegin = rows.cbegin();
     const auto found = std::lower_bound(cbegin, rows.cend(), *known, newer);
-    if (found == rows.cend() || found->id != info.id || !(*found == *known))
+    // The row found by the known summary's order is that summary's row (the
+    // ids are unique when the list and the index have as many entries).
+    if (found == rows.cend() || found->id != info.id || found->updatedAt != known->updatedAt)
         return {};
     const qsizetype row = found - cbegin;
     qsizetype place = row;
@@ -45,15 +47,17 @@ Moved update(QList<SessionInfo> &rows, QStringList &ids, QHash<QString, SessionI
         place = std::lower_bound(cbegin, cbegin + row, info, newer) - cbegin;
     else if (row + 1 < rows.size() && newer(rows.at(row + 1), info))
         place = std::lower_bound(cbegin + row + 1, rows.cend(), info, newer) - cbegin - 1;
-    rows[row] = info;
-    *known = info;
+    // The rows between shift by one and the summary is written once where it
+    // lands (a row swapped along would be moved three times over).
     if (place < row) {
-        std::rotate(rows.begin() + place, rows.begin() + row, rows.begin() + row + 1);
+        std::move_backward(rows.begin() + place, rows.begin() + row, rows.begin() + row + 1);
         std::rotate(ids.begin() + place, ids.begin() + row, ids.begin() + row + 1);
     } else if (place > row) {
-        std::rotate(rows.begin() + row, rows.begin() + row + 1, rows.begin() + place + 1);
+        std::move(rows.begin() + row + 1, rows.begin() + place + 1, rows.begin() + row);
         std::rotate(ids.begin() + row, ids.begin() + row + 1, ids.begin() + place + 1);
     }
+    rows[place] = info;
+    *known = info;
     return { true, place != row };
 }
 
