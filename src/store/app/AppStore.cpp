@@ -50,7 +50,10 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
     loadRecentSelection();
 
     SnapshotWriter::Source writerSource;
-    writerSource.isLiveData = [this](const QString &id) { return m_syncs.value(id).isLiveData; };
+    writerSource.isLiveData = [this](const QString &id) {
+        const auto sync = m_syncs.constFind(id);
+        return sync != m_syncs.cend() && sync->isLiveData;
+    };
     writerSource.info = [this](const QString &id) -> std::optional<SessionInfo> {
         const auto it = m_sessionByID.constFind(id);
         if (it == m_sessionByID.cend())

@@ -4,6 +4,7 @@
 #include "store/app/AppStore.h"
 
 #include "net/socket/MessageSource.h"
+#include "store/cache/SnapshotWriter.h"
 #include "wire/messages/DecodeMessage.h"
 
 namespace halvery {
@@ -15,8 +16,11 @@ void AppStore::applyChat(const QString &id, const QList<ChatItem> &items, bool r
         resetChat(st, id, items, 0, {}, {});
     } else {
         const bool defer = m_drainDepth > 0;
+        // A session already waiting is already listed (the list is taken as
+        // the waits are finished).
+        const bool waited = st.isChatWriteDeferred();
         st.mergeChat(items, defer);
-        if (defer && st.isChatWriteDeferred())
+        if (defer && !waited && st.isChatWriteDeferred())
             m_deferredChatWrites.insert(id);
     }
     confirmUnconfirmedSend(id);
@@ -135,7 +139,7 @@ void AppStore::markChatLive(SessionState &st, const QString &id)
     st.setCachedAt(std::nullopt);
     st.setIsLoaded(true);
     syncRecord(id).isLiveData = true;
-    scheduleContentSave(id);
+    m_writer->scheduleContentSave(id);
 }
 
 void AppStore::clearEarlierRequest(SessionState &st, const QString &id)

@@ -310,7 +310,8 @@ void AppStore::scheduleInfoSave(const QString &id)
 
 void AppStore::scheduleContentSave(const QString &id)
 {
-    if (!m_syncs.value(id).isLiveData)
+    const auto sync = m_syncs.constFind(id);
+    if (sync == m_syncs.cend() || !sync->isLiveData)
         return;
     m_writer->scheduleContentSave(id);
 }

@@ -18,8 +18,8 @@
 #include <QtCore/QObject>
 
 #include <functional>
-#include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace halvery {
@@ -126,7 +126,8 @@ private:
     Clock &m_clock;
     Source m_source;
     qint64 m_saveDelayMs;
-    std::map<QString, Sync> m_syncs;
+    // Looked up on every streamed update: hashed, and its entries stay put.
+    std::unordered_map<QString, Sync> m_syncs;
 };
 
 } // namespace halvery
