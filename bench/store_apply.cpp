@@ -270,11 +270,16 @@ struct RealisticStream : bench::BenchStore
     }
 
     // The list and the chats as loaded, each streaming session past its first update.
+    // A loaded chat is the store's own, as one decoded from a frame: the rows
+    // kept here for the next load are not shared with it (a shared chat would
+    // be copied whole by the drain's first write, which the app never does).
     void load()
     {
         store->apply(ServerToApp { ServerToApp::Sessions { sessions } });
         for (qsizetype s = 0; s < streaming.size(); ++s) {
-            store->apply(ServerToApp { ServerToApp::Chat { streaming.at(s), chats.at(s), true } });
+            QList<ChatItem> chat = chats.at(s);
+            chat.detach();
+            store->apply(ServerToApp { ServerToApp::Chat { streaming.at(s), std::move(chat), true } });
             store->apply(ServerToApp { ServerToApp::Chat { streaming.at(s), { chats.at(s).last() }, false } });
         }
     }
