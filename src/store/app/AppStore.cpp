@@ -216,6 +216,20 @@ void AppStore::applyBatch(QList<ServerToApp> &&messages)
 
 void AppStore::finishDeferredChatWrites()
 {
+    // The states take their sessions' newest summaries first, as each would
+    // have on its own, and the permissions are squared with them once.
+    const SessionListRows::HeldStates held = SessionListRows::takeHeldStates(*this);
+    for (const QString &id : held.infos) {
+        SessionState *st = m_states.value(id);
+        const auto info = m_sessionByID.constFind(id);
+        if (st && info != m_sessionByID.cend() && st->info() != *info)
+            st->setInfo(*info);
+    }
+    if (held.permissions) {
+        const auto depth = std::exchange(m_drainDepth, 0);
+        reconcilePermissions();
+        m_drainDepth = depth;
+    }
     const QSet<QString> ids = std::exchange(m_deferredChatWrites, {});
     for (const QString &id : ids) {
         if (SessionState *st = m_states.value(id))
@@ -369,6 +383,11 @@ void AppStore::reconcilePermissions()
 {
     if (!m_connection.isOnline())
         return;
+    // Read from the states, which take their summaries as a drain's writes finish.
+    if (m_drainDepth > 0) {
+        SessionListRows::holdPermissions(*this);
+        return;
+    }
     const QStringList subscribed = m_subscribedIDs;
     for (const QString &id : subscribed) {
         SessionState *st = m_states.value(id);

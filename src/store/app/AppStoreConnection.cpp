@@ -265,7 +265,10 @@ void AppStore::syncSessionInfo(const SessionInfo &info)
         if (moved && onNewSession)
             onNewSession(info);
     }
-    if (SessionState *st = m_states.value(info.id); st && st->info() != info)
+    // In a drain the state takes the newest summary once, as its writes finish.
+    if (SessionState *st = m_states.value(info.id); st && m_drainDepth > 0)
+        SessionListRows::holdStateInfo(*this, info.id);
+    else if (st && st->info() != info)
         st->setInfo(info);
     updatePassageWaking(info);
 }

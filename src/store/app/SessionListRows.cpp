@@ -1,8 +1,10 @@
 #include "store/app/SessionListRows.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace halvery::SessionListRows {
 
@@ -19,6 +21,7 @@ struct Held
 {
     bool sessions = false;
     bool sessionIDs = false;
+    HeldStates states;
 };
 
 // The stores in a drain with a change held back (GUI thread only).
@@ -72,6 +75,24 @@ void changed(AppStore &store, AppStore::Field field, bool inDrain)
         h.sessions = true;
     else
         h.sessionIDs = true;
+}
+
+void holdStateInfo(AppStore &store, const QString &id)
+{
+    held()[&store].states.infos.insert(id);
+}
+
+void holdPermissions(AppStore &store)
+{
+    held()[&store].states.permissions = true;
+}
+
+HeldStates takeHeldStates(AppStore &store)
+{
+    const auto it = held().find(&store);
+    if (it == held().end())
+        return {};
+    return std::exchange(it->states, {});
 }
 
 void drainEnded(AppStore &store)

@@ -24,4 +24,18 @@ void changed(AppStore &store, AppStore::Field field, bool inDrain);
 // Sends what was held back for the drain that ended.
 void drainEnded(AppStore &store);
 
+// A session whose summary changed during a drain: its state takes the
+// newest summary once, when the drain's writes are finished (a streaming
+// session sends a summary with every update), and the permissions are
+// squared with the states then.
+void holdStateInfo(AppStore &store, const QString &id);
+void holdPermissions(AppStore &store);
+struct HeldStates
+{
+    QSet<QString> infos;
+    bool permissions = false;
+};
+// What was held so far, handed over and forgotten.
+[[nodiscard]] HeldStates takeHeldStates(AppStore &store);
+
 } // namespace halvery::SessionListRows

@@ -441,6 +441,40 @@ private Q_SLOTS:
         QCOMPARE(orderChanges, batched.store->sessionIDs() != beforeIDs ? 1 : 0);
     }
 
+    // A streaming session sends its summary after every update: in a drain
+    // its state takes the newest one once, and the permission it announces
+    // is squared with that state as the drain ends.
+    void aDrainTellsTheStateItsNewestSummaryOnce()
+    {
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        ShellState window;
+        f.windows.add(&window);
+        f.source.yield(M { M::Sessions { { listed("s", 100), listed("t", 50) } } });
+        f.drain();
+        f.store->select(QStringLiteral("s"), window);
+        SessionState &st = f.store->state("s");
+        QSignalSpy spy(&st, &SessionState::changed);
+        QList<ServerToApp> messages;
+        SessionInfo info = listed("s", 100);
+        for (int i = 1; i <= 5; ++i) {
+            messages.append(M { M::Chat { "s", { item(QStringLiteral("c%1").arg(i), ChatItemKind::claude) }, false } });
+            info.updatedAt = 100 + i;
+            info.permission = i == 5 ? std::optional(PendingPermissionInfo { "r1", "Bash", "Run" }) : std::nullopt;
+            messages.append(M { M::Session { info } });
+        }
+        f.store->applyBatch(std::move(messages));
+        QCOMPARE(st.info(), std::optional<SessionInfo>(info));
+        int infoChanges = 0;
+        for (const QList<QVariant> &signal : std::as_const(spy))
+            infoChanges += signal.at(0).value<SessionState::Field>() == SessionState::Field::info ? 1 : 0;
+        QCOMPARE(infoChanges, 1);
+        QCOMPARE(st.permissions().size(), 1);
+        QVERIFY(st.placeholderPermissionIDs().contains("r1"));
+        QCOMPARE(st.chat().size(), 5);
+    }
+
     void backgroundPressSettlesWhenItsCallFinishes()
     {
         StoreFixture f;
