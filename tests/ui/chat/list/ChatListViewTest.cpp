@@ -263,10 +263,10 @@ private Q_SLOTS:
         p.settle();
         QCOMPARE(p.list().staleHeightCount(), 0);
         QVERIFY2(std::abs(gapNow() - gap) <= 0.5, qPrintable(QString::number(gapNow() - gap)));
-        // The first row, far above, has its height at the new width.
+        // The first row, far above, has its height at the new width (in whole points).
         const double bodySize = p.list().environment()->bodySize();
         QCOMPARE(p.list().rowHeight(0),
-            std::max(1.0, ChatRowHeightEstimator::estimate(p.list().entries().first(), 430, bodySize)));
+            std::max(1.0, std::ceil(ChatRowHeightEstimator::estimate(p.list().entries().first(), 430, bodySize))));
         // Cells were laid out again at the new width.
         QCOMPARE(p.list().cell(row)->laidOutWidth(), double(p.list().viewport()->width()));
         // At the end, the list stays at the end while the rows above settle.
@@ -571,6 +571,44 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(pane->chatHasFocus());
         QCOMPARE(p.shell.handledChatFocusRequest(), p.shell.chatFocusRequest());
+    }
+
+    // A change of the entries paints anew from the first row it moves down and the rows
+    // shown anew (the rows above only move with the offset), and the screen shows what a
+    // whole paint shows.
+    void entryChangesPaintTheRowsTheyReach_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("a reply streamed in at the end") << QStringLiteral("append");
+        QTest::addRow("a reply in view grows") << QStringLiteral("grow");
+        QTest::addRow("the last rows removed") << QStringLiteral("remove");
+    }
+    void entryChangesPaintTheRowsTheyReach()
+    {
+        QFETCH(QString, change);
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(300);
+        p.setChat(chat);
+        QCOMPARE(staleness(p, "shown"), QString());
+        const double before = p.list().repaintedArea();
+        if (change == u"append") {
+            chat << conversation(1, 301);
+            chat.last().text = QStringLiteral("A short reply streamed in.");
+        } else if (change == u"grow") {
+            chat[chat.size() - 3].text += QStringLiteral("\n\nOne more paragraph, streamed in late.");
+        } else {
+            chat.resize(chat.size() - 2);
+        }
+        p.state().setChat(chat);
+        p.listPane().refresh();
+        QCoreApplication::processEvents();
+        const QSize viewport = p.list().viewport()->size();
+        const double share = (p.list().repaintedArea() - before) / (double(viewport.width()) * viewport.height());
+        QCOMPARE(staleness(p, qPrintable(change)), QString());
+        // The rows above moved up by the new row's height: the view painted anew little
+        // more than the new row.
+        if (change == u"append")
+            QVERIFY2(share < 0.5, qPrintable(QStringLiteral("%1 of the view painted anew").arg(share)));
     }
 
     // A scroll moves the painted pixels and paints only the band it uncovers; whatever
