@@ -579,19 +579,39 @@ private Q_SLOTS:
     void entryChangesPaintTheRowsTheyReach_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addRow("a reply streamed in at the end") << QStringLiteral("append");
-        QTest::addRow("a reply in view grows") << QStringLiteral("grow");
-        QTest::addRow("the last rows removed") << QStringLiteral("remove");
+        QTest::addColumn<double>("largestShare"); // of the view painted anew
+        // The rows above moved up by the new row's height: little more than the new row.
+        QTest::addRow("a reply streamed in at the end") << QStringLiteral("append") << 0.5;
+        QTest::addRow("a reply in view grows") << QStringLiteral("grow") << 0.9;
+        QTest::addRow("the last rows removed") << QStringLiteral("remove") << 1.0;
+        QTest::addRow("a row in view grows, scrolled up") << QStringLiteral("grow up") << 0.8;
     }
     void entryChangesPaintTheRowsTheyReach()
     {
         QFETCH(QString, change);
+        QFETCH(double, largestShare);
         ChatPaneFixture p;
         QList<ChatItem> chat = conversation(300);
         p.setChat(chat);
+        if (change == u"grow up") {
+            for (int step = 0; step < 6; ++step) {
+                p.wheel(120);
+                p.settle();
+            }
+        }
+        // The list's own focus changes repaint it whole: it has none here.
+        p.list().clearFocus();
         QCOMPARE(staleness(p, "shown"), QString());
         const double before = p.list().repaintedArea();
-        if (change == u"append") {
+        if (change == u"grow up") {
+            // A row halfway down the view: the rows above it keep their pixels.
+            const QList<ChatVisibleRow> shown = p.list().visibleRows();
+            QVERIFY(shown.size() >= 3);
+            const QString row = shown.at(shown.size() / 2).id;
+            const auto it = std::find_if(chat.begin(), chat.end(), [&](const ChatItem &i) { return i.id == row; });
+            QVERIFY(it != chat.end());
+            it->text += QStringLiteral("\n\nOne more paragraph, streamed in late.");
+        } else if (change == u"append") {
             chat << conversation(1, 301);
             chat.last().text = QStringLiteral("A short reply streamed in.");
         } else if (change == u"grow") {
@@ -605,10 +625,7 @@ private Q_SLOTS:
         const QSize viewport = p.list().viewport()->size();
         const double share = (p.list().repaintedArea() - before) / (double(viewport.width()) * viewport.height());
         QCOMPARE(staleness(p, qPrintable(change)), QString());
-        // The rows above moved up by the new row's height: the view painted anew little
-        // more than the new row.
-        if (change == u"append")
-            QVERIFY2(share < 0.5, qPrintable(QStringLiteral("%1 of the view painted anew").arg(share)));
+        QVERIFY2(share <= largestShare, qPrintable(QStringLiteral("%1 of the view painted anew").arg(share)));
     }
 
     // A scroll moves the painted pixels and paints only the band it uncovers; whatever
