@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace halvery {
 
@@ -198,10 +199,29 @@ void ChatListView::bootstrap(const QList<ChatListEntry> &entries)
 
 void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff &diff)
 {
+    // The rows before the first one inserted or removed keep their places in the content
+    // (their pixels only move with the offset), and of those only the rows shown anew
+    // change; a row whose height changes moves the rows below it. A streamed row at the
+    // end paints the end of the view anew, not all of it.
+    qsizetype firstChanged = diff.reloadsAll ? 0 : m_entries.size();
+    for (const QList<qsizetype> *rows : { &diff.removed, &diff.inserted }) {
+        if (!rows->isEmpty())
+            firstChanged = std::min(firstChanged, *std::min_element(rows->cbegin(), rows->cend()));
+    }
+    QList<std::pair<int, double>> reloadedAbove; // rows before it shown anew, with their heights
+    for (const qsizetype row : diff.reloaded) {
+        if (row < firstChanged && row < m_heights.count())
+            reloadedAbove.append({ int(row), m_heights.height(int(row)) });
+    }
+    QStringList reconfigured;
+    const double offsetBefore = m_offset;
+    const double shiftBefore = m_canvasShift;
     {
         Mutation mutation(*this);
         const bool spliced = spliceFront(entries);
-        if (!spliced)
+        if (spliced)
+            firstChanged = 0;
+        else
             applyChange(entries, diff);
         // Only rows that left drop their find anchors.
         if (spliced || diff.reloadsAll || !diff.removed.isEmpty())
@@ -214,12 +234,29 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         }
         if (!m_selectionRow.isEmpty() && !m_indexByID.contains(m_selectionRow))
             clearSelection();
-        reconfigureLiveCells();
+        reconfigured = reconfigureLiveCells();
         m_geometryReportPending = true;
         m_prepared = {};
     }
     layoutCells();
-    redraw();
+    for (const auto &[row, height] : std::as_const(reloadedAbove)) {
+        if (row >= m_heights.count() || m_heights.height(row) != height)
+            firstChanged = std::min<qsizetype>(firstChanged, row);
+    }
+    // An offset clamped to shorter content moves the rows without moving the pixels.
+    const bool pixelsFollowed = std::abs((m_canvasShift - shiftBefore) - (offsetBefore - m_offset)) < 1e-6;
+    if (firstChanged <= 0 || !pixelsFollowed) {
+        redraw();
+    } else {
+        redrawFrom(m_heights.top(int(std::min<qsizetype>(firstChanged, m_heights.count()))) - m_offset + insetTop());
+        for (const auto &[row, height] : std::as_const(reloadedAbove)) {
+            if (row < firstChanged)
+                redraw(rowRect(m_entries.at(row).id()).toAlignedRect());
+        }
+        // A live cell shown with another entry than before.
+        for (const QString &id : std::as_const(reconfigured))
+            redraw(rowRect(id).toAlignedRect());
+    }
     schedulePreparation();
 }
 
@@ -229,7 +266,9 @@ double ChatListView::computeHeight(const ChatListEntry &entry) const
     const ChatRowHeightKey key { m_sessionID, entry.id(), ChatRowHeightKey::keyWidth(width), m_typographyKey };
     if (const std::optional<double> cached = ChatRowHeightCache::shared().height(key, entry))
         return *cached;
-    return std::max(1.0, ChatRowHeightEstimator::estimate(entry, width, m_environment->bodySize()));
+    // Whole points, as measured heights are: rows that move by them move whole pixels,
+    // which the canvas moves instead of painting them again.
+    return std::max(1.0, std::ceil(ChatRowHeightEstimator::estimate(entry, width, m_environment->bodySize())));
 }
 
 void ChatListView::resetHeights()
@@ -294,14 +333,17 @@ void ChatListView::heightsChanged(const QStringList &rowIDs)
     }
     std::sort(rows.begin(), rows.end());
     // Rows away from the view (or above it, with the offset moving alike) leave the
-    // painted pixels as they are.
-    if (restimateRows(rows))
-        redraw();
+    // painted pixels as they are, and so do the rows in view above the first that changed.
+    double changedTop = 0;
+    if (restimateRows(rows, &changedTop))
+        redrawFrom(changedTop);
 }
 
-bool ChatListView::restimateRows(const QList<int> &rows)
+bool ChatListView::restimateRows(const QList<int> &rows, double *changedTop)
 {
     bool showsChange = false;
+    double firstShown = std::numeric_limits<double>::infinity(); // content y, before the change
+    const double offsetBefore = m_offset;
     {
         Mutation mutation(*this);
         const double visibleBottom = m_offset + containerHeight() + insetTop() + kContentInset;
@@ -323,16 +365,25 @@ bool ChatListView::restimateRows(const QList<int> &rows)
             const double top = m_heights.top(row) - shift;
             if (anchorsAbove && top + old <= m_offset)
                 shift += height - old;
-            else if (top < visibleBottom)
+            else if (top < visibleBottom) {
                 showsChange = true; // a row in view, or rows above that move the view
+                firstShown = std::min(firstShown, top);
+            }
             m_heights.set(row, height);
             changed = true;
         }
         if (shift != 0) {
             const double offset = m_offset + shift;
             m_offset = std::clamp(offset, 0.0, maxOffset());
-            showsChange = showsChange || m_offset != offset;
+            if (m_offset != offset) {
+                showsChange = true;
+                firstShown = -std::numeric_limits<double>::infinity();
+            }
         }
+        // Where the rows in view start to differ, in the view: rows above the first
+        // changed one keep their places (the offset moved with the rows above the view).
+        if (changedTop)
+            *changedTop = firstShown - offsetBefore + insetTop();
         if (changed)
             m_geometryReportPending = true;
     }
@@ -684,21 +735,23 @@ void ChatListView::offsetMoved(double from)
     // the band they uncover is painted, unless the move is not whole pixels or uncovers
     // everything.
     const double dy = from - m_offset;
-    const double dpr = viewport()->devicePixelRatioF();
     const int height = viewport()->height();
-    const double pixels = std::round(dy);
-    const double devicePixels = pixels * dpr;
-    if (m_canvas.isNull() || std::abs(dy - pixels) > 1e-6 || std::abs(devicePixels - std::round(devicePixels)) > 1e-6
-        || std::abs(pixels) >= height) {
+    if (m_canvas.isNull() || std::abs(m_canvasShift + dy) >= height) {
+        m_canvasShift = 0;
         redraw();
         return;
     }
-    const int moved = int(pixels);
+    // A move by a fraction of a pixel (which the next one may make whole) takes the places
+    // to paint along to both whole pixels around it.
     const QRect all = viewport()->rect();
-    m_canvasShift += int(std::round(devicePixels));
-    m_canvasDirty.translate(0, moved);
-    m_canvasDirty &= all;
-    m_canvasDirty |= moved > 0 ? QRect(0, 0, all.width(), moved) : QRect(0, height + moved, all.width(), -moved);
+    const int low = int(std::floor(dy));
+    const int high = int(std::ceil(dy));
+    QRegion dirty = m_canvasDirty.translated(0, low);
+    if (high != low)
+        dirty |= m_canvasDirty.translated(0, high);
+    m_canvasDirty = dirty & all;
+    m_canvasDirty |= dy > 0 ? QRect(0, 0, all.width(), high) : QRect(0, height + low, all.width(), -low);
+    m_canvasShift += dy;
     m_canvasMoved = true;
     viewport()->update();
 }
@@ -707,6 +760,13 @@ void ChatListView::redraw()
 {
     m_canvasDirty = viewport()->rect();
     viewport()->update();
+}
+
+void ChatListView::redrawFrom(double y)
+{
+    const QRect all = viewport()->rect();
+    const int top = y > 0 ? int(std::floor(std::min(y, double(all.height())))) : 0;
+    redraw(QRect(0, top, all.width(), all.height() - top));
 }
 
 void ChatListView::redraw(const QRect &rect)
@@ -882,12 +942,13 @@ void ChatListView::paintEvent(QPaintEvent *event)
         m_canvas = QImage(size, QImage::Format_RGB32);
         m_canvas.setDevicePixelRatio(dpr);
         region = view->rect();
-    } else if (std::abs(m_canvasShift) >= size.height()) {
-        // Nothing painted stays in view: all of it is painted again, on the same canvas
-        // (a new one would be fresh memory for the system to hand over page by page).
+    } else if (const double devicePixels = m_canvasShift * dpr;
+               std::abs(devicePixels - std::round(devicePixels)) > 1e-6 || std::abs(devicePixels) >= size.height()) {
+        // Nothing painted stays in view, or the rows moved by a fraction of a pixel: all of
+        // it is painted again, on the same canvas (a new one would be fresh memory for the
+        // system to hand over page by page).
         region = view->rect();
-    } else if (m_canvasShift != 0) {
-        const int shift = m_canvasShift;
+    } else if (const int shift = int(std::round(devicePixels)); shift != 0) {
         const qsizetype line = m_canvas.bytesPerLine();
         uchar *bits = m_canvas.bits();
         const qsizetype kept = qsizetype(size.height() - std::abs(shift)) * line;

@@ -182,8 +182,11 @@ private:
     void restimateAfterWidthChange();
     void restimatePass();
     // Computes the heights of `rows` (ascending) again, holding the rows in view; answers
-    // whether what the view shows changed.
-    bool restimateRows(const QList<int> &rows);
+    // whether what the view shows changed. `changedTop`, when given, gets the viewport y
+    // from which the rows in view changed or moved.
+    bool restimateRows(const QList<int> &rows, double *changedTop = nullptr);
+    // Paints anew from a viewport y down: the rows there changed or moved.
+    void redrawFrom(double y);
     void storeMeasuredHeight(const QString &rowID, const ChatListEntry &entry, double width, double height);
     void flushMeasuredHeights();
     void settleHeights();
@@ -311,9 +314,11 @@ private:
 
     QImage m_canvas;
     // Viewport places to paint anew before the next copy, in the canvas's coordinates
-    // once it has moved by m_canvasShift device pixels (downwards).
+    // once it has moved by m_canvasShift points (downwards). The moves between two
+    // paints may be fractions of a pixel (a streamed row's estimate, then its measured
+    // height): only their sum has to be whole pixels for the pixels to move.
     QRegion m_canvasDirty;
-    int m_canvasShift = 0;
+    double m_canvasShift = 0;
     // The offset moved since the last paint: the paint event covers the whole viewport,
     // of which only m_canvasDirty changed.
     bool m_canvasMoved = false;

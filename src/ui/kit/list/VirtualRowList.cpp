@@ -104,9 +104,10 @@ void VirtualRowList::endMutation(bool dropsReport)
     if (--m_mutationDepth > 0)
         return;
     m_mutationDepth = 0;
-    // The content may have shrunk under the offset.
+    // The content may have shrunk under the offset: the rows move down with it.
     if (m_offset > maxOffset()) {
-        m_offset = maxOffset();
+        const double from = std::exchange(m_offset, maxOffset());
+        offsetMoved(from);
         m_geometryReportPending = true;
     }
     syncScrollBar();

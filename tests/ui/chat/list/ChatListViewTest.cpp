@@ -263,10 +263,10 @@ private Q_SLOTS:
         p.settle();
         QCOMPARE(p.list().staleHeightCount(), 0);
         QVERIFY2(std::abs(gapNow() - gap) <= 0.5, qPrintable(QString::number(gapNow() - gap)));
-        // The first row, far above, has its height at the new width.
+        // The first row, far above, has its height at the new width (in whole points).
         const double bodySize = p.list().environment()->bodySize();
         QCOMPARE(p.list().rowHeight(0),
-            std::max(1.0, ChatRowHeightEstimator::estimate(p.list().entries().first(), 430, bodySize)));
+            std::max(1.0, std::ceil(ChatRowHeightEstimator::estimate(p.list().entries().first(), 430, bodySize))));
         // Cells were laid out again at the new width.
         QCOMPARE(p.list().cell(row)->laidOutWidth(), double(p.list().viewport()->width()));
         // At the end, the list stays at the end while the rows above settle.
@@ -571,6 +571,61 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(pane->chatHasFocus());
         QCOMPARE(p.shell.handledChatFocusRequest(), p.shell.chatFocusRequest());
+    }
+
+    // A change of the entries paints anew from the first row it moves down and the rows
+    // shown anew (the rows above only move with the offset), and the screen shows what a
+    // whole paint shows.
+    void entryChangesPaintTheRowsTheyReach_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("largestShare"); // of the view painted anew
+        // The rows above moved up by the new row's height: little more than the new row.
+        QTest::addRow("a reply streamed in at the end") << QStringLiteral("append") << 0.5;
+        QTest::addRow("a reply in view grows") << QStringLiteral("grow") << 0.9;
+        QTest::addRow("the last rows removed") << QStringLiteral("remove") << 1.0;
+        QTest::addRow("a row in view grows, scrolled up") << QStringLiteral("grow up") << 0.8;
+    }
+    void entryChangesPaintTheRowsTheyReach()
+    {
+        QFETCH(QString, change);
+        QFETCH(double, largestShare);
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(300);
+        p.setChat(chat);
+        if (change == u"grow up") {
+            for (int step = 0; step < 6; ++step) {
+                p.wheel(120);
+                p.settle();
+            }
+        }
+        // The list's own focus changes repaint it whole: it has none here.
+        p.list().clearFocus();
+        QCOMPARE(staleness(p, "shown"), QString());
+        const double before = p.list().repaintedArea();
+        if (change == u"grow up") {
+            // A row halfway down the view: the rows above it keep their pixels.
+            const QList<ChatVisibleRow> shown = p.list().visibleRows();
+            QVERIFY(shown.size() >= 3);
+            const QString row = shown.at(shown.size() / 2).id;
+            const auto it = std::find_if(chat.begin(), chat.end(), [&](const ChatItem &i) { return i.id == row; });
+            QVERIFY(it != chat.end());
+            it->text += QStringLiteral("\n\nOne more paragraph, streamed in late.");
+        } else if (change == u"append") {
+            chat << conversation(1, 301);
+            chat.last().text = QStringLiteral("A short reply streamed in.");
+        } else if (change == u"grow") {
+            chat[chat.size() - 3].text += QStringLiteral("\n\nOne more paragraph, streamed in late.");
+        } else {
+            chat.resize(chat.size() - 2);
+        }
+        p.state().setChat(chat);
+        p.listPane().refresh();
+        QCoreApplication::processEvents();
+        const QSize viewport = p.list().viewport()->size();
+        const double share = (p.list().repaintedArea() - before) / (double(viewport.width()) * viewport.height());
+        QCOMPARE(staleness(p, qPrintable(change)), QString());
+        QVERIFY2(share <= largestShare, qPrintable(QStringLiteral("%1 of the view painted anew").arg(share)));
     }
 
     // A scroll moves the painted pixels and paints only the band it uncovers; whatever
