@@ -105,6 +105,7 @@ void AppStore::start()
     // of the connection makes this read stale, and the server's list or the
     // offline read takes its place.
     const qint64 loadGeneration = m_offlineLoadGeneration;
+    m_startReadCurrent = true;
     m_writer->read<QList<SessionMeta>>([](const SnapshotCache &cache) { return cache.loadMetas(); },
         [this, loadGeneration](const QList<SessionMeta> &metas) {
             for (const SessionMeta &meta : metas) {

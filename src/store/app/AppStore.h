@@ -724,6 +724,9 @@ private:
     // Timeouts that check on firing whether their request still waits.
     TimerGroup m_timeoutChecks;
     qint64 m_offlineLoadGeneration = 0;
+    // The saved list and sidebar read at start are what the cache holds until
+    // the connection first comes online (nothing else writes them before).
+    bool m_startReadCurrent = false;
     quint64 m_draftSerial = 0;
     // Sessions missing from a list whose draft files are kept for them.
     QSet<QString> m_withheldDrafts;

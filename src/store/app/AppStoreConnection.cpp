@@ -24,6 +24,7 @@ void AppStore::goOnline()
     }
     m_notices.setReadOnly(false);
     ++m_offlineLoadGeneration;
+    m_startReadCurrent = false;
     assign(m_cachedAt, std::optional<double>(), Field::cachedAt);
     m_needsResubscribe = true;
     m_needsDraftFlush = true;
@@ -83,10 +84,15 @@ void AppStore::goOffline()
     const QStringList waiting = m_states.keys();
     for (const QString &id : waiting)
         failUnconfirmedSend(id, kConnectionDroppedReason);
-    const qint64 generation = ++m_offlineLoadGeneration;
-    m_writer->read<QList<SessionMeta>>([](const SnapshotCache &cache) { return cache.loadMetas(); },
-        [this, generation](QList<SessionMeta> metas) { applyCachedMetas(metas, generation); });
-    loadCachedSidebar(generation);
+    // A start that never reached its server keeps the saved list and sidebar
+    // it is reading (or has read) already: reading them again would only
+    // apply the same hundreds of sessions a second time.
+    if (!m_startReadCurrent) {
+        const qint64 generation = ++m_offlineLoadGeneration;
+        m_writer->read<QList<SessionMeta>>([](const SnapshotCache &cache) { return cache.loadMetas(); },
+            [this, generation](QList<SessionMeta> metas) { applyCachedMetas(metas, generation); });
+        loadCachedSidebar(generation);
+    }
     for (const QString &id : m_windows.shownSessionIDs(m_config.entryID))
         loadCachedContent(id);
 }

@@ -325,6 +325,29 @@ private Q_SLOTS:
         QVERIFY(!f.store->cachedAt());
     }
 
+    // A start that goes offline before it ever reached its server shows the
+    // saved list it read at start: the cache is not read (and applied) again.
+    // Once the server was reached, going offline reads it afresh.
+    void offlineBeforeReachingTheServerKeepsTheStartRead()
+    {
+        StoreFixture f;
+        f.store->cache().saveMeta(SessionMeta { sampleInfo("a", 100), 1000 });
+        f.store->cache().saveMeta(SessionMeta { sampleInfo("b", 200), 1000 });
+        f.store->start();
+        const qint64 generation = f.store->offlineLoadGeneration();
+        f.goOffline();
+        QVERIFY(f.store->isReadOnly());
+        QCOMPARE(f.store->offlineLoadGeneration(), generation);
+        QVERIFY(f.waitFor([&] { return f.store->sessionIDs().size() == 2; }));
+        QCOMPARE(f.store->sessionIDs(), (QStringList { "b", "a" }));
+        QCOMPARE(f.store->cachedAt(), std::optional<double>(1000));
+        f.goOnline();
+        f.goOffline();
+        QCOMPARE(f.store->offlineLoadGeneration(), generation + 2);
+        QVERIFY(f.waitFor([&] { return f.store->cachedAt().has_value(); }));
+        QCOMPARE(f.store->sessionIDs().size(), 2);
+    }
+
     // The offline copy shows the sidebar as the live list did: the folders and
     // sessions in the server's manual order, and the routines.
     void offlineCopyKeepsTheSidebarOrderAndRoutines_data()
