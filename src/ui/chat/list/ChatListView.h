@@ -25,6 +25,7 @@
 #include "ui/markdown/TextSelection.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
@@ -271,6 +272,9 @@ private:
     std::vector<std::shared_ptr<void>> m_shed;
     QTimer m_shedPass;
     bool m_isCompleting = false;
+    // Rows laid out from their end because they reached above the view, until laid out
+    // whole: their height changes move the offset alike.
+    QSet<QString> m_endHeld;
     std::optional<ChatCellEnvironment> m_environment;
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;
