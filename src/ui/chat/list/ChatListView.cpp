@@ -156,14 +156,15 @@ void ChatListView::configure(const ChatCellEnvironment &environment, double topI
         return;
     }
     if (m_environment && m_environment->equalsApartFromImages(copy)) {
-        // Images arrived: only the rows showing images lay out and paint again.
+        // Images arrived: only the rows showing images lay out and paint again, those in
+        // view now and the overscan in the next turn (an image may arrive in a scroll frame).
         m_environment = copy;
         QStringList changed;
         {
             Mutation mutation(*this);
             changed = reconfigureLiveCells();
         }
-        layoutCells();
+        layoutPass();
         for (const QString &id : std::as_const(changed))
             redraw(rowRect(id).toAlignedRect());
         return;

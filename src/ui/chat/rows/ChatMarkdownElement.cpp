@@ -495,9 +495,12 @@ void ChatMarkdownElement::paint(QPainter &painter, const MarkdownColors &colors,
                                            : std::pair { 0, 0 };
     };
     int box = 0;
+    // A band of a tall row paints only the parts it meets.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     for (const Part &part : m_parts) {
-        if (part.estimated) {
-            // Not laid out yet (it lies above the band a provisional layout placed).
+        if (part.estimated || (!clip.isEmpty() && !part.frame.intersects(clip))) {
+            // Not laid out yet (it lies beyond the band a provisional layout placed), or
+            // away from what the paint covers.
             textIndex += part.kind == Part::Kind::table ? int(part.table->cells.size())
                 : part.kind == Part::Kind::rule         ? 0
                                                         : 1;
