@@ -324,8 +324,9 @@ bool ChatListView::restimateRows(const QList<int> &rows)
             const double top = m_heights.top(row) - shift;
             if (anchorsAbove && top + old <= m_offset)
                 shift += height - old;
-            else if (top < visibleBottom)
+            else if (top < visibleBottom && std::min(old, height) + top < visibleBottom)
                 showsChange = true; // a row in view, or rows above that move the view
+            // (a row in view that reaches past its bottom either way moves nothing shown)
             m_heights.set(row, height);
             changed = true;
         }
@@ -777,6 +778,7 @@ void ChatListView::layOutRows(double overscan)
     // the rest follows with the overscan, in idle time.
     const bool showsOnly = overscan == 0 && !m_isCompleting && !followsBottom;
     std::optional<Mutation> mutation;
+    bool shown = false; // whether the pixels shown moved
     for (int pass = 0; pass < kSettlePasses; ++pass) {
         const double viewTop = m_offset - insetTop() - 4 * kContentInset;
         const double viewBottom = m_offset + containerHeight() + insetTop() + 4 * kContentInset;
@@ -812,9 +814,11 @@ void ChatListView::layOutRows(double overscan)
                     if (!mutation)
                         mutation.emplace(*this);
                     m_heights.set(row, height);
-                    m_offset = std::max(0.0, m_offset + height - old);
+                    const double offset = m_offset + height - old;
+                    m_offset = std::clamp(offset, 0.0, maxOffset());
                     m_geometryReportPending = true;
                     moved = true;
+                    shown = shown || showsOnly || m_offset != offset;
                 }
                 if (!c->isProvisional()) {
                     m_endHeld.remove(c->rowID());
@@ -828,6 +832,7 @@ void ChatListView::layOutRows(double overscan)
                     m_heights.set(row, height);
                     m_geometryReportPending = true;
                     moved = true;
+                    shown = true;
                 }
             } else if (std::abs(height - old) > kViewSlack) {
                 storeMeasuredHeight(c->rowID(), c->entry(), width, height);
@@ -840,8 +845,10 @@ void ChatListView::layOutRows(double overscan)
             break;
         if (m_coordinator && m_coordinator->list() == this)
             m_coordinator->listHeldItsPlace();
-        // The rows moved under the painted pixels, and others may have come into view.
-        redraw();
+        // The rows moved under the painted pixels, and others may have come into view
+        // (a row laid out whole in idle time keeps what shows where it is).
+        if (shown)
+            redraw();
     }
     m_isLayingCells = false;
     mutation.reset();
