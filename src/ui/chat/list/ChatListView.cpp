@@ -854,6 +854,23 @@ void ChatListView::layOutRows(double overscan)
     mutation.reset();
     updateAnimationTimer();
     settleHeights();
+    // Heights settled through the coordinator can bring rows into view that this pass did
+    // not reach (a row above the end measured shorter than its estimate).
+    if (m_isLayingCells || m_isFillingView)
+        return;
+    const auto unlaid = [&] {
+        const auto [first, last] = visibleRange(overscan);
+        for (int row = first; row >= 0 && row <= last; ++row) {
+            const ChatRowCell *c = liveCell(m_entries.at(row).id());
+            if (!c || c->laidOutWidth() != width)
+                return true;
+        }
+        return false;
+    };
+    m_isFillingView = true;
+    for (int pass = 0; pass < kSettlePasses && unlaid(); ++pass)
+        layOutRows(overscan);
+    m_isFillingView = false;
 }
 
 void ChatListView::completeRows()

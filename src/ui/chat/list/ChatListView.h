@@ -272,6 +272,8 @@ private:
     std::vector<std::shared_ptr<void>> m_shed;
     QTimer m_shedPass;
     bool m_isCompleting = false;
+    // Lays out again the rows that settled heights brought into view.
+    bool m_isFillingView = false;
     // Rows laid out from their end because they reached above the view, until laid out
     // whole: their height changes move the offset alike.
     QSet<QString> m_endHeld;

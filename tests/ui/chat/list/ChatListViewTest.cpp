@@ -233,6 +233,24 @@ private Q_SLOTS:
         QCOMPARE(staleness(p, "laid out whole"), QString());
     }
 
+    // Rows measured shorter than their estimates in a jump's frame bring further rows into
+    // view: those are laid out in the same frame, none is left blank.
+    void jumpLaysOutEveryRowThatComesIntoView()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(300));
+        p.list().scroll(ChatListScrollTarget::offset(0));
+        p.settle();
+        for (const double share : { 0.3, 0.5, 0.7, 0.9 }) {
+            const ChatScroll::Geometry g = p.list().geometry();
+            p.list().setOffset((g.contentHeight - g.containerHeight) * share);
+            for (const ChatVisibleRow &row : p.list().visibleRows()) {
+                const ChatRowCell *cell = p.list().cell(row.id);
+                QVERIFY2(cell && cell->hasLayout(), qPrintable(QStringLiteral("%1 at %2").arg(row.id).arg(share)));
+            }
+        }
+    }
+
     // A session's chat memos go with the last pane that shows it: opened again it
     // shows the same rows, and a row left open still carries into the run it
     // joined while no pane showed it.
