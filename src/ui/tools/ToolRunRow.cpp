@@ -23,11 +23,20 @@ QList<const ChatItem *> shownItems(const QList<ChatItem> &items)
 
 std::optional<QString> ToolRunRow::summary(const QList<ChatItem> &items)
 {
-    const QList<const ChatItem *> shown = shownItems(items);
-    if (shown.isEmpty() || !shown.first()->runSummary)
+    // Counted in place: every row's height estimate asks for it.
+    const ChatItem *first = nullptr;
+    qsizetype shown = 0;
+    for (const ChatItem &item : items) {
+        if (item.hidden)
+            continue;
+        if (!first)
+            first = &item;
+        ++shown;
+    }
+    if (!first || !first->runSummary)
         return std::nullopt;
-    const RunSummary &run = *shown.first()->runSummary;
-    if (run.callCount != shown.size())
+    const RunSummary &run = *first->runSummary;
+    if (run.callCount != shown)
         return std::nullopt;
     return run.text;
 }

@@ -430,6 +430,14 @@ void ChatListCoordinator::rowHeightsChanged(const QStringList &rowIDs)
     settleAfterChange(held);
 }
 
+void ChatListCoordinator::listHeldItsPlace()
+{
+    if (!m_list || m_scroll.isPinned || m_foldAnchor)
+        return;
+    if (auto captured = captureAnchor())
+        m_anchor = std::move(captured);
+}
+
 void ChatListCoordinator::settleAfterChange(const std::optional<ChatListAnchor> &held)
 {
     if (m_foldAnchor) {

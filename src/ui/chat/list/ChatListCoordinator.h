@@ -74,6 +74,9 @@ public:
     void geometryChanged(const ChatScroll::Geometry &geometry);
     void userScrolling(bool isScrolling);
     void rowHeightsChanged(const QStringList &rowIDs);
+    // The list moved its offset itself so that what shows stays in place (a row laid out
+    // from its end changed height): the place to hold is where the view now is.
+    void listHeldItsPlace();
     void restoreHeldRow(const std::optional<ChatListAnchor> &fallback, const QList<ChatListEntry> &replacingRows);
 
     // ---------------------------------------------------------- state

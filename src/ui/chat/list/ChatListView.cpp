@@ -157,14 +157,15 @@ void ChatListView::configure(const ChatCellEnvironment &environment, double topI
         return;
     }
     if (m_environment && m_environment->equalsApartFromImages(copy)) {
-        // Images arrived: only the rows showing images lay out and paint again.
+        // Images arrived: only the rows showing images lay out and paint again, those in
+        // view now and the overscan in the next turn (an image may arrive in a scroll frame).
         m_environment = copy;
         QStringList changed;
         {
             Mutation mutation(*this);
             changed = reconfigureLiveCells();
         }
-        layoutCells();
+        layoutPass();
         for (const QString &id : std::as_const(changed))
             redraw(rowRect(id).toAlignedRect());
         return;
@@ -365,10 +366,11 @@ bool ChatListView::restimateRows(const QList<int> &rows, double *changedTop)
             const double top = m_heights.top(row) - shift;
             if (anchorsAbove && top + old <= m_offset)
                 shift += height - old;
-            else if (top < visibleBottom) {
+            else if (top < visibleBottom && std::min(old, height) + top < visibleBottom) {
                 showsChange = true; // a row in view, or rows above that move the view
                 firstShown = std::min(firstShown, top);
             }
+            // (a row in view that reaches past its bottom either way moves nothing shown)
             m_heights.set(row, height);
             changed = true;
         }
@@ -710,6 +712,7 @@ void ChatListView::releaseCell(const QString &rowID)
         return;
     std::unique_ptr<ChatRowCell> c = std::move(it->second);
     m_live.erase(it);
+    m_endHeld.remove(rowID);
     c->hoveredButton = -1;
     c->focusedButton = -1;
     m_pool[ChatRowCell::reuseIdentifier(c->reuseKind())].push_back(std::move(c));
@@ -831,23 +834,103 @@ void ChatListView::layOutRows(double overscan)
     const bool followsBottom
         = !m_isCompleting && m_coordinator && m_coordinator->list() == this && m_coordinator->isPinned();
     const double shownFromBottom = containerHeight() + insetTop() + 4 * kContentInset;
-    const auto [first, last] = visibleRange(overscan);
-    for (int row = first; row >= 0 && row <= last; ++row) {
-        ChatRowCell *c = cellForRow(row);
-        const double below = m_heights.total() - m_heights.top(row) - m_heights.height(row);
-        const double height
-            = followsBottom && below < shownFromBottom ? c->layOut(width, shownFromBottom - below) : c->layOut(width);
-        if (c->isProvisional())
-            m_completionPass.start();
-        if (std::abs(height - m_heights.height(row)) > kViewSlack)
-            storeMeasuredHeight(c->rowID(), c->entry(), width, height);
-        const ChatInnerOffsets anchors = c->findAnchors();
-        if (anchors != m_findAnchors.byRow.value(c->rowID()))
-            cellReportedAnchors(c->rowID(), anchors);
+    // A scroll frame that lands beside a tall row lays out only the part of it in view;
+    // the rest follows with the overscan, in idle time.
+    const bool showsOnly = overscan == 0 && !m_isCompleting && !followsBottom;
+    std::optional<Mutation> mutation;
+    bool shown = false; // whether the pixels shown moved
+    for (int pass = 0; pass < kSettlePasses; ++pass) {
+        const double viewTop = m_offset - insetTop() - 4 * kContentInset;
+        const double viewBottom = m_offset + containerHeight() + insetTop() + 4 * kContentInset;
+        bool moved = false;
+        const auto [first, last] = visibleRange(overscan);
+        for (int row = first; row >= 0 && row <= last; ++row) {
+            ChatRowCell *c = cellForRow(row);
+            const double top = m_heights.top(row);
+            const double old = m_heights.height(row);
+            const double below = m_heights.total() - top - old;
+            std::optional<ChatRowBand> band;
+            if (followsBottom && below < shownFromBottom) {
+                band = ChatRowBand { shownFromBottom - below, true };
+            } else if (showsOnly && (top < viewTop || top + old > viewBottom)) {
+                const double fromEnd = top + old - viewTop;
+                const double fromStart = viewBottom - top;
+                // A row laid out in part goes on from the same side.
+                const bool endward = c->isProvisional() && c->laidOutWidth() == width
+                    ? c->isLaidOutFromEnd()
+                    : top < viewTop && (top + old <= viewBottom || fromEnd <= fromStart);
+                band = endward ? ChatRowBand { fromEnd, true } : ChatRowBand { fromStart, false };
+            }
+            const double height = c->layOut(width, band);
+            if (c->isProvisional())
+                m_completionPass.start();
+            if (showsOnly && band && band->fromEnd && c->isProvisional())
+                m_endHeld.insert(c->rowID());
+            if (m_endHeld.contains(c->rowID())) {
+                // A row laid out from its end keeps its end where it is (all of it that
+                // shows): the offset takes up what its height changes, now and when the
+                // part above the view is laid out.
+                if (std::abs(height - old) > kViewSlack) {
+                    if (!mutation)
+                        mutation.emplace(*this);
+                    m_heights.set(row, height);
+                    const double offset = m_offset + height - old;
+                    m_offset = std::clamp(offset, 0.0, maxOffset());
+                    m_geometryReportPending = true;
+                    moved = true;
+                    shown = shown || showsOnly || m_offset != offset;
+                }
+                if (!c->isProvisional()) {
+                    m_endHeld.remove(c->rowID());
+                    storeMeasuredHeight(c->rowID(), c->entry(), width, height);
+                }
+            } else if (showsOnly && c->isProvisional()) {
+                // Laid out from its start: its top stays, the rest of the view is below it.
+                if (std::abs(height - old) > kViewSlack) {
+                    if (!mutation)
+                        mutation.emplace(*this);
+                    m_heights.set(row, height);
+                    m_geometryReportPending = true;
+                    moved = true;
+                    shown = true;
+                }
+            } else if (std::abs(height - old) > kViewSlack) {
+                storeMeasuredHeight(c->rowID(), c->entry(), width, height);
+            }
+            const ChatInnerOffsets anchors = c->findAnchors();
+            if (anchors != m_findAnchors.byRow.value(c->rowID()))
+                cellReportedAnchors(c->rowID(), anchors);
+        }
+        if (!moved)
+            break;
+        if (m_coordinator && m_coordinator->list() == this)
+            m_coordinator->listHeldItsPlace();
+        // The rows moved under the painted pixels, and others may have come into view
+        // (a row laid out whole in idle time keeps what shows where it is).
+        if (shown)
+            redraw();
     }
     m_isLayingCells = false;
+    mutation.reset();
     updateAnimationTimer();
     settleHeights();
+    // Heights settled through the coordinator can bring rows into view that this pass did
+    // not reach (a row above the end measured shorter than its estimate).
+    if (m_isLayingCells || m_isFillingView)
+        return;
+    const auto unlaid = [&] {
+        const auto [first, last] = visibleRange(overscan);
+        for (int row = first; row >= 0 && row <= last; ++row) {
+            const ChatRowCell *c = liveCell(m_entries.at(row).id());
+            if (!c || c->laidOutWidth() != width)
+                return true;
+        }
+        return false;
+    };
+    m_isFillingView = true;
+    for (int pass = 0; pass < kSettlePasses && unlaid(); ++pass)
+        layOutRows(overscan);
+    m_isFillingView = false;
 }
 
 void ChatListView::completeRows()

@@ -25,6 +25,7 @@
 #include "ui/markdown/TextSelection.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
@@ -274,6 +275,11 @@ private:
     std::vector<std::shared_ptr<void>> m_shed;
     QTimer m_shedPass;
     bool m_isCompleting = false;
+    // Lays out again the rows that settled heights brought into view.
+    bool m_isFillingView = false;
+    // Rows laid out from their end because they reached above the view, until laid out
+    // whole: their height changes move the offset alike.
+    QSet<QString> m_endHeld;
     std::optional<ChatCellEnvironment> m_environment;
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;

@@ -21,7 +21,8 @@ ChatRowCell::ChatRowCell(QString reuseKind)
 
 ChatRowCell::~ChatRowCell() = default;
 
-bool ChatRowCell::configure(const ChatListEntry &entry, const QString &sessionID, const ChatCellEnvironment &environment)
+bool ChatRowCell::configure(
+    const ChatListEntry &entry, const QString &sessionID, const ChatCellEnvironment &environment)
 {
     const bool sameRow = m_hasEntry && m_entry.id() == entry.id() && m_sessionID == sessionID;
     if (!sameRow) {
@@ -49,17 +50,18 @@ bool ChatRowCell::configure(const ChatListEntry &entry, const QString &sessionID
     return false;
 }
 
-double ChatRowCell::layOut(double width, std::optional<double> bottomBand)
+double ChatRowCell::layOut(double width, std::optional<ChatRowBand> band)
 {
-    if (width == m_width && (!m_provisional || (bottomBand && *bottomBand <= m_exactBand)))
+    if (width == m_width
+        && (!m_provisional || (band && band->fromEnd == m_exactBand.fromEnd && band->points <= m_exactBand.points)))
         return m_height;
     m_width = width;
     ++m_layoutPasses;
     return PerfSignpost::measure("chat row height", [&] {
         double height = 0;
-        if (bottomBand) {
-            std::tie(height, m_provisional) = layOutContentBottom(width, *bottomBand);
-            m_exactBand = *bottomBand;
+        if (band) {
+            std::tie(height, m_provisional) = layOutContentBand(width, *band);
+            m_exactBand = *band;
         } else {
             height = layOutContent(width);
             m_provisional = false;

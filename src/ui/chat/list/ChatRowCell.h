@@ -10,6 +10,7 @@
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/chat/list/ChatListAnchor.h"
 #include "ui/chat/list/ChatListEntry.h"
+#include "ui/chat/list/ChatRowBand.h"
 #include "ui/chat/list/ChatTextTable.h"
 #include "ui/chat/rows/CopyMenu.h"
 
@@ -48,11 +49,13 @@ public:
     [[nodiscard]] const ChatCellEnvironment &environment() const { return m_environment; }
 
     // The row's height at `width`; lays out only when the width, entry or environment changed.
-    // With `bottomBand`, a cell may lay out exactly only what fills the last `bottomBand`
-    // points and estimate the height above (isProvisional() then says so, and nothing
-    // there is painted or hit); a layOut() without a band completes it.
-    double layOut(double width, std::optional<double> bottomBand = std::nullopt);
+    // With `band`, a cell may lay out exactly only what fills the band's points from its
+    // end (or its start) and estimate the height of the rest (isProvisional() then says
+    // so, and nothing there is painted or hit); a layOut() without a band completes it.
+    double layOut(double width, std::optional<ChatRowBand> band = std::nullopt);
     [[nodiscard]] bool isProvisional() const { return m_provisional; }
+    // Whether a provisional layout was laid out from the end.
+    [[nodiscard]] bool isLaidOutFromEnd() const { return m_provisional && m_exactBand.fromEnd; }
     [[nodiscard]] double height() const { return m_height; }
     [[nodiscard]] double laidOutWidth() const { return m_width; }
     [[nodiscard]] bool hasLayout() const { return m_width >= 0; }
@@ -193,9 +196,9 @@ protected:
     virtual void entryChanged() { }
     // Places the content at `width` and gives the row height.
     virtual double layOutContent(double width) = 0;
-    // As layOutContent(), laying out exactly only what fills the last `band` points;
-    // answers the height and whether anything above was estimated.
-    virtual std::pair<double, bool> layOutContentBottom(double width, double band)
+    // As layOutContent(), laying out exactly only what fills `band`; answers the height
+    // and whether anything beyond it was estimated.
+    virtual std::pair<double, bool> layOutContentBand(double width, const ChatRowBand &band)
     {
         Q_UNUSED(band);
         return { layOutContent(width), false };
@@ -216,7 +219,7 @@ private:
     double m_width = -1;
     double m_height = 0;
     bool m_provisional = false;
-    double m_exactBand = 0;
+    ChatRowBand m_exactBand;
     int m_layoutPasses = 0;
 };
 

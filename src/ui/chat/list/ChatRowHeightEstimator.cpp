@@ -1,14 +1,19 @@
 #include "ui/chat/list/ChatRowHeightEstimator.h"
 
+#include "store/subagents/SubagentRunText.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/rows/NoticeHeading.h"
-#include "store/subagents/SubagentRunText.h"
 #include "ui/tools/ToolRow.h"
 #include "ui/tools/ToolRunRow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace halvery {
 
@@ -209,6 +214,33 @@ qint64 ChatRowHeightEstimator::textLines(const QString &text, qint64 charactersP
         }
     };
     qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time; a block with line feeds but no surrogate ends its pieces at
+    // the feeds' places.
+    const __m128i feed = _mm_set1_epi16(short(u'\n'));
+    const __m128i surrogateBits = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        int feeds = _mm_movemask_epi8(_mm_cmpeq_epi16(v, feed));
+        const int surrogates = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
+        if (surrogates != 0) {
+            for (qsizetype j = i; j < i + 8; ++j)
+                unit(j);
+            continue;
+        }
+        int at = 0; // units of the block counted so far
+        while (feeds != 0) {
+            const int place = std::countr_zero(unsigned(feeds)) / 2;
+            count += place - at;
+            lines += std::max<qint64>(1, (count + n - 1) / n);
+            count = 0;
+            at = place + 1;
+            feeds &= ~(3 << (2 * place));
+        }
+        count += 8 - at;
+    }
+#endif
     for (; i + 4 <= size; i += 4) {
         quint64 block;
         std::memcpy(&block, units + i, sizeof block);

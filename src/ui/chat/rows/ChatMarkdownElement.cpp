@@ -110,7 +110,8 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
                 const bool same = was.layout.columns == t.layout.columns
                     && was.layout.columnSpacing == t.layout.columnSpacing
                     && was.layout.rowSpacing == t.layout.rowSpacing
-                    && was.layout.minimumColumnWidth == t.layout.minimumColumnWidth && was.cells.size() == t.cells.size()
+                    && was.layout.minimumColumnWidth == t.layout.minimumColumnWidth
+                    && was.cells.size() == t.cells.size()
                     && std::equal(was.cells.begin(), was.cells.end(), t.cells.begin(),
                         [](const ChatTextElement &a, const ChatTextElement &b) { return *a.text() == *b.text(); });
                 if (same)
@@ -279,7 +280,7 @@ void ChatMarkdownElement::leaveUnlaid(Part &part)
     }
 }
 
-double ChatMarkdownElement::layOut(double width, std::optional<double> bottomBand)
+double ChatMarkdownElement::layOut(double width, std::optional<ChatRowBand> band)
 {
     width = std::max(1.0, std::floor(width));
     if (width == m_width && !m_provisional)
@@ -287,14 +288,15 @@ double ChatMarkdownElement::layOut(double width, std::optional<double> bottomBan
     m_width = width;
     const size_t count = m_parts.size();
     // Heights of the parts laid out, -1 for the others. With a band, the parts from the
-    // end that fill it are laid out first; above them, only parts whose layout is
-    // already at this width count as laid out.
+    // end (or the start) that fill it are laid out first; beyond them, only parts whose
+    // layout is already at this width count as laid out.
     std::vector<double> heights(count, -1.0);
-    if (bottomBand) {
+    if (band) {
         double filled = 0;
-        for (size_t i = count; i > 0 && filled < *bottomBand; --i) {
-            heights[i - 1] = layOutPart(m_parts[i - 1], width);
-            filled += heights[i - 1] + m_blockSpacing;
+        for (size_t n = 0; n < count && filled < band->points; ++n) {
+            const size_t i = band->fromEnd ? count - 1 - n : n;
+            heights[i] = layOutPart(m_parts[i], width);
+            filled += heights[i] + m_blockSpacing;
         }
     }
     m_provisional = false;
@@ -304,10 +306,13 @@ double ChatMarkdownElement::layOut(double width, std::optional<double> bottomBan
         Part &part = m_parts[i];
         if (i > 0)
             y += m_blockSpacing;
+        // Parts start on whole points, so a part sits at the same distance from the end
+        // whether the parts above it were laid out or estimated.
+        y = std::ceil(y - 1e-6);
         double h = heights[i];
         part.estimated = false;
         if (h < 0) {
-            if (!bottomBand || isLaidOutAt(part, width)) {
+            if (!band || isLaidOutAt(part, width)) {
                 h = layOutPart(part, width);
             } else {
                 h = estimatedHeight(part, width);
@@ -490,9 +495,12 @@ void ChatMarkdownElement::paint(QPainter &painter, const MarkdownColors &colors,
                                            : std::pair { 0, 0 };
     };
     int box = 0;
+    // A band of a tall row paints only the parts it meets.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     for (const Part &part : m_parts) {
-        if (part.estimated) {
-            // Not laid out yet (it lies above the band a provisional layout placed).
+        if (part.estimated || (!clip.isEmpty() && !part.frame.intersects(clip))) {
+            // Not laid out yet (it lies beyond the band a provisional layout placed), or
+            // away from what the paint covers.
             textIndex += part.kind == Part::Kind::table ? int(part.table->cells.size())
                 : part.kind == Part::Kind::rule         ? 0
                                                         : 1;

@@ -8,6 +8,7 @@
 // at its narrowest scrolls sideways like a code box.
 
 #include "ui/board/BoardTableLayout.h"
+#include "ui/chat/list/ChatRowBand.h"
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/chat/list/ChatTextTable.h"
 #include "ui/kit/CopyCornerRules.h"
@@ -36,11 +37,11 @@ public:
     [[nodiscard]] bool isEmpty() const { return m_parts.empty(); }
 
     // Lays the parts out at `width` from `origin` (cell coordinates); gives the height.
-    // With `bottomBand`, only the parts that fill the last `bottomBand` points are laid
-    // out (and those already laid out at `width`): the height of the others above is
+    // With `band`, only the parts that fill its points from the end (or the start) are
+    // laid out (and those already laid out at `width`): the height of the others is
     // estimated, they are neither painted nor hit, and isProvisional() says so until a
     // layOut() without a band.
-    double layOut(double width, std::optional<double> bottomBand = std::nullopt);
+    double layOut(double width, std::optional<ChatRowBand> band = std::nullopt);
     [[nodiscard]] bool isProvisional() const { return m_provisional; }
     [[nodiscard]] double height() const { return m_height; }
     // The widest part as laid out (a text's widest line, a code box's or table's full width).

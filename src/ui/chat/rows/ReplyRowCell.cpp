@@ -71,19 +71,19 @@ double ReplyRowCell::layOutContent(double width)
     return layOutWith(width, std::nullopt);
 }
 
-std::pair<double, bool> ReplyRowCell::layOutContentBottom(double width, double band)
+std::pair<double, bool> ReplyRowCell::layOutContentBand(double width, const ChatRowBand &band)
 {
     const double height = layOutWith(width, band);
     return { height, m_markdown.isProvisional() };
 }
 
-double ReplyRowCell::layOutWith(double width, std::optional<double> bottomBand)
+double ReplyRowCell::layOutWith(double width, std::optional<ChatRowBand> rowBand)
 {
     const ChatCellEnvironment &env = environment();
     const QRectF band = columnBand(width);
     double y = kPadding;
     m_markdown.moveTo(QPointF(band.left(), y));
-    y += m_markdown.layOut(band.width(), bottomBand);
+    y += m_markdown.layOut(band.width(), rowBand);
     m_footerLine = {};
     const QFont captionFont = ChatCellStyle::font(env, TextStyle::caption);
     const double nowSecs = nowMs() / 1000.0;

@@ -46,11 +46,11 @@ public:
 protected:
     void entryChanged() override;
     double layOutContent(double width) override;
-    std::pair<double, bool> layOutContentBottom(double width, double band) override;
+    std::pair<double, bool> layOutContentBand(double width, const ChatRowBand &band) override;
     void reused() override;
 
 private:
-    double layOutWith(double width, std::optional<double> band);
+    double layOutWith(double width, std::optional<ChatRowBand> band);
     struct Target
     {
         enum class Kind { action, corner } kind = Kind::action;

@@ -176,6 +176,81 @@ private Q_SLOTS:
         QVERIFY(top->contains(top->origin + QPointF(4, 4)));
     }
 
+    // A jump that lands beside a tall reply lays out only the part of it that shows (from
+    // its end when it reaches above the view, from its start when it reaches below): the
+    // frame shows every pixel a whole layout shows there, and nothing moves when the rest
+    // is laid out in the next turn.
+    void jumpBesideATallReplyShowsItsPartWhole_data()
+    {
+        QTest::addColumn<double>("reach"); // where the view lands, as a share of the reply
+        QTest::newRow("its end in view") << 0.97;
+        QTest::newRow("its start in view") << 0.03;
+        QTest::newRow("over the view, nearer its start") << 0.4;
+        QTest::newRow("over the view, nearer its end") << 0.6;
+    }
+    void jumpBesideATallReplyShowsItsPartWhole()
+    {
+        QFETCH(double, reach);
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(30);
+        ChatItem tall = item(QStringLiteral("tall"), ChatItemKind::claude, 1'700'000'000'000.0 + 30 * 60'000.0);
+        QStringList blocks;
+        // Paragraphs between tables and code boxes: parts a layout may place one by one.
+        for (int i = 0; i < 40; ++i) {
+            blocks << paragraph(i, 3);
+            if (i % 4 == 1)
+                blocks << QStringLiteral("| Name | Size |\n|---|---:|\n| first | %1 |\n| second | 22 |").arg(i);
+            else if (i % 4 == 3)
+                blocks << QStringLiteral("```\nint main() { return %1; }\n```").arg(i);
+        }
+        tall.text = blocks.join(QStringLiteral("\n\n"));
+        chat << tall << conversation(30, 31);
+        p.setChat(chat);
+        p.list().scroll(ChatListScrollTarget::offset(0));
+        p.settle();
+        QString rowID;
+        for (const ChatListEntry &entry : p.list().entries()) {
+            if (entry.id().contains(QStringLiteral("tall")))
+                rowID = entry.id();
+        }
+        const std::optional<ChatVisibleRow> frame = p.list().frame(rowID);
+        QVERIFY(frame);
+        const double view = p.list().geometry().containerHeight;
+        QVERIFY(frame->maxY - frame->minY > 3 * view);
+        p.list().setOffset(frame->minY + reach * (frame->maxY - frame->minY) - view / 2);
+        ChatRowCell *cell = p.list().cell(rowID);
+        QVERIFY(cell);
+        QVERIFY(cell->isProvisional());
+        const auto rows = [&p] {
+            const QImage whole = paintedAnew(p);
+            return whole.copy(0, 0, whole.width() - 16, whole.height());
+        };
+        const QImage shown = rows();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!cell->isProvisional());
+        QCOMPARE(rows(), shown);
+        QCOMPARE(staleness(p, "laid out whole"), QString());
+    }
+
+    // Rows measured shorter than their estimates in a jump's frame bring further rows into
+    // view: those are laid out in the same frame, none is left blank.
+    void jumpLaysOutEveryRowThatComesIntoView()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(300));
+        p.list().scroll(ChatListScrollTarget::offset(0));
+        p.settle();
+        for (const double share : { 0.3, 0.5, 0.7, 0.9 }) {
+            const ChatScroll::Geometry g = p.list().geometry();
+            p.list().setOffset((g.contentHeight - g.containerHeight) * share);
+            for (const ChatVisibleRow &row : p.list().visibleRows()) {
+                const ChatRowCell *cell = p.list().cell(row.id);
+                QVERIFY2(cell && cell->hasLayout(), qPrintable(QStringLiteral("%1 at %2").arg(row.id).arg(share)));
+            }
+        }
+    }
+
     // A session's chat memos go with the last pane that shows it: opened again it
     // shows the same rows, and a row left open still carries into the run it
     // joined while no pane showed it.

@@ -138,6 +138,8 @@ private Q_SLOTS:
         QTest::newRow("scalars, not units") << QString::fromUtf8("😀😀😀😀😀") << qint64(5) << qint64(1);
         QTest::newRow("accented") << QString::fromUtf8("ééééé") << qint64(5) << qint64(1);
         QTest::newRow("pair across a block edge") << QString::fromUtf8("abc😀defg") << qint64(4) << qint64(2);
+        QTest::newRow("feeds and a pair in wide blocks")
+            << QString::fromUtf8("abcdefg😀\nhijklmnopq\n\nrstuvwx\nyz") << qint64(4) << qint64(2 + 3 + 1 + 2 + 1);
         QTest::newRow("long pieces") << (QString(13, u'x') + u'\n' + QString(9, u'y') + u"\n\n" + QString(4, u'z'))
                                      << qint64(4) << qint64(4 + 3 + 1 + 1);
         QTest::newRow("at least one per line") << QStringLiteral("abc") << qint64(0) << qint64(3);
