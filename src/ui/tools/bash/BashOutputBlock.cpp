@@ -10,6 +10,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
+#include <array>
 #include <cmath>
 
 namespace halvery {
@@ -20,6 +21,36 @@ constexpr double kSpacing = 4;
 QString showMoreTitle(qsizetype hidden)
 {
     return QStringLiteral("Show ") + QString::number(hidden) + QStringLiteral(" more lines");
+}
+
+// The preview of an output counts all its lines; a cell made again for the same calls (a
+// run of dozens opened again, rows scrolled back into view) finds the last outputs
+// previewed on this thread by their buffer (held here, so unchanged: a shared buffer is
+// copied before anyone writes to it). Held outputs are mostly still the calls' own.
+BashToolText::VisibleLines previewLines(const QString &output, qsizetype limit)
+{
+    struct Held
+    {
+        QString output;
+        qsizetype limit = 0;
+        BashToolText::VisibleLines lines;
+    };
+    constexpr int kHeld = 64;
+    thread_local std::array<Held, kHeld> held;
+    thread_local int next = 0;
+    const bool owned = output.data_ptr().isMutable() && output.size() >= 256;
+    if (owned) {
+        for (const Held &h : held) {
+            if (h.limit == limit && h.output.constData() == output.constData() && h.output.size() == output.size())
+                return h.lines;
+        }
+    }
+    BashToolText::VisibleLines lines = BashToolText::visibleLines(output, limit);
+    if (owned) {
+        held[size_t(next)] = Held { output, limit, lines };
+        next = (next + 1) % kHeld;
+    }
+    return lines;
 }
 } // namespace
 
@@ -40,7 +71,7 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
         visible = ToolText::withoutCarriageReturns(output);
         m_hidden = 0;
     } else {
-        const BashToolText::VisibleLines lines = BashToolText::visibleLines(output, kPreviewLines);
+        const BashToolText::VisibleLines lines = previewLines(output, kPreviewLines);
         visible = lines.text;
         m_hidden = lines.hidden;
     }
@@ -64,10 +95,10 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
         gap();
         const BashTextColors colors = style.colors();
         const QFont font = style.codeFont(TextStyle::caption);
-        const QString key = font.key() + (style.isDark ? u'D' : u'L');
-        if (visible != m_shownText || key != m_textKey || m_text.chunkCount() == 0) {
+        if (visible != m_shownText || font != m_textFont || style.isDark != m_textIsDark || m_text.chunkCount() == 0) {
             m_shownText = visible;
-            m_textKey = key;
+            m_textFont = font;
+            m_textIsDark = style.isDark;
             m_text.setText(BashToolText::ansiAttributed(visible, { font, colors.secondary, colors.label }),
                 showsAllLines ? ToolResultText::lineCount(visible) : 0);
         }
