@@ -8,6 +8,8 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace halvery {
 
@@ -33,7 +35,11 @@ double BashCommandBlock::layOut(double width, const BashViewStyle &style)
     const QFont font = style.codeFont(TextStyle::caption);
     QColor prompt = colors.accent;
     prompt.setAlphaF(prompt.alphaF() * 0.7f);
-    const double indent = std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("$ ")));
+    // Shaping "$ " again for every block of a run of dozens: kept per thread for its font.
+    thread_local std::optional<std::pair<QFont, double>> promptIndent;
+    if (!promptIndent || promptIndent->first != font)
+        promptIndent.emplace(font, std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("$ "))));
+    const double indent = promptIndent->second;
     m_text.setRemembered(true);
     m_text.setText(makeShared(BashCommandText::commandBlock(parts, font, prompt, indent, colors, 4)));
     const double textWidth = std::max(1.0, width - 2 * BashDetailBox::kSideInset);

@@ -7,10 +7,14 @@
 #include "ui/tools/ToolText.h"
 #include "ui/tools/bash/BashDetailBox.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace halvery {
 
@@ -20,6 +24,71 @@ constexpr double kSpacing = 4;
 QString showMoreTitle(qsizetype hidden)
 {
     return QStringLiteral("Show ") + QString::number(hidden) + QStringLiteral(" more lines");
+}
+
+// The preview of an output counts all its lines; a cell made again for the same calls (a
+// run of dozens opened again, rows scrolled back into view) finds the last outputs
+// previewed on this thread by their buffer (held here, so unchanged: a shared buffer is
+// copied before anyone writes to it). Held outputs are mostly still the calls' own.
+// The captions' metrics, kept per thread while their font stays the same: a run of dozens
+// of calls would otherwise shape "Show N more lines" and load the caption fonts again for
+// every block.
+struct OutputCaptionMetrics
+{
+    QFont font;
+    double height = 0;
+    QHash<QString, double> advances;
+};
+
+OutputCaptionMetrics &outputCaptionMetrics(const QFont &font)
+{
+    thread_local std::array<std::optional<OutputCaptionMetrics>, 2> held; // caption and caption2
+    for (std::optional<OutputCaptionMetrics> &h : held) {
+        if (h && h->font == font)
+            return *h;
+    }
+    // The older one makes room: the newest is always held[1].
+    held[0] = std::move(held[1]);
+    held[1].emplace(OutputCaptionMetrics { font, QFontMetricsF(font).height(), {} });
+    return *held[1];
+}
+
+double outputCaptionAdvance(const QFont &font, const QString &text)
+{
+    OutputCaptionMetrics &metrics = outputCaptionMetrics(font);
+    if (const auto found = metrics.advances.constFind(text); found != metrics.advances.cend())
+        return *found;
+    if (metrics.advances.size() >= 256)
+        metrics.advances.clear();
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    metrics.advances.insert(text, advance);
+    return advance;
+}
+
+BashToolText::VisibleLines previewLines(const QString &output, qsizetype limit)
+{
+    struct Held
+    {
+        QString output;
+        qsizetype limit = 0;
+        BashToolText::VisibleLines lines;
+    };
+    constexpr int kHeld = 64;
+    thread_local std::array<Held, kHeld> held;
+    thread_local int next = 0;
+    const bool owned = output.data_ptr().isMutable() && output.size() >= 256;
+    if (owned) {
+        for (const Held &h : held) {
+            if (h.limit == limit && h.output.constData() == output.constData() && h.output.size() == output.size())
+                return h.lines;
+        }
+    }
+    BashToolText::VisibleLines lines = BashToolText::visibleLines(output, limit);
+    if (owned) {
+        held[size_t(next)] = Held { output, limit, lines };
+        next = (next + 1) % kHeld;
+    }
+    return lines;
 }
 } // namespace
 
@@ -40,7 +109,7 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
         visible = ToolText::withoutCarriageReturns(output);
         m_hidden = 0;
     } else {
-        const BashToolText::VisibleLines lines = BashToolText::visibleLines(output, kPreviewLines);
+        const BashToolText::VisibleLines lines = previewLines(output, kPreviewLines);
         visible = lines.text;
         m_hidden = lines.hidden;
     }
@@ -55,7 +124,7 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
     m_label = QRectF();
     if (isError) {
         gap();
-        const double h = std::ceil(QFontMetricsF(style.font(TextStyle::caption2)).height());
+        const double h = std::ceil(outputCaptionMetrics(style.font(TextStyle::caption2)).height);
         m_label = QRectF(BashDetailBox::kSideInset, y, inner, h);
         y += h;
     }
@@ -64,10 +133,10 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
         gap();
         const BashTextColors colors = style.colors();
         const QFont font = style.codeFont(TextStyle::caption);
-        const QString key = font.key() + (style.isDark ? u'D' : u'L');
-        if (visible != m_shownText || key != m_textKey || m_text.chunkCount() == 0) {
+        if (visible != m_shownText || font != m_textFont || style.isDark != m_textIsDark || m_text.chunkCount() == 0) {
             m_shownText = visible;
-            m_textKey = key;
+            m_textFont = font;
+            m_textIsDark = style.isDark;
             m_text.setText(BashToolText::ansiAttributed(visible, { font, colors.secondary, colors.label }),
                 showsAllLines ? ToolResultText::lineCount(visible) : 0);
         }
@@ -83,9 +152,9 @@ double BashOutputBlock::layOut(double width, const BashViewStyle &style)
         m_divider = QRectF(BashDetailBox::kSideInset, y, inner, 1);
         y += 1 + kSpacing;
         const QFont caption = style.font(TextStyle::caption);
-        const QFontMetricsF metrics(caption);
-        m_showMore = QRectF(BashDetailBox::kSideInset, y,
-            std::ceil(metrics.horizontalAdvance(showMoreTitle(m_hidden))) + 2, std::ceil(metrics.height()));
+        const double advance = outputCaptionAdvance(caption, showMoreTitle(m_hidden));
+        m_showMore = QRectF(
+            BashDetailBox::kSideInset, y, std::ceil(advance) + 2, std::ceil(outputCaptionMetrics(caption).height));
         y += m_showMore.height();
     }
     if (first) { // nothing to show: no box

@@ -10,6 +10,8 @@
 #include "ui/tools/CappedResultText.h"
 #include "ui/tools/bash/BashElement.h"
 
+#include <QtGui/QFont>
+
 #include <optional>
 
 namespace halvery {
@@ -55,7 +57,8 @@ private:
     QRectF m_divider;
     QRectF m_showMore;
     QString m_shownText;
-    QString m_textKey;
+    QFont m_textFont;
+    bool m_textIsDark = false;
 };
 
 } // namespace halvery

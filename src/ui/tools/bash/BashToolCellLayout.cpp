@@ -156,12 +156,12 @@ bool hasMoreLines(const QString &text, qsizetype limit)
     return true;
 }
 
-double measureHashed(const QString &visibleText, size_t hash, const QFont &font, double width)
+double measureHashed(const QString &visibleText, size_t hash, const QFont &font, const QString &fontKey, double width)
 {
     if (width <= 1 || visibleText.isEmpty())
         return 0;
     static ContentCache<MeasureKey, double> cache;
-    const MeasureKey key { visibleText, hash, BashToolCellFonts::key(font), width };
+    const MeasureKey key { visibleText, hash, fontKey, width };
     return cache.value(key, [&] {
         ++g_measured;
         return measureUncached(visibleText, font, width);
@@ -198,16 +198,99 @@ Derived derived(const std::optional<QString> &result, bool showsAllLines)
 {
     if (!result)
         return derive(result, showsAllLines);
+    // The shared cache finds an equal result held in another buffer (the same output
+    // decoded again, a cell made again) only by comparing every character, on every
+    // layout. The last results laid out on this thread are held with their values, so
+    // a result in a held buffer is found without reading it (as in textHash).
+    struct Held
+    {
+        QString result;
+        bool showsAllLines = false;
+        Derived value;
+    };
+    constexpr int kHeld = 4;
+    thread_local std::array<Held, kHeld> held;
+    thread_local int next = 0;
+    const bool owned = result->data_ptr().isMutable();
+    if (owned) {
+        for (const Held &h : held) {
+            if (h.showsAllLines == showsAllLines && h.result.constData() == result->constData()
+                && h.result.size() == result->size())
+                return h.value;
+        }
+    }
     static ContentCache<DerivedKey, Derived> cache;
     const DerivedKey key { *result, textHash(*result), showsAllLines };
-    return cache.value(key, [&] { return derive(result, showsAllLines); });
+    Derived value = cache.value(key, [&] { return derive(result, showsAllLines); });
+    if (owned && result->size() >= 256) {
+        held[size_t(next)] = Held { *result, showsAllLines, value };
+        next = (next + 1) % kHeld;
+    }
+    return value;
+}
+
+// What the layout reads from its fonts, found again while the fonts stay the same (a
+// cell lays out again and again with equal fonts; shaping "$ h" and building the code
+// font's key are most of a repeat layout's cost otherwise).
+struct BashFontMetrics
+{
+    double lhHeader = 0;
+    double lhCode = 0;
+    double lhCaption = 0;
+    double lhCaption2 = 0;
+    double commandHeadIndent = 0;
+    QString codeKey;
+    // The height of the capped output box, at `cappedWidth`.
+    double cappedWidth = -1;
+    double cappedHeight = 0;
+};
+
+BashFontMetrics &bashFontMetrics(const BashToolCellFonts &fonts)
+{
+    struct Held
+    {
+        BashToolCellFonts fonts;
+        BashFontMetrics metrics;
+    };
+    thread_local std::optional<Held> held;
+    if (!held || held->fonts.header != fonts.header || held->fonts.code != fonts.code
+        || held->fonts.caption != fonts.caption || held->fonts.caption2 != fonts.caption2) {
+        BashFontMetrics m;
+        m.lhHeader = BashToolCellFonts::lineHeight(fonts.header);
+        m.lhCode = BashToolCellFonts::lineHeight(fonts.code);
+        m.lhCaption = BashToolCellFonts::lineHeight(fonts.caption);
+        m.lhCaption2 = BashToolCellFonts::lineHeight(fonts.caption2);
+        m.commandHeadIndent = std::ceil(QFontMetricsF(fonts.code).horizontalAdvance(QStringLiteral("$ h")));
+        m.codeKey = BashToolCellFonts::key(fonts.code);
+        held = Held { fonts, m };
+    }
+    return held->metrics;
+}
+
+struct BashHeaderKey
+{
+    QString command;
+    std::optional<QString> sessionFolder;
+    bool operator==(const BashHeaderKey &) const = default;
+};
+
+size_t qHash(const BashHeaderKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.command, key.sessionFolder.value_or(QString()), key.sessionFolder.has_value());
+}
+
+BashHeaderLine cachedHeaderLine(const QString &command, const std::optional<QString> &sessionFolder)
+{
+    static ContentCache<BashHeaderKey, BashHeaderLine> cache;
+    return cache.value(
+        BashHeaderKey { command, sessionFolder }, [&] { return BashToolText::headerLine(command, sessionFolder); });
 }
 
 } // namespace
 
 double BashToolCellLayout::measureOutput(const QString &visibleText, const QFont &font, double width)
 {
-    return measureHashed(visibleText, textHash(visibleText), font, width);
+    return measureHashed(visibleText, textHash(visibleText), font, BashToolCellFonts::key(font), width);
 }
 
 quint64 BashToolCellLayout::measureCount()
@@ -224,13 +307,14 @@ BashToolCellLayout::BashToolCellLayout(
 {
     const double W = rowWidth;
     const double S = bodySize > 0 ? bodySize : AppTypography::defaultBodySize;
-    const double lhHeader = BashToolCellFonts::lineHeight(fonts.header);
-    const double lhCode = BashToolCellFonts::lineHeight(fonts.code);
-    const double lhCaption = BashToolCellFonts::lineHeight(fonts.caption);
-    const double lhCaption2 = BashToolCellFonts::lineHeight(fonts.caption2);
+    BashFontMetrics &metrics = bashFontMetrics(fonts);
+    const double lhHeader = metrics.lhHeader;
+    const double lhCode = metrics.lhCode;
+    const double lhCaption = metrics.lhCaption;
+    const double lhCaption2 = metrics.lhCaption2;
 
     // Texts.
-    headerLine = BashToolText::headerLine(content.command, content.sessionFolder);
+    headerLine = cachedHeaderLine(content.command, content.sessionFolder);
     subCommands = BashToolText::splitCommands(content.command);
     const Derived d = derived(content.result, content.showsAllLines);
     output = d.output;
@@ -262,7 +346,7 @@ BashToolCellLayout::BashToolCellLayout(
     bool placed = false;
 
     // Subcommands: one line each, not measured.
-    commandHeadIndent = std::ceil(QFontMetricsF(fonts.code).horizontalAdvance(QStringLiteral("$ h")));
+    commandHeadIndent = metrics.commandHeadIndent;
     if (!subCommands.isEmpty()) {
         const double lines = lhCode * double(subCommands.size()) + 4 * double(subCommands.size() - 1);
         commandFrame = QRectF(contentLeft, y, contentWidth, std::ceil(lines + 12));
@@ -285,10 +369,14 @@ BashToolCellLayout::BashToolCellLayout(
             b += lhCaption2 + 4;
         }
         if (!output.visibleText.isEmpty()) {
-            const double measured = measureHashed(output.visibleText, d.visibleHash, fonts.code, textWidth);
+            const double measured
+                = measureHashed(output.visibleText, d.visibleHash, fonts.code, metrics.codeKey, textWidth);
             outputTextContentHeight = std::max(measured, lhCode);
-            const double shown
-                = output.isCapped ? measureOutput(fortySpaceLines(), fonts.code, textWidth) : outputTextContentHeight;
+            if (output.isCapped && metrics.cappedWidth != textWidth) {
+                metrics.cappedHeight = measureOutput(fortySpaceLines(), fonts.code, textWidth);
+                metrics.cappedWidth = textWidth;
+            }
+            const double shown = output.isCapped ? metrics.cappedHeight : outputTextContentHeight;
             outputTextFrame = QRectF(textLeft, b, textWidth, shown);
             b += shown + 4;
         }

@@ -9,7 +9,10 @@
 #include "ui/tools/bash/BashToolCellLayout.h"
 
 #include <QtCore/QThreadPool>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
+
+#include <cmath>
 
 using namespace halvery;
 
@@ -176,6 +179,28 @@ private Q_SLOTS:
         c.result = lines(50);
         c.showsAllLines = true;
         QCOMPARE(make(c, 20).outputTextFrame->height(), 0.0);
+    }
+
+    // Layouts one after another in other fonts each measure in their own fonts.
+    void followsTheFonts()
+    {
+        Layout::Content c = content(QStringLiteral("cd app && make"), lines(300), true);
+        c.showsAllLines = true;
+        QList<Layout> firsts;
+        for (int round = 0; round < 2; ++round) {
+            for (const double body : { 13.0, 26.0 }) {
+                const Layout l = make(c, 700, body);
+                QCOMPARE(l.commandHeadIndent,
+                    std::ceil(QFontMetricsF(l.fonts.code).horizontalAdvance(QStringLiteral("$ h"))));
+                QCOMPARE(l.outputExitFrame->height(), BashToolCellFonts::lineHeight(l.fonts.caption2));
+                QCOMPARE(l.commandTextFrame->height(), BashToolCellFonts::lineHeight(l.fonts.code) * 2 + 4);
+                if (round == 0)
+                    firsts << l;
+                else
+                    QCOMPARE(l.rowHeight, firsts.at(body == 13.0 ? 0 : 1).rowHeight);
+            }
+        }
+        QVERIFY(firsts.at(1).outputTextFrame->height() > firsts.at(0).outputTextFrame->height() * 1.5);
     }
 
     void cardWidth()

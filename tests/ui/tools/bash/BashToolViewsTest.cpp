@@ -14,9 +14,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+
+#include <cmath>
 
 using namespace halvery;
 
@@ -168,6 +171,27 @@ private Q_SLOTS:
         block.onCopy = [] { return QStringLiteral("copied"); };
         block.layOut(500, style());
         QCOMPARE(names(block), QStringList({ "Copy output" }));
+    }
+
+    // Blocks laid out one after another in other fonts measure their captions in their own.
+    void outputBlockFollowsTheFonts()
+    {
+        for (int round = 0; round < 2; ++round) {
+            for (const double body : { 13.0, 26.0 }) {
+                BashViewStyle s = style();
+                s.typography.baseSize = body;
+                BashOutputBlock block;
+                block.isError = true;
+                block.output = outputLines(25);
+                block.onShowAllLines = [] {};
+                block.layOut(500, s);
+                const QFontMetricsF caption(s.font(TextStyle::caption));
+                const QRectF showMore = block.buttons().constLast().rect;
+                QCOMPARE(
+                    showMore.width(), std::ceil(caption.horizontalAdvance(QStringLiteral("Show 5 more lines"))) + 2);
+                QCOMPARE(showMore.height(), std::ceil(caption.height()));
+            }
+        }
     }
 
     void details_data()
