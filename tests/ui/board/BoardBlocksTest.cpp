@@ -446,6 +446,35 @@ private Q_SLOTS:
         QCOMPARE(TextLayoutStack::buildCount(), shaped);
     }
 
+    // A copy box, a command and a section title laid out at one width, then at
+    // others, draw as an element first laid out at each of those widths does.
+    void textsLaidOutAgainDrawAsFresh()
+    {
+        BoardCellEnvironment env;
+        const QString words = QStringLiteral("keep the parser's last token when the line wraps in a narrow column ");
+        BoardBlock block;
+        block.segments = { SegmentView { SegmentSection { 1, QStringLiteral("Details: ") + words.repeated(2),
+                               { ListRun { ListRunText { QStringLiteral("More."), 2, false } } } } },
+            SegmentView { SegmentCopy { 4, QStringLiteral("npm test -- --grep ") + words.repeated(3) } },
+            SegmentView { SegmentRun { 8, QStringLiteral("make check NOTE='") + words + u'\'' } } };
+        const BoardListBlock listed { QStringLiteral("block-0"), 0, false, block, {} };
+        const auto drawn = [](const BoardBlockElement &element, double width, double height) {
+            QImage image(QSize(int(width), int(std::ceil(height))), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            element.paint(painter);
+            return image;
+        };
+        BoardBlockElement element(listed, env, [] {});
+        (void)element.layOut(600);
+        for (const double width : { 240.0, 600.0, 360.0 }) {
+            const double height = element.layOut(width);
+            BoardBlockElement fresh(listed, env, [] {});
+            QCOMPARE(height, fresh.layOut(width));
+            QVERIFY2(drawn(element, width, height) == drawn(fresh, width, height), qPrintable(QString::number(width)));
+        }
+    }
+
     void sameTitledSectionsFoldTogether()
     {
         BlocksFixture f;

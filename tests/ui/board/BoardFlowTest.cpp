@@ -405,6 +405,55 @@ private Q_SLOTS:
         QCOMPARE(BoardFlow::buildCount(), builds + 4);
     }
 
+    // Another font, link colour, code family or appearance renders other texts,
+    // and so do other runs: each misses the memo; the first runs and style, asked
+    // again after equal runs made anew were found, find their own texts.
+    void memoTellsLooksAndRunsApart_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change :
+            { "base font", "title font", "strong font", "link colour", "code family", "appearance", "run text" })
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void memoTellsLooksAndRunsApart()
+    {
+        QFETCH(QString, change);
+        const QList<ListRun> runs { text(QStringLiteral("Look: %1").arg(change), 300),
+            text(QStringLiteral("Run `make` and **keep** https://example.com/look"), 302, true) };
+        const AttributedTextPtr first = piecesOf(runs).first().flow()->text;
+        const quint64 builds = BoardFlow::buildCount();
+        const QList<ListRun> equal(runs.begin(), runs.end());
+        QCOMPARE(piecesOf(equal).first().flow()->text.get(), first.get());
+        QCOMPARE(BoardFlow::buildCount(), builds);
+
+        BoardFlowStyle other = style();
+        QList<ListRun> otherRuns = equal;
+        if (change == QLatin1String("base font"))
+            other.baseFont = ChatMarkdownTheme::resized(QFont(QStringLiteral("DejaVu Sans")), 15);
+        else if (change == QLatin1String("title font"))
+            other.titleFont = ChatMarkdownTheme::semibold(other.baseFont, 14);
+        else if (change == QLatin1String("strong font"))
+            other.strongBaseFont = ChatMarkdownTheme::bold(other.baseFont);
+        else if (change == QLatin1String("link colour"))
+            other.linkColor = QColor(0xC0, 0x20, 0x20);
+        else if (change == QLatin1String("code family"))
+            other.codeFamily = QStringLiteral("DejaVu Sans");
+        else if (change == QLatin1String("appearance"))
+            other.colors = MarkdownColors::dark();
+        else
+            otherRuns[1] = text(QStringLiteral("Run `make` and **keep** https://example.com/other"), 302, true);
+        const QList<BoardFlowPiece> changed = BoardFlow::pieces(otherRuns, {}, 0, {}, other, std::nullopt);
+        QCOMPARE(BoardFlow::buildCount(), builds + 1);
+        QVERIFY(changed.first().flow()->text.get() != first.get());
+        if (otherRuns != runs)
+            QVERIFY(changed.first().flow()->text->text().endsWith(QLatin1String("example.com/other")));
+
+        QCOMPARE(piecesOf(runs).first().flow()->text.get(), first.get());
+        QCOMPARE(BoardFlow::pieces(otherRuns, {}, 0, {}, other, std::nullopt).first().flow()->text.get(),
+            changed.first().flow()->text.get());
+        QCOMPARE(BoardFlow::buildCount(), builds + 1);
+    }
+
     void bands_data()
     {
         QTest::addColumn<QList<QRectF>>("rects");

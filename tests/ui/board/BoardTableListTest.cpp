@@ -220,6 +220,33 @@ private Q_SLOTS:
         QCOMPARE(f.list.geometryReports(), before + 1);
     }
 
+    // A block rewritten in place takes its new height and text at once: the rows
+    // above keep their places, those below move by the difference.
+    void aBlockEditedInPlaceResizesOnlyItsRow()
+    {
+        ListFixture f;
+        QStringList texts;
+        for (int i = 0; i < 6; ++i)
+            texts << QStringLiteral("Step %1: a short line.").arg(i);
+        f.coordinator.update(blocks(texts));
+        QApplication::processEvents();
+        const QString edited = QStringLiteral("block-2");
+        const QRectF above = f.list.rowRect(QStringLiteral("block-1"));
+        const QRectF before = f.list.rowRect(edited);
+        const double belowTop = f.list.rowRect(QStringLiteral("block-3")).top();
+        texts[2] += QStringLiteral(" Rewritten: the parser keeps the last token, and the list shows every word of this "
+                                   "longer text over several lines in a narrow column of the board.")
+                        .repeated(3);
+        f.coordinator.update(blocks(texts));
+        QApplication::processEvents();
+        const QRectF after = f.list.rowRect(edited);
+        QVERIFY(after.height() > before.height() + 20);
+        QCOMPARE(after.top(), before.top());
+        QCOMPARE(f.list.rowRect(QStringLiteral("block-1")), above);
+        QCOMPARE(f.list.rowRect(QStringLiteral("block-3")).top(), belowTop + after.height() - before.height());
+        QCOMPARE(f.list.entries().at(2), blocks(texts).at(2));
+    }
+
     void scrollTargetsStayInTheContent()
     {
         ListFixture f;

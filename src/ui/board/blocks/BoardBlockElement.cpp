@@ -230,10 +230,15 @@ double BoardBlockElement::layOut(double width)
             y += layOutCopyBox(paint, at, columnWidth, copy->line, copy->text);
         }
     }
-    // The threads no row of the block shows stand at its end.
-    const QSet<QString> collapsed = m_environment.state ? m_environment.state->collapsedSectionTitles() : QSet<QString>();
-    const QList<BoardThread> endThreads
-        = ThreadPlacement::atBlockEnd(blockIndex, blockPassageRows(m_block.block, collapsed), m_block.threads);
+    // The threads no row of the block shows stand at its end (a block without
+    // threads has no rows to look through).
+    QList<BoardThread> endThreads;
+    if (!m_block.threads.isEmpty()) {
+        const QSet<QString> collapsed
+            = m_environment.state ? m_environment.state->collapsedSectionTitles() : QSet<QString>();
+        endThreads
+            = ThreadPlacement::atBlockEnd(blockIndex, blockPassageRows(m_block.block, collapsed), m_block.threads);
+    }
     if (!endThreads.isEmpty()) {
         y += 0.8 * b;
         QPointer<QObject> alive(&m_context);

@@ -7,8 +7,11 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
+
+#include <vector>
 
 namespace halvery {
 
@@ -38,12 +41,23 @@ double BoardBlockPaint::gutterWidth() const
 
 double BoardBlockPaint::glyphAdvance(const QFont &font, const QString &glyph) const
 {
-    for (const GlyphAdvance &known : std::as_const(glyphAdvances)) {
-        if (known.glyph == glyph && known.font == font)
-            return known.advance;
+    // A board repeats a few glyphs in a few fonts: every block's layout finds them
+    // here instead of loading the font and shaping the glyph again.
+    thread_local std::vector<GlyphAdvance> known;
+    // A font that leaves its family to the application's resolves anew when that changes.
+    thread_local QFont applicationFont;
+    if (const QFont current = QGuiApplication::font(); !(current == applicationFont)) {
+        known.clear();
+        applicationFont = current;
     }
+    for (const GlyphAdvance &k : known) {
+        if (k.glyph == glyph && k.font == font)
+            return k.advance;
+    }
+    if (known.size() >= kGlyphAdvancesKept)
+        known.clear();
     const double advance = QFontMetricsF(font).horizontalAdvance(glyph);
-    glyphAdvances.append({ font, glyph, advance });
+    known.push_back({ font, glyph, advance });
     return advance;
 }
 

@@ -40,19 +40,19 @@ struct BoardBlockPaint
     QHash<QString, CopyConfirmation> *copies = nullptr;
     // When the earliest "copied" state shown ends (the element lays out again then).
     std::optional<double> copiedUntil;
-    // The glyph advances measured in this layout.
+    // A glyph's advance in a font, as kept across layouts (at most this many).
     struct GlyphAdvance
     {
         QFont font;
         QString glyph;
         double advance = 0;
     };
-    mutable QList<GlyphAdvance> glyphAdvances;
+    static constexpr std::size_t kGlyphAdvancesKept = 64;
 
     [[nodiscard]] BoardInlineText text(
         const QString &markdown, const QFont &font, double width, bool isMarkdown = true) const
     {
-        return BoardInlineText::make(markdown, font, width, tint, isMarkdown);
+        return layout.inlineText(markdown, font, width, tint, isMarkdown);
     }
     // The find matches of a shown text under its find key, to draw over it.
     [[nodiscard]] QList<QTextLayout::FormatRange> findMatches(const QString &plain, const QString &key) const;
@@ -61,8 +61,8 @@ struct BoardBlockPaint
     double gutter(QPointF origin, const QString &glyph = QStringLiteral("#"),
         const std::optional<BoardTarget> &target = std::nullopt, bool isChanged = false, double glyphScale = 1);
     [[nodiscard]] double gutterWidth() const;
-    // The advance of a short glyph (an item's marker, "#") in a font: measured once per
-    // layout, not shaped again for every row.
+    // The advance of a short glyph (an item's marker, "#") in a font: measured once,
+    // not shaped again for every row and block.
     [[nodiscard]] double glyphAdvance(const QFont &font, const QString &glyph) const;
     // Highlights [top, bottom) of the row from `left` to `right` under what was drawn since `mark`.
     void changedRegion(std::size_t mark, double left, double top, double right, double bottom);

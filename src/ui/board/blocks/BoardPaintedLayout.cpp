@@ -10,6 +10,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace halvery {
 
 BoardInlineText BoardInlineText::make(
@@ -59,31 +62,79 @@ BoardInlineText BoardInlineText::make(
     // Line feeds break lines inside the layout (same length, so link ranges hold).
     QString shown = out.plain;
     shown.replace(u'\n', QChar::LineSeparator);
-    auto layout = std::make_shared<QTextLayout>(shown, font);
+    out.layout = std::make_shared<QTextLayout>(shown, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setFormats(formats);
-    layout->beginLayout();
+    out.layout->setTextOption(option);
+    out.layout->setFormats(formats);
+    // Keeps the shaped glyphs after the layout, for drawing and for breaking the
+    // lines again at another width.
+    out.layout->setCacheEnabled(true);
+    out.layout->beginLayout();
+    out.layOutLines(width, font);
+    out.layout->endLayout();
+    return out;
+}
+
+void BoardInlineText::breakLines(double width, const QFont &font)
+{
+    // The lines are dropped and made again from the kept glyphs; a library that
+    // refuses lines without a fresh layout gets one.
+    layout->clearLayout();
+    const bool fresh = !layout->createLine().isValid();
+    layout->clearLayout();
+    if (fresh)
+        layout->beginLayout();
+    layOutLines(width, font);
+    if (fresh)
+        layout->endLayout();
+}
+
+void BoardInlineText::layOutLines(double width, const QFont &font)
+{
     double h = 0;
+    naturalWidth = 0;
+    firstLineHeight = 0;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(std::max(1.0, width));
         line.setPosition(QPointF(0, h));
         h += line.height();
-        out.naturalWidth = std::max(out.naturalWidth, line.naturalTextWidth());
-        if (out.firstLineHeight == 0)
-            out.firstLineHeight = line.height();
+        naturalWidth = std::max(naturalWidth, line.naturalTextWidth());
+        if (firstLineHeight == 0)
+            firstLineHeight = line.height();
     }
-    layout->endLayout();
-    if (out.firstLineHeight == 0)
-        out.firstLineHeight = QFontMetricsF(font).height();
-    out.height = std::max(h, out.firstLineHeight);
-    out.layout = std::move(layout);
-    return out;
+    if (firstLineHeight == 0)
+        firstLineHeight = QFontMetricsF(font).height();
+    height = std::max(h, firstLineHeight);
+}
+
+BoardInlineText BoardPaintedLayout::inlineText(
+    const QString &text, const QFont &font, double width, const QColor &tint, bool markdown)
+{
+    for (const KeptText &used : m_usedTexts) {
+        if (used.width == width && used.isOf(text, font, tint, markdown))
+            return used.made;
+    }
+    const auto kept = std::find_if(
+        m_keptTexts.begin(), m_keptTexts.end(), [&](const KeptText &k) { return k.isOf(text, font, tint, markdown); });
+    if (kept == m_keptTexts.end()) {
+        m_usedTexts.push_back(
+            { text, font, tint, markdown, width, BoardInlineText::make(text, font, width, tint, markdown) });
+        return m_usedTexts.back().made;
+    }
+    KeptText taken = std::move(*kept);
+    m_keptTexts.erase(kept);
+    if (taken.width != width) {
+        taken.made.breakLines(width, font);
+        taken.width = width;
+    }
+    m_usedTexts.push_back(std::move(taken));
+    return m_usedTexts.back().made;
 }
 
 void BoardPaintedLayout::clear()
 {
+    m_keptTexts = std::exchange(m_usedTexts, {});
     m_steps.clear();
     m_targets.clear();
     m_linkTexts.clear();

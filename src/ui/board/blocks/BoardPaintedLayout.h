@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace halvery {
 
@@ -38,12 +39,24 @@ struct BoardInlineText
     // `markdown` false takes the text verbatim (commands, output).
     [[nodiscard]] static BoardInlineText make(
         const QString &text, const QFont &font, double width, const QColor &tint, bool markdown = true);
+    // Breaks the shaped text into lines again at `width` (its glyphs are kept).
+    void breakLines(double width, const QFont &font);
+
+private:
+    void layOutLines(double width, const QFont &font);
 };
 
 class BoardPaintedLayout
 {
 public:
+    // Starts a layout afresh; the texts the last one laid out are kept for this one.
     void clear();
+
+    // A text laid out at `width`, for this layout: the same text, font, tint and
+    // kind the last layout (or this one) made is broken into lines again at the
+    // new width instead of being shaped anew.
+    [[nodiscard]] BoardInlineText inlineText(
+        const QString &text, const QFont &font, double width, const QColor &tint, bool markdown);
 
     void paintStep(std::function<void(QPainter &)> step) { m_steps.push_back(std::move(step)); }
     // Where the next step goes; a step inserted there later paints under what followed
@@ -124,6 +137,25 @@ private:
         BoardInlineText text;
         QPointF origin;
     };
+    struct KeptText
+    {
+        QString text;
+        QFont font;
+        QColor tint;
+        bool markdown = true;
+        double width = 0;
+        BoardInlineText made;
+
+        [[nodiscard]] bool isOf(const QString &t, const QFont &f, const QColor &c, bool m) const
+        {
+            return markdown == m && tint == c && text == t && font == f;
+        }
+    };
+    // The texts of the last layout, taken as this one asks for them again, and
+    // those of this layout. Nothing else holds them once the last layout's steps
+    // and targets are cleared, so they are broken into lines again in place.
+    std::vector<KeptText> m_keptTexts;
+    std::vector<KeptText> m_usedTexts;
     std::vector<std::function<void(QPainter &)>> m_steps;
     std::vector<Target> m_targets;
     std::vector<LinkTarget> m_linkTexts;

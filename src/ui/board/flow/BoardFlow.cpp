@@ -73,7 +73,13 @@ struct PiecesKey
     bool isEditing = false;
     std::optional<QString> pendingPassage;
 
-    bool operator==(const PiecesKey &) const = default;
+    // The cheap fields first: keys that differ mostly differ in a passage or a style,
+    // and the rows of equal keys are compared once.
+    bool operator==(const PiecesKey &other) const
+    {
+        return isEditing == other.isEditing && pendingPassage == other.pendingPassage && themeKeys == other.themeKeys
+            && typography == other.typography && threads == other.threads && rows == other.rows;
+    }
 };
 
 struct MemoEntry
@@ -90,10 +96,43 @@ struct MemoEntry
     [[nodiscard]] bool madeFrom(const QList<ListRun> &r, const QSet<qint64> &c, qint64 d, const BlockThreads &threads,
         const QString &themeKeys, const BoardFlowStyle &style, const std::optional<QString> &pendingPassage) const
     {
-        return depth == d && key.isEditing == style.isEditing && key.threads == threads && key.typography == style.typography
-            && key.pendingPassage == pendingPassage && key.themeKeys == themeKeys && runs == r && changedLines == c;
+        return depth == d && key.isEditing == style.isEditing && key.threads == threads
+            && key.typography == style.typography && key.pendingPassage == pendingPassage && key.themeKeys == themeKeys
+            && runs == r && changedLines == c;
     }
 };
+
+// The theme keys of the last style asked for: making them formats fonts and a
+// colour three times over, which would cost a memo hit more than its compares.
+// The key reads only these fields of a style, and compares them exactly.
+struct StyleKeys
+{
+    QFont baseFont;
+    QFont titleFont;
+    std::optional<QFont> strongBaseFont;
+    QColor linkColor;
+    QString codeFamily;
+    QString appearance;
+    QString keys;
+
+    [[nodiscard]] bool madeFrom(const BoardFlowStyle &style) const
+    {
+        return !keys.isEmpty() && linkColor == style.linkColor && baseFont == style.baseFont
+            && titleFont == style.titleFont && strongBaseFont == style.strongBaseFont && codeFamily == style.codeFamily
+            && appearance == style.colors.appearance;
+    }
+};
+
+// Main thread only, like every caller of the flow builder.
+QString themeKeys(const BoardFlowStyle &style)
+{
+    static StyleKeys last;
+    if (!last.madeFrom(style)) {
+        last = StyleKeys { style.baseFont, style.titleFont, style.strongBaseFont, style.linkColor, style.codeFamily,
+            style.colors.appearance, Themes(style).keys() };
+    }
+    return last.keys;
+}
 
 // Main thread only, like every caller of the flow builder.
 QList<MemoEntry> &memo()
@@ -258,8 +297,8 @@ BoardFlowText makeFlow(const QList<FlowEntry> &entries)
     return flow;
 }
 
-QList<BoardFlowPiece> buildPieces(const QList<BoardRow> &rows, const BlockThreads &threads,
-    const BoardFlowStyle &style, const Themes &themes, const std::optional<QString> &pendingPassage)
+QList<BoardFlowPiece> buildPieces(const QList<BoardRow> &rows, const BlockThreads &threads, const BoardFlowStyle &style,
+    const Themes &themes, const std::optional<QString> &pendingPassage)
 {
     ++g_builds;
     QList<BoardFlowPiece> pieces;
@@ -320,8 +359,8 @@ QList<BoardFlowPiece> buildPieces(const QList<BoardRow> &rows, const BlockThread
                 if (!r)
                     continue;
                 const double gap = firstBody ? BoardFlow::bodySize(style) * 0.8 : typography.spacing(b.gap);
-                pending << FlowEntry { b, r->text, key(findLine(b), r->suffix), column + BoardFlow::textColumn(b, style),
-                    0, gap, k, false };
+                pending << FlowEntry { b, r->text, key(findLine(b), r->suffix),
+                    column + BoardFlow::textColumn(b, style), 0, gap, k, false };
                 firstBody = false;
             }
             ++k;
@@ -331,20 +370,19 @@ QList<BoardFlowPiece> buildPieces(const QList<BoardRow> &rows, const BlockThread
             standAlone(row);
             continue;
         }
-        pending << FlowEntry { row, rendered->text, key(findLine(row), rendered->suffix), BoardFlow::textColumn(row, style),
-            0, typography.spacing(row.gap), std::nullopt, false };
+        pending << FlowEntry { row, rendered->text, key(findLine(row), rendered->suffix),
+            BoardFlow::textColumn(row, style), 0, typography.spacing(row.gap), std::nullopt, false };
     }
     flush();
     return pieces;
 }
 
 PiecesKey keyOf(const QList<ListRun> &runs, const QSet<qint64> &changedLines, qint64 depth, const BlockThreads &threads,
-    const BoardFlowStyle &style, const Themes &themes, const std::optional<QString> &pendingPassage)
+    const BoardFlowStyle &style, const std::optional<QString> &pendingPassage)
 {
-    return PiecesKey { boardRows(runs, changedLines, depth), threads, themes.keys(), style.typography, style.isEditing,
-        pendingPassage };
+    return PiecesKey { boardRows(runs, changedLines, depth), threads, themeKeys(style), style.typography,
+        style.isEditing, pendingPassage };
 }
-
 
 } // namespace
 
@@ -395,17 +433,21 @@ double textColumn(const BoardRow &row, const BoardFlowStyle &style)
 QList<BoardFlowPiece> pieces(const QList<ListRun> &runs, const QSet<qint64> &changedLines, qint64 depth,
     const BlockThreads &threads, const BoardFlowStyle &style, const std::optional<QString> &pendingPassage)
 {
-    const Themes themes(style);
-    const QString themeKeys = themes.keys();
+    const QString keys = themeKeys(style);
     QList<MemoEntry> &entries = memo();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).madeFrom(runs, changedLines, depth, threads, themeKeys, style, pendingPassage)) {
+        if (entries.at(i).madeFrom(runs, changedLines, depth, threads, keys, style, pendingPassage)) {
+            // Equal runs in another list: hold the caller's, so the next look
+            // compares the shared lists at once instead of every run again.
+            MemoEntry &hit = entries[i];
+            hit.runs = runs;
+            hit.changedLines = changedLines;
             if (i > 0)
                 entries.move(i, 0);
             return entries.first().pieces;
         }
     }
-    PiecesKey key { boardRows(runs, changedLines, depth), threads, themeKeys, style.typography, style.isEditing,
+    PiecesKey key { boardRows(runs, changedLines, depth), threads, keys, style.typography, style.isEditing,
         pendingPassage };
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries.at(i).key == key) {
@@ -418,7 +460,7 @@ QList<BoardFlowPiece> pieces(const QList<ListRun> &runs, const QSet<qint64> &cha
             return entries.first().pieces;
         }
     }
-    QList<BoardFlowPiece> built = buildPieces(key.rows, threads, style, themes, pendingPassage);
+    QList<BoardFlowPiece> built = buildPieces(key.rows, threads, style, Themes(style), pendingPassage);
     entries.prepend(MemoEntry { std::move(key), built, runs, changedLines, depth });
     while (entries.size() > kMemoLimit)
         entries.removeLast();
@@ -433,7 +475,7 @@ qsizetype memoCount()
 qsizetype memoPosition(const QList<ListRun> &runs, const QSet<qint64> &changedLines, qint64 depth,
     const BlockThreads &threads, const BoardFlowStyle &style, const std::optional<QString> &pendingPassage)
 {
-    const PiecesKey key = keyOf(runs, changedLines, depth, threads, style, Themes(style), pendingPassage);
+    const PiecesKey key = keyOf(runs, changedLines, depth, threads, style, pendingPassage);
     const QList<MemoEntry> &entries = memo();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries.at(i).key == key)

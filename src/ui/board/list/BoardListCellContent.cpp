@@ -24,7 +24,10 @@ struct BoardListCellContent::Element
     bool isCode = false;
     std::optional<BoardFocusTarget> target;
     double indent = 0;
+    // Kept shaped (the glyphs stay with the lines), so a paint draws without shaping
+    // again; the links' tint and underline are formats of the layout.
     QTextLayout layout;
+    QColor linkTint; // the tint the layout's link formats carry
     QRectF rect; // in row coordinates
     struct Link
     {
@@ -36,6 +39,20 @@ struct BoardListCellContent::Element
 };
 
 namespace {
+
+QColor linkTintOf(const BoardCellEnvironment &environment)
+{
+    return environment.accent.isValid() ? environment.accent
+                                        : AppPalette::color(PaletteColor::accentBlue, environment.isDark);
+}
+
+QTextCharFormat linkFormat(const QColor &tint)
+{
+    QTextCharFormat format;
+    format.setForeground(tint);
+    format.setFontUnderline(true);
+    return format;
+}
 
 QString todoMark(TodoState state)
 {
@@ -170,11 +187,11 @@ void BoardListCellContent::build()
                         } else if (const auto *title = row.as<BoardRow::PickTitle>()) {
                             addText(title->title, titleFont, line, row.isChanged, std::nullopt, depth);
                         } else if (const auto *nested = row.as<BoardRow::NestedSection>()) {
-                            addText(nested->title, titleFont, line, row.isChanged, BoardFocusTarget::section(nested->title),
-                                depth);
+                            addText(nested->title, titleFont, line, row.isChanged,
+                                BoardFocusTarget::section(nested->title), depth);
                         } else if (const auto *copy = row.as<BoardRow::Copy>()) {
-                            addText(copy->text, codeFont, line, row.isChanged, BoardFocusTarget::copyBox(copy->line), depth,
-                                true);
+                            addText(copy->text, codeFont, line, row.isChanged, BoardFocusTarget::copyBox(copy->line),
+                                depth, true);
                         } else if (const auto *run = row.as<BoardRow::Run>()) {
                             addText(QStringLiteral("$ ") + run->command, codeFont, line, row.isChanged,
                                 BoardFocusTarget::run(run->line), depth, true);
@@ -239,8 +256,14 @@ double BoardListCellContent::layOut(double width)
             y += element->isCode ? 4 : kElementSpacing * 0.5;
         first = false;
         QTextLayout &layout = element->layout;
+        layout.setCacheEnabled(true);
         layout.setText(element->text);
         layout.setFont(element->font);
+        element->linkTint = linkTintOf(m_environment);
+        QList<QTextLayout::FormatRange> linkFormats;
+        for (const Element::Link &link : element->links)
+            linkFormats.append({ link.start, link.length, linkFormat(element->linkTint) });
+        layout.setFormats(linkFormats);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -256,7 +279,7 @@ double BoardListCellContent::layOut(double width)
         element->rect = QRectF(column.left() + element->indent, y, textWidth, std::max(h, 1.0));
         if (element->line) {
             const QString key = m_entry->as<BoardListTodos>() ? QStringLiteral("find-b:todo:%1").arg(*element->line)
-                                                             : QStringLiteral("find-b:l:%1").arg(*element->line);
+                                                              : QStringLiteral("find-b:l:%1").arg(*element->line);
             BoardFindAnchorsKey::reduce(m_anchors, { { key, y } });
         }
         y += element->rect.height();
@@ -305,7 +328,7 @@ void BoardListCellContent::paint(QPainter &painter) const
         painter.setPen(QPen(AppPalette::system(SystemColor::separator, dark), 1));
         painter.drawLine(QPointF(m_content.left(), *m_dividerY + 0.5), QPointF(m_content.right(), *m_dividerY + 0.5));
     }
-    const QColor tint = m_environment.accent.isValid() ? m_environment.accent : AppPalette::color(PaletteColor::accentBlue, dark);
+    const QColor tint = linkTintOf(m_environment);
     const SessionState *state = m_environment.state;
     for (const std::unique_ptr<Element> &element : m_elements) {
         if (element->isChanged)
@@ -314,11 +337,10 @@ void BoardListCellContent::paint(QPainter &painter) const
             painter.fillRect(element->rect.adjusted(-4, -2, 4, 2), AppPalette::color(PaletteColor::codeFill, dark));
         }
         QList<QTextLayout::FormatRange> formats;
-        for (const Element::Link &link : element->links) {
-            QTextCharFormat format;
-            format.setForeground(tint);
-            format.setFontUnderline(true);
-            formats.append({ link.start, link.length, format });
+        if (tint != element->linkTint) {
+            // The palette changed since the layout: the links are drawn over in the new tint.
+            for (const Element::Link &link : element->links)
+                formats.append({ link.start, link.length, linkFormat(tint) });
         }
         for (const FindTextMatch &match : m_environment.findHighlight.textMatches(element->text, rowID())) {
             QTextCharFormat format;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvery {
 
@@ -176,7 +177,8 @@ std::optional<QString> BoardListCoordinator::pendingFindRow() const
 QList<BoardListEntry> BoardListCoordinator::assigningRowIDs(const QList<BoardListEntry> &entries)
 {
     QList<const BoardListEntry *> oldBlocks;
-    for (const BoardListEntry &entry : m_shownEntries) {
+    // Read only: the shown entries share their data with the list's.
+    for (const BoardListEntry &entry : std::as_const(m_shownEntries)) {
         if (entry.as<BoardListBlock>())
             oldBlocks.append(&entry);
     }
@@ -214,17 +216,19 @@ QList<BoardListEntry> BoardListCoordinator::assigningRowIDs(const QList<BoardLis
 
     QList<BoardListEntry> result = entries;
     for (qsizetype n = 0; n < newBlocks.size(); ++n) {
-        BoardListBlock block = *newBlocks.at(n)->as<BoardListBlock>();
+        const BoardListBlock &given = *newBlocks.at(n)->as<BoardListBlock>();
         QString id;
         if (inherited.at(n)) {
+            // A shown block's id: it was noted as used when it was given.
             id = *inherited.at(n);
         } else {
-            id = defaultRowID(block.index);
+            id = defaultRowID(given.index);
             if (m_usedBlockRowIDs.contains(id))
                 id = QStringLiteral("block-n%1").arg(++m_freshRowSerial);
+            m_usedBlockRowIDs.insert(id);
         }
-        m_usedBlockRowIDs.insert(id);
-        if (id != block.rowID) {
+        if (id != given.rowID) {
+            BoardListBlock block = given;
             block.rowID = id;
             result[positions.at(n)] = BoardListEntry { std::move(block) };
         }

@@ -3,8 +3,8 @@
 #include <QtCore/QLineF>
 #include <utility>
 
-#include "store/shell/window/BoardKeyboardFocus.h"
 #include "store/session/SessionState.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/board/BoardLinkRoute.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardListCellContent.h"
@@ -12,9 +12,9 @@
 #include "ui/board/list/BoardRowHeightEstimator.h"
 #include "ui/board/list/BoardSpinner.h"
 #include "ui/board/picks/PassageQuestionHost.h"
-#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/markdown/MarkdownColors.h"
+#include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtGui/QClipboard>
@@ -26,6 +26,7 @@
 #include <QtGui/QShortcut>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvery {
@@ -42,6 +43,9 @@ BoardTableList::BoardTableList(
     setAccessibleName(QStringLiteral("board.scroll"));
     setFocusPolicy(Qt::NoFocus);
     viewport()->setMouseTracking(true);
+    // The paint fills the whole viewport with the opaque window background first:
+    // nothing under it needs painting.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setInsets(10, kBottomInset);
     m_catcher = new PassageMenuCatcher(viewport());
     m_passageQuestion = new PassageQuestionHost(viewport(), this);
@@ -215,9 +219,28 @@ void BoardTableList::flushMeasured()
 
 // ------------------------------------------------------------ entries
 
+bool BoardTableList::keepsRows(const QList<BoardListEntry> &entries, const ChatListDiff &diff) const
+{
+    // Nothing inserted or removed and as many rows: every row keeps its id and place.
+    if (diff.reloadsAll || !diff.inserted.isEmpty() || !diff.removed.isEmpty() || entries.size() != m_entries.size())
+        return false;
+    return std::all_of(diff.reloaded.cbegin(), diff.reloaded.cend(), [&](qsizetype row) {
+        return row >= 0 && row < entries.size() && entries.at(row).id() == m_entries.at(row).id();
+    });
+}
+
 void BoardTableList::apply(const QList<BoardListEntry> &entries, const ChatListDiff &diff)
 {
     beginMutation();
+    if (keepsRows(entries, diff)) {
+        // An edit in place: the index and the other rows' heights stand.
+        m_entries = entries;
+        for (const qsizetype row : diff.reloaded)
+            setRowHeight(int(row), computeHeight(int(row)));
+        requestGeometryReport();
+        finishMutation(false);
+        return;
+    }
     const QHash<QString, int> oldIndex = m_indexByID;
     QList<double> oldHeights;
     oldHeights.reserve(rowCount());
@@ -240,7 +263,8 @@ void BoardTableList::apply(const QList<BoardListEntry> &entries, const ChatListD
         heights.reserve(entries.size());
         for (int row = 0; row < entries.size(); ++row) {
             const int old = oldIndex.value(entries.at(row).id(), -1);
-            heights.append(old < 0 || old >= oldHeights.size() || fresh.contains(row) ? computeHeight(row) : oldHeights.at(old));
+            heights.append(
+                old < 0 || old >= oldHeights.size() || fresh.contains(row) ? computeHeight(row) : oldHeights.at(old));
         }
         resetHeights(std::move(heights));
         requestGeometryReport();

@@ -144,6 +144,8 @@ protected:
 private:
     [[nodiscard]] int rowOf(const QString &id) const { return m_indexByID.value(id, -1); }
     [[nodiscard]] double tableWidth() const { return containerWidth(); }
+    // Whether `diff` leaves every row with its id in its place (contents changed at most).
+    [[nodiscard]] bool keepsRows(const QList<BoardListEntry> &entries, const ChatListDiff &diff) const;
     [[nodiscard]] double computeHeight(int row) const;
     [[nodiscard]] BoardRowHeightKey heightKey(const BoardListEntry &entry, double width) const;
     void resetAllHeights();
