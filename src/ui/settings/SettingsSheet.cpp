@@ -130,6 +130,7 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
         // The pages to build ahead follow the new servers.
         m_plannedAhead = false;
         m_toBuild.clear();
+        m_toShape.clear();
         if (isVisible())
             m_buildAhead->start();
     });
@@ -260,7 +261,16 @@ void SettingsSheet::buildNextPage()
         // Planning is a turn of its own.
         m_plannedAhead = true;
         m_toBuild = pagesToBuildAhead();
+        m_toShape = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
         m_buildAhead->start();
+        return;
+    }
+    if (m_toBuild.isEmpty() && !m_toShape.isEmpty()) {
+        // Then the first rows of each first letter's results, a letter a turn.
+        m_menu->prepareResults(m_toShape.left(1));
+        m_toShape.remove(0, 1);
+        if (!m_toShape.isEmpty())
+            m_buildAhead->start();
         return;
     }
     while (!m_toBuild.isEmpty()) {
@@ -274,7 +284,7 @@ void SettingsSheet::buildNextPage()
         m_kept.insert(page.id(), view);
         break;
     }
-    if (!m_toBuild.isEmpty())
+    if (!m_toBuild.isEmpty() || !m_toShape.isEmpty())
         m_buildAhead->start();
 }
 
@@ -293,7 +303,7 @@ void SettingsSheet::dismiss()
 void SettingsSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_plannedAhead || !m_toBuild.isEmpty())
+    if (!m_plannedAhead || !m_toBuild.isEmpty() || !m_toShape.isEmpty())
         m_buildAhead->start();
     if (m_framed)
         return;

@@ -84,6 +84,7 @@ private:
     QPushButton *m_done;
     QTimer *m_buildAhead;
     QList<SettingsPage> m_toBuild;
+    QString m_toShape; // first letters whose result rows are still to be shaped
     bool m_plannedAhead = false;
     QPointer<QWidget> m_window;
     bool m_framed = false;
