@@ -208,14 +208,19 @@ protected:
             RowChrome::paintFolderRow(p, QRectF(bounds), item.selected, focused, accent);
             const QRectF inner = QRectF(bounds).marginsRemoved(QMarginsF(RowChrome::kFolderRowPadding));
             const QRectF glyph(inner.left(), inner.top(), 24, inner.height());
-            if (item.dot) {
+            // A narrow exposure (the overlay scroll bar's strip) leaves most of
+            // a row's glyph and texts outside: only what it reaches is drawn.
+            const QRectF exposed = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
+            const QRectF label(glyph.right() + 8, inner.top(), inner.right() - glyph.right() - 8, inner.height());
+            if (glyph.intersects(exposed) && item.dot) {
                 item.dot->paint(p, glyph, appFont(TextStyle::caption2), dim);
-            } else {
+            } else if (glyph.intersects(exposed)) {
                 const double side = 15;
                 Symbols::paint(p, QRectF(glyph.center().x() - side / 2, glyph.center().y() - side / 2, side, side),
                     item.symbol, dim);
             }
-            const QRectF label(glyph.right() + 8, inner.top(), inner.right() - glyph.right() - 8, inner.height());
+            if (!label.intersects(exposed))
+                continue;
             p.setFont(body);
             p.setPen(text);
             if (item.subtitle.isEmpty()) {
