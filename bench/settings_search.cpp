@@ -1,10 +1,12 @@
-// Typing in the settings sheet's search field, as the user types: each key
+// Typing in the settings sheet's search field, as the user does it: the
+// sheet opens (a new one each time, as the window makes it), the user takes
+// a quarter of a second to start (the event loop turns meanwhile, as it does
+// for the sheet on screen), then types a word letter by letter; each key
 // through the field, the search over every settings row, the menu's result
-// rows and the page pane that follows, to the repainted sheet. Words typed
-// letter by letter into an empty field, the first letter apart (it turns the
-// menu into results); bound 4 ms a key, the first included. The anchor: a
-// plain QLineEdit filtering a list of 160 rows by hiding those that do not
-// match, to its repaint.
+// rows and the page pane that follows, to the repainted sheet. The first
+// letter apart (it turns the menu into results and lands on a page); bound
+// 4 ms a key, the first included. The anchor: a plain QLineEdit filtering a
+// list of 160 rows by hiding those that do not match, to its repaint.
 
 #include "BenchApplication.h"
 #include "store/StoreSamples.h"
@@ -15,6 +17,8 @@
 #include "ui/settings/SettingsSheet.h"
 #include "ui/sidebar/SidebarSearchField.h"
 
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -27,9 +31,10 @@ using namespace halvery::test;
 
 namespace {
 
-struct Sheet
+// The window's hub and state; each sheet is made for one word and closed.
+struct Sheets
 {
-    Sheet()
+    Sheets()
     {
         bench::offscreenApplication();
         f.storeList({ HubFixture::entry(QStringLiteral("one"), QStringLiteral("http://one.example:1")),
@@ -40,10 +45,33 @@ struct Sheet
         for (ServerConnection *c : hub->connections())
             f.setOnline(c, true);
         SettingsSheet::installKeyNames();
+        // The app has shown a settings sheet before: what its first showing
+        // sets up once in a process is not the first letter's.
+        open();
+        close();
+    }
+    // The sheet appears with its search field focused, as the settings
+    // command opens it, and is painted.
+    void open()
+    {
         sheet = std::make_unique<SettingsSheet>(*hub, f.clock, shell, nullptr);
         sheet->resize(820, 640);
         sheet->show();
         edit()->setFocus();
+        settle();
+    }
+    // The time a person takes between the sheet appearing and the first key,
+    // the window's event loop running as it does meanwhile.
+    static void userPause()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(250, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void close()
+    {
+        sheet->hide();
+        sheet.reset();
         settle();
     }
     QLineEdit *edit() const { return sheet->menu()->searchField()->lineEdit(); }
@@ -61,16 +89,16 @@ struct Sheet
     std::unique_ptr<SettingsSheet> sheet;
 };
 
-Sheet &sheet()
+Sheets &sheets()
 {
-    static Sheet *s = new Sheet;
+    static Sheets *s = new Sheets;
     return *s;
 }
 
 const QStringList &words()
 {
-    static const QStringList typed { QStringLiteral("notifications"), QStringLiteral("font"),
-        QStringLiteral("theme"), QStringLiteral("server"), QStringLiteral("keys") };
+    static const QStringList typed { QStringLiteral("notifications"), QStringLiteral("font"), QStringLiteral("theme"),
+        QStringLiteral("server"), QStringLiteral("keys") };
     return typed;
 }
 
@@ -96,22 +124,25 @@ struct Keys
 
 void typing(benchmark::State &state)
 {
-    Sheet &s = sheet();
+    Sheets &s = sheets();
     Keys keys;
     qsizetype i = 0;
+    bool rows = true;
     for (auto _ : state) {
+        s.open();
+        Sheets::userPause();
         keys.type(
             words().at(i++ % words().size()),
             [&s](QChar c) {
                 QTest::keyClick(s.edit(), c.toLatin1());
-                Sheet::settle();
+                Sheets::settle();
             },
-            [&s] {
-                s.edit()->clear();
-                Sheet::settle();
+            [&s, &rows] {
+                rows = rows && !s.sheet->menu()->rowIDs().isEmpty();
+                s.close();
             });
     }
-    if (s.sheet->menu()->rowIDs().isEmpty())
+    if (!rows)
         state.SkipWithError("no rows");
     const double first = keys.firstCpu / std::max(1, keys.firsts);
     const double later = keys.laterCpu / std::max(1, keys.laters);
@@ -122,7 +153,8 @@ void typing(benchmark::State &state)
     bench::Verdicts::atMost(state, "settings search, a key after the first (cpu)", later, 4, "ms",
         { "a QLineEdit filtering 160 rows, a key (cpu)" });
 }
-BENCHMARK(typing)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each word in a sheet of its own, every word twice.
+BENCHMARK(typing)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor: a line edit over 160 labels, hiding those that do not match.
 void plainFilterAnchor(benchmark::State &state)
@@ -144,7 +176,7 @@ void plainFilterAnchor(benchmark::State &state)
     window.resize(820, 640);
     window.show();
     edit->setFocus();
-    Sheet::settle();
+    Sheets::settle();
     Keys keys;
     qsizetype i = 0;
     for (auto _ : state) {
@@ -152,11 +184,11 @@ void plainFilterAnchor(benchmark::State &state)
             words().at(i++ % words().size()),
             [edit](QChar c) {
                 QTest::keyClick(edit, c.toLatin1());
-                Sheet::settle();
+                Sheets::settle();
             },
             [edit] {
                 edit->clear();
-                Sheet::settle();
+                Sheets::settle();
             });
     }
     bench::Verdicts::anchor("a QLineEdit filtering 160 rows, a key (cpu)",

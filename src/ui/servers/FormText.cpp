@@ -1,5 +1,6 @@
 #include "ui/servers/FormText.h"
 
+#include "ui/kit/WrappedLabel.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -42,7 +43,7 @@ void applyTone(QLabel *label)
 
 QLabel *formCaption(const QString &text, TextTone tone, QWidget *parent, bool wraps)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = wraps ? new WrappedLabel(text, parent) : new QLabel(text, parent);
     label->setWordWrap(wraps);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFont(appFont(tone == TextTone::primary ? TextStyle::body : TextStyle::caption));

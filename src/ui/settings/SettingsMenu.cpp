@@ -208,14 +208,19 @@ protected:
             RowChrome::paintFolderRow(p, QRectF(bounds), item.selected, focused, accent);
             const QRectF inner = QRectF(bounds).marginsRemoved(QMarginsF(RowChrome::kFolderRowPadding));
             const QRectF glyph(inner.left(), inner.top(), 24, inner.height());
-            if (item.dot) {
+            // A narrow exposure (the overlay scroll bar's strip) leaves most of
+            // a row's glyph and texts outside: only what it reaches is drawn.
+            const QRectF exposed = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
+            const QRectF label(glyph.right() + 8, inner.top(), inner.right() - glyph.right() - 8, inner.height());
+            if (glyph.intersects(exposed) && item.dot) {
                 item.dot->paint(p, glyph, appFont(TextStyle::caption2), dim);
-            } else {
+            } else if (glyph.intersects(exposed)) {
                 const double side = 15;
                 Symbols::paint(p, QRectF(glyph.center().x() - side / 2, glyph.center().y() - side / 2, side, side),
                     item.symbol, dim);
             }
-            const QRectF label(glyph.right() + 8, inner.top(), inner.right() - glyph.right() - 8, inner.height());
+            if (!label.intersects(exposed))
+                continue;
             p.setFont(body);
             p.setPen(text);
             if (item.subtitle.isEmpty()) {
@@ -238,27 +243,48 @@ protected:
     enum class Line { menuTitle, resultTitle, resultCaption };
     void drawLine(QPainter &p, Line kind, const QString &text, const QFont &font, const QRectF &box)
     {
-        const int width = int(box.width());
+        const QStaticText &shaped = line(kind, text, font, int(box.width()));
+        p.drawStaticText(QPointF(box.left(), box.top() + (box.height() - QFontMetrics(font).height()) / 2.0), shaped);
+    }
+    const QStaticText &line(Line kind, const QString &text, const QFont &font, int width)
+    {
         const quint64 generation = AppLook::current().generation();
         if (width != m_linesWidth || generation != m_linesGeneration || m_lines.size() > 2000) {
             m_lines.clear();
             m_linesWidth = width;
             m_linesGeneration = generation;
         }
-        const QFontMetrics metrics(font);
         const auto key = std::pair(int(kind), text);
         auto found = m_lines.find(key);
         if (found == m_lines.end()) {
-            QStaticText line(
-                metrics.elidedText(text, kind == Line::menuTitle ? Qt::ElideMiddle : Qt::ElideRight, width));
-            line.setTextFormat(Qt::PlainText);
-            line.setPerformanceHint(QStaticText::AggressiveCaching);
-            line.prepare(QTransform(), font);
-            found = m_lines.insert(key, line);
+            QStaticText shaped(
+                QFontMetrics(font).elidedText(text, kind == Line::menuTitle ? Qt::ElideMiddle : Qt::ElideRight, width));
+            shaped.setTextFormat(Qt::PlainText);
+            shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+            shaped.prepare(QTransform(), font);
+            found = m_lines.insert(key, shaped);
         }
-        p.drawStaticText(QPointF(box.left(), box.top() + (box.height() - metrics.height()) / 2.0), *found);
+        return *found;
     }
 
+public:
+    // Shapes, without painting, the lines of result rows (title, subtitle)
+    // as painting them at the list's width would.
+    void prepareResultLines(const QList<std::pair<QString, QString>> &rows)
+    {
+        const QFont body = appFont(TextStyle::body);
+        const QFont caption = appFont(TextStyle::caption);
+        const QRectF bounds(kMarginX, 0, std::max(0, width() - 2 * kMarginX), 40);
+        const QRectF inner = bounds.marginsRemoved(QMarginsF(RowChrome::kFolderRowPadding));
+        const QRectF glyph(inner.left(), inner.top(), 24, inner.height());
+        const int labelWidth = int(inner.right() - glyph.right() - 8);
+        for (const auto &[title, subtitle] : rows) {
+            line(Line::resultTitle, title, body, labelWidth);
+            line(Line::resultCaption, subtitle, caption, labelWidth);
+        }
+    }
+
+protected:
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::ToolTip) {
@@ -550,6 +576,24 @@ void SettingsMenu::rebuild()
     m_rebuilding = false;
     if (m_focusedRowID)
         keepInView(*m_focusedRowID);
+}
+
+void SettingsMenu::prepareResults(const QString &query)
+{
+    if (!m_shell || !m_list->isVisible())
+        return;
+    const SettingsCatalogInput in = input();
+    const SettingsSelection sel = SettingsCatalog::selection(std::nullopt, query, std::nullopt, in);
+    const int rowHeight
+        = QFontMetrics(appFont(TextStyle::body)).height() + 2 + QFontMetrics(appFont(TextStyle::caption)).height() + 10;
+    const qsizetype shown = m_scroll->viewport()->height() / std::max(1, rowHeight) + 1;
+    QList<std::pair<QString, QString>> rows;
+    for (const SettingsCatalogEntry &entry : sel.results) {
+        if (rows.size() >= shown)
+            break;
+        rows.append({ entry.title, settingsGroupTitle(entry.group) + QStringLiteral(" · ") + entry.pageTitle });
+    }
+    m_list->prepareResultLines(rows);
 }
 
 void SettingsMenu::keepInView(const QString &id)

@@ -63,6 +63,9 @@ public:
     void press(int step);
     void chooseRow(const QString &id);
     void consumeFocusRequest();
+    // Shapes the texts of the result rows `query` would show first, so that
+    // typing it paints them without shaping them.
+    void prepareResults(const QString &query);
 
 protected:
     void showEvent(QShowEvent *event) override;

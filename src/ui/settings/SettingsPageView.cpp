@@ -15,6 +15,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -28,7 +29,9 @@ namespace halvery {
 
 namespace {
 
-// The accent at 0.12 over the highlighted row; clicks pass through.
+// The accent at 0.12 over the highlighted row; clicks pass through. It
+// stays a shown child of the page and covers nothing while no row is tinted:
+// showing or hiding a child would lay the whole page out again.
 class RowTint : public QWidget
 {
 public:
@@ -37,7 +40,7 @@ public:
     {
         setObjectName(QStringLiteral("settings.rowTint"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
+        setGeometry(QRect());
     }
 
 protected:
@@ -197,12 +200,29 @@ void SettingsPageView::revisit(const std::optional<QString> &highlightedRow)
         pop();
     m_scroll->verticalScrollBar()->setValue(0);
     setHighlightedRow(highlightedRow);
+    // Shown at the size the pane has then: the row is placed again there.
+    m_scrollsOnShow = true;
+}
+
+void SettingsPageView::prepareHidden()
+{
+    if (!isHidden() || size().isEmpty())
+        return;
+    // Rendering a hidden widget lays it out first as if shown (its pending
+    // sizes, its layouts), then paints it: its texts are shaped and drawn.
+    QImage frame(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(devicePixelRatio());
+    render(&frame);
+    // The page's own layout is left to be redone after that: done here too.
+    if (QLayout *column = m_scroll->widget()->layout())
+        column->activate();
+    m_scrolledOnce = true;
 }
 
 void SettingsPageView::placeTint()
 {
     if (!m_highlighted || !m_highlighted->isVisibleTo(m_scroll->widget())) {
-        m_tint->hide();
+        m_tint->setGeometry(QRect());
         return;
     }
     QWidget *holder = m_scroll->widget();
@@ -210,7 +230,6 @@ void SettingsPageView::placeTint()
     // The tint spans the page's width, a little around the row.
     m_tint->setGeometry(QRect(0, row.top() - 3, holder->width(), row.height() + 6));
     m_tint->raise();
-    m_tint->show();
 }
 
 void SettingsPageView::scrollToHighlight()
@@ -231,12 +250,13 @@ void SettingsPageView::scrollToHighlight()
 void SettingsPageView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_scrolledOnce) {
-        // Laid out now: place the first highlight for real.
+    if (!m_scrolledOnce || m_scrollsOnShow) {
+        // Laid out now: place the highlight for real.
+        m_scrolledOnce = true;
+        m_scrollsOnShow = false;
         placeTint();
         if (m_highlightedRow)
             scrollToHighlight();
-        m_scrolledOnce = true;
     }
 }
 

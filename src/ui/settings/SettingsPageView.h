@@ -49,6 +49,10 @@ public:
     // An untouched view shown again for its page, as a new one would open:
     // at the top, or at `highlightedRow` when there is one.
     void revisit(const std::optional<QString> &highlightedRow);
+    // A hidden view laid out at its size and painted once off screen, as it
+    // would first show: its first showing finds its rows laid out and its
+    // text's glyphs drawn before.
+    void prepareHidden();
 
     // Shows `detail` over the page with a way back; the stack owns it.
     void push(QWidget *detail, const QString &title);
@@ -73,7 +77,8 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_tint;
     QPointer<QWidget> m_highlighted;
-    bool m_scrolledOnce = false;
+    bool m_scrolledOnce = false; // laid out in the scroll area
+    bool m_scrollsOnShow = false;
     bool m_touched = false;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/sidebar/SidebarSearchField.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -23,7 +24,57 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
+
 namespace halvery {
+
+namespace {
+
+// The page pane: each page view in it, the shown one and those kept hidden,
+// covers it whole, so a hidden one is laid out at the size it will show at.
+// It asks for the room the shown page asks for.
+class SettingsPagePane : public QWidget
+{
+public:
+    SettingsPagePane() { setObjectName(QStringLiteral("settings.pane")); }
+
+    void place(QWidget *view)
+    {
+        view->setParent(this);
+        view->setGeometry(rect());
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget *shown = this->shown();
+        return shown ? shown->sizeHint() : QWidget::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QWidget *shown = this->shown();
+        return shown ? shown->minimumSizeHint().expandedTo(shown->minimumSize()) : QWidget::minimumSizeHint();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        for (QWidget *view : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            view->setGeometry(rect());
+    }
+
+private:
+    [[nodiscard]] const QWidget *shown() const
+    {
+        for (const QWidget *view : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!view->isHidden())
+                return view;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
 
 SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QSettings *sizes, QWidget *parent)
     : QWidget(parent)
@@ -32,8 +83,9 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
     , m_shell(&shell)
     , m_sizes(sizes)
     , m_menu(new SettingsMenu(hub, shell))
-    , m_pane(new QWidget)
+    , m_pane(new SettingsPagePane)
     , m_done(new QPushButton(QStringLiteral("Done")))
+    , m_buildAhead(new QTimer(this))
 {
     setObjectName(QStringLiteral("settings.sheet"));
     auto *layout = new QVBoxLayout(this);
@@ -45,9 +97,6 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
     content->addWidget(m_menu);
     content->addWidget(new ShellDivider(Qt::Vertical, this));
     m_pane->setParent(this);
-    m_pane->setObjectName(QStringLiteral("settings.pane"));
-    auto *paneLayout = new QVBoxLayout(m_pane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
     content->addWidget(m_pane, 1);
     layout->addLayout(content, 1);
     layout->addWidget(new ShellDivider(Qt::Horizontal, this));
@@ -60,6 +109,10 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
     bar->addWidget(m_done);
     layout->addLayout(bar);
     connect(m_done, &QPushButton::clicked, this, &SettingsSheet::dismiss);
+    // Zero delay: a turn of the loop each, after what is already queued.
+    m_buildAhead->setSingleShot(true);
+    m_buildAhead->setInterval(0);
+    connect(m_buildAhead, &QTimer::timeout, this, &SettingsSheet::buildNextPage);
 
     // Ctrl+W closes; Escape and Return are handled below (a search changes them).
     sheetCloseKeys(this, true, false, [this] { dismiss(); });
@@ -74,6 +127,12 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
         // one, when its page went, is dropped with the kept ones).
         sync();
         dropKeptPages();
+        // The pages to build ahead follow the new servers.
+        m_plannedAhead = false;
+        m_toBuild.clear();
+        m_toShape.clear();
+        if (isVisible())
+            m_buildAhead->start();
     });
     // Presses, keys and focus inside the shown page mark it touched.
     qApp->installEventFilter(this);
@@ -122,10 +181,15 @@ void SettingsSheet::showPage(const SettingsPage &page, const std::optional<QStri
         m_pageView = kept;
         m_pageView->revisit(highlighted);
         m_pageView->show();
+        m_pane->updateGeometry();
         return;
     }
-    m_pageView = new SettingsPageView(*m_hub, m_clock, page, highlighted, m_pane);
-    m_pane->layout()->addWidget(m_pageView);
+    m_pageView = new SettingsPageView(*m_hub, m_clock, page, highlighted);
+    static_cast<SettingsPagePane *>(m_pane)->place(m_pageView);
+    // Polished before it is laid out, as one built ahead is.
+    m_pageView->ensurePolished();
+    m_pageView->show();
+    m_pane->updateGeometry();
 }
 
 void SettingsSheet::leavePage()
@@ -149,6 +213,81 @@ void SettingsSheet::dropKeptPages()
     qDeleteAll(std::exchange(m_kept, {}));
 }
 
+bool SettingsSheet::isBuildingAhead() const
+{
+    return m_buildAhead->isActive();
+}
+
+QList<SettingsPage> SettingsSheet::pagesToBuildAhead() const
+{
+    if (!m_hub)
+        return {};
+    const SettingsCatalogInput input = SettingsCatalog::input(*m_hub, SettingsPageSections::updaterRuns());
+    // The pages a first letter lands on, those most letters land on first;
+    // then the menu's pages in its order.
+    QList<SettingsPage> landed;
+    QList<int> letters;
+    for (const QChar letter : QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")) {
+        const std::optional<SettingsPage> page
+            = SettingsCatalog::selection(std::nullopt, QString(letter), std::nullopt, input).page;
+        if (!page)
+            continue;
+        if (const qsizetype at = landed.indexOf(*page); at >= 0) {
+            ++letters[at];
+        } else {
+            landed.append(*page);
+            letters.append(1);
+        }
+    }
+    QList<qsizetype> order(landed.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(
+        order.begin(), order.end(), [&letters](qsizetype a, qsizetype b) { return letters[a] > letters[b]; });
+    QList<SettingsPage> pages;
+    for (const qsizetype at : std::as_const(order))
+        pages.append(landed[at]);
+    for (const SettingsMenuRow &row : SettingsCatalog::menuRows(input)) {
+        if (!pages.contains(row.page))
+            pages.append(row.page);
+    }
+    return pages;
+}
+
+void SettingsSheet::buildNextPage()
+{
+    if (!m_hub || !isVisible())
+        return;
+    if (!m_plannedAhead) {
+        // Planning is a turn of its own.
+        m_plannedAhead = true;
+        m_toBuild = pagesToBuildAhead();
+        m_toShape = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+        m_buildAhead->start();
+        return;
+    }
+    if (m_toBuild.isEmpty() && !m_toShape.isEmpty()) {
+        // Then the first rows of each first letter's results, a letter a turn.
+        m_menu->prepareResults(m_toShape.left(1));
+        m_toShape.remove(0, 1);
+        if (!m_toShape.isEmpty())
+            m_buildAhead->start();
+        return;
+    }
+    while (!m_toBuild.isEmpty()) {
+        const SettingsPage page = m_toBuild.takeFirst();
+        if ((m_pageView && m_pageView->page() == page) || m_kept.contains(page.id()))
+            continue;
+        auto *view = new SettingsPageView(*m_hub, m_clock, page, std::nullopt);
+        view->hide();
+        static_cast<SettingsPagePane *>(m_pane)->place(view);
+        view->prepareHidden();
+        m_kept.insert(page.id(), view);
+        break;
+    }
+    if (!m_toBuild.isEmpty() || !m_toShape.isEmpty())
+        m_buildAhead->start();
+}
+
 void SettingsSheet::dismiss()
 {
     if (auto *dialog = qobject_cast<QDialog *>(window()); dialog && dialog != static_cast<QWidget *>(this)) {
@@ -164,6 +303,8 @@ void SettingsSheet::dismiss()
 void SettingsSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_plannedAhead || !m_toBuild.isEmpty() || !m_toShape.isEmpty())
+        m_buildAhead->start();
     if (m_framed)
         return;
     m_framed = true;
@@ -183,6 +324,7 @@ void SettingsSheet::showEvent(QShowEvent *event)
 
 void SettingsSheet::hideEvent(QHideEvent *event)
 {
+    m_buildAhead->stop();
     // However the sheet went: no search and no highlighted result remain.
     if (m_shell) {
         m_shell->setSettingsQuery(QString());

@@ -10,6 +10,9 @@
 // A page the user left untouched (no click, key or focus inside it) holds
 // nothing of its own, so its view is kept hidden and shown again when a
 // search or the menu comes back to that page; a touched page's view goes.
+// While the sheet shows, the views of the other pages are built ahead, one
+// page an idle turn (those a first typed letter lands on first), so a search
+// finds its page built; a closed sheet builds nothing more.
 
 #include "store/settings/SettingsCatalog.h"
 
@@ -19,6 +22,7 @@
 
 class QPushButton;
 class QSettings;
+class QTimer;
 
 namespace halvery {
 
@@ -41,6 +45,8 @@ public:
     [[nodiscard]] QPushButton *doneButton() const { return m_done; }
     [[nodiscard]] bool hasQuery() const;
     [[nodiscard]] SettingsSelection selection() const;
+    // Whether page views are still to be built ahead (only while shown).
+    [[nodiscard]] bool isBuildingAhead() const;
     // Closes the sheet's window (or hides the sheet when it has none).
     void dismiss();
 
@@ -62,6 +68,10 @@ private:
     // The shown page leaves the pane: kept when untouched, else deleted.
     void leavePage();
     void dropKeptPages();
+    // The next page's view built ahead and kept hidden; the timer runs again
+    // while pages remain.
+    void buildNextPage();
+    [[nodiscard]] QList<SettingsPage> pagesToBuildAhead() const;
 
     QPointer<ServerHub> m_hub;
     Clock &m_clock;
@@ -72,6 +82,10 @@ private:
     SettingsPageView *m_pageView = nullptr;
     QHash<QString, SettingsPageView *> m_kept; // by page id, hidden in the pane
     QPushButton *m_done;
+    QTimer *m_buildAhead;
+    QList<SettingsPage> m_toBuild;
+    QString m_toShape; // first letters whose result rows are still to be shaped
+    bool m_plannedAhead = false;
     QPointer<QWidget> m_window;
     bool m_framed = false;
 };

@@ -12,6 +12,7 @@
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/WrappedLabel.h"
 #include "ui/kit/ZoomableImageView.h"
 #include "ui/markdown/MarkdownLinkOpener.h"
 #include "ui/markdown/MarkdownTextView.h"
@@ -517,6 +518,60 @@ private Q_SLOTS:
         noVertical.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QuietScrollBar::quiet(&noVertical);
         QCOMPARE(noVertical.findChildren<QuietScroller *>().size(), 1);
+    }
+
+    // A wrapped label that remembers its heights is laid out at the height of
+    // what it shows now, whatever changed since it was last laid out.
+    void wrappedLabelFollowsItsText_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("longer text") << 0;
+        QTest::newRow("larger font") << 1;
+        QTest::newRow("wider indent") << 2;
+        QTest::newRow("rich text") << 3;
+    }
+    void wrappedLabelFollowsItsText()
+    {
+        QFETCH(int, change);
+        const QString words = QStringLiteral("Captions under a control wrap to the width of their panel ");
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        auto *label = new WrappedLabel(words, &host);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(label);
+        column->addStretch();
+        host.resize(220, 600);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const int before = label->height();
+        QFont larger = label->font();
+        if (larger.pixelSize() > 0)
+            larger.setPixelSize(larger.pixelSize() * 2);
+        else
+            larger.setPointSizeF(larger.pointSizeF() * 2);
+        switch (change) {
+        case 0:
+            label->setText(words.repeated(3));
+            break;
+        case 1:
+            label->setFont(larger);
+            break;
+        case 2:
+            label->setIndent(120);
+            break;
+        case 3:
+            label->setText(QStringLiteral("<p>%1</p><p>%1</p>").arg(words));
+            break;
+        }
+        column->activate();
+        QLabel fresh(label->text());
+        fresh.setWordWrap(true);
+        fresh.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        fresh.setFont(label->font());
+        fresh.setIndent(label->indent());
+        QCOMPARE(label->height(), fresh.heightForWidth(label->width()));
+        QVERIFY(label->height() > before);
     }
 
     // The overlay bar sits on the viewport's right edge as it is once the area has laid

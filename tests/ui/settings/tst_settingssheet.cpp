@@ -229,6 +229,73 @@ private Q_SLOTS:
         QCOMPARE(again->highlightedRow(), std::optional(QStringLiteral("nerd-mode")));
     }
 
+    // While the sheet shows, the loop's idle turns build every page's view
+    // ahead, and a search lands on one of those: it shows what a view built
+    // for that search shows (same row tinted, same scroll, same pixels).
+    void pagesBuiltAheadShowAsBuiltOnDemand_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("server page") << QStringLiteral("reconnect");
+        QTest::newRow("appearance") << QStringLiteral("text font");
+        QTest::newRow("sessions") << QStringLiteral("budget");
+    }
+    void pagesBuiltAheadShowAsBuiltOnDemand()
+    {
+        QFETCH(QString, query);
+        SettingsTestFixture f;
+        ShellState aheadShell;
+        aheadShell.setSettingsPage(SettingsPage::section(SettingsSection::keyboard));
+        Presented ahead(f, aheadShell);
+        ahead.dialog->resize(760, 560);
+        ahead.show();
+        QVERIFY(ahead.sheet->isBuildingAhead());
+        QTRY_VERIFY(!ahead.sheet->isBuildingAhead());
+        const QStringList pages = ahead.sheet->menu()->rowIDs();
+        QCOMPARE(ahead.sheet->findChildren<SettingsPageView *>().size(), pages.size());
+        const QList<SettingsPageView *> built = ahead.sheet->findChildren<SettingsPageView *>();
+        ahead.edit()->setFocus();
+        QTest::keyClicks(ahead.edit(), query);
+        SettingsPageView *landed = ahead.sheet->pageView();
+        QVERIFY(landed && built.contains(landed));
+
+        // Typed before the loop turns once: the page is built for the search.
+        ShellState demandShell;
+        demandShell.setSettingsPage(SettingsPage::section(SettingsSection::keyboard));
+        Presented demand(f, demandShell);
+        demand.dialog->resize(760, 560);
+        demand.dialog->show();
+        demandShell.setSettingsQuery(query);
+        SettingsPageView *fresh = demand.sheet->pageView();
+        QCOMPARE(demand.sheet->findChildren<SettingsPageView *>().size(), 2);
+        QTRY_VERIFY(!demand.sheet->isBuildingAhead());
+        QVERIFY(fresh && fresh == demand.sheet->pageView());
+        QCOMPARE(landed->page(), fresh->page());
+        QCOMPARE(landed->highlightedRow(), fresh->highlightedRow());
+        QVERIFY(landed->highlightedRow());
+        QCOMPARE(landed->size(), fresh->size());
+        QCOMPARE(landed->scrollArea()->verticalScrollBar()->value(), fresh->scrollArea()->verticalScrollBar()->value());
+        const QImage aheadImage = landed->grab().toImage();
+        const QImage freshImage = fresh->grab().toImage();
+        QCOMPARE(aheadImage, freshImage);
+    }
+
+    // A sheet closed before its pages are all built builds no more of them.
+    void aClosedSheetBuildsNoMorePages()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        Presented p(f, shell);
+        p.show();
+        QVERIFY(p.sheet->isBuildingAhead());
+        p.dialog->reject();
+        QVERIFY(!p.sheet->isBuildingAhead());
+        const qsizetype built = p.sheet->findChildren<SettingsPageView *>().size();
+        QVERIFY(built < p.sheet->menu()->rowIDs().size());
+        for (int turn = 0; turn < 40; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(p.sheet->findChildren<SettingsPageView *>().size(), built);
+    }
+
     void escapeClearsThenCloses()
     {
         SettingsTestFixture f;
