@@ -106,6 +106,7 @@ FolderColumnLayout::FolderColumnLayout()
 void FolderColumnLayout::invalidate()
 {
     m_fonts = Fonts::current();
+    m_fixed = {};
     m_heights.clear();
     relayout();
 }
@@ -126,51 +127,62 @@ void FolderColumnLayout::setWidth(int width)
     relayout();
 }
 
+void FolderColumnLayout::measureFixed()
+{
+    const int body = lineHeight(m_fonts.body);
+    const int caption = lineHeight(m_fonts.caption);
+    m_fixed.shortcut = 2 * kRowPadY + body + 2 + caption;
+    m_fixed.header = 10 + lineHeight(m_fonts.captionSemibold) + 4;
+    m_fixed.progress = 2 * kRowPadY + 16;
+    m_fixed.folder = 2 * kRowPadY + body;
+    m_fixed.folderWithPath = m_fixed.folder + 1 + caption;
+    m_fixed.showMore = 2 * kRowPadY + lineHeight(m_fonts.callout);
+    m_fixed.pathBar = 2 * kRowPadY + std::max(22, lineHeight(m_fonts.bodySemibold));
+}
+
 void FolderColumnLayout::relayout()
 {
+    if (m_fixed.folder < 0)
+        measureFixed();
     m_offsets.resize(m_rows.size() + 1);
     int y = 0;
+    // Read only: a non-const access would copy every row the caller's list shares.
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         m_offsets[i] = y;
-        y += measure(m_rows[i]);
+        y += measure(m_rows.at(i));
     }
     m_offsets[m_rows.size()] = y;
 }
 
 int FolderColumnLayout::measure(const FolderColumnRow &row)
 {
+    // Rows of a fixed look take their height without a key or a lookup: a
+    // column of thousands of browsed folders is laid out again at every key.
+    switch (row.kind) {
+    case FolderColumnRow::Kind::shortcut:
+        return m_fixed.shortcut;
+    case FolderColumnRow::Kind::header:
+        return m_fixed.header;
+    case FolderColumnRow::Kind::progress:
+        return m_fixed.progress;
+    case FolderColumnRow::Kind::folder:
+        return row.showsPath ? m_fixed.folderWithPath : m_fixed.folder;
+    case FolderColumnRow::Kind::showMore:
+        return m_fixed.showMore;
+    case FolderColumnRow::Kind::pathBar:
+        return m_fixed.pathBar;
+    case FolderColumnRow::Kind::caption:
+    case FolderColumnRow::Kind::retry:
+        break;
+    }
     QHash<QString, int> &known = m_heights[m_width];
     const QString key = row.measureKey();
     if (const auto it = known.constFind(key); it != known.cend())
         return *it;
     const int inner = std::max(1, m_width - 2 * kSidePadding - 2 * kRowPadX);
-    int height = 0;
-    switch (row.kind) {
-    case FolderColumnRow::Kind::shortcut:
-        height = 2 * kRowPadY + lineHeight(m_fonts.body) + 2 + lineHeight(m_fonts.caption);
-        break;
-    case FolderColumnRow::Kind::header:
-        height = 10 + lineHeight(m_fonts.captionSemibold) + 4;
-        break;
-    case FolderColumnRow::Kind::progress:
-        height = 2 * kRowPadY + 16;
-        break;
-    case FolderColumnRow::Kind::folder:
-        height = 2 * kRowPadY + lineHeight(m_fonts.body) + (row.showsPath ? 1 + lineHeight(m_fonts.caption) : 0);
-        break;
-    case FolderColumnRow::Kind::caption:
-        height = 2 * kRowPadY + wrappedHeight(row.title, m_fonts.caption, inner);
-        break;
-    case FolderColumnRow::Kind::retry:
-        height = 2 * kRowPadY + wrappedHeight(row.title, m_fonts.caption, inner) + kRetrySpacing + kButtonHeight;
-        break;
-    case FolderColumnRow::Kind::showMore:
-        height = 2 * kRowPadY + lineHeight(m_fonts.callout);
-        break;
-    case FolderColumnRow::Kind::pathBar:
-        height = 2 * kRowPadY + std::max(22, lineHeight(m_fonts.bodySemibold));
-        break;
-    }
+    int height = 2 * kRowPadY + wrappedHeight(row.title, m_fonts.caption, inner);
+    if (row.kind == FolderColumnRow::Kind::retry)
+        height += kRetrySpacing + kButtonHeight;
     known.insert(key, height);
     return height;
 }

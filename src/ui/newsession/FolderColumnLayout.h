@@ -65,7 +65,21 @@ private:
     QList<int> m_offsets; // m_offsets[i] = top of row i; one more at the end
     int m_width = 0;
     Fonts m_fonts;
-    // Per width: measure key -> height.
+    // Heights of the rows whose look does not depend on the width or a text
+    // (folders, headers, shortcuts...), worked out once per font set; -1 until then.
+    struct FixedHeights
+    {
+        int shortcut = -1;
+        int header = -1;
+        int progress = -1;
+        int folder = -1;
+        int folderWithPath = -1;
+        int showMore = -1;
+        int pathBar = -1;
+    };
+    FixedHeights m_fixed;
+    void measureFixed();
+    // Per width: measure key -> height (rows with wrapped texts).
     QHash<int, QHash<QString, int>> m_heights;
 };
 
