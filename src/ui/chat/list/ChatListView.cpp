@@ -1025,11 +1025,12 @@ void ChatListView::paintEvent(QPaintEvent *event)
         m_canvas = QImage(size, QImage::Format_RGB32);
         m_canvas.setDevicePixelRatio(dpr);
         region = view->rect();
-    } else if (const double devicePixels = m_canvasShift * dpr;
-               std::abs(devicePixels - std::round(devicePixels)) > 1e-6 || std::abs(devicePixels) >= size.height()) {
-        // Nothing painted stays in view, or the rows moved by a fraction of a pixel: all of
-        // it is painted again, on the same canvas (a new one would be fresh memory for the
-        // system to hand over page by page).
+    } else if (const double devicePixels = m_canvasShift * dpr; std::abs(devicePixels - std::round(devicePixels)) > 1e-6
+               || std::abs(devicePixels) >= size.height() || (QRegion(view->rect()) - region).isEmpty()) {
+        // Nothing painted stays in view, the rows moved by a fraction of a pixel, or all of
+        // it is painted anew anyway (a new reply that covers the view): nothing is moved and
+        // all of it is painted again, on the same canvas (a new one would be fresh memory
+        // for the system to hand over page by page).
         region = view->rect();
     } else if (const int shift = int(std::round(devicePixels)); shift != 0) {
         const qsizetype line = m_canvas.bytesPerLine();
