@@ -202,7 +202,8 @@ ChatListPane::ChatListPane(
     refresh();
     resolvePendingTop();
     // Find landings in this chat, also one made while this pane was hidden.
-    new FindScrollTarget(m_shell, FindPane::chat, m_id,
+    new FindScrollTarget(
+        m_shell, FindPane::chat, m_id,
         [this](const QString &anchor, const std::optional<QString> &row) { scrollToFind(anchor, row); }, this);
 }
 
@@ -290,8 +291,8 @@ ChatListPane::ListInput ChatListPane::makeInput() const
         earlier = model;
     }
     m_entryBuilder.update(rows, st.hasQueuedItems() ? ChatRows::queuedItems(st.chat()) : QList<ChatItem>(),
-        input.dividerRowID, st.expandedChatItemIDs(),
-        st.fullResultItemIDs(), isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(), earlier);
+        input.dividerRowID, st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st), showsTurnCost(st),
+        st.turnOpen(), m_store.isReadOnly(), earlier);
     input.chatCount = st.chat().size();
     input.foldRevision = st.foldRevision();
     input.sentPromptCount = st.sentPromptCount();
@@ -381,6 +382,8 @@ void ChatListPane::refreshInSteps()
     if (takeInput(makeInput()))
         m_handOnPending = true;
     if (m_handOnPending && (grouped || m_entryBuilder.lastBuiltRows() >= kRowsPerStep)) {
+        // The list's diff takes this turn, not the one that hands the entries on.
+        m_coordinator->prepareDiff(m_entries);
         nextTurn(&ChatListPane::handOn);
         return;
     }

@@ -69,6 +69,23 @@ bool ChatListCoordinator::hasRowEntry(const QString &id) const
 
 // ---------------------------------------------------------------- updates
 
+void ChatListCoordinator::prepareDiff(const QList<ChatListEntry> &entries)
+{
+    m_preparedDiff = PreparedDiff { m_entries, entries, ChatListDiff::between(m_entries, entries) };
+}
+
+ChatListDiff ChatListCoordinator::takePreparedDiff(const QList<ChatListEntry> &entries)
+{
+    // A list changed since shares its array with the prepared copy no more.
+    const auto same = [](const QList<ChatListEntry> &a, const QList<ChatListEntry> &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (const std::optional<PreparedDiff> prepared = std::exchange(m_preparedDiff, std::nullopt);
+        prepared && same(prepared->from, m_entries) && same(prepared->to, entries))
+        return prepared->diff;
+    return ChatListDiff::between(m_entries, entries);
+}
+
 void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 chatCount, qint64 foldRevision,
     std::optional<qint64> sentPromptCount, qint64 earlierRows, bool isTopPending)
 {
@@ -86,7 +103,7 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
     m_sentPromptCount = sentPromptCount;
     endFoldHoldIfExpired();
 
-    ChatListDiff diff = ChatListDiff::between(m_entries, entries);
+    ChatListDiff diff = takePreparedDiff(entries);
     std::optional<ChatListAnchor> remembered;
     if (!m_hasEntries) {
         if (const auto place = ChatScrollMemory::place(m_sessionID); place && place->anchor())
@@ -144,7 +161,10 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
     ChatListEntry::assign(m_entries, entries);
     m_hasEntries = true;
     updateRowIndex(oldTail, same);
+    // The rows a top jump waited for: `finish` scrolls there.
+    m_scrollsTopAfterApply = m_waitsToScrollTop && m_isTopPending && m_earlierRows == 0;
     applyEntries(m_entries, diff, !wasPinned);
+    m_scrollsTopAfterApply = false;
 
     if (!lacksRows && !m_hasListedRows) {
         if (const auto divider = dividerIndex()) {

@@ -8,6 +8,7 @@
 // driving the "New messages" and jump-to-bottom buttons. Main thread only.
 
 #include "ui/chat/list/ChatListAnchor.h"
+#include "ui/chat/list/ChatListDiff.h"
 #include "ui/chat/list/ChatListEntry.h"
 #include "ui/chat/list/ChatListScrollTarget.h"
 #include "ui/chat/list/ChatScroll.h"
@@ -22,7 +23,6 @@ namespace halvery {
 
 class ChatListPlatformList;
 class Clock;
-struct ChatListDiff;
 
 class ChatListCoordinator final : public QObject
 {
@@ -53,6 +53,9 @@ public:
     // arrives: its update then indexes only the rows that were not prepared.
     // `expected`: room for that many rows (0: as they come).
     void prepareRows(const QList<ChatListEntry> &entries, qsizetype expected = 0);
+    // Diffs `entries` against the listed ones in a turn before the update that
+    // brings them: that update only checks both arrays are still the same.
+    void prepareDiff(const QList<ChatListEntry> &entries);
     void update(const QList<ChatListEntry> &entries, qint64 chatCount, qint64 foldRevision,
         std::optional<qint64> sentPromptCount, qint64 earlierRows, bool isTopPending);
     // False only when the top jump waits for earlier rows.
@@ -91,6 +94,9 @@ public:
     [[nodiscard]] bool awaitsEarlierPage() const { return m_awaitsEarlierPage; }
     [[nodiscard]] bool waitsToScrollTop() const { return m_waitsToScrollTop; }
     [[nodiscard]] bool holdsReadings() const { return m_holdsReadings; }
+    // While the list applies a change the top jump waited for: the list is
+    // scrolled to its top right after it.
+    [[nodiscard]] bool scrollsTopAfterApply() const { return m_scrollsTopAfterApply; }
 
     // Place holding, also used by the list.
     [[nodiscard]] std::optional<ChatListAnchor> captureAnchor() const;
@@ -104,6 +110,8 @@ Q_SIGNALS:
     void isPinnedChanged(bool pinned);
 
 private:
+    // The prepared diff when it was taken of these very arrays, else the diff now.
+    [[nodiscard]] ChatListDiff takePreparedDiff(const QList<ChatListEntry> &entries);
     void applyEntries(const QList<ChatListEntry> &entries, const ChatListDiff &diff, bool holdsReadings);
     void follow(ChatScroll::Scroll action);
     void scrollTopNow();
@@ -164,10 +172,18 @@ private:
         QSet<QString> listedFirstItemIDs;
     };
     PreparedRows m_prepared;
+    struct PreparedDiff
+    {
+        QList<ChatListEntry> from; // copies sharing their arrays with the lists diffed
+        QList<ChatListEntry> to;
+        ChatListDiff diff;
+    };
+    std::optional<PreparedDiff> m_preparedDiff;
     bool m_awaitsDividerTop = false;
     std::optional<ChatListAnchor> m_pendingRestore;
     bool m_isRestoring = false;
     bool m_holdsReadings = false;
+    bool m_scrollsTopAfterApply = false;
 };
 
 } // namespace halvery

@@ -215,6 +215,9 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
             reloadedAbove.append({ int(row), m_heights.height(int(row)) });
     }
     QStringList reconfigured;
+    // The coordinator scrolls to the top right after this change (a jump to the top waited
+    // for these rows): the rows are laid out there, not at the place this change holds.
+    const bool laysOutAtTop = m_coordinator && m_coordinator->list() == this && m_coordinator->scrollsTopAfterApply();
     const double offsetBefore = m_offset;
     const double shiftBefore = m_canvasShift;
     {
@@ -239,7 +242,11 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         m_geometryReportPending = true;
         m_prepared = {};
     }
-    layoutCells();
+    // The move to the top lays out what shows there, and the overscan in the next turn.
+    if (laysOutAtTop && m_offset > 0)
+        m_overscanPass.start();
+    else
+        layoutCells();
     for (const auto &[row, height] : std::as_const(reloadedAbove)) {
         if (row >= m_heights.count() || m_heights.height(row) != height)
             firstChanged = std::min<qsizetype>(firstChanged, row);
