@@ -1057,11 +1057,20 @@ void ChatListView::paintCanvas(const QRegion &region)
 {
     for (const QRect &r : region)
         m_repaintedArea += double(r.width()) * r.height();
+    const bool isDark = m_environment && m_environment->isDark;
+    const QColor background = AppPalette::system(SystemColor::windowBackground, isDark);
+    // A paint of the whole view clears the canvas in one plain pass; the painter's fill
+    // goes through its clip and hands large fills to worker threads it then waits for.
+    const bool whole = region.rectCount() == 1
+        && region.boundingRect() == QRect(QPoint(), m_canvas.deviceIndependentSize().toSize());
+    if (whole)
+        m_canvas.fill(background);
     QPainter painter(&m_canvas);
     painter.setClipRegion(region);
-    const bool isDark = m_environment && m_environment->isDark;
-    for (const QRect &r : region)
-        painter.fillRect(r, AppPalette::system(SystemColor::windowBackground, isDark));
+    if (!whole) {
+        for (const QRect &r : region)
+            painter.fillRect(r, background);
+    }
     if (!m_environment || m_entries.isEmpty())
         return;
     const double dpr = m_canvas.devicePixelRatio();
