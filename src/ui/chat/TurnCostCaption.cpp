@@ -120,7 +120,12 @@ TurnCostCaption::Layout TurnCostCaption::layout(double width, const QFont &font,
     const QFontMetricsF metrics(font);
     const double lineHeight = std::ceil(metrics.height());
     const auto fixedPiece = [&](const QString &text, double x, double y, bool secondary, const QString &help) {
-        return Piece { text, QRectF(x, y, metrics.horizontalAdvance(text), lineHeight), secondary, help };
+        return Piece { text, QRectF(x, y, metrics.horizontalAdvance(text), lineHeight), secondary, help, {} };
+    };
+    const auto timePiece = [&](const QString &text, double x, double y, double dateSecs) {
+        Piece piece = fixedPiece(text, x, y, false, {});
+        piece.helpDate = dateSecs;
+        return piece;
     };
 
     if (turn) {
@@ -128,8 +133,7 @@ TurnCostCaption::Layout TurnCostCaption::layout(double width, const QFont &font,
         Piece worked = fixedPiece(workedText(turn->workedMs, turn->outcome), x, 0, false, {});
         x = worked.rect.right() + kTurnSpacing;
         result.pieces << worked;
-        const Piece time = fixedPiece(kDot + timeText(turn->date, nowSecs, false), 0, 0, false,
-            fullDateText(turn->date));
+        const Piece time = timePiece(kDot + timeText(turn->date, nowSecs, false), 0, 0, turn->date);
         if (turn->cost) {
             const QString full = kDot + (showsTokens ? turnCostText(*turn->cost) : dollarText(turn->cost->totalUsd));
             const double room = std::max(0.0, width - x - kTurnSpacing - time.rect.width());
@@ -150,7 +154,7 @@ TurnCostCaption::Layout TurnCostCaption::layout(double width, const QFont &font,
         const double y = kBoxedTop + 1 + kRuleGap;
         std::optional<Piece> time;
         if (date)
-            time = fixedPiece(timeText(*date, nowSecs, false), 0, y, false, fullDateText(*date));
+            time = timePiece(timeText(*date, nowSecs, false), 0, y, *date);
         const double timeWidth = time ? time->rect.width() + kBoxedSpacing : 0;
         if (cost) {
             QStringList help { boxedHelp(*cost, isTurnTotal) };
@@ -192,8 +196,8 @@ void TurnCostCaption::paint(QPainter &painter, QPointF origin, const Layout &lay
         painter.fillRect(QRectF(0, *layout.ruleY, layout.width, 1), AppPalette::color(PaletteColor::hairline, isDark));
     const QFontMetricsF metrics(painter.font());
     for (const Piece &piece : layout.pieces) {
-        painter.setPen(AppPalette::system(
-            piece.isSecondary ? SystemColor::secondaryLabel : SystemColor::tertiaryLabel, isDark));
+        painter.setPen(
+            AppPalette::system(piece.isSecondary ? SystemColor::secondaryLabel : SystemColor::tertiaryLabel, isDark));
         painter.drawText(QPointF(piece.rect.left(), piece.rect.top() + metrics.ascent()), piece.text);
     }
     painter.restore();
@@ -203,7 +207,7 @@ QString TurnCostCaption::helpAt(const Layout &layout, QPointF point)
 {
     for (const Piece &piece : layout.pieces) {
         if (piece.rect.contains(point))
-            return piece.help;
+            return piece.helpDate ? fullDateText(*piece.helpDate) : piece.help;
     }
     return {};
 }

@@ -58,6 +58,9 @@ public:
         QRectF rect;
         bool isSecondary = false; // else tertiary
         QString help;
+        // A time's help, the full date, is formatted when asked for (helpAt), not at
+        // every layout.
+        std::optional<double> helpDate;
     };
     struct Layout
     {
@@ -69,7 +72,8 @@ public:
     };
     [[nodiscard]] Layout layout(double width, const QFont &font, double nowSecs) const;
     static void paint(QPainter &painter, QPointF origin, const Layout &layout, bool isDark);
-    // The hover help of the piece under a point in caption coordinates.
+    // The hover help of the piece under a point in caption coordinates (a time's: its
+    // full date).
     [[nodiscard]] static QString helpAt(const Layout &layout, QPointF point);
 
     bool operator==(const TurnCostCaption &) const = default;

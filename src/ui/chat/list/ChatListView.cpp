@@ -720,6 +720,7 @@ void ChatListView::releaseCell(const QString &rowID)
     std::unique_ptr<ChatRowCell> c = std::move(it->second);
     m_live.erase(it);
     m_endHeld.remove(rowID);
+    m_partHeld.remove(rowID);
     c->hoveredButton = -1;
     c->focusedButton = -1;
     m_pool[ChatRowCell::reuseIdentifier(c->reuseKind())].push_back(std::move(c));
@@ -862,18 +863,40 @@ void ChatListView::layOutRows(double overscan)
             } else if (showsOnly && (top < viewTop || top + old > viewBottom)) {
                 const double fromEnd = top + old - viewTop;
                 const double fromStart = viewBottom - top;
-                // A row laid out in part goes on from the same side.
+                // A row laid out in part goes on from the same side. A row over the whole
+                // view is laid out from where the view begins (what lies above it is
+                // estimated, and the row held by the first part placed).
                 const bool endward = c->isProvisional() && c->laidOutWidth() == width
                     ? c->isLaidOutFromEnd()
-                    : top < viewTop && (top + old <= viewBottom || fromEnd <= fromStart);
-                band = endward ? ChatRowBand { fromEnd, true } : ChatRowBand { fromStart, false };
+                    : top < viewTop && top + old <= viewBottom;
+                band = endward ? ChatRowBand { fromEnd, true }
+                               : ChatRowBand { fromStart, false, top < viewTop ? viewTop - top : 0.0 };
             }
             const double height = c->layOut(width, band);
             if (c->isProvisional())
                 m_completionPass.start();
             if (showsOnly && band && band->fromEnd && c->isProvisional())
                 m_endHeld.insert(c->rowID());
-            if (m_endHeld.contains(c->rowID())) {
+            if (const auto held = m_partHeld.find(c->rowID()); held != m_partHeld.end()) {
+                // The part placed first stays where it shows: the offset takes up what the
+                // parts above it change, now and when they are laid out.
+                const double at = c->partTop(held->first);
+                if (std::abs(height - old) > kViewSlack || std::abs(at - held->second) > kViewSlack) {
+                    if (!mutation)
+                        mutation.emplace(*this);
+                    m_heights.set(row, height);
+                    const double offset = m_offset + at - held->second;
+                    m_offset = std::clamp(offset, 0.0, maxOffset());
+                    held->second = at;
+                    m_geometryReportPending = true;
+                    moved = true;
+                    shown = shown || showsOnly || m_offset != offset;
+                }
+                if (!c->isProvisional()) {
+                    m_partHeld.erase(held);
+                    storeMeasuredHeight(c->rowID(), c->entry(), width, height);
+                }
+            } else if (m_endHeld.contains(c->rowID())) {
                 // A row laid out from its end keeps its end where it is (all of it that
                 // shows): the offset takes up what its height changes, now and when the
                 // part above the view is laid out.
@@ -892,7 +915,10 @@ void ChatListView::layOutRows(double overscan)
                     storeMeasuredHeight(c->rowID(), c->entry(), width, height);
                 }
             } else if (showsOnly && c->isProvisional()) {
-                // Laid out from its start: its top stays, the rest of the view is below it.
+                // Laid out from its start: its top stays, the rest of the view is below it
+                // (from the part placed first on, when it begins above the view).
+                if (const int anchor = c->bandAnchor(); anchor >= 0)
+                    m_partHeld.insert(c->rowID(), { anchor, c->partTop(anchor) });
                 if (std::abs(height - old) > kViewSlack) {
                     if (!mutation)
                         mutation.emplace(*this);
@@ -1065,11 +1091,20 @@ void ChatListView::paintCanvas(const QRegion &region)
 {
     for (const QRect &r : region)
         m_repaintedArea += double(r.width()) * r.height();
+    const bool isDark = m_environment && m_environment->isDark;
+    const QColor background = AppPalette::system(SystemColor::windowBackground, isDark);
+    // A paint of the whole view clears the canvas in one plain pass; the painter's fill
+    // goes through its clip and hands large fills to worker threads it then waits for.
+    const bool whole = region.rectCount() == 1
+        && region.boundingRect() == QRect(QPoint(), m_canvas.deviceIndependentSize().toSize());
+    if (whole)
+        m_canvas.fill(background);
     QPainter painter(&m_canvas);
     painter.setClipRegion(region);
-    const bool isDark = m_environment && m_environment->isDark;
-    for (const QRect &r : region)
-        painter.fillRect(r, AppPalette::system(SystemColor::windowBackground, isDark));
+    if (!whole) {
+        for (const QRect &r : region)
+            painter.fillRect(r, background);
+    }
     if (!m_environment || m_entries.isEmpty())
         return;
     const double dpr = m_canvas.devicePixelRatio();

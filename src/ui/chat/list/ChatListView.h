@@ -280,6 +280,10 @@ private:
     // Rows laid out from their end because they reached above the view, until laid out
     // whole: their height changes move the offset alike.
     QSet<QString> m_endHeld;
+    // Rows over the whole view laid out from where the view begins, until laid out whole:
+    // the part they placed first (ChatRowCell::bandAnchor()) and where it starts in the
+    // row; the offset follows that part as the rest is laid out.
+    QHash<QString, std::pair<int, double>> m_partHeld;
     std::optional<ChatCellEnvironment> m_environment;
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;

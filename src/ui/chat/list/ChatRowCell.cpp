@@ -53,7 +53,9 @@ bool ChatRowCell::configure(
 double ChatRowCell::layOut(double width, std::optional<ChatRowBand> band)
 {
     if (width == m_width
-        && (!m_provisional || (band && band->fromEnd == m_exactBand.fromEnd && band->points <= m_exactBand.points)))
+        && (!m_provisional
+            || (band && band->fromEnd == m_exactBand.fromEnd && band->points <= m_exactBand.points
+                && band->skip >= m_exactBand.skip)))
         return m_height;
     m_width = width;
     ++m_layoutPasses;

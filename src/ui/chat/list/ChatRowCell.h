@@ -56,6 +56,15 @@ public:
     [[nodiscard]] bool isProvisional() const { return m_provisional; }
     // Whether a provisional layout was laid out from the end.
     [[nodiscard]] bool isLaidOutFromEnd() const { return m_provisional && m_exactBand.fromEnd; }
+    // After a provisional layout that left the band's `skip` estimated: the part it placed
+    // first (-1 when it laid out from the start), and where a part starts in the cell. The
+    // list holds that part where it shows while the rest is laid out.
+    [[nodiscard]] virtual int bandAnchor() const { return -1; }
+    [[nodiscard]] virtual double partTop(int part) const
+    {
+        Q_UNUSED(part);
+        return 0;
+    }
     [[nodiscard]] double height() const { return m_height; }
     [[nodiscard]] double laidOutWidth() const { return m_width; }
     [[nodiscard]] bool hasLayout() const { return m_width >= 0; }

@@ -56,6 +56,7 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
     m_blockSpacing = std::round(0.75 * baseSize);
     m_baseSize = baseSize;
     m_provisional = false;
+    m_bandAnchor = -1;
     const QList<QList<FindTextMatch>> perSegment = ChatMarkdownBody::segmentMatches(matches, rendering);
     for (qsizetype i = 0; i < rendering.segments.size(); ++i) {
         const ChatMarkdownSegment &segment = rendering.segments[i];
@@ -291,7 +292,29 @@ double ChatMarkdownElement::layOut(double width, std::optional<ChatRowBand> band
     // end (or the start) that fill it are laid out first; beyond them, only parts whose
     // layout is already at this width count as laid out.
     std::vector<double> heights(count, -1.0);
-    if (band) {
+    m_bandAnchor = -1;
+    if (band && !band->fromEnd && band->skip > 0) {
+        // The parts that end above `skip` stay estimated, placed as the pass below places
+        // them; from the first part that reaches below it, the parts are laid out until
+        // the band is filled.
+        double y = 0;
+        for (size_t i = 0; i < count && y < band->points; ++i) {
+            if (i > 0)
+                y += m_blockSpacing;
+            y = std::ceil(y - 1e-6);
+            if (m_bandAnchor < 0 && !isLaidOutAt(m_parts[i], width)) {
+                const double next = std::ceil(y + estimatedHeight(m_parts[i], width) + m_blockSpacing - 1e-6);
+                if (next <= band->skip) {
+                    y += estimatedHeight(m_parts[i], width);
+                    continue;
+                }
+            }
+            heights[i] = layOutPart(m_parts[i], width);
+            if (m_bandAnchor < 0)
+                m_bandAnchor = int(i);
+            y += heights[i];
+        }
+    } else if (band) {
         double filled = 0;
         for (size_t n = 0; n < count && filled < band->points; ++n) {
             const size_t i = band->fromEnd ? count - 1 - n : n;

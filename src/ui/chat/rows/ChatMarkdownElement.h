@@ -43,6 +43,10 @@ public:
     // layOut() without a band.
     double layOut(double width, std::optional<ChatRowBand> band = std::nullopt);
     [[nodiscard]] bool isProvisional() const { return m_provisional; }
+    // After a layout from the start that left its first points estimated (a band's
+    // `skip`): the first part laid out, else -1; partTop() gives where a part starts.
+    [[nodiscard]] int bandAnchor() const { return m_bandAnchor; }
+    [[nodiscard]] double partTop(int part) const { return m_parts[size_t(part)].frame.top(); }
     [[nodiscard]] double height() const { return m_height; }
     // The widest part as laid out (a text's widest line, a code box's or table's full width).
     [[nodiscard]] double usedWidth() const { return m_usedWidth; }
@@ -141,6 +145,7 @@ private:
     double m_baseSize = 13;
     double m_width = -1;
     bool m_provisional = false;
+    int m_bandAnchor = -1;
     double m_height = 0;
     double m_usedWidth = 0;
 };

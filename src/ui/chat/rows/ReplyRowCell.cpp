@@ -77,6 +77,16 @@ std::pair<double, bool> ReplyRowCell::layOutContentBand(double width, const Chat
     return { height, m_markdown.isProvisional() };
 }
 
+int ReplyRowCell::bandAnchor() const
+{
+    return m_markdown.isProvisional() ? m_markdown.bandAnchor() : -1;
+}
+
+double ReplyRowCell::partTop(int part) const
+{
+    return m_markdown.partTop(part);
+}
+
 double ReplyRowCell::layOutWith(double width, std::optional<ChatRowBand> rowBand)
 {
     const ChatCellEnvironment &env = environment();

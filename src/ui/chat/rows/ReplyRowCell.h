@@ -42,6 +42,8 @@ public:
     [[nodiscard]] bool tracksRowHover() const { return m_tracksRowHover; }
     [[nodiscard]] const ChatMarkdownElement &markdown() const { return m_markdown; }
     [[nodiscard]] bool isReplyCopied() const { return m_copied.isShown(nowMs()); }
+    [[nodiscard]] int bandAnchor() const override;
+    [[nodiscard]] double partTop(int part) const override;
 
 protected:
     void entryChanged() override;

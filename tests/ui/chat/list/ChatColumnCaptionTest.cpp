@@ -146,6 +146,9 @@ private Q_SLOTS:
         QVERIFY(!line.ruleY);
         QCOMPARE(line.pieces.size(), 2);
         QCOMPARE(line.pieces.first().text, QStringLiteral("Worked for 1m 30s"));
+        // The time's hover help is its full date.
+        QCOMPARE(TurnCostCaption::helpAt(line, line.pieces.last().rect.center()),
+            TurnCostCaption::fullDateText(1'700'000'000));
 
         // The boxed line drops its token counts when they do not fit.
         TurnCost cost;

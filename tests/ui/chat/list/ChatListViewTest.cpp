@@ -183,14 +183,19 @@ private Q_SLOTS:
     void jumpBesideATallReplyShowsItsPartWhole_data()
     {
         QTest::addColumn<double>("reach"); // where the view lands, as a share of the reply
-        QTest::newRow("its end in view") << 0.97;
-        QTest::newRow("its start in view") << 0.03;
-        QTest::newRow("over the view, nearer its start") << 0.4;
-        QTest::newRow("over the view, nearer its end") << 0.6;
+        QTest::addColumn<bool>("covers"); // the reply reaches past both edges of the view
+        QTest::newRow("its end in view") << 0.97 << false;
+        QTest::newRow("its start in view") << 0.03 << false;
+        QTest::newRow("over the view, nearer its start") << 0.4 << true;
+        // (The reply measures about two thirds of its estimate: this one's end shows just
+        // below the view, within the band laid out.)
+        QTest::newRow("over the view, nearer its end") << 0.6 << false;
+        QTest::newRow("over the view, around its middle") << 0.5 << true;
     }
     void jumpBesideATallReplyShowsItsPartWhole()
     {
         QFETCH(double, reach);
+        QFETCH(bool, covers);
         ChatPaneFixture p;
         QList<ChatItem> chat = conversation(30);
         ChatItem tall = item(QStringLiteral("tall"), ChatItemKind::claude, 1'700'000'000'000.0 + 30 * 60'000.0);
@@ -221,6 +226,13 @@ private Q_SLOTS:
         ChatRowCell *cell = p.list().cell(rowID);
         QVERIFY(cell);
         QVERIFY(cell->isProvisional());
+        if (covers) {
+            // Over the whole view, neither end of the reply is laid out in the jump's frame.
+            const QList<const ChatTextElement *> texts = cell->texts();
+            QVERIFY(texts.size() > 2);
+            QVERIFY(texts.first()->width() < 0);
+            QVERIFY(texts.last()->width() < 0);
+        }
         const auto rows = [&p] {
             const QImage whole = paintedAnew(p);
             return whole.copy(0, 0, whole.width() - 16, whole.height());
