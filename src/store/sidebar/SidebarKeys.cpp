@@ -11,6 +11,8 @@
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
 
+#include <limits>
+
 namespace halvery::SidebarKeys {
 
 namespace {
@@ -314,24 +316,114 @@ std::optional<SidebarFolderKey> folder(const SidebarStop &stop, const QHash<Sess
     return std::nullopt;
 }
 
+namespace {
+
+// One server's stops with everything they were worked out from. The lists are
+// held shared: a store that changes one in place detaches it from this copy,
+// so an unchanged list is the very same buffer and compares in one step.
+struct ServerStops
+{
+    QString server;
+    QList<SessionInfo> sessions;
+    QList<RoutineInfo> routines;
+    SidebarOrder order;
+    QString query;
+    QSet<QString> keys;
+    SidebarPaging::Counts shown;
+    double builtAt = 0;
+    // Time only moves an archived-only folder out of the sidebar once its
+    // newest session is seven days old: the stops hold until the first such
+    // moment after builtAt.
+    double heldUntil = 0;
+    QList<SidebarStop> stops;
+
+    // Whether the stops still hold; lists equal in another buffer are taken
+    // over, so the next press compares them in one step again.
+    [[nodiscard]] bool holds(const AppStore &store, const QString &id, const QString &q, const QSet<QString> &k,
+        const SidebarPaging::Counts &s, double nowMs)
+    {
+        if (!(nowMs >= builtAt && nowMs <= heldUntil && server == id && query == q && keys == k && shown == s
+                && sessions == store.sessions() && routines == store.routines() && order == store.sidebarOrder()))
+            return false;
+        sessions = store.sessions();
+        routines = store.routines();
+        order = store.sidebarOrder();
+        return true;
+    }
+};
+
+double heldUntilOf(const QList<SessionInfo> &sessions, double nowMs)
+{
+    double until = std::numeric_limits<double>::infinity();
+    for (const SessionInfo &s : sessions) {
+        const double end = s.updatedAt + SidebarLayout::kArchivedFolderWindowMs;
+        if (s.archivedAt && end >= nowMs)
+            until = std::min(until, end);
+    }
+    return until;
+}
+
+// The stops of the servers last listed, by position, and all of them in
+// screen order (main thread only, as the keys).
+struct LastStops
+{
+    QList<ServerStops> servers;
+    QStringList shape; // per server: its id, and whether it was listed open
+    QList<SidebarStop> all;
+};
+LastStops &lastStops()
+{
+    static LastStops memo;
+    return memo;
+}
+
+} // namespace
+
 QList<SidebarStop> sidebarStops(const QList<Server> &servers, const QString &query, const QSet<QString> &collapsed,
     const SidebarPaging &paging, double nowMs)
 {
-    QList<SidebarStop> out;
-    const bool several = servers.size() > 1;
+    LastStops &memo = lastStops();
+    memo.servers.resize(servers.size());
+    QStringList shape;
+    shape.reserve(servers.size());
+    bool same = true;
     for (qsizetype i = 0; i < servers.size(); ++i) {
         const Server &server = servers[i];
-        if (several)
-            out.append(SidebarStop::serverHeader(server.id));
-        if (collapsed.contains(SidebarCollapse::kServer + server.id) || !server.store)
+        const bool open = !collapsed.contains(SidebarCollapse::kServer + server.id) && server.store;
+        shape.append((open ? u'+' : u'-') + server.id);
+        if (!open)
             continue;
         const QSet<QString> keys = i == 0 ? collapsed : SidebarCollapse::unprefixed(collapsed, server.id);
-        const SidebarLayout layout = layoutOf(*server.store, query, nowMs);
         const SidebarPaging::Counts shown = paging.shown(server.id);
-        const QList<SidebarItem> items = SidebarRows::folderItems(layout, keys, std::nullopt, shown, true)
-            + SidebarRows::routineItems(layout, QString(), layout.endRoutines, keys, std::nullopt, shown);
-        out += stops(items, server.id, SidebarRows::closedArchivedFolders(layout, keys));
+        ServerStops &known = memo.servers[i];
+        if (!known.holds(*server.store, server.id, query, keys, shown, nowMs)) {
+            same = false;
+            const AppStore &store = *server.store;
+            const SidebarLayout layout = layoutOf(store, query, nowMs);
+            const QList<SidebarItem> items = SidebarRows::folderItems(layout, keys, std::nullopt, shown, true)
+                + SidebarRows::routineItems(layout, QString(), layout.endRoutines, keys, std::nullopt, shown);
+            known = ServerStops { server.id, store.sessions(), store.routines(), store.sidebarOrder(), query, keys,
+                shown, nowMs, heldUntilOf(store.sessions(), nowMs),
+                stops(items, server.id, SidebarRows::closedArchivedFolders(layout, keys)) };
+        }
     }
+    if (same && shape == memo.shape)
+        return memo.all;
+
+    QList<SidebarStop> out;
+    qsizetype size = 0;
+    for (const ServerStops &known : std::as_const(memo.servers))
+        size += known.stops.size() + 1;
+    out.reserve(size);
+    const bool several = servers.size() > 1;
+    for (qsizetype i = 0; i < servers.size(); ++i) {
+        if (several)
+            out.append(SidebarStop::serverHeader(servers[i].id));
+        if (shape[i].startsWith(u'+'))
+            out += memo.servers[i].stops;
+    }
+    memo.shape = shape;
+    memo.all = out;
     return out;
 }
 
@@ -345,17 +437,20 @@ bool pressSidebarKey(SidebarKey key, const QList<Server> &servers, const QString
     // shows them too.
     const std::optional<SessionKey> selected = window.selectedKey();
     QHash<QString, QSet<QString>> shownElsewhere;
-    all.removeIf([&](const SidebarStop &stop) {
-        if (!stop.is(Kind::session) || (selected && stop.sessionKey() == *selected))
-            return false;
-        const Server *s = serverOf(servers, stop.server);
-        if (!s)
-            return false;
-        auto it = shownElsewhere.find(stop.server);
-        if (it == shownElsewhere.end())
-            it = shownElsewhere.insert(stop.server, s->store->windows().shownSessionIDs(stop.server, &window));
-        return it->contains(stop.value);
-    });
+    for (const Server &s : servers) {
+        if (!s.store || shownElsewhere.contains(s.id) || serverOf(servers, s.id) != &s)
+            continue;
+        if (QSet<QString> ids = s.store->windows().shownSessionIDs(s.id, &window); !ids.isEmpty())
+            shownElsewhere.insert(s.id, std::move(ids));
+    }
+    if (!shownElsewhere.isEmpty()) {
+        all.removeIf([&](const SidebarStop &stop) {
+            if (!stop.is(Kind::session) || (selected && stop.sessionKey() == *selected))
+                return false;
+            const auto it = shownElsewhere.constFind(stop.server);
+            return it != shownElsewhere.cend() && it->contains(stop.value);
+        });
+    }
     if (all.isEmpty())
         return false;
 

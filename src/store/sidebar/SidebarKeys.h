@@ -5,8 +5,10 @@
 // them. Keys move the window's focused stop, select sessions (a session is
 // never a focused stop: selecting it makes it the current position), and
 // open or close server sections, folders, archived and routines lines by
-// rewriting the shared fold state. Every press rebuilds the layouts it needs;
-// nothing is cached between presses. Main thread only.
+// rewriting the shared fold state. A press works out every server's stops
+// again only when that server's sessions, routines, order, query, folds or
+// paging changed since the last press (or time moved an archived folder out
+// of the list). Main thread only.
 
 #include "store/session/SessionKeyHash.h"
 #include "store/shell/ShellTypes.h"

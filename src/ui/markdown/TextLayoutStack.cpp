@@ -62,7 +62,27 @@ public:
         return m_made.back().format;
     }
 
+    // The font a paragraph's layout is given: the base font as a run's format gives it
+    // back, when that compares equal. A run in the base font then resolves against the
+    // layout's own font and shares its loaded engine; otherwise the library makes a
+    // new font and looks its engine up again for every item of every line laid out.
+    const QFont &layoutFont(const QFont &baseFont)
+    {
+        for (const auto &[base, layout] : m_layoutFonts) {
+            if (base == baseFont)
+                return layout;
+        }
+        if (m_layoutFonts.size() >= kKept)
+            m_layoutFonts.clear();
+        QTextCharFormat f;
+        f.setFont(baseFont, QTextCharFormat::FontPropertiesAll);
+        const QFont given = f.font();
+        m_layoutFonts.emplace_back(baseFont, given == baseFont ? given : baseFont);
+        return m_layoutFonts.back().second;
+    }
+
 private:
+    std::vector<std::pair<QFont, QFont>> m_layoutFonts;
     struct Made
     {
         QFont font;
@@ -128,7 +148,7 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
         const QFont baseFont = first.font.value_or(fallbackFont());
 
         p->layout.setText(all.mid(start, end - start));
-        p->layout.setFont(baseFont);
+        p->layout.setFont(charFormats.layoutFont(baseFont));
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         option.setAlignment(p->style.alignment);

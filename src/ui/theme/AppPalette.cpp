@@ -200,9 +200,7 @@ constexpr AnsiEntry kAnsiHex[] = {
     { 97, "#E2E8F0" },
 };
 
-} // namespace
-
-AppColor AppPalette::system(SystemColor which)
+AppColor systemColor(SystemColor which)
 {
     switch (which) {
     case SystemColor::gray:
@@ -237,6 +235,21 @@ AppColor AppPalette::system(SystemColor which)
         return pair("#000000", "#FFFFFF", 0.1, 0.1);
     }
     return pair("#8E8E93", "#8E8E93");
+}
+
+} // namespace
+
+AppColor AppPalette::system(SystemColor which)
+{
+    // Parsed once: views ask for these on every layout and paint.
+    static const std::array<AppColor, size_t(SystemColor::separator) + 1> colors = [] {
+        std::array<AppColor, size_t(SystemColor::separator) + 1> out;
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = systemColor(SystemColor(i));
+        return out;
+    }();
+    const size_t index = size_t(which);
+    return index < colors.size() ? colors[index] : systemColor(which);
 }
 
 QColor AppPalette::system(SystemColor which, bool isDark)

@@ -12,6 +12,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 
+#include <vector>
+
 namespace halvery::BashToolText {
 
 namespace {
@@ -408,8 +410,30 @@ VisibleLines visibleLines(const QString &text, qsizetype limit)
 
 ExitCode exitCode(const QString &output)
 {
+    // The outputs last read on this thread, found by their buffer (held here, so an
+    // unchanged buffer is the same text): a cell made again for a run reads every
+    // call's output again, and the shared cache hashes and compares the whole text.
+    struct Read
+    {
+        QString output;
+        ExitCode exit;
+    };
+    thread_local std::vector<Read> recent;
+    if (output.size() >= 256) {
+        for (const Read &read : recent) {
+            if (read.output.constData() == output.constData() && read.output.size() == output.size())
+                return read.exit;
+        }
+    }
     static ContentCache<QString, ExitCode> cache;
-    return cache.value(output, [&] { return exitCodeValue(output); });
+    ExitCode exit = cache.value(output, [&] { return exitCodeValue(output); });
+    // Texts over raw data own no buffer: another text may take their place.
+    if (output.size() >= 256 && output.data_ptr().isMutable()) {
+        if (recent.size() >= 64)
+            recent.erase(recent.begin());
+        recent.push_back(Read { output, exit });
+    }
+    return exit;
 }
 
 } // namespace halvery::BashToolText

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace halvery::wire {
 
 namespace {
@@ -146,29 +150,52 @@ private:
     {
         const char16_t *p = s.utf16();
         const char16_t *const end = p + s.size();
+        // Room for the text as plain ASCII and the quotes: runs of it are
+        // copied without checking for room; other characters make their own.
         reserve(s.size() + 2);
         m_out.data()[m_size++] = '"';
-        constexpr qsizetype kBlock = 32;
         while (p < end) {
-            // runs of plain ASCII are copied a block at a time
-            while (end - p >= kBlock) {
-                bool all = true;
-                for (qsizetype k = 0; k < kBlock; ++k)
-                    all &= plain(p[k]);
-                if (!all)
-                    break;
-                reserve(kBlock);
-                char *d = m_out.data() + m_size;
-                for (qsizetype k = 0; k < kBlock; ++k)
-                    d[k] = char(p[k]);
-                m_size += kBlock;
-                p += kBlock;
-            }
-            const qsizetype stop = std::min<qsizetype>(end - p, kBlock);
-            for (qsizetype k = 0; k < stop && p < end; ++k)
-                one(p, end);
+            const qsizetype run = plainRun(p, end, m_out.data() + m_size);
+            p += run;
+            m_size += run;
+            if (p == end)
+                break;
+            one(p, end);
+            // The rest of the text as plain ASCII and the closing quote.
+            reserve((end - p) + 1);
         }
         put('"');
+    }
+
+    // Copies the plain ASCII characters from p on to d, up to the first
+    // other one; gives how many.
+    static qsizetype plainRun(const char16_t *p, const char16_t *end, char *d)
+    {
+        const char16_t *const from = p;
+#if defined(__SSE2__)
+        // Sixteen units at a time: plain when 0x20 <= u <= 0x7f and neither '"' nor '\\'.
+        const __m128i space = _mm_set1_epi16(0x20);
+        const __m128i del = _mm_set1_epi16(0x7f);
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        const auto plainMask = [&](__m128i v) {
+            const __m128i outside = _mm_or_si128(_mm_subs_epu16(space, v), _mm_subs_epu16(v, del));
+            const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash));
+            return _mm_andnot_si128(special, _mm_cmpeq_epi16(outside, _mm_setzero_si128()));
+        };
+        while (end - p >= 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+            if (_mm_movemask_epi8(_mm_and_si128(plainMask(a), plainMask(b))) != 0xffff)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(a, b));
+            p += 16;
+            d += 16;
+        }
+#endif
+        while (p < end && plain(*p))
+            *d++ = char(*p++);
+        return p - from;
     }
 
     // Writes the character at p (two units for a surrogate pair) and steps past it.
@@ -247,8 +274,14 @@ private:
         reserve(1);
         m_out.data()[m_size++] = c;
     }
-    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
-    void append(const char *text) { append(text, qsizetype(std::strlen(text))); }
+    void append(const QByteArray &bytes)
+    {
+        append(bytes.constData(), bytes.size());
+    }
+    void append(const char *text)
+    {
+        append(text, qsizetype(std::strlen(text)));
+    }
     void append(const char *text, qsizetype size)
     {
         reserve(size);

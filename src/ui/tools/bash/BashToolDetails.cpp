@@ -6,11 +6,24 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace halvery {
 
 namespace {
 constexpr double kSpacing = 4;
+
+// The height of a cut note's line, kept per thread while the font compares equal: every
+// call of an opened run lays its details out, and a font made anew loads its engine to
+// be measured.
+double noteHeightIn(const QFont &font)
+{
+    thread_local std::optional<std::pair<QFont, double>> kept;
+    if (!kept || !(kept->first == font))
+        kept.emplace(font, std::ceil(QFontMetricsF(font).height()));
+    return kept->second;
+}
 } // namespace
 
 QString BashToolDetails::cutText(qint64 at)
@@ -23,7 +36,7 @@ double BashToolDetails::layOut(double width, const BashViewStyle &style)
     m_style = style;
     m_width = width;
     m_parts.clear();
-    const double noteHeight = std::ceil(QFontMetricsF(style.font(TextStyle::caption2)).height());
+    const double noteHeight = noteHeightIn(style.font(TextStyle::caption2));
     double y = 0;
     const auto place = [&](BashElement *element, const QString &note) {
         if (!m_parts.isEmpty())
