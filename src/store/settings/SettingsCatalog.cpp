@@ -136,6 +136,7 @@ namespace {
 // texts changes.
 struct FoldedEntries
 {
+    quint64 generation = 0; // counts the rebuilds
     SettingsCatalogInput input;
     QStringList keyNames;
     QList<SettingsCatalogEntry> entries;
@@ -152,6 +153,7 @@ const FoldedEntries &foldedEntries(const SettingsCatalogInput &input)
     if (built && cache.input == input && cache.keyNames == keyNames)
         return cache;
     built = true;
+    ++cache.generation;
     cache.input = input;
     cache.keyNames = keyNames;
     cache.entries = SettingsCatalog::entries(input);
@@ -198,7 +200,18 @@ SettingsSelection SettingsCatalog::selection(const std::optional<SettingsPage> &
 {
     SettingsSelection selection;
     if (isSearching(query)) {
-        selection.results = filteredFolded(foldedEntries(input), query);
+        // A key asks for the same results several times (the menu, the
+        // page pane): the last query's are kept with the entries they came from.
+        static quint64 lastGeneration = 0;
+        static QString lastQuery;
+        static QList<SettingsCatalogEntry> lastResults;
+        const FoldedEntries &index = foldedEntries(input);
+        if (lastGeneration != index.generation || lastQuery != query) {
+            lastResults = filteredFolded(index, query);
+            lastGeneration = index.generation;
+            lastQuery = query;
+        }
+        selection.results = lastResults;
         if (resultID) {
             for (const SettingsCatalogEntry &entry : selection.results) {
                 if (entry.id == *resultID) {

@@ -1,5 +1,6 @@
 #include "ui/kit/QuietScrollBar.h"
 
+#include "ui/kit/TallRoundedRect.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -170,8 +171,7 @@ void QuietScroller::paintEvent(QPaintEvent *)
     c.setAlphaF(m_hover || m_dragOffset ? 0.45f : 0.28f);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    const double r = std::min(thumb.width(), thumb.height()) / 2;
-    p.drawRoundedRect(thumb, r, r);
+    paintTallRoundedRect(p, thumb, std::min(thumb.width(), thumb.height()) / 2);
 }
 
 void QuietScroller::mousePressEvent(QMouseEvent *event)

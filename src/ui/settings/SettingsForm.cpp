@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsForm.h"
 
 #include "ui/kit/SettingsRowTag.h"
+#include "ui/kit/TallRoundedRect.h"
 #include "ui/servers/FormText.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -30,7 +31,7 @@ protected:
         QColor fill = dark ? QColor(255, 255, 255, 14) : QColor(0, 0, 0, 10);
         p.setPen(AppPalette::system(SystemColor::separator, dark));
         p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        paintTallRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
     }
 };
 

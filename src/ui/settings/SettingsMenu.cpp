@@ -17,6 +17,7 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
@@ -571,7 +572,15 @@ void SettingsMenu::rebuild()
             }
         }
     }
+    const int heightBefore = m_list->sizeHint().height();
     m_list->setItems(std::move(items));
+    if (m_list->sizeHint().height() != heightBefore && m_scroll->isVisible()) {
+        // The scroll range follows the rows now, not a turn later: the
+        // overlay thumb then repaints in the same frame as the rows, not in
+        // a frame of its own over the list's edge.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &request);
+    }
     m_list->setFocusedRow(m_focusedRowID);
     m_rebuilding = false;
     if (m_focusedRowID)

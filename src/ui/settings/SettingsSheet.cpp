@@ -25,6 +25,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace halvery {
@@ -373,15 +374,26 @@ bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)
 
 void SettingsSheet::installKeyNames()
 {
-    SettingsCatalog::setShortcutDisplay([](const QString &name) -> QString {
-        if (name == QLatin1String("screenshotHotkey"))
-            return ShortcutCatalog::display(
+    // The catalog asks for its key names on every search: each is spelled
+    // once (the table and its keys are fixed while the app runs).
+    auto spelled = std::make_shared<QHash<QString, QString>>();
+    SettingsCatalog::setShortcutDisplay([spelled](const QString &name) -> QString {
+        if (const auto found = spelled->constFind(name); found != spelled->cend())
+            return *found;
+        QString display = name;
+        if (name == QLatin1String("screenshotHotkey")) {
+            display = ShortcutCatalog::display(
                 ShortcutCatalog::screenshotHotkey().key, ShortcutCatalog::screenshotHotkey().modifiers);
-        for (const ShortcutInfo &info : ShortcutCatalog::all()) {
-            if (QLatin1String(info.name) == name)
-                return ShortcutCatalog::display(info.key, info.modifiers);
+        } else {
+            for (const ShortcutInfo &info : ShortcutCatalog::all()) {
+                if (QLatin1String(info.name) == name) {
+                    display = ShortcutCatalog::display(info.key, info.modifiers);
+                    break;
+                }
+            }
         }
-        return name;
+        spelled->insert(name, display);
+        return display;
     });
 }
 

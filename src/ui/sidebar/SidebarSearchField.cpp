@@ -225,8 +225,14 @@ void SidebarSearchField::refresh()
 {
     const bool hasText = !m_edit->text().isEmpty();
     m_clear->setHidden(!hasText);
-    m_clear->setIcon(QIcon(Symbols::pixmap(QStringLiteral("xmark.circle.fill"), QSizeF(14, 14),
-        AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()), devicePixelRatioF())));
+    // Drawn again only for a new look or pixel ratio: a new icon lays the
+    // field's row out again and repaints the button on every typed key.
+    const std::pair<quint64, qreal> look { AppLook::current().generation(), devicePixelRatioF() };
+    if (m_clearIconLook != look) {
+        m_clearIconLook = look;
+        m_clear->setIcon(QIcon(Symbols::pixmap(QStringLiteral("xmark.circle.fill"), QSizeF(14, 14),
+            AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark()), devicePixelRatioF())));
+    }
     m_scopeBar->setHidden(!m_scope || !hasText);
     if (m_scope) {
         m_titles->setChecked(*m_scope == SidebarSearchScope::titles);

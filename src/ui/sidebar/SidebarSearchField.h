@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLineEdit;
 class QToolButton;
@@ -61,6 +62,8 @@ private:
     QWidget *m_row;
     QLineEdit *m_edit;
     QToolButton *m_clear;
+    // The look and pixel ratio the clear button's icon was drawn for.
+    std::optional<std::pair<quint64, qreal>> m_clearIconLook;
     QWidget *m_scopeBar;
     QPushButton *m_titles;
     QPushButton *m_conversations;

@@ -12,6 +12,7 @@
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/TallRoundedRect.h"
 #include "ui/kit/WrappedLabel.h"
 #include "ui/kit/ZoomableImageView.h"
 #include "ui/markdown/MarkdownLinkOpener.h"
@@ -522,6 +523,52 @@ private Q_SLOTS:
 
     // A wrapped label that remembers its heights is laid out at the height of
     // what it shows now, whatever changed since it was last laid out.
+    // Tall rounded shapes (scroll thumbs, form panels) come out exactly as
+    // QPainter's own rounded rectangle, over an opaque and a clear ground.
+    void tallRoundedRectPaintsAsPainter_data()
+    {
+        QTest::addColumn<QRectF>("shape");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("outline");
+        QTest::newRow("thumb") << QRectF(1.5, 1, 5, 298) << 2.5 << QColor(0, 0, 0, 71) << QColor();
+        QTest::newRow("thumb, part way down")
+            << QRectF(1.5, 37.37, 5, 211.5) << 2.5 << QColor(255, 255, 255, 115) << QColor();
+        QTest::newRow("panel") << QRectF(0.5, 0.5, 534, 346) << 8.0 << QColor(0, 0, 0, 10) << QColor(0, 0, 0, 26);
+        QTest::newRow("dark panel") << QRectF(0.5, 0.5, 519, 86) << 8.0 << QColor(255, 255, 255, 14)
+                                    << QColor(255, 255, 255, 40);
+        QTest::newRow("outline only") << QRectF(3.25, 2.75, 40.5, 180.6) << 6.0 << QColor() << QColor(20, 90, 200);
+        QTest::newRow("short") << QRectF(0.5, 0.5, 200, 40) << 8.0 << QColor(0, 0, 0, 10) << QColor(0, 0, 0, 26);
+    }
+    void tallRoundedRectPaintsAsPainter()
+    {
+        QFETCH(QRectF, shape);
+        QFETCH(double, radius);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, outline);
+        for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied }) {
+            QImage expected(600, 420, format);
+            expected.fill(format == QImage::Format_RGB32 ? QColor(236, 236, 236) : QColor(Qt::transparent));
+            const QImage ground = expected;
+            QImage painted = expected;
+            const auto paint = [&](QImage &image, bool tall) {
+                QPainter p(&image);
+                p.translate(13, 17);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(outline.isValid() ? QPen(outline) : QPen(Qt::NoPen));
+                p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+                if (tall)
+                    paintTallRoundedRect(p, shape, radius);
+                else
+                    p.drawRoundedRect(shape, radius, radius);
+            };
+            paint(expected, false);
+            paint(painted, true);
+            QVERIFY(expected != ground);
+            QCOMPARE(painted, expected);
+        }
+    }
+
     void wrappedLabelFollowsItsText_data()
     {
         QTest::addColumn<int>("change");
