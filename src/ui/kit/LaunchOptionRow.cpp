@@ -41,6 +41,9 @@ LaunchOptionRow::LaunchOptionRow(const QString &title, const QString &frame, QWi
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(kContentSpacing);
     layout->addLayout(m_content, 1);
+    // A row given more height than it asks for keeps its controls at its top,
+    // where the label's offset puts the label beside the first one.
+    layout->setAlignment(m_content, Qt::AlignTop);
 }
 
 void LaunchOptionRow::addContent(QWidget *content)

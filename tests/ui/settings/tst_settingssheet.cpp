@@ -8,6 +8,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
+#include "ui/kit/LaunchOptionRow.h"
 #include "ui/settings/SettingsMenu.h"
 #include "ui/settings/SettingsPageView.h"
 #include "ui/settings/SettingsSheet.h"
@@ -277,6 +278,62 @@ private Q_SLOTS:
         const QImage aheadImage = landed->grab().toImage();
         const QImage freshImage = fresh->grab().toImage();
         QCOMPARE(aheadImage, freshImage);
+    }
+
+    // The page the sheet opens on is built with the sheet, before it shows:
+    // it shows as the same page built later does, and the proxy rows, given
+    // more height than they ask for, keep each label centred on its field.
+    void theOpeningPageShowsAsOneBuiltLater_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theOpeningPageShowsAsOneBuiltLater()
+    {
+        QFETCH(bool, dark);
+        SettingsTestFixture f(dark);
+        AppLook::current().applyToApplication();
+        const SettingsPage server = SettingsPage::server(f.hub().connections().first()->entry().id);
+        ShellState openedShell;
+        openedShell.setSettingsPage(server);
+        Presented opened(f, openedShell);
+        opened.dialog->resize(760, 560);
+        opened.show();
+        SettingsPageView *first = opened.sheet->pageView();
+        QVERIFY(first && first->page() == server);
+        const QList<LaunchOptionRow *> rows = first->findChildren<LaunchOptionRow *>();
+        QVERIFY(rows.size() >= 3);
+        for (LaunchOptionRow *row : rows) {
+            const auto *field = row->findChild<QLineEdit *>();
+            if (!field)
+                continue;
+            const QRect label(row->label()->mapTo(first, QPoint(0, 0)), row->label()->size());
+            const QRect control(field->mapTo(first, QPoint(0, 0)), field->size());
+            QVERIFY2(std::abs(label.center().y() - control.center().y()) <= 1,
+                qPrintable(row->objectName()
+                    + QStringLiteral(": label at %1, field at %2").arg(label.center().y()).arg(control.center().y())));
+        }
+
+        ShellState laterShell;
+        laterShell.setSettingsPage(SettingsPage::section(SettingsSection::keyboard));
+        Presented later(f, laterShell);
+        later.dialog->resize(760, 560);
+        later.show();
+        laterShell.setSettingsPage(server);
+        SettingsPageView *rebuilt = later.sheet->pageView();
+        QVERIFY(rebuilt && rebuilt->page() == server && rebuilt != first);
+        QTRY_VERIFY(!opened.sheet->isBuildingAhead() && !later.sheet->isBuildingAhead());
+        QCOMPARE(first->size(), rebuilt->size());
+        const QImage firstImage = first->grab().toImage();
+        QCOMPARE(firstImage, rebuilt->grab().toImage());
+        const QString dir
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+            + QStringLiteral("/settings");
+        QDir().mkpath(dir);
+        QVERIFY(firstImage.save(dir
+            + (dark ? QStringLiteral("/sheet-opened-server-dark.png")
+                    : QStringLiteral("/sheet-opened-server-light.png"))));
     }
 
     // A sheet closed before its pages are all built builds no more of them.
