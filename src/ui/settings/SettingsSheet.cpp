@@ -172,6 +172,12 @@ void SettingsSheet::sync()
             m_pageView->setHighlightedRow(highlighted);
         return;
     }
+    if (m_hidden) {
+        // A closed sheet only lets the former page go; the one the selection
+        // lands on is built if the sheet shows again.
+        leavePage();
+        return;
+    }
     showPage(*sel.page, highlighted);
 }
 
@@ -304,6 +310,8 @@ void SettingsSheet::dismiss()
 void SettingsSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (std::exchange(m_hidden, false))
+        sync();
     if (!m_plannedAhead || !m_toBuild.isEmpty() || !m_toShape.isEmpty())
         m_buildAhead->start();
     if (m_framed)
@@ -326,6 +334,7 @@ void SettingsSheet::showEvent(QShowEvent *event)
 void SettingsSheet::hideEvent(QHideEvent *event)
 {
     m_buildAhead->stop();
+    m_hidden = true;
     // However the sheet went: no search and no highlighted result remain.
     if (m_shell) {
         m_shell->setSettingsQuery(QString());

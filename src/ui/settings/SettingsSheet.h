@@ -88,6 +88,8 @@ private:
     bool m_plannedAhead = false;
     QPointer<QWidget> m_window;
     bool m_framed = false;
+    // Hidden after it showed: no page view is built until it shows again.
+    bool m_hidden = false;
 };
 
 } // namespace halvery

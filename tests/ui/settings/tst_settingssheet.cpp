@@ -353,6 +353,33 @@ private Q_SLOTS:
         QCOMPARE(p.sheet->findChildren<SettingsPageView *>().size(), built);
     }
 
+    // Closing clears the search; the page that leaves the sheet on is not
+    // built while it closes (a press dropped the opening page's view), only
+    // when the sheet shows again.
+    void closingBuildsNoPageUntilShownAgain()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        Presented p(f, shell);
+        p.show();
+        QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
+        QTest::mouseClick(p.sheet->pageView()->content(), Qt::LeftButton, {}, QPoint(2, 2));
+        p.edit()->setFocus();
+        QTest::keyClicks(p.edit(), QStringLiteral("text font"));
+        QCOMPARE(p.sheet->pageView()->page(), SettingsPage::section(SettingsSection::appearance));
+        const QList<SettingsPageView *> before = p.sheet->findChildren<SettingsPageView *>();
+
+        p.dialog->reject();
+        QCOMPARE(shell.settingsQuery(), QString());
+        for (SettingsPageView *view : p.sheet->findChildren<SettingsPageView *>())
+            QVERIFY2(before.contains(view), "a page view was built while the sheet closed");
+
+        p.show();
+        QVERIFY(p.sheet->pageView());
+        QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
+        QVERIFY(p.sheet->pageView()->isVisible());
+    }
+
     void escapeClearsThenCloses()
     {
         SettingsTestFixture f;
