@@ -134,7 +134,10 @@ void render(QWidget *widget, const QString &name, bool dark, QSize expected)
 {
     AppLook::current().applyToApplication();
     widget->setAutoFillBackground(true);
-    QCoreApplication::processEvents();
+    // A layout request reaches one level of the widget tree per turn: let
+    // the page settle as the window would before it shows.
+    for (int turn = 0; turn < 8; ++turn)
+        QCoreApplication::processEvents();
     const QString dir
         = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
         + QStringLiteral("/newsession");

@@ -62,7 +62,10 @@ inline void render(QWidget *widget, const QString &name, bool dark, QSize size)
     AppLook::current().applyToApplication();
     widget->resize(size);
     widget->show();
-    QCoreApplication::processEvents();
+    // A layout request reaches one level of the widget tree per turn: let
+    // the page settle as the window would before it shows.
+    for (int turn = 0; turn < 8; ++turn)
+        QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
     QCOMPARE(image.size(), size);
     const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
