@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace halvery {
 
@@ -148,8 +149,14 @@ void ChatMarkdownElement::layOutTable(TablePart &t, double width)
             return t.natural.at(index);
         return cell.fittedSize(*w);
     };
-    if (!t.ideal)
-        t.ideal = t.layout.place(0, count, measure).size.width();
+    if (!t.ideal) {
+        // Only the columns' widths: placing the cells would break every cell wider than its
+        // narrowest column into lines for heights nobody reads.
+        const QList<double> widths = t.layout.columnWidths(0, count, measure);
+        t.ideal = widths.isEmpty()
+            ? 0.0
+            : std::accumulate(widths.cbegin(), widths.cend(), 0.0) + t.layout.columnSpacing * (t.layout.columns - 1);
+    }
     const double offered = *t.ideal <= width ? width : 0.0;
     qsizetype known = -1;
     for (qsizetype i = 0; i < t.placements.size(); ++i) {
