@@ -34,6 +34,8 @@
 
 #include <future>
 
+#include <fontconfig/fontconfig.h>
+
 using namespace halvery;
 
 namespace {
@@ -48,17 +50,25 @@ int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
+    // The window's first text waits for the font database, and the longest
+    // part of filling it is fontconfig's own set-up (parsing its
+    // configuration files, loading the font caches: ~10 ms). It needs no
+    // application object: begin it now, beside the application's set-up.
+    auto fontconfigReady = std::async(std::launch::async, [] { FcInit(); });
     QApplication app(argc, argv);
     // The sidebar's relative dates need ICU's data: load it while the
     // window is built (joined at the latest when main returns). Started once
     // the application object stands: a second thread makes the mappings the
     // application's set-up changes cost more.
     auto datesPrepared = std::async(std::launch::async, [] { RelativeDate::prepare(); });
-    // The font database (fontconfig reading its configuration and the font
-    // lists) fills on first use: fill it on a thread of its own while the
-    // stores and services are made (its functions may be called from any
-    // thread; a text measured before it is full waits for it).
-    auto fontsPrepared = std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
+    // The font database fills on first use: fill it on a thread of its own
+    // once fontconfig is set up, while the stores and services are made (its
+    // functions may be called from any thread; a text measured before it is
+    // full waits for it). Joined before the application object goes.
+    auto fontsPrepared = std::async(std::launch::async, [&fontconfigReady] {
+        fontconfigReady.wait();
+        (void)QFontDatabase::families();
+    });
     QApplication::setApplicationName(QStringLiteral("halvery"));
     QApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
     QApplication::setOrganizationName(QStringLiteral("halvery"));
