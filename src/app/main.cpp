@@ -25,11 +25,13 @@
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QIcon>
+#include <QtGui/QImageReader>
 #include <QtWidgets/QApplication>
 
 #include <future>
@@ -68,6 +70,16 @@ int main(int argc, char **argv)
     auto fontsPrepared = std::async(std::launch::async, [&fontconfigReady] {
         fontconfigReady.wait();
         (void)QFontDatabase::families();
+    });
+    // The menu bar's overflow button takes its icon from an image file, and
+    // reading one asks every image-format plugin whether it reads the format:
+    // each is loaded then (several libraries, a few milliseconds). Load them
+    // here, off the thread that builds the window (the plugin loader may be
+    // used from any thread; a reader that needs them meanwhile waits for it).
+    auto imageFormatsPrepared = std::async(std::launch::async, [] {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        (void)QImageReader(&nothing, "png").canRead();
     });
     QApplication::setApplicationName(QStringLiteral("halvery"));
     QApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
