@@ -25,14 +25,18 @@
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QIcon>
+#include <QtGui/QImageReader>
 #include <QtWidgets/QApplication>
 
 #include <future>
+
+#include <fontconfig/fontconfig.h>
 
 using namespace halvery;
 
@@ -48,17 +52,35 @@ int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
+    // The window's first text waits for the font database, and the longest
+    // part of filling it is fontconfig's own set-up (parsing its
+    // configuration files, loading the font caches: ~10 ms). It needs no
+    // application object: begin it now, beside the application's set-up.
+    auto fontconfigReady = std::async(std::launch::async, [] { FcInit(); });
     QApplication app(argc, argv);
     // The sidebar's relative dates need ICU's data: load it while the
     // window is built (joined at the latest when main returns). Started once
     // the application object stands: a second thread makes the mappings the
     // application's set-up changes cost more.
     auto datesPrepared = std::async(std::launch::async, [] { RelativeDate::prepare(); });
-    // The font database (fontconfig reading its configuration and the font
-    // lists) fills on first use: fill it on a thread of its own while the
-    // stores and services are made (its functions may be called from any
-    // thread; a text measured before it is full waits for it).
-    auto fontsPrepared = std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
+    // The font database fills on first use: fill it on a thread of its own
+    // once fontconfig is set up, while the stores and services are made (its
+    // functions may be called from any thread; a text measured before it is
+    // full waits for it). Joined before the application object goes.
+    auto fontsPrepared = std::async(std::launch::async, [&fontconfigReady] {
+        fontconfigReady.wait();
+        (void)QFontDatabase::families();
+    });
+    // The menu bar's overflow button takes its icon from an image file, and
+    // reading one asks every image-format plugin whether it reads the format:
+    // each is loaded then (several libraries, a few milliseconds). Load them
+    // here, off the thread that builds the window (the plugin loader may be
+    // used from any thread; a reader that needs them meanwhile waits for it).
+    auto imageFormatsPrepared = std::async(std::launch::async, [] {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        (void)QImageReader(&nothing, "png").canRead();
+    });
     QApplication::setApplicationName(QStringLiteral("halvery"));
     QApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
     QApplication::setOrganizationName(QStringLiteral("halvery"));

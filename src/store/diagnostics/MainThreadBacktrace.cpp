@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -57,7 +57,7 @@ struct BuildIDSearch
     bool found = false;
 };
 
-std::optional<QString> noteBuildID(const dl_phdr_info *info, const ElfW(Phdr) &note)
+std::optional<QString> noteBuildID(const dl_phdr_info *info, const ElfW(Phdr) & note)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(info->dlpi_addr + note.p_vaddr);
     const unsigned char *end = p + note.p_memsz;
@@ -153,11 +153,14 @@ MainThreadBacktrace::MainThreadBacktrace()
     sem_init(&m_answered, 0, 0);
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
-        readBounds();
+        readThread();
     else
-        QMetaObject::invokeMethod(app, [this] { readBounds(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [this] { readThread(); }, Qt::BlockingQueuedConnection);
     std::call_once(g_installOnce, [] {
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_sigaction = &MainThreadBacktrace::handler;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&action.sa_mask);
@@ -171,24 +174,45 @@ MainThreadBacktrace::~MainThreadBacktrace()
     sem_destroy(&m_answered);
 }
 
-void MainThreadBacktrace::readBounds()
+void MainThreadBacktrace::readThread()
 {
     m_thread = pthread_self();
-    pthread_attr_t attr;
-    if (pthread_getattr_np(m_thread, &attr) != 0)
-        return;
-    void *base = nullptr;
-    size_t size = 0;
-    if (pthread_attr_getstack(&attr, &base, &size) == 0) {
-        m_stackLow = quintptr(base);
-        m_stackHigh = quintptr(base) + size;
-    }
-    pthread_attr_destroy(&attr);
+}
+
+void MainThreadBacktrace::readBounds() const
+{
+    std::call_once(m_boundsRead, [this] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(m_thread, &attr) != 0)
+            return;
+        void *base = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &base, &size) == 0) {
+            m_stackLow = quintptr(base);
+            m_stackHigh = quintptr(base) + size;
+        }
+        pthread_attr_destroy(&attr);
+    });
+}
+
+quintptr MainThreadBacktrace::stackLow() const
+{
+    readBounds();
+    return m_stackLow;
+}
+
+quintptr MainThreadBacktrace::stackHigh() const
+{
+    readBounds();
+    return m_stackHigh;
 }
 
 int MainThreadBacktrace::readAddresses()
 {
-    if (!m_installed || m_stackHigh == 0 || pthread_equal(pthread_self(), m_thread))
+    if (!m_installed || pthread_equal(pthread_self(), m_thread))
+        return 0;
+    readBounds();
+    if (m_stackHigh == 0)
         return 0;
     std::lock_guard lock(g_sampling);
     g_buffer = m_addresses.data();

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <csignal>
+#include <mutex>
 #include <optional>
 
 #include <pthread.h>
@@ -34,8 +35,10 @@ public:
     static constexpr int kMaxAddresses = 66;
     static constexpr int kMaxWalked = 64;
 
-    // Reads the GUI thread's id and stack bounds: directly on the GUI
-    // thread, else through a blocking call queued to it.
+    // Reads the GUI thread's id: directly on the GUI thread, else through a
+    // blocking call queued to it. Its stack bounds (which the C library finds
+    // in the process's memory map, a read of a few hundred lines) are read on
+    // first need, on whichever thread needs them.
     MainThreadBacktrace();
     ~MainThreadBacktrace();
     MainThreadBacktrace(const MainThreadBacktrace &) = delete;
@@ -51,8 +54,8 @@ public:
     // The GNU build id of the loaded image that holds `address`, in hex.
     [[nodiscard]] std::optional<QString> imageBuildID(quintptr imageBase, quintptr address);
 
-    [[nodiscard]] quintptr stackLow() const { return m_stackLow; }
-    [[nodiscard]] quintptr stackHigh() const { return m_stackHigh; }
+    [[nodiscard]] quintptr stackLow() const;
+    [[nodiscard]] quintptr stackHigh() const;
     [[nodiscard]] const std::array<quintptr, kMaxAddresses> &addresses() const { return m_addresses; }
 
     // The frame-pointer walk itself, on a copied register state: writes pc,
@@ -66,11 +69,13 @@ public:
 private:
     struct Target;
     static void handler(int signal, siginfo_t *info, void *context);
-    void readBounds();
+    void readThread();
+    void readBounds() const;
 
     pthread_t m_thread {};
-    quintptr m_stackLow = 0;
-    quintptr m_stackHigh = 0;
+    mutable std::once_flag m_boundsRead;
+    mutable quintptr m_stackLow = 0;
+    mutable quintptr m_stackHigh = 0;
     std::array<quintptr, kMaxAddresses> m_addresses {};
     QHash<quintptr, std::optional<QString>> m_buildIDs; // by image base; sampling thread only
     sem_t m_answered;
