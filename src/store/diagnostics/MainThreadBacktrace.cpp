@@ -57,7 +57,7 @@ struct BuildIDSearch
     bool found = false;
 };
 
-std::optional<QString> noteBuildID(const dl_phdr_info *info, const ElfW(Phdr) & note)
+std::optional<QString> noteBuildID(const dl_phdr_info *info, const ElfW(Phdr) &note)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(info->dlpi_addr + note.p_vaddr);
     const unsigned char *end = p + note.p_memsz;
@@ -155,12 +155,9 @@ MainThreadBacktrace::MainThreadBacktrace()
     if (!app || QThread::currentThread() == app->thread())
         readThread();
     else
-        QMetaObject::invokeMethod(
-            app, [this] { readThread(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(app, [this] { readThread(); }, Qt::BlockingQueuedConnection);
     std::call_once(g_installOnce, [] {
-        struct sigaction action
-        {
-        };
+        struct sigaction action {};
         action.sa_sigaction = &MainThreadBacktrace::handler;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&action.sa_mask);
