@@ -1,5 +1,6 @@
 #include "ui/servers/FormText.h"
 
+#include "ui/kit/KeptTextLabel.h"
 #include "ui/kit/WrappedLabel.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -61,7 +62,7 @@ void setTone(QLabel *label, TextTone tone)
 
 QLabel *formHeader(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new KeptTextLabel(text, parent);
     label->setFont(appFont(TextStyle::headline));
     return label;
 }
