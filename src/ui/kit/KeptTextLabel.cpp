@@ -52,10 +52,11 @@ void KeptTextLabel::paintEvent(QPaintEvent *event)
         | (wordWrap() ? int(Qt::TextWordWrap) : 0);
     const QFont &font = painter.font();
     if (!m_kept.layout || m_kept.text != text() || m_kept.size != r.size() || m_kept.flags != flags
-        || !(m_kept.font == font)) {
+        || m_kept.dpi != logicalDpiY() || !(m_kept.font == font)) {
         m_kept.text = text();
         m_kept.size = r.size();
         m_kept.flags = flags;
+        m_kept.dpi = logicalDpiY();
         m_kept.font = font;
         m_kept.layout = std::make_unique<QTextLayout>(m_kept.text, font);
         QTextLayout &layout = *m_kept.layout;

@@ -36,6 +36,9 @@ private:
         QFont font;
         QSize size;
         int flags = 0;
+        // The font's sizes in points turn into pixels at the screen's dots per
+        // inch, which a font compares equal without.
+        int dpi = 0;
         std::unique_ptr<QTextLayout> layout;
         qreal width = 0;
         qreal height = 0;
