@@ -31,17 +31,30 @@ std::optional<QString> SettingsRowTag::key(const QWidget *row)
     return stringProperty(row, kRowProperty);
 }
 
+namespace {
+// The first tagged widget under `parent` in the order findChildren lists
+// them (each child, then its own children), stopping there. Only widgets
+// that carry dynamic properties are asked for the tag.
+QWidget *findTagged(const QObject *parent, const QString &key)
+{
+    for (QObject *child : parent->children()) {
+        if (child->isWidgetType() && child->dynamicPropertyNames().contains(kRowProperty)
+            && SettingsRowTag::key(static_cast<QWidget *>(child)) == key)
+            return static_cast<QWidget *>(child);
+        if (QWidget *found = findTagged(child, key))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
 QWidget *SettingsRowTag::find(QWidget *root, const QString &key)
 {
     if (!root)
         return nullptr;
     if (SettingsRowTag::key(root) == key)
         return root;
-    for (QWidget *child : root->findChildren<QWidget *>()) {
-        if (SettingsRowTag::key(child) == key)
-            return child;
-    }
-    return nullptr;
+    return findTagged(root, key);
 }
 
 void SettingsRowTag::tagSection(QWidget *header, const QString &sectionName)

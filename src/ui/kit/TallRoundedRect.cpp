@@ -5,6 +5,7 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <cstring>
 
 namespace halvery {
 
@@ -13,6 +14,8 @@ namespace {
 // The engine hands out a fill of 96 spans or more (about 32 rows of a
 // rounded shape); below a few alike rows the plain way costs less.
 constexpr int kMinimumMiddleRows = 8;
+// The middle is blended a band of this many rows at a time.
+constexpr int kBandRows = 32;
 
 bool isWholePixelShift(const QTransform &transform)
 {
@@ -48,17 +51,26 @@ void paintTallRoundedRect(QPainter &p, const QRectF &rect, qreal radius)
     const int left = int(std::floor(rect.left() - reach)) - 1;
     const int width = int(std::ceil(rect.right() + reach)) + 1 - left;
     p.save();
-    // The ends, each clipped to its own rows: only those rows are filled.
+    // The ends, each clipped to its own rows: only those rows are filled. A
+    // row's coverage comes from the edges that cross it, so each end is the
+    // end of a short shape of the same width whose far end lies outside the
+    // rows kept: the rasterizer walks a few dozen rows, not the whole height.
+    const qreal shortHeight
+        = std::ceil(std::max(middleTop - rect.top(), rect.bottom() - middleBottom) + radius + reach) + 2;
+    const bool shortEnds = shortHeight < rect.height();
     p.setClipRect(QRect(left, first, width, middleTop - first));
-    p.drawRoundedRect(rect, radius, radius);
+    p.drawRoundedRect(shortEnds ? QRectF(rect.left(), rect.top(), rect.width(), shortHeight) : rect, radius, radius);
     p.setClipRect(QRect(left, middleBottom, width, last - middleBottom));
-    p.drawRoundedRect(rect, radius, radius);
+    p.drawRoundedRect(
+        shortEnds ? QRectF(rect.left(), rect.bottom() - shortHeight, rect.width(), shortHeight) : rect, radius, radius);
     p.setClipping(false);
     // The middle: one row of the fill, then one of the outline, each painted
     // as the whole shape would paint it there and repeated down the middle
     // (fill and outline apart, so they blend over the background in turn).
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect middle(left, middleTop, width, middleBottom - middleTop);
+    // The row is copied into a band of rows blended as it stands (no
+    // scaling), and only the stretches of the row that paint something.
+    const int rows = middleBottom - middleTop;
+    const int bandRows = std::min(rows, kBandRows);
     for (const bool outline : { false, true }) {
         if (outline ? !stroked : !filled)
             continue;
@@ -71,7 +83,22 @@ void paintTallRoundedRect(QPainter &p, const QRectF &rect, qreal radius)
         rp.translate(-left, -middleTop);
         rp.drawRoundedRect(rect, radius, radius);
         rp.end();
-        p.drawImage(middle, row);
+        QImage band(width, bandRows, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < bandRows; ++y)
+            std::memcpy(band.scanLine(y), row.constScanLine(0), size_t(width) * sizeof(QRgb));
+        const auto *pixels = reinterpret_cast<const QRgb *>(row.constScanLine(0));
+        for (int x = 0; x < width;) {
+            if (qAlpha(pixels[x]) == 0) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < width && qAlpha(pixels[end]) != 0)
+                ++end;
+            for (int y = middleTop; y < middleBottom; y += bandRows)
+                p.drawImage(QPoint(left + x, y), band, QRect(x, 0, end - x, std::min(bandRows, middleBottom - y)));
+            x = end;
+        }
     }
     p.restore();
 }

@@ -5,7 +5,7 @@
 namespace halvery {
 
 WrappedLabel::WrappedLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
+    : KeptTextLabel(text, parent)
 {
 }
 

@@ -7,15 +7,16 @@
 // a page with many captions spent most of a relayout re-wrapping unchanged
 // texts. The remembered heights are keyed on everything the wrapping depends
 // on (text, font, format, margins, indent, alignment); any change or a style
-// change forgets them.
+// change forgets them. Its plain text is kept laid out between paints, as a
+// KeptTextLabel's.
 
-#include <QtWidgets/QLabel>
+#include "ui/kit/KeptTextLabel.h"
 
 #include <array>
 
 namespace halvery {
 
-class WrappedLabel : public QLabel
+class WrappedLabel : public KeptTextLabel
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "store/pairing/PairingCodeInput.h"
 #include "store/pairing/PairingModel.h"
 #include "store/pairing/RelayPairingQRModel.h"
+#include "ui/kit/KeptTextLabel.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/pairing/PairingTexts.h"
 #include "ui/pairing/RelayPairingQRView.h"
@@ -46,7 +47,7 @@ PairingSettingsView::PairingSettingsView(
     m_codeRow = new QWidget(m_form);
     auto *row = new QHBoxLayout(m_codeRow);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("Pairing code"), m_codeRow));
+    row->addWidget(new KeptTextLabel(QStringLiteral("Pairing code"), m_codeRow));
     m_code = new QLineEdit(m_codeRow);
     m_code->setObjectName(QStringLiteral("pairing.code"));
     m_code->setPlaceholderText(QStringLiteral("6-digit code"));

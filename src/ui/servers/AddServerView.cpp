@@ -64,8 +64,8 @@ AddServerView::AddServerView(ServerHub &hub, Clock &clock, const std::optional<Q
     m_url = new QLineEdit(this);
     m_url->setObjectName(QStringLiteral("addServer.url"));
     m_url->setPlaceholderText(ServerSettings::exampleAddressString());
-    form->addRow(QStringLiteral("Name"), m_name);
-    form->addRow(QStringLiteral("Server URL"), m_url);
+    form->addRow(formRowLabel(QStringLiteral("Name"), m_name), m_name);
+    form->addRow(formRowLabel(QStringLiteral("Server URL"), m_url), m_url);
     layout->addLayout(form);
 
     // The status line; while the default ports are probed a small spinner leads it.

@@ -1,5 +1,6 @@
 #include "ui/servers/FormText.h"
 
+#include "ui/kit/KeptTextLabel.h"
 #include "ui/kit/WrappedLabel.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -43,7 +44,7 @@ void applyTone(QLabel *label)
 
 QLabel *formCaption(const QString &text, TextTone tone, QWidget *parent, bool wraps)
 {
-    QLabel *label = wraps ? new WrappedLabel(text, parent) : new QLabel(text, parent);
+    QLabel *label = wraps ? static_cast<QLabel *>(new WrappedLabel(text, parent)) : new KeptTextLabel(text, parent);
     label->setWordWrap(wraps);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFont(appFont(tone == TextTone::primary ? TextStyle::body : TextStyle::caption));
@@ -61,8 +62,15 @@ void setTone(QLabel *label, TextTone tone)
 
 QLabel *formHeader(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new KeptTextLabel(text, parent);
     label->setFont(appFont(TextStyle::headline));
+    return label;
+}
+
+QLabel *formRowLabel(const QString &text, QWidget *field)
+{
+    auto *label = new KeptTextLabel(text);
+    label->setBuddy(field);
     return label;
 }
 

@@ -18,5 +18,8 @@ enum class TextTone { primary, secondary, error, red, caution, green };
 void setTone(QLabel *label, TextTone tone);
 // A section header ("Server", "Pairing").
 [[nodiscard]] QLabel *formHeader(const QString &text, QWidget *parent);
+// The label of a form layout's row, its buddy the row's field (as the form
+// layout makes one for a row given as text).
+[[nodiscard]] QLabel *formRowLabel(const QString &text, QWidget *field);
 
 } // namespace halvery

@@ -7,14 +7,14 @@
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/hub/ServerLights.h"
-#include "store/pairing/PairingModel.h"
 #include "store/hub/SessionCallerRows.h"
 #include "store/hub/TailnetAddress.h"
+#include "store/pairing/PairingModel.h"
 #include "store/prefs/ServerSettings.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/pairing/PairingSettingsView.h"
-#include "ui/servers/FormText.h"
 #include "ui/servers/CompactModelSettings.h"
+#include "ui/servers/FormText.h"
 #include "ui/servers/LaunchDefaultsForm.h"
 #include "ui/servers/ModelProxyForm.h"
 #include "wire/messages/AppToServer.h"
@@ -129,11 +129,11 @@ void ServerPageView::build()
     auto *fields = new QFormLayout;
     m_name = new QLineEdit(m_form);
     m_name->setObjectName(QStringLiteral("serverPage.name"));
-    fields->addRow(QStringLiteral("Name"), m_name);
+    fields->addRow(formRowLabel(QStringLiteral("Name"), m_name), m_name);
     m_url = new QLineEdit(m_form);
     m_url->setObjectName(QStringLiteral("serverPage.url"));
     m_url->setPlaceholderText(ServerSettings::exampleAddressString());
-    fields->addRow(QStringLiteral("Server URL"), m_url);
+    fields->addRow(formRowLabel(QStringLiteral("Server URL"), m_url), m_url);
     layout->addLayout(fields);
     m_relayLine = formCaption(QString(), TextTone::primary, m_form);
     m_relayLine->setObjectName(QStringLiteral("serverPage.relay"));

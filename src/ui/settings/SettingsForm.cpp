@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsForm.h"
 
+#include "ui/kit/KeptTextLabel.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/TallRoundedRect.h"
 #include "ui/servers/FormText.h"
@@ -40,7 +41,7 @@ protected:
 SettingsFormRow::SettingsFormRow(const QString &key, const QString &title, QWidget *control, QWidget *parent)
     : QWidget(parent)
     , m_line(new QHBoxLayout(this))
-    , m_title(new QLabel(title, this))
+    , m_title(new KeptTextLabel(title, this))
 {
     setObjectName(key);
     SettingsRowTag::tag(this, key);
@@ -58,7 +59,7 @@ SettingsFormRow::SettingsFormRow(const QString &key, const QString &title, QWidg
 
 SettingsFormSection::SettingsFormSection(const QString &header, const QString &sectionName, QWidget *parent)
     : QWidget(parent)
-    , m_header(new QLabel(header, this))
+    , m_header(new KeptTextLabel(header, this))
     , m_panel(new FormPanel(this))
     , m_rows(new QVBoxLayout(m_panel))
     , m_outer(new QVBoxLayout(this))

@@ -7,6 +7,7 @@
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/CopyCornerButton.h"
 #include "ui/kit/DetailAlerts.h"
+#include "ui/kit/KeptTextLabel.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/MenuSnapshot.h"
 #include "ui/kit/QuietScrollBar.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/ZoomableImageView.h"
 #include "ui/markdown/MarkdownLinkOpener.h"
 #include "ui/markdown/MarkdownTextView.h"
+#include "ui/theme/AppLook.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -29,6 +31,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <memory>
 #include <tuple>
 
 using namespace halvery;
@@ -566,6 +569,63 @@ private Q_SLOTS:
             paint(painted, true);
             QVERIFY(expected != ground);
             QCOMPARE(painted, expected);
+        }
+    }
+
+    void keptTextLabelPaintsAsLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("wraps");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("style");
+        const QString title = QStringLiteral("Notify when a session waits");
+        const QString caption = QStringLiteral(
+            "Halvery posts a desktop notification when a session asks for a permission, a pick or an answer. ");
+        const int leftCentre = int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("title") << title << leftCentre << false << QSize(220, 22) << int(TextStyle::body);
+        QTest::newRow("title, top") << title << int(Qt::AlignLeft | Qt::AlignTop) << false << QSize(220, 30)
+                                    << int(TextStyle::body);
+        QTest::newRow("right") << title << int(Qt::AlignRight | Qt::AlignVCenter) << false << QSize(260, 23)
+                               << int(TextStyle::body);
+        QTest::newRow("centred, bottom") << title << int(Qt::AlignHCenter | Qt::AlignBottom) << false << QSize(251, 27)
+                                         << int(TextStyle::caption);
+        QTest::newRow("trailing space") << QStringLiteral("Base URL  ") << int(Qt::AlignRight | Qt::AlignVCenter)
+                                        << false << QSize(90, 22) << int(TextStyle::body);
+        QTest::newRow("headline") << QStringLiteral("Notifications") << leftCentre << false << QSize(300, 14)
+                                  << int(TextStyle::headline);
+        QTest::newRow("clipped") << title << leftCentre << false << QSize(90, 9) << int(TextStyle::body);
+        QTest::newRow("wrapped") << caption.repeated(2) << int(Qt::AlignLeft | Qt::AlignTop) << true << QSize(300, 120)
+                                 << int(TextStyle::caption);
+        QTest::newRow("wrapped, cut short")
+            << caption.repeated(3) << leftCentre << true << QSize(240, 40) << int(TextStyle::body);
+    }
+    void keptTextLabelPaintsAsLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(bool, wraps);
+        QFETCH(QSize, size);
+        QFETCH(int, style);
+        for (const bool dark : { false, true }) {
+            QImage painted[2];
+            for (const bool kept : { false, true }) {
+                std::unique_ptr<QLabel> label(kept ? new KeptTextLabel(text) : new QLabel(text));
+                label->setFont(appFont(TextStyle(style)));
+                label->setAlignment(Qt::Alignment(alignment));
+                label->setWordWrap(wraps);
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::Window, dark ? QColor(30, 30, 32) : QColor(246, 246, 246));
+                palette.setColor(QPalette::WindowText, dark ? QColor(255, 255, 255, 216) : QColor(0, 0, 0, 216));
+                label->setPalette(palette);
+                label->resize(size);
+                painted[kept] = label->grab().toImage();
+                // A second paint draws the kept lines as the first did.
+                if (kept)
+                    QCOMPARE(label->grab().toImage(), painted[kept]);
+            }
+            QVERIFY(painted[0] != QImage(painted[0]).copy(0, 0, 1, 1).scaled(painted[0].size()));
+            QCOMPARE(painted[1], painted[0]);
         }
     }
 
