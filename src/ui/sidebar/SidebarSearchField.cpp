@@ -138,6 +138,9 @@ SidebarSearchField::SidebarSearchField(const QString &prompt, QWidget *parent)
     m_clear->setCursor(Qt::ArrowCursor);
     m_clear->setIconSize(QSize(14, 14));
     m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    // The button asks a pixel more than the text line: it takes the line's
+    // height, so the field keeps its height when the first letter shows it.
+    m_clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     hoverHelp(m_clear, ButtonHelp::clearSearch);
     row->addWidget(m_clear);
     column->addWidget(m_row);

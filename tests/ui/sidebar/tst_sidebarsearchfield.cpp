@@ -9,6 +9,7 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -48,6 +49,31 @@ private Q_SLOTS:
         QCOMPARE(field.query(), QString());
         QCOMPARE(queries.size(), 1);
         QVERIFY(!field.isClearShown() && !field.isScopeBarShown());
+    }
+
+    // The first letter shows the clear button: the field keeps its height, so
+    // nothing below it moves, and the button sits centred on the text line.
+    void typingKeepsTheFieldsHeight()
+    {
+        LookFixture look;
+        SidebarSearchField field(QStringLiteral("Search"));
+        field.resize(260, field.sizeHint().height());
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QLineEdit *edit = field.lineEdit();
+        QWidget *row = edit->parentWidget();
+        const int empty = field.sizeHint().height();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
+        QCOMPARE(field.query(), QStringLiteral("f"));
+        QVERIFY(field.isClearShown());
+        QCoreApplication::processEvents();
+        QCOMPARE(field.sizeHint().height(), empty);
+        QCOMPARE(row->height(), row->sizeHint().height());
+        auto *clear = field.findChild<QToolButton *>("sidebarSearchClear");
+        QVERIFY(row->rect().contains(clear->geometry()));
+        QVERIFY(std::abs(clear->geometry().center().y() - edit->geometry().center().y()) <= 1);
     }
 
     void keysReachTheOwner()
