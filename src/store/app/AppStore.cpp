@@ -5,14 +5,14 @@
 #include "net/api/SessionsAPI.h"
 #include "net/api/WorkspaceAPI.h"
 #include "net/socket/MessageSource.h"
-#include "store/composer/MentionSource.h"
-#include "store/prefs/Preferences.h"
-#include "store/cache/SnapshotWriter.h"
-#include "store/board/BoardMediaCache.h"
-#include "store/images/ChatImageCache.h"
 #include "store/app/ScriptOutputStore.h"
 #include "store/app/SessionListRows.h"
 #include "store/app/StoreLog.h"
+#include "store/board/BoardMediaCache.h"
+#include "store/cache/SnapshotWriter.h"
+#include "store/composer/MentionSource.h"
+#include "store/images/ChatImageCache.h"
+#include "store/prefs/Preferences.h"
 #include "store/shell/WindowRegistry.h"
 
 #include <QtCore/QUuid>
@@ -39,8 +39,7 @@ AppStore::AppStore(MessageSource &source, SnapshotCache cache, WindowRegistry &w
     m_mentions = std::make_unique<MentionSource>(std::move(mentionAPI), m_config.mentionFileQueryDelayMs, clock);
 
     if (!m_config.imageCache)
-        m_config.imageCache
-            = std::make_shared<ChatImageCache>(m_config.api, ChatImageCache::kDefaultMemoryLimitBytes);
+        m_config.imageCache = std::make_shared<ChatImageCache>(m_config.api, ChatImageCache::kDefaultMemoryLimitBytes);
     // The server's board media cache lives as long as the store (see BoardMediaCache::of).
     new BoardMediaCache(m_config.api, BoardMediaCache::kDefaultMemoryLimitBytes, this);
     // The sessions this server's windows already show count as subscribed.
@@ -136,11 +135,10 @@ QCoro::Task<void> AppStore::readMessages(std::shared_ptr<MessageBatch<ServerToAp
         std::optional<ServerToApp> message = co_await stream.next();
         if (!message || !self || self->m_streamGeneration != generation)
             co_return;
-        MessageBatch<ServerToApp>::deliver(batch, std::move(*message), self.data(),
-            [self](QList<ServerToApp> &&taken) {
-                if (self)
-                    self->applyBatch(std::move(taken));
-            });
+        MessageBatch<ServerToApp>::deliver(batch, std::move(*message), self.data(), [self](QList<ServerToApp> &&taken) {
+            if (self)
+                self->applyBatch(std::move(taken));
+        });
     }
 }
 
@@ -205,13 +203,18 @@ void AppStore::applyBatch(QList<ServerToApp> &&messages)
             = (chat && !chat->reset) || std::holds_alternative<ServerToApp::Session>(message.value);
         if (!keepsWritesWaiting)
             finishDeferredChatWrites();
-        // A page of earlier rows hands its rows over instead of copying them.
+        // A page of earlier rows and a summary are handed over instead of
+        // copied (as apply() does with each).
         if (auto *page = std::get_if<ServerToApp::ChatPage>(&message.value)) {
             applyChatPage(std::move(page->page));
-            settleBackgroundPresses();
+        } else if (auto *summary = std::get_if<ServerToApp::Session>(&message.value)) {
+            upsert(std::move(summary->session));
+            openListedStarts();
         } else {
             apply(message);
+            continue;
         }
+        settleBackgroundPresses();
     }
 }
 

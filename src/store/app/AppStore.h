@@ -14,19 +14,19 @@
 #include "net/Clock.h"
 #include "net/Completion.h"
 #include "net/ConnectionState.h"
-#include "wire/messages/AppToServer.h"
-#include "wire/messages/ServerToApp.h"
-#include "wire/server/FolderEntry.h"
-#include "store/board/BranchBoard.h"
-#include "store/cache/DraftQuitFlush.h"
-#include "store/composer/FileAttachmentError.h"
 #include "store/app/MessageBatch.h"
 #include "store/app/NoticeCenter.h"
 #include "store/app/RoutineLoads.h"
 #include "store/app/SendEcho.h"
+#include "store/board/BranchBoard.h"
+#include "store/cache/DraftQuitFlush.h"
+#include "store/cache/SnapshotCache.h"
+#include "store/composer/FileAttachmentError.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
-#include "store/cache/SnapshotCache.h"
+#include "wire/messages/AppToServer.h"
+#include "wire/messages/ServerToApp.h"
+#include "wire/server/FolderEntry.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -298,7 +298,10 @@ public:
     [[nodiscard]] const QList<SessionInfo> &sessions() const { return m_sessions; }
     [[nodiscard]] const QStringList &sessionIDs() const { return m_sessionIDs; }
     [[nodiscard]] const QSet<QString> &unopenedSessionIDs() const { return m_unopenedSessionIDs; }
-    void setUnopenedSessionIDs(QSet<QString> ids) { assign(m_unopenedSessionIDs, std::move(ids), Field::unopenedSessionIDs); }
+    void setUnopenedSessionIDs(QSet<QString> ids)
+    {
+        assign(m_unopenedSessionIDs, std::move(ids), Field::unopenedSessionIDs);
+    }
     [[nodiscard]] const ConnectionState &connection() const { return m_connection; }
     [[nodiscard]] bool isReadOnly() const { return m_isReadOnly; }
     [[nodiscard]] std::optional<double> cachedAt() const { return m_cachedAt; }
@@ -321,10 +324,16 @@ public:
         bool enabled = false;
         qint64 changedAt = 0;
     };
-    [[nodiscard]] const std::optional<ShareDiagnostics> &serverShareDiagnostics() const { return m_serverShareDiagnostics; }
+    [[nodiscard]] const std::optional<ShareDiagnostics> &serverShareDiagnostics() const
+    {
+        return m_serverShareDiagnostics;
+    }
     [[nodiscard]] const SidebarOrder &sidebarOrder() const { return m_sidebarOrder; }
     [[nodiscard]] const QList<SidebarOrder> &sentSidebarOrders() const { return m_sentSidebarOrders; }
-    void setSentSidebarOrders(QList<SidebarOrder> orders) { assign(m_sentSidebarOrders, std::move(orders), Field::sentSidebarOrders); }
+    void setSentSidebarOrders(QList<SidebarOrder> orders)
+    {
+        assign(m_sentSidebarOrders, std::move(orders), Field::sentSidebarOrders);
+    }
     [[nodiscard]] const std::optional<BoardConfigView> &boardConfig() const { return m_boardConfig; }
     [[nodiscard]] qint64 boardConfigAnswerCount() const { return m_boardConfigAnswerCount; }
     [[nodiscard]] const std::optional<QString> &pushToken() const { return m_pushToken; }
@@ -334,7 +343,10 @@ public:
     [[nodiscard]] const std::optional<ServerHello> &hello() const { return m_hello; }
     [[nodiscard]] const QSet<QString> &unavailableFeatures() const { return m_unavailableFeatures; }
     [[nodiscard]] const QHash<BackgroundPress, QSet<QString>> &backgroundPresses() const { return m_backgroundPresses; }
-    void setBackgroundPresses(QHash<BackgroundPress, QSet<QString>> presses) { assign(m_backgroundPresses, std::move(presses), Field::backgroundPresses); }
+    void setBackgroundPresses(QHash<BackgroundPress, QSet<QString>> presses)
+    {
+        assign(m_backgroundPresses, std::move(presses), Field::backgroundPresses);
+    }
     [[nodiscard]] const QStringList &recentSelection() const { return m_recentSelection; }
     [[nodiscard]] qint64 pairingCodeUsedRevision() const { return m_pairingCodeUsedRevision; }
 
@@ -386,6 +398,8 @@ public:
 
     // ------------------------------------------------------------ session list
     void upsert(const SessionInfo &info);
+    // The same, taking the summary over (a drain's own message).
+    void upsert(SessionInfo &&info);
     // Asks the server for its session list over HTTP and applies it as if
     // it had come over the live socket; nothing while read-only. A failure
     // is logged and changes nothing.
@@ -442,8 +456,8 @@ public:
     // First versions that the board, draft and panel features refine.
     void applyBoard(const BoardView &board);
     void applyBoardNone(const QString &id);
-    void applyMCPServers(const QString &id, const QList<McpServerInfo> &servers,
-        const std::optional<McpReconnectResult> &reconnect);
+    void applyMCPServers(
+        const QString &id, const QList<McpServerInfo> &servers, const std::optional<McpReconnectResult> &reconnect);
     void applyHooksListing(const QString &id, const HooksListing &listing);
     void resolvePushTest(const std::optional<PushTestResult> &result);
     void applyDraft(const QString &id, const QString &text, double updatedAt, const std::optional<QString> &senderID,
@@ -470,7 +484,8 @@ public:
     void confirmCacheSend(const QString &id);
     // Puts a send that did not go through back into the composer.
     void restoreSend(const SendCall &call, SessionState &state);
-    [[nodiscard]] std::optional<PendingSendPreview> pendingPreview(const SendCall &call, const QList<ChatItem> &chat) const;
+    [[nodiscard]] std::optional<PendingSendPreview> pendingPreview(
+        const SendCall &call, const QList<ChatItem> &chat) const;
     [[nodiscard]] bool canSendQueuedNow(const QString &id) const;
     // Schedules the draft's sync to the server after the draft delay.
     void draftEdited(const QString &id);
@@ -503,7 +518,7 @@ public:
     // back when the server's board does not reflect it in time.
     void deleteFromBoard(const QString &id, const BoardTarget &target);
     void cancelBoardDeleteTimeouts(const QString &id);
-    [[nodiscard]] qsizetype boardDeleteTimeoutCount(const QString &id) const 
+    [[nodiscard]] qsizetype boardDeleteTimeoutCount(const QString &id) const
     {
         const auto it = m_boardDeleteTimeouts.find(id);
         return it == m_boardDeleteTimeouts.end() ? 0 : qsizetype(it->second.size());
@@ -521,7 +536,8 @@ public:
     void sendPassageQuestion(const QString &id, const QString &question);
     void applyPassageRequest(const QString &id);
     void setPassageRequest(const std::optional<PassageRequest> &request, const QString &id);
-    void updatePassageWaking(const SessionInfo &info);
+    // `st` is the session's state, if it has one.
+    void updatePassageWaking(const SessionInfo &info, SessionState *st);
     void quotePassage(const QString &id, const QString &text);
     static constexpr qint64 kSeenDelayMs = 500;
 
@@ -594,6 +610,8 @@ private:
     void noteAppeared(const SessionInfo &info);
     void noteFirstBoardTimestamp(const QString &id, std::optional<double> updatedAt);
     void syncSessionInfo(const SessionInfo &info);
+    // `owned`, when given, is `info` itself, to be taken over by the list.
+    void upsertSummary(const SessionInfo &info, SessionInfo *owned);
     void openListedStarts();
     void applyBranched(const SessionInfo &info);
     void openInWindow(const QString &id, ShellState &window);
@@ -650,6 +668,7 @@ private:
         const QStringList &earlierPrompts, const QList<ChatItem> &earlierRuns);
     void applyChatPage(ChatPage page);
     void confirmUnconfirmedSend(const QString &id);
+    void confirmUnconfirmedSend(const QString &id, SessionState &st);
     void markChatLive(SessionState &st, const QString &id);
     void clearEarlierRequest(SessionState &st, const QString &id);
     [[nodiscard]] SessionState *earlierRequestableState(const QString &id) const;

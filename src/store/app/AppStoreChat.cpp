@@ -23,7 +23,7 @@ void AppStore::applyChat(const QString &id, const QList<ChatItem> &items, bool r
         if (defer && !waited && st.isChatWriteDeferred())
             m_deferredChatWrites.insert(id);
     }
-    confirmUnconfirmedSend(id);
+    confirmUnconfirmedSend(id, st);
     markChatLive(st, id);
 }
 
@@ -109,9 +109,13 @@ void AppStore::applyChatPage(ChatPage page)
 
 void AppStore::confirmUnconfirmedSend(const QString &id)
 {
-    SessionState *st = m_states.value(id);
-    if (!st)
-        return;
+    if (SessionState *st = m_states.value(id))
+        confirmUnconfirmedSend(id, *st);
+}
+
+void AppStore::confirmUnconfirmedSend(const QString &id, SessionState &state)
+{
+    SessionState *st = &state;
     takeBackRestoredSend(id, *st);
     // The shown send ends with its echo: once the newest own prompt has moved on, a
     // later change (that prompt taken back from the queue) shows no send again.
@@ -124,9 +128,9 @@ void AppStore::confirmUnconfirmedSend(const QString &id)
     // by the newest own prompt changing.
     const auto sync = m_syncs.constFind(id);
     const bool marked = sync != m_syncs.cend() && sync->sent && sync->sent->send == *st->unconfirmedSend();
-    const bool echoed = marked ? sync->sent->echo.find(st->chat()) != nullptr
-                               : PendingSendPreview::newestPersonID(st->chat())
-            != st->unconfirmedSend()->newestPersonIDAtSend;
+    const bool echoed = marked
+        ? sync->sent->echo.find(st->chat()) != nullptr
+        : PendingSendPreview::newestPersonID(st->chat()) != st->unconfirmedSend()->newestPersonIDAtSend;
     if (!echoed)
         return;
     st->setUnconfirmedSend(std::nullopt);
@@ -139,7 +143,7 @@ void AppStore::markChatLive(SessionState &st, const QString &id)
     st.setCachedAt(std::nullopt);
     st.setIsLoaded(true);
     syncRecord(id).isLiveData = true;
-    m_writer->scheduleContentSave(id);
+    m_writer->scheduleLiveContentSave(id);
 }
 
 void AppStore::clearEarlierRequest(SessionState &st, const QString &id)

@@ -162,24 +162,43 @@ void AppStore::noteAppeared(const SessionInfo &info)
 
 void AppStore::upsert(const SessionInfo &info)
 {
+    upsertSummary(info, nullptr);
+}
+
+void AppStore::upsert(SessionInfo &&info)
+{
+    // Taken over in a drain only, where the list tells nobody until the
+    // drain ends, so the summary's new home is read safely right after.
+    upsertSummary(info, m_drainDepth > 0 ? &info : nullptr);
+}
+
+void AppStore::upsertSummary(const SessionInfo &info, SessionInfo *owned)
+{
     if (m_listedSessionIDs && !m_listedSessionIDs->contains(info.id)) {
         m_listedSessionIDs->insert(info.id);
         noteAppeared(info);
     }
     // A listed session's summary changes its one row; the list is copied
     // and sorted again only for a new session or a list with repeated ids.
-    const auto known = m_sessionByID.constFind(info.id);
-    if (known != m_sessionByID.cend() && m_sessionByID.size() == m_sessions.size()) {
-        if (*known == info)
+    // (The lookup is this store's alone, never shared: finding an entry to
+    // write copies nothing.)
+    const auto known = m_sessionByID.find(info.id);
+    if (known != m_sessionByID.end() && m_sessionByID.size() == m_sessions.size()) {
+        // A streaming session's summaries differ in updatedAt first.
+        if (known->updatedAt == info.updatedAt && *known == info)
             return;
         const bool inDrain = m_drainDepth > 0;
         const bool moves = known->updatedAt != info.updatedAt;
-        const SessionListRows::Moved row = SessionListRows::update(m_sessions, m_sessionIDs, m_sessionByID, info);
+        // What the rest needs of a summary the row may take over.
+        const QString id = info.id;
+        const std::optional<double> boardUpdatedAt = info.boardUpdatedAt;
+        const SessionListRows::Moved row
+            = SessionListRows::update(m_sessions, m_sessionIDs, m_sessionByID, known, info, owned);
         if (row.updated) {
             SessionListRows::changed(*this, Field::sessions, inDrain);
             if (row.moved)
                 SessionListRows::changed(*this, Field::sessionIDs, inDrain);
-            syncSessionInfo(info);
+            syncSessionInfo(owned ? *known : info);
             if (moves) {
                 QStringList kept = m_recentSelection;
                 kept.removeIf([this](const QString &id) { return !m_sessionByID.contains(id); });
@@ -189,10 +208,10 @@ void AppStore::upsert(const SessionInfo &info)
                 }
             }
             reconcilePermissions();
-            noteFirstBoardTimestamp(info.id, info.boardUpdatedAt);
-            scheduleInfoSave(info.id);
-            if (moves && m_withheldDrafts.contains(info.id))
-                flushWithheldDrafts({ info.id });
+            noteFirstBoardTimestamp(id, boardUpdatedAt);
+            scheduleInfoSave(id);
+            if (moves && m_withheldDrafts.contains(id))
+                flushWithheldDrafts({ id });
             return;
         }
     }
@@ -262,21 +281,28 @@ void AppStore::noteFirstBoardTimestamp(const QString &id, std::optional<double> 
         st.setBoardSeenAt(updatedAt);
 }
 
-void AppStore::syncSessionInfo(const SessionInfo &info)
+void AppStore::syncSessionInfo(const SessionInfo &summary)
 {
-    SessionSync &sync = syncRecord(info.id);
-    if (sync.folder != info.cwd) {
+    // `summary` may be the list's own entry: after the owner hears of a
+    // moved folder (and may change the list) the rest reads a copy.
+    std::optional<SessionInfo> copy;
+    const SessionInfo *info = &summary;
+    SessionSync &sync = syncRecord(info->id);
+    if (sync.folder != info->cwd) {
         const bool moved = sync.folder.has_value();
-        sync.folder = info.cwd;
-        if (moved && onNewSession)
-            onNewSession(info);
+        sync.folder = info->cwd;
+        if (moved && onNewSession) {
+            info = &copy.emplace(summary);
+            onNewSession(*info);
+        }
     }
     // In a drain the state takes the newest summary once, as its writes finish.
-    if (SessionState *st = m_states.value(info.id); st && m_drainDepth > 0)
-        SessionListRows::holdStateInfo(*this, info.id);
-    else if (st && st->info() != info)
-        st->setInfo(info);
-    updatePassageWaking(info);
+    SessionState *st = m_states.value(info->id);
+    if (st && m_drainDepth > 0)
+        SessionListRows::holdStateInfo(*this, info->id);
+    else if (st && st->info() != *info)
+        st->setInfo(*info);
+    updatePassageWaking(*info, st);
 }
 
 void AppStore::openInWindow(const QString &id, ShellState &window)

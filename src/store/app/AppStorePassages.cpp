@@ -25,7 +25,7 @@ void AppStore::startPassageRequest(const QString &id, PassageRequest::Kind kind,
     request.sourceText = sourceText;
     request.question = question;
     request.phase = kind != PassageRequest::Kind::expand && !question ? PassageRequest::Phase::typing
-                                                                       : PassageRequest::Phase::starting;
+                                                                      : PassageRequest::Phase::starting;
     request.generation = st.passageRequest() ? st.passageRequest()->generation + 1 : 1;
     const auto listed = m_sessionByID.constFind(id);
     request.isWaking = listed != m_sessionByID.cend() && listed->asleep.value_or(false);
@@ -143,9 +143,8 @@ bool AppStore::failWaitingPassageRequest(const QString &id, const QString &messa
     return true;
 }
 
-void AppStore::updatePassageWaking(const SessionInfo &info)
+void AppStore::updatePassageWaking(const SessionInfo &info, SessionState *st)
 {
-    SessionState *st = m_states.value(info.id);
     if (!st || !st->passageRequest() || !st->passageRequest()->isStartingOrWaiting())
         return;
     PassageRequest request = *st->passageRequest();
@@ -164,7 +163,8 @@ void AppStore::updatePassageWaking(const SessionInfo &info)
     if (!changed)
         return;
     ++request.generation;
-    setPassageRequest(request, info.id);
+    const QString id = info.id; // the summary may be the list's own entry
+    setPassageRequest(request, id);
 }
 
 void AppStore::quotePassage(const QString &id, const QString &text)

@@ -10,10 +10,10 @@
 #include "store/app/AppStore.h"
 
 #include "store/app/CacheWarning.h"
-#include "store/composer/LocalCommand.h"
-#include "store/images/ChatImageCache.h"
 #include "store/app/StoreHelpers.h"
 #include "store/app/StoreLog.h"
+#include "store/composer/LocalCommand.h"
+#include "store/images/ChatImageCache.h"
 
 #include <QtCore/QUuid>
 
@@ -38,8 +38,8 @@ bool isLocalCommand(const QString &text)
 
 bool isHeldExtraKey(const QString &key)
 {
-    return key == QLatin1String("cleanup") || key == QLatin1String("cleanup-again")
-        || key == QLatin1String("btw-input") || key == QLatin1String("super-btw-input");
+    return key == QLatin1String("cleanup") || key == QLatin1String("cleanup-again") || key == QLatin1String("btw-input")
+        || key == QLatin1String("super-btw-input");
 }
 
 bool isBtwKey(const QString &key)
@@ -322,9 +322,11 @@ ComposerContent AppStore::composerContent(const SessionState &st) const
 
 void AppStore::takeBackRestoredSend(const QString &id, SessionState &st)
 {
-    SessionSync &sync = syncRecord(id);
-    if (!sync.restored)
+    // Found, not made: most sessions have no record of a restored send.
+    const auto record = m_syncs.find(id);
+    if (record == m_syncs.end() || !record->restored)
         return;
+    SessionSync &sync = *record;
     if (m_clock.nowMs() - sync.restored->at > kLateEchoWindowMs) {
         sync.restored.reset();
         return;

@@ -33,9 +33,9 @@ QHash<const AppStore *, Held> &held()
 
 } // namespace
 
-Moved update(QList<SessionInfo> &rows, QStringList &ids, QHash<QString, SessionInfo> &byID, const SessionInfo &info)
+Moved update(QList<SessionInfo> &rows, QStringList &ids, QHash<QString, SessionInfo> &byID,
+    QHash<QString, SessionInfo>::iterator known, const SessionInfo &info, SessionInfo *owned)
 {
-    const auto known = byID.find(info.id);
     if (known == byID.end() || byID.size() != rows.size() || ids.size() != rows.size())
         return {};
     const auto cbegin = rows.cbegin();
@@ -59,8 +59,11 @@ Moved update(QList<SessionInfo> &rows, QStringList &ids, QHash<QString, SessionI
         std::move(rows.begin() + row + 1, rows.begin() + place + 1, rows.begin() + row);
         std::rotate(ids.begin() + row, ids.begin() + row + 1, ids.begin() + place + 1);
     }
-    rows[place] = info;
     *known = info;
+    if (owned)
+        rows[place] = std::move(*owned);
+    else
+        rows[place] = info;
     return { true, place != row };
 }
 

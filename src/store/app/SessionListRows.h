@@ -9,15 +9,17 @@ namespace halvery::SessionListRows {
 
 // Writes a listed session's summary over its row and moves the row to its
 // place (newest first, ties by id), rotating the ids and updating the
-// lookup alike. False, changing nothing, when the row is not found by its
-// key (a list with a repeated id, or rows out of order).
+// lookup alike; `known` is the session's entry in the lookup. With `owned`
+// (`info` itself) the row takes the summary over. False, changing nothing,
+// when the row is not found by its key (a list with a repeated id, or rows
+// out of order).
 struct Moved
 {
     bool updated = false;
     bool moved = false;
 };
 [[nodiscard]] Moved update(QList<SessionInfo> &rows, QStringList &ids, QHash<QString, SessionInfo> &byID,
-    const SessionInfo &info);
+    QHash<QString, SessionInfo>::iterator known, const SessionInfo &info, SessionInfo *owned = nullptr);
 
 // Sends a change of the list now, or once at the end of the running drain.
 void changed(AppStore &store, AppStore::Field field, bool inDrain);

@@ -40,23 +40,30 @@ void SnapshotWriter::scheduleInfoSave(const QString &id)
 {
     // A session whose copy is on disk keeps it current, so a later list or
     // summary never leaves it stale; any other only once its data is live.
-    const auto known = m_syncs.find(id);
+    auto known = m_syncs.find(id);
     const bool hasCopy = known != m_syncs.end() && known->second.savedInfo;
     if (!hasCopy && (!m_source.isLiveData || !m_source.isLiveData(id)))
         return;
-    delay(id, Part::info);
+    if (known == m_syncs.end())
+        known = m_syncs.try_emplace(id).first;
+    delay(id, known->second, Part::info);
 }
 
 void SnapshotWriter::scheduleContentSave(const QString &id)
 {
     if (!m_source.isLiveData || !m_source.isLiveData(id))
         return;
-    delay(id, Part::content);
+    scheduleLiveContentSave(id);
 }
 
-void SnapshotWriter::delay(const QString &id, Part part)
+void SnapshotWriter::scheduleLiveContentSave(const QString &id)
 {
-    Pending &save = pending(m_syncs[id], part);
+    delay(id, m_syncs[id], Part::content);
+}
+
+void SnapshotWriter::delay(const QString &id, Sync &sync, Part part)
+{
+    Pending &save = pending(sync, part);
     save.due = m_clock.monotonicMs() + m_saveDelayMs;
     if (!save.task.isActive())
         arm(id, part, m_saveDelayMs);

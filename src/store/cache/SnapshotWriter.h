@@ -53,6 +53,8 @@ public:
     void scheduleInfoSave(const QString &id);
     // A changed board or chat; writes the content file, then the meta file.
     void scheduleContentSave(const QString &id);
+    // The same for a session the caller has just marked live.
+    void scheduleLiveContentSave(const QString &id);
     // Drops the pending writes of a session and what it remembers of it.
     void forget(const QString &id);
     // Records an info already on disk (read from the cache) unless one is
@@ -114,7 +116,7 @@ private:
     }
     // The save of `part` once its due time has come: each change of a streaming
     // session moves the due time on, and the one timer waits again for what is left.
-    void delay(const QString &id, Part part);
+    void delay(const QString &id, Sync &sync, Part part);
     void arm(const QString &id, Part part, qint64 delayMs);
     void writeInfo(const QString &id);
     void writeContent(const QString &id);
