@@ -51,14 +51,12 @@ void KeptTextLabel::paintEvent(QPaintEvent *event)
     const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight
         | (wordWrap() ? int(Qt::TextWordWrap) : 0);
     const QFont &font = painter.font();
-    if (!m_kept.layout || m_kept.text != text() || m_kept.size != r.size() || m_kept.flags != flags
-        || m_kept.dpi != logicalDpiY() || !(m_kept.font == font)) {
-        m_kept.text = text();
+    if (!m_kept.layout || m_kept.layout->text() != text() || m_kept.size != r.size() || m_kept.flags != flags
+        || m_kept.dpi != logicalDpiY() || !(m_kept.layout->font() == font)) {
         m_kept.size = r.size();
         m_kept.flags = flags;
         m_kept.dpi = logicalDpiY();
-        m_kept.font = font;
-        m_kept.layout = std::make_unique<QTextLayout>(m_kept.text, font);
+        m_kept.layout = std::make_unique<QTextLayout>(text(), font);
         QTextLayout &layout = *m_kept.layout;
         layout.setCacheEnabled(true);
         QTextOption option = layout.textOption();

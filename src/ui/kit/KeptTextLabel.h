@@ -9,7 +9,6 @@
 // selectable text, mnemonics, tabs, line breaks, right-to-left text, frames,
 // margins, indents, decorated fonts, style sheets) is painted by QLabel.
 
-#include <QtGui/QFont>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QLabel>
 
@@ -30,10 +29,10 @@ protected:
 private:
     [[nodiscard]] bool paintsPlainly() const;
 
+    // The laid-out lines, and what the layout's own text and font do not
+    // say of how they were laid out.
     struct Kept
     {
-        QString text;
-        QFont font;
         QSize size;
         int flags = 0;
         // The font's sizes in points turn into pixels at the screen's dots per
