@@ -65,7 +65,8 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    // The paint copies the whole canvas: the viewport is opaque.
+    // The paint covers all it is asked to with the background first: the viewport is opaque
+    // (and the window moves its pixels in place on a scroll).
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_NoSystemBackground); // (Qt reads the opaqueness anew here)
     verticalScrollBar()->setSingleStep(20);
@@ -219,7 +220,7 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
     // for these rows): the rows are laid out there, not at the place this change holds.
     const bool laysOutAtTop = m_coordinator && m_coordinator->list() == this && m_coordinator->scrollsTopAfterApply();
     const double offsetBefore = m_offset;
-    const double shiftBefore = m_canvasShift;
+    const double movedBefore = m_pixelsMoved;
     {
         Mutation mutation(*this);
         const bool spliced = spliceFront(entries);
@@ -252,7 +253,7 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
             firstChanged = std::min<qsizetype>(firstChanged, row);
     }
     // An offset clamped to shorter content moves the rows without moving the pixels.
-    const bool pixelsFollowed = std::abs((m_canvasShift - shiftBefore) - (offsetBefore - m_offset)) < 1e-6;
+    const bool pixelsFollowed = std::abs((m_pixelsMoved - movedBefore) - (offsetBefore - m_offset)) < 1e-6;
     if (firstChanged <= 0 || !pixelsFollowed) {
         redraw();
     } else {
@@ -742,34 +743,75 @@ QStringList ChatListView::reconfigureLiveCells()
 
 void ChatListView::offsetMoved(double from)
 {
-    // The rows only moved: the canvas's pixels move with them (at the next paint) and only
-    // the band they uncover is painted, unless the move is not whole pixels or uncovers
-    // everything.
+    // The rows only moved: the window's pixels move with them and only the band they
+    // uncover is painted, unless the move is not whole pixels or uncovers everything (or
+    // all of the view is to be painted anyway).
     const double dy = from - m_offset;
-    const int height = viewport()->height();
-    if (m_canvas.isNull() || std::abs(m_canvasShift + dy) >= height) {
-        m_canvasShift = 0;
+    m_pixelsMoved += dy;
+    QWidget *view = viewport();
+    if (m_wholePending || !view->isVisible())
+        return;
+    const double whole = std::round(dy);
+    const double dpr = view->devicePixelRatioF();
+    if (std::abs(dy - whole) * dpr > 1e-6 || std::abs(whole) >= view->height()) {
         redraw();
         return;
     }
-    // A move by a fraction of a pixel (which the next one may make whole) takes the places
-    // to paint along to both whole pixels around it.
-    const QRect all = viewport()->rect();
-    const int low = int(std::floor(dy));
-    const int high = int(std::ceil(dy));
-    QRegion dirty = m_canvasDirty.translated(0, low);
-    if (high != low)
-        dirty |= m_canvasDirty.translated(0, high);
-    m_canvasDirty = dirty & all;
-    m_canvasDirty |= dy > 0 ? QRect(0, 0, all.width(), high) : QRect(0, height + low, all.width(), -low);
-    m_canvasShift += dy;
-    m_canvasMoved = true;
-    viewport()->update();
+    if (whole == 0)
+        return;
+    const QRect moved = movableRect();
+    if (moved.isEmpty()) {
+        redraw();
+        return;
+    }
+    view->scroll(0, int(whole), moved);
+    for (const QRect &left : QRegion(view->rect()) - moved)
+        view->update(left);
+}
+
+QRect ChatListView::movableRect() const
+{
+    // The window moves pixels in place only where no widget above the list lies over
+    // them (else it paints all of the list anew): the part of the view clear of them
+    // whose pixels can move, as large as one rect can be. An overlay only cuts the side
+    // of the view that loses the least (the quiet scroll bar's strip along the edge, the
+    // band under a button at the bottom); the rest is painted anew.
+    QWidget *view = viewport();
+    QRect moved = view->rect();
+    for (const QWidget *w = view; w && !w->isWindow() && !moved.isEmpty(); w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        if (!parent)
+            break;
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i) {
+            const auto *sibling = qobject_cast<const QWidget *>(siblings.at(i));
+            if (!sibling || sibling->isWindow() || !sibling->isVisible())
+                continue;
+            const QRegion shape = sibling->mask().isEmpty() ? QRegion(sibling->rect()) : sibling->mask();
+            const QPoint at = view->mapFrom(parent, sibling->pos());
+            for (const QRect &r : shape.translated(at)) {
+                const QRect over = r & moved;
+                if (over.isEmpty())
+                    continue;
+                const QRect sides[] = { QRect(moved.topLeft(), QPoint(moved.right(), over.top() - 1)),
+                    QRect(QPoint(moved.left(), over.bottom() + 1), moved.bottomRight()),
+                    QRect(moved.topLeft(), QPoint(over.left() - 1, moved.bottom())),
+                    QRect(QPoint(over.right() + 1, moved.top()), moved.bottomRight()) };
+                const auto area
+                    = [](const QRect &side) { return side.isEmpty() ? 0 : qint64(side.width()) * side.height(); };
+                moved = *std::max_element(std::begin(sides), std::end(sides),
+                    [&](const QRect &x, const QRect &y) { return area(x) < area(y); });
+                if (moved.isEmpty())
+                    return {};
+            }
+        }
+    }
+    return moved;
 }
 
 void ChatListView::redraw()
 {
-    m_canvasDirty = viewport()->rect();
+    m_wholePending = true;
     viewport()->update();
 }
 
@@ -783,18 +825,8 @@ void ChatListView::redrawFrom(double y)
 void ChatListView::redraw(const QRect &rect)
 {
     const QRect clipped = rect & viewport()->rect();
-    if (clipped.isEmpty())
-        return;
-    m_canvasDirty |= clipped;
-    viewport()->update(clipped);
-}
-
-void ChatListView::releaseCanvas()
-{
-    m_canvas = QImage();
-    m_canvasDirty = QRegion();
-    m_canvasShift = 0;
-    m_canvasMoved = false;
+    if (!clipped.isEmpty())
+        viewport()->update(clipped);
 }
 
 void ChatListView::layoutPass()
@@ -1036,78 +1068,55 @@ void ChatListView::hideEvent(QHideEvent *event)
 {
     QAbstractScrollArea::hideEvent(event);
     m_animation.stop();
-    // A hidden list keeps no canvas; it paints whole when shown again.
-    releaseCanvas();
 }
 
 // ------------------------------------------------------------------ painting
 
 void ChatListView::paintEvent(QPaintEvent *event)
 {
-    // Heights measured since the last change settle before anything is drawn.
+    // The window keeps what the list painted and moves it on scrolls: the event covers
+    // just what is to be painted anew (changed rows, uncovered bands, exposed places).
+    QWidget *view = viewport();
+    const QRegion region = event->region() & view->rect();
+    // The window hands all it has to paint of the list to one event: a whole paint asked
+    // for is this one (opaque widgets over the list may keep it from being whole).
+    m_wholePending = false;
+    // Heights measured since the last change settle before anything is drawn (what they
+    // move beyond this paint is painted in the next one).
     if (!m_pendingHeightIDs.isEmpty())
         settleHeights();
-    QWidget *view = viewport();
-    const double dpr = view->devicePixelRatioF();
-    const QSize size(int(std::ceil(view->width() * dpr)), int(std::ceil(view->height() * dpr)));
-    if (size.isEmpty())
-        return;
-    QRegion region = std::exchange(m_canvasDirty, QRegion());
-    if (m_canvas.size() != size || m_canvas.devicePixelRatio() != dpr) {
-        // The backing store's own format, so the copy is a plain one.
-        m_canvas = QImage(size, QImage::Format_RGB32);
-        m_canvas.setDevicePixelRatio(dpr);
-        region = view->rect();
-    } else if (const double devicePixels = m_canvasShift * dpr; std::abs(devicePixels - std::round(devicePixels)) > 1e-6
-               || std::abs(devicePixels) >= size.height() || (QRegion(view->rect()) - region).isEmpty()) {
-        // Nothing painted stays in view, the rows moved by a fraction of a pixel, or all of
-        // it is painted anew anyway (a new reply that covers the view): nothing is moved and
-        // all of it is painted again, on the same canvas (a new one would be fresh memory
-        // for the system to hand over page by page).
-        region = view->rect();
-    } else if (const int shift = int(std::round(devicePixels)); shift != 0) {
-        const qsizetype line = m_canvas.bytesPerLine();
-        uchar *bits = m_canvas.bits();
-        const qsizetype kept = qsizetype(size.height() - std::abs(shift)) * line;
-        if (shift > 0)
-            std::memmove(bits + shift * line, bits, size_t(kept));
-        else
-            std::memmove(bits, bits - shift * line, size_t(kept));
-    }
-    m_canvasShift = 0;
-    // Without a scroll since the last paint, what the paint covers may have changed too
-    // (the platform's expose, an overlay's repaint).
-    if (!std::exchange(m_canvasMoved, false))
-        region |= event->region();
-    region &= view->rect();
     if (!region.isEmpty())
-        paintCanvas(region);
-    QPainter painter(view);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), m_canvas);
+        paintRows(region);
 }
 
-void ChatListView::paintCanvas(const QRegion &region)
+void ChatListView::paintRows(const QRegion &region)
 {
     for (const QRect &r : region)
         m_repaintedArea += double(r.width()) * r.height();
     const bool isDark = m_environment && m_environment->isDark;
     const QColor background = AppPalette::system(SystemColor::windowBackground, isDark);
-    // A paint of the whole view clears the canvas in one plain pass; the painter's fill
-    // goes through its clip and hands large fills to worker threads it then waits for.
-    const bool whole = region.rectCount() == 1
-        && region.boundingRect() == QRect(QPoint(), m_canvas.deviceIndependentSize().toSize());
-    if (whole)
-        m_canvas.fill(background);
-    QPainter painter(&m_canvas);
-    painter.setClipRegion(region);
-    if (!whole) {
+    QWidget *view = viewport();
+    // The viewport is opaque: the background covers all of the region first.
+    QPainter painter(view);
+    // The painter starts as it does on an image, not with the widget's pen and font.
+    painter.setPen(QPen());
+    painter.setBrush(QBrush());
+    painter.setFont(QFont());
+    painter.setBackground(QBrush(Qt::white));
+    painter.setLayoutDirection(Qt::LayoutDirectionAuto);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const bool whole = region == QRegion(view->rect());
+    if (whole) {
+        painter.fillRect(view->rect(), background);
+    } else {
+        painter.setClipRegion(region);
         for (const QRect &r : region)
             painter.fillRect(r, background);
     }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!m_environment || m_entries.isEmpty())
         return;
-    const double dpr = m_canvas.devicePixelRatio();
+    const double dpr = view->devicePixelRatioF();
     const double nowMs = m_clock.nowMs();
     const auto [first, last] = visibleRange(0);
     for (int row = first; row >= 0 && row <= last; ++row) {

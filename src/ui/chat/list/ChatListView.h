@@ -212,15 +212,14 @@ private:
     void completeRows();
     void updateAnimationTimer();
 
-    // Painting. The rows are painted into a canvas of the viewport's size that the paint
-    // copies to the screen: a scroll moves the canvas's pixels and paints only the band it
-    // uncovers, and every change to what a row shows marks its place with redraw() (which
-    // also asks the viewport for a paint). With no scroll since the last paint, whatever
-    // the paint event covers is painted anew as well.
+    // Painting. The rows are painted straight into the window's backing store: a scroll
+    // has the window move the pixels and paint only the band they uncover, and every
+    // change to what a row shows marks its place with redraw(). A paint covers exactly
+    // the region of its event.
     void redraw();
     void redraw(const QRect &rect);
-    void paintCanvas(const QRegion &region);
-    void releaseCanvas();
+    void paintRows(const QRegion &region);
+    [[nodiscard]] QRect movableRect() const;
 
     // Input.
     void updateHover(QPointF viewportPoint);
@@ -322,16 +321,11 @@ private:
 
     QTimer m_animation;
 
-    QImage m_canvas;
-    // Viewport places to paint anew before the next copy, in the canvas's coordinates
-    // once it has moved by m_canvasShift points (downwards). The moves between two
-    // paints may be fractions of a pixel (a streamed row's estimate, then its measured
-    // height): only their sum has to be whole pixels for the pixels to move.
-    QRegion m_canvasDirty;
-    double m_canvasShift = 0;
-    // The offset moved since the last paint: the paint event covers the whole viewport,
-    // of which only m_canvasDirty changed.
-    bool m_canvasMoved = false;
+    // All of the view is to be painted at the next paint: a scroll before it moves nothing.
+    bool m_wholePending = false;
+    // The sum of the moves the pixels followed (apply() tells them from an offset clamped
+    // without moving the pixels).
+    double m_pixelsMoved = 0;
     double m_repaintedArea = 0;
 
     std::shared_ptr<std::atomic_bool> m_preparationCancel;

@@ -22,6 +22,7 @@
 #include <QtCore/QDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -713,6 +714,39 @@ private Q_SLOTS:
         const double share = (p.list().repaintedArea() - before) / (double(viewport.width()) * viewport.height());
         QCOMPARE(staleness(p, qPrintable(change)), QString());
         QVERIFY2(share <= largestShare, qPrintable(QStringLiteral("%1 of the view painted anew").arg(share)));
+    }
+
+    // A widget over the list (a notice, a badge) shows above the rows the window moved:
+    // wherever it lies, the screen after each wheel step is a whole paint's.
+    void screenStaysWholeUnderAWidgetAboveIt_data()
+    {
+        QTest::addColumn<QRect>("over"); // in the list's viewport, by per cent
+        QTest::addRow("in the middle") << QRect(30, 40, 40, 20);
+        QTest::addRow("along the left edge") << QRect(0, 0, 5, 100);
+        QTest::addRow("across the top") << QRect(0, 0, 100, 10);
+        QTest::addRow("over all of it") << QRect(0, 0, 100, 100);
+    }
+    void screenStaysWholeUnderAWidgetAboveIt()
+    {
+        QFETCH(QRect, over);
+        ChatPaneFixture p;
+        p.setChat(conversation(300));
+        QWidget *viewport = p.list().viewport();
+        const QPoint origin = viewport->mapTo(&p.window, QPoint());
+        const QSize size = viewport->size();
+        QLabel notice(QStringLiteral("A notice over the chat"), &p.window);
+        notice.setStyleSheet(QStringLiteral("background: rgba(200, 60, 60, 120); border: 2px solid black;"));
+        notice.setGeometry(origin.x() + size.width() * over.x() / 100, origin.y() + size.height() * over.y() / 100,
+            size.width() * over.width() / 100, size.height() * over.height() / 100);
+        notice.show();
+        notice.raise();
+        p.settle();
+        QCOMPARE(staleness(p, "shown"), QString());
+        for (const double step : { 120.0, 120.0, -60.0, 37.0, -120.0 }) {
+            p.wheel(step);
+            p.settle();
+            QCOMPARE(staleness(p, "a wheel step"), QString());
+        }
     }
 
     // A scroll moves the painted pixels and paints only the band it uncovers; whatever
