@@ -14,6 +14,7 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtGui/QAccessible>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -759,26 +760,29 @@ void ChatListView::offsetMoved(double from)
     }
     if (whole == 0)
         return;
-    const QRect moved = movableRect();
+    // The window moves pixels in place only where no widget above the list lies over
+    // them (else it paints all of the list anew): the columns such widgets cover (the
+    // quiet scroll bar's strip, a button's) are left out of the move, and their rows'
+    // pixels come from the list's own copy of those columns.
+    const QRegion covered = coveredColumns();
+    const QRegion moved = QRegion(view->rect()) - covered;
     if (moved.isEmpty()) {
         redraw();
         return;
     }
-    view->scroll(0, int(whole), moved);
-    for (const QRect &left : QRegion(view->rect()) - moved)
-        view->update(left);
+    for (const QRect &r : moved)
+        view->scroll(0, int(whole), r);
+    moveKeptColumns(int(whole), covered);
+    m_keptAsked |= covered;
+    for (const QRect &r : covered)
+        view->update(r);
 }
 
-QRect ChatListView::movableRect() const
+QRegion ChatListView::coveredColumns() const
 {
-    // The window moves pixels in place only where no widget above the list lies over
-    // them (else it paints all of the list anew): the part of the view clear of them
-    // whose pixels can move, as large as one rect can be. An overlay only cuts the side
-    // of the view that loses the least (the quiet scroll bar's strip along the edge, the
-    // band under a button at the bottom); the rest is painted anew.
     QWidget *view = viewport();
-    QRect moved = view->rect();
-    for (const QWidget *w = view; w && !w->isWindow() && !moved.isEmpty(); w = w->parentWidget()) {
+    QRegion covered;
+    for (const QWidget *w = view; w && !w->isWindow(); w = w->parentWidget()) {
         const QWidget *parent = w->parentWidget();
         if (!parent)
             break;
@@ -790,28 +794,89 @@ QRect ChatListView::movableRect() const
             const QRegion shape = sibling->mask().isEmpty() ? QRegion(sibling->rect()) : sibling->mask();
             const QPoint at = view->mapFrom(parent, sibling->pos());
             for (const QRect &r : shape.translated(at)) {
-                const QRect over = r & moved;
-                if (over.isEmpty())
-                    continue;
-                const QRect sides[] = { QRect(moved.topLeft(), QPoint(moved.right(), over.top() - 1)),
-                    QRect(QPoint(moved.left(), over.bottom() + 1), moved.bottomRight()),
-                    QRect(moved.topLeft(), QPoint(over.left() - 1, moved.bottom())),
-                    QRect(QPoint(over.right() + 1, moved.top()), moved.bottomRight()) };
-                const auto area
-                    = [](const QRect &side) { return side.isEmpty() ? 0 : qint64(side.width()) * side.height(); };
-                moved = *std::max_element(std::begin(sides), std::end(sides),
-                    [&](const QRect &x, const QRect &y) { return area(x) < area(y); });
-                if (moved.isEmpty())
-                    return {};
+                const QRect over = r & view->rect();
+                if (!over.isEmpty())
+                    covered |= QRect(over.left(), 0, over.width(), view->height());
             }
         }
     }
-    return moved;
+    return covered;
+}
+
+void ChatListView::moveKeptColumns(int dy, const QRegion &covered)
+{
+    m_keptValid = (m_keptValid & covered).translated(0, dy) & covered;
+    if (m_keptValid.isEmpty() || m_kept.isNull())
+        return;
+    const int dpr = int(m_kept.devicePixelRatio());
+    const int shift = dy * dpr;
+    const int height = m_kept.height();
+    const qsizetype line = m_kept.bytesPerLine();
+    uchar *bits = m_kept.bits();
+    for (const QRect &r : covered) {
+        const qsizetype from = qsizetype(r.left()) * dpr * 4;
+        const int width = std::min(r.width() * dpr, m_kept.width() - r.left() * dpr);
+        if (width <= 0)
+            continue;
+        const size_t bytes = size_t(width) * 4;
+        if (shift > 0) {
+            for (int y = height - 1; y >= shift; --y)
+                std::memcpy(bits + y * line + from, bits + (y - shift) * line + from, bytes);
+        } else {
+            for (int y = 0; y < height + shift; ++y)
+                std::memcpy(bits + y * line + from, bits + (y - shift) * line + from, bytes);
+        }
+    }
+}
+
+void ChatListView::keepColumns(QPainter &painter, const QRegion &painted)
+{
+    // The rows just painted into the columns under widgets above the list are kept before
+    // those widgets paint over them (the window's backing store is an image).
+    QWidget *view = viewport();
+    const QRegion keep = painted & coveredColumns();
+    if (keep.isEmpty())
+        return;
+    const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const double dpr = view->devicePixelRatioF();
+    const QTransform toDevice = painter.deviceTransform();
+    if (!device || device->devType() != QInternal::Image || dpr != std::round(dpr)
+        || toDevice.type() > QTransform::TxScale) {
+        m_kept = QImage();
+        m_keptValid = QRegion();
+        return;
+    }
+    const auto *store = static_cast<const QImage *>(device);
+    const int d = int(dpr);
+    const QSize size(view->width() * d, view->height() * d);
+    if (store->depth() != 32) {
+        m_keptValid = QRegion();
+        return;
+    }
+    if (m_kept.size() != size || m_kept.format() != store->format()) {
+        m_kept = QImage(size, store->format());
+        m_kept.setDevicePixelRatio(dpr);
+        m_keptValid = QRegion();
+    }
+    for (const QRect &r : keep) {
+        const QRect source = toDevice.mapRect(QRectF(r)).toAlignedRect();
+        const QRect target(r.topLeft() * d, r.size() * d);
+        if (source.size() != target.size() || !store->rect().contains(source) || !m_kept.rect().contains(target)) {
+            m_keptValid -= r;
+            continue;
+        }
+        const size_t bytes = size_t(target.width()) * 4;
+        for (int y = 0; y < target.height(); ++y)
+            std::memcpy(m_kept.scanLine(target.y() + y) + target.x() * 4,
+                store->constScanLine(source.y() + y) + source.x() * 4, bytes);
+        m_keptValid |= r;
+    }
 }
 
 void ChatListView::redraw()
 {
     m_wholePending = true;
+    m_keptValid = QRegion();
     viewport()->update();
 }
 
@@ -825,8 +890,10 @@ void ChatListView::redrawFrom(double y)
 void ChatListView::redraw(const QRect &rect)
 {
     const QRect clipped = rect & viewport()->rect();
-    if (!clipped.isEmpty())
-        viewport()->update(clipped);
+    if (clipped.isEmpty())
+        return;
+    m_keptValid -= clipped;
+    viewport()->update(clipped);
 }
 
 void ChatListView::layoutPass()
@@ -1091,12 +1158,17 @@ void ChatListView::paintEvent(QPaintEvent *event)
 
 void ChatListView::paintRows(const QRegion &region)
 {
-    for (const QRect &r : region)
+    QWidget *view = viewport();
+    const double dpr = view->devicePixelRatioF();
+    if (m_kept.size() != QSize(int(view->width() * dpr), int(view->height() * dpr)) || m_kept.devicePixelRatio() != dpr)
+        m_keptValid = QRegion();
+    // What a scroll left under widgets above the list comes from the columns kept.
+    const QRegion fromKept = region & std::exchange(m_keptAsked, QRegion()) & m_keptValid;
+    const QRegion painted = region - fromKept;
+    for (const QRect &r : painted)
         m_repaintedArea += double(r.width()) * r.height();
     const bool isDark = m_environment && m_environment->isDark;
     const QColor background = AppPalette::system(SystemColor::windowBackground, isDark);
-    QWidget *view = viewport();
-    // The viewport is opaque: the background covers all of the region first.
     QPainter painter(view);
     // The painter starts as it does on an image, not with the widget's pen and font.
     painter.setPen(QPen());
@@ -1105,18 +1177,29 @@ void ChatListView::paintRows(const QRegion &region)
     painter.setBackground(QBrush(Qt::white));
     painter.setLayoutDirection(Qt::LayoutDirectionAuto);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const bool whole = region == QRegion(view->rect());
-    if (whole) {
+    for (const QRect &r : fromKept)
+        painter.drawImage(QRectF(r), m_kept, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    if (painted.isEmpty())
+        return;
+    // The viewport is opaque: the background covers all of the region first.
+    if (painted == QRegion(view->rect())) {
         painter.fillRect(view->rect(), background);
     } else {
-        painter.setClipRegion(region);
-        for (const QRect &r : region)
+        painter.setClipRegion(painted);
+        for (const QRect &r : painted)
             painter.fillRect(r, background);
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    paintRowsInto(painter, painted);
+    keepColumns(painter, painted);
+}
+
+void ChatListView::paintRowsInto(QPainter &painter, const QRegion &region)
+{
+    const bool isDark = m_environment && m_environment->isDark;
     if (!m_environment || m_entries.isEmpty())
         return;
-    const double dpr = view->devicePixelRatioF();
+    const double dpr = viewport()->devicePixelRatioF();
     const double nowMs = m_clock.nowMs();
     const auto [first, last] = visibleRange(0);
     for (int row = first; row >= 0 && row <= last; ++row) {

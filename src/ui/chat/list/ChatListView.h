@@ -219,7 +219,13 @@ private:
     void redraw();
     void redraw(const QRect &rect);
     void paintRows(const QRegion &region);
-    [[nodiscard]] QRect movableRect() const;
+    void paintRowsInto(QPainter &painter, const QRegion &region);
+    // The columns of the view widgets above the list cover (whole columns: a scroll moves
+    // the pixels up and down). The window moves none of their pixels; the list keeps its
+    // own in m_kept and moves those instead.
+    [[nodiscard]] QRegion coveredColumns() const;
+    void moveKeptColumns(int dy, const QRegion &covered);
+    void keepColumns(QPainter &painter, const QRegion &painted);
 
     // Input.
     void updateHover(QPointF viewportPoint);
@@ -326,6 +332,11 @@ private:
     // The sum of the moves the pixels followed (apply() tells them from an offset clamped
     // without moving the pixels).
     double m_pixelsMoved = 0;
+    // The rows' pixels in the columns under widgets above the list, where m_keptValid
+    // says they are current, and the places a scroll since the last paint left to them.
+    QImage m_kept;
+    QRegion m_keptValid;
+    QRegion m_keptAsked;
     double m_repaintedArea = 0;
 
     std::shared_ptr<std::atomic_bool> m_preparationCancel;
