@@ -41,6 +41,19 @@ protected:
         painter.setPen(QPen(accent.isValid() ? accent : AppPalette::color(PaletteColor::accentBlue), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
     }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // Its shape is only its edge (the 2-point pen with its soft fringe, the rounded
+        // corners): the chat list under it keeps moving its pixels on a scroll.
+        constexpr int kEdge = 3;
+        constexpr int kCorner = 14;
+        const QRect all = rect();
+        QRegion shape(all);
+        shape -= QRegion(all.adjusted(kEdge, kCorner, -kEdge, -kCorner));
+        shape -= QRegion(all.adjusted(kCorner, kEdge, -kCorner, -kEdge));
+        setMask(shape);
+    }
 };
 
 } // namespace
@@ -110,7 +123,8 @@ bool ChatPane::isEditableText(const QWidget *widget)
 void ChatPane::takeChatFocus()
 {
     m_shell.setHandledChatFocusRequest(m_shell.chatFocusRequest());
-    if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == window() && isEditableText(focused))
+    if (QWidget *focused = QApplication::focusWidget();
+        focused && focused->window() == window() && isEditableText(focused))
         focused->clearFocus();
     m_shell.setIsComposerFocused(false);
     m_inner->list()->setFocus(Qt::OtherFocusReason);

@@ -761,27 +761,28 @@ void ChatListView::offsetMoved(double from)
     if (whole == 0)
         return;
     // The window moves pixels in place only where no widget above the list lies over
-    // them (else it paints all of the list anew): the columns such widgets cover (the
-    // quiet scroll bar's strip, a button's) are left out of the move, and their rows'
-    // pixels come from the list's own copy of those columns.
-    const QRegion covered = coveredColumns();
-    const QRegion moved = QRegion(view->rect()) - covered;
+    // them (else it paints all of the list anew): the places such widgets cover are left
+    // out of the move. Under a narrow one (the quiet scroll bar's strip, a button) the
+    // rows' pixels come from the list's own copy of those columns; under a wide one (a
+    // banner, a ring's edge) the few rows it crosses are painted anew.
+    const Covered covered = coveredPlaces();
+    const QRegion moved = QRegion(view->rect()) - covered.columns - covered.bands;
     if (moved.isEmpty()) {
         redraw();
         return;
     }
     for (const QRect &r : moved)
         view->scroll(0, int(whole), r);
-    moveKeptColumns(int(whole), covered);
-    m_keptAsked |= covered;
-    for (const QRect &r : covered)
+    moveKeptColumns(int(whole), covered.columns);
+    m_keptAsked |= covered.columns;
+    for (const QRect &r : covered.columns + covered.bands)
         view->update(r);
 }
 
-QRegion ChatListView::coveredColumns() const
+ChatListView::Covered ChatListView::coveredPlaces() const
 {
     QWidget *view = viewport();
-    QRegion covered;
+    Covered covered;
     for (const QWidget *w = view; w && !w->isWindow(); w = w->parentWidget()) {
         const QWidget *parent = w->parentWidget();
         if (!parent)
@@ -795,8 +796,12 @@ QRegion ChatListView::coveredColumns() const
             const QPoint at = view->mapFrom(parent, sibling->pos());
             for (const QRect &r : shape.translated(at)) {
                 const QRect over = r & view->rect();
-                if (!over.isEmpty())
-                    covered |= QRect(over.left(), 0, over.width(), view->height());
+                if (over.isEmpty())
+                    continue;
+                if (over.width() > over.height())
+                    covered.bands |= QRect(0, over.top(), view->width(), over.height());
+                else
+                    covered.columns |= QRect(over.left(), 0, over.width(), view->height());
             }
         }
     }
@@ -834,7 +839,7 @@ void ChatListView::keepColumns(QPainter &painter, const QRegion &painted)
     // The rows just painted into the columns under widgets above the list are kept before
     // those widgets paint over them (the window's backing store is an image).
     QWidget *view = viewport();
-    const QRegion keep = painted & coveredColumns();
+    const QRegion keep = painted & coveredPlaces().columns;
     if (keep.isEmpty())
         return;
     const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;

@@ -220,10 +220,15 @@ private:
     void redraw(const QRect &rect);
     void paintRows(const QRegion &region);
     void paintRowsInto(QPainter &painter, const QRegion &region);
-    // The columns of the view widgets above the list cover (whole columns: a scroll moves
-    // the pixels up and down). The window moves none of their pixels; the list keeps its
-    // own in m_kept and moves those instead.
-    [[nodiscard]] QRegion coveredColumns() const;
+    // The places of the view widgets above the list cover, where the window moves none of
+    // the pixels: the whole columns under narrow widgets, whose pixels the list keeps in
+    // m_kept and moves itself, and the whole rows under wide ones, painted anew.
+    struct Covered
+    {
+        QRegion columns;
+        QRegion bands;
+    };
+    [[nodiscard]] Covered coveredPlaces() const;
     void moveKeptColumns(int dy, const QRegion &covered);
     void keepColumns(QPainter &painter, const QRegion &painted);
 

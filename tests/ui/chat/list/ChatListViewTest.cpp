@@ -720,11 +720,12 @@ private Q_SLOTS:
     // wherever it lies, the screen after each wheel step is a whole paint's.
     void screenStaysWholeUnderAWidgetAboveIt_data()
     {
-        QTest::addColumn<QRect>("over"); // in the list's viewport, by per cent
+        QTest::addColumn<QRect>("over"); // in the list's viewport, by per cent; empty: the keyboard ring
         QTest::addRow("in the middle") << QRect(30, 40, 40, 20);
         QTest::addRow("along the left edge") << QRect(0, 0, 5, 100);
         QTest::addRow("across the top") << QRect(0, 0, 100, 10);
         QTest::addRow("over all of it") << QRect(0, 0, 100, 100);
+        QTest::addRow("the chat's keyboard ring") << QRect();
     }
     void screenStaysWholeUnderAWidgetAboveIt()
     {
@@ -735,11 +736,18 @@ private Q_SLOTS:
         const QPoint origin = viewport->mapTo(&p.window, QPoint());
         const QSize size = viewport->size();
         QLabel notice(QStringLiteral("A notice over the chat"), &p.window);
-        notice.setStyleSheet(QStringLiteral("background: rgba(200, 60, 60, 120); border: 2px solid black;"));
-        notice.setGeometry(origin.x() + size.width() * over.x() / 100, origin.y() + size.height() * over.y() / 100,
-            size.width() * over.width() / 100, size.height() * over.height() / 100);
-        notice.show();
-        notice.raise();
+        if (over.isEmpty()) {
+            p.shell.setFocusRingsFromKeyboard(true);
+            p.shell.setIsChatFocused(true);
+            QWidget *ring = p.pane->findChild<QWidget *>(QStringLiteral("chat.focusRing"));
+            QVERIFY(ring && ring->isVisible());
+        } else {
+            notice.setStyleSheet(QStringLiteral("background: rgba(200, 60, 60, 120); border: 2px solid black;"));
+            notice.setGeometry(origin.x() + size.width() * over.x() / 100, origin.y() + size.height() * over.y() / 100,
+                size.width() * over.width() / 100, size.height() * over.height() / 100);
+            notice.show();
+            notice.raise();
+        }
         p.settle();
         QCOMPARE(staleness(p, "shown"), QString());
         for (const double step : { 120.0, 120.0, -60.0, 37.0, -120.0 }) {
