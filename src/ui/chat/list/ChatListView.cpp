@@ -1140,6 +1140,9 @@ void ChatListView::hideEvent(QHideEvent *event)
 {
     QAbstractScrollArea::hideEvent(event);
     m_animation.stop();
+    // A hidden list keeps no pixels of its own; the window paints it whole when shown.
+    m_kept = QImage();
+    m_keptValid = QRegion();
 }
 
 // ------------------------------------------------------------------ painting
@@ -1150,8 +1153,8 @@ void ChatListView::paintEvent(QPaintEvent *event)
     // just what is to be painted anew (changed rows, uncovered bands, exposed places).
     QWidget *view = viewport();
     const QRegion region = event->region() & view->rect();
-    // The window hands all it has to paint of the list to one event: a whole paint asked
-    // for is this one (opaque widgets over the list may keep it from being whole).
+    // Any paint ends the wait for a whole one: a scroll after it moves the pixels again
+    // (the window translates whatever of the list it still has to paint).
     m_wholePending = false;
     // Heights measured since the last change settle before anything is drawn (what they
     // move beyond this paint is painted in the next one).
