@@ -111,7 +111,7 @@ public:
     // runs it itself after every change, tests and benchmarks call it to settle now.
     void layoutCells();
 
-    // The area the list painted anew into its canvas so far, in square points (for
+    // The area the list painted anew from its rows so far, in square points (for
     // benchmarks: a scroll moves the painted pixels and paints only what it uncovers).
     [[nodiscard]] double repaintedArea() const { return m_repaintedArea; }
 
