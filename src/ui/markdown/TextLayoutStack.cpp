@@ -193,10 +193,39 @@ void TextLayoutStack::setWidth(std::optional<double> width)
     const double w = width ? std::max(0.0, *width) : kUnboundedWidth;
     if (w == m_width && width.has_value() == m_wraps)
         return;
+    // An unwrapped text whose lines all fit the width keeps them: breaking it again
+    // would give the same lines (a table cell measured unwrapped, then placed in a
+    // column at least that wide).
+    const bool keepsLines = !m_wraps && width.has_value() && unwrappedLinesFit(w);
     m_width = w;
     m_wraps = width.has_value();
     g_relines.fetch_add(1, std::memory_order_relaxed);
-    layOut(true);
+    if (!keepsLines)
+        layOut(true);
+}
+
+bool TextLayoutStack::unwrappedLinesFit(double width) const
+{
+    for (const auto &p : m_paragraphs) {
+        if (p->style.clips)
+            continue;
+        // The lines keep the width they were laid out at, which only alignment reads:
+        // a line drawn from the left edge of a left-to-right paragraph is drawn the same.
+        const Qt::Alignment h = p->style.alignment & Qt::AlignHorizontal_Mask;
+        if ((h != 0 && h != Qt::AlignLeft && h != Qt::AlignLeading) || p->layout.text().isRightToLeft())
+            return false;
+        // The breaker also counts what the last glyph reaches past its advance and the
+        // spaces after a word: half an em of room keeps clear of both.
+        const QFont font = p->layout.font();
+        const double room = 0.5 * (font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF());
+        const double lineEnd = p->style.tailIndent > 0 ? p->style.tailIndent : width + p->style.tailIndent;
+        for (int i = 0; i < p->layout.lineCount(); ++i) {
+            const double indent = i == 0 ? p->style.firstLineHeadIndent : p->style.headIndent;
+            if (indent + p->layout.lineAt(i).naturalTextWidth() + room > lineEnd)
+                return false;
+        }
+    }
+    return true;
 }
 
 void TextLayoutStack::layOut(bool isRepeat)
