@@ -104,6 +104,10 @@ struct TextLayoutStack::Paragraph
     QTextLayout layout;
     double top = 0;
     double bottom = 0; // bottom of its last line
+    // A paragraph in one run of the layout's own font, with at most a colour, is given
+    // no formats (setting them up is a good part of a short text's cost): it is drawn
+    // with a pen of that colour, as the library draws a format's foreground.
+    std::optional<QColor> foreground;
 };
 
 quint64 TextLayoutStack::buildCount()
@@ -179,7 +183,13 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
                 continue;
             formats << QTextLayout::FormatRange { lo - start, hi - lo, charFormats.of(run.attributes, baseFont) };
         }
-        p->layout.setFormats(formats);
+        const TextAttributes &only = runs[runIndex].attributes;
+        if (formats.size() == 1 && formats.first().start == 0 && formats.first().length == p->length && !only.background
+            && !only.underline && !only.strikethrough && formats.first().format.font() == p->layout.font()) {
+            p->foreground = only.foreground;
+        } else {
+            p->layout.setFormats(formats);
+        }
         m_paragraphs << p;
         if (nl < 0)
             break;
@@ -479,8 +489,13 @@ void TextLayoutStack::draw(QPainter *painter, QPointF origin, const QList<Highli
                 f.setForeground(*h.foreground);
             selections << QTextLayout::FormatRange { lo - p->start, hi - lo, f };
         }
+        const QPen pen = painter->pen();
+        if (p->foreground)
+            painter->setPen(QPen(QBrush(*p->foreground), 0));
         // Lines outside the clip are left out too (a long code block meets a band).
         p->layout.draw(painter, origin, selections, clip.isEmpty() ? QRectF() : clip);
+        if (p->foreground)
+            painter->setPen(pen);
     }
 }
 
