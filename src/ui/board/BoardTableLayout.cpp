@@ -10,15 +10,15 @@ QList<double> BoardTableLayout::columnWidths(double offeredWidth, int cellCount,
     if (columns <= 0 || cellCount <= 0)
         return {};
     QList<double> natural(columns, 0.0), narrowest(columns, 0.0);
-    for (int k = 0; k < cellCount; ++k) {
-        const int c = k % columns;
-        natural[c] = std::max(natural[c], measure(k, std::nullopt).width());
-        narrowest[c] = std::max(narrowest[c], measure(k, 0.0).width());
-    }
+    for (int k = 0; k < cellCount; ++k)
+        natural[k % columns] = std::max(natural[k % columns], measure(k, std::nullopt).width());
     const double available = offeredWidth - columnSpacing * (columns - 1);
     const double naturalSum = std::accumulate(natural.cbegin(), natural.cend(), 0.0);
     if (naturalSum <= available)
         return natural;
+    // Narrowest widths only for a table that does not fit: measuring them may take a layout.
+    for (int k = 0; k < cellCount; ++k)
+        narrowest[k % columns] = std::max(narrowest[k % columns], measure(k, 0.0).width());
     const double share = available / columns;
     QList<double> base(columns);
     for (int c = 0; c < columns; ++c)

@@ -104,6 +104,10 @@ struct TextLayoutStack::Paragraph
     QTextLayout layout;
     double top = 0;
     double bottom = 0; // bottom of its last line
+    // A paragraph in one run of the layout's own font, with at most a colour, is given
+    // no formats (setting them up is a good part of a short text's cost): it is drawn
+    // with a pen of that colour, as the library draws a format's foreground.
+    std::optional<QColor> foreground;
 };
 
 quint64 TextLayoutStack::buildCount()
@@ -179,7 +183,13 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
                 continue;
             formats << QTextLayout::FormatRange { lo - start, hi - lo, charFormats.of(run.attributes, baseFont) };
         }
-        p->layout.setFormats(formats);
+        const TextAttributes &only = runs[runIndex].attributes;
+        if (formats.size() == 1 && formats.first().start == 0 && formats.first().length == p->length && !only.background
+            && !only.underline && !only.strikethrough && formats.first().format.font() == p->layout.font()) {
+            p->foreground = only.foreground;
+        } else {
+            p->layout.setFormats(formats);
+        }
         m_paragraphs << p;
         if (nl < 0)
             break;
@@ -193,10 +203,39 @@ void TextLayoutStack::setWidth(std::optional<double> width)
     const double w = width ? std::max(0.0, *width) : kUnboundedWidth;
     if (w == m_width && width.has_value() == m_wraps)
         return;
+    // An unwrapped text whose lines all fit the width keeps them: breaking it again
+    // would give the same lines (a table cell measured unwrapped, then placed in a
+    // column at least that wide).
+    const bool keepsLines = !m_wraps && width.has_value() && unwrappedLinesFit(w);
     m_width = w;
     m_wraps = width.has_value();
     g_relines.fetch_add(1, std::memory_order_relaxed);
-    layOut(true);
+    if (!keepsLines)
+        layOut(true);
+}
+
+bool TextLayoutStack::unwrappedLinesFit(double width) const
+{
+    for (const auto &p : m_paragraphs) {
+        if (p->style.clips)
+            continue;
+        // The lines keep the width they were laid out at, which only alignment reads:
+        // a line drawn from the left edge of a left-to-right paragraph is drawn the same.
+        const Qt::Alignment h = p->style.alignment & Qt::AlignHorizontal_Mask;
+        if ((h != 0 && h != Qt::AlignLeft && h != Qt::AlignLeading) || p->layout.text().isRightToLeft())
+            return false;
+        // The breaker also counts what the last glyph reaches past its advance and the
+        // spaces after a word: half an em of room keeps clear of both.
+        const QFont font = p->layout.font();
+        const double room = 0.5 * (font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF());
+        const double lineEnd = p->style.tailIndent > 0 ? p->style.tailIndent : width + p->style.tailIndent;
+        for (int i = 0; i < p->layout.lineCount(); ++i) {
+            const double indent = i == 0 ? p->style.firstLineHeadIndent : p->style.headIndent;
+            if (indent + p->layout.lineAt(i).naturalTextWidth() + room > lineEnd)
+                return false;
+        }
+    }
+    return true;
 }
 
 void TextLayoutStack::layOut(bool isRepeat)
@@ -450,8 +489,13 @@ void TextLayoutStack::draw(QPainter *painter, QPointF origin, const QList<Highli
                 f.setForeground(*h.foreground);
             selections << QTextLayout::FormatRange { lo - p->start, hi - lo, f };
         }
+        const QPen pen = painter->pen();
+        if (p->foreground)
+            painter->setPen(QPen(QBrush(*p->foreground), 0));
         // Lines outside the clip are left out too (a long code block meets a band).
         p->layout.draw(painter, origin, selections, clip.isEmpty() ? QRectF() : clip);
+        if (p->foreground)
+            painter->setPen(pen);
     }
 }
 

@@ -83,6 +83,9 @@ public:
 private:
     struct Paragraph;
     [[nodiscard]] const Paragraph *paragraphAtY(double y) const;
+    // Whether every line of the unwrapped layout fits `width` with room to spare and
+    // would be drawn where it is at that width.
+    [[nodiscard]] bool unwrappedLinesFit(double width) const;
     void layOut(bool isRepeat);
 
     AttributedTextPtr m_text;

@@ -85,6 +85,30 @@ private Q_SLOTS:
         }
     }
 
+    // A table too wide even with every column at its narrowest is placed at its narrowest
+    // whatever the width offered (it scrolls sideways by what it lacks); one that fits
+    // at its natural widths does not scroll.
+    void tableTooWideKeepsItsNarrowestColumns()
+    {
+        const ChatMarkdownTheme theme = test::chatTheme();
+        const QString word = QStringLiteral("an_identifier_far_too_long_to_break_anywhere_at_all");
+        const QString words = QStringLiteral("short words that wrap at any width offered to them ").repeated(3);
+        ChatMarkdownElement element;
+        element.setRendering(
+            ChatMarkdownCache::render(
+                QStringLiteral("| Name | Notes |\n|--|--|\n| %1 | %2 |\n").arg(word, words.trimmed()), theme),
+            {}, theme.colors, 13);
+        const auto contentWidth = [&element](double width) {
+            element.layOut(width);
+            const auto scroller = element.scrollerAt(QPointF(1, element.partTop(0) + 1));
+            return scroller ? scroller->largest + width : 0.0;
+        };
+        const double narrow = contentWidth(300);
+        QVERIFY(narrow > 300);
+        QCOMPARE(contentWidth(350), narrow);
+        QCOMPARE(contentWidth(5000), 0.0);
+    }
+
     void renderingAgainKeepsLayouts()
     {
         const ChatMarkdownTheme theme = test::chatTheme();

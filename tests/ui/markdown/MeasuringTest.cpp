@@ -460,6 +460,39 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("%1 questions, %2 layouts").arg(questions).arg(layouts)));
     }
 
+    // A text measured unwrapped and then given a width keeps its lines only where
+    // breaking them again would change nothing: every line then measures, sits and
+    // spans its characters as in a layout made at that width.
+    void unwrappedTextGivenAWidth_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : { "realistic replies", "markdown", "long words", "tabs", "mixed fonts", "spaces",
+                 "paragraphs", "cjk", "emoji", "rtl" })
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void unwrappedTextGivenAWidth()
+    {
+        QFETCH(QString, kind);
+        const QList<AttributedTextPtr> texts = measuredTexts(kind);
+        QVERIFY(!texts.isEmpty());
+        for (qsizetype t = 0; t < texts.size(); ++t) {
+            const AttributedTextPtr &text = texts[t];
+            const double natural = TextLayoutStack(text, std::nullopt).usageSize().width();
+            for (const double width : { natural + 40, natural + 1, natural, natural - 1, natural / 2 }) {
+                if (width <= 0)
+                    continue;
+                TextLayoutStack stack(text, std::nullopt);
+                stack.setWidth(width);
+                const TextLayoutStack fresh(text, width);
+                const QString where = QStringLiteral("text %1 at %2 (natural %3)").arg(t).arg(width).arg(natural);
+                QVERIFY2(stack.lineCount() == fresh.lineCount(), qPrintable(where));
+                QVERIFY2(stack.usageSize() == fresh.usageSize(), qPrintable(where));
+                QVERIFY2(stack.lastLineBottom() == fresh.lastLineBottom(), qPrintable(where));
+                QVERIFY2(stack.rangeRects(0, text->length()) == fresh.rangeRects(0, text->length()), qPrintable(where));
+            }
+        }
+    }
+
     void baselines()
     {
         const AttributedTextPtr text = plainText(QStringLiteral("a\nb"));

@@ -133,23 +133,36 @@ void ChatMarkdownElement::layOutTable(TablePart &t, double width)
     // the widths tried and the width placed.
     if (t.natural.size() != count || t.narrowest.size() != count) {
         t.natural.clear();
-        t.narrowest.clear();
-        for (ChatTextElement &cell : t.cells) {
+        for (ChatTextElement &cell : t.cells)
             t.natural << cell.naturalSize();
-            t.narrowest << cell.widestWord();
-        }
+        t.narrowest = QList<double>(count, -1.0);
     }
     const auto measure = [&t](int index, std::optional<double> w) -> QSizeF {
         ChatTextElement &cell = t.cells.at(size_t(index));
         if (!w)
             return t.natural.at(index);
-        if (*w <= 0)
-            return QSizeF(t.narrowest.at(index), 0);
+        if (*w <= 0) {
+            double &narrowest = t.narrowest[index];
+            if (narrowest < 0)
+                narrowest = cell.widestWord();
+            return QSizeF(narrowest, 0);
+        }
         if (*w >= t.natural.at(index).width())
             return t.natural.at(index);
         return cell.fittedSize(*w);
     };
-    if (!t.ideal) {
+    // A table whose columns fit at their natural widths is placed at the offered width
+    // whatever its narrowest width (never more than the natural one): its cells' widest
+    // words are not needed.
+    bool fits = false;
+    if (!t.ideal && t.layout.columns > 0) {
+        QList<double> natural(t.layout.columns, 0.0);
+        for (int k = 0; k < count; ++k)
+            natural[k % t.layout.columns] = std::max(natural[k % t.layout.columns], t.natural.at(k).width());
+        fits = std::accumulate(natural.cbegin(), natural.cend(), 0.0) + t.layout.columnSpacing * (t.layout.columns - 1)
+            <= width;
+    }
+    if (!t.ideal && !fits) {
         // Only the columns' widths: placing the cells would break every cell wider than its
         // narrowest column into lines for heights nobody reads.
         const QList<double> widths = t.layout.columnWidths(0, count, measure);
@@ -157,7 +170,7 @@ void ChatMarkdownElement::layOutTable(TablePart &t, double width)
             ? 0.0
             : std::accumulate(widths.cbegin(), widths.cend(), 0.0) + t.layout.columnSpacing * (t.layout.columns - 1);
     }
-    const double offered = *t.ideal <= width ? width : 0.0;
+    const double offered = fits || *t.ideal <= width ? width : 0.0;
     qsizetype known = -1;
     for (qsizetype i = 0; i < t.placements.size(); ++i) {
         if (t.placements[i].first == offered)

@@ -109,7 +109,7 @@ private:
         BoardTableLayout layout;
         std::vector<ChatTextElement> cells;
         QList<QSizeF> natural;
-        QList<double> narrowest; // each cell's widest word, measured on first use
+        QList<double> narrowest; // each cell's widest word, measured on first use (-1 before)
         std::optional<double> ideal; // the width at which every column is at its narrowest
         // Placements at the last few widths laid out at, most recent first.
         QList<std::pair<double, BoardTableLayout::Placement>> placements;
