@@ -13,6 +13,7 @@
 #include "store/hub/HubFixture.h"
 #include "store/shell/ShellState.h"
 #include "support/Verdicts.h"
+#include "ui/kit/LineEditFrameStyle.h"
 #include "ui/settings/SettingsMenu.h"
 #include "ui/settings/SettingsSheet.h"
 #include "ui/sidebar/SidebarSearchField.h"
@@ -37,6 +38,8 @@ struct Sheets
     Sheets()
     {
         bench::offscreenApplication();
+        // The style the app sets on start.
+        installLineEditFrameStyle();
         f.storeList({ HubFixture::entry(QStringLiteral("one"), QStringLiteral("http://one.example:1")),
             HubFixture::entry(QStringLiteral("two"), QStringLiteral("http://two.example:1")) });
         hub = &f.build();
