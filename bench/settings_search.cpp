@@ -23,6 +23,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -163,6 +164,9 @@ BENCHMARK(typing)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 void plainFilterAnchor(benchmark::State &state)
 {
     bench::offscreenApplication();
+    // Plain Qt: the platform's own style, not the one the app sets.
+    if (auto *framed = qobject_cast<LineEditFrameStyle *>(QApplication::style()))
+        QApplication::setStyle(QStyleFactory::create(framed->baseStyle()->name()));
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *edit = new QLineEdit(&window);
