@@ -13,6 +13,7 @@
 #include "store/hub/HubFixture.h"
 #include "store/shell/ShellState.h"
 #include "support/Verdicts.h"
+#include "ui/kit/LineEditFrameStyle.h"
 #include "ui/settings/SettingsMenu.h"
 #include "ui/settings/SettingsSheet.h"
 #include "ui/sidebar/SidebarSearchField.h"
@@ -22,6 +23,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +39,8 @@ struct Sheets
     Sheets()
     {
         bench::offscreenApplication();
+        // The style the app sets on start.
+        installLineEditFrameStyle();
         f.storeList({ HubFixture::entry(QStringLiteral("one"), QStringLiteral("http://one.example:1")),
             HubFixture::entry(QStringLiteral("two"), QStringLiteral("http://two.example:1")) });
         hub = &f.build();
@@ -160,6 +164,9 @@ BENCHMARK(typing)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 void plainFilterAnchor(benchmark::State &state)
 {
     bench::offscreenApplication();
+    // Plain Qt: the platform's own style, not the one the app sets.
+    if (auto *framed = qobject_cast<LineEditFrameStyle *>(QApplication::style()))
+        QApplication::setStyle(QStyleFactory::create(framed->baseStyle()->name()));
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *edit = new QLineEdit(&window);

@@ -21,6 +21,7 @@
 #include "store/board/BoardMediaCache.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "ui/kit/LineEditFrameStyle.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/theme/AppLook.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     // application object: begin it now, beside the application's set-up.
     auto fontconfigReady = std::async(std::launch::async, [] { FcInit(); });
     QApplication app(argc, argv);
+    installLineEditFrameStyle();
     // The sidebar's relative dates need ICU's data: load it while the
     // window is built (joined at the latest when main returns). Started once
     // the application object stands: a second thread makes the mappings the

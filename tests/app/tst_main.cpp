@@ -3,6 +3,7 @@
 // user's settings, secrets or sockets is read or written.
 
 #include "support/TestMain.h"
+#include "ui/kit/LineEditFrameStyle.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
         qputenv(name, folder.toLocal8Bit());
     }
     QApplication app(argc, argv);
+    halvery::installLineEditFrameStyle();
     QApplication::setApplicationName(QStringLiteral("halvery-test"));
     return halvery::test::runAll(argc, argv);
 }

@@ -16,6 +16,12 @@
 #include <memory>
 #include <vector>
 
+namespace halvery {
+// The application's style, as the app sets it on start (ui/kit; widgets
+// tests only).
+void installLineEditFrameStyle();
+} // namespace halvery
+
 namespace halvery::test {
 
 using Factory = std::function<std::unique_ptr<QObject>()>;
@@ -71,11 +77,16 @@ inline int runAll(int argc, char **argv)
     static const ::halvery::test::Registrar HALVERY_TEST_CONCAT(halveryTestRegistrar_, __COUNTER__)(                     \
         [] { return std::unique_ptr<QObject>(new Class); })
 
-// Widgets tests pass QApplication; the others QCoreApplication.
+// Widgets tests pass QApplication (and get the app's style); the others
+// QCoreApplication.
+#define HALVERY_TEST_PREPARE_QCoreApplication() (void)0
+#define HALVERY_TEST_PREPARE_QGuiApplication() (void)0
+#define HALVERY_TEST_PREPARE_QApplication() ::halvery::installLineEditFrameStyle()
 #define HALVERY_TEST_MAIN_WITH(AppType)                                                                                \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
         AppType app(argc, argv);                                                                                       \
+        HALVERY_TEST_PREPARE_##AppType();                                                                              \
         return ::halvery::test::runAll(argc, argv);                                                                    \
     }
 #define HALVERY_TEST_MAIN() HALVERY_TEST_MAIN_WITH(QCoreApplication)

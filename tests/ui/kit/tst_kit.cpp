@@ -9,6 +9,7 @@
 #include "ui/kit/DetailAlerts.h"
 #include "ui/kit/KeptTextLabel.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LineEditFrameStyle.h"
 #include "ui/kit/MenuSnapshot.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/SmallViews.h"
@@ -19,6 +20,7 @@
 #include "ui/markdown/MarkdownLinkOpener.h"
 #include "ui/markdown/MarkdownTextView.h"
 #include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -27,8 +29,11 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyleFactory>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -567,6 +572,77 @@ private Q_SLOTS:
             };
             paint(expected, false);
             paint(painted, true);
+            QVERIFY(expected != ground);
+            QCOMPARE(painted, expected);
+        }
+    }
+
+    // A line edit's frame comes out exactly as Fusion draws it: fields
+    // narrow and wide, short and tall, light and dark, focused or not,
+    // enabled, read-only or disabled, at one and two device pixels a point,
+    // over an opaque and a clear ground.
+    void lineEditFramePaintsAsFusion_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qreal>("ratio");
+        const QList<QSize> sizes { QSize(138, 22), QSize(11, 24), QSize(12, 9), QSize(40, 28), QSize(420, 40),
+            QSize(260, 31), QSize(7, 30) };
+        for (const QSize size : sizes) {
+            for (const bool dark : { false, true }) {
+                for (const bool focused : { false, true }) {
+                    for (const QString &state :
+                        { QStringLiteral("enabled"), QStringLiteral("read-only"), QStringLiteral("disabled") }) {
+                        for (const qreal ratio : { 1.0, 2.0 }) {
+                            QTest::addRow("%dx%d %s %s %s @%g", size.width(), size.height(), dark ? "dark" : "light",
+                                focused ? "focused" : "unfocused", qPrintable(state), ratio)
+                                << size << dark << focused << state << ratio;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    void lineEditFramePaintsAsFusion()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        QFETCH(bool, focused);
+        QFETCH(QString, state);
+        QFETCH(qreal, ratio);
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QVERIFY(fusion);
+        LineEditFrameStyle framed(QStyleFactory::create(QStringLiteral("Fusion")));
+        QLineEdit edit;
+        edit.setPalette(AppPalette::applicationPalette(dark, QColor(10, 132, 255)));
+        edit.setReadOnly(state == QStringLiteral("read-only"));
+        edit.setEnabled(state != QStringLiteral("disabled"));
+        edit.resize(size);
+        QStyleOptionFrame option;
+        option.initFrom(&edit);
+        option.rect = QRect(QPoint(3, 2), size);
+        option.lineWidth = fusion->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        if (edit.isReadOnly())
+            option.state |= QStyle::State_ReadOnly;
+        if (focused)
+            option.state |= QStyle::State_HasFocus;
+        for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied }) {
+            QImage expected((size + QSize(20, 16)) * ratio, format);
+            expected.setDevicePixelRatio(ratio);
+            expected.fill(format == QImage::Format_RGB32 ? edit.palette().window().color() : QColor(Qt::transparent));
+            const QImage ground = expected;
+            QImage painted = expected;
+            const auto paint = [&](QImage &image, const QStyle &style) {
+                QPainter p(&image);
+                p.translate(5, 4);
+                style.drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, &edit);
+            };
+            paint(expected, *fusion);
+            paint(painted, framed);
             QVERIFY(expected != ground);
             QCOMPARE(painted, expected);
         }
