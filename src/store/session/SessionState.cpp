@@ -32,13 +32,14 @@ QList<ChatRowModel> oneRowPerItem(const QList<ChatItem> &chat, bool, bool)
     return rows;
 }
 
-// Beside each state's rows memo: the chat index each row began at and how many
-// leading items are unchanged since the rows were grouped, so a streamed
-// change regroups only the tail. Kept here, by state, with the memo's other
+// Beside each state's rows memo: the chat index each row began at, which rows
+// hold a subagent's transcript and how many leading items are unchanged since
+// the rows were grouped, so a streamed change regroups only the tail. Kept here, by state, with the memo's other
 // fields in the header.
 struct RowStarts
 {
     QList<qsizetype> starts;
+    QList<qsizetype> transcriptRows;
     qsizetype unchanged = 0;
 };
 
@@ -485,8 +486,8 @@ const QList<ChatRowModel> &SessionState::chatRows()
     if (regroup && sameFlags && memo.starts.size() == chatRowsMemo->rows.size()) {
         // Only the rows from the first changed item on are built again.
         QList<ChatRowModel> dropped;
-        const qsizetype kept
-            = regroup(m_chat, memo.unchanged, showsHidden, split, chatRowsMemo->rows, memo.starts, &dropped);
+        const qsizetype kept = regroup(m_chat, memo.unchanged, showsHidden, split, chatRowsMemo->rows, memo.starts,
+            &dropped, &memo.transcriptRows);
         chatRowsMemo->revision = chatRevision;
         if (QHash<QString, QString> *ids
             = previousChatRowFirstItemIDsMemo ? &*previousChatRowFirstItemIDsMemo : nullptr) {
@@ -501,8 +502,9 @@ const QList<ChatRowModel> &SessionState::chatRows()
     }
     chatRowsMemo = ChatRowsMemo { chatRevision, showsHidden, split, {} };
     memo.starts.clear();
+    memo.transcriptRows.clear();
     if (regroup) {
-        regroup(m_chat, 0, showsHidden, split, chatRowsMemo->rows, memo.starts, nullptr);
+        regroup(m_chat, 0, showsHidden, split, chatRowsMemo->rows, memo.starts, nullptr, &memo.transcriptRows);
     } else {
         const auto &group = extensionHooks().groupRows ? extensionHooks().groupRows : oneRowPerItem;
         chatRowsMemo->rows = group(m_chat, showsHidden, split);

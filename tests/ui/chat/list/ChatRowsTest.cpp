@@ -65,6 +65,11 @@ private Q_SLOTS:
         QFETCH(bool, split);
         const QList<ChatItem> full = parseChat(chat);
         const QList<ChatRowModel> expected = ChatRows::group(full, showsHidden, split);
+        QList<qsizetype> subagentRows;
+        for (qsizetype r = 0; r < expected.size(); ++r) {
+            if (expected.at(r).isSubagentRun())
+                subagentRows.append(r);
+        }
         for (qsizetype k = 0; k <= full.size(); ++k) {
             QList<ChatRowModel> rows;
             QList<qsizetype> starts;
@@ -85,6 +90,17 @@ private Q_SLOTS:
             QVERIFY(rows == expected);
             QCOMPARE(starts.size(), rows.size());
             QVERIFY(kept <= rows.size());
+            // The same with the subagent runs' indices kept in step: only those
+            // rows are looked at for transcripts that arrived later.
+            QList<qsizetype> transcripts;
+            ChatRows::regroup(full.mid(0, k), 0, showsHidden, split, rows, starts, nullptr, &transcripts);
+            ChatRows::regroup(full, k, showsHidden, split, rows, starts, nullptr, &transcripts);
+            QVERIFY(rows == expected);
+            QCOMPARE(transcripts, subagentRows);
+            ChatRows::regroup(before, 0, showsHidden, split, rows, starts, nullptr, &transcripts);
+            ChatRows::regroup(full, k, showsHidden, split, rows, starts, nullptr, &transcripts);
+            QVERIFY(rows == expected);
+            QCOMPARE(transcripts, subagentRows);
         }
     }
 
