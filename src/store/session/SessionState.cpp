@@ -41,6 +41,26 @@ struct RowStarts
     QList<qsizetype> starts;
     QList<qsizetype> transcriptRows;
     qsizetype unchanged = 0;
+    // The rows' generation and, for the last few changes, how many leading rows each left as
+    // they were: a reader that kept an earlier generation's rows skips comparing those.
+    struct Change
+    {
+        quint64 from = 0;
+        quint64 to = 0;
+        qsizetype unchanged = 0;
+    };
+    quint64 generation = 0;
+    QList<Change> changes;
+
+    void record(qsizetype unchangedRows)
+    {
+        static quint64 last = 0; // shared by every state, so no generation names two lists
+        const quint64 from = std::exchange(generation, ++last);
+        if (changes.size() == kChanges)
+            changes.removeFirst();
+        changes.append(Change { from, generation, unchangedRows });
+    }
+    static constexpr qsizetype kChanges = 16;
 };
 
 QHash<const SessionState *, RowStarts> &rowStarts()
@@ -489,6 +509,7 @@ const QList<ChatRowModel> &SessionState::chatRows()
         const qsizetype kept = regroup(m_chat, memo.unchanged, showsHidden, split, chatRowsMemo->rows, memo.starts,
             &dropped, &memo.transcriptRows);
         chatRowsMemo->revision = chatRevision;
+        memo.record(kept);
         if (QHash<QString, QString> *ids
             = previousChatRowFirstItemIDsMemo ? &*previousChatRowFirstItemIDsMemo : nullptr) {
             for (const ChatRowModel &row : std::as_const(dropped))
@@ -510,10 +531,33 @@ const QList<ChatRowModel> &SessionState::chatRows()
         chatRowsMemo->rows = group(m_chat, showsHidden, split);
     }
     memo.unchanged = m_chat.size();
+    memo.record(0);
     // Made from these rows when first asked for (a chat of thousands of rows
     // would hash every id in this turn for nothing).
     previousChatRowFirstItemIDsMemo.reset();
     return chatRowsMemo->rows;
+}
+
+quint64 SessionState::chatRowsGeneration() const
+{
+    const auto memo = rowStarts().constFind(this);
+    return chatRowsMemo && memo != rowStarts().cend() ? memo->generation : 0;
+}
+
+qsizetype SessionState::chatRowsUnchangedSince(quint64 generation) const
+{
+    const auto memo = rowStarts().constFind(this);
+    if (generation == 0 || !chatRowsMemo || memo == rowStarts().cend())
+        return 0;
+    qsizetype unchanged = chatRowsMemo->rows.size();
+    quint64 at = memo->generation;
+    for (auto change = memo->changes.crbegin(); change != memo->changes.crend() && at != generation; ++change) {
+        if (change->to != at)
+            return 0;
+        unchanged = std::min(unchanged, change->unchanged);
+        at = change->from;
+    }
+    return at == generation ? unchanged : 0;
 }
 
 const QHash<QString, QString> &SessionState::previousChatRowFirstItemIDs()

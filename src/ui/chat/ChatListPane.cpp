@@ -276,6 +276,7 @@ ChatListPane::ListInput ChatListPane::makeInput() const
     SessionState &st = state();
     // The grouping follows "splitToolRunsByAPICall" through the session's rows.
     const QList<ChatRowModel> &rows = st.chatRows();
+    const quint64 generation = st.chatRowsGeneration();
     ListInput input;
     input.dividerRowID = ChatListEntries::dividerRowID(st.newChatDividerItemID(), st.chat(), rows);
     std::optional<ShowEarlierModel> earlier;
@@ -290,9 +291,12 @@ ChatListPane::ListInput ChatListPane::makeInput() const
             model.action = ShowEarlierModel::Action::unavailable;
         earlier = model;
     }
+    // The rows the grouping left as they were since the builder's last rows need no comparing.
+    const qsizetype sameRows = m_builtGeneration ? st.chatRowsUnchangedSince(*m_builtGeneration) : 0;
     m_entryBuilder.update(rows, st.hasQueuedItems() ? ChatRows::queuedItems(st.chat()) : QList<ChatItem>(),
         input.dividerRowID, st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st), showsTurnCost(st),
-        st.turnOpen(), m_store.isReadOnly(), earlier);
+        st.turnOpen(), m_store.isReadOnly(), earlier, sameRows);
+    m_builtGeneration = generation;
     input.chatCount = st.chat().size();
     input.foldRevision = st.foldRevision();
     input.sentPromptCount = st.sentPromptCount();
@@ -365,6 +369,7 @@ void ChatListPane::refreshInSteps()
         if (m_entriesToPrepare.isEmpty() && built < rows.size()) {
             m_entriesAhead += kEntriesPerTurn;
             takeRowsAhead(rows);
+            m_builtGeneration.reset(); // the builder's rows are a slice of its own
             const QList<ChatListEntry> entries
                 = m_entryBuilder.build(m_rowsAhead, {}, std::nullopt, st.expandedChatItemIDs(), st.fullResultItemIDs(),
                     isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(), std::nullopt);

@@ -10,6 +10,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace halvery {
 
@@ -91,6 +92,9 @@ public:
         flush();
     }
 
+    // The first row whose transcript refreshTranscripts() changed (the row count when none).
+    [[nodiscard]] qsizetype firstRefreshed() const { return std::min(m_firstRefreshed, m_rows.size()); }
+
     // Gives the subagent runs among the first `count` rows the transcripts
     // the items hold now: those the list of them names when there is one (a
     // long chat's rows are not all read for the few runs among them).
@@ -114,8 +118,10 @@ private:
         if (row.kind != ChatRowModel::Kind::subagentRun || row.items.isEmpty() || !row.items.first().tool)
             return;
         const QList<ChatItem> now = children().value(row.items.first().tool->useId);
-        if (!(now == row.children))
+        if (!(now == row.children)) {
             m_rows[r].children = now;
+            m_firstRefreshed = std::min(m_firstRefreshed, r);
+        }
     }
 
     const QHash<QString, QList<ChatItem>> &children()
@@ -171,6 +177,7 @@ private:
     QList<ChatRowModel> &m_rows;
     QList<qsizetype> &m_starts;
     QList<qsizetype> *m_transcriptRows;
+    qsizetype m_firstRefreshed = std::numeric_limits<qsizetype>::max();
     QList<ChatItem> m_run;
     qsizetype m_runStart = 0;
     std::optional<QHash<QString, QList<ChatItem>>> m_children;
@@ -221,13 +228,15 @@ qsizetype ChatRows::regroup(const QList<ChatItem> &items, qsizetype unchanged, b
         while (!transcriptRows->isEmpty() && transcriptRows->constLast() >= keep)
             transcriptRows->removeLast();
     }
+    qsizetype untouched = keep;
     PerfSignpost::measure("chat rows", [&] {
         Grouper grouper(items, showsHidden, splitByAPICall, rows, starts, transcriptRows);
         // Transcript items may arrive after the run that started them.
         grouper.refreshTranscripts(keep);
+        untouched = std::min(keep, grouper.firstRefreshed());
         grouper.run(keep == 0 ? 0 : from);
     });
-    return keep;
+    return untouched;
 }
 
 QHash<QString, QList<ChatItem>> ChatRows::subagentItems(const QList<ChatItem> &items)
