@@ -6,6 +6,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
+#include <algorithm>
+
 #include "store/app/AppStore.h"
 #include "store/session/ChatMemos.h"
 #include "store/session/SessionState.h"
@@ -330,9 +332,13 @@ void ChatListPane::refresh()
 
 bool ChatListPane::takeInput(ListInput input)
 {
-    const bool entriesChanged = m_entries != m_entryBuilder.entries();
+    // One walk over the entries both share; only the rest is compared.
+    const QList<ChatListEntry> &built = m_entryBuilder.entries();
+    const qsizetype shared = ChatListEntry::sharedPrefix(m_entries, built);
+    const bool entriesChanged = m_entries.size() != built.size()
+        || !std::equal(m_entries.cbegin() + shared, m_entries.cend(), built.cbegin() + shared);
     if (entriesChanged)
-        ChatListEntry::assign(m_entries, m_entryBuilder.entries());
+        ChatListEntry::assign(m_entries, built, shared);
     else if (m_input == input)
         return false;
     m_input = std::move(input);

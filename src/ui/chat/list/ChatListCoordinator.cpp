@@ -152,13 +152,10 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
     // The list is the coordinator's own and changes in place from the first entry
     // that differs, so a streamed change neither copies nor lets go of every entry.
     // Only a held row that may have left needs the whole list it was in.
-    const qsizetype common = std::min(m_entries.size(), entries.size());
-    qsizetype same = 0;
-    while (same < common && m_entries.at(same).isSharedWith(entries.at(same)))
-        ++same;
+    const qsizetype same = ChatListEntry::sharedPrefix(m_entries, entries);
     const QList<ChatListEntry> oldTail = m_entries.mid(same);
     const QList<ChatListEntry> old = wasPinned ? QList<ChatListEntry>() : m_entries;
-    ChatListEntry::assign(m_entries, entries);
+    ChatListEntry::assign(m_entries, entries, same);
     m_hasEntries = true;
     updateRowIndex(oldTail, same);
     // The rows a top jump waited for: `finish` scrolls there.
