@@ -680,9 +680,21 @@ void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &oldTail, qs
         m_runIndexByID.remove(row->model.id);
     }
     if (const qsizetype moved = newEnd - oldEnd; moved != 0 && sameEnd > 0) {
-        for (auto it = m_runIndexByID.begin(); it != m_runIndexByID.end(); ++it) {
-            if (it.value() >= oldEnd)
-                it.value() += moved;
+        if (sameEnd < m_runIndexByID.size()) {
+            // A short common end (the working row after a streamed change): only the runs
+            // indexed there move, found by their entries instead of visiting every run.
+            for (qsizetype i = oldEnd; i < oldSize; ++i) {
+                const ChatListEntry::Row *row = oldAt(i).asRow();
+                if (!row || row->model.kind != ChatRowModel::Kind::toolRun)
+                    continue;
+                if (const auto it = m_runIndexByID.find(row->model.id); it != m_runIndexByID.end() && it.value() == i)
+                    it.value() += moved;
+            }
+        } else {
+            for (auto it = m_runIndexByID.begin(); it != m_runIndexByID.end(); ++it) {
+                if (it.value() >= oldEnd)
+                    it.value() += moved;
+            }
         }
     }
     // A page of thousands of rows: room for all of them at once, not a rehash per doubling.
