@@ -32,14 +32,35 @@ QList<ChatRowModel> oneRowPerItem(const QList<ChatItem> &chat, bool, bool)
     return rows;
 }
 
-// Beside each state's rows memo: the chat index each row began at and how many
-// leading items are unchanged since the rows were grouped, so a streamed
-// change regroups only the tail. Kept here, by state, with the memo's other
+// Beside each state's rows memo: the chat index each row began at, which rows
+// hold a subagent's transcript and how many leading items are unchanged since
+// the rows were grouped, so a streamed change regroups only the tail. Kept here, by state, with the memo's other
 // fields in the header.
 struct RowStarts
 {
     QList<qsizetype> starts;
+    QList<qsizetype> transcriptRows;
     qsizetype unchanged = 0;
+    // The rows' generation and, for the last few changes, how many leading rows each left as
+    // they were: a reader that kept an earlier generation's rows skips comparing those.
+    struct Change
+    {
+        quint64 from = 0;
+        quint64 to = 0;
+        qsizetype unchanged = 0;
+    };
+    quint64 generation = 0;
+    QList<Change> changes;
+
+    void record(qsizetype unchangedRows)
+    {
+        static quint64 last = 0; // shared by every state, so no generation names two lists
+        const quint64 from = std::exchange(generation, ++last);
+        if (changes.size() == kChanges)
+            changes.removeFirst();
+        changes.append(Change { from, generation, unchangedRows });
+    }
+    static constexpr qsizetype kChanges = 16;
 };
 
 QHash<const SessionState *, RowStarts> &rowStarts()
@@ -485,9 +506,10 @@ const QList<ChatRowModel> &SessionState::chatRows()
     if (regroup && sameFlags && memo.starts.size() == chatRowsMemo->rows.size()) {
         // Only the rows from the first changed item on are built again.
         QList<ChatRowModel> dropped;
-        const qsizetype kept
-            = regroup(m_chat, memo.unchanged, showsHidden, split, chatRowsMemo->rows, memo.starts, &dropped);
+        const qsizetype kept = regroup(m_chat, memo.unchanged, showsHidden, split, chatRowsMemo->rows, memo.starts,
+            &dropped, &memo.transcriptRows);
         chatRowsMemo->revision = chatRevision;
+        memo.record(kept);
         if (QHash<QString, QString> *ids
             = previousChatRowFirstItemIDsMemo ? &*previousChatRowFirstItemIDsMemo : nullptr) {
             for (const ChatRowModel &row : std::as_const(dropped))
@@ -501,17 +523,41 @@ const QList<ChatRowModel> &SessionState::chatRows()
     }
     chatRowsMemo = ChatRowsMemo { chatRevision, showsHidden, split, {} };
     memo.starts.clear();
+    memo.transcriptRows.clear();
     if (regroup) {
-        regroup(m_chat, 0, showsHidden, split, chatRowsMemo->rows, memo.starts, nullptr);
+        regroup(m_chat, 0, showsHidden, split, chatRowsMemo->rows, memo.starts, nullptr, &memo.transcriptRows);
     } else {
         const auto &group = extensionHooks().groupRows ? extensionHooks().groupRows : oneRowPerItem;
         chatRowsMemo->rows = group(m_chat, showsHidden, split);
     }
     memo.unchanged = m_chat.size();
+    memo.record(0);
     // Made from these rows when first asked for (a chat of thousands of rows
     // would hash every id in this turn for nothing).
     previousChatRowFirstItemIDsMemo.reset();
     return chatRowsMemo->rows;
+}
+
+quint64 SessionState::chatRowsGeneration() const
+{
+    const auto memo = rowStarts().constFind(this);
+    return chatRowsMemo && memo != rowStarts().cend() ? memo->generation : 0;
+}
+
+qsizetype SessionState::chatRowsUnchangedSince(quint64 generation) const
+{
+    const auto memo = rowStarts().constFind(this);
+    if (generation == 0 || !chatRowsMemo || memo == rowStarts().cend())
+        return 0;
+    qsizetype unchanged = chatRowsMemo->rows.size();
+    quint64 at = memo->generation;
+    for (auto change = memo->changes.crbegin(); change != memo->changes.crend() && at != generation; ++change) {
+        if (change->to != at)
+            return 0;
+        unchanged = std::min(unchanged, change->unchanged);
+        at = change->from;
+    }
+    return at == generation ? unchanged : 0;
 }
 
 const QHash<QString, QString> &SessionState::previousChatRowFirstItemIDs()

@@ -178,6 +178,12 @@ public:
     [[nodiscard]] const QList<ChatItem> &runChat();
     // The grouped chat rows, memoised per chat write and preference flags.
     [[nodiscard]] const QList<ChatRowModel> &chatRows();
+    // Names the rows chatRows() gave last, unique among every state's (0: none yet).
+    [[nodiscard]] quint64 chatRowsGeneration() const;
+    // How many leading rows of chatRows() are still the very rows (the same
+    // lists) of `generation`: 0 when that is not known (another state's
+    // generation, or one too old).
+    [[nodiscard]] qsizetype chatRowsUnchangedSince(quint64 generation) const;
     // Tool calls of a working session still running in the foreground.
     [[nodiscard]] QStringList foregroundCallIDs() const;
     // Whether any of these tool calls is one of foregroundCallIDs(); looks

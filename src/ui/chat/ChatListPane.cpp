@@ -6,6 +6,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
+#include <algorithm>
+
 #include "store/app/AppStore.h"
 #include "store/session/ChatMemos.h"
 #include "store/session/SessionState.h"
@@ -276,6 +278,7 @@ ChatListPane::ListInput ChatListPane::makeInput() const
     SessionState &st = state();
     // The grouping follows "splitToolRunsByAPICall" through the session's rows.
     const QList<ChatRowModel> &rows = st.chatRows();
+    const quint64 generation = st.chatRowsGeneration();
     ListInput input;
     input.dividerRowID = ChatListEntries::dividerRowID(st.newChatDividerItemID(), st.chat(), rows);
     std::optional<ShowEarlierModel> earlier;
@@ -290,9 +293,12 @@ ChatListPane::ListInput ChatListPane::makeInput() const
             model.action = ShowEarlierModel::Action::unavailable;
         earlier = model;
     }
+    // The rows the grouping left as they were since the builder's last rows need no comparing.
+    const qsizetype sameRows = m_builtGeneration ? st.chatRowsUnchangedSince(*m_builtGeneration) : 0;
     m_entryBuilder.update(rows, st.hasQueuedItems() ? ChatRows::queuedItems(st.chat()) : QList<ChatItem>(),
         input.dividerRowID, st.expandedChatItemIDs(), st.fullResultItemIDs(), isWorking(st), showsTurnCost(st),
-        st.turnOpen(), m_store.isReadOnly(), earlier);
+        st.turnOpen(), m_store.isReadOnly(), earlier, sameRows);
+    m_builtGeneration = generation;
     input.chatCount = st.chat().size();
     input.foldRevision = st.foldRevision();
     input.sentPromptCount = st.sentPromptCount();
@@ -326,9 +332,13 @@ void ChatListPane::refresh()
 
 bool ChatListPane::takeInput(ListInput input)
 {
-    const bool entriesChanged = m_entries != m_entryBuilder.entries();
+    // One walk over the entries both share; only the rest is compared.
+    const QList<ChatListEntry> &built = m_entryBuilder.entries();
+    const qsizetype shared = ChatListEntry::sharedPrefix(m_entries, built);
+    const bool entriesChanged = m_entries.size() != built.size()
+        || !std::equal(m_entries.cbegin() + shared, m_entries.cend(), built.cbegin() + shared);
     if (entriesChanged)
-        ChatListEntry::assign(m_entries, m_entryBuilder.entries());
+        ChatListEntry::assign(m_entries, built, shared);
     else if (m_input == input)
         return false;
     m_input = std::move(input);
@@ -365,6 +375,7 @@ void ChatListPane::refreshInSteps()
         if (m_entriesToPrepare.isEmpty() && built < rows.size()) {
             m_entriesAhead += kEntriesPerTurn;
             takeRowsAhead(rows);
+            m_builtGeneration.reset(); // the builder's rows are a slice of its own
             const QList<ChatListEntry> entries
                 = m_entryBuilder.build(m_rowsAhead, {}, std::nullopt, st.expandedChatItemIDs(), st.fullResultItemIDs(),
                     isWorking(st), showsTurnCost(st), st.turnOpen(), m_store.isReadOnly(), std::nullopt);

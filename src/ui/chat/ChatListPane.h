@@ -145,6 +145,8 @@ private:
     QList<ChatListEntry> m_entries;
     // Shares the unchanged entries between builds (a cache, hence mutable).
     mutable ChatListEntryBuilder m_entryBuilder;
+    // The generation of the session's rows the builder was last given (none after a slice).
+    mutable std::optional<quint64> m_builtGeneration;
     bool m_refreshScheduled = false;
     TimerHandle m_revealCheck;
     bool m_rowsGrouped = false; // a large refresh grouped its rows; the next turns build

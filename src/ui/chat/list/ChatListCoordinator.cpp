@@ -152,13 +152,10 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
     // The list is the coordinator's own and changes in place from the first entry
     // that differs, so a streamed change neither copies nor lets go of every entry.
     // Only a held row that may have left needs the whole list it was in.
-    const qsizetype common = std::min(m_entries.size(), entries.size());
-    qsizetype same = 0;
-    while (same < common && m_entries.at(same).isSharedWith(entries.at(same)))
-        ++same;
+    const qsizetype same = ChatListEntry::sharedPrefix(m_entries, entries);
     const QList<ChatListEntry> oldTail = m_entries.mid(same);
     const QList<ChatListEntry> old = wasPinned ? QList<ChatListEntry>() : m_entries;
-    ChatListEntry::assign(m_entries, entries);
+    ChatListEntry::assign(m_entries, entries, same);
     m_hasEntries = true;
     updateRowIndex(oldTail, same);
     // The rows a top jump waited for: `finish` scrolls there.
@@ -683,9 +680,21 @@ void ChatListCoordinator::updateRowIndex(const QList<ChatListEntry> &oldTail, qs
         m_runIndexByID.remove(row->model.id);
     }
     if (const qsizetype moved = newEnd - oldEnd; moved != 0 && sameEnd > 0) {
-        for (auto it = m_runIndexByID.begin(); it != m_runIndexByID.end(); ++it) {
-            if (it.value() >= oldEnd)
-                it.value() += moved;
+        if (sameEnd < m_runIndexByID.size()) {
+            // A short common end (the working row after a streamed change): only the runs
+            // indexed there move, found by their entries instead of visiting every run.
+            for (qsizetype i = oldEnd; i < oldSize; ++i) {
+                const ChatListEntry::Row *row = oldAt(i).asRow();
+                if (!row || row->model.kind != ChatRowModel::Kind::toolRun)
+                    continue;
+                if (const auto it = m_runIndexByID.find(row->model.id); it != m_runIndexByID.end() && it.value() == i)
+                    it.value() += moved;
+            }
+        } else {
+            for (auto it = m_runIndexByID.begin(); it != m_runIndexByID.end(); ++it) {
+                if (it.value() >= oldEnd)
+                    it.value() += moved;
+            }
         }
     }
     // A page of thousands of rows: room for all of them at once, not a rehash per doubling.

@@ -2,6 +2,8 @@
 
 #include "ui/tools/BashToolText.h"
 
+#include <algorithm>
+
 namespace halvery {
 
 namespace {
@@ -74,14 +76,35 @@ QString ChatListEntry::reuseKind() const
         *m_value);
 }
 
+bool ChatListEntry::equalValues(const ChatListEntry &other) const
+{
+    return *m_value == *other.m_value;
+}
+
+qsizetype ChatListEntry::sharedPrefix(const QList<ChatListEntry> &a, const QList<ChatListEntry> &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    if (a.constData() == b.constData())
+        return common;
+    qsizetype same = 0;
+    while (same < common && a.at(same).isSharedWith(b.at(same)))
+        ++same;
+    return same;
+}
+
 void ChatListEntry::assign(QList<ChatListEntry> &list, const QList<ChatListEntry> &now)
 {
     if (list.constData() == now.constData() && list.size() == now.size())
         return;
-    const qsizetype common = std::min(list.size(), now.size());
-    qsizetype same = 0;
-    while (same < common && list.at(same).isSharedWith(now.at(same)))
-        ++same;
+    assign(list, now, sharedPrefix(list, now));
+}
+
+void ChatListEntry::assign(QList<ChatListEntry> &list, const QList<ChatListEntry> &now, qsizetype shared)
+{
+    if (list.constData() == now.constData() && list.size() == now.size())
+        return;
+    const qsizetype same = shared;
+    Q_ASSERT(same == sharedPrefix(list, now));
     if (list.size() > same)
         list.resize(same);
     // Long lists keep a quarter of room to grow, as the chat does.

@@ -56,7 +56,9 @@ struct ChatListEntry
 
     [[nodiscard]] const Value &value() const { return *m_value; }
 
-    bool operator==(const ChatListEntry &other) const { return m_value == other.m_value || *m_value == *other.m_value; }
+    // Copies of one entry are equal without reading their values (long lists are walked
+    // with one address comparison an entry).
+    bool operator==(const ChatListEntry &other) const { return m_value == other.m_value || equalValues(other); }
     // Whether both are copies of one entry (equal without comparing).
     [[nodiscard]] bool isSharedWith(const ChatListEntry &other) const { return m_value == other.m_value; }
     // The shared payload's address: the same for every copy of one entry.
@@ -84,12 +86,18 @@ struct ChatListEntry
     // a list only its holder keeps is neither copied nor emptied, so a streamed change
     // costs the tail it changed.
     static void assign(QList<ChatListEntry> &list, const QList<ChatListEntry> &now);
+    // The same, given how many leading entries both already share (sharedPrefix()).
+    static void assign(QList<ChatListEntry> &list, const QList<ChatListEntry> &now, qsizetype shared);
+    // How many leading entries `a` and `b` share (isSharedWith).
+    [[nodiscard]] static qsizetype sharedPrefix(const QList<ChatListEntry> &a, const QList<ChatListEntry> &b);
 
     // An open, finished "Bash" call that runs in the foreground and no script:
     // drawn by the native command-output cell.
     [[nodiscard]] static bool isNativeBashRow(const ChatItem &item, const ChatRowContext &context);
 
 private:
+    [[nodiscard]] bool equalValues(const ChatListEntry &other) const;
+
     std::shared_ptr<const Value> m_value; // never null
 };
 

@@ -59,13 +59,16 @@ void ChatListEntryBuilder::reset()
 }
 
 qsizetype ChatListEntryBuilder::firstReachedRow(const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags,
-    QList<qsizetype> &rebuilt, QList<qsizetype> &rekeyed) const
+    qsizetype sameRows, QList<qsizetype> &rebuilt, QList<qsizetype> &rekeyed) const
 {
     if (!m_hasBuilt || flags.showsTurnCost != m_flags.showsTurnCost || flags.isReadOnly != m_flags.isReadOnly)
         return 0;
-    // The first row that differs from the last build's.
+    // The first row that differs from the last build's, after those the caller
+    // knows are the same.
     const qsizetype common = std::min(rows.size(), m_rowEntries.size());
-    qsizetype first = 0;
+    qsizetype first = std::clamp<qsizetype>(sameRows, 0, common);
+    Q_ASSERT(std::equal(rows.cbegin(), rows.cbegin() + first, m_rowKeys.cbegin(),
+        [](const ChatRowModel &row, const RowKey &key) { return RowKey::of(row) == key; }));
     // Copies of one row (the grouping keeps the unchanged ones) are the same row
     // without comparing their items; an equal row built again is known by its
     // new lists from now on.
@@ -151,7 +154,7 @@ qsizetype ChatListEntryBuilder::firstReachedRow(const QList<ChatRowModel> &rows,
 const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
     const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
     bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
-    const std::optional<ShowEarlierModel> &earlier)
+    const std::optional<ShowEarlierModel> &earlier, qsizetype sameRows)
 {
     ChatListEntries::RowFlags flags { expanded, fullResults, sessionIsWorking, showsTurnCost, turnOpen, isReadOnly, {},
         {} };
@@ -163,7 +166,7 @@ const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowMode
     }
     QList<qsizetype> rebuilt;
     QList<qsizetype> rekeyed;
-    const qsizetype first = firstReachedRow(rows, flags, rebuilt, rekeyed);
+    const qsizetype first = firstReachedRow(rows, flags, sameRows, rebuilt, rekeyed);
 
     // The kept rows' entries stay where they are: the list is cut after them and
     // grows in place (with room, as the chat does), so a streamed change neither

@@ -20,11 +20,13 @@ class ChatListEntryBuilder
 public:
     // The complete list, changed in place from the first entry the change reaches: a
     // holder that keeps a list of its own can take the same tail (see
-    // ChatListEntry::assign) without copying the rest.
+    // ChatListEntry::assign) without copying the rest. A caller that knows the first
+    // `sameRows` rows are the very rows (the same lists) it gave the last build says so,
+    // and they are not compared.
     const QList<ChatListEntry> &update(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
         const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
         bool sessionIsWorking, bool showsTurnCost, bool turnOpen, bool isReadOnly,
-        const std::optional<ShowEarlierModel> &earlier);
+        const std::optional<ShowEarlierModel> &earlier, qsizetype sameRows = 0);
     // The same list as a value (sharing the builder's until either changes).
     [[nodiscard]] QList<ChatListEntry> build(const QList<ChatRowModel> &rows, const QList<ChatItem> &queued,
         const std::optional<QString> &dividerRowID, const QSet<QString> &expanded, const QSet<QString> &fullResults,
@@ -43,7 +45,7 @@ private:
     // it reaches one by one (fold state, the session working). Rows before it that
     // are equal to the held ones without being the same lists go to `rekeyed`.
     [[nodiscard]] qsizetype firstReachedRow(const QList<ChatRowModel> &rows, const ChatListEntries::RowFlags &flags,
-        QList<qsizetype> &rebuilt, QList<qsizetype> &rekeyed) const;
+        qsizetype sameRows, QList<qsizetype> &rebuilt, QList<qsizetype> &rekeyed) const;
 
     // Lists of this many rows or more keep a quarter of room to grow.
     static constexpr qsizetype kRoomFrom = 1024;

@@ -10,6 +10,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace halvery {
 
@@ -37,12 +38,13 @@ class Grouper
 {
 public:
     Grouper(const QList<ChatItem> &items, bool showsHidden, bool splitByAPICall, QList<ChatRowModel> &rows,
-        QList<qsizetype> &starts)
+        QList<qsizetype> &starts, QList<qsizetype> *transcriptRows = nullptr)
         : m_items(items)
         , m_showsHidden(showsHidden)
         , m_split(splitByAPICall)
         , m_rows(rows)
         , m_starts(starts)
+        , m_transcriptRows(transcriptRows)
     {
     }
 
@@ -90,21 +92,38 @@ public:
         flush();
     }
 
+    // The first row whose transcript refreshTranscripts() changed (the row count when none).
+    [[nodiscard]] qsizetype firstRefreshed() const { return std::min(m_firstRefreshed, m_rows.size()); }
+
     // Gives the subagent runs among the first `count` rows the transcripts
-    // the items hold now.
+    // the items hold now: those the list of them names when there is one (a
+    // long chat's rows are not all read for the few runs among them).
     void refreshTranscripts(qsizetype count)
     {
-        for (qsizetype r = 0; r < count; ++r) {
-            const ChatRowModel &row = std::as_const(m_rows).at(r);
-            if (row.kind != ChatRowModel::Kind::subagentRun || row.items.isEmpty() || !row.items.first().tool)
-                continue;
-            const QList<ChatItem> now = children().value(row.items.first().tool->useId);
-            if (!(now == row.children))
-                m_rows[r].children = now;
+        if (m_transcriptRows) {
+            for (const qsizetype r : std::as_const(*m_transcriptRows)) {
+                if (r < count)
+                    refreshTranscript(r);
+            }
+            return;
         }
+        for (qsizetype r = 0; r < count; ++r)
+            refreshTranscript(r);
     }
 
 private:
+    void refreshTranscript(qsizetype r)
+    {
+        const ChatRowModel &row = std::as_const(m_rows).at(r);
+        if (row.kind != ChatRowModel::Kind::subagentRun || row.items.isEmpty() || !row.items.first().tool)
+            return;
+        const QList<ChatItem> now = children().value(row.items.first().tool->useId);
+        if (!(now == row.children)) {
+            m_rows[r].children = now;
+            m_firstRefreshed = std::min(m_firstRefreshed, r);
+        }
+    }
+
     const QHash<QString, QList<ChatItem>> &children()
     {
         if (!m_children) {
@@ -120,6 +139,8 @@ private:
 
     void append(ChatRowModel row, qsizetype start)
     {
+        if (m_transcriptRows && row.kind == ChatRowModel::Kind::subagentRun)
+            m_transcriptRows->append(m_rows.size());
         m_rows.append(std::move(row));
         m_starts.append(start);
     }
@@ -155,6 +176,8 @@ private:
     const bool m_split;
     QList<ChatRowModel> &m_rows;
     QList<qsizetype> &m_starts;
+    QList<qsizetype> *m_transcriptRows;
+    qsizetype m_firstRefreshed = std::numeric_limits<qsizetype>::max();
     QList<ChatItem> m_run;
     qsizetype m_runStart = 0;
     std::optional<QHash<QString, QList<ChatItem>>> m_children;
@@ -178,7 +201,7 @@ QList<ChatRowModel> ChatRows::group(const QList<ChatItem> &items, bool showsHidd
 }
 
 qsizetype ChatRows::regroup(const QList<ChatItem> &items, qsizetype unchanged, bool showsHidden, bool splitByAPICall,
-    QList<ChatRowModel> &rows, QList<qsizetype> &starts, QList<ChatRowModel> *dropped)
+    QList<ChatRowModel> &rows, QList<qsizetype> &starts, QList<ChatRowModel> *dropped, QList<qsizetype> *transcriptRows)
 {
     if (starts.size() != rows.size())
         unchanged = 0;
@@ -201,13 +224,19 @@ qsizetype ChatRows::regroup(const QList<ChatItem> &items, qsizetype unchanged, b
         rows.resize(keep);
         starts.resize(keep);
     }
+    if (transcriptRows) {
+        while (!transcriptRows->isEmpty() && transcriptRows->constLast() >= keep)
+            transcriptRows->removeLast();
+    }
+    qsizetype untouched = keep;
     PerfSignpost::measure("chat rows", [&] {
-        Grouper grouper(items, showsHidden, splitByAPICall, rows, starts);
+        Grouper grouper(items, showsHidden, splitByAPICall, rows, starts, transcriptRows);
         // Transcript items may arrive after the run that started them.
         grouper.refreshTranscripts(keep);
+        untouched = std::min(keep, grouper.firstRefreshed());
         grouper.run(keep == 0 ? 0 : from);
     });
-    return keep;
+    return untouched;
 }
 
 QHash<QString, QList<ChatItem>> ChatRows::subagentItems(const QList<ChatItem> &items)

@@ -39,10 +39,14 @@ struct ChatRows
     // the chat index each row began at (kept in step; empty for a first
     // grouping). Only the rows from the last one that began before the
     // change are built again, and the transcripts of earlier subagent runs
-    // are refreshed. Returns how many leading rows were kept; the rows built
-    // again go to `dropped` when given.
+    // are refreshed. Returns how many leading rows were left as they were (kept,
+    // and before the first whose transcript changed); the rows built again go
+    // to `dropped` when given. `transcriptRows`, when given, holds the
+    // indices of the subagent runs among `rows` (kept in step like `starts`):
+    // only those are looked at for new transcripts.
     static qsizetype regroup(const QList<ChatItem> &items, qsizetype unchanged, bool showsHidden, bool splitByAPICall,
-        QList<ChatRowModel> &rows, QList<qsizetype> &starts, QList<ChatRowModel> *dropped = nullptr);
+        QList<ChatRowModel> &rows, QList<qsizetype> &starts, QList<ChatRowModel> *dropped = nullptr,
+        QList<qsizetype> *transcriptRows = nullptr);
     // Parent tool-use id to that subagent's transcript, nested transcripts
     // inserted right after the item that started them; cycles end.
     [[nodiscard]] static QHash<QString, QList<ChatItem>> subagentItems(const QList<ChatItem> &items);

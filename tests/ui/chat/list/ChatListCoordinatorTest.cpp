@@ -157,6 +157,29 @@ private Q_SLOTS:
         QCOMPARE(f.list.scrolls.size(), scrolls);
     }
 
+    // A row put in before the last tool run moves the run's index with it: a
+    // call inside the run still anchors the view afterwards.
+    void runCallAnchorFollowsARowInsertedBeforeIt()
+    {
+        const auto entries = [](bool inserted) {
+            const QString chat = QStringLiteral("ta1 ta2 c0 tb1 tb2 c1 tc1 tc2 c2 c3")
+                + (inserted ? QStringLiteral(" cx c4 tz1 tz2") : QStringLiteral(" c4 tz1 tz2"));
+            const QList<ChatRowModel> rows = ChatRows::group(parseChat(chat), false, false);
+            return ChatListEntries::build(rows, {}, std::nullopt, {}, {}, false, false, false, false, std::nullopt);
+        };
+        Fixture f;
+        f.list.setHeight(QStringLiteral("run-tz1"), 1000);
+        f.list.anchors.insert(QStringLiteral("run-tz1"), { { QStringLiteral("find-c:tz2"), 100 } });
+        f.show(entries(false));
+        f.list.drag(-100);
+        QCOMPARE(f.coordinator.anchor()->rowID, QStringLiteral("run-tz1"));
+        QCOMPARE(f.coordinator.anchor()->innerAnchor.value_or(QString()), QStringLiteral("find-c:tz2"));
+        f.show(entries(true));
+        f.list.drag(-10);
+        QCOMPARE(f.coordinator.anchor()->rowID, QStringLiteral("run-tz1"));
+        QCOMPARE(f.coordinator.anchor()->innerAnchor.value_or(QString()), QStringLiteral("find-c:tz2"));
+    }
+
     void vanishedHeldRowMovesToTheNextBelow()
     {
         Fixture f;

@@ -1,8 +1,12 @@
 #include "ui/chat/list/ChatRows.h"
 #include "ChatListSamples.h"
+#include "store/prefs/Preferences.h"
+#include "store/session/ChatRowRegrouping.h"
+#include "store/session/SessionState.h"
 #include "support/TestMain.h"
 #include "ui/chat/rows/ChatRowCost.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -65,6 +69,11 @@ private Q_SLOTS:
         QFETCH(bool, split);
         const QList<ChatItem> full = parseChat(chat);
         const QList<ChatRowModel> expected = ChatRows::group(full, showsHidden, split);
+        QList<qsizetype> subagentRows;
+        for (qsizetype r = 0; r < expected.size(); ++r) {
+            if (expected.at(r).isSubagentRun())
+                subagentRows.append(r);
+        }
         for (qsizetype k = 0; k <= full.size(); ++k) {
             QList<ChatRowModel> rows;
             QList<qsizetype> starts;
@@ -85,7 +94,77 @@ private Q_SLOTS:
             QVERIFY(rows == expected);
             QCOMPARE(starts.size(), rows.size());
             QVERIFY(kept <= rows.size());
+            // The same with the subagent runs' indices kept in step: only those
+            // rows are looked at for transcripts that arrived later.
+            QList<qsizetype> transcripts;
+            ChatRows::regroup(full.mid(0, k), 0, showsHidden, split, rows, starts, nullptr, &transcripts);
+            ChatRows::regroup(full, k, showsHidden, split, rows, starts, nullptr, &transcripts);
+            QVERIFY(rows == expected);
+            QCOMPARE(transcripts, subagentRows);
+            ChatRows::regroup(before, 0, showsHidden, split, rows, starts, nullptr, &transcripts);
+            ChatRows::regroup(full, k, showsHidden, split, rows, starts, nullptr, &transcripts);
+            QVERIFY(rows == expected);
+            QCOMPARE(transcripts, subagentRows);
         }
+    }
+
+    // The session's rows say how many leading rows each change left as they
+    // were: those are the same lists as before (a reader skips comparing them),
+    // and a subagent run whose transcript grew is not among them.
+    void rowsUnchangedSinceAGeneration()
+    {
+        QTemporaryDir dir;
+        const auto prefs = std::make_shared<AppPreferences>(
+            std::make_shared<Preferences>(dir.filePath(QStringLiteral("prefs.json"))));
+        const SessionStateHooks savedHooks = SessionState::extensionHooks();
+        const ChatRowRegrouping::Regroup savedRegroup = ChatRowRegrouping::hook();
+        ChatRows::install();
+        SessionState state(prefs);
+        const auto same = [](const ChatRowModel &a, const ChatRowModel &b) {
+            return a.kind == b.kind && a.id.constData() == b.id.constData() && a.id.size() == b.id.size()
+                && a.items.constData() == b.items.constData() && a.items.size() == b.items.size()
+                && a.children.constData() == b.children.constData() && a.children.size() == b.children.size();
+        };
+        const auto sharesLeading = [&](const QList<ChatRowModel> &before, qsizetype count) {
+            const QList<ChatRowModel> &rows = state.chatRows();
+            return count <= before.size() && count <= rows.size()
+                && std::equal(rows.cbegin(), rows.cbegin() + count, before.cbegin(), same);
+        };
+        QCOMPARE(state.chatRowsGeneration(), quint64(0));
+        state.setChat(parseChat(QStringLiteral("c1 s1 t1 t2 c2 c3")));
+        const QList<ChatRowModel> first = state.chatRows();
+        const quint64 g1 = state.chatRowsGeneration();
+        QVERIFY(g1 != 0);
+        QCOMPARE(state.chatRowsUnchangedSince(g1), first.size());
+        QCOMPARE(state.chatRowsUnchangedSince(0), 0);
+        QCOMPARE(state.chatRowsUnchangedSince(g1 + 1000), 0);
+
+        // An item appended leaves the rows before the last one.
+        state.setChat(parseChat(QStringLiteral("c1 s1 t1 t2 c2 c3 c4")));
+        const QList<ChatRowModel> second = state.chatRows();
+        const quint64 g2 = state.chatRowsGeneration();
+        QVERIFY(g2 > g1);
+        const qsizetype sinceFirst = state.chatRowsUnchangedSince(g1);
+        QCOMPARE(sinceFirst, first.size() - 1);
+        QVERIFY(sharesLeading(first, sinceFirst));
+
+        // A transcript item for the subagent run (row 1) reaches back to it, over
+        // both changes.
+        state.setChat(parseChat(QStringLiteral("c1 s1 t1 t2 c2 c3 c4 cx1^s1")));
+        QCOMPARE(describe(state.chatRows()), QStringLiteral("c1 s1{cx1} run-t1[t1,t2] c2 c3 c4"));
+        QCOMPARE(state.chatRowsUnchangedSince(g2), 1);
+        QCOMPARE(state.chatRowsUnchangedSince(g1), 1);
+        QVERIFY(sharesLeading(second, 1));
+        QVERIFY(!same(state.chatRows().at(1), second.at(1)));
+
+        // A change of grouping keeps none.
+        const quint64 g3 = state.chatRowsGeneration();
+        prefs->setNerdMode(true);
+        (void)state.chatRows();
+        QCOMPARE(state.chatRowsUnchangedSince(g3), 0);
+
+        SessionState::extensionHooks() = savedHooks;
+        ChatRowRegrouping::hook() = savedRegroup;
     }
 
     void hiddenCostShareGoesToTheCallBefore()
