@@ -160,7 +160,7 @@ void ScriptOutputChunks::appendChunk(qsizetype start, qsizetype length)
     if (raw.endsWith(u'\n'))
         raw.chop(1);
     chunk.startStyle = m_chunks.empty() ? BashToolText::AnsiStyle {} : m_chunks.back().endStyle;
-    const BashToolText::AnsiText styled = BashToolText::ansiRuns(raw.toString(), chunk.startStyle);
+    const BashToolText::AnsiText styled = BashToolText::ansiRunsOnce(raw.toString(), chunk.startStyle);
     chunk.endStyle = styled.end;
     AttributedText shown = BashToolText::ansiAttributed(styled, m_paint);
     for (const QStringView line : QStringView(shown.text()).split(u'\n'))

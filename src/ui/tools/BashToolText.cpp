@@ -343,6 +343,11 @@ AnsiText ansiRuns(const QString &output, const AnsiStyle &start)
     return cache.value(output, [&] { return ansiRunsUncached(output, start); });
 }
 
+AnsiText ansiRunsOnce(const QString &output, const AnsiStyle &start)
+{
+    return ansiRunsUncached(output, start);
+}
+
 AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
 {
     return ansiAttributed(ansiRuns(output), paint);

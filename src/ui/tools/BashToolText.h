@@ -79,6 +79,10 @@ struct AnsiText
 // `start` is the style in force before the output: what an earlier part of the same
 // output left open (only outputs starting from the plain style are cached).
 [[nodiscard]] AnsiText ansiRuns(const QString &output, const AnsiStyle &start = {});
+// The same, never cached: for a caller that holds what it makes (a followed script's
+// pieces, each made once), where the shared memo would only hash and copy every text and,
+// filling up, drop everything the others had stored.
+[[nodiscard]] AnsiText ansiRunsOnce(const QString &output, const AnsiStyle &start = {});
 
 // The colours a styled output is drawn with.
 struct AnsiPaint
