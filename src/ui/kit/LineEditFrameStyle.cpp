@@ -1,5 +1,7 @@
 #include "ui/kit/LineEditFrameStyle.h"
 
+#include "ui/kit/WholePixelShift.h"
+
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -17,12 +19,6 @@ namespace {
 constexpr int kEndColumns = 5;
 // Rows the frame's strokes take at the top and bottom.
 constexpr int kMinimumRows = 6;
-
-bool isWholePixelShift(const QTransform &transform)
-{
-    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx())
-        && transform.dy() == std::round(transform.dy());
-}
 
 // What Fusion strokes a line edit's frame with, outermost first.
 QColor outlineColor(const QPalette &palette)

@@ -1,5 +1,7 @@
 #include "ui/kit/TallRoundedRect.h"
 
+#include "ui/kit/WholePixelShift.h"
+
 #include <QtGui/QImage>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
@@ -16,12 +18,6 @@ namespace {
 constexpr int kMinimumMiddleRows = 8;
 // The middle is blended a band of this many rows at a time.
 constexpr int kBandRows = 32;
-
-bool isWholePixelShift(const QTransform &transform)
-{
-    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx())
-        && transform.dy() == std::round(transform.dy());
-}
 
 } // namespace
 
