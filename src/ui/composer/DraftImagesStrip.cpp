@@ -17,6 +17,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPixmapCache>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 
@@ -56,6 +57,32 @@ QImage withRoundCorners(const QImage &square, qreal radius)
     return image;
 }
 
+// The rounded shape shown until the thumbnail is made, drawn once per look and
+// then copied: filling the antialiased shape in each paint hands its spans to Qt's
+// drawing pool, and the paint waits for that pool while the image workers that
+// make the thumbnails keep the cores busy.
+QPixmap placeholder(const QPainterPath &path, const QColor &fill, qreal dpr)
+{
+    const QString key = QStringLiteral("halvery.draft-image.placeholder:%1:%2:%3")
+                            .arg(fill.rgba64().toArgb32(), 0, 16)
+                            .arg(fill.alpha())
+                            .arg(dpr);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    QImage image(QSize(kSize, kSize) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, fill);
+    }
+    pixmap = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 class Thumbnail final : public QAbstractButton
 {
 public:
@@ -76,10 +103,17 @@ protected:
         path.addRoundedRect(QRectF(rect()), kThumbCorner, kThumbCorner);
         const QPixmap picture = m_picture();
         if (picture.isNull()) {
-            painter.setRenderHint(QPainter::Antialiasing);
             QColor fill = AppPalette::system(SystemColor::label, AppLook::current().isDark());
             fill.setAlphaF(0.08);
-            painter.fillPath(path, fill);
+            // At a fractional scale the widget may sit between device pixels: the
+            // shape is filled in place there, as the copy would land elsewhere.
+            const qreal dpr = devicePixelRatioF();
+            if (dpr == std::round(dpr)) {
+                painter.drawPixmap(rect(), placeholder(path, fill, dpr));
+            } else {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.fillPath(path, fill);
+            }
         } else {
             // Its corners are rounded in its pixels: drawn without a clip.
             painter.drawPixmap(rect(), picture);
