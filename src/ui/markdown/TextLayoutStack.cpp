@@ -94,6 +94,35 @@ private:
     };
     std::vector<Made> m_made;
 };
+
+// Room around what a device shows for glyphs reaching out of their lines' boxes.
+constexpr double kGlyphReach = 48.0;
+
+// The part of the painter's coordinates that drawing can reach: its clip, within what a
+// window, image or pixmap shows (a tall text in a view draws only the lines the view can
+// show). An empty rectangle: no bounds; none: nothing shows.
+std::optional<QRectF> drawnArea(const QPainter &painter)
+{
+    QRectF area = painter.clipBoundingRect();
+    const QPaintDevice *device = painter.device();
+    if (!device)
+        return area;
+    const int type = device->devType();
+    if (type != QInternal::Widget && type != QInternal::Image && type != QInternal::Pixmap)
+        return area;
+    bool invertible = false;
+    const QTransform toPainter = painter.combinedTransform().inverted(&invertible);
+    if (!invertible || device->width() <= 0 || device->height() <= 0)
+        return area;
+    const QRectF shown = toPainter.mapRect(QRectF(0, 0, device->width(), device->height()))
+                             .adjusted(-kGlyphReach, -kGlyphReach, kGlyphReach, kGlyphReach);
+    if (area.isEmpty())
+        return shown;
+    area = area.intersected(shown);
+    if (area.isEmpty())
+        return std::nullopt;
+    return area;
+}
 } // namespace
 
 struct TextLayoutStack::Paragraph
@@ -473,7 +502,10 @@ int TextLayoutStack::cursorPosition(QPointF point) const
 
 void TextLayoutStack::draw(QPainter *painter, QPointF origin, const QList<Highlight> &highlights) const
 {
-    const QRectF clip = painter->clipBoundingRect();
+    const std::optional<QRectF> area = drawnArea(*painter);
+    if (!area)
+        return;
+    const QRectF clip = *area;
     for (const auto &p : m_paragraphs) {
         if (!clip.isEmpty() && (origin.y() + p->bottom < clip.top() || origin.y() + p->top > clip.bottom()))
             continue;

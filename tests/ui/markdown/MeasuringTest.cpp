@@ -6,6 +6,8 @@
 #include "ui/markdown/MarkdownTextLayout.h"
 #include "ui/markdown/TextLayoutStack.h"
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -514,6 +516,53 @@ private Q_SLOTS:
         const ChatMarkdownRendering split = ChatMarkdownCache::render("> a\n\nplain\n\n> b", test::chatTheme());
         const TextLayoutStack two(split.segments[0].text()->text, 400.0);
         QCOMPARE(MarkdownTextLayout::quoteBarRects(two).size(), 2);
+    }
+
+    // A text taller than the image it is drawn into shows there what a larger image shows,
+    // at the edges too (glyphs reaching out of their lines), moved by its origin or the painter.
+    void drawsWhatTheImageShows_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("origin") << 1.0 << false;
+        QTest::newRow("painter moved") << 1.0 << true;
+        QTest::newRow("two device pixels a point") << 2.0 << true;
+    }
+    void drawsWhatTheImageShows()
+    {
+        QFETCH(double, ratio);
+        QFETCH(bool, translated);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(22);
+        TextAttributes a;
+        a.font = font;
+        a.foreground = Qt::black;
+        AttributedText text;
+        for (int i = 0; i < 24; ++i)
+            text.append(QStringLiteral("\u00c5ngstr\u00f6m \u00c9tude gjpqy %1 fjord \u0136\u0123\n").arg(i), a);
+        const TextLayoutStack stack(makeShared(text), 260.0);
+        const int width = 280;
+        const int height = int(std::ceil(stack.usageSize().height())) + 40;
+        const auto draw = [&](QImage &image, double shift) {
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            if (translated) {
+                painter.translate(0, shift);
+                stack.draw(&painter, QPointF(4, 20), {});
+            } else {
+                stack.draw(&painter, QPointF(4, 20 + shift), {});
+            }
+        };
+        QImage whole(QSize(width, height) * ratio, QImage::Format_ARGB32_Premultiplied);
+        draw(whole, 0);
+        // Windows whose edges cut through lines, between lines and near the ends.
+        for (const int top : { 3, 101, 230, 317, height - 90 }) {
+            QImage part(QSize(width, 70) * ratio, QImage::Format_ARGB32_Premultiplied);
+            draw(part, -top);
+            const QImage expected = whole.copy(QRect(QPoint(0, top) * ratio, part.size()));
+            QVERIFY2(part == expected, qPrintable(QStringLiteral("window at %1").arg(top)));
+        }
     }
 
     void lineLimit()
