@@ -151,7 +151,7 @@ quint64 TextLayoutStack::relineCount()
 
 TextLayoutStack::~TextLayoutStack() = default;
 
-TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> width)
+TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> width, std::optional<double> fromEnd)
     : m_text(std::move(text))
     , m_width(width ? std::max(0.0, *width) : kUnboundedWidth)
     , m_wraps(width.has_value())
@@ -224,7 +224,10 @@ TextLayoutStack::TextLayoutStack(AttributedTextPtr text, std::optional<double> w
             break;
         start = end + 1;
     }
-    layOut(false);
+    if (fromEnd)
+        layOutFromEnd(*fromEnd);
+    else
+        layOut(false);
 }
 
 void TextLayoutStack::setWidth(std::optional<double> width)
@@ -318,6 +321,91 @@ void TextLayoutStack::layOut(bool isRepeat)
             p->layout.endLayout();
         p->bottom = y;
         y += p->style.spacingAfter;
+    }
+    m_usage = QSizeF(maxX, y);
+}
+
+void TextLayoutStack::layOutFromEnd(double points)
+{
+    // A paragraph may stay without a layout where the points it takes are whole however its
+    // text breaks: one line (unwrapped or clipping, no forced line break; a line's height is
+    // whole points) and whole spacings. The paragraphs laid out then start on the same
+    // fraction of a point as in a whole layout, and the estimate of the others is off by
+    // whole points only.
+    const auto wholeAtAnyWidth = [this](const Paragraph &p, bool first) {
+        const auto whole = [](double v) { return std::floor(v) == v; };
+        return (!m_wraps || p.style.clips) && (first || whole(p.style.spacingBefore)) && whole(p.style.spacingAfter)
+            && !p.layout.text().contains(QChar::LineSeparator);
+    };
+    qsizetype candidates = 0;
+    while (candidates < m_paragraphs.size() && wholeAtAnyWidth(*m_paragraphs[candidates], candidates == 0))
+        ++candidates;
+    if (candidates == 0) {
+        layOut(false);
+        return;
+    }
+    // From the end, each paragraph broken into lines (placed below), until the points are
+    // filled.
+    const auto breakLines = [this](Paragraph &p) {
+        const bool wraps = m_wraps && !p.style.clips;
+        const QTextOption::WrapMode mode = wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
+        if (p.layout.textOption().wrapMode() != mode) {
+            QTextOption option = p.layout.textOption();
+            option.setWrapMode(mode);
+            p.layout.setTextOption(option);
+        }
+        const double lineWidth = wraps ? m_width : kUnboundedWidth;
+        double height = 0;
+        p.layout.beginLayout();
+        for (bool firstLine = true;; firstLine = false) {
+            QTextLine line = p.layout.createLine();
+            if (!line.isValid())
+                break;
+            const double indent = firstLine ? p.style.firstLineHeadIndent : p.style.headIndent;
+            const double lineEnd = !wraps ? lineWidth
+                : p.style.tailIndent > 0  ? p.style.tailIndent
+                                          : lineWidth + p.style.tailIndent;
+            line.setLineWidth(std::max(1.0, lineEnd - indent));
+            height += (firstLine ? 0.0 : p.style.lineSpacing) + line.height();
+        }
+        p.layout.endLayout();
+        return height;
+    };
+    qsizetype first = m_paragraphs.size();
+    double filled = 0;
+    while (first > 0 && (filled < points || first > candidates || first == m_paragraphs.size())) {
+        Paragraph &p = *m_paragraphs[--first];
+        filled += (first > 0 ? p.style.spacingBefore : 0.0) + breakLines(p) + p.style.spacingAfter;
+    }
+    m_firstLaid = first;
+    // The paragraphs above: one line each, as high as the first line laid out.
+    const QTextLine model = first < m_paragraphs.size() && m_paragraphs[first]->layout.lineCount() > 0
+        ? m_paragraphs[first]->layout.lineAt(0)
+        : QTextLine();
+    const double lineHeight = model.isValid() ? std::ceil(model.height()) : 0.0;
+    double y = 0;
+    double maxX = 0;
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        Paragraph &p = *m_paragraphs[i];
+        if (i > 0)
+            y += p.style.spacingBefore;
+        p.top = y;
+        if (i < first) {
+            y += lineHeight;
+        } else {
+            // As layOut() places them.
+            for (int k = 0; k < p.layout.lineCount(); ++k) {
+                QTextLine line = p.layout.lineAt(k);
+                const double indent = k == 0 ? p.style.firstLineHeadIndent : p.style.headIndent;
+                if (k > 0)
+                    y += p.style.lineSpacing;
+                line.setPosition(QPointF(indent, y));
+                y += line.height();
+                maxX = std::max(maxX, indent + line.naturalTextWidth());
+            }
+        }
+        p.bottom = y;
+        y += p.style.spacingAfter;
     }
     m_usage = QSizeF(maxX, y);
 }
@@ -481,8 +569,9 @@ int TextLayoutStack::cursorPosition(QPointF point) const
 {
     if (m_paragraphs.isEmpty())
         return 0;
-    if (point.y() < 0)
-        return 0;
+    // Above the lines: the start of the first paragraph laid out.
+    if (point.y() < 0 || (isPartial() && point.y() < m_paragraphs[m_firstLaid]->top))
+        return m_paragraphs[m_firstLaid]->start;
     for (const auto &p : m_paragraphs) {
         for (int i = 0; i < p->layout.lineCount(); ++i) {
             const QTextLine line = p->layout.lineAt(i);
@@ -533,7 +622,7 @@ void TextLayoutStack::draw(QPainter *painter, QPointF origin, const QList<Highli
 
 std::shared_ptr<const LineBreaker> TextLayoutStack::lineBreaker() const
 {
-    if (!m_text || m_text->isEmpty())
+    if (!m_text || m_text->isEmpty() || isPartial())
         return nullptr;
     const qint64 laidAt = m_wraps ? qint64(std::lround(m_width * 2.0)) : -1;
     if (m_wraps && double(laidAt) * 0.5 != m_width)

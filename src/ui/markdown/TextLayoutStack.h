@@ -30,8 +30,12 @@ public:
     // Layout width used when a text is laid out without wrapping.
     static constexpr double kUnboundedWidth = 1'000'000.0;
 
-    // `width` absent: no wrapping (a container 1,000,000 points wide).
-    TextLayoutStack(AttributedTextPtr text, std::optional<double> width);
+    // `width` absent: no wrapping (a container 1,000,000 points wide). With `fromEnd`, the
+    // paragraphs from the end are laid out until they fill that many points; the
+    // paragraphs above them are left unshaped, with an estimated height, where their height
+    // is whole points at any width (one line, whole spacings: a code block's lines), so the
+    // paragraphs laid out sit as far from the end as in a whole layout.
+    TextLayoutStack(AttributedTextPtr text, std::optional<double> width, std::optional<double> fromEnd = std::nullopt);
     ~TextLayoutStack();
     TextLayoutStack(const TextLayoutStack &) = delete;
     TextLayoutStack &operator=(const TextLayoutStack &) = delete;
@@ -40,6 +44,11 @@ public:
     [[nodiscard]] double width() const { return m_width; }
     // Lays the shaped text out again at another width (absent: no wrapping).
     void setWidth(std::optional<double> width);
+
+    // Whether paragraphs at the start were left without a layout (see the constructor): every
+    // query then answers as if they were absent (no lines, no characters to hit or select);
+    // a whole layout takes a new stack.
+    [[nodiscard]] bool isPartial() const { return m_firstLaid > 0; }
 
     // maxX of every line and maxY including the last paragraph's spacing after.
     [[nodiscard]] QSizeF usageSize() const { return m_usage; }
@@ -87,12 +96,16 @@ private:
     // would be drawn where it is at that width.
     [[nodiscard]] bool unwrappedLinesFit(double width) const;
     void layOut(bool isRepeat);
+    // Lays out the paragraphs from the end until `points` are filled (see the constructor).
+    void layOutFromEnd(double points);
 
     AttributedTextPtr m_text;
     double m_width = kUnboundedWidth;
     bool m_wraps = false;
     QList<std::shared_ptr<Paragraph>> m_paragraphs;
     QSizeF m_usage;
+    // The paragraphs before this one have no layout (isPartial()).
+    qsizetype m_firstLaid = 0;
 };
 
 } // namespace halvery

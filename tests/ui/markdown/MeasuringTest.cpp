@@ -495,6 +495,66 @@ private Q_SLOTS:
         }
     }
 
+    // A text laid out from its end leaves the paragraphs above the points it fills without
+    // a layout where their height is whole points (a code block's lines): the lines laid
+    // out sit as far from the end as in the whole layout, and nothing reaches the others.
+    void layOutFromTheEnd_data()
+    {
+        QTest::addColumn<AttributedTextPtr>("text");
+        QTest::addColumn<double>("width"); // 0: unwrapped
+        QTest::addColumn<bool>("partial");
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << QStringLiteral("    const int value%1 = compute(\"step %1\", %1 * 7); // the %1th").arg(i);
+        const ChatMarkdownRendering code
+            = ChatMarkdownCache::render(QStringLiteral("```cpp\n%1\n```").arg(lines.join(u'\n')), test::chatTheme());
+        QVERIFY(code.segments.size() == 1 && code.segments[0].code());
+        QTest::newRow("highlighted code") << code.segments[0].code()->block.highlighted << 0.0 << true;
+        QTest::newRow("unwrapped lines, whole spacings") << plainText(lines.join(u'\n'), 2) << 0.0 << true;
+        QStringList paragraphs;
+        for (int i = 0; i < 12; ++i)
+            paragraphs << kLong;
+        // Wrapped lines or spacings of a fraction of a point: laid out whole.
+        QTest::newRow("wrapped paragraphs") << plainText(paragraphs.join(u'\n'), 2) << 300.0 << false;
+        QTest::newRow("fractional spacings") << plainText(lines.join(u'\n'), 9.75) << 0.0 << false;
+    }
+    void layOutFromTheEnd()
+    {
+        QFETCH(AttributedTextPtr, text);
+        QFETCH(double, width);
+        QFETCH(bool, partial);
+        const std::optional<double> w = width > 0 ? std::optional<double>(width) : std::nullopt;
+        const TextLayoutStack whole(text, w);
+        const TextLayoutStack end(text, w, 120.0);
+        QCOMPARE(end.isPartial(), partial);
+        const int length = int(text->length());
+        if (!partial) {
+            QCOMPARE(end.lineCount(), whole.lineCount());
+            QCOMPARE(end.usageSize(), whole.usageSize());
+            QCOMPARE(end.rangeRects(0, length), whole.rangeRects(0, length));
+            return;
+        }
+        QVERIFY(end.lineCount() < whole.lineCount());
+        // The end: the heights differ by whole points, the lines laid out are placed alike.
+        const double shift = whole.lastLineBottom() - end.lastLineBottom();
+        QCOMPARE(shift, std::round(shift));
+        const QList<QRectF> laid = end.rangeRects(0, length);
+        QCOMPARE(laid.size(), end.lineCount());
+        QVERIFY(end.lastLineBottom() - laid.first().top() >= 120.0 - 1);
+        const QList<QRectF> all = whole.rangeRects(0, length);
+        for (qsizetype i = 1; i <= laid.size(); ++i)
+            QCOMPARE(laid[laid.size() - i].translated(0, shift), all[all.size() - i]);
+        // Nothing above the lines laid out is hit, selected or found.
+        for (const QPointF point : { QPointF(4, -2), QPointF(4, 1), QPointF(4, laid.first().top() - 1) }) {
+            QVERIFY(!end.characterIndex(point) || point.y() >= laid.first().top());
+            const int at = end.cursorPosition(point);
+            QVERIFY2(end.rangeRects(at, 0).size() == 1, qPrintable(QStringLiteral("caret %1").arg(at)));
+        }
+        QVERIFY(end.rangeRects(0, 10).isEmpty());
+        QVERIFY(!end.glyphContains(QPointF(4, 1), 0));
+        QVERIFY(!end.lineBreaker());
+    }
+
     void baselines()
     {
         const AttributedTextPtr text = plainText(QStringLiteral("a\nb"));

@@ -114,8 +114,10 @@ void ChatTextElement::setText(AttributedTextPtr text)
 double ChatTextElement::layOut(double width)
 {
     width = std::max(1.0, std::floor(width));
-    if (width == m_width && (m_stack || !m_text))
+    if (width == m_width && (m_stack || !m_text) && !isPartial())
         return m_height;
+    if (isPartial())
+        m_stack.reset();
     m_width = width;
     if (!m_text || m_text->isEmpty()) {
         m_height = 0;
@@ -141,6 +143,26 @@ double ChatTextElement::layOut(double width)
     return m_height;
 }
 
+double ChatTextElement::layOutFromEnd(double width, double fromEnd)
+{
+    width = std::max(1.0, std::floor(width));
+    // A text shaped whole is only broken into lines again, which costs less than shaping
+    // its end anew.
+    if (m_remembered || !m_text || m_text->isEmpty() || (m_stack && !isPartial()))
+        return layOut(width);
+    ++g_layouts;
+    m_width = width;
+    m_stack = std::make_shared<TextLayoutStack>(
+        m_text, m_wraps ? std::optional<double>(width) : std::nullopt, std::optional<double>(fromEnd));
+    m_height = std::ceil(m_stack->lastLineBottom());
+    return m_height;
+}
+
+bool ChatTextElement::isPartial() const
+{
+    return m_stack && m_stack->isPartial();
+}
+
 bool ChatTextElement::isLaidOutAt(double width) const
 {
     return m_width == std::max(1.0, std::floor(width)) && (m_stack || !m_text || m_text->isEmpty());
@@ -155,7 +177,7 @@ void ChatTextElement::forgetWidth()
 TextLayoutStack &ChatTextElement::ownLayout(std::optional<double> width)
 {
     ++g_layouts;
-    if (m_stack && m_stack.use_count() == 1)
+    if (m_stack && m_stack.use_count() == 1 && !m_stack->isPartial())
         m_stack->setWidth(width);
     else
         m_stack = std::make_shared<TextLayoutStack>(m_text, width);
@@ -194,7 +216,7 @@ double ChatTextElement::widestWord()
         return 0;
     // The unwrapped layout naturalSize() left, or a new one.
     const bool unwrapped = m_stack && m_stack.use_count() == 1 && m_width < 0
-        && m_stack->width() == TextLayoutStack::kUnboundedWidth;
+        && m_stack->width() == TextLayoutStack::kUnboundedWidth && !m_stack->isPartial();
     const TextLayoutStack &laid = unwrapped ? *m_stack : ownLayout(std::nullopt);
     return std::ceil(laid.widestWord());
 }

@@ -43,6 +43,13 @@ public:
 
     // Lays the text out at `width` (a no-op at the width it has) and gives its height.
     double layOut(double width);
+    // Lays out at `width` only the end of the text that fills `fromEnd` points where the
+    // rest can be placed at an estimated height without moving that end (a code block's
+    // lines): the rest is then absent to paint and hit tests, and isPartial() says so until
+    // the next layOut(). A text shaped whole already is laid out whole (breaking its lines
+    // again costs less than shaping its end anew).
+    double layOutFromEnd(double width, double fromEnd);
+    [[nodiscard]] bool isPartial() const;
     // Whether layOut(width) would find the text laid out already.
     [[nodiscard]] bool isLaidOutAt(double width) const;
     // The element is placed without a layout at the width it shows at (its height only

@@ -228,13 +228,16 @@ void ChatMarkdownElement::placeText(Part &part)
     }
 }
 
-double ChatMarkdownElement::layOutPart(Part &part, double width)
+double ChatMarkdownElement::layOutPart(Part &part, double width, std::optional<double> fromEnd)
 {
     switch (part.kind) {
     case Part::Kind::text:
-        return part.text.layOut(width);
+        return fromEnd ? part.text.layOutFromEnd(width, *fromEnd) : part.text.layOut(width);
     case Part::Kind::code:
-        part.text.layOut(width);
+        if (fromEnd)
+            part.text.layOutFromEnd(width, *fromEnd - kCodePadding);
+        else
+            part.text.layOut(width);
         part.contentWidth = part.text.usedWidth() + 2 * kCodePadding;
         return part.text.height() + 2 * kCodePadding;
     case Part::Kind::table:
@@ -338,7 +341,10 @@ double ChatMarkdownElement::layOut(double width, std::optional<ChatRowBand> band
         double filled = 0;
         for (size_t n = 0; n < count && filled < band->points; ++n) {
             const size_t i = band->fromEnd ? count - 1 - n : n;
-            heights[i] = layOutPart(m_parts[i], width);
+            // From the end, a text part laid out in part is held by its end like the
+            // parts below it.
+            heights[i] = layOutPart(
+                m_parts[i], width, band->fromEnd ? std::optional<double>(band->points - filled) : std::nullopt);
             filled += heights[i] + m_blockSpacing;
         }
     }
@@ -354,7 +360,11 @@ double ChatMarkdownElement::layOut(double width, std::optional<ChatRowBand> band
         y = std::ceil(y - 1e-6);
         double h = heights[i];
         part.estimated = false;
-        if (h < 0) {
+        const bool partial = (part.kind == Part::Kind::text || part.kind == Part::Kind::code) && part.text.isPartial();
+        if (h < 0 && band && partial && isLaidOutAt(part, width)) {
+            // Laid out in part by an earlier band: it stays so until the whole layout.
+            h = part.kind == Part::Kind::code ? part.text.height() + 2 * kCodePadding : part.text.height();
+        } else if (h < 0) {
             if (!band || isLaidOutAt(part, width)) {
                 h = layOutPart(part, width);
             } else {
@@ -383,6 +393,8 @@ double ChatMarkdownElement::layOut(double width, std::optional<ChatRowBand> band
         y += h;
         if (!part.estimated)
             placeText(part);
+        if ((part.kind == Part::Kind::text || part.kind == Part::Kind::code) && part.text.isPartial())
+            m_provisional = true;
     }
     m_usedWidth = std::min(std::ceil(m_usedWidth), width);
     m_height = std::ceil(y);

@@ -40,7 +40,8 @@ public:
     // With `band`, only the parts that fill its points from the end (or the start) are
     // laid out (and those already laid out at `width`): the height of the others is
     // estimated, they are neither painted nor hit, and isProvisional() says so until a
-    // layOut() without a band.
+    // layOut() without a band. From the end, the part reaching above the band may be laid
+    // out only as far as the band reaches (a code box's last lines).
     double layOut(double width, std::optional<ChatRowBand> band = std::nullopt);
     [[nodiscard]] bool isProvisional() const { return m_provisional; }
     // After a layout from the start that left its first points estimated (a band's
@@ -134,7 +135,9 @@ private:
     void layOutTable(TablePart &table, double width);
     // Lays a part out at `width` (its content width and sideways offset included) and
     // gives its height.
-    double layOutPart(Part &part, double width);
+    // With `fromEnd`, a text or code part may lay out only its end that fills that many
+    // points (ChatTextElement::layOutFromEnd()).
+    double layOutPart(Part &part, double width, std::optional<double> fromEnd = std::nullopt);
     [[nodiscard]] bool isLaidOutAt(const Part &part, double width) const;
     [[nodiscard]] double estimatedHeight(const Part &part, double width) const;
     void leaveUnlaid(Part &part);

@@ -177,6 +177,54 @@ private Q_SLOTS:
         QVERIFY(top->contains(top->origin + QPointF(4, 4)));
     }
 
+    // A long code box at the top of what shows of such a reply is laid out only from its end
+    // down: the frame shows the pixels of the whole layout, which keeps them where they are.
+    void tallCodeBoxAtTheEndIsLaidOutFromItsEnd()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(20);
+        p.setChat(chat);
+        ChatItem tall = item(QStringLiteral("tall"), ChatItemKind::claude, 1'700'000'000'000.0 + 20 * 60'000.0);
+        QStringList lines;
+        for (int i = 0; i < 90; ++i)
+            lines << QStringLiteral("    total += weigh(\"item %1\", %1 * 3); // keeps the %1th").arg(i);
+        tall.text = paragraph(0, 3) + QStringLiteral("\n\n```cpp\n") + lines.join(u'\n')
+            + QStringLiteral("\n```\n\nThe end of the reply.");
+        chat << tall;
+        p.state().setChat(chat);
+        p.listPane().refresh();
+        p.list().layoutCells();
+        QString rowID;
+        for (const ChatListEntry &entry : p.list().entries()) {
+            if (entry.id().contains(QStringLiteral("tall")))
+                rowID = entry.id();
+        }
+        ChatRowCell *cell = p.list().cell(rowID);
+        QVERIFY(cell);
+        QVERIFY(cell->isProvisional());
+        QCOMPARE(cell->texts().size(), 3);
+        QVERIFY(cell->texts()[1]->isPartial());
+        QVERIFY(lastRowVisible(p));
+        // Where the code box's last line sits from the reply's end, to the fraction of a point.
+        const auto lastLineFromEnd = [cell] {
+            const ChatTextElement *code = cell->texts()[1];
+            return cell->height() - code->lineTop(int(code->text()->length()) - 1);
+        };
+        const double fromEnd = lastLineFromEnd();
+        const auto rows = [&p] {
+            const QImage whole = paintedAnew(p);
+            return whole.copy(0, 0, whole.width() - 16, whole.height());
+        };
+        const QImage shown = rows();
+        QCoreApplication::processEvents();
+        QVERIFY(!cell->isProvisional());
+        QVERIFY(!cell->texts()[1]->isPartial());
+        QVERIFY(lastRowVisible(p));
+        QCOMPARE(lastLineFromEnd(), fromEnd);
+        QCOMPARE(rows(), shown);
+        QCOMPARE(staleness(p, "laid out whole"), QString());
+    }
+
     // A jump that lands beside a tall reply lays out only the part of it that shows (from
     // its end when it reaches above the view, from its start when it reaches below): the
     // frame shows every pixel a whole layout shows there, and nothing moves when the rest
