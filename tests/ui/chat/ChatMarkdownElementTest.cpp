@@ -1,5 +1,6 @@
-// A reply's Markdown element: table cells measure as the shared measurer does, and a
-// rendering given again keeps the layouts of what it shows unchanged.
+// A reply's Markdown element: table cells measure as the shared measurer does, a tall
+// table's rules are even lines, and a rendering given again keeps the layouts of what it
+// shows unchanged.
 
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatTextElement.h"
@@ -11,6 +12,8 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <cmath>
 
@@ -107,6 +110,48 @@ private Q_SLOTS:
         QVERIFY(narrow > 300);
         QCOMPARE(contentWidth(350), narrow);
         QCOMPARE(contentWidth(5000), 0.0);
+    }
+
+    // A tall table's rule between its columns is one even line from its top to its bottom,
+    // wherever between two pixels the row lies.
+    void tallTableRuleIsOneEvenLine_data()
+    {
+        QTest::addColumn<double>("offset");
+        for (const double offset : { 0.0, 0.25, 0.5, 0.75 })
+            QTest::addRow("%.2f", offset) << offset;
+    }
+    void tallTableRuleIsOneEvenLine()
+    {
+        QFETCH(double, offset);
+        const ChatMarkdownTheme theme = test::chatTheme();
+        // One row, its cell wrapped into many lines: the rule between the columns crosses
+        // no other rule below the header's.
+        const QString table = QStringLiteral("| Step | Result |\n|--|--|\n| one | %1 |\n")
+                                  .arg(QStringLiteral("a result that wraps onto many lines ").repeated(24).trimmed());
+        ChatMarkdownElement element;
+        element.setRendering(ChatMarkdownCache::render(table, theme), {}, theme.colors, 13);
+        const double height = element.layOut(420);
+        QVERIFY(height > 200);
+        QImage image(420, int(std::ceil(height)) + 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.translate(0, offset);
+            element.paint(painter, theme.colors, {});
+        }
+        // The longest run of one colour other than the background down any column of pixels.
+        int longest = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int run = 0;
+            QRgb last = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb pixel = image.pixel(x, y);
+                run = pixel == qRgb(255, 255, 255) ? 0 : pixel == last ? run + 1 : 1;
+                last = pixel;
+                longest = std::max(longest, run);
+            }
+        }
+        QVERIFY2(longest >= height * 0.7, qPrintable(QStringLiteral("%1 of %2 lines").arg(longest).arg(height)));
     }
 
     void renderingAgainKeepsLayouts()

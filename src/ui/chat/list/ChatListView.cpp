@@ -273,11 +273,18 @@ double ChatListView::computeHeight(const ChatListEntry &entry) const
 {
     const double width = contentWidth();
     const ChatRowHeightKey key { m_sessionID, entry.id(), ChatRowHeightKey::keyWidth(width), m_typographyKey };
-    if (const std::optional<double> cached = ChatRowHeightCache::shared().height(key, entry))
+    ChatRowHeightCache &cache = ChatRowHeightCache::shared();
+    if (const std::optional<double> cached = cache.height(key, entry))
         return *cached;
+    double estimate = ChatRowHeightEstimator::estimate(entry, width, m_environment->bodySize());
+    // A row measured before it changed (a reply that got its actions, a streamed reply
+    // grown by a paragraph) errs as it did then: most of a change leaves the height as
+    // it was, and the rows below stay where the window shows them when it is measured.
+    if (const std::optional<ChatRowHeightCache::Measured> before = cache.lastMeasured(key))
+        estimate += before->height - ChatRowHeightEstimator::estimate(before->entry, width, m_environment->bodySize());
     // Whole points, as measured heights are: rows that move by them move whole pixels,
     // which the window moves instead of painting them again.
-    return std::max(1.0, std::ceil(ChatRowHeightEstimator::estimate(entry, width, m_environment->bodySize())));
+    return std::max(1.0, std::ceil(estimate));
 }
 
 void ChatListView::resetHeights()

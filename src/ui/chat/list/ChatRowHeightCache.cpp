@@ -19,6 +19,14 @@ std::optional<double> ChatRowHeightCache::height(const ChatRowHeightKey &key, co
     return found->height;
 }
 
+std::optional<ChatRowHeightCache::Measured> ChatRowHeightCache::lastMeasured(const ChatRowHeightKey &key) const
+{
+    const auto found = m_storage.constFind(key);
+    if (found == m_storage.cend())
+        return std::nullopt;
+    return Measured { found->height, found->entry };
+}
+
 void ChatRowHeightCache::store(double height, const ChatRowHeightKey &key, const ChatListEntry &entry)
 {
     m_storage.insert(key, Stored { entry, height, ++m_tick });

@@ -26,6 +26,14 @@ public:
     // restamps the record.
     [[nodiscard]] std::optional<double> height(const ChatRowHeightKey &key, const ChatListEntry &entry);
     void store(double height, const ChatRowHeightKey &key, const ChatListEntry &entry);
+    // The height last stored for the key and the entry it was measured for, whatever
+    // entry the row shows now (a changed row's last measure).
+    struct Measured
+    {
+        double height = 0;
+        ChatListEntry entry;
+    };
+    [[nodiscard]] std::optional<Measured> lastMeasured(const ChatRowHeightKey &key) const;
 
     [[nodiscard]] qsizetype count() const { return m_storage.size(); }
     [[nodiscard]] bool contains(const ChatRowHeightKey &key) const { return m_storage.contains(key); }

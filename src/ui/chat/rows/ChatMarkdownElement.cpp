@@ -16,6 +16,26 @@ namespace halvery {
 
 namespace {
 
+// Qt's raster engine hands a blended fill of 96 lines or more to its thread pool, whose
+// start costs far more than a hairline's few pixels: a tall rule is filled in pieces of
+// fewer lines, cut at whole device lines (where the whole rule's pixels end and begin).
+void fillRule(QPainter &painter, const QRectF &rule, const QColor &color)
+{
+    constexpr double kPieceLines = 64;
+    const QTransform toDevice = painter.deviceTransform();
+    if (rule.height() <= kPieceLines || toDevice.type() > QTransform::TxTranslate
+        || painter.testRenderHint(QPainter::Antialiasing)) {
+        painter.fillRect(rule, color);
+        return;
+    }
+    const double dy = toDevice.dy();
+    for (double top = rule.top(); top < rule.bottom();) {
+        const double bottom = std::min(rule.bottom(), std::floor(top + dy) + kPieceLines - dy);
+        painter.fillRect(QRectF(QPointF(rule.left(), top), QPointF(rule.right(), bottom)), color);
+        top = bottom;
+    }
+}
+
 AttributedTextPtr aligned(const AttributedTextPtr &text, ChatMarkdownTable::Alignment alignment)
 {
     if (alignment == ChatMarkdownTable::Alignment::leading || !text)
@@ -600,7 +620,7 @@ void ChatMarkdownElement::paint(QPainter &painter, const MarkdownColors &colors,
             painter.setClipRect(part.frame, Qt::IntersectClip);
             const QPointF shift = part.frame.topLeft() - QPointF(part.scrollX, 0);
             for (const QRectF &rule : t.ruleRects)
-                painter.fillRect(rule.translated(shift), colors.separator);
+                fillRule(painter, rule.translated(shift), colors.separator);
             for (const ChatTextElement &cell : t.cells)
                 cell.paint(painter, colors, selectionFor(textIndex++));
             painter.restore();

@@ -721,6 +721,9 @@ private Q_SLOTS:
         QTest::addRow("a reply in view grows") << QStringLiteral("grow") << 0.9;
         QTest::addRow("the last rows removed") << QStringLiteral("remove") << 1.0;
         QTest::addRow("a row in view grows, scrolled up") << QStringLiteral("grow up") << 0.8;
+        // The reply above the view's top shows its new actions: the rows below it stay.
+        QTest::addRow("a prompt after a reply reaching above the view")
+            << QStringLiteral("prompt after a tall reply") << 0.95;
     }
     void entryChangesPaintTheRowsTheyReach()
     {
@@ -728,6 +731,17 @@ private Q_SLOTS:
         QFETCH(double, largestShare);
         ChatPaneFixture p;
         QList<ChatItem> chat = conversation(300);
+        if (change == u"prompt after a tall reply") {
+            // A reply in lists and code the height estimate misses, its end in the upper
+            // part of the view over a tool call.
+            ChatItem reply = item(QStringLiteral("tall"), ChatItemKind::claude, chat.last().at + 60'000);
+            for (int i = 0; i < 14; ++i) {
+                reply.text += QStringLiteral("- %1\n  - a nested point\n\n```\ncode line %2\n```\n\n")
+                                  .arg(paragraph(i, 1))
+                                  .arg(i);
+            }
+            chat << reply << bashItem(QStringLiteral("after"), lines(3));
+        }
         p.setChat(chat);
         if (change == u"grow up") {
             for (int step = 0; step < 6; ++step) {
@@ -750,6 +764,9 @@ private Q_SLOTS:
         } else if (change == u"append") {
             chat << conversation(1, 301);
             chat.last().text = QStringLiteral("A short reply streamed in.");
+        } else if (change == u"prompt after a tall reply") {
+            chat << item(QStringLiteral("prompt"), ChatItemKind::person, chat.last().at + 60'000);
+            chat.last().text = QStringLiteral("A prompt after the reply.");
         } else if (change == u"grow") {
             chat[chat.size() - 3].text += QStringLiteral("\n\nOne more paragraph, streamed in late.");
         } else {
