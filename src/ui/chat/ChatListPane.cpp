@@ -332,11 +332,14 @@ void ChatListPane::refresh()
 
 bool ChatListPane::takeInput(ListInput input)
 {
-    // One walk over the entries both share; only the rest is compared.
+    // One walk over the entries both share, from the first one the builds since the last
+    // take may have changed; only the rest is compared.
     const QList<ChatListEntry> &built = m_entryBuilder.entries();
-    const qsizetype shared = ChatListEntry::sharedPrefix(m_entries, built);
+    const qsizetype kept = std::min(m_sharedWithBuilt, m_entryBuilder.takeKeptEntries());
+    const qsizetype shared = ChatListEntry::sharedPrefix(m_entries, built, kept);
     const bool entriesChanged = m_entries.size() != built.size()
         || !std::equal(m_entries.cbegin() + shared, m_entries.cend(), built.cbegin() + shared);
+    m_sharedWithBuilt = entriesChanged ? built.size() : shared;
     if (entriesChanged)
         ChatListEntry::assign(m_entries, built, shared);
     else if (m_input == input)

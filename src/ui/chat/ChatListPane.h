@@ -143,6 +143,9 @@ private:
     // The entries of that input: a list of the pane's own, brought to each new build
     // in place (sharing the builder's, every build would copy it whole).
     QList<ChatListEntry> m_entries;
+    // How many leading entries m_entries shares with the entry builder's list as it was
+    // when last taken.
+    qsizetype m_sharedWithBuilt = 0;
     // Shares the unchanged entries between builds (a cache, hence mutable).
     mutable ChatListEntryBuilder m_entryBuilder;
     // The generation of the session's rows the builder was last given (none after a slice).

@@ -74,7 +74,7 @@ void ChatListCoordinator::prepareDiff(const QList<ChatListEntry> &entries)
     m_preparedDiff = PreparedDiff { m_entries, entries, ChatListDiff::between(m_entries, entries) };
 }
 
-ChatListDiff ChatListCoordinator::takePreparedDiff(const QList<ChatListEntry> &entries)
+ChatListDiff ChatListCoordinator::takePreparedDiff(const QList<ChatListEntry> &entries, qsizetype shared)
 {
     // A list changed since shares its array with the prepared copy no more.
     const auto same = [](const QList<ChatListEntry> &a, const QList<ChatListEntry> &b) {
@@ -83,7 +83,7 @@ ChatListDiff ChatListCoordinator::takePreparedDiff(const QList<ChatListEntry> &e
     if (const std::optional<PreparedDiff> prepared = std::exchange(m_preparedDiff, std::nullopt);
         prepared && same(prepared->from, m_entries) && same(prepared->to, entries))
         return prepared->diff;
-    return ChatListDiff::between(m_entries, entries);
+    return ChatListDiff::between(m_entries, entries, shared);
 }
 
 void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 chatCount, qint64 foldRevision,
@@ -103,7 +103,9 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
     m_sentPromptCount = sentPromptCount;
     endFoldHoldIfExpired();
 
-    ChatListDiff diff = takePreparedDiff(entries);
+    // The entries both lists share (equal without comparing) are passed over by the diff.
+    const qsizetype same = ChatListEntry::sharedPrefix(m_entries, entries);
+    ChatListDiff diff = takePreparedDiff(entries, same);
     std::optional<ChatListAnchor> remembered;
     if (!m_hasEntries) {
         if (const auto place = ChatScrollMemory::place(m_sessionID); place && place->anchor())
@@ -152,7 +154,6 @@ void ChatListCoordinator::update(const QList<ChatListEntry> &entries, qint64 cha
     // The list is the coordinator's own and changes in place from the first entry
     // that differs, so a streamed change neither copies nor lets go of every entry.
     // Only a held row that may have left needs the whole list it was in.
-    const qsizetype same = ChatListEntry::sharedPrefix(m_entries, entries);
     const QList<ChatListEntry> oldTail = m_entries.mid(same);
     const QList<ChatListEntry> old = wasPinned ? QList<ChatListEntry>() : m_entries;
     ChatListEntry::assign(m_entries, entries, same);

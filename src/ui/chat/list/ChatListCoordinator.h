@@ -111,7 +111,8 @@ Q_SIGNALS:
 
 private:
     // The prepared diff when it was taken of these very arrays, else the diff now.
-    [[nodiscard]] ChatListDiff takePreparedDiff(const QList<ChatListEntry> &entries);
+    // `shared`: how many leading entries m_entries and `entries` share.
+    [[nodiscard]] ChatListDiff takePreparedDiff(const QList<ChatListEntry> &entries, qsizetype shared);
     void applyEntries(const QList<ChatListEntry> &entries, const ChatListDiff &diff, bool holdsReadings);
     void follow(ChatScroll::Scroll action);
     void scrollTopNow();

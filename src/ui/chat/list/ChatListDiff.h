@@ -20,8 +20,15 @@ struct ChatListDiff
     QList<qsizetype> inserted;
     QList<qsizetype> reloaded;
     bool reloadsAll = false;
+    // How many leading elements both arrays start with, equal (at least: a receiver
+    // walking both arrays may go on from there).
+    qsizetype samePrefix = 0;
 
-    bool operator==(const ChatListDiff &) const = default;
+    bool operator==(const ChatListDiff &other) const
+    {
+        return removed == other.removed && inserted == other.inserted && reloaded == other.reloaded
+            && reloadsAll == other.reloadsAll;
+    }
 
     // Changed middles with at most this many old elements are matched by a scan.
     static constexpr qsizetype kScanned = 8;
@@ -33,15 +40,17 @@ struct ChatListDiff
 
     // Linear in the changed middle: the equal elements both arrays start and
     // end with (the whole chat but its streaming tail) are passed over with
-    // one comparison each, and only the rest is matched by id.
+    // one comparison each, and only the rest is matched by id. `known` leading
+    // elements are known to be equal and not compared.
     template <class Element>
-    [[nodiscard]] static ChatListDiff between(const QList<Element> &old, const QList<Element> &now)
+    [[nodiscard]] static ChatListDiff between(const QList<Element> &old, const QList<Element> &now, qsizetype known = 0)
     {
         ChatListDiff diff;
         const qsizetype common = std::min(old.size(), now.size());
-        qsizetype prefix = 0;
+        qsizetype prefix = std::clamp<qsizetype>(known, 0, common);
         while (prefix < common && old.at(prefix) == now.at(prefix))
             ++prefix;
+        diff.samePrefix = prefix;
         qsizetype suffix = 0;
         while (suffix < common - prefix && old.at(old.size() - 1 - suffix) == now.at(now.size() - 1 - suffix))
             ++suffix;

@@ -81,12 +81,14 @@ bool ChatListEntry::equalValues(const ChatListEntry &other) const
     return *m_value == *other.m_value;
 }
 
-qsizetype ChatListEntry::sharedPrefix(const QList<ChatListEntry> &a, const QList<ChatListEntry> &b)
+qsizetype ChatListEntry::sharedPrefix(const QList<ChatListEntry> &a, const QList<ChatListEntry> &b, qsizetype known)
 {
     const qsizetype common = std::min(a.size(), b.size());
     if (a.constData() == b.constData())
         return common;
-    qsizetype same = 0;
+    qsizetype same = std::clamp<qsizetype>(known, 0, common);
+    Q_ASSERT(std::equal(a.cbegin(), a.cbegin() + same, b.cbegin(),
+        [](const ChatListEntry &x, const ChatListEntry &y) { return x.isSharedWith(y); }));
     while (same < common && a.at(same).isSharedWith(b.at(same)))
         ++same;
     return same;

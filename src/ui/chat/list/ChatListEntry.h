@@ -88,8 +88,10 @@ struct ChatListEntry
     static void assign(QList<ChatListEntry> &list, const QList<ChatListEntry> &now);
     // The same, given how many leading entries both already share (sharedPrefix()).
     static void assign(QList<ChatListEntry> &list, const QList<ChatListEntry> &now, qsizetype shared);
-    // How many leading entries `a` and `b` share (isSharedWith).
-    [[nodiscard]] static qsizetype sharedPrefix(const QList<ChatListEntry> &a, const QList<ChatListEntry> &b);
+    // How many leading entries `a` and `b` share (isSharedWith); `known` leading ones are
+    // known to be shared and not looked at.
+    [[nodiscard]] static qsizetype sharedPrefix(
+        const QList<ChatListEntry> &a, const QList<ChatListEntry> &b, qsizetype known = 0);
 
     // An open, finished "Bash" call that runs in the foreground and no script:
     // drawn by the native command-output cell.

@@ -260,6 +260,7 @@ const QList<ChatListEntry> &ChatListEntryBuilder::update(const QList<ChatRowMode
     const qsizetype kept = leadKept ? lead + changedRow + m_dividerRows.size() : 0;
     if (m_entries.size() > kept)
         m_entries.resize(kept);
+    m_keptSinceTaken = std::min(m_keptSinceTaken, m_entries.size());
     const qsizetype size = rows.size() + queued.size() + 3;
     if (m_entries.capacity() < size)
         m_entries.reserve(size >= kRoomFrom ? size + size / 4 : size);

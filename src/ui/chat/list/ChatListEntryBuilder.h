@@ -13,6 +13,8 @@
 
 #include "ui/chat/list/ChatListEntries.h"
 
+#include <utility>
+
 namespace halvery {
 
 class ChatListEntryBuilder
@@ -39,6 +41,9 @@ public:
     [[nodiscard]] qsizetype lastBuiltRows() const { return m_lastBuiltRows; }
     // The last build's complete list.
     [[nodiscard]] const QList<ChatListEntry> &entries() const { return m_entries; }
+    // How many leading entries of the list no build changed since the last call: a copy
+    // of the list taken then still shares them.
+    [[nodiscard]] qsizetype takeKeptEntries() { return std::exchange(m_keptSinceTaken, m_entries.size()); }
 
 private:
     // The first row whose entry the change can reach, and the earlier rows
@@ -83,6 +88,7 @@ private:
     // shares is copied once), whether it starts with the earlier-history entry, the
     // divider's row id and the rows it goes before.
     QList<ChatListEntry> m_entries;
+    qsizetype m_keptSinceTaken = 0;
     qsizetype m_lead = 0;
     std::optional<QString> m_dividerID;
     QList<qsizetype> m_dividerRows;

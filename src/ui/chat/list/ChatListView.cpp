@@ -204,7 +204,9 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
     // The rows before the first one inserted or removed keep their places in the content
     // (their pixels only move with the offset), and of those only the rows shown anew
     // change; a row whose height changes moves the rows below it. A streamed row at the
-    // end paints the end of the view anew, not all of it.
+    // end paints the end of the view anew, not all of it. The offset may move several
+    // times on the way (following the end, settling heights): the pixels move once.
+    holdMoves();
     qsizetype firstChanged = diff.reloadsAll ? 0 : m_entries.size();
     for (const QList<qsizetype> *rows : { &diff.removed, &diff.inserted }) {
         if (!rows->isEmpty())
@@ -266,6 +268,7 @@ void ChatListView::apply(const QList<ChatListEntry> &entries, const ChatListDiff
         for (const QString &id : std::as_const(reconfigured))
             redraw(rowRect(id).toAlignedRect());
     }
+    releaseMoves();
     schedulePreparation();
 }
 

@@ -218,6 +218,12 @@ private:
     // the region of its event.
     void redraw();
     void redraw(const QRect &rect);
+    // Moves the window's pixels with the rows, painting what the move uncovers.
+    void movePixels(double dy);
+    // While held (a change being applied), moves of the offset add up and the redraws
+    // asked for wait; releasing moves the pixels once and asks for the redraws.
+    void holdMoves();
+    void releaseMoves();
     void paintRows(const QRegion &region);
     void paintRowsInto(QPainter &painter, const QRegion &region);
     // The places of the view widgets above the list cover, where the window moves none of
@@ -334,6 +340,19 @@ private:
 
     // All of the view is to be painted at the next paint: a scroll before it moves nothing.
     bool m_wholePending = false;
+    // The moves of the offset held so far: their sum, the lowest and highest partial sums
+    // (what left the view on the way), whether each was whole pixels, and the places asked
+    // to be painted anew, in the view as it is after the moves so far.
+    struct HeldMoves
+    {
+        int depth = 0;
+        double sum = 0;
+        double low = 0;
+        double high = 0;
+        bool whole = true;
+        QRegion redraws;
+    };
+    HeldMoves m_held;
     // The sum of the moves the pixels followed (apply() tells them from an offset clamped
     // without moving the pixels).
     double m_pixelsMoved = 0;

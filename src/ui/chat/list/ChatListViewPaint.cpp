@@ -17,11 +17,69 @@ namespace halvery {
 
 void ChatListView::offsetMoved(double from)
 {
+    const double dy = from - m_offset;
+    m_pixelsMoved += dy;
+    if (m_held.depth > 0) {
+        // A change being applied may move the offset several times (following the end,
+        // then settling measured heights): the pixels move once, by the sum, at its end.
+        // What it asked to paint so far moves with the later moves.
+        m_held.sum += dy;
+        m_held.low = std::min(m_held.low, m_held.sum);
+        m_held.high = std::max(m_held.high, m_held.sum);
+        if (std::abs(dy - std::round(dy)) * viewport()->devicePixelRatioF() > 1e-6)
+            m_held.whole = false;
+        else
+            m_held.redraws.translate(0, int(std::round(dy)));
+        return;
+    }
+    movePixels(dy);
+}
+
+void ChatListView::holdMoves()
+{
+    ++m_held.depth;
+}
+
+void ChatListView::releaseMoves()
+{
+    if (--m_held.depth > 0)
+        return;
+    const HeldMoves held = std::exchange(m_held, HeldMoves {});
+    QWidget *view = viewport();
+    if (m_wholePending || !view->isVisible())
+        return;
+    if (!held.whole) {
+        redraw();
+        return;
+    }
+    // Only the pixels that stayed in the view through every move still show rows (a
+    // band that left it and came back was uncovered on the way): all else, and what the
+    // change asked for, is painted anew; the rest of the view moves by the sum, unless
+    // nothing of it is left.
+    const QRect all = view->rect();
+    const int keptTop = int(std::round(held.sum - held.low));
+    const int keptBottom = all.height() + int(std::round(held.sum - held.high));
+    QRegion anew = held.redraws & all;
+    if (keptTop > 0)
+        anew |= QRect(0, 0, all.width(), keptTop);
+    if (keptBottom < all.height())
+        anew |= QRect(0, keptBottom, all.width(), all.height() - keptBottom);
+    if (keptTop >= keptBottom || (QRegion(all) - anew).isEmpty()) {
+        redraw();
+        return;
+    }
+    movePixels(held.sum);
+    if (m_wholePending)
+        return;
+    for (const QRect &r : anew)
+        redraw(r);
+}
+
+void ChatListView::movePixels(double dy)
+{
     // The rows only moved: the window's pixels move with them and only the band they
     // uncover is painted, unless the move is not whole pixels or uncovers everything (or
     // all of the view is to be painted anyway).
-    const double dy = from - m_offset;
-    m_pixelsMoved += dy;
     QWidget *view = viewport();
     if (m_wholePending || !view->isVisible())
         return;
@@ -170,6 +228,11 @@ void ChatListView::redraw(const QRect &rect)
     const QRect clipped = rect & viewport()->rect();
     if (clipped.isEmpty())
         return;
+    if (m_held.depth > 0) {
+        if (!m_wholePending)
+            m_held.redraws |= clipped;
+        return;
+    }
     m_keptValid -= clipped;
     viewport()->update(clipped);
 }

@@ -16,7 +16,9 @@ void ChatListView::applyChange(const QList<ChatListEntry> &entries, const ChatLi
     // rest (a streamed change's tail) is indexed and measured again.
     qsizetype same = 0;
     if (!diff.reloadsAll) {
+        // The diff knows how many leading entries its arrays (these) start with alike.
         const qsizetype common = std::min(m_entries.size(), entries.size());
+        same = std::min(diff.samePrefix, common);
         while (same < common && m_entries.at(same) == entries.at(same))
             ++same;
     }

@@ -307,7 +307,9 @@ private Q_SLOTS:
     }
     // A session streaming in, with earlier items, fold state and flags
     // changing on the way: the builder's entries always equal a whole build,
-    // and an append after a prompt builds only the rows it reaches.
+    // and an append after a prompt builds only the rows it reaches. A copy of
+    // the list taken now and then still shares the entries the builds since
+    // left as they were.
     void builderMatchesWholeBuild()
     {
         const QStringList tokens = QStringLiteral(
@@ -322,6 +324,7 @@ private Q_SLOTS:
         bool turnOpen = false;
         std::optional<QString> divider;
         std::optional<ShowEarlierModel> earlier;
+        QList<ChatListEntry> taken;
         for (qsizetype step = 0; step < tokens.size(); ++step) {
             ChatItem item = parseItem(tokens.at(step));
             if (item.kind == ChatItemKind::claude && step % 4 != 0)
@@ -357,6 +360,13 @@ private Q_SLOTS:
             for (qsizetype i = 0; i < built.size(); ++i)
                 QVERIFY2(built.at(i) == expected.at(i),
                     qPrintable(QStringLiteral("step %1, entry %2 (%3)").arg(step).arg(i).arg(expected.at(i).id())));
+            if (step % 3 == 0) {
+                const qsizetype kept = builder.takeKeptEntries();
+                QVERIFY(kept <= taken.size() && kept <= built.size());
+                for (qsizetype i = 0; i < kept; ++i)
+                    QVERIFY2(taken.at(i).isSharedWith(built.at(i)), qPrintable(QStringLiteral("step %1").arg(step)));
+                taken = built;
+            }
         }
         // A long settled chat, then one more call after the last prompt.
         const QList<ChatRowModel> rows = ChatRows::group(chat, false, false);

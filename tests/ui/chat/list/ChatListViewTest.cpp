@@ -781,6 +781,80 @@ private Q_SLOTS:
         QVERIFY2(share <= largestShare, qPrintable(QStringLiteral("%1 of the view painted anew").arg(share)));
     }
 
+    // Streamed items appended at the end, each in one frame, with the view following the
+    // end: an item whose measured height differs from its estimate moves the offset more
+    // than once in the frame (following the end, then settling), and rows change between
+    // the moves. After every frame the screen is a whole paint's.
+    void streamedAppendsKeepTheScreenWhole_data()
+    {
+        QTest::addColumn<bool>("covered"); // a notice over the middle of the list
+        QTest::addRow("open") << false;
+        QTest::addRow("under a notice") << true;
+    }
+    void streamedAppendsKeepTheScreenWhole()
+    {
+        QFETCH(bool, covered);
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(300);
+        p.setChat(chat);
+        QLabel notice(QStringLiteral("A notice over the chat"), &p.window);
+        if (covered) {
+            QWidget *viewport = p.list().viewport();
+            const QPoint origin = viewport->mapTo(&p.window, QPoint());
+            notice.setStyleSheet(QStringLiteral("background: rgba(200, 60, 60, 120); border: 2px solid black;"));
+            notice.setGeometry(origin.x() + viewport->width() / 3, origin.y() + viewport->height() / 3,
+                viewport->width() / 3, viewport->height() / 4);
+            notice.show();
+            notice.raise();
+        }
+        p.list().clearFocus();
+        p.settle();
+        QCOMPARE(staleness(p, "shown"), QString());
+        const QString table = QStringLiteral("| file | lines | state |\n|---|---|---|\n| a.cpp | 120 | changed |\n"
+                                             "| b.cpp | 64 | new |\n| c.h | 9 | removed |\n");
+        const QString code = QStringLiteral("```cpp\nint main()\n{\n    return 0;\n}\n```\n");
+        const QList<std::pair<char, QString>> items {
+            { 't', lines(3) },
+            { 'c', QStringLiteral("A short reply.") },
+            { 't', lines(40) },
+            { 'c', paragraph(7, 6) + QStringLiteral("\n\n") + table + QStringLiteral("\n") + code },
+            { 't', QString() },
+            { 'c', QStringLiteral("# Done\n\n") + table + table },
+            { 'p', paragraph(3, 2) },
+            { 'c', code + code + code + QStringLiteral("\nThat is all.") },
+            { 't', lines(2) },
+            // A reply in view grows as a call after it streams in.
+            { 'g', paragraph(5, 3) },
+            { 'c', paragraph(9, 1) },
+            { 'g', paragraph(2, 4) },
+        };
+        int n = 0;
+        for (const auto &[kind, text] : items) {
+            const QString id = QStringLiteral("x%1").arg(n++);
+            if (kind == 'g') {
+                const auto reply = std::find_if(
+                    chat.rbegin(), chat.rend(), [](const ChatItem &it) { return it.kind == ChatItemKind::claude; });
+                QVERIFY(reply != chat.rend());
+                reply->text += QStringLiteral("\n\n") + text;
+                ChatItem it = bashItem(id, lines(2));
+                it.at = chat.last().at + 1000;
+                chat << it;
+            } else if (kind == 't') {
+                ChatItem it = bashItem(id, text);
+                it.at = chat.last().at + 1000;
+                chat << it;
+            } else {
+                chat << item(id, kind == 'c' ? ChatItemKind::claude : ChatItemKind::person, chat.last().at + 1000);
+                chat.last().text = text;
+            }
+            p.state().setChat(chat);
+            p.listPane().refresh();
+            p.list().layoutCells();
+            QVERIFY(lastRowVisible(p));
+            QCOMPARE(staleness(p, qPrintable(QStringLiteral("appended %1").arg(id))), QString());
+        }
+    }
+
     // A widget over the list (a notice, a badge) shows above the rows the window moved:
     // wherever it lies, the screen after each wheel step is a whole paint's.
     void screenStaysWholeUnderAWidgetAboveIt_data()
