@@ -272,56 +272,76 @@ bool TextLayoutStack::unwrappedLinesFit(double width) const
 
 void TextLayoutStack::layOut(bool isRepeat)
 {
+    for (const auto &p : std::as_const(m_paragraphs))
+        breakIntoLines(*p, isRepeat);
+    placeLines(0, 0);
+}
+
+double TextLayoutStack::breakIntoLines(Paragraph &p, bool isRepeat)
+{
+    const bool wraps = m_wraps && !p.style.clips;
+    const QTextOption::WrapMode mode = wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
+    if (p.layout.textOption().wrapMode() != mode) {
+        QTextOption option = p.layout.textOption();
+        option.setWrapMode(mode);
+        p.layout.setTextOption(option);
+    }
+    const double lineWidth = wraps ? m_width : kUnboundedWidth;
+    // Laying out again keeps the shaped glyphs: the lines are dropped and
+    // the paragraph broken anew. A library that refuses lines without a
+    // fresh layout gets one.
+    bool fresh = !isRepeat;
+    if (isRepeat) {
+        p.layout.clearLayout();
+        if (!p.layout.createLine().isValid())
+            fresh = true;
+        p.layout.clearLayout();
+    }
+    if (fresh)
+        p.layout.beginLayout();
+    double height = 0;
+    for (bool firstLine = true;; firstLine = false) {
+        QTextLine line = p.layout.createLine();
+        if (!line.isValid())
+            break;
+        const double indent = firstLine ? p.style.firstLineHeadIndent : p.style.headIndent;
+        const double lineEnd = !wraps ? lineWidth
+            : p.style.tailIndent > 0  ? p.style.tailIndent
+                                      : lineWidth + p.style.tailIndent;
+        line.setLineWidth(std::max(1.0, lineEnd - indent));
+        height += (firstLine ? 0.0 : p.style.lineSpacing) + line.height();
+    }
+    if (fresh)
+        p.layout.endLayout();
+    return height;
+}
+
+void TextLayoutStack::placeLines(qsizetype firstLaid, double unlaidHeight)
+{
     double y = 0;
     double maxX = 0;
-    bool firstParagraph = true;
-    for (const auto &p : std::as_const(m_paragraphs)) {
-        const bool wraps = m_wraps && !p->style.clips;
-        const QTextOption::WrapMode mode = wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
-        if (p->layout.textOption().wrapMode() != mode) {
-            QTextOption option = p->layout.textOption();
-            option.setWrapMode(mode);
-            p->layout.setTextOption(option);
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        Paragraph &p = *m_paragraphs[i];
+        if (i > 0)
+            y += p.style.spacingBefore;
+        p.top = y;
+        if (i < firstLaid) {
+            y += unlaidHeight;
+        } else {
+            for (int k = 0; k < p.layout.lineCount(); ++k) {
+                QTextLine line = p.layout.lineAt(k);
+                const double indent = k == 0 ? p.style.firstLineHeadIndent : p.style.headIndent;
+                if (k > 0)
+                    y += p.style.lineSpacing;
+                line.setPosition(QPointF(indent, y));
+                y += line.height();
+                maxX = std::max(maxX, indent + line.naturalTextWidth());
+            }
         }
-        if (!firstParagraph)
-            y += p->style.spacingBefore;
-        firstParagraph = false;
-        p->top = y;
-        const double lineWidth = wraps ? m_width : kUnboundedWidth;
-        // Laying out again keeps the shaped glyphs: the lines are dropped and
-        // the paragraph broken anew. A library that refuses lines without a
-        // fresh layout gets one.
-        bool fresh = !isRepeat;
-        if (isRepeat) {
-            p->layout.clearLayout();
-            if (!p->layout.createLine().isValid())
-                fresh = true;
-            p->layout.clearLayout();
-        }
-        if (fresh)
-            p->layout.beginLayout();
-        bool firstLine = true;
-        while (true) {
-            QTextLine line = p->layout.createLine();
-            if (!line.isValid())
-                break;
-            const double indent = firstLine ? p->style.firstLineHeadIndent : p->style.headIndent;
-            if (!firstLine)
-                y += p->style.lineSpacing;
-            const double lineEnd = !wraps ? lineWidth
-                : p->style.tailIndent > 0 ? p->style.tailIndent
-                                          : lineWidth + p->style.tailIndent;
-            line.setLineWidth(std::max(1.0, lineEnd - indent));
-            line.setPosition(QPointF(indent, y));
-            y += line.height();
-            maxX = std::max(maxX, indent + line.naturalTextWidth());
-            firstLine = false;
-        }
-        if (fresh)
-            p->layout.endLayout();
-        p->bottom = y;
-        y += p->style.spacingAfter;
+        p.bottom = y;
+        y += p.style.spacingAfter;
     }
+    m_firstLaid = firstLaid;
     m_usage = QSizeF(maxX, y);
 }
 
@@ -344,70 +364,18 @@ void TextLayoutStack::layOutFromEnd(double points)
         layOut(false);
         return;
     }
-    // From the end, each paragraph broken into lines (placed below), until the points are
-    // filled.
-    const auto breakLines = [this](Paragraph &p) {
-        const bool wraps = m_wraps && !p.style.clips;
-        const QTextOption::WrapMode mode = wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
-        if (p.layout.textOption().wrapMode() != mode) {
-            QTextOption option = p.layout.textOption();
-            option.setWrapMode(mode);
-            p.layout.setTextOption(option);
-        }
-        const double lineWidth = wraps ? m_width : kUnboundedWidth;
-        double height = 0;
-        p.layout.beginLayout();
-        for (bool firstLine = true;; firstLine = false) {
-            QTextLine line = p.layout.createLine();
-            if (!line.isValid())
-                break;
-            const double indent = firstLine ? p.style.firstLineHeadIndent : p.style.headIndent;
-            const double lineEnd = !wraps ? lineWidth
-                : p.style.tailIndent > 0  ? p.style.tailIndent
-                                          : lineWidth + p.style.tailIndent;
-            line.setLineWidth(std::max(1.0, lineEnd - indent));
-            height += (firstLine ? 0.0 : p.style.lineSpacing) + line.height();
-        }
-        p.layout.endLayout();
-        return height;
-    };
+    // From the end, each paragraph broken into lines until the points are filled.
     qsizetype first = m_paragraphs.size();
     double filled = 0;
     while (first > 0 && (filled < points || first > candidates || first == m_paragraphs.size())) {
         Paragraph &p = *m_paragraphs[--first];
-        filled += (first > 0 ? p.style.spacingBefore : 0.0) + breakLines(p) + p.style.spacingAfter;
+        filled += (first > 0 ? p.style.spacingBefore : 0.0) + breakIntoLines(p, false) + p.style.spacingAfter;
     }
-    m_firstLaid = first;
     // The paragraphs above: one line each, as high as the first line laid out.
     const QTextLine model = first < m_paragraphs.size() && m_paragraphs[first]->layout.lineCount() > 0
         ? m_paragraphs[first]->layout.lineAt(0)
         : QTextLine();
-    const double lineHeight = model.isValid() ? std::ceil(model.height()) : 0.0;
-    double y = 0;
-    double maxX = 0;
-    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
-        Paragraph &p = *m_paragraphs[i];
-        if (i > 0)
-            y += p.style.spacingBefore;
-        p.top = y;
-        if (i < first) {
-            y += lineHeight;
-        } else {
-            // As layOut() places them.
-            for (int k = 0; k < p.layout.lineCount(); ++k) {
-                QTextLine line = p.layout.lineAt(k);
-                const double indent = k == 0 ? p.style.firstLineHeadIndent : p.style.headIndent;
-                if (k > 0)
-                    y += p.style.lineSpacing;
-                line.setPosition(QPointF(indent, y));
-                y += line.height();
-                maxX = std::max(maxX, indent + line.naturalTextWidth());
-            }
-        }
-        p.bottom = y;
-        y += p.style.spacingAfter;
-    }
-    m_usage = QSizeF(maxX, y);
+    placeLines(first, model.isValid() ? std::ceil(model.height()) : 0.0);
 }
 
 double TextLayoutStack::lastLineBottom() const

@@ -98,6 +98,12 @@ private:
     void layOut(bool isRepeat);
     // Lays out the paragraphs from the end until `points` are filled (see the constructor).
     void layOutFromEnd(double points);
+    // Breaks a paragraph into lines at the stack's width (again, keeping its shaped glyphs,
+    // when `isRepeat`) and gives the height of its lines.
+    double breakIntoLines(Paragraph &p, bool isRepeat);
+    // Places every paragraph's lines from the top, the paragraphs before `firstLaid`
+    // (without lines) taking `unlaidHeight` each, and sets the usage size.
+    void placeLines(qsizetype firstLaid, double unlaidHeight);
 
     AttributedTextPtr m_text;
     double m_width = kUnboundedWidth;

@@ -19,6 +19,7 @@ void ChatListView::applyChange(const QList<ChatListEntry> &entries, const ChatLi
         // The diff knows how many leading entries its arrays (these) start with alike.
         const qsizetype common = std::min(m_entries.size(), entries.size());
         same = std::min(diff.samePrefix, common);
+        Q_ASSERT(std::equal(m_entries.cbegin(), m_entries.cbegin() + same, entries.cbegin()));
         while (same < common && m_entries.at(same) == entries.at(same))
             ++same;
     }

@@ -369,6 +369,9 @@ double ChatMarkdownElement::layOut(double width, std::optional<ChatRowBand> band
         }
     }
     m_provisional = false;
+    const auto laidOutInPart = [](const Part &part) {
+        return (part.kind == Part::Kind::text || part.kind == Part::Kind::code) && part.text.isPartial();
+    };
     double y = 0;
     m_usedWidth = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -380,8 +383,7 @@ double ChatMarkdownElement::layOut(double width, std::optional<ChatRowBand> band
         y = std::ceil(y - 1e-6);
         double h = heights[i];
         part.estimated = false;
-        const bool partial = (part.kind == Part::Kind::text || part.kind == Part::Kind::code) && part.text.isPartial();
-        if (h < 0 && band && partial && isLaidOutAt(part, width)) {
+        if (h < 0 && band && laidOutInPart(part) && isLaidOutAt(part, width)) {
             // Laid out in part by an earlier band: it stays so until the whole layout.
             h = part.kind == Part::Kind::code ? part.text.height() + 2 * kCodePadding : part.text.height();
         } else if (h < 0) {
@@ -413,7 +415,7 @@ double ChatMarkdownElement::layOut(double width, std::optional<ChatRowBand> band
         y += h;
         if (!part.estimated)
             placeText(part);
-        if ((part.kind == Part::Kind::text || part.kind == Part::Kind::code) && part.text.isPartial())
+        if (laidOutInPart(part))
             m_provisional = true;
     }
     m_usedWidth = std::min(std::ceil(m_usedWidth), width);
