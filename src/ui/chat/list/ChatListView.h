@@ -17,6 +17,7 @@
 #include "net/Clock.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/chat/list/ChatFindAnchorOffsets.h"
+#include "ui/chat/list/ChatGlyphWarmUp.h"
 #include "ui/chat/list/ChatListCoordinator.h"
 #include "ui/chat/list/ChatListPlatformList.h"
 #include "ui/chat/list/ChatScrollChain.h"
@@ -290,6 +291,8 @@ private:
     // rather than in the frame that shows the new rows.
     std::vector<std::shared_ptr<void>> m_shed;
     QTimer m_shedPass;
+    // Fonts and glyphs of the chat's look, met off screen after the first paint.
+    ChatGlyphWarmUp m_glyphWarmUp;
     bool m_isCompleting = false;
     // Lays out again the rows that settled heights brought into view.
     bool m_isFillingView = false;

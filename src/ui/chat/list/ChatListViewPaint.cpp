@@ -292,6 +292,8 @@ void ChatListView::paintRows(const QRegion &region)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     paintRowsInto(painter, painted);
     keepColumns(painter, painted);
+    if (m_environment)
+        m_glyphWarmUp.afterPaint(*m_environment, contentWidth(), dpr);
 }
 
 void ChatListView::paintRowsInto(QPainter &painter, const QRegion &region)

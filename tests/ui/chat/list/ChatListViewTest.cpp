@@ -7,6 +7,7 @@
 #include "store/diagnostics/PerfSignpost.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/TestMain.h"
+#include "ui/chat/list/ChatGlyphWarmUp.h"
 #include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/list/ChatRowCell.h"
 #include "ui/chat/list/ChatRowHeightCache.h"
@@ -126,6 +127,52 @@ private Q_SLOTS:
         QVERIFY(p.state().isChatWatching());
         // Only the rows in view and the overscan have cells.
         QVERIFY(p.list().cellCount() < 40);
+    }
+
+    // A look's fonts and glyphs are met off screen after the list's first paint in that look:
+    // not in the paint, but a step a turn of the event loop after it, once per typography
+    // and scale in a process, and the rows shown stay as they were.
+    void firstPaintInALookWarmsItsFonts()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(6));
+        // A size no other test uses, so that this look is not warmed yet in this process.
+        p.appearance.setFontSize(23);
+        p.settle();
+        const int cells = p.list().cellCount();
+        for (int i = 0; i < 100; ++i)
+            QCoreApplication::processEvents();
+        const QImage shown = p.list().viewport()->grab().toImage();
+        const int before = ChatGlyphWarmUp::stepsTaken();
+        p.appearance.setFontSize(24);
+        p.list().viewport()->repaint();
+        QCOMPARE(ChatGlyphWarmUp::stepsTaken(), before);
+        // A step a turn.
+        QCoreApplication::processEvents();
+        QCOMPARE(ChatGlyphWarmUp::stepsTaken(), before + 1);
+        for (int i = 0; i < 100; ++i)
+            QCoreApplication::processEvents();
+        const int steps = ChatGlyphWarmUp::stepsTaken() - before;
+        QVERIFY(steps > 1 && steps < 100);
+        // Back in the first look, which ran already: nothing more, and the same pixels.
+        p.appearance.setFontSize(23);
+        p.settle();
+        for (int i = 0; i < 100; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(ChatGlyphWarmUp::stepsTaken(), before + steps);
+        QCOMPARE(p.list().cellCount(), cells);
+        QCOMPARE(p.list().viewport()->grab().toImage(), shown);
+
+        // Another scale is another set of glyphs.
+        ChatGlyphWarmUp scaled;
+        scaled.afterPaint(*p.list().environment(), 400, 2);
+        QVERIFY(scaled.isRunning());
+        for (int i = 0; i < 100 && scaled.isRunning(); ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!scaled.isRunning());
+        QCOMPARE(ChatGlyphWarmUp::stepsTaken(), before + 2 * steps);
+        scaled.afterPaint(*p.list().environment(), 400, 2);
+        QVERIFY(!scaled.isRunning());
     }
 
     // A reply taller than the view that arrives while the list follows the end is laid out
