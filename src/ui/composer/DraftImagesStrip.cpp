@@ -63,10 +63,9 @@ QImage withRoundCorners(const QImage &square, qreal radius)
 // make the thumbnails keep the cores busy.
 QPixmap placeholder(const QPainterPath &path, const QColor &fill, qreal dpr)
 {
-    const QString key = QStringLiteral("halvery.draft-image.placeholder:%1:%2:%3")
-                            .arg(fill.rgba64().toArgb32(), 0, 16)
-                            .arg(fill.alpha())
-                            .arg(dpr);
+    // The colour's ARGB holds its alpha.
+    const QString key
+        = QStringLiteral("halvery.draft-image.placeholder:%1:%2").arg(fill.rgba64().toArgb32(), 0, 16).arg(dpr);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
