@@ -305,6 +305,69 @@ private Q_SLOTS:
         QCOMPARE(PdfHelperDecoder::runningCount(), 0);
     }
 
+    // The helper's answer is checked before its pixels are taken: a page
+    // larger than the box asked for, or of a format this Qt does not have,
+    // is refused (its helper ended), and the page reads as undrawn.
+    void answersAreCheckedAgainstTheRequest_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("fits the box") << 100 << 80 << int(QImage::Format_RGB32) << true;
+        QTest::newRow("16384 x 4096 for a 720 x 720 box") << 16'384 << 4096 << int(QImage::Format_RGB32) << false;
+        QTest::newRow("a pixel wider than the box") << 721 << 80 << int(QImage::Format_RGB32) << false;
+        QTest::newRow("format past the last") << 100 << 80 << int(QImage::NImageFormats) + 100 << false;
+        QTest::newRow("negative format") << 100 << 80 << -3 << false;
+    }
+
+    void answersAreCheckedAgainstTheRequest()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, format);
+        QFETCH(bool, taken);
+        // A helper of the test's own: one page of any size, and pages as given.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("answering-helper"));
+        QFile script(path);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/usr/bin/python3\n"
+                                    "import os, struct\n"
+                                    "def read(n):\n"
+                                    "    data = b''\n"
+                                    "    while len(data) < n:\n"
+                                    "        part = os.read(0, n - len(data))\n"
+                                    "        if not part: raise SystemExit(0)\n"
+                                    "        data += part\n"
+                                    "    return data\n"
+                                    "def write(data):\n"
+                                    "    while data: data = data[os.write(1, data):]\n"
+                                    "while True:\n"
+                                    "    kind, index, w, h, size = struct.unpack('=IiiiQ', read(24))\n"
+                                    "    read(size)\n"
+                                    "    if kind == 1:\n"
+                                    "        write(struct.pack('=ii', 1, 0))\n"
+                                    "    else:\n"
+                                    "        write(struct.pack('=iiii', %1, %2, %3, %1 * 4))\n"
+                                    "        write(bytes(%1 * 4 * min(%2, 100)))\n")
+                         .arg(width)
+                         .arg(height)
+                         .arg(format)
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const PdfHelperDecoder decoder({ path }, kTestLimits);
+        const std::shared_ptr<const BoardMediaDocument> document = decoder.openPdf(samplePdf(1));
+        QVERIFY(document);
+        QCOMPARE(document->pageCount(), 1);
+        const QImage page = document->page(0, QSize(720, 720));
+        QCOMPARE(!page.isNull(), taken);
+        if (taken)
+            QCOMPARE(page.size(), QSize(width, height));
+        QCOMPARE(PdfHelperDecoder::runningCount(), taken ? 1 : 0);
+    }
+
     // Quitting kills the helpers: a page deep in a hostile PDF keeps no
     // worker, and the process's end waits for no drawing (the page comes
     // back undrawn as soon as its helper is gone).
