@@ -1,5 +1,6 @@
 #include "app/PdfHelperDecoder.h"
 
+#include "app/LauncherThread.h"
 #include "net/WorkerPool.h"
 #include "ui/board/PdfHelperProtocol.h"
 
@@ -9,10 +10,12 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -35,11 +38,13 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 constexpr const char *kHelperName = "halvery-pdf-helper";
 
-// The helpers running now, killed all at once at quit.
+// The helpers started and not yet waited for, killed all at once at quit,
+// and how helpers ended.
 struct Running
 {
     std::mutex lock;
     std::set<pid_t> pids;
+    PdfHelperDecoder::Endings endings;
 };
 
 Running &running()
@@ -54,12 +59,56 @@ int remainingMs(Deadline deadline)
     return int(std::max<qint64>(0, left.count()));
 }
 
+// Kills a helper and waits for its end; notes how it ended when that was not
+// the app's doing. Only one caller ends a given helper.
+void endHelper(pid_t pid, bool passedWallLimit)
+{
+    {
+        const std::lock_guard lock(running().lock);
+        running().pids.erase(pid);
+        // Still a child until waited for below: the id is not anyone else's.
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    const std::lock_guard lock(running().lock);
+    PdfHelperDecoder::Endings &endings = running().endings;
+    if (passedWallLimit) {
+        ++endings.wallLimit;
+        qCInfo(lcPdfHelper) << "a PDF helper gave no answer within its wall-clock limit and was ended";
+    } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+        ++endings.cpuLimit;
+        qCInfo(lcPdfHelper) << "a PDF helper ended at its CPU-time limit";
+    } else if (WIFSIGNALED(status) ? WTERMSIG(status) != SIGKILL : WEXITSTATUS(status) != 0) {
+        ++endings.otherwise;
+        qCInfo(lcPdfHelper) << "a PDF helper ended with" << (WIFSIGNALED(status) ? "signal" : "status")
+                            << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    }
+}
+
+// A helper's place among the live helpers of its decoder.
+struct Slot
+{
+    pid_t pid = 0;
+    bool busy = true; // answering a request: not ended to make room
+    bool ended = false; // no longer among the live ones; whoever set this ends it
+};
+
+// The helpers of one decoder that are alive, least recently used first.
+struct LiveHelpers
+{
+    std::mutex lock;
+    std::vector<std::shared_ptr<Slot>> slots;
+};
+
 // One helper process, spoken to over a socket pair that is its standard
 // input and output.
 class HelperProcess
 {
 public:
-    static std::unique_ptr<HelperProcess> start(const QString &program, const PdfHelperDecoder::Limits &limits)
+    // A started helper, taken for its first request (see claim()).
+    static std::unique_ptr<HelperProcess> start(
+        const QString &program, const PdfHelperDecoder::Limits &limits, const std::shared_ptr<LiveHelpers> &live)
     {
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -73,41 +122,103 @@ public:
         const QByteArray path = QFile::encodeName(program);
         const QByteArray cpu = QByteArray::number(limits.cpuSeconds);
         const QByteArray memory = QByteArray::number(limits.memoryMB);
+        const QByteArray parent = QByteArray::number(qint64(::getpid()));
         char *argv[] = { const_cast<char *>(path.constData()), const_cast<char *>("--cpu-seconds"),
             const_cast<char *>(cpu.constData()), const_cast<char *>("--memory-mb"),
-            const_cast<char *>(memory.constData()), nullptr };
+            const_cast<char *>(memory.constData()), const_cast<char *>("--parent"),
+            const_cast<char *>(parent.constData()), nullptr };
         pid_t pid = 0;
-        std::unique_lock lock(running().lock);
-        // None starts once quitting has killed them.
-        if (keptPoolsFinishing()) {
-            posix_spawn_file_actions_destroy(&actions);
-            ::close(ends[0]);
-            ::close(ends[1]);
-            return nullptr;
-        }
-        const int failed = ::posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
+        int failed = 0;
+        bool refused = false;
+        // The helper's death signal follows the thread that starts it: the
+        // launcher thread lives as long as the app, this worker may not.
+        runOnLauncherThread([&] {
+            const std::lock_guard lock(running().lock);
+            // None starts once quitting has killed them.
+            if (keptPoolsFinishing()) {
+                refused = true;
+                return;
+            }
+            failed = ::posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
+            if (failed == 0)
+                running().pids.insert(pid);
+        });
         posix_spawn_file_actions_destroy(&actions);
         ::close(ends[1]);
-        if (failed != 0) {
+        if (refused || failed != 0) {
             ::close(ends[0]);
             return nullptr;
         }
-        running().pids.insert(pid);
-        lock.unlock();
         ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-        return std::unique_ptr<HelperProcess>(new HelperProcess(pid, ends[0]));
+        auto slot = std::make_shared<Slot>();
+        slot->pid = pid;
+        std::unique_ptr<HelperProcess> helper(new HelperProcess(pid, ends[0], live, slot));
+        // Room for it: the least recently used idle helpers end.
+        std::vector<pid_t> ending;
+        {
+            const std::lock_guard lock(live->lock);
+            live->slots.push_back(slot);
+            const size_t allowed = size_t(std::max(1, limits.helpers));
+            for (auto it = live->slots.begin(); it != live->slots.end() && live->slots.size() > allowed;) {
+                if ((*it)->busy) {
+                    ++it;
+                    continue;
+                }
+                (*it)->ended = true;
+                ending.push_back((*it)->pid);
+                it = live->slots.erase(it);
+            }
+        }
+        for (const pid_t other : ending)
+            endHelper(other, false);
+        return helper;
     }
 
     ~HelperProcess()
     {
         ::close(m_socket);
+        bool mine = false;
         {
-            const std::lock_guard lock(running().lock);
-            running().pids.erase(m_pid);
-            ::kill(m_pid, SIGKILL);
+            const std::lock_guard lock(m_live->lock);
+            if (!m_slot->ended) {
+                m_slot->ended = true;
+                std::erase(m_live->slots, m_slot);
+                mine = true;
+            }
         }
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        if (mine)
+            endHelper(m_pid, m_passedWallLimit);
+    }
+
+    // Takes the helper for a request; false when it has ended since its
+    // last answer (to make room for another, or otherwise).
+    [[nodiscard]] bool claim()
+    {
+        {
+            const std::lock_guard lock(m_live->lock);
+            if (m_slot->ended)
+                return false;
+            m_slot->busy = true;
+            // Now the most recently used.
+            std::erase(m_live->slots, m_slot);
+            m_live->slots.push_back(m_slot);
         }
+        // An idle helper has nothing to say: a readable socket means its
+        // end is closed, it has ended.
+        pollfd entry { m_socket, POLLIN | POLLRDHUP, 0 };
+        while (true) {
+            const int ready = ::poll(&entry, 1, 0);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            return ready == 0;
+        }
+    }
+
+    // The request is answered: the helper may end to make room.
+    void release()
+    {
+        const std::lock_guard lock(m_live->lock);
+        m_slot->busy = false;
     }
 
     bool send(const void *from, size_t size, Deadline deadline)
@@ -151,9 +262,11 @@ public:
     }
 
 private:
-    HelperProcess(pid_t pid, int socket)
+    HelperProcess(pid_t pid, int socket, std::shared_ptr<LiveHelpers> live, std::shared_ptr<Slot> slot)
         : m_pid(pid)
         , m_socket(socket)
+        , m_live(std::move(live))
+        , m_slot(std::move(slot))
     {
     }
 
@@ -161,18 +274,32 @@ private:
     {
         while (true) {
             const int left = remainingMs(deadline);
-            if (left <= 0)
+            if (left <= 0) {
+                m_passedWallLimit = true;
                 return false;
+            }
             pollfd entry { m_socket, events, 0 };
             const int ready = ::poll(&entry, 1, left);
             if (ready < 0 && errno == EINTR)
                 continue;
+            if (ready == 0)
+                continue; // the deadline, seen above
             return ready > 0 && (entry.revents & events);
         }
     }
 
     const pid_t m_pid;
     const int m_socket;
+    const std::shared_ptr<LiveHelpers> m_live;
+    const std::shared_ptr<Slot> m_slot;
+    bool m_passedWallLimit = false;
+};
+
+// What an opening tells of the document.
+struct Opened
+{
+    qint32 pageCount = 0;
+    QList<QSizeF> sizes; // of the first pages
 };
 
 } // namespace
@@ -184,23 +311,28 @@ public:
     Launcher(QStringList paths, Limits limits)
         : m_paths(std::move(paths))
         , m_limits(limits)
+        , m_live(std::make_shared<LiveHelpers>())
     {
     }
 
     [[nodiscard]] const Limits &limits() const { return m_limits; }
-    [[nodiscard]] Deadline deadline() const
+    // The end of a request's wall-clock time; a page deep in the document
+    // has the time of one request for each stretch of pages walked to it.
+    [[nodiscard]] Deadline deadline(int index = 0) const
     {
-        return std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limits.wallMs);
+        const qint64 requests = 1 + std::max(0, index) / P::kWalkPages;
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(requests * m_limits.wallMs);
     }
 
-    // A helper that opened `bytes`, with its page sizes; none when the
-    // bytes are no readable PDF, the helper ended or none could start.
-    std::unique_ptr<HelperProcess> open(const QByteArray &bytes, QList<QSizeF> *sizes) const
+    // A helper that opened `bytes`, taken for a request (release it when
+    // done); none when the bytes are no readable PDF, the helper ended or
+    // none could start.
+    std::unique_ptr<HelperProcess> open(const QByteArray &bytes, Opened *opened) const
     {
         const QString program = this->program();
         if (program.isEmpty() || quint64(bytes.size()) > P::kMaxDocumentBytes)
             return nullptr;
-        std::unique_ptr<HelperProcess> helper = HelperProcess::start(program, m_limits);
+        std::unique_ptr<HelperProcess> helper = HelperProcess::start(program, m_limits, m_live);
         if (!helper)
             return nullptr;
         const Deadline deadline = this->deadline();
@@ -208,20 +340,24 @@ public:
         request.kind = P::open;
         request.size = quint64(bytes.size());
         qint32 count = -1;
-        if (!helper->send(&request, sizeof request, deadline) || !helper->send(bytes.constData(), size_t(bytes.size()), deadline)
-            || !helper->receive(&count, sizeof count, deadline) || count < 0 || count > P::kMaxPages)
+        qint32 sized = -1;
+        if (!helper->send(&request, sizeof request, deadline)
+            || !helper->send(bytes.constData(), size_t(bytes.size()), deadline)
+            || !helper->receive(&count, sizeof count, deadline) || count < 0 || count > P::kMaxPages
+            || !helper->receive(&sized, sizeof sized, deadline) || sized < 0 || sized > std::min(count, P::kSizedPages))
             return nullptr;
-        QList<double> points(qsizetype(count) * 2);
+        QList<double> points(qsizetype(sized) * 2);
         if (!helper->receive(points.data(), size_t(points.size()) * sizeof(double), deadline))
             return nullptr;
-        if (sizes) {
-            sizes->clear();
-            sizes->reserve(count);
-            for (qint32 i = 0; i < count; ++i) {
+        if (opened) {
+            opened->pageCount = count;
+            opened->sizes.clear();
+            opened->sizes.reserve(sized);
+            for (qint32 i = 0; i < sized; ++i) {
                 const double w = points.at(2 * i);
                 const double h = points.at(2 * i + 1);
                 const bool usable = std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
-                sizes->append(usable ? QSizeF(w, h) : QSizeF());
+                opened->sizes.append(usable ? QSizeF(w, h) : QSizeF());
             }
         }
         return helper;
@@ -245,49 +381,59 @@ private:
 
     const QStringList m_paths;
     const Limits m_limits;
+    const std::shared_ptr<LiveHelpers> m_live;
     mutable std::once_flag m_found;
     mutable QString m_program;
 };
 
 namespace {
 
-// An opened PDF: its helper, and the bytes to open again in a new helper
-// after one ended at a limit.
+// An opened PDF: its helper while it has one, and the bytes to open again in
+// a new helper after one ended (at a limit, or to make room).
 class HelperDocument final : public BoardMediaDocument
 {
 public:
     HelperDocument(std::shared_ptr<const PdfHelperDecoder::Launcher> launcher, QByteArray bytes,
-        std::unique_ptr<HelperProcess> helper, QList<QSizeF> sizes)
+        std::unique_ptr<HelperProcess> helper, Opened opened)
         : m_launcher(std::move(launcher))
         , m_bytes(std::move(bytes))
-        , m_sizes(std::move(sizes))
+        , m_pageCount(opened.pageCount)
+        , m_sizes(std::move(opened.sizes))
         , m_helper(std::move(helper))
     {
     }
 
-    int pageCount() const override { return int(m_sizes.size()); }
+    int pageCount() const override { return m_pageCount; }
     QSizeF pageSize(int index) const override { return m_sizes.value(index); }
+    qint64 heldBytes() const override { return m_bytes.size() + m_sizes.size() * qint64(sizeof(QSizeF)); }
 
     QImage page(int index, QSize box) const override
     {
-        if (index < 0 || index >= m_sizes.size() || box.isEmpty() || box.width() > P::kMaxSide
+        if (index < 0 || index >= m_pageCount || box.isEmpty() || box.width() > P::kMaxSide
             || box.height() > P::kMaxSide)
             return {};
         std::lock_guard lock(m_mutex);
+        if (m_helper && !m_helper->claim())
+            m_helper.reset(); // ended since its last answer: opened again below
         if (!m_helper)
             m_helper = m_launcher->open(m_bytes, nullptr);
         if (!m_helper)
             return {};
-        QImage image = draw(index, box);
-        if (image.isNull())
-            m_helper.reset(); // it may have ended at its limit: the next page starts anew
-        return image;
+        const std::optional<QImage> image = draw(index, box);
+        if (!image) {
+            m_helper.reset(); // no answer, or no sound one: the next page starts anew
+            return {};
+        }
+        m_helper->release();
+        return *image;
     }
 
 private:
-    QImage draw(int index, QSize box) const
+    // The page, a null image when the helper could not draw it; none when
+    // the helper gave no sound answer.
+    std::optional<QImage> draw(int index, QSize box) const
     {
-        const Deadline deadline = m_launcher->deadline();
+        const Deadline deadline = m_launcher->deadline(index);
         P::Request request;
         request.kind = P::page;
         request.index = index;
@@ -295,24 +441,26 @@ private:
         request.boxHeight = box.height();
         P::PageHeader header;
         if (!m_helper->send(&request, sizeof request, deadline) || !m_helper->receive(&header, sizeof header, deadline))
-            return {};
+            return std::nullopt;
         if (header.width == 0)
-            return {};
-        const auto format = QImage::Format(header.format);
-        if (header.width < 0 || header.height <= 0 || header.width > P::kMaxSide || header.height > P::kMaxSide
-            || format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
-            return {};
-        QImage image(header.width, header.height, format);
+            return QImage();
+        // Nothing larger than the box asked for, in a format this Qt has
+        // (compared as a number: only a known value becomes a format).
+        if (header.width < 0 || header.height <= 0 || header.width > box.width() || header.height > box.height()
+            || header.format <= qint32(QImage::Format_Invalid) || header.format >= qint32(QImage::NImageFormats))
+            return std::nullopt;
+        QImage image(header.width, header.height, QImage::Format(header.format));
         if (image.isNull() || image.bytesPerLine() != header.bytesPerLine
             || qint64(header.bytesPerLine) * header.height > P::kMaxPageBytes)
-            return {};
+            return std::nullopt;
         if (!m_helper->receive(image.bits(), size_t(image.sizeInBytes()), deadline))
-            return {};
+            return std::nullopt;
         return image;
     }
 
     const std::shared_ptr<const PdfHelperDecoder::Launcher> m_launcher;
     const QByteArray m_bytes;
+    const int m_pageCount;
     const QList<QSizeF> m_sizes;
     mutable std::mutex m_mutex;
     mutable std::unique_ptr<HelperProcess> m_helper;
@@ -358,13 +506,20 @@ int PdfHelperDecoder::runningCount()
     return int(running().pids.size());
 }
 
+PdfHelperDecoder::Endings PdfHelperDecoder::endings()
+{
+    const std::lock_guard lock(running().lock);
+    return running().endings;
+}
+
 std::shared_ptr<const BoardMediaDocument> PdfHelperDecoder::openPdf(const QByteArray &bytes) const
 {
-    QList<QSizeF> sizes;
-    std::unique_ptr<HelperProcess> helper = m_launcher->open(bytes, &sizes);
+    Opened opened;
+    std::unique_ptr<HelperProcess> helper = m_launcher->open(bytes, &opened);
     if (!helper)
         return nullptr;
-    return std::make_shared<HelperDocument>(m_launcher, bytes, std::move(helper), std::move(sizes));
+    helper->release();
+    return std::make_shared<HelperDocument>(m_launcher, bytes, std::move(helper), std::move(opened));
 }
 
 } // namespace halvery

@@ -106,7 +106,7 @@ private Q_SLOTS:
             }
             return std::nullopt;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(stall().has_value(), 10'000);
+        QTRY_VERIFY(stall().has_value());
         const QJsonObject entry = *stall();
         QVERIFY(entry.value("ms").toInteger() >= 320);
         QCOMPARE(entry.value("context").toObject().value("selectedSession").toString(), target.id);

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(firstRun.checklist() && firstRun.checklist()->isMonitoring());
         QVERIFY(f.defaults.boolean(AppController::kFirstRunChecklistShownKey));
         // It reads the unanswered server as offline.
-        QTRY_COMPARE_WITH_TIMEOUT(firstRun.checklist()->rows()[0].label, QStringLiteral("Server offline"), 10000);
+        QTRY_COMPARE(firstRun.checklist()->rows()[0].label, QStringLiteral("Server offline"));
 
         // A second window shows it no second time.
         firstRun.close();

@@ -3,7 +3,11 @@
 // again; a tampered artifact, another key, a wrong length, a refused
 // address or redirect install nothing; the install question for live
 // sessions (asking also when the server cannot say), "Later", status lines,
-// daily checks in virtual time, and no updater outside an AppImage.
+// daily checks in virtual time, and no updater outside an AppImage. Fetches
+// fail with their reason: a body cut short, a server that stops sending (a
+// minute of virtual time), a redirect loop; a feed far past its limit holds
+// the server back instead of filling memory; and a download a killed app
+// left beside the AppImage goes at the next check.
 
 #include "app/updates/AppImageInstaller.h"
 #include "app/updates/AppUpdater.h"
@@ -23,8 +27,13 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace halvery;
@@ -80,6 +89,83 @@ QByteArray feed(const QList<QByteArray> &items)
         out += i;
     return out + "</channel></rss>";
 }
+
+// A feed server on a thread of its own, as a remote one is: it answers one
+// request with a chunked body that does not end (up to 1 GiB), as fast as
+// the client takes it, and counts what it got out.
+class EndlessFeedServer
+{
+public:
+    EndlessFeedServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~EndlessFeedServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR); // ends a wait for a client
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    EndlessFeedServer(const EndlessFeedServer &) = delete;
+    EndlessFeedServer &operator=(const EndlessFeedServer &) = delete;
+
+    [[nodiscard]] QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(m_port)); }
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    [[nodiscard]] qint64 sent() const { return m_sent; }
+
+private:
+    void serve()
+    {
+        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer >= 0) {
+            QByteArray head;
+            char part[4096];
+            while (!head.contains("\r\n\r\n")) {
+                const ssize_t got = ::recv(peer, part, sizeof part, 0);
+                if (got <= 0)
+                    break;
+                head.append(part, got);
+            }
+            const QByteArray data(64 * 1024, 'x');
+            const QByteArray chunk = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+            if (sendAll(
+                    peer, "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+                while (m_sent < (qint64(1) << 30) && sendAll(peer, chunk))
+                    m_sent += data.size();
+            }
+            ::close(peer);
+        }
+        m_finished = true;
+    }
+    static bool sendAll(int socket, const QByteArray &bytes)
+    {
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const ssize_t put = ::send(socket, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (put <= 0)
+                return false; // the client closed its end
+            at += put;
+        }
+        return true;
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<qint64> m_sent = 0;
+    std::atomic<bool> m_finished = false;
+};
 
 struct UpdaterFixture
 {
@@ -294,6 +380,91 @@ private Q_SLOTS:
         QCOMPARE(whole->sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
         QCOMPARE(QFileInfo(whole->path()).absolutePath(), QFileInfo(beside).absolutePath());
         QCOMPARE(QFileInfo(whole->path()).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // A server that stops sending fails the download a minute after the
+    // last bytes it sent, not at the end of the whole time limit, and
+    // nothing is kept.
+    void aDownloadThatStopsSendingFailsAfterAMinute()
+    {
+        LoopbackHttpServer server;
+        VirtualClock clock;
+        server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"), CannedReply::stalled(QByteArray(4096, 'u'), 1000));
+        QTemporaryDir dir;
+        const QString beside = dir.filePath(QStringLiteral("Halvery.AppImage"));
+        const auto download
+            = start(UpdateFetch::download(QUrl(server.baseURL().toString() + QStringLiteral("/Halvery-2.0.AppImage")),
+                beside, 1 << 20, 10 * UpdateFetch::kStallMs, clock));
+        spinUntil([&] { return server.count(QStringLiteral("/Halvery-2.0.AppImage")) == 1; });
+        clock.advance(UpdateFetch::kStallMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!download->done);
+        // Time goes on, a second a turn, until the download gives up.
+        spinUntil([&] {
+            clock.advance(1000);
+            return download->done;
+        });
+        const std::optional<UpdateError> error = thrown<UpdateError>([&] { result(download); });
+        QVERIFY(error);
+        QCOMPARE(
+            QString::fromUtf8(error->what()), QStringLiteral("The update server stopped sending; nothing was kept."));
+        QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
+    }
+
+    // A redirect loop ends at the redirect limit and says so.
+    void aRedirectLoopSaysSo()
+    {
+        LoopbackHttpServer server;
+        VirtualClock clock;
+        const QUrl url(server.baseURL().toString() + QStringLiteral("/appcast.xml"));
+        server.reply("GET", QStringLiteral("/appcast.xml"), CannedReply::redirect(url.toString().toUtf8()));
+        const std::optional<UpdateError> error
+            = thrown<UpdateError>([&] { await(UpdateFetch::get(url, 1 << 20, 60'000, clock)); });
+        QVERIFY(error);
+        QCOMPARE(QString::fromUtf8(error->what()), QStringLiteral("The update server redirected in a loop."));
+    }
+
+    // A feed that does not end is refused past its limit, and the server is
+    // held back meanwhile: what it got out stays near the limit (and the
+    // socket buffers), not what the network could carry in that time.
+    void aFeedPastItsLimitCostsLittle()
+    {
+        EndlessFeedServer server;
+        VirtualClock clock;
+        const std::optional<UpdateError> error
+            = thrown<UpdateError>([&] { await(UpdateFetch::get(server.url(), 1 << 20, 60'000, clock)); });
+        QVERIFY(error);
+        QCOMPARE(QString::fromUtf8(error->what()), QStringLiteral("The update server sent more than expected."));
+        spinUntil([&] { return server.isFinished(); });
+        QVERIFY2(server.sent() < qint64(24) << 20, qPrintable(QString::number(server.sent())));
+    }
+
+    // A download that a killed app left beside the AppImage goes at the
+    // next check; other files stay.
+    void aLeftDownloadGoesAtTheNextCheck()
+    {
+        UpdaterFixture f;
+        f.server.reply("GET", QStringLiteral("/appcast.xml"), CannedReply::json(feed({})));
+        const auto write = [&f](const QString &name, QFileDevice::Permissions permissions) {
+            QFile file(f.dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("partial");
+            file.close();
+            QVERIFY(file.setPermissions(permissions));
+        };
+        const QFileDevice::Permissions download = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        write(QStringLiteral("Halvery.AppImage.a1B2c3"), download);
+        write(QStringLiteral("Halvery.AppImage.kept"), download);
+        write(QStringLiteral("Halvery.AppImage.backup"), download | QFileDevice::ExeOwner | QFileDevice::ReadOther);
+        write(QStringLiteral("Other.AppImage.x1y2z3"), download);
+        auto updater = f.make();
+        await(updater->checkForUpdates());
+        QVERIFY2(!updater->lastError(), qPrintable(updater->lastError().value_or(QString())));
+        QStringList left = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left,
+            QStringList(
+                { "Halvery.AppImage", "Halvery.AppImage.backup", "Halvery.AppImage.kept", "Other.AppImage.x1y2z3" }));
     }
 
     void insecureFeedsAreRefusedBeforeAnyRequest_data()

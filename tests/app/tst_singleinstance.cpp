@@ -320,13 +320,13 @@ private Q_SLOTS:
                                "print('ready',flush=True)\nc,_=s.accept()\nd=c.recv(65536)\n"
                                "print('got',len(d),flush=True)\n"),
                 path });
-        if (!listener.waitForStarted(5000) || !listener.waitForReadyRead(10'000))
+        if (!listener.waitForStarted(kEventuallyMs) || !listener.waitForReadyRead(kEventuallyMs))
             QSKIP("no listener as another user here");
         QVERIFY(listener.readAll().contains("ready"));
         SingleInstance second(path);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("belongs to another user"));
         QVERIFY(!second.handOver({ QStringLiteral("halvery://pair?secret=s3cret") }));
-        QVERIFY(listener.waitForFinished(10'000));
+        QVERIFY(listener.waitForFinished(kEventuallyMs));
         QCOMPARE(listener.readAll().trimmed(), QByteArray("got 0"));
     }
 

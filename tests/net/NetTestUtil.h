@@ -2,6 +2,8 @@
 
 // Small helpers shared by the network tests.
 
+#include "support/Eventually.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QTimer>
@@ -32,7 +34,8 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T> *out, std::excep
 } // namespace detail
 
 // Runs a task to its end, spinning the event loop (real time, for I/O), and
-// returns its value or rethrows what it threw. Gives up after 20 s.
+// returns its value or rethrows what it threw. Gives up after kEventuallyMs
+// (a safety net for a broken test, not a timeout under test).
 template <typename T> T awaitTask(QCoro::Task<T> task)
 {
     using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
@@ -45,7 +48,7 @@ template <typename T> T awaitTask(QCoro::Task<T> task)
         detail::capture<T>(std::move(task), &out, &error, &done);
     QTimer ticker;
     ticker.start(20);
-    QDeadlineTimer deadline(20'000);
+    QDeadlineTimer deadline(kEventuallyMs);
     while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!done)

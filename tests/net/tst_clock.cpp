@@ -99,7 +99,7 @@ private Q_SLOTS:
             // A later call of the same clock runs only after the earlier one was due.
             bool later = false;
             const TimerHandle marker = clock.schedule(150, [&later] { later = true; });
-            QTRY_VERIFY_WITH_TIMEOUT(later, 5000);
+            QTRY_VERIFY(later);
         }
     }
 

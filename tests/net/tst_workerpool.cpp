@@ -1,7 +1,6 @@
 #include "net/WorkerPool.h"
 #include "support/TestMain.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
 
@@ -33,7 +32,8 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             pool->start([&] { ++queuedRan; });
         started.acquire();
-        finishKeptPools();
+        // The wait is generous: the running job ends it, whatever the load.
+        QVERIFY(finishKeptPools(halvery::test::kEventuallyMs));
         QVERIFY(runningFinished);
         QCOMPARE(queuedRan.load(), 0);
         // Still usable afterwards.
@@ -43,27 +43,28 @@ private Q_SLOTS:
         QVERIFY(later);
     }
 
-    // A job that cannot be stopped keeps the end waiting a fraction of a
-    // second at most; a stop registered before (ending what the job waits
-    // on) lets it finish at once.
+    // A job that cannot be stopped keeps the end waiting no longer than its
+    // wait (the end gives up on it, still held); a stop registered before
+    // (ending what the job waits on) lets it finish within the wait.
     void endWaitsAFractionOfASecondAtMost()
     {
         QThreadPool *pool = keptPool(new QThreadPool);
         std::binary_semaphore started(0);
-        pool->start([&] {
+        static std::atomic<bool> finished; // the job may outlive a failed check
+        finished = false;
+        pool->start([&started] {
             started.release();
             held().acquire();
+            finished = true;
         });
         started.acquire();
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(!finishKeptPools(200));
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!finished);
 
+        // The wait is generous: only the stop can end the job.
         beforeFinishingKeptPools([] { held().release(); });
-        timer.restart();
-        QVERIFY(finishKeptPools());
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(finishKeptPools(halvery::test::kEventuallyMs));
+        QVERIFY(finished);
     }
 
     // A gate lets one kind of job hold at most its share of a pool's

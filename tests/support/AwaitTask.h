@@ -4,6 +4,8 @@
 // its exception. A task that never finishes fails after `limitMs` of wall
 // time (a safety net for a broken test, not a timeout under test).
 
+#include "support/Eventually.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
@@ -41,7 +43,7 @@ template <class T> QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<
 } // namespace detail
 
 // Processes events until `done()` holds, or fails after `limitMs`.
-template <class Pred> void spinUntil(Pred done, int limitMs = 20000)
+template <class Pred> void spinUntil(Pred done, int limitMs = kEventuallyMs)
 {
     QDeadlineTimer deadline(limitMs);
     while (!done()) {
@@ -61,7 +63,7 @@ template <class T> Started<T> start(QCoro::Task<T> task)
     return state;
 }
 
-template <class T> T result(const Started<T> &state, int limitMs = 20000)
+template <class T> T result(const Started<T> &state, int limitMs = kEventuallyMs)
 {
     spinUntil([&] { return state->done; }, limitMs);
     if (state->error)
@@ -70,7 +72,7 @@ template <class T> T result(const Started<T> &state, int limitMs = 20000)
         return std::move(*state->value);
 }
 
-template <class T> T await(QCoro::Task<T> task, int limitMs = 20000)
+template <class T> T await(QCoro::Task<T> task, int limitMs = kEventuallyMs)
 {
     return result(start(std::move(task)), limitMs);
 }

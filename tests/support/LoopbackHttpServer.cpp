@@ -95,7 +95,8 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     if (canned.cutAfter >= 0) {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
             + QByteArray::number(canned.body.size()) + "\r\n\r\n" + canned.body.left(canned.cutAfter));
-        socket->disconnectFromHost();
+        if (!canned.staysOpen)
+            socket->disconnectFromHost();
         return true;
     }
     QHttpServerResponder responder = makeResponder(request, socket);

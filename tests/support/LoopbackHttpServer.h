@@ -32,12 +32,15 @@ struct CannedReply
     bool hold = false; // leave the request unanswered (until the server goes)
     QByteArray location {}; // a "Location" header when set (redirects)
     qsizetype cutAfter = -1; // when set: the whole body's length declared, this many bytes sent, then the end
+    bool staysOpen = false; // with cutAfter: the connection stays open, nothing more is sent
 
     static CannedReply json(const QByteArray &body, int status = 200) { return { status, body, false, {} }; }
     static CannedReply held() { return { 0, {}, true, {} }; }
     static CannedReply redirect(const QByteArray &to, int status = 302) { return { status, {}, false, to }; }
     // "200 OK" with the body's length, then only its first `sent` bytes and a closed connection.
     static CannedReply cut(const QByteArray &body, qsizetype sent) { return { 200, body, false, {}, sent }; }
+    // "200 OK" with the body's length, its first `sent` bytes, then silence on an open connection.
+    static CannedReply stalled(const QByteArray &body, qsizetype sent) { return { 200, body, false, {}, sent, true }; }
 };
 
 class LoopbackHttpServer : public QAbstractHttpServer

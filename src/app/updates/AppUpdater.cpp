@@ -126,6 +126,9 @@ QCoro::Task<void> AppUpdater::checkForUpdates()
         co_return;
     QPointer<AppUpdater> self(this);
     setPhase(Phase::checking);
+    // No download runs now: what one left behind when the app was ended
+    // mid-way goes.
+    UpdateFetch::removeLeftDownloads(m_config.appImagePath);
     QList<AppcastItem> items;
     try {
         const QByteArray feed

@@ -3,7 +3,10 @@
 #include "app/updates/UpdatePolicy.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -19,6 +22,10 @@
 #include <unistd.h>
 
 namespace halvery {
+
+namespace {
+Q_LOGGING_CATEGORY(lcUpdateFetch, "quorvane.updates.fetch")
+} // namespace
 
 UpdateDownload::UpdateDownload(QString path)
     : m_path(std::move(path))
@@ -53,7 +60,11 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
         r->deleteLater();
     });
 
-    enum class Abort { none, refused, tooLarge, timedOut, notKept };
+    // Bytes wait unread in the reply's buffer only up to a bound: past it
+    // the server waits.
+    reply->setReadBufferSize(UpdateFetch::kReadBufferBytes);
+
+    enum class Abort { none, refused, tooLarge, timedOut, stalled, notKept };
     auto aborted = std::make_shared<Abort>(Abort::none);
     QPointer<QNetworkReply> guard(reply);
     const auto abortWith = [guard, aborted](Abort why) {
@@ -63,15 +74,27 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
         if (guard && guard->isRunning())
             guard->abort();
     };
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, abortWith](const QUrl &target) {
+    auto redirects = std::make_shared<int>(0);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, abortWith, redirects](const QUrl &target) {
+        ++*redirects;
         if (UpdateFeed::isAllowed(target))
             Q_EMIT reply->redirectAllowed();
         else
             abortWith(Abort::refused);
     });
+    // A server that sends nothing for a while has stopped: the reply fails
+    // then, not at the end of the whole time limit.
+    auto stall = std::make_shared<TimerHandle>();
+    const auto watchStall = [stall, &clock, abortWith] {
+        *stall = clock.schedule(UpdateFetch::kStallMs, [abortWith] { abortWith(Abort::stalled); });
+    };
+    watchStall();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, watchStall);
     auto received = std::make_shared<qint64>(0);
     // Reads what has arrived into the sink; false when the reply was given up.
-    const auto take = [reply, received, maximumBytes, sink, aborted, abortWith] {
+    const auto take = [reply, received, maximumBytes, sink, aborted, abortWith, watchStall] {
+        if (reply->bytesAvailable() > 0)
+            watchStall();
         while (*aborted == Abort::none && reply->bytesAvailable() > 0) {
             if (*received + reply->bytesAvailable() > maximumBytes) {
                 abortWith(Abort::tooLarge);
@@ -90,6 +113,7 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
     if (reply->isRunning())
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     timer.cancel();
+    stall->cancel();
 
     switch (*aborted) {
     case Abort::refused:
@@ -98,12 +122,18 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
         throw UpdateError("The update server sent more than expected.");
     case Abort::timedOut:
         throw UpdateError("The update server did not answer in time.");
+    case Abort::stalled:
+        throw UpdateError("The update server stopped sending; nothing was kept.");
     case Abort::notKept:
         throw UpdateError("Could not write the update to the disk.");
     case Abort::none:
         break;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // QtNetwork ends a redirect loop at its redirect limit, or after a few
+    // rounds with no final answer read (its status then reads 100).
+    if (reply->error() == QNetworkReply::TooManyRedirectsError || (*redirects > 0 && status < 200))
+        throw UpdateError("The update server redirected in a loop.");
     if (status > 0 && (status < 200 || status > 299))
         throw UpdateError(QStringLiteral("The update server answered HTTP %1.").arg(status).toStdString());
     if (reply->error() != QNetworkReply::NoError) {
@@ -123,7 +153,37 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
     co_return *received;
 }
 
+// download()'s file name beside `besidePath`: mkostemp's six characters
+// after the name and a dot.
+bool isDownloadName(const QString &name, const QString &besideName)
+{
+    if (name.size() != besideName.size() + 7 || !name.startsWith(besideName) || name.at(besideName.size()) != u'.')
+        return false;
+    for (const QChar c : QStringView(name).sliced(besideName.size() + 1)) {
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void UpdateFetch::removeLeftDownloads(const QString &besidePath)
+{
+    const QFileInfo beside(besidePath);
+    const QDir folder = beside.absoluteDir();
+    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions downloadMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!isDownloadName(file.fileName(), beside.fileName()) || file.ownerId() != ::geteuid()
+            || (file.permissions() & modeBits) != downloadMode)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            qCInfo(lcUpdateFetch).noquote() << "removed an unfinished update download:" << file.fileName();
+    }
+}
 
 QCoro::Task<QByteArray> UpdateFetch::get(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock)
 {

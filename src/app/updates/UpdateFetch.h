@@ -5,7 +5,10 @@
 // rule before it is followed, at most a given number of bytes, within a time
 // limit on the given clock. Nothing but a plain GET is sent. A reply counts
 // only when it arrived whole: a body cut short after its status line (fewer
-// bytes than its Content-Length, or a connection that broke) is a failure.
+// bytes than its Content-Length, or a connection that broke) is a failure,
+// and so is a server that sends nothing for kStallMs. At most
+// kReadBufferBytes wait unread: a server that sends faster than the body
+// is taken waits, so a body far past its limit costs no memory.
 
 #include "net/Clock.h"
 
@@ -48,6 +51,9 @@ private:
 
 namespace UpdateFetch {
 
+inline constexpr qint64 kStallMs = 60'000;
+inline constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 // The body of a 2xx reply. Throws UpdateError for a refused address or
 // redirect, a failure, another status, a body over `maximumBytes` or cut
 // short, or the time limit.
@@ -57,6 +63,10 @@ QCoro::Task<QByteArray> get(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clo
 // hashed on the way. The file is removed when the download fails.
 QCoro::Task<std::shared_ptr<UpdateDownload>> download(
     QUrl url, QString besidePath, qint64 maximumBytes, qint64 timeoutMs, Clock &clock);
+// Removes the downloads beside `besidePath` that a process ended mid-way
+// left behind (this user's, still mode 0600, named as download() names
+// them). Call it while no download of this user runs.
+void removeLeftDownloads(const QString &besidePath);
 
 } // namespace UpdateFetch
 

@@ -13,6 +13,7 @@
 #include <QtCore/QPromise>
 #include <QtCore/QThreadPool>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -44,7 +45,7 @@ qint64 costOf(const BoardMediaContent &content)
     if (const auto *image = content.as<BoardMediaContent::Image>())
         return imageBytes(image->image);
     if (const auto *pdf = content.as<BoardMediaContent::Pdf>())
-        return imageBytes(pdf->firstPage);
+        return imageBytes(pdf->firstPage) + (pdf->document ? std::max<qint64>(0, pdf->document->heldBytes()) : 0);
     return 0;
 }
 
@@ -257,6 +258,10 @@ BoardMediaContent BoardMediaCache::decode(
         if (!document || document->pageCount() <= 0)
             return { BoardMediaContent::Failed { QStringLiteral("This PDF could not be read") } };
         QImage page = document->page(0, QSize(kThumbnailSide, kThumbnailSide));
+        // A first page that cannot be drawn (it passed the renderer's
+        // limits, or is broken) reads as the whole file would.
+        if (page.isNull())
+            return { BoardMediaContent::Failed { QStringLiteral("This PDF could not be read") } };
         if (imageBytes(page) > limitBytes)
             page = QImage();
         return { BoardMediaContent::Pdf { document, page } };

@@ -7,9 +7,9 @@
 //
 // Views read content() while painting, call load() when a media row shows,
 // and repaint on revisionChanged(). Decoded content is bounded (width x
-// height x 4 bytes per image or first page): past the bound the least
-// recently read paths are dropped, read as loading again and are fetched
-// afresh when shown.
+// height x 4 bytes per image or first page, and what a PDF's document
+// holds): past the bound the least recently read paths are dropped, read as
+// loading again and are fetched afresh when shown.
 //
 // PDFs need a renderer this layer does not link: the app installs a
 // BoardMediaDecoder; without one a PDF reads as unreadable.
@@ -46,6 +46,9 @@ public:
         (void)index;
         return {};
     }
+    // The memory the document holds while it lives (its bytes, what it knows
+    // of its pages), for the cache's bound.
+    [[nodiscard]] virtual qint64 heldBytes() const { return 0; }
 };
 
 // Opens PDF bytes; called on a worker thread.

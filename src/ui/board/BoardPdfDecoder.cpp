@@ -33,6 +33,8 @@ public:
         return page ? page->pageSizeF() : QSizeF();
     }
 
+    qint64 heldBytes() const override { return m_bytes.size(); }
+
     QImage page(int index, QSize box) const override
     {
         std::lock_guard lock(m_mutex);

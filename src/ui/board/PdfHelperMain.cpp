@@ -5,7 +5,10 @@
 // before any PDF byte is read: an address-space limit (--memory-mb) and,
 // per request, a CPU-time limit (--cpu-seconds) past which the kernel ends
 // the process. The app reads an ended helper as a PDF that could not be
-// read, and kills its helpers when it quits.
+// read, and kills its helpers when it quits. The helper ends with the app:
+// the kernel kills it when the app's thread that started it ends (a thread
+// that lives as long as the app), and it ends itself when the app closes its
+// end of the socket.
 
 #include "ui/board/BoardPdfDecoder.h"
 #include "ui/board/PdfHelperProtocol.h"
@@ -82,13 +85,31 @@ void limitRequest(long cpuSeconds)
     ::setrlimit(RLIMIT_CPU, &limit);
 }
 
+// Finds page `index` (poppler walks the page tree from the start up to it)
+// in stretches of kWalkPages pages, each within a request's CPU time. Past a
+// page that cannot be found there is no stretch to earn more time with.
+void walkTo(const BoardMediaDocument &document, int index, int &reached, long cpuSeconds)
+{
+    while (index - reached > P::kWalkPages) {
+        limitRequest(cpuSeconds);
+        const int next = reached + P::kWalkPages;
+        if (!document.pageSize(next).isValid())
+            return;
+        reached = next;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Ends with the app, whatever way the app ends.
+    // Ends with the app, whatever way the app ends (the signal comes when
+    // the thread that started this process ends: the app starts helpers from
+    // a thread that lives as long as it does). An app that ended before this
+    // line is no longer the parent.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1)
+    const long parent = argument(argc, argv, "--parent", 0);
+    if (parent > 0 ? ::getppid() != pid_t(parent) : ::getppid() == 1)
         return 1;
     const long cpuSeconds = std::max(1L, argument(argc, argv, "--cpu-seconds", 5));
     const long memoryMB = std::max(64L, argument(argc, argv, "--memory-mb", 1024));
@@ -100,6 +121,7 @@ int main(int argc, char **argv)
 
     const BoardPdfDecoder decoder {};
     std::shared_ptr<const BoardMediaDocument> document;
+    int reached = 0; // pages up to this one are found without a long walk
     QByteArray bytes;
     while (true) {
         P::Request request;
@@ -113,20 +135,31 @@ int main(int argc, char **argv)
             if (!readAll(bytes.data(), size_t(bytes.size())))
                 return 1;
             document = decoder.openPdf(bytes);
+            reached = 0;
             const qint32 count = document ? std::min(document->pageCount(), P::kMaxPages) : -1;
+            const qint32 sized = std::clamp(count, 0, P::kSizedPages);
             QList<double> sizes;
-            for (qint32 i = 0; i < count; ++i) {
+            for (qint32 i = 0; i < sized; ++i) {
                 const QSizeF points = document->pageSize(i);
                 sizes << points.width() << points.height();
             }
-            if (!writeAll(&count, sizeof count)
+            if (!writeAll(&count, sizeof count) || !writeAll(&sized, sizeof sized)
                 || !writeAll(sizes.constData(), size_t(sizes.size()) * sizeof(double)))
                 return 1;
         } else if (request.kind == P::page) {
             QImage image;
-            if (document && request.boxWidth > 0 && request.boxHeight > 0 && request.boxWidth <= P::kMaxSide
-                && request.boxHeight <= P::kMaxSide)
-                image = document->page(request.index, QSize(request.boxWidth, request.boxHeight));
+            const QSize box(request.boxWidth, request.boxHeight);
+            if (document && request.index >= 0 && request.index < document->pageCount() && box.width() > 0
+                && box.height() > 0 && box.width() <= P::kMaxSide && box.height() <= P::kMaxSide) {
+                walkTo(*document, request.index, reached, cpuSeconds);
+                limitRequest(cpuSeconds);
+                image = document->page(request.index, box);
+                // The app takes nothing larger than its box: a pixel of
+                // rounding goes.
+                if (!image.isNull() && (image.width() > box.width() || image.height() > box.height()))
+                    image = image.copy(
+                        0, 0, std::min(image.width(), box.width()), std::min(image.height(), box.height()));
+            }
             if (image.width() > P::kMaxSide || image.height() > P::kMaxSide
                 || qint64(image.bytesPerLine()) * image.height() > P::kMaxPageBytes)
                 image = QImage();

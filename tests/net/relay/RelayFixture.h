@@ -38,7 +38,7 @@ struct RelayFixture
     }
 
     // Real loopback traffic, virtual timers: spin until `done`.
-    template <class Pred> void until(Pred done) { spinUntil(done, 10000); }
+    template <class Pred> void until(Pred done) { spinUntil(done, kEventuallyMs); }
 
     // Whether the server's end received a frame of type F that `match`es
     // (credit grants may follow it).

@@ -34,24 +34,32 @@ QByteArray hugePng()
     return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200004e2000004e200806000000e37046390000000b49444154789c63604005000010000139bd8f650000000049454e44ae426082");
 }
 
-// PDFs of "%PDF-n" pages, opened without a renderer.
+// PDFs of "%PDF-n" pages, opened without a renderer; "%PDF-n undrawable"
+// has pages that cannot be drawn. A document holds its bytes.
 class FakeDocument final : public BoardMediaDocument
 {
 public:
-    explicit FakeDocument(int pages)
+    FakeDocument(int pages, bool drawable, qint64 held)
         : m_pages(pages)
+        , m_drawable(drawable)
+        , m_held(held)
     {
     }
     int pageCount() const override { return m_pages; }
     QImage page(int, QSize box) const override
     {
+        if (!m_drawable)
+            return {};
         QImage image(box, QImage::Format_RGB32);
         image.fill(Qt::white);
         return image;
     }
+    qint64 heldBytes() const override { return m_held; }
 
 private:
     int m_pages;
+    bool m_drawable;
+    qint64 m_held;
 };
 
 class FakeDecoder final : public BoardMediaDecoder
@@ -62,7 +70,8 @@ public:
         ++opened;
         if (!bytes.startsWith("%PDF-"))
             return nullptr;
-        return std::make_shared<FakeDocument>(bytes.mid(5).toInt());
+        const QList<QByteArray> words = bytes.mid(5).split(' ');
+        return std::make_shared<FakeDocument>(words.first().toInt(), !words.contains("undrawable"), bytes.size());
     }
     // Documents opened so far, on any thread.
     static inline std::atomic<int> opened = 0;
@@ -229,6 +238,8 @@ private Q_SLOTS:
         QTest::newRow("capital PDF") << "doc.PDF" << QByteArray("%PDF-3") << QString() << true;
         QTest::newRow("zero pages") << "doc.pdf" << QByteArray("%PDF-0") << "This PDF could not be read" << true;
         QTest::newRow("no PDF") << "doc.pdf" << QByteArray("hello") << "This PDF could not be read" << true;
+        QTest::newRow("first page cannot be drawn")
+            << "doc.pdf" << QByteArray("%PDF-3 undrawable") << "This PDF could not be read" << true;
         QTest::newRow("pdf bytes under another name") << "doc.pdf.png" << QByteArray("%PDF-3") << "This image could not be read" << false;
         QTest::newRow("huge PNG") << "huge.png" << hugePng() << "This image could not be read" << false;
     }
@@ -274,6 +285,25 @@ private Q_SLOTS:
         m_cache->load("b.png");
         QCOMPARE(m_api->mediaFetches.last(), (std::pair<QString, std::optional<QString>>("b.png", std::nullopt)));
         settle();
+    }
+
+    // A PDF costs its first page and what its document holds (its bytes):
+    // two documents of 60,000 bytes pass a bound their first pages fit.
+    void pdfsCountWhatTheirDocumentsHold()
+    {
+        constexpr qint64 kFirstPage = qint64(BoardMediaCache::kThumbnailSide) * BoardMediaCache::kThumbnailSide * 4;
+        m_cache = std::make_unique<BoardMediaCache>(m_api, 2 * kFirstPage + 100'000);
+        const QByteArray bytes = "%PDF-2 " + QByteArray(60'000, 'x');
+        m_api->mediaAnswers.insert("a.pdf", BoardMediaFetch::fetched(bytes, std::nullopt));
+        m_api->mediaAnswers.insert("b.pdf", BoardMediaFetch::fetched(bytes, std::nullopt));
+        m_cache->load("a.pdf");
+        settle();
+        QCOMPARE(m_cache->decodedBytes(), kFirstPage + bytes.size());
+        m_cache->load("b.pdf");
+        settle();
+        QCOMPARE(m_cache->decodedBytes(), kFirstPage + bytes.size());
+        QVERIFY(m_cache->content("a.pdf").isLoading());
+        QVERIFY(m_cache->content("b.pdf").as<BoardMediaContent::Pdf>());
     }
 
     // The answer comes after the cache is gone: the fetch runs to its end, lets go

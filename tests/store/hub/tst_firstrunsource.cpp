@@ -54,9 +54,9 @@ struct PrivateBus
     {
         daemon.start(QStringLiteral("dbus-daemon"),
             { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (!daemon.waitForStarted(5000))
+        if (!daemon.waitForStarted(halvery::test::kEventuallyMs))
             return false;
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(halvery::test::kEventuallyMs);
         while (!daemon.canReadLine() && !deadline.hasExpired())
             daemon.waitForReadyRead(100);
         address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -67,7 +67,7 @@ struct PrivateBus
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-systemd"));
         QDBusConnection::disconnectFromBus(QStringLiteral("login-item"));
         daemon.terminate();
-        daemon.waitForFinished(5000);
+        daemon.waitForFinished(halvery::test::kEventuallyMs);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "store/session/SessionState.h"
 #include "support/RenderChecks.h"
 #include "support/SamplePdf.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/board/BoardPdfDecoder.h"
 #include "ui/board/blocks/BlockPassageRows.h"
@@ -968,7 +969,7 @@ private Q_SLOTS:
         appearance.setAnimationsEnabled(false);
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
+        const ScopedLook current(look);
         BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
         BlocksFixture f;
         f.api->mediaAnswers.insert(
@@ -1131,7 +1132,6 @@ private Q_SLOTS:
             QVERIFY(blocksHaveContent(sheet));
             QVERIFY(sheet.save(folder + QStringLiteral("/board-media-viewer-%1.png").arg(dark ? "dark" : "light")));
         }
-        AppLook::setCurrent(nullptr);
     }
 };
 

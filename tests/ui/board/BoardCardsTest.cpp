@@ -10,6 +10,7 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "support/RenderChecks.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/blocks/BoardBlockPaint.h"
@@ -662,7 +663,7 @@ private Q_SLOTS:
         appearance.setAnimationsEnabled(false);
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
+        const ScopedLook current(look);
         Fixture f;
         const BoardCellEnvironment env = f.env(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -741,7 +742,6 @@ private Q_SLOTS:
         QVERIFY2(clippedTexts(slot).isEmpty(), qPrintable(clippedTexts(slot).join(QStringLiteral(" | "))));
         QVERIFY(cardsHaveContent(row));
         QVERIFY(row.save(outputFolder() + QStringLiteral("/board-card-btw-%1.png").arg(suffix)));
-        AppLook::setCurrent(nullptr);
     }
 };
 

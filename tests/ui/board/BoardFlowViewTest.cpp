@@ -11,6 +11,7 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "support/RenderChecks.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/theme/AppLook.h"
@@ -232,7 +233,7 @@ private Q_SLOTS:
         MemoryAppearancePreferences appearance;
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
+        const ScopedLook current(look);
         FlowFixture f;
         f.state().setDraftPicks({ Pick { QStringLiteral("B"), QString() } });
         BoardCellEnvironment env = f.env(dark);
@@ -278,7 +279,6 @@ private Q_SLOTS:
             QVERIFY2(std::abs(runs[0].left - options.first()[0].left) <= 2, "markers apart");
             QVERIFY2(std::abs(runs[1].left - options.first()[1].left) <= 2, "texts apart");
         }
-        AppLook::setCurrent(nullptr);
     }
 };
 

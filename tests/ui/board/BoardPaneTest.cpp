@@ -11,6 +11,7 @@
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "store/shell/window/ColumnFrames.h"
 #include "support/RenderChecks.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/cards/SideQuestionField.h"
@@ -1004,10 +1005,8 @@ private Q_SLOTS:
         appearance.setAnimationsEnabled(false);
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
         // As the app does: its palette follows the look.
-        const QPalette before = QGuiApplication::palette();
-        look.applyToApplication();
+        const ScopedLook current(look, ScopedLook::toApplication);
         {
             BoardPaneFixture f;
             f.state().setIsBoardLoaded(true);
@@ -1077,8 +1076,6 @@ private Q_SLOTS:
                 QVERIFY(std::abs(QRectF(titleFrame).center().x() - ink.center().x()) < 6);
             }
         }
-        AppLook::setCurrent(nullptr);
-        QGuiApplication::setPalette(before);
     }
 };
 

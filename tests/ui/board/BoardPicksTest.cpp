@@ -13,6 +13,7 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "support/RenderChecks.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/cards/SideQuestionField.h"
@@ -552,7 +553,7 @@ private Q_SLOTS:
         MemoryAppearancePreferences appearance;
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
+        const ScopedLook current(look);
         PicksFixture f;
         PassageRequest pending = request(Kind::ask, Phase(phase));
         pending.question = QStringLiteral("why?");
@@ -600,7 +601,6 @@ private Q_SLOTS:
             QVERIFY2(std::abs(runs[0].left - options.first()[0].left) <= 2, "markers apart");
             QVERIFY2(std::abs(runs[1].left - options.first()[1].left) <= 2, "texts apart");
         }
-        AppLook::setCurrent(nullptr);
     }
 };
 

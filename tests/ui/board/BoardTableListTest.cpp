@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardListPane.h"
@@ -463,7 +464,7 @@ private Q_SLOTS:
         appearance.setAnimationsEnabled(false);
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
+        const ScopedLook current(look);
         PaneFixture f;
         f.store->state(QStringLiteral("s")).setBoard(fixtureBoard(40));
         BoardListPane pane(*f.store, f.shell, QStringLiteral("s"), f.registry, f.paneClock);
@@ -509,7 +510,6 @@ private Q_SLOTS:
         const QImage bottom = pane.grab().toImage();
         QVERIFY(hasContent(bottom));
         QVERIFY(bottom.save(folder + QStringLiteral("/board-list-end-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
-        AppLook::setCurrent(nullptr);
     }
 };
 

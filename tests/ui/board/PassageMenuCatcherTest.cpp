@@ -9,6 +9,7 @@
 #include "platform/DesktopColorScheme.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
@@ -284,7 +285,7 @@ private Q_SLOTS:
         MemoryAppearancePreferences appearance;
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
+        const ScopedLook current(look);
         FlowFixture f;
         ListShown shown(f.env(dark));
         const int from = shown.indexOf(QStringLiteral("the setup"));
@@ -298,7 +299,6 @@ private Q_SLOTS:
             + QStringLiteral("/board");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(image.save(folder + QStringLiteral("/board-flow-selection-%1.png").arg(dark ? "dark" : "light")));
-        AppLook::setCurrent(nullptr);
     }
 
     // Each option is read on its own, picked or not, with its pick action.

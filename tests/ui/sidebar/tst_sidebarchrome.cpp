@@ -3,6 +3,7 @@
 // fold animation's duration under the animation setting.
 
 #include "SidebarViewsSupport.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/sidebar/SidebarFolderChrome.h"
 
@@ -76,13 +77,12 @@ private Q_SLOTS:
         MemoryAppearancePreferences prefs;
         MemoryColorScheme scheme;
         AppLook look(&prefs, &scheme);
-        AppLook::setCurrent(&look);
+        const ScopedLook current(look);
         QCOMPARE(SidebarFolderChrome::foldDuration(true), SidebarFolderChrome::kFoldDurationMs);
         QCOMPARE(SidebarFolderChrome::foldDuration(false), 0);
         prefs.setAnimationsEnabled(false);
         look.refresh();
         QCOMPARE(SidebarFolderChrome::foldDuration(true), 0);
-        AppLook::setCurrent(nullptr);
     }
 };
 

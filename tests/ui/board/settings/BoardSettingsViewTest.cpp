@@ -4,6 +4,7 @@
 #include "store/boardsettings/BoardSettingsModel.h"
 #include "store/boardsettings/BoardSettingsSamples.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "support/ScopedLook.h"
 #include "support/TestMain.h"
 #include "ui/board/settings/BoardPromptEditor.h"
 #include "ui/board/settings/BoardPromptsView.h"
@@ -271,9 +272,7 @@ private Q_SLOTS:
         appearance.setAnimationsEnabled(false);
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
-        const QPalette before = QGuiApplication::palette();
-        look.applyToApplication();
+        const ScopedLook current(look, ScopedLook::toApplication);
         {
             BoardStoreFixture f;
             BoardSettingsView sheet(*f.store, kBoardSession);
@@ -312,8 +311,6 @@ private Q_SLOTS:
             QVERIFY(filled(project));
             QVERIFY(!filled(global));
         }
-        AppLook::setCurrent(nullptr);
-        QGuiApplication::setPalette(before);
     }
 
     void fileManagerOnlyForThisComputer_data()
@@ -445,9 +442,7 @@ private Q_SLOTS:
         appearance.setAnimationsEnabled(false);
         MemoryColorScheme scheme(dark);
         AppLook look(&appearance, &scheme);
-        AppLook::setCurrent(&look);
-        const QPalette before = QGuiApplication::palette();
-        look.applyToApplication();
+        const ScopedLook current(look, ScopedLook::toApplication);
         {
             BoardStoreFixture f;
             BoardSettingsView sheet(*f.store, kBoardSession);
@@ -477,8 +472,6 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(image.save(folder + QStringLiteral("/board-settings-%1-%2.png").arg(page, dark ? "dark" : "light")));
         }
-        AppLook::setCurrent(nullptr);
-        QGuiApplication::setPalette(before);
     }
 };
 
