@@ -459,14 +459,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withSubagents");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("subagent to subagent") << true << "b" << "a";
-        QTest::newRow("subagent to script") << true << "a" << "script:t1";
-        QTest::newRow("script to subagent") << true << "script:t1" << "a";
-        QTest::newRow("subagent to workflow agent") << true << "b" << "workflow:wf:ag1";
-        QTest::newRow("workflow agent to subagent") << true << "workflow:wf:ag1" << "b";
-        QTest::newRow("script to workflow agent") << false << "script:t1" << "workflow:wf:ag1";
-        QTest::newRow("workflow agent to script") << false << "workflow:wf:ag1" << "script:t1";
-        QTest::newRow("workflow agent to workflow agent") << true << "workflow:wf:ag2" << "workflow:wf:ag1";
+        QTest::newRow("subagent to subagent") << true << "b"
+                                              << "a";
+        QTest::newRow("subagent to script") << true << "a"
+                                            << "script:t1";
+        QTest::newRow("script to subagent") << true << "script:t1"
+                                            << "a";
+        QTest::newRow("subagent to workflow agent") << true << "b"
+                                                    << "workflow:wf:ag1";
+        QTest::newRow("workflow agent to subagent") << true << "workflow:wf:ag1"
+                                                    << "b";
+        QTest::newRow("script to workflow agent") << false << "script:t1"
+                                                  << "workflow:wf:ag1";
+        QTest::newRow("workflow agent to script") << false << "workflow:wf:ag1"
+                                                  << "script:t1";
+        QTest::newRow("workflow agent to workflow agent") << true << "workflow:wf:ag2"
+                                                          << "workflow:wf:ag1";
     }
     void hostKeys()
     {
@@ -474,7 +482,8 @@ private Q_SLOTS:
         QFETCH(QString, from);
         QFETCH(QString, to);
         PanelFixture s;
-        s.info.background = QList<BackgroundTask> { backgroundTask(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1")) };
+        s.info.background = QList<BackgroundTask> { backgroundTask(
+            QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1")) };
         s.setInfo();
         QJsonObject workflow = workflowItem(QStringLiteral("wf"), 4, 2);
         {
