@@ -17,6 +17,7 @@
 #include "ui/shell/ShellFixture.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 
 using namespace halvery;
@@ -101,8 +102,11 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(firstRun.window() && firstRun.window()->isVisible());
-        // It stands over the main window.
+        // It stands over the main window: a dialog of it, which the desktop keeps above it.
         QCOMPARE(firstRun.window()->parentWidget(), window);
+        QVERIFY(firstRun.window()->windowHandle());
+        QCOMPARE(firstRun.window()->windowHandle()->type(), Qt::Dialog);
+        QCOMPARE(firstRun.window()->windowHandle()->transientParent(), window->windowHandle());
         QCOMPARE(firstRun.serverURL(), QUrl(QStringLiteral("http://127.0.0.1:9")));
         QVERIFY(firstRun.checklist() && firstRun.checklist()->isMonitoring());
         QVERIFY(f.defaults.boolean(AppController::kFirstRunChecklistShownKey));

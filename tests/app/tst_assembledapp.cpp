@@ -22,6 +22,8 @@
 #include "store/shell/window/FindBarState.h"
 #include "store/shell/window/SettingsPage.h"
 #include "store/shell/window/SubagentPanelModel.h"
+#include "store/shell/window/SubagentStrip.h"
+#include "store/subagents/WorkflowRows.h"
 #include "support/TestMain.h"
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
@@ -64,8 +66,11 @@
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/ScriptOutputPanel.h"
+#include "ui/subagents/SubagentPanelRoute.h"
 #include "ui/subagents/SubagentRunPanelContent.h"
 #include "ui/subagents/SubagentRunSteps.h"
+#include "ui/subagents/SubagentStripList.h"
+#include "ui/subagents/SubagentStripView.h"
 #include "wire/messages/ServerToApp.h"
 
 #include <QtCore/QDir>
@@ -384,8 +389,8 @@ private Q_SLOTS:
             QTRY_COMPARE(frames.frame(QStringLiteral("pickCommentField")),
                 std::optional<QRectF>(QRectF(commentFrame->mapTo(commentFrame->window(), QPointF(0, 0)),
                     QSizeF(commentFrame->size()))));
-            for (const char *name :
-                { "picksTray", "boardList", "boardContent", "boardToolRow", "boardTldrButton", "composerField" })
+            for (const char *name : { "picksTray", "boardList", "boardContent", "boardToolRow", "boardTldrButton",
+                     "composerField", "composerEditor" })
                 QVERIFY2(frames.frame(QString::fromLatin1(name)), name);
         }
         // A drag over the board's text selects it, and Ctrl+C copies the selection.
@@ -483,6 +488,42 @@ private Q_SLOTS:
         QCOMPARE(find.handledScrollSequence(), find.scrollRequest()->sequence);
         find.close();
 
+        // Its header and the lines that fold what they head (a workflow run, the earlier
+        // part) are read as expanded or collapsed.
+        {
+            auto *view = qobject_cast<SubagentStripView *>(
+                screen->composer()->findChild<QWidget *>(QStringLiteral("subagent.strip")));
+            QVERIFY(view);
+            QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(view->heading());
+            QVERIFY(heading && heading->state().expandable);
+            QCOMPARE(bool(heading->state().expanded), view->isListOpen());
+            QCOMPARE(bool(heading->state().collapsed), !view->isListOpen());
+            if (!view->isListOpen())
+                heading->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY(view->isListOpen() && view->list()->isVisible());
+            SubagentStripList *lines = view->list();
+            const auto foldingLine = [lines] {
+                for (int i = 0; i < lines->lines().size(); ++i) {
+                    if (lines->accessibleRowExpanded(lines->lines().at(i).id))
+                        return i;
+                }
+                return -1;
+            };
+            QTRY_VERIFY2(foldingLine() >= 0, "no line of the strip folds what it heads");
+            const int run = foldingLine();
+            lines->scrollToLine(run);
+            const QString name = lines->accessibleRowName(lines->lines().at(run).id);
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(lines);
+            QAccessibleInterface *row = nullptr;
+            for (int i = 0; list && i < list->childCount() && !row; ++i) {
+                if (list->child(i)->text(QAccessible::Name) == name)
+                    row = list->child(i);
+            }
+            QVERIFY2(row, qPrintable(name));
+            QVERIFY(row->state().expandable);
+            QCOMPARE(bool(row->state().expanded), lines->lines().at(run).isExpanded);
+            QVERIFY(row->state().expanded != row->state().collapsed);
+        }
         // A subagent run of the demo opens beside the chat with its header and steps.
         app.shell().subagents().open(QStringLiteral("toolu_fixture_agent_0"), kWorking);
         expectSlot(QStringLiteral("run.panel"), screen->runPanel());
@@ -522,6 +563,42 @@ private Q_SLOTS:
         QCOMPARE(steps->selection().ordered().first.row, firstText);
         QCOMPARE(steps->selection().ordered().second.row, lastText);
         QVERIFY(steps->selectedText().contains(QStringLiteral("\n\n")));
+        // Option-arrows from a run's steps, where a click leaves the keyboard focus, step the
+        // open run through the runs the strip can open; a run of another kind (a script, a
+        // workflow's agent) opens in a panel that takes the focus over, so the next
+        // Option-arrow reaches the panel as well.
+        {
+            QWidget *panel = screen->runPanel();
+            SubagentPanelRoute *route = panel->findChild<SubagentPanelRoute *>();
+            QVERIFY(route);
+            const auto focus = [&] { return app.window->focusWidget(); };
+            const auto kindOf = [](const QString &id) {
+                return id.startsWith(QLatin1String("script:")) ? 1 : WorkflowRows::parseAgentUseID(id) ? 2 : 0;
+            };
+            const QStringList openable = app.shell().subagents().openableRunIDs(
+                SubagentStrip::content(app.store(), kWorking, app.store().clock().nowMs()));
+            QSet<int> kinds;
+            for (const QString &id : openable)
+                kinds.insert(kindOf(id));
+            QVERIFY2(kinds.size() == 3, qPrintable(openable.join(u',')));
+            app.shell().subagents().open(openable.first(), kWorking);
+            auto *body = qobject_cast<QAbstractScrollArea *>(SubagentPanelRoute::body(route->shown()));
+            QTRY_VERIFY(body && body->isVisible());
+            QTest::mouseClick(body->viewport(), Qt::LeftButton, {},
+                QPoint(body->viewport()->width() / 2, body->viewport()->height() - 4));
+            QVERIFY(focus() && (focus() == body || body->isAncestorOf(focus())));
+            for (qsizetype i = 1; i < openable.size(); ++i) {
+                QVERIFY2(focus() && panel->isAncestorOf(focus()),
+                    qPrintable(openable[i - 1] + QStringLiteral(": ")
+                        + (focus() ? focus()->objectName() : QStringLiteral("no focus"))));
+                QTest::keyClick(focus(), Qt::Key_Down, Qt::AltModifier);
+                QCOMPARE(app.shell().subagents().openRunID(), std::optional<QString>(openable[i]));
+            }
+            QVERIFY(focus() && panel->isAncestorOf(focus()));
+            QTest::keyClick(focus(), Qt::Key_Up, Qt::AltModifier);
+            QCOMPARE(app.shell().subagents().openRunID(), std::optional<QString>(openable[openable.size() - 2]));
+            QVERIFY(focus() && panel->isAncestorOf(focus()));
+        }
         // A background script opens its output and watches it while shown.
         app.shell().subagents().open(QStringLiteral("script:bq7x2k"), kWorking);
         auto *script = screen->runPanel()->findChild<ScriptOutputPanel *>();
@@ -589,6 +666,11 @@ private Q_SLOTS:
             QTest::keyClick(search, Qt::Key_Return);
             QVERIFY(app.shell().newSessionAgent().has_value());
             QVERIFY(!agents->popup()->isVisible());
+            // Its search field is read by its prompt.
+            QAccessibleInterface *searchField = QAccessible::queryAccessibleInterface(
+                newSession->findChild<SidebarSearchField *>(QStringLiteral("newSessionSearchField"))->lineEdit());
+            QVERIFY(searchField);
+            QCOMPARE(searchField->text(QAccessible::Name), QStringLiteral("Search"));
             // Its search field, folder column and rows, launch pickers and past
             // sessions' heading report their frames to the window.
             const ColumnFrames &frames = ColumnFrames::of(app.shell());

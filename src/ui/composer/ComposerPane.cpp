@@ -337,6 +337,8 @@ void ComposerPane::buildField()
     m_editorRow = row;
     row->setObjectName(QStringLiteral("composer.editorRow"));
     m_editor = new ComposerEditor(*m_state, row);
+    // The editor area: the editor at its shown height, the preview over it.
+    new ColumnFrameReporter(m_editor, m_shell, QStringLiteral("composerEditor"));
     m_preview = new LastSentPreviewView(row);
     m_lastSent = new LastSentLabel(*m_store, *m_state, m_id, row);
     m_send = new RoundButton(QStringLiteral("arrow.up"), row);

@@ -14,7 +14,10 @@
 namespace halvery {
 
 namespace {
-constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// A dialog-type window: X11 desktops get WM_TRANSIENT_FOR for a window of
+// this type alone (not for a plain window, even one with a parent), and keep
+// it over its main window, centred on it.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 } // namespace
 
 FirstRunWindowController::FirstRunWindowController(Services services, QObject *parent)
@@ -83,7 +86,7 @@ void FirstRunWindowController::placeOver(QWidget *owner)
 {
     if (m_window->parentWidget() != owner) {
         // Still a window of its own; the parent makes it transient for the
-        // main window, so it opens and stays above it.
+        // main window (WM_TRANSIENT_FOR on X11), so it opens and stays above it.
         m_window->setParent(owner, kWindowFlags);
     }
     QScreen *screen = owner ? owner->screen() : m_window->screen();

@@ -2,8 +2,9 @@
 
 // The one "Set Up Halvery" window: a fixed 520 × 620 window with the
 // desktop's own title bar, made at its first showing and kept for the life
-// of the controller. It stands over the current main window (the desktop
-// keeps it above that window) and stays inside the screen. While it shows it
+// of the controller. It stands over the current main window as a dialog of
+// it (the desktop keeps it above that window, WM_TRANSIENT_FOR on X11) and
+// stays inside the screen. While it shows it
 // owns a checklist (polling once a second) for one server; showing it again
 // while it is open keeps that checklist and only brings the window forward.
 // Closing it (Done, Skip, Escape, Ctrl+W or the title bar) stops the polling

@@ -376,15 +376,6 @@ void WideButtonLabel::paintEvent(QPaintEvent *)
     }
 }
 
-FooterGlyphButton::FooterGlyphButton(const QString &label, const QString &systemImage, int buttonHelp, QWidget *parent)
-    : KitButton(Look::glyph, parent)
-{
-    setSymbol(systemImage, 13);
-    setAccessibleName(label);
-    setContentPadding(QMargins(4, 4, 4, 4));
-    hoverHelp(this, ButtonHelp(buttonHelp));
-}
-
 HeaderIconButton::HeaderIconButton(
     const QString &systemImage, const QString &help, const QString &accessibleName, QWidget *parent)
     : KitButton(Look::glyph, parent)

@@ -112,14 +112,6 @@ private:
     int m_angle = 0;
 };
 
-// An icon-only footer button: a symbol at 13 points in the secondary colour, dimming while held.
-class FooterGlyphButton : public KitButton
-{
-    Q_OBJECT
-public:
-    FooterGlyphButton(const QString &label, const QString &systemImage, int buttonHelp, QWidget *parent = nullptr);
-};
-
 // A square 24-point icon button for headers and card close buttons.
 class HeaderIconButton : public KitButton
 {

@@ -125,6 +125,8 @@ SidebarSearchField::SidebarSearchField(const QString &prompt, QWidget *parent)
     m_edit = new QLineEdit(m_row);
     m_edit->setObjectName(QStringLiteral("sidebarSearchEdit"));
     m_edit->setPlaceholderText(prompt);
+    // Read aloud by its prompt, as the field is labelled nowhere else.
+    m_edit->setAccessibleName(prompt);
     m_edit->setFrame(false);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));

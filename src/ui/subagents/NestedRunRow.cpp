@@ -165,14 +165,29 @@ void NestedRunRow::paintRanges(QPainter &painter, double, const Ranges &) const
     painter.setFont(font);
     painter.setPen(label);
     const QFontMetricsF metrics(font);
-    // The find matches of the title under the text.
-    for (const auto &[rect, isCurrent] : titleMatchRects())
+    // The find matches of the title under the text; the current one's
+    // characters in the current match's own ink, as the chat draws them.
+    const QList<std::pair<QRectF, bool>> matches = titleMatchRects();
+    for (const auto &[rect, isCurrent] : matches)
         painter.fillRect(
             rect, ChatCellStyle::color(env, isCurrent ? PaletteColor::findCurrentMatch : PaletteColor::findMatch));
-    double y = m_titleRect.top() + metrics.ascent();
-    for (const QString &line : m_titleLines) {
-        painter.drawText(QPointF(m_titleRect.left(), y), line);
-        y += std::ceil(metrics.height());
+    const auto drawTitle = [&] {
+        double y = m_titleRect.top() + metrics.ascent();
+        for (const QString &line : m_titleLines) {
+            painter.drawText(QPointF(m_titleRect.left(), y), line);
+            y += std::ceil(metrics.height());
+        }
+    };
+    drawTitle();
+    for (const auto &[rect, isCurrent] : matches) {
+        if (!isCurrent)
+            continue;
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.fillRect(rect, ChatCellStyle::color(env, PaletteColor::findCurrentMatch));
+        painter.setPen(ChatCellStyle::color(env, PaletteColor::findCurrentMatchText));
+        drawTitle();
+        painter.restore();
     }
     painter.setPen(m_tone == 0 ? label
             : m_tone == 1      ? ChatCellStyle::color(env, PaletteColor::errorText)

@@ -8,13 +8,17 @@
 #include "store/subagents/WorkflowRows.h"
 #include "ui/subagents/RunPanelFrame.h"
 #include "ui/subagents/ScriptOutputPanel.h"
+#include "ui/subagents/ScriptOutputView.h"
 #include "ui/subagents/SubagentRunPanelContent.h"
+#include "ui/subagents/SubagentRunSteps.h"
 #include "ui/subagents/WorkflowAgentPanel.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+
+#include <utility>
 
 namespace halvery {
 
@@ -61,6 +65,13 @@ template <class Panel, class Make> Panel *SubagentPanelRoute::ensure(const QStri
     if (auto *panel = qobject_cast<Panel *>(m_shown); panel && identity == m_identity)
         return panel;
     if (m_shown) {
+        // The route holds the focus while the panels change: hiding the
+        // focused panel would otherwise send it on along the window's chain.
+        QWidget *focus = window()->focusWidget();
+        if (focus && (focus == m_shown || m_shown->isAncestorOf(focus))) {
+            m_passesFocus = true;
+            setFocus(Qt::OtherFocusReason);
+        }
         // Hidden first, so a script panel ends its watch before it goes.
         m_shown->hide();
         delete m_shown;
@@ -73,7 +84,39 @@ template <class Panel, class Make> Panel *SubagentPanelRoute::ensure(const QStri
     return panel;
 }
 
+QWidget *SubagentPanelRoute::body(QWidget *panel)
+{
+    if (auto *run = qobject_cast<SubagentRunPanelContent *>(panel))
+        return run->body();
+    if (auto *agent = qobject_cast<WorkflowAgentPanel *>(panel))
+        return agent->body();
+    if (auto *script = qobject_cast<ScriptOutputPanel *>(panel))
+        return script->body();
+    return nullptr;
+}
+
 void SubagentPanelRoute::refresh()
+{
+    showOpenRun();
+    if (!std::exchange(m_passesFocus, false) || window()->focusWidget() != this)
+        return;
+    // The new panel's body, once it shows its run; else the first widget
+    // around the route that takes the focus (the run panel's column).
+    QWidget *target = body(m_shown);
+    if (!target || !target->isVisible()) {
+        target = nullptr;
+        for (QWidget *around = parentWidget(); around && !target; around = around->parentWidget()) {
+            if (around->focusPolicy() != Qt::NoFocus)
+                target = around;
+            if (around->isWindow())
+                break;
+        }
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void SubagentPanelRoute::showOpenRun()
 {
     if (!m_store || !m_shell)
         return;

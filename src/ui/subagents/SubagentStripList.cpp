@@ -399,22 +399,28 @@ QString SubagentStripList::accessibleRowName(const QString &rowID) const
     return index < 0 ? QString() : StripLinePainter::accessibleName(m_lines[index], nowMs ? nowMs() : 0);
 }
 
-QString SubagentStripList::accessibleRowValue(const QString &rowID) const
+QString SubagentStripList::accessibleRowValue(const QString &) const
+{
+    return {};
+}
+
+std::optional<bool> SubagentStripList::accessibleRowExpanded(const QString &rowID) const
 {
     const int index = indexOf(rowID);
     if (index < 0)
-        return {};
+        return std::nullopt;
     const StripLine &line = m_lines[index];
     switch (line.kind) {
     case StripLine::Kind::earlier:
     case StripLine::Kind::workflowHeading:
-        return line.isExpanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+        return line.isExpanded;
     case StripLine::Kind::phaseHeader:
+        // A phase without agents has nothing to fold.
         if (!line.phase->agents.isEmpty())
-            return line.isExpanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
-        return {};
+            return line.isExpanded;
+        return std::nullopt;
     default:
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -442,8 +448,11 @@ QList<AccessibleRowPart> SubagentStripList::accessibleRowParts(const QString &ro
         part.isButton = true;
         parts << part;
     };
-    if (StripLinePainter::isBodyEnabled(line))
+    if (StripLinePainter::isBodyEnabled(line)) {
         add(QStringLiteral("open"), StripLinePainter::accessibleName(line, nowMs ? nowMs() : 0), layout.body);
+        // The lines whose click folds and unfolds what they head.
+        parts.last().isExpanded = accessibleRowExpanded(rowID);
+    }
     if (line.kind == StripLine::Kind::agent && line.hasScriptsUnder)
         add(QStringLiteral("fold"), QStringLiteral("Fold this agent"), layout.chevron);
     if (line.kind == StripLine::Kind::agent && line.row->depth == 0 && state.background == BackgroundButtonState::idle)

@@ -71,8 +71,11 @@ public:
     QStringList accessibleRowIDs() const override;
     bool hasAccessibleRow(const QString &rowID) const override;
     QString accessibleRowName(const QString &rowID) const override;
+    // Nothing: the fold of a workflow run, a phase with agents and the earlier
+    // line is read as their expanded or collapsed state.
     QString accessibleRowValue(const QString &rowID) const override;
     QRect accessibleRowRect(const QString &rowID) const override;
+    std::optional<bool> accessibleRowExpanded(const QString &rowID) const override;
     // A line's controls read on their own: the line itself where a click on it
     // does something ("open"), the agent's fold ("Fold this agent"), its
     // "Background" and the stop slot.

@@ -40,7 +40,8 @@ namespace halvery {
 namespace {
 
 // The header line for assistive technology: one button named "Subagents"
-// and the summary, valued by the fold state, whose press folds or unfolds.
+// and the summary, expandable and expanded or collapsed with the list, whose
+// press folds or unfolds.
 class HeadingAccessible final : public QAccessibleWidget
 {
 public:
@@ -61,11 +62,19 @@ public:
             const QString &summary = view->summary();
             return summary.isEmpty() ? QStringLiteral("Subagents") : QStringLiteral("Subagents, ") + summary;
         }
-        if (t == QAccessible::Value)
-            return view->isListOpen() ? QStringLiteral("expanded") : QStringLiteral("collapsed");
         if (t == QAccessible::Help)
             return view->headerHelp();
         return {};
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (const SubagentStripView *view = strip()) {
+            s.expandable = true;
+            s.expanded = view->isListOpen();
+            s.collapsed = !s.expanded;
+        }
+        return s;
     }
     QStringList actionNames() const override { return { pressAction() }; }
     void doAction(const QString &name) override
@@ -317,6 +326,13 @@ void SubagentStripView::refresh()
     const HeaderLook header { m_summary, open, m_content.hasRunning(),
         panel.isHeadingFocused() && panel.sessionID() == m_id };
     if (!m_headerLook || m_headerLook->isOpen != open || m_headerLook->isFocused != header.isFocused) {
+        if (m_headerLook && m_headerLook->isOpen != open && QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.expanded = true;
+            changed.collapsed = true;
+            QAccessibleStateChangeEvent event(m_heading, changed);
+            QAccessible::updateAccessibility(&event);
+        }
         update();
     } else {
         const HeaderLayout h = headerLayout(headerRect(), m_summary);

@@ -52,8 +52,8 @@ public:
     [[nodiscard]] SubagentStripList *list() const { return m_list; }
     [[nodiscard]] QRectF headerRect() const;
     [[nodiscard]] QString headerHelp() const;
-    // The header line as assistive technology reads it: a button valued
-    // "expanded" or "collapsed" whose action folds or unfolds the list.
+    // The header line as assistive technology reads it: an expandable button,
+    // expanded or collapsed with the list, whose action folds or unfolds it.
     [[nodiscard]] QWidget *heading() const { return m_heading; }
     void toggleFromHeading() { toggleList(); }
     // How often the content was rebuilt and the clock ticked (for tests).

@@ -10,6 +10,9 @@
 #include "ui/chat/rows/NoticeRowCell.h"
 #include "ui/chat/rows/PersonBubbleCell.h"
 #include "ui/chat/rows/ReplyRowCell.h"
+#include "ui/kit/ButtonHelp.h"
+#include "ui/kit/FooterGlyphButton.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -67,6 +70,34 @@ QString pngData(QSize size, QColor color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return QString::fromLatin1(bytes.toBase64());
+}
+
+// How strongly the glyph inside `rect` is drawn: its most distinct pixel's distance from
+// the rect's commonest colour, against `ink` (with its alpha) drawn fully over that colour.
+double replyGlyphInk(const QImage &image, const QRect &rect, const QColor &ink)
+{
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    const QColor ground = QColor::fromRgb(common);
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return double(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()));
+    };
+    double farthest = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            farthest = std::max(farthest, distance(QColor::fromRgb(image.pixel(x, y)), ground));
+    const double full = ink.alphaF() * distance(QColor(ink.red(), ink.green(), ink.blue()), ground);
+    return full > 0 ? farthest / full : 0;
 }
 
 } // namespace
@@ -437,6 +468,62 @@ private Q_SLOTS:
         earlier->configure(other, QStringLiteral("s"), *p.list().environment());
         QVERIFY(!earlier->isReplyCopied());
         QVERIFY(!earlier->areActionsShown());
+    }
+
+    // A reply's buttons are the kit's footer glyph buttons: the symbol in the secondary
+    // colour, dimmed to half while the pointer holds the button down, full again once
+    // released (and the press copies); the hover help is the button's own.
+    void replyButtonsAreFooterGlyphs_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void replyButtonsAreFooterGlyphs()
+    {
+        QFETCH(bool, dark);
+        ChatPaneFixture p(dark);
+        p.setChat({ prompt(QStringLiteral("p1"), QStringLiteral("a")),
+            reply(QStringLiteral("c1"), QStringLiteral("first reply")),
+            prompt(QStringLiteral("p2"), QStringLiteral("b")),
+            reply(QStringLiteral("c2"), QStringLiteral("latest reply")) });
+        auto *cell = dynamic_cast<ReplyRowCell *>(p.list().cell(QStringLiteral("c1")));
+        QVERIFY(cell);
+        QWidget *viewport = p.list().viewport();
+        const double top = p.list().rowRect(QStringLiteral("c1")).top();
+        // The pointer over the reply shows its buttons.
+        QTest::mouseMove(viewport, QPoint(30, int(top) + 4));
+        QTest::mouseMove(viewport, QPoint(40, int(top) + 8));
+        QVERIFY(cell->areActionsShown());
+        const QRectF copy = cell->buttons().first().rect.translated(0, top);
+        QCOMPARE(copy.width(), FooterGlyphButton::kSide);
+        QCOMPARE(cell->hitTest(copy.center() - QPointF(0, top)).help, ButtonHelpText::help(ButtonHelp::copyReply));
+        const QColor ink = AppPalette::system(SystemColor::secondaryLabel, dark);
+        const QRect glyph = copy.toAlignedRect();
+        const double rest = replyGlyphInk(viewport->grab().toImage(), glyph, ink);
+        QVERIFY2(rest > 0.75 && rest < 1.15, qPrintable(QString::number(rest)));
+        // Held down: half as strong.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, copy.center().toPoint());
+        const QImage held = viewport->grab().toImage();
+        QVERIFY(held.copy(QRect(0, int(top), viewport->width(), int(copy.bottom() - top) + 4))
+                    .save(renderOutputDir(QStringLiteral("chat"))
+                        + (dark ? QStringLiteral("/reply-button-held-dark.png")
+                                : QStringLiteral("/reply-button-held-light.png"))));
+        const double pressed = replyGlyphInk(held, glyph, ink);
+        QVERIFY2(pressed > 0.3 * rest && pressed < 0.7 * rest,
+            qPrintable(QStringLiteral("%1 of %2").arg(pressed).arg(rest)));
+        // Dragged off it, it no longer looks held; back on, it does.
+        QTest::mouseMove(viewport, QPoint(40, int(top) + 8));
+        QCOMPARE(cell->pressedButton, -1);
+        QTest::mouseMove(viewport, copy.center().toPoint());
+        QCOMPARE(cell->pressedButton, 0);
+        // Released on it: it copies, and the check mark is drawn at full strength.
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, copy.center().toPoint());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first reply"));
+        QCOMPARE(cell->pressedButton, -1);
+        QCOMPARE(cell->buttons().first().name, QStringLiteral("Copied"));
+        const double released = replyGlyphInk(viewport->grab().toImage(), glyph, ink);
+        QVERIFY2(released > 0.75 && released < 1.15, qPrintable(QString::number(released)));
     }
 
     void rendersEveryKind_data()

@@ -178,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 3);
         QCOMPARE(buttons[0].identifier, QStringLiteral("chat.reply-copy"));
         QCOMPARE(buttons[0].label, QStringLiteral("Copied"));
-        QCOMPARE(buttons[0].symbol, QStringLiteral("checkmark"));
+        QCOMPARE(buttons[0].glyph.systemImage, QStringLiteral("checkmark"));
+        QCOMPARE(buttons[0].glyph.helpText(), QStringLiteral("Copy Reply"));
         QCOMPARE(buttons[2].identifier, QStringLiteral("chat.reply-rewind"));
         QCOMPARE(buttons[2].rect.right(), 300.0);
     }

@@ -370,6 +370,14 @@ private Q_SLOTS:
         PaneFixture p;
         const double one = p.pane->editorHeight();
         QCOMPARE(one, p.editor().lineHeight());
+        // The editor area reports its frame to the window at its shown height.
+        const auto editorFrame = [&p] {
+            QWidget *editor = &p.editor();
+            return std::optional(QRectF(QRect(editor->mapTo(&p.window, QPoint(0, 0)), editor->size())));
+        };
+        p.settle();
+        QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerEditor")), editorFrame());
+        QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerEditor"))->height(), std::ceil(one));
         p.state().setDraftText("a");
         const double a = p.editor().textHeight();
         p.state().setDraftText("a\n");
@@ -395,6 +403,7 @@ private Q_SLOTS:
         QWidget *field = p.pane->findChild<QWidget *>(QStringLiteral("composer.fieldFrame"));
         QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerField")),
             std::optional(QRectF(QRect(field->mapTo(&p.window, QPoint(0, 0)), field->size()))));
+        QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerEditor")), editorFrame());
     }
 
     void upOnWrappedFirstLineMovesTheCaret()

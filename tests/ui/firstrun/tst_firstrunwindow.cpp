@@ -3,21 +3,28 @@
 // versus Skip on Return; Escape and Ctrl+W; the pairing code and its error;
 // one showing at a time, and a fresh checklist after closing.
 
+#include "net/ServerError.h"
 #include "store/firstrun/FirstRunChecklist.h"
 #include "store/hub/ServerHub.h"
 #include "support/AwaitTask.h"
-#include "net/ServerError.h"
 #include "support/TestMain.h"
+#include "support/TestXDisplay.h"
 #include "ui/firstrun/ChecklistBadge.h"
 #include "ui/firstrun/FirstRunChecklistView.h"
 #include "ui/firstrun/FirstRunWindowController.h"
 #include "ui/session/SessionViewFixture.h"
 
+#include <QtCore/QProcess>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -296,6 +303,8 @@ private Q_SLOTS:
             QVERIFY(window && window->isVisible() && window->isWindow());
             QCOMPARE(window->parentWidget(), &main);
             QVERIFY(window->windowHandle() && window->windowHandle()->transientParent() == main.windowHandle());
+            // A dialog of the main window: the type an X11 desktop is told it stands over.
+            QCOMPARE(window->windowHandle()->type(), Qt::Dialog);
             QCOMPARE(window->size(), QSize(520, 620));
             const QRect placed = window->frameGeometry();
             // Inside the screen's free area as far as it fits, its top edge first.
@@ -311,6 +320,63 @@ private Q_SLOTS:
         }
         // The controller gone first, the main window after it: nothing left behind.
         QVERIFY(main.findChildren<QWidget *>(QStringLiteral("firstRunWindow")).isEmpty());
+    }
+
+    // On an X display the window names its main window in WM_TRANSIENT_FOR,
+    // which a window manager reads to keep it over that window and centred
+    // on it. The check runs in a child of this test on a virtual display.
+    void namesItsMainWindowOnX11()
+    {
+        if (qEnvironmentVariableIsEmpty("HALVERY_TEST_X11_CHILD")) {
+            TestXDisplay display;
+            QString why;
+            if (!display.start(&why))
+                QSKIP(qPrintable(why));
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), display.name);
+            environment.insert(QStringLiteral("HALVERY_TEST_X11_CHILD"), QStringLiteral("1"));
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("namesItsMainWindowOnX11") });
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForFinished(kEventuallyMs));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            return;
+        }
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11 && x11->connection());
+        LookFixture look;
+        VirtualClock clock;
+        QWidget main;
+        main.resize(300, 200);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        FirstRunWindowController::Services services;
+        services.clock = &clock;
+        services.makeSource = [](const QUrl &) {
+            auto source = std::make_shared<ScriptedSource>();
+            source->setup = doneSetup();
+            return source;
+        };
+        services.isAppActive = [] { return true; };
+        services.owner = [&main] { return &main; };
+        FirstRunWindowController controller(services);
+        controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
+        QWidget *window = controller.window();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        xcb_connection_t *connection = x11->connection();
+        const xcb_get_property_cookie_t cookie = xcb_get_property(
+            connection, 0, xcb_window_t(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+        QVERIFY(reply);
+        const bool named = xcb_get_property_value_length(reply) == int(sizeof(xcb_window_t))
+            && *static_cast<const xcb_window_t *>(xcb_get_property_value(reply)) == xcb_window_t(main.winId());
+        std::free(reply);
+        QVERIFY2(named, "WM_TRANSIENT_FOR does not name the main window");
     }
 
     void oneShowingAtATime()

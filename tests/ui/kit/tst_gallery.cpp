@@ -2,8 +2,6 @@
 // $HALVERY_TEST_OUTPUT/gallery for review, and checks that each has its size and content.
 
 #include "net/Clock.h"
-#include "ui/theme/AppLook.h"
-#include "ui/theme/AppPalette.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/app/NoticeCenter.h"
 #include "support/TestMain.h"
@@ -11,6 +9,7 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/CopyCornerButton.h"
 #include "ui/kit/DetailAlerts.h"
+#include "ui/kit/FooterGlyphButton.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/NoticeStack.h"
 #include "ui/kit/QuietScrollBar.h"
@@ -20,6 +19,8 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/kit/ZoomableImageView.h"
+#include "ui/theme/AppLook.h"
+#include "ui/theme/AppPalette.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
@@ -36,6 +37,30 @@
 using namespace halvery;
 
 namespace {
+
+// The footer glyph button as a list paints it: at rest, held, disabled.
+class FooterGlyphs : public QWidget
+{
+public:
+    QSize sizeHint() const override
+    {
+        return QSize(3 * int(FooterGlyphButton::kSide) + 8, int(FooterGlyphButton::kSide));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const FooterGlyphButton copy { QStringLiteral("Copy Reply"), QStringLiteral("doc.on.doc"),
+            ButtonHelp::copyReply };
+        const double side = FooterGlyphButton::kSide;
+        const bool dark = AppLook::current().isDark();
+        copy.paint(p, QRectF(0, 0, side, side), true, false, dark);
+        copy.paint(p, QRectF(side + 4, 0, side, side), true, true, dark);
+        copy.paint(p, QRectF(2 * (side + 4), 0, side, side), false, false, dark);
+    }
+};
 
 // Every named colour as a labelled swatch.
 class Swatches : public QWidget
@@ -227,8 +252,7 @@ private Q_SLOTS:
             layout->addWidget(bordered);
             layout->addWidget(disabled);
             layout->addWidget(new KeyHintText(QStringLiteral("Ctrl+Shift+R")));
-            layout->addWidget(new FooterGlyphButton(
-                QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), int(ButtonHelp::copyReply)));
+            layout->addWidget(new FooterGlyphs);
             layout->addWidget(
                 new HeaderIconButton(QStringLiteral("xmark"), QStringLiteral("Close"), QStringLiteral("Close")));
             layout->addWidget(wide, 1);

@@ -18,6 +18,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -182,6 +183,21 @@ private Q_SLOTS:
         const QRectF before = *frames.frame(QStringLiteral("newSessionRecentRow:/Users/u/app2"));
         column->scrollToStop(NewSessionStop::recent(QStringLiteral("/Users/u/app4")));
         QTRY_VERIFY(frames.frame(QStringLiteral("newSessionRecentRow:/Users/u/app2"))->top() < before.top());
+    }
+
+    // Assistive technology reads the search field by its prompt.
+    void searchFieldIsNamed()
+    {
+        ShellFixture look;
+        NewSessionServer s;
+        QVERIFY(s.listening);
+        Sheet t(s);
+        QLineEdit *field = t.sheet.findChild<SidebarSearchField *>(QStringLiteral("newSessionSearchField"))->lineEdit();
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::EditableText);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Search"));
+        QVERIFY(read->state().focused);
     }
 
     // Down enters the list on the scratch row; Down picks recent rows as the

@@ -8,8 +8,9 @@
 #include "RunPanelSamples.h"
 #include "store/app/ScriptOutputStore.h"
 #include "store/find/FindTypes.h"
-#include "store/shell/window/FindBarState.h"
 #include "store/session/SessionState.h"
+#include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SubagentStrip.h"
 #include "support/TestMain.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
@@ -30,6 +31,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -448,55 +450,128 @@ private Q_SLOTS:
     }
 
     // Escape goes back, then closes; Option-Up/Down step the open run and
-    // are handled even at an end; other arrows pass.
+    // are handled even at an end; other arrows pass. The keys go where a
+    // click in the shown run left the focus, and whatever kind of panel the
+    // run changes to (a subagent's, a script's, a workflow agent's) takes
+    // that focus over, so the next key reaches the panel too.
+    void hostKeys_data()
+    {
+        QTest::addColumn<bool>("withSubagents");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("subagent to subagent") << true << "b"
+                                              << "a";
+        QTest::newRow("subagent to script") << true << "a"
+                                            << "script:t1";
+        QTest::newRow("script to subagent") << true << "script:t1"
+                                            << "a";
+        QTest::newRow("subagent to workflow agent") << true << "b"
+                                                    << "workflow:wf:ag1";
+        QTest::newRow("workflow agent to subagent") << true << "workflow:wf:ag1"
+                                                    << "b";
+        QTest::newRow("script to workflow agent") << false << "script:t1"
+                                                  << "workflow:wf:ag1";
+        QTest::newRow("workflow agent to script") << false << "workflow:wf:ag1"
+                                                  << "script:t1";
+        QTest::newRow("workflow agent to workflow agent") << true << "workflow:wf:ag2"
+                                                          << "workflow:wf:ag1";
+    }
     void hostKeys()
     {
+        QFETCH(bool, withSubagents);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
         PanelFixture s;
-        s.chat({ runItem(QStringLiteral("a"), QStringLiteral("running"), 1), runItem(QStringLiteral("b"), QStringLiteral("running"), 2) });
-        s.model().open(QStringLiteral("a"), kSession);
-        s.model().openNested(QStringLiteral("b"));
+        s.info.background = QList<BackgroundTask> { backgroundTask(
+            QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1")) };
+        s.setInfo();
+        QJsonObject workflow = workflowItem(QStringLiteral("wf"), 4, 2);
+        {
+            QJsonObject run = workflow.value(QStringLiteral("workflow")).toObject();
+            QJsonArray agents = run.value(QStringLiteral("agents")).toArray();
+            QJsonObject second = agents.first().toObject();
+            second.insert(QStringLiteral("index"), 1);
+            second.insert(QStringLiteral("agentId"), QStringLiteral("ag2"));
+            second.insert(QStringLiteral("label"), QStringLiteral("Check naming"));
+            agents.append(second);
+            run.insert(QStringLiteral("agents"), agents);
+            workflow.insert(QStringLiteral("workflow"), run);
+        }
+        QJsonArray chat { scriptItem(QStringLiteral("t1"), QStringLiteral("running"), 3), workflow };
+        if (withSubagents) {
+            chat.prepend(runItem(QStringLiteral("b"), QStringLiteral("running"), 2));
+            chat.prepend(runItem(QStringLiteral("a"), QStringLiteral("running"), 1));
+        }
+        s.chat(chat);
+        const QStringList openable
+            = s.model().openableRunIDs(SubagentStrip::content(*s.f.store, kSession, s.f.clock.nowMs()));
+        const qsizetype fromAt = openable.indexOf(from);
+        const qsizetype toAt = openable.indexOf(to);
+        QVERIFY2(fromAt >= 0 && std::abs(toAt - fromAt) == 1, qPrintable(openable.join(u',')));
+        const Qt::Key towardsTo = toAt > fromAt ? Qt::Key_Down : Qt::Key_Up;
+        const Qt::Key towardsFrom = toAt > fromAt ? Qt::Key_Up : Qt::Key_Down;
+        // Open from `to`, as a run opened from inside another one.
+        s.model().open(to, kSession);
+        s.model().openNested(from);
         Shown host(new SubagentRunPanelHost(*s.f.store, s.shell, kSession), 420, 500);
-        // The keys go where a click in the shown run's steps leaves the focus, as a user's do.
-        const auto clickInSteps = [&host]() -> QWidget * {
-            SubagentRunSteps *shown = nullptr;
-            for (SubagentRunSteps *steps : host.widget->findChildren<SubagentRunSteps *>()) {
-                if (steps->isVisible())
-                    shown = steps;
-            }
-            if (!shown)
-                return nullptr;
-            QTest::mouseClick(shown->viewport(), Qt::LeftButton, {},
-                QPoint(shown->viewport()->width() / 2, shown->viewport()->height() - 4));
+        // Another control of the window after the panel, as the sidebar's are.
+        auto *other = new QPushButton(QStringLiteral("New Session"), host.host.get());
+        host.host->layout()->addWidget(other);
+        QCoreApplication::processEvents();
+        SubagentPanelRoute *route = host.widget->route();
+        // Where the keyboard focus is, when it lies in the shown panel's body.
+        const auto inBody = [route]() -> QWidget * {
+            QWidget *body = SubagentPanelRoute::body(route->shown());
             QWidget *focus = QApplication::focusWidget();
-            return focus && (focus == shown || shown->isAncestorOf(focus)) ? focus : nullptr;
+            return body && focus && (focus == body || body->isAncestorOf(focus)) ? focus : nullptr;
         };
-        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("b")));
-        QWidget *focus = clickInSteps();
+        const auto clickInBody = [&]() -> QWidget * {
+            QAbstractScrollArea *body = qobject_cast<QAbstractScrollArea *>(SubagentPanelRoute::body(route->shown()));
+            if (!body || !body->isVisible())
+                return nullptr;
+            QTest::mouseClick(body->viewport(), Qt::LeftButton, {},
+                QPoint(body->viewport()->width() / 2, body->viewport()->height() - 4));
+            return inBody();
+        };
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(from));
+        QWidget *focus = clickInBody();
         QVERIFY(focus);
+        // Escape goes back to the run it was opened from; its panel has the focus.
         QTest::keyClick(focus, Qt::Key_Escape);
-        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a")));
-        // At the first openable run: Option-Up is handled and moves nothing.
-        focus = clickInSteps();
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(to));
+        focus = inBody();
+        QVERIFY2(focus,
+            qPrintable(
+                QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+        // Option-arrows from there step the open run both ways, the focus following.
+        QTest::keyClick(focus, towardsFrom, Qt::AltModifier);
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(from));
+        focus = inBody();
         QVERIFY(focus);
-        QTest::keyClick(focus, Qt::Key_Up, Qt::AltModifier);
-        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a")));
-        QTest::keyClick(focus, Qt::Key_Down, Qt::AltModifier);
-        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("b")));
+        QTest::keyClick(focus, towardsTo, Qt::AltModifier);
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(to));
+        focus = inBody();
+        QVERIFY(focus);
+        QVERIFY(!other->hasFocus());
         // The host takes Option-Up/Down alone; other arrows stay with the view that has the focus.
+        QKeyEvent step(QEvent::KeyPress, towardsFrom, Qt::AltModifier, QString(), true);
+        QApplication::sendEvent(host.widget, &step);
+        QVERIFY(step.isAccepted());
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(from));
+        for (const Qt::KeyboardModifiers modifiers :
+            { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier) }) {
+            QKeyEvent arrow(QEvent::KeyPress, Qt::Key_Up, modifiers);
+            QApplication::sendEvent(host.widget, &arrow);
+            QVERIFY(!arrow.isAccepted());
+        }
+        // At the first openable run Option-Up is handled and moves nothing.
+        s.model().open(openable.first(), kSession);
         QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier);
         QApplication::sendEvent(host.widget, &up);
         QVERIFY(up.isAccepted());
-        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a")));
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier, QString(), true);
-        QApplication::sendEvent(host.widget, &down);
-        QVERIFY(down.isAccepted());
-        QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("b")));
-        for (const Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier) }) {
-            QKeyEvent other(QEvent::KeyPress, Qt::Key_Up, modifiers);
-            QApplication::sendEvent(host.widget, &other);
-            QVERIFY(!other.isAccepted());
-        }
-        focus = clickInSteps();
+        QCOMPARE(s.model().openRunID(), std::optional<QString>(openable.first()));
+        // Without a run to go back to, Escape closes the panel.
+        focus = clickInBody();
         QVERIFY(focus);
         QTest::keyClick(focus, Qt::Key_Escape);
         QVERIFY(!s.model().openRunID());

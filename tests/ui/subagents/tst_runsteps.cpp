@@ -161,6 +161,11 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_look.install(QStringLiteral("subagents"))); }
     void cleanupTestCase() { m_look.uninstall(); }
+    void init()
+    {
+        m_look.scheme.setPrefersDark(false);
+        m_look.look->refresh();
+    }
 
     // Only the run's own children are listed at its level; a nested run's
     // items follow its header, 12 points deeper per level.
@@ -250,6 +255,62 @@ private Q_SLOTS:
         const QFontMetricsF metrics(ChatCellStyle::font(env, TextStyle::callout));
         QVERIFY(qAbs(rects.first().first.width() - metrics.horizontalAdvance(QStringLiteral("colour"))) < 0.5);
         QVERIFY(rects.first().first.left() > metrics.horizontalAdvance(QStringLiteral("Look for")));
+    }
+
+    // The current match on a nested run's title is drawn as the chat draws
+    // it: the current match's ink on its fill, readable in either look.
+    void nestedTitleCurrentMatchIsReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void nestedTitleCurrentMatchIsReadable()
+    {
+        QFETCH(bool, dark);
+        m_look.scheme.setPrefersDark(dark);
+        m_look.look->refresh();
+        const QList<ChatItem> chat = items({ runItem(QStringLiteral("a"), QStringLiteral("done"), 1),
+            runItem(QStringLiteral("n"), QStringLiteral("running"), 3, QStringLiteral("a"),
+                QStringLiteral("Look for colours")) });
+        ShellState shell;
+        Steps steps(shell, SubagentStep::rows(chat[0], chat, true), 420, 200);
+        ChatCellEnvironment env = SubagentRunSteps::environment(nullptr, &shell);
+        env.clock = &steps.clock;
+        env.findHighlight
+            = FindHighlight { QStringLiteral("colour"), FindMatchID { QStringLiteral("c:i-n:title"), 0 } };
+        steps.list->setSteps(SubagentStep::rows(chat[0], chat, true), kSession, true, env);
+        QCoreApplication::processEvents();
+        const int row = steps.list->rowOf(QStringLiteral("i-n"));
+        auto *header = dynamic_cast<NestedRunRow *>(steps.list->cell(row));
+        QVERIFY(header);
+        const QList<std::pair<QRectF, bool>> rects = header->titleMatchRects();
+        QCOMPARE(int(rects.size()), 1);
+        QVERIFY(rects.first().second);
+        const QImage image = steps.window->grab().toImage();
+        QVERIFY(image.save(m_look.pngPath(QStringLiteral("run-steps-nested-match"))));
+        const QPoint origin = steps.list->viewport()->mapTo(steps.window.get(), QPoint(0, 0));
+        const QRect match = rects.first().first.translated(steps.list->rowRect(row).topLeft() + origin).toAlignedRect();
+        // The glyphs inside the match: the pixels furthest from its fill.
+        const QColor fill = AppPalette::color(PaletteColor::findCurrentMatch, dark);
+        const QColor ink = AppPalette::color(PaletteColor::findCurrentMatchText, dark);
+        QColor farthest = fill;
+        int farthestDistance = 0;
+        for (int y = match.top() + 1; y < match.bottom(); ++y) {
+            for (int x = match.left() + 1; x < match.right(); ++x) {
+                const QColor c = image.pixelColor(
+                    x * image.width() / steps.window->width(), y * image.height() / steps.window->height());
+                const int distance = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
+                    + std::abs(c.blue() - fill.blue());
+                if (distance > farthestDistance) {
+                    farthestDistance = distance;
+                    farthest = c;
+                }
+            }
+        }
+        const int fromInk = std::abs(farthest.red() - ink.red()) + std::abs(farthest.green() - ink.green())
+            + std::abs(farthest.blue() - ink.blue());
+        QVERIFY2(fromInk < 120, qPrintable(farthest.name()));
     }
 
     // The report is headed "Result", or "Error" for a failed call; the

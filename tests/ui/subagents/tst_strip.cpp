@@ -517,10 +517,10 @@ private Q_SLOTS:
         QVERIFY(heading);
         QCOMPARE(heading->role(), QAccessible::Button);
         QVERIFY(heading->text(QAccessible::Name).startsWith(QStringLiteral("Subagents")));
-        QCOMPARE(heading->text(QAccessible::Value), QStringLiteral("expanded"));
+        QVERIFY(heading->state().expandable && heading->state().expanded);
         heading->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(!strip.isListOpen());
-        QCOMPARE(heading->text(QAccessible::Value), QStringLiteral("collapsed"));
+        QVERIFY(heading->state().collapsed && !heading->state().expanded);
         heading->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(strip.isListOpen());
 
@@ -540,10 +540,205 @@ private Q_SLOTS:
         QCOMPARE(s.model().openRunID(), std::optional<QString>(QStringLiteral("a")));
 
         QVERIFY(names(QStringLiteral("workflowrun:wf")).first().startsWith(QStringLiteral("open=")));
-        const bool open = s.list().accessibleRowValue(QStringLiteral("workflowrun:wf")) == QStringLiteral("expanded");
+        const std::optional<bool> open = s.list().accessibleRowExpanded(QStringLiteral("workflowrun:wf"));
+        QVERIFY(open);
         s.list().accessibleRowPartAction(QStringLiteral("workflowrun:wf"), QStringLiteral("open"));
-        QCOMPARE(s.list().accessibleRowValue(QStringLiteral("workflowrun:wf")),
-            open ? QStringLiteral("collapsed") : QStringLiteral("expanded"));
+        QCOMPARE(s.list().accessibleRowExpanded(QStringLiteral("workflowrun:wf")), std::optional<bool>(!*open));
+    }
+
+    // The lines that fold and unfold what they head (the header, a workflow
+    // run, a phase with agents, the earlier line) are read as expandable and
+    // expanded or collapsed, a state the desktop's reader passes on (not as
+    // value text); pressing them flips it. A phase without agents folds nothing.
+    void foldStatesAreRead_data()
+    {
+        QTest::addColumn<QString>("rowID");
+        QTest::addColumn<int>("expanded"); // -1: not expandable
+        QTest::newRow("header") << "heading" << 1;
+        QTest::newRow("running workflow run") << "workflowrun:wf" << 1;
+        QTest::newRow("done phase") << "workflowphase:wf:0" << 0;
+        QTest::newRow("running phase") << "workflowphase:wf:1" << 1;
+        QTest::newRow("phase without agents") << "workflowphase:wf:2" << -1;
+        QTest::newRow("earlier line") << "earlier" << 0;
+    }
+    void foldStatesAreRead()
+    {
+        QFETCH(QString, rowID);
+        QFETCH(int, expanded);
+        StripFixture s;
+        QJsonObject workflow = stripWorkflowItem(QStringLiteral("wf"), 101);
+        {
+            QJsonObject run = workflow.value(QStringLiteral("workflow")).toObject();
+            QJsonArray phases = run.value(QStringLiteral("phases")).toArray();
+            phases.append(
+                QJsonObject { { QStringLiteral("index"), 2 }, { QStringLiteral("title"), QStringLiteral("Report") },
+                    { QStringLiteral("state"), QStringLiteral("pending") } });
+            run.insert(QStringLiteral("phases"), phases);
+            workflow.insert(QStringLiteral("workflow"), run);
+        }
+        s.chat({ stripRunItem(QStringLiteral("old"), QStringLiteral("done"), 1), personItem(100), workflow });
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        QVERIFY(strip.isListOpen());
+        // The interface the reader sees for the line, and its pressable part.
+        QAccessibleInterface *line = nullptr;
+        QAccessibleInterface *press = nullptr;
+        if (rowID == u"heading") {
+            line = press = QAccessible::queryAccessibleInterface(strip.heading());
+        } else {
+            const int index = s.list().indexOf(rowID);
+            QVERIFY2(index >= 0, qPrintable(rowID));
+            s.list().scrollToLine(index);
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&s.list());
+            QVERIFY(list);
+            const QString name = s.list().accessibleRowName(rowID);
+            for (int i = 0; i < list->childCount() && !line; ++i) {
+                if (list->child(i)->text(QAccessible::Name) == name)
+                    line = list->child(i);
+            }
+            QVERIFY2(line, qPrintable(name));
+            for (int i = 0; i < line->childCount(); ++i) {
+                if (line->child(i)->text(QAccessible::Name) == name && line->child(i)->role() == QAccessible::Button)
+                    press = line->child(i);
+            }
+        }
+        QVERIFY(line);
+        QCOMPARE(line->text(QAccessible::Value), QString());
+        const auto reads = [](QAccessibleInterface *element) {
+            const QAccessible::State state = element->state();
+            if (!state.expandable)
+                return -1;
+            if (state.expanded == state.collapsed)
+                return -2;
+            return state.expanded ? 1 : 0;
+        };
+        QCOMPARE(reads(line), expanded);
+        if (expanded < 0) {
+            QVERIFY(!press);
+            return;
+        }
+        QVERIFY(press);
+        QCOMPARE(reads(press), expanded);
+        press->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        // The list was built again: the line is read afresh.
+        if (rowID != u"heading") {
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&s.list());
+            const QString name = s.list().accessibleRowName(rowID);
+            line = nullptr;
+            for (int i = 0; i < list->childCount() && !line; ++i) {
+                if (list->child(i)->text(QAccessible::Name) == name)
+                    line = list->child(i);
+            }
+            QVERIFY(line);
+        }
+        QCOMPARE(reads(line), 1 - expanded);
+    }
+
+    // A subagent row's own parts as the reader has them: "Fold this agent"
+    // while scripts run under it (it folds them), "Background" while its run
+    // is in the foreground of the turn and the row is not nested (it moves
+    // the run), each a button that does what a click does.
+    void agentRowParts_data()
+    {
+        QTest::addColumn<QString>("rowID");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("with a script under it") << "a" << QStringList { "open", "fold", "background", "stop" };
+        QTest::newRow("nested") << "n" << QStringList { "open" };
+        QTest::newRow("in the background") << "g" << QStringList { "open" };
+        QTest::newRow("in the foreground") << "f" << QStringList { "open", "background" };
+    }
+    void agentRowParts()
+    {
+        QFETCH(QString, rowID);
+        QFETCH(QStringList, parts);
+        StripFixture s;
+        s.info.background
+            = QList<BackgroundTask> { task(QStringLiteral("k1"), BackgroundTaskKind::agent, QStringLiteral("a"), 0),
+                  task(QStringLiteral("t1"), BackgroundTaskKind::script, QStringLiteral("b-t1"), 2) };
+        s.info.background->last().parentTaskId = QStringLiteral("k1");
+        s.setInfo();
+        QJsonObject moved = stripRunItem(QStringLiteral("g"), QStringLiteral("running"), 5);
+        {
+            QJsonObject run = moved.value(QStringLiteral("subagent")).toObject();
+            run.insert(QStringLiteral("isBackground"), true);
+            moved.insert(QStringLiteral("subagent"), run);
+        }
+        s.chat({ stripRunItem(QStringLiteral("a"), QStringLiteral("running"), 1),
+            stripScriptItem(QStringLiteral("t1"), QStringLiteral("running"), 2),
+            stripRunItem(QStringLiteral("n"), QStringLiteral("running"), 3, QStringLiteral("a")),
+            stripRunItem(QStringLiteral("f"), QStringLiteral("running"), 4), moved });
+        SubagentStripView &strip = s.strip();
+        QCoreApplication::processEvents();
+        QVERIFY(strip.isListOpen());
+        const int index = s.list().indexOf(rowID);
+        QVERIFY2(index >= 0, qPrintable(rowID));
+        s.list().scrollToLine(index);
+        const QString rowName = s.list().accessibleRowName(rowID);
+        const auto row = [&]() -> QAccessibleInterface * {
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&s.list());
+            for (int i = 0; list && i < list->childCount(); ++i) {
+                if (list->child(i)->text(QAccessible::Name) == rowName)
+                    return list->child(i);
+            }
+            return nullptr;
+        };
+        QAccessibleInterface *read = row();
+        QVERIFY2(read, qPrintable(rowName));
+        QStringList found;
+        QAccessibleInterface *fold = nullptr;
+        QAccessibleInterface *background = nullptr;
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface *part = read->child(i);
+            QCOMPARE(part->role(), QAccessible::Button);
+            QVERIFY(part->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            const QString name = part->text(QAccessible::Name);
+            if (name == u"Fold this agent") {
+                found << QStringLiteral("fold");
+                fold = part;
+            } else if (name == u"Background") {
+                found << QStringLiteral("background");
+                background = part;
+            } else if (name == u"Stop subagent") {
+                found << QStringLiteral("stop");
+            } else {
+                QCOMPARE(name, rowName);
+                found << QStringLiteral("open");
+            }
+        }
+        QCOMPARE(found, parts);
+        if (fold) {
+            // Pressed, it folds the script under the row away, and back.
+            QVERIFY(s.list().indexOf(QStringLiteral("script:t1")) >= 0);
+            fold->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(s.list().indexOf(QStringLiteral("script:t1")), -1);
+            QVERIFY(s.model().isStripFocused());
+            read = row();
+            QVERIFY(read);
+            fold = read->child(int(found.indexOf(QStringLiteral("fold"))));
+            QCOMPARE(fold->text(QAccessible::Name), QStringLiteral("Fold this agent"));
+            fold->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QVERIFY(s.list().indexOf(QStringLiteral("script:t1")) >= 0);
+            read = row();
+            QVERIFY(read);
+            background = found.contains(QStringLiteral("background"))
+                ? read->child(int(found.indexOf(QStringLiteral("background"))))
+                : nullptr;
+        }
+        if (background) {
+            // Pressed, it moves the run to the background once: the part goes while the move runs.
+            QCOMPARE(background->text(QAccessible::Name), QStringLiteral("Background"));
+            background->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(s.f.source.sentOf<AppToServer::BackgroundTask>(),
+                (QList<AppToServer::BackgroundTask> { AppToServer::BackgroundTask { kStripSession, rowID } }));
+            QCoreApplication::processEvents();
+            QStringList after;
+            for (const AccessibleRowPart &part : s.list().accessibleRowParts(rowID))
+                after << part.identifier;
+            QVERIFY2(!after.contains(QStringLiteral("background")), qPrintable(after.join(u',')));
+        } else {
+            QVERIFY(s.f.source.sentOf<AppToServer::BackgroundTask>().isEmpty());
+        }
     }
 
     void stopsAskAndReadOnlyDisablesThem()

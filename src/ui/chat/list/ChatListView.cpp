@@ -733,6 +733,7 @@ void ChatListView::releaseCell(const QString &rowID)
     m_endHeld.remove(rowID);
     m_partHeld.remove(rowID);
     c->hoveredButton = -1;
+    c->pressedButton = -1;
     c->focusedButton = -1;
     m_pool[ChatRowCell::reuseIdentifier(c->reuseKind())].push_back(std::move(c));
 }

@@ -184,6 +184,9 @@ void ChatListView::mousePressEvent(QMouseEvent *event)
     m_pressRow = hit.cell->rowID();
     if (cellHit.button >= 0) {
         m_pressButton = cellHit.button;
+        // A button looks held while the pointer stays on it.
+        hit.cell->pressedButton = cellHit.button;
+        redraw(rowRect(m_pressRow).toAlignedRect());
         return;
     }
     m_pressLink = cellHit.link;
@@ -223,6 +226,17 @@ void ChatListView::mousePressEvent(QMouseEvent *event)
 
 void ChatListView::mouseMoveEvent(QMouseEvent *event)
 {
+    if ((event->buttons() & Qt::LeftButton) && m_pressButton >= 0) {
+        if (ChatRowCell *pressed = cell(m_pressRow)) {
+            const Hit hit = hitAt(event->position());
+            const bool onIt = hit.cell == pressed && pressed->hitTest(hit.local).button == m_pressButton;
+            const int held = onIt ? m_pressButton : -1;
+            if (pressed->pressedButton != held) {
+                pressed->pressedButton = held;
+                redraw(rowRect(m_pressRow).toAlignedRect());
+            }
+        }
+    }
     if ((event->buttons() & Qt::LeftButton) && m_selection.isDragging()) {
         if (const ChatTextElement *element = selectionElement()) {
             const QRectF rect = rowRect(m_selectionRow);
@@ -255,6 +269,8 @@ void ChatListView::mouseReleaseEvent(QMouseEvent *event)
     const QString row = hit.cell ? hit.cell->rowID() : QString();
     if (m_pressButton >= 0) {
         const int pressed = std::exchange(m_pressButton, -1);
+        if (ChatRowCell *held = cell(m_pressRow); held && std::exchange(held->pressedButton, -1) >= 0)
+            redraw(rowRect(m_pressRow).toAlignedRect());
         if (row == m_pressRow && cellHit.button == pressed) {
             const QList<ChatRowCell::Button> buttons = hit.cell->buttons();
             if (pressed < buttons.size() && buttons[pressed].isEnabled)

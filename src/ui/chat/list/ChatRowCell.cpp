@@ -27,6 +27,7 @@ bool ChatRowCell::configure(
     const bool sameRow = m_hasEntry && m_entry.id() == entry.id() && m_sessionID == sessionID;
     if (!sameRow) {
         hoveredButton = -1;
+        pressedButton = -1;
         focusedButton = -1;
         if (m_hasEntry)
             reused();

@@ -188,8 +188,10 @@ public:
     // The row as one line for accessibility.
     [[nodiscard]] virtual QString accessibleText() const;
 
-    // Hover and keyboard focus among the buttons; both reset when the cell is reused.
+    // Hover, press (held under the pointer) and keyboard focus among the buttons; all reset
+    // when the cell is reused.
     int hoveredButton = -1;
+    int pressedButton = -1;
     int focusedButton = -1;
 
     // Before the cell shows another row: hands over what its last row left that is costly

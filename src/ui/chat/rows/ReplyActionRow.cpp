@@ -1,6 +1,5 @@
 #include "ui/chat/rows/ReplyActionRow.h"
 
-#include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppPalette.h"
 
@@ -42,17 +41,20 @@ QList<ReplyActionRow::Button> ReplyActionRow::buttons(
     QList<Button> out;
     if (buttonCount(actions) == 0)
         return out;
-    out << Button { ReplyActionFocus::copy, {}, isConfirming ? QStringLiteral("Copied") : QStringLiteral("Copy Reply"),
-        QStringLiteral("chat.reply-copy"), isConfirming ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-        ButtonHelpText::text(ButtonHelp::copyReply) };
+    out << Button { ReplyActionFocus::copy, {},
+        FooterGlyphButton { QStringLiteral("Copy Reply"),
+            isConfirming ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), ButtonHelp::copyReply },
+        isConfirming ? QStringLiteral("Copied") : QStringLiteral("Copy Reply"), QStringLiteral("chat.reply-copy") };
     if (actions.canFork)
-        out << Button { ReplyActionFocus::fork, {}, QStringLiteral("Branch from Here"),
-            QStringLiteral("chat.reply-fork"), QStringLiteral("arrow.triangle.branch"),
-            ButtonHelpText::text(ButtonHelp::forkFromHere) };
+        out << Button { ReplyActionFocus::fork, {},
+            FooterGlyphButton {
+                QStringLiteral("Branch from Here"), QStringLiteral("arrow.triangle.branch"), ButtonHelp::forkFromHere },
+            QStringLiteral("Branch from Here"), QStringLiteral("chat.reply-fork") };
     if (actions.rewindTargetID)
-        out << Button { ReplyActionFocus::rewind, {}, QStringLiteral("Rewind to Here"),
-            QStringLiteral("chat.reply-rewind"), QStringLiteral("arrow.uturn.backward"),
-            ButtonHelpText::text(ButtonHelp::rewindToHere) };
+        out << Button { ReplyActionFocus::rewind, {},
+            FooterGlyphButton {
+                QStringLiteral("Rewind to Here"), QStringLiteral("arrow.uturn.backward"), ButtonHelp::rewindToHere },
+            QStringLiteral("Rewind to Here"), QStringLiteral("chat.reply-rewind") };
     double x = line.right() - width(actions);
     const double y = line.top() + (line.height() - kButtonSide) / 2;
     for (Button &button : out) {
@@ -68,23 +70,20 @@ void ReplyActionRow::loadSymbols()
         (void)Symbols::has(QString::fromLatin1(name));
 }
 
-void ReplyActionRow::paint(QPainter &painter, const QList<Button> &buttons, int hovered, bool isDark)
+void ReplyActionRow::paint(QPainter &painter, const QList<Button> &buttons, int hovered, int pressed, bool isDark)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < buttons.size(); ++i) {
         const Button &button = buttons[i];
-        const bool isHovered = i == hovered;
-        if (isHovered) {
+        if (i == hovered) {
             QColor fill = AppPalette::system(SystemColor::label, isDark);
             fill.setAlphaF(0.07f);
             QPainterPath path;
             path.addRoundedRect(button.rect, 5, 5);
             painter.fillPath(path, fill);
         }
-        const QColor color
-            = AppPalette::system(isHovered ? SystemColor::secondaryLabel : SystemColor::tertiaryLabel, isDark);
-        Symbols::paint(painter, button.rect.adjusted(4, 4, -4, -4), button.symbol, color);
+        button.glyph.paint(painter, button.rect, true, i == pressed, isDark);
     }
     painter.restore();
 }

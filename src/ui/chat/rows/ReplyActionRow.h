@@ -4,9 +4,11 @@
 // glyph buttons that copy the reply, branch a new session from it and rewind the session to
 // the prompt after it. The latest reply shows its buttons always; earlier ones while the
 // pointer is over the reply, while one of its buttons has keyboard focus, while the window
-// asks for it (the hover override) or for 1.5 s after a copy. Painted inside the reply's cell.
+// asks for it (the hover override) or for 1.5 s after a copy. Painted inside the reply's cell:
+// each button is the kit's footer glyph button, with a faint fill under the pointer.
 
 #include "ui/chat/rows/ReplyActions.h"
+#include "ui/kit/FooterGlyphButton.h"
 
 #include <QtCore/QRectF>
 
@@ -18,17 +20,18 @@ class ReplyActionRow
 {
 public:
     static constexpr double kLineHeight = 22;
-    static constexpr double kButtonSide = 21; // a 13-point glyph with 4 points around it
+    static constexpr double kButtonSide = FooterGlyphButton::kSide;
     static constexpr double kButtonSpacing = 4;
 
     struct Button
     {
         ReplyActionFocus action = ReplyActionFocus::copy;
         QRectF rect;
-        QString label; // "Copy Reply" (or "Copied"), "Branch from Here", "Rewind to Here"
+        // Its title, symbol and hover help.
+        FooterGlyphButton glyph;
+        // What it is read as: the glyph's title, "Copied" after a copy.
+        QString label;
         QString identifier; // "chat.reply-copy", "chat.reply-fork", "chat.reply-rewind"
-        QString symbol;
-        QString help;
     };
 
     // Whether the footer line exists: a turn footer, or a slot other than absent.
@@ -49,7 +52,8 @@ public:
     // set up), so a streamed reply that first shows one does not parse it.
     static void loadSymbols();
 
-    static void paint(QPainter &painter, const QList<Button> &buttons, int hovered, bool isDark);
+    // `hovered` and `pressed` index `buttons` (-1: none).
+    static void paint(QPainter &painter, const QList<Button> &buttons, int hovered, int pressed, bool isDark);
 };
 
 } // namespace halvery

@@ -172,7 +172,7 @@ QList<ChatRowCell::Button> ReplyRowCell::buttons() const
     for (const Target &target : targets()) {
         if (target.kind == Target::Kind::action) {
             const ReplyActionRow::Button &b = actions[target.index];
-            out << Button { b.rect, b.label, b.help, true };
+            out << Button { b.rect, b.label, b.glyph.helpText(), true };
         } else {
             const bool copied = m_markdown.isCopied(target.index, now);
             out << Button { m_markdown.copyCorner(target.index),
@@ -325,11 +325,11 @@ void ReplyRowCell::paint(QPainter &painter, double nowMs, const Selection &selec
         TurnCostCaption::paint(painter, m_captionOrigin, m_captionLayout, env.isDark);
     }
     if (areActionsShown()) {
-        const int hovered
-            = hoveredButton >= 0 && hoveredButton < all.size() && all[hoveredButton].kind == Target::Kind::action
-            ? all[hoveredButton].index
-            : -1;
-        ReplyActionRow::paint(painter, actionButtons(), hovered, env.isDark);
+        const auto actionOf = [&all](int button) {
+            return button >= 0 && button < all.size() && all[button].kind == Target::Kind::action ? all[button].index
+                                                                                                  : -1;
+        };
+        ReplyActionRow::paint(painter, actionButtons(), actionOf(hoveredButton), actionOf(pressedButton), env.isDark);
     }
 }
 

@@ -18,6 +18,13 @@ QHash<QString, QString> &names()
     return byClass;
 }
 
+void setExpanded(QAccessible::State &state, bool expanded)
+{
+    state.expandable = true;
+    state.expanded = expanded;
+    state.collapsed = !expanded;
+}
+
 // One part of a row, found again by its identifier whenever it is read.
 class PartAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
 {
@@ -83,6 +90,8 @@ public:
         s.selected = found && found->isSelected;
         s.focusable = isButton;
         s.focused = found && found->isFocused;
+        if (found && found->isExpanded)
+            setExpanded(s, *found->isExpanded);
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -190,6 +199,8 @@ public:
         QAccessible::State s;
         s.invisible = !isValid() || m_rows->accessibleRowName(m_rowID).isEmpty();
         s.readOnly = true;
+        if (const std::optional<bool> expanded = isValid() ? m_rows->accessibleRowExpanded(m_rowID) : std::nullopt)
+            setExpanded(s, *expanded);
         return s;
     }
     [[nodiscard]] const QString &rowID() const { return m_rowID; }

@@ -4,12 +4,16 @@
 // view, each named by its content, valued by its row id and placed where it is
 // painted. A row may have parts read on their own: a pickable option (named,
 // valued by its identifier, selected or not) or a button (named, with a hint,
-// focused or not), each with one named action. A list widget implements
-// AccessibleRows and registers its class name.
+// focused or not), each with one named action. A row, or a part, that folds
+// and unfolds what it heads carries the expandable state with expanded or
+// collapsed. A list widget implements AccessibleRows and registers its class
+// name.
 
 #include <QtCore/QList>
 #include <QtCore/QRect>
 #include <QtCore/QStringList>
+
+#include <optional>
 
 class QAccessibleInterface;
 class QObject;
@@ -27,6 +31,7 @@ struct AccessibleRowPart
     bool isButton = false; // read as a button, else as a pickable item
     QString hint; // what its action does
     bool isFocused = false; // holds the list's keyboard focus
+    std::optional<bool> isExpanded; // folds and unfolds: whether it is unfolded
 };
 
 class AccessibleRows
@@ -42,6 +47,12 @@ public:
     [[nodiscard]] virtual QString accessibleRowValue(const QString &rowID) const = 0;
     // In the coordinates of the list's viewport.
     [[nodiscard]] virtual QRect accessibleRowRect(const QString &rowID) const = 0;
+    // For a row that folds and unfolds what it heads, whether it is unfolded.
+    [[nodiscard]] virtual std::optional<bool> accessibleRowExpanded(const QString &rowID) const
+    {
+        Q_UNUSED(rowID);
+        return std::nullopt;
+    }
     // The row's parts read on their own, in reading order.
     [[nodiscard]] virtual QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const { return {}; }
     // Runs the action of the row's part with that identifier.
