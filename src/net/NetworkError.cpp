@@ -12,6 +12,13 @@ NetworkError::NetworkError(Code code, QString description)
 {
 }
 
+NetworkError NetworkError::invalidID(const QString &id)
+{
+    return NetworkError(BadURL,
+        id.isEmpty() ? QStringLiteral("An empty id is not valid.")
+                     : QStringLiteral("The id “%1” is not valid.").arg(id));
+}
+
 QString NetworkError::description() const
 {
     return m_description.isEmpty() ? standardDescription(m_code) : m_description;

@@ -35,6 +35,9 @@ public:
     };
 
     explicit NetworkError(Code code, QString description = {});
+    // A call refused before it is sent: an id from a peer that cannot stand
+    // as one path segment (empty, "." or "..").
+    [[nodiscard]] static NetworkError invalidID(const QString &id);
 
     [[nodiscard]] Code code() const { return m_code; }
     // The description given, or the standard one for the code.

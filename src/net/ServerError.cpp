@@ -103,6 +103,9 @@ QString failureBanner(const QString &action, const std::exception_ptr &error)
     } catch (const ServerError &e) {
         keepText = e.kind() == ServerError::Kind::Unreachable || e.status() == 401 || e.status() == 410
             || (e.status() >= 500 && e.status() <= 599);
+    } catch (const NetworkError &e) {
+        // A call refused before it went out: the server is not at fault.
+        keepText = e.code() == NetworkError::BadURL;
     } catch (...) {
     }
     if (keepText)

@@ -65,8 +65,8 @@ private:
 // else the exception's message.
 [[nodiscard]] QString userFacingMessage(const std::exception_ptr &error);
 // A banner for a failed action: "Could not <action>: <text>". Errors the user
-// cannot fix by checking the server (401, 410, 5xx, unreachable) keep their
-// text; others get ". Check that the server runs on the computer, then try again."
+// cannot fix by checking the server (401, 410, 5xx, unreachable, a call
+// refused before it is sent) keep their text; others get ". Check that the server runs on the computer, then try again."
 [[nodiscard]] QString failureBanner(const QString &action, const std::exception_ptr &error);
 
 } // namespace halvery

@@ -480,6 +480,8 @@ void EndpointsTest::idsThatAreNotOneSegmentAreRefused()
     const std::optional<NetworkError> refused = errorAs<NetworkError>(error);
     QVERIFY(refused);
     QCOMPARE(refused->code(), NetworkError::BadURL);
+    QCOMPARE(refused->description(), NetworkError::invalidID(id).description());
+    QVERIFY(refused->description().endsWith(QStringLiteral(" is not valid.")));
     QVERIFY(server.requests().isEmpty());
 }
 

@@ -495,7 +495,7 @@ private Q_SLOTS:
 
     void failureBanners_data()
     {
-        QTest::addColumn<int>("kind"); // 0 server error, 1 network error, 2 other
+        QTest::addColumn<int>("kind"); // 0 server error, 1 network error, 2 other, 3 a refused id
         QTest::addColumn<ServerError>("error");
         QTest::addColumn<QString>("banner");
         const QString hint = QStringLiteral(". Check that the server runs on the computer, then try again.");
@@ -516,6 +516,8 @@ private Q_SLOTS:
         QTest::newRow("network error") << 1 << ServerError::unreachable()
                                        << "Could not restore: The request timed out" + hint;
         QTest::newRow("other error") << 2 << ServerError::unreachable() << "Could not restore: odd" + hint;
+        QTest::newRow("refused id") << 3 << ServerError::unreachable()
+                                    << QStringLiteral("Could not restore: The id \u201c..\u201d is not valid.");
     }
 
     void failureBanners()
@@ -525,7 +527,8 @@ private Q_SLOTS:
         QFETCH(QString, banner);
         std::exception_ptr thrown = kind == 0 ? std::make_exception_ptr(error)
             : kind == 1                       ? std::make_exception_ptr(NetworkError(NetworkError::TimedOut))
-                                              : std::make_exception_ptr(std::runtime_error("odd."));
+            : kind == 2                       ? std::make_exception_ptr(std::runtime_error("odd."))
+                                              : std::make_exception_ptr(NetworkError::invalidID(QStringLiteral("..")));
         QCOMPARE(failureBanner(QStringLiteral("restore"), thrown), banner);
     }
 };

@@ -89,7 +89,7 @@ QCoro::Task<HTTPRequest> ServerClient::request(
     // "." or ".." would name another resource once the path is resolved.
     for (const QString &part : std::as_const(path)) {
         if (part.isEmpty() || part == u"." || part == u"..")
-            throw NetworkError(NetworkError::BadURL);
+            throw NetworkError::invalidID(part);
     }
     QByteArray encodedPath = m_baseUrl.path(QUrl::FullyEncoded).toUtf8();
     for (const QString &part : std::as_const(path)) {

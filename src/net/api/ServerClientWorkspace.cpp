@@ -60,9 +60,9 @@ bool isOwnSegment(const QString &id)
     return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..");
 }
 
-QCoro::Task<QList<ChatItem>> refusedPath()
+QCoro::Task<QList<ChatItem>> refusedPath(QString id)
 {
-    throw NetworkError(NetworkError::BadURL);
+    throw NetworkError::invalidID(id);
     co_return {};
 }
 
@@ -71,8 +71,10 @@ QCoro::Task<QList<ChatItem>> refusedPath()
 QCoro::Task<QList<ChatItem>> ServerClient::workflowAgentChat(QString sessionID, QString taskId, QString agentId)
 {
     // Nothing is sent for an id that is not its own path segment.
-    if (!isOwnSegment(sessionID) || !isOwnSegment(taskId) || !isOwnSegment(agentId))
-        return refusedPath();
+    for (const QString *id : { &sessionID, &taskId, &agentId }) {
+        if (!isOwnSegment(*id))
+            return refusedPath(*id);
+    }
     return callMember(&api::WorkflowAgentChatBody::items, M::Get,
         { "api", "sessions", sessionID, "workflows", taskId, "agents", agentId, "chat" });
 }

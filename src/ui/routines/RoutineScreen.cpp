@@ -274,7 +274,9 @@ void RoutineScreen::setTimeZone(const QTimeZone &zone)
 
 void RoutineScreen::changeModel(const std::function<void(RoutineSheetModel &)> &change)
 {
-    if (!m_shell)
+    // The window's model is the shown routine's: an answer that reaches a
+    // screen the window has left changes nothing.
+    if (!m_shell || !m_shell->shownRoutine() || m_shell->shownRoutine()->routine != m_routineID)
         return;
     RoutineSheetModel model = m_shell->routineSheetModel();
     change(model);

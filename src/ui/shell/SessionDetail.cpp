@@ -11,6 +11,7 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
@@ -138,6 +139,23 @@ void SessionDetail::clearContent()
 }
 
 void SessionDetail::rebuild()
+{
+    // Building a screen can answer at once (a request refused before it is
+    // sent shows its banner): what changes meanwhile is looked at again once
+    // the screen stands, so one screen is shown at a time.
+    if (m_building) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_building = true;
+    const auto done = qScopeGuard([this] { m_building = false; });
+    do {
+        m_rebuildAgain = false;
+        rebuildOnce();
+    } while (m_rebuildAgain);
+}
+
+void SessionDetail::rebuildOnce()
 {
     const Shows shows = decide();
     // A session screen stays while it shows the same session; another

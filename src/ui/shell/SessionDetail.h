@@ -36,6 +36,7 @@ public:
 
 private:
     void rebuild();
+    void rebuildOnce();
     [[nodiscard]] Shows decide() const;
     void followSelectedState();
     void clearContent();
@@ -49,6 +50,8 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_routine = nullptr;
     Shows m_shows = Shows::empty;
+    bool m_building = false;
+    bool m_rebuildAgain = false;
     std::optional<QString> m_shownSessionID;
     std::optional<RoutineKey> m_shownRoutine;
     QMetaObject::Connection m_stateConnection;

@@ -5,6 +5,7 @@
 // last run, leaving versus rebuilding, a removed routine; renders wide and
 // narrow, light and dark.
 
+#include "../shell/ShellFixture.h"
 #include "RoutineFixture.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
@@ -13,7 +14,9 @@
 #include "ui/routines/RoutineScreenDetail.h"
 #include "ui/routines/RoutineScreenList.h"
 #include "ui/sheets/SheetParts.h"
+#include "ui/shell/SessionDetail.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -334,6 +337,66 @@ private Q_SLOTS:
         QVERIFY(s.shell.shownRoutine());
         s.routines({ sampleRoutine(QStringLiteral("other")) });
         QVERIFY(!s.shell.shownRoutine());
+    }
+
+    // A routine whose requests are refused before they are sent answers
+    // while its screen is being built; the window still shows one screen,
+    // then one for the next routine, with that routine's header and files.
+    void refusedRoutineThenAnotherShowOneScreen()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        RoutineInfo refused = sampleRoutine(QStringLiteral(".."));
+        refused.name = QStringLiteral("Refused");
+        RoutineInfo nightly = sampleRoutine();
+        nightly.name = QStringLiteral("Nightly");
+        s.routines({ refused, nightly });
+
+        ShellFixture app;
+        AppController &controller = app.build();
+        ShellViewFactories &factories = ShellViewFactories::shared();
+        const auto restore = qScopeGuard([&factories, before = factories.routineScreen] { factories.routineScreen = before; });
+        factories.routineScreen = [&s, &app](const ShellSlotContext &context, const RoutineKey &key, AppStore &store) {
+            return new RoutineScreen(store, context.shell, key.routine, app.splits, s.clock, context.parent);
+        };
+        SessionDetail detail(controller, *s.f->store, s.shell, app.splits);
+        detail.resize(900, 600);
+        detail.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&detail));
+        const auto shown = [&detail] {
+            QList<RoutineScreen *> screens;
+            for (RoutineScreen *screen : detail.findChildren<RoutineScreen *>())
+                if (screen->isVisibleTo(&detail))
+                    screens.append(screen);
+            return screens;
+        };
+        const auto title = [](RoutineScreen *screen) {
+            return screen->findChild<QLabel *>(QStringLiteral("routineSheet.title"))->toolTip();
+        };
+
+        s.shell.selectRoutine(RoutineKey { QStringLiteral("srv"), QStringLiteral("..") });
+        QCoreApplication::processEvents();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown().first()->routineID(), QStringLiteral(".."));
+        QCOMPARE(title(shown().first()), QStringLiteral("Refused"));
+        QCOMPARE(s.f->store->lastError(),
+            std::optional<QString>(QStringLiteral("Could not load the routine's runs: The id \u201c..\u201d is not valid.")));
+        QCOMPARE(s.f->store->routineFileLoads().value(QStringLiteral("..")).message,
+            QStringLiteral("The id \u201c..\u201d is not valid."));
+        QVERIFY(s.server.requests().isEmpty());
+
+        s.shell.selectRoutine(RoutineKey { QStringLiteral("srv"), QStringLiteral("r1") });
+        s.settle(QStringLiteral("r1"));
+        QCOMPARE(shown().size(), 1);
+        RoutineScreen *screen = shown().first();
+        QCOMPARE(detail.routineScreen(), screen);
+        QCOMPARE(screen->routineID(), QStringLiteral("r1"));
+        QCOMPARE(title(screen), QStringLiteral("Nightly"));
+        QStringList files;
+        for (const RoutineFile &file : s.shell.routineSheetModel().files)
+            files << file.name;
+        QCOMPARE(files, (QStringList { "routine.md", "gate.sh", "config.yml" }));
     }
 
     void renders_data()
