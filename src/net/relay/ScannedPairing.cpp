@@ -23,17 +23,20 @@ bool ScannedPairing::isDirectLink(const QString &text)
 
 ScannedPairing ScannedPairing::classify(const QString &text, double nowMs)
 {
+    // The link is read as every other place reads it (the add-server field,
+    // links the desktop opens): what the parser takes is taken here too.
     const QString trimmed = text.trimmed();
-    if (isDirectLink(trimmed)) {
-        return { Failure { QStringLiteral("This QR code comes from an older Halvery. Update the app on the computer, then scan the "
-                                          "QR code in Settings > Pairing.") } };
-    }
     const PairingLinks::Input input = PairingLinks::classify(trimmed, nowMs);
     if (const auto *pairing = std::get_if<PairingLinks::Pairing>(&input.value))
         return { Relay { pairing->offer } };
-    if (const auto *refused = std::get_if<PairingLinks::PairingError>(&input.value))
-        return { Failure { pairingOfferErrorText(refused->error) } };
-    return { Failure { pairingOfferErrorText(PairingOfferError::notHalvery) } };
+    const auto *refused = std::get_if<PairingLinks::PairingError>(&input.value);
+    const PairingOfferError error = refused ? refused->error : PairingOfferError::notHalvery;
+    // A refused link that names a server and a code is one of the older scheme.
+    if (error == PairingOfferError::notHalvery && isDirectLink(trimmed)) {
+        return { Failure { QStringLiteral("This QR code comes from an older Halvery. Update the app on the computer, then scan the "
+                                          "QR code in Settings > Pairing.") } };
+    }
+    return { Failure { pairingOfferErrorText(error) } };
 }
 
 } // namespace halvery

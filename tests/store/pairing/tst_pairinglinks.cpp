@@ -72,6 +72,13 @@ private Q_SLOTS:
         QTest::newRow("older direct link, capitals") << "HALVERY://PAIR/x?code=1&url=u" << notHalvery << older;
         QTest::newRow("older link without code")
             << "halvery://pair?url=https%3A%2F%2Fmac.local" << notHalvery << notHalvery;
+        QTest::newRow("relay link with url and code")
+            << pairingLink({ { "url", "https%3A%2F%2Fmac.local%3A8443" }, { "code", "123456" } }) << "pairing"
+            << "relay";
+        QTest::newRow("expired relay link with url and code")
+            << pairingLink({ { "code", "1" }, { "exp", "1600000000" }, { "url", "u" } })
+            << "This QR code expired. Show a new one on the computer"
+            << "This QR code expired. Show a new one on the computer";
     }
 
     void classifies()
@@ -81,10 +88,17 @@ private Q_SLOTS:
         QFETCH(QString, scanned);
 
         const PairingLinks::Input input = PairingLinks::classify(text, kNowMs);
+        const ScannedPairing read = ScannedPairing::classify(text, kNowMs);
         QCOMPARE(describe(input), link);
-        QCOMPARE(describe(ScannedPairing::classify(text, kNowMs)), scanned);
-        if (const auto *pairing = std::get_if<PairingLinks::Pairing>(&input.value))
+        QCOMPARE(describe(read), scanned);
+        // Both take exactly the same links, with the same offer.
+        const auto *pairing = std::get_if<PairingLinks::Pairing>(&input.value);
+        const auto *relay = std::get_if<ScannedPairing::Relay>(&read.value);
+        QCOMPARE(bool(pairing), bool(relay));
+        if (pairing) {
             QCOMPARE(pairing->offer, validOffer());
+            QCOMPARE(relay->offer, pairing->offer);
+        }
     }
 
     void pendingNotifiesOnlyOnChange()

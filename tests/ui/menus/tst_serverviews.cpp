@@ -10,6 +10,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/pairing/PairingCodeInput.h"
 #include "store/pairing/PairingModel.h"
+#include "store/pairing/PairingSamples.h"
 #include "store/pairing/RelayPairingQRModel.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
@@ -32,6 +33,7 @@
 #include <QtGui/QInputMethodEvent>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -227,6 +229,57 @@ private Q_SLOTS:
         url->setText(QStringLiteral("halvery://pair?v=1"));
         QVERIFY(!view.canAdd());
         QVERIFY(!view.statusText().isEmpty());
+    }
+
+    // The add-server field and the scanner sheet read a pasted link alike:
+    // the same links pair, with the same offer.
+    void pasteFieldAndScannerReadLinksAlike_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("pairs");
+        QTest::newRow("relay link") << pairingLink() << true;
+        QTest::newRow("relay link with url and code")
+            << pairingLink({ { "url", "https%3A%2F%2Fmac.local%3A8443" }, { "code", "123456" } }) << true;
+        QTest::newRow("code and url first") << pairingLink({ { "code", "1" }, { "url", "u" } }) << true;
+        QTest::newRow("older direct link") << "halvery://pair?url=https%3A%2F%2Fmac.local%3A8443&code=123456" << false;
+        QTest::newRow("expired") << pairingLink({ { "exp", "1600000000" }, { "url", "u" }, { "code", "1" } }) << false;
+        QTest::newRow("newer version") << pairingLink({ { "v", "2" } }) << false;
+        QTest::newRow("capital scheme") << pairingLink({}, "HALVERY://pair") << false;
+    }
+    void pasteFieldAndScannerReadLinksAlike()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, pairs);
+        ShellFixture f;
+        f.build();
+
+        std::optional<PairingOffer> fromField;
+        AddServerView view(f.controller->hub(), f.clock, std::nullopt);
+        view.setPairRelay([&](PairingOffer offer) -> QCoro::Task<ServerConnection *> {
+            fromField = offer;
+            co_return nullptr;
+        });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *url = view.findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        QTest::mouseClick(url, Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), link);
+        auto *add = view.findChild<QPushButton *>(QStringLiteral("addServer.add"));
+        QCOMPARE(add->isEnabled(), pairs);
+        if (add->isEnabled())
+            QTest::mouseClick(add, Qt::LeftButton);
+
+        std::optional<PairingOffer> fromScanner;
+        PairingScannerSheet sheet(f.clock, [&](const PairingOffer &offer) { fromScanner = offer; });
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::mouseClick(sheet.findChild<QLineEdit *>(QStringLiteral("pairingScanner.link")), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), link);
+        QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("pairingScanner.pair")), Qt::LeftButton);
+        QCOMPARE(sheet.findChild<QLabel *>(QStringLiteral("pairingScanner.error"))->isVisibleTo(&sheet), !pairs);
+
+        QCOMPARE(fromField.has_value(), pairs);
+        QCOMPARE(fromScanner, fromField);
     }
 
     void pairingCodeFilter_data()
