@@ -15,6 +15,7 @@
 #include "store/StoreSamples.h"
 #include "store/hub/ServerList.h"
 #include "store/notify/NotificationRouter.h"
+#include "store/notify/PushTransport.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
 #include "store/newsession/NewSessionKeyboardModel.h"
@@ -43,6 +44,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMessageAuthenticationCode>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QNativeGestureEvent>
@@ -92,6 +94,25 @@ void press(QWidget *widget, Qt::MouseButton button)
     QMouseEvent event(
         QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), button, button, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
+}
+
+// A remote-notification service that is there, as another desktop's would be.
+class AvailablePushTransport final : public PushTransport
+{
+public:
+    [[nodiscard]] Status status() const override { return Status::authorized; }
+    QCoro::Task<bool> ask() override { co_return true; }
+    void registerForRemote() override { }
+};
+
+QStringList g_pushKeyLog;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordPushKeyLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("Push key")))
+        g_pushKeyLog.append(text);
+    g_previousHandler(type, context, text);
 }
 
 } // namespace
@@ -255,6 +276,37 @@ private Q_SLOTS:
         f.clock.advance(1000);
         QVERIFY(!late.shownRoutine());
         controller.windows().remove(&late);
+    }
+
+    // Push keys open what the desktop's push service delivers: without such
+    // a service nothing asks the keyring for them, so a keyring that cannot
+    // be reached (no session bus) logs no push key failure at start.
+    void pushKeysAreAskedForOnlyWithAPushService_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::newRow("no push service") << false;
+        QTest::newRow("a push service") << true;
+    }
+    void pushKeysAreAskedForOnlyWithAPushService()
+    {
+        QFETCH(bool, service);
+        ShellFixture f;
+        f.secrets.failReads = 5;
+        AvailablePushTransport transport;
+        AppController::Services services = f.services(false);
+        if (service) {
+            services.pushTransport = &transport;
+            QTest::ignoreMessage(QtCriticalMsg, "Push key list failed: 5");
+        }
+        g_pushKeyLog.clear();
+        g_previousHandler = qInstallMessageHandler(recordPushKeyLog);
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+        f.controller = std::make_unique<AppController>(services);
+        QCoro::waitFor(f.controller->build());
+        QCoreApplication::processEvents();
+        QCOMPARE(g_pushKeyLog.contains(QStringLiteral("Push key list failed: 5")), service);
+        if (!service)
+            QCOMPARE(g_pushKeyLog, QStringList());
     }
 
     void aDueWaitIsADesktopNotificationWhoseClickOpensAWindow()

@@ -41,7 +41,8 @@ struct AppController::Notifications
     std::unique_ptr<RelayStaticKeyLookup> staticKeys;
     std::unique_ptr<SecretPushKeySync> pushKeySync;
     // Linux has no remote-notification service: registration stays idle.
-    std::unique_ptr<PushTransport> pushTransport;
+    std::unique_ptr<PushTransport> ownPushTransport;
+    PushTransport *pushTransport = nullptr;
     std::unique_ptr<PushRegistration> pushRegistration;
 };
 
@@ -77,7 +78,12 @@ AppController::AppController(Services services, QObject *parent)
     n.pushKeys = std::make_unique<KeychainPushKeyStore>(*m_services.secrets);
     n.staticKeys = std::make_unique<RelayKeyStoreLookup>(*m_relayKeys);
     n.pushKeySync = std::make_unique<SecretPushKeySync>(*n.pushKeys, *n.staticKeys);
-    n.pushTransport = std::make_unique<LinuxPushTransport>();
+    if (m_services.pushTransport) {
+        n.pushTransport = m_services.pushTransport;
+    } else {
+        n.ownPushTransport = std::make_unique<LinuxPushTransport>();
+        n.pushTransport = n.ownPushTransport.get();
+    }
     n.pushRegistration = std::make_unique<PushRegistration>(
         *n.pushTransport, KeychainTokenStore(*m_services.secrets), kPushAppID, m_services.preferences);
 }
@@ -165,7 +171,10 @@ void AppController::makeHub()
     setup.relayKeys = m_relayKeys.get();
     setup.relayChannels = m_relayChannels.get();
     setup.secrets = m_services.secrets;
-    setup.pushKeySync = m_notifications->pushKeySync.get();
+    // Push keys open the pushes the desktop's service delivers: without
+    // one, nothing asks the keyring for them.
+    if (m_notifications->pushTransport->status() != PushTransport::Status::unavailable)
+        setup.pushKeySync = m_notifications->pushKeySync.get();
     setup.badge = m_services.badge;
     setup.center = m_services.center;
     setup.isAppActive = m_services.isAppActive ? m_services.isAppActive : [] { return false; };

@@ -37,6 +37,7 @@ class EmbeddedServerIdentity;
 class KeychainTokenStore;
 class NotificationRouter;
 class Preferences;
+class PushTransport;
 class SubagentFoldedSessions;
 class RelayChannels;
 class RelayKeyStorage;
@@ -59,6 +60,9 @@ public:
         DefaultsStore *defaults = nullptr; // server list, consent, checklist flag
         Preferences *preferences = nullptr; // stores' preferences, notification rules
         SecretStore *secrets = nullptr; // device tokens and relay keys
+        // The desktop's remote-notification service; none: the platform's
+        // (Linux has none, so no push arrives and no push key is kept).
+        PushTransport *pushTransport = nullptr;
         WaitingNotificationCenter *center = nullptr;
         // Where notification clicks and the show-or-not decision go; none:
         // the controller's own.
