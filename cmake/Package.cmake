@@ -17,9 +17,9 @@ each as a chat and as a board, over HTTP and a WebSocket, directly or through
 an end-to-end encrypted relay.
 .
 The session server runs the coding-agent sessions and is not part of this
-package: by default Halvery looks for one on this computer and says
-\"Offline.\" until one answers. Start it with \"halvery --demo\" to see the
-app with sample sessions and no server.")
+package: by default Halvery looks for one on this computer and reads
+Offline until one answers. Started as halvery --demo, it shows sample
+sessions with no server.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://halvery.app")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
