@@ -26,10 +26,12 @@ halvery_packages=(
   gnome-keyring libsecret-1-0 systemd dunst xvfb
 )
 
+# Installs what is missing of the list above and of the packages named as
+# arguments (a script's own tools).
 halvery_install_deps() {
   local missing=()
   local p
-  for p in "${halvery_packages[@]}"; do
+  for p in "${halvery_packages[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
       missing+=("$p")
     fi

@@ -9,6 +9,7 @@
 #include <QtCore/QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace halvery {
 
@@ -19,6 +20,17 @@ struct LaunchArguments
 {
     bool demo = false;
     QList<QUrl> links;
+
+    // What the command line answers by itself, before any window, hand-over
+    // or display: --help and --version print and end with 0, an unknown
+    // option says so on stderr and ends with 2. Qt's own options pass.
+    struct Answer
+    {
+        int status = 0;
+        QString out;
+        QString err;
+    };
+    [[nodiscard]] static std::optional<Answer> answerAlone(const QStringList &arguments);
 
     // The arguments after the program's name.
     [[nodiscard]] static LaunchArguments parse(const QStringList &arguments);

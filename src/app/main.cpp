@@ -35,6 +35,7 @@
 #include <QtGui/QImageReader>
 #include <QtWidgets/QApplication>
 
+#include <cstdio>
 #include <future>
 
 #include <fontconfig/fontconfig.h>
@@ -53,6 +54,18 @@ int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
+    {
+        // --help, --version and unknown options are answered here, before
+        // anything starts or is handed over to a running Halvery.
+        QStringList given;
+        for (int i = 1; i < argc; ++i)
+            given.append(QString::fromLocal8Bit(argv[i]));
+        if (const auto answer = LaunchArguments::answerAlone(given)) {
+            std::fputs(answer->out.toLocal8Bit().constData(), stdout);
+            std::fputs(answer->err.toLocal8Bit().constData(), stderr);
+            return answer->status;
+        }
+    }
     // The window's first text waits for the font database, and the longest
     // part of filling it is fontconfig's own set-up (parsing its
     // configuration files, loading the font caches: ~10 ms). It needs no

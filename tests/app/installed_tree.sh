@@ -46,6 +46,33 @@ if [ -f "$metainfo" ]; then
     || fail "the metadata does not launch $id.desktop"
 fi
 
+# What a Debian user reads beside it: the copyright file, the changelogs, a
+# README that names what the app needs, and the manual page.
+doc="$prefix/share/doc/halvery"
+for f in copyright README changelog.Debian.gz changelog.gz; do
+  [ -f "$doc/$f" ] || fail "share/doc/halvery/$f missing"
+done
+[ -f "$doc/copyright" ] && ! grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" \
+  && fail "the copyright file is not in the machine-readable format"
+[ -f "$doc/README" ] && ! grep -q -- '--demo' "$doc/README" && fail "the README does not say how to see the app without a server"
+for gz in "$doc/changelog.Debian.gz" "$doc/changelog.gz"; do
+  [ -f "$gz" ] && ! gzip -t "$gz" && fail "$(basename "$gz") is not gzip"
+done
+[ -f "$doc/changelog.Debian.gz" ] && ! zcat "$doc/changelog.Debian.gz" | head -1 | grep -q '^halvery ([0-9.]*-[0-9]*) ' \
+  && fail "changelog.Debian names no Debian revision"
+man="$prefix/share/man/man1/halvery.1.gz"
+if [ -f "$man" ]; then
+  page="$(zcat "$man")"
+  for word in '.SH SYNOPSIS' 'demo' 'halvery://session/' '.SH FILES' '.SH ENVIRONMENT'; do
+    grep -qF -- "$word" <<<"$page" || fail "the manual page lacks '$word'"
+  done
+  grep -q '@' <<<"$page" && fail "the manual page has an unreplaced @placeholder@"
+else
+  fail "share/man/man1/halvery.1.gz missing"
+fi
+version="$("$prefix/bin/halvery" --version 2>&1)" || fail "halvery --version ended with $?"
+[[ "$version" =~ ^Halvery\ [0-9] ]] || fail "halvery --version printed '$version'"
+
 # Nothing installed looks for libraries in the build or source folders.
 for binary in "$prefix/bin/halvery" $helper; do
   paths="$(readelf -d "$binary" | grep -E 'RUNPATH|RPATH' || true)"

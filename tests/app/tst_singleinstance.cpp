@@ -17,6 +17,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QSignalSpy>
@@ -105,6 +106,89 @@ private Q_SLOTS:
         QVERIFY(parsed.demo);
         QCOMPARE(parsed.links.size(), 2);
         QVERIFY(!LaunchArguments::parse({ "halvery-not-a-link" }).demo);
+    }
+
+    void commandLineAnsweredAlone_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status"); // -1: nothing answered, the app starts
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString version = QStringLiteral("Halvery " HALVERY_VERSION "\n");
+        QTest::newRow("nothing") << QStringList {} << -1 << QString() << QString();
+        QTest::newRow("demo and a link") << QStringList { "--demo", "halvery://session/a" } << -1 << QString() << QString();
+        QTest::newRow("help") << QStringList { "--help" } << 0 << "Usage: halvery" << QString();
+        QTest::newRow("short help after a link") << QStringList { "halvery://session/a", "-h" } << 0 << "Usage: halvery" << QString();
+        QTest::newRow("version") << QStringList { "--version" } << 0 << version << QString();
+        QTest::newRow("unknown") << QStringList { "--frobnicate" } << 2 << QString() << "unknown option '--frobnicate'";
+        QTest::newRow("unknown after demo") << QStringList { "--demo", "-x" } << 2 << QString() << "unknown option '-x'";
+        QTest::newRow("qt options") << QStringList { "-platform", "offscreen", "--style=Fusion", "-reverse" } << -1 << QString() << QString();
+        QTest::newRow("qt option's value is not an option") << QStringList { "-style", "--help" } << -1 << QString() << QString();
+        QTest::newRow("a link after the end of options") << QStringList { "--", "--version" } << -1 << QString() << QString();
+        QTest::newRow("a value on a lone option") << QStringList { "--reverse=yes" } << 2 << QString() << "unknown option";
+    }
+
+    void commandLineAnsweredAlone()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const auto answer = LaunchArguments::answerAlone(arguments);
+        QCOMPARE(answer.has_value(), status >= 0);
+        if (!answer)
+            return;
+        QCOMPARE(answer->status, status);
+        if (out.isEmpty())
+            QVERIFY(answer->out.isEmpty());
+        else
+            QVERIFY2(answer->out.startsWith(out), qPrintable(answer->out));
+        if (err.isEmpty())
+            QVERIFY(answer->err.isEmpty());
+        else
+            QVERIFY2(answer->err.contains(err), qPrintable(answer->err));
+    }
+
+    // The real program answers --version and an unknown option with no
+    // display, and hands neither to a Halvery that runs.
+    void commandLineAnsweredWithoutStartingOrHandingOver()
+    {
+        AppProcesses apps;
+        QString why;
+        if (!apps.start(&why))
+            QSKIP(qPrintable(why));
+        std::unique_ptr<QProcess> first = apps.launch({ QStringLiteral("--demo") });
+        auto endFirst = qScopeGuard([&] { AppProcesses::end(*first); });
+        QTRY_VERIFY_WITH_TIMEOUT(apps.answers(), kEventuallyMs);
+
+        struct Case
+        {
+            QString option;
+            int status;
+            QByteArray out;
+            QByteArray err;
+        };
+        for (const Case &c : { Case { "--version", 0, "Halvery " HALVERY_VERSION "\n", {} },
+                 Case { "--help", 0, "Usage: halvery", {} }, Case { "--bogus", 2, {}, "unknown option '--bogus'" } }) {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), apps.runtime());
+            process.setProcessEnvironment(env);
+            process.start(QStringLiteral(HALVERY_APP_PROGRAM), { c.option });
+            QVERIFY(process.waitForFinished(kEventuallyMs));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), c.status);
+            const QByteArray out = process.readAllStandardOutput();
+            const QByteArray err = process.readAllStandardError();
+            QVERIFY2(c.out.isEmpty() ? out.isEmpty() : out.startsWith(c.out), out.constData());
+            QVERIFY2(c.err.isEmpty() ? err.isEmpty() : err.contains(c.err), err.constData());
+        }
+        // Nothing reached the running app: it is still the one answering.
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(apps.answers());
     }
 
     void secondInstanceHandsOverASessionLink()
