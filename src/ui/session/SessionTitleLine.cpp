@@ -109,8 +109,9 @@ void SessionTitleLine::setSession(const SessionInfo &session)
         const StatusLight light(session, m_store->boardHasUpdate(session.id), m_store->waitIsUnseen(session.id));
         m_badge->setBadge(StatusBadge(session, light, StatusBadge::Style::compact));
     }
-    m_folderLabel->setToolTip(session.cwd);
-    m_folderLabel->setAccessibleName(QStringLiteral("Folder ") + session.cwd);
+    const QString path = HiddenMarks::revealed(session.cwd);
+    m_folderLabel->setToolTip(path);
+    m_folderLabel->setAccessibleName(QStringLiteral("Folder ") + path);
     const QString agent = HiddenMarks::revealed(session.agent.value_or(QString()));
     m_agentLabel->setToolTip(QStringLiteral("Runs as agent ") + agent);
     m_agentLabel->setAccessibleName(QStringLiteral("Agent ") + agent);

@@ -187,6 +187,8 @@ private Q_SLOTS:
         QVERIFY(titleLabel && folderLabel && folderLabel->isVisible());
         QCOMPARE(titleLabel->text(), shownTitle);
         QCOMPARE(folderLabel->text(), shownFolder);
+        QCOMPARE(folderLabel->toolTip(), QStringLiteral("/work/") + shownFolder);
+        QCOMPARE(folderLabel->accessibleName(), QStringLiteral("Folder /work/") + shownFolder);
 
         const QImage image = backdrop.grab().toImage();
         const QString dir
