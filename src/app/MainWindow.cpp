@@ -6,8 +6,9 @@
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/shell/window/SubagentPanelModel.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"
@@ -176,7 +177,9 @@ QString MainWindow::titleText() const
     SessionState *state = store->existingState(*m_shell->selectedID());
     if (!state || !state->info())
         return kProductName;
-    return SessionRowTitle::displayTitle(*state->info());
+    // The desktop joins the title to the product's name: marks and
+    // left-to-right guards keep a server's title from reading into it.
+    return HiddenMarks::guardedTitle(SessionRowTitle::displayTitle(*state->info()));
 }
 
 void MainWindow::updateTitle()

@@ -156,6 +156,22 @@ private Q_SLOTS:
         QCOMPARE(window->sessionKey(), window->shell().selectedKey());
         QVERIFY(window->rootView()->detail()->sessionScreen());
         QCOMPARE(window->windowTitle(), QStringLiteral("Session s2"));
+        // A title that would read otherwise shows its marks in the window's
+        // title, and a right-to-left one is kept from the product's name beside it.
+        const QList<std::pair<QString, QString>> titles {
+            { QStringLiteral("slow \u202Eexe.tnemyap"), QStringLiteral("slow \u27E8U+202E\u27E9exe.tnemyap") },
+            { QStringLiteral("a \u2067b\u2069"), QStringLiteral("a \u27E8U+2067\u27E9b\u27E8U+2069\u27E9") },
+            { QStringLiteral("ma\u2060in"), QStringLiteral("ma\u27E8U+2060\u27E9in") },
+            { QStringLiteral("Ba\u200Bsh"), QStringLiteral("Ba\u27E8U+200B\u27E9sh") },
+            { QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), QStringLiteral("\u200E\u05E9\u05DC\u05D5\u05DD\u200E") },
+        };
+        for (const auto &[title, shown] : titles) {
+            QList<SessionInfo> list { sampleInfo(QStringLiteral("s1")), sampleInfo(QStringLiteral("s2")) };
+            list[1].title = title;
+            server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { list } }));
+            QVERIFY2(TestSessionServer::waitFor([&] { return window->windowTitle() == shown; }),
+                qPrintable(window->windowTitle()));
+        }
         // Its live updates are asked for.
         QVERIFY(TestSessionServer::waitFor([&] {
             for (const QByteArray &frame : server.frames()) {

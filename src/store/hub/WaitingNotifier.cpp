@@ -5,6 +5,7 @@
 #include "store/prefs/AppPreferences.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/text/HiddenMarks.h"
 #include "wire/messages/ServerToApp.h"
 
 #include <QtCore/QLoggingCategory>
@@ -181,8 +182,12 @@ QCoro::Task<void> WaitingNotifier::send(WaitingDue due, bool sound)
         co_return;
     }
     const std::optional<QString> serverId = m_store->hello() ? m_store->hello()->serverId : std::nullopt;
-    const bool posted = co_await center->post(
-        id, due.title, due.body, due.id, due.waitingSince, m_setup.entryID, serverId, sound);
+    // The desktop shows the server's words as they come: each character that
+    // would make them read otherwise shows as a mark, and a long text is cut.
+    const QString title = HiddenMarks::revealedCapped(due.title, kMaxTitleLength);
+    const QString body = HiddenMarks::revealedCapped(due.body, kMaxBodyLength);
+    const bool posted
+        = co_await center->post(id, title, body, due.id, due.waitingSince, m_setup.entryID, serverId, sound);
     if (!self)
         co_return;
     qCInfo(lcNotifier, "send session %s posted %d", shortID(due.id).constData(), int(posted));

@@ -86,6 +86,11 @@ public:
     // joined by "/"; a `waitingSince` with no whole 64-bit form is written
     // as its decimal text.
     [[nodiscard]] static QString identifier(const QString &entryID, const QString &sessionId, double waitingSince);
+    // The longest title and body a notification carries (a server's text
+    // is cut to them, then its hidden characters are marked).
+    static constexpr qsizetype kMaxTitleLength = 200;
+    static constexpr qsizetype kMaxBodyLength = 1000;
+
     // The wait key of one session for the sweep's change check.
     [[nodiscard]] static QString waitKey(const QString &id, const QString &attention, std::optional<double> waitingSince,
         bool onScreen);

@@ -1,6 +1,9 @@
 #include "store/routines/RoutineText.h"
 
+#include "net/ServerError.h"
+#include "store/app/SessionRowTitle.h"
 #include "store/session/SessionStats.h"
+#include "store/text/HiddenMarks.h"
 
 namespace halvery::RoutineText {
 
@@ -33,6 +36,16 @@ QString sheetSchedule(const RoutineInfo &routine, double nowMs)
     if (!routine.enabled || !routine.nextRunAt)
         return routine.scheduleText;
     return routine.scheduleText + QStringLiteral(", ") + nextText(*routine.nextRunAt, nowMs);
+}
+
+QString shownName(const RoutineInfo &routine)
+{
+    return HiddenMarks::revealed(SessionRowTitle::cleanTitle(routine.name));
+}
+
+QString shownError(const QString &error)
+{
+    return HiddenMarks::revealedCapped(error, ServerError::kMaxMessageLength);
 }
 
 } // namespace halvery::RoutineText

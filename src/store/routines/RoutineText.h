@@ -15,5 +15,12 @@ namespace halvery::RoutineText {
 [[nodiscard]] std::optional<RoutineCaption> caption(const RoutineInfo &routine, double nowMs);
 // "Every day at 9:00, next in 2 h 5 min"; the schedule alone when disabled or unscheduled.
 [[nodiscard]] QString sheetSchedule(const RoutineInfo &routine, double nowMs);
+// The routine's name as shown: cleaned as a session title is, each character
+// that would make it read otherwise (a direction override, a zero-width
+// space) as a mark.
+[[nodiscard]] QString shownName(const RoutineInfo &routine);
+// The routine's error from the server as shown: cut to a server error's
+// length, then marked as a name is.
+[[nodiscard]] QString shownError(const QString &error);
 
 } // namespace halvery::RoutineText

@@ -4,6 +4,7 @@
 #include "store/app/SessionRowTitle.h"
 #include "store/session/CacheClock.h"
 #include "store/sidebar/SidebarLayout.h"
+#include "store/text/HiddenMarks.h"
 
 #include <cmath>
 
@@ -124,15 +125,15 @@ bool SessionRow::showsWaitingLine(const SessionInfo &info)
 }
 
 SessionRowText::SessionRowText(const SessionInfo &info, bool boardUpdate, double nowMs)
-    : title(SessionRow::displayTitle(info))
+    : title(HiddenMarks::revealed(SessionRow::displayTitle(info)))
     , lines(SessionRow::lineTexts(info))
     , isModelText(!isCompacting(info))
     , showsWaitingLine(SessionRow::showsWaitingLine(info))
-    , folderName(SidebarLayout::folderName(info.cwd))
+    , folderName(SidebarLayout::shownFolderName(info.cwd))
     , hasBoardUpdate(boardUpdate)
 {
     if (info.routine)
-        routineName = SessionRow::cleanTitle(info.routine->name);
+        routineName = HiddenMarks::revealed(SessionRow::cleanTitle(info.routine->name));
     if (!lines.isEmpty())
         spokenLine = lines.join(QStringLiteral(", "));
     refreshTime(info, nowMs);

@@ -4,6 +4,7 @@
 #include "store/composer/TextFold.h"
 #include "store/sidebar/CodePointOrder.h"
 #include "store/sidebar/StatusLight.h"
+#include "store/text/HiddenMarks.h"
 
 #include <algorithm>
 
@@ -578,6 +579,11 @@ QString SidebarLayout::folderName(const QString &path)
     const qsizetype slash = path.lastIndexOf(u'/', end - 1);
     const QString name = path.mid(slash + 1, end - slash - 1);
     return name.isEmpty() ? path : name;
+}
+
+QString SidebarLayout::shownFolderName(const QString &path)
+{
+    return HiddenMarks::revealed(folderName(path));
 }
 
 std::optional<SessionInfo> SidebarLayout::attention(const QList<SessionInfo> &sessions)

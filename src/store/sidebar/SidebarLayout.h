@@ -72,6 +72,10 @@ struct SidebarLayout
         const QList<RoutineInfo> &routines, const QHash<QString, QList<SessionInfo>> &runsByID);
     // The last path component; the whole path when that is empty.
     [[nodiscard]] static QString folderName(const QString &path);
+    // The folder name as shown: each character that would make it read
+    // otherwise (a direction override, a zero-width space) as a mark, so no
+    // folder looks like another.
+    [[nodiscard]] static QString shownFolderName(const QString &path);
     // The session a closed routine line or row points at: the first one that
     // needs permission, else the first that needs the user, else none.
     [[nodiscard]] static std::optional<SessionInfo> attention(const QList<SessionInfo> &sessions);

@@ -67,9 +67,134 @@ QString revealed(const QString &text)
     return out;
 }
 
+namespace {
+
+struct Point
+{
+    char32_t c = 0;
+    qsizetype at = 0;
+    qsizetype units = 1;
+};
+
+bool has(char32_t c, UProperty property)
+{
+    return u_hasBinaryProperty(UChar32(c), property);
+}
+
+bool isVariationSelector(char32_t c)
+{
+    return c >= 0xFE00 && c <= 0xFE0F;
+}
+
+bool isTag(char32_t c)
+{
+    return c >= 0xE0020 && c <= 0xE007F;
+}
+
+constexpr char32_t kJoiner = 0x200D;
+constexpr char32_t kBlackFlag = 0x1F3F4;
+constexpr char32_t kKeycap = 0x20E3;
+constexpr char32_t kCancelTag = 0xE007F;
+
+// Whether the selector or joiner at `i` belongs to an emoji sequence.
+bool joinsEmoji(const QList<Point> &points, qsizetype i)
+{
+    const char32_t c = points[i].c;
+    const char32_t before = i > 0 ? points[i - 1].c : 0;
+    const char32_t after = i + 1 < points.size() ? points[i + 1].c : 0;
+    if (isVariationSelector(c)) {
+        if (before < 0x80) // a keycap: a digit, "#" or "*", the selector, the keycap mark
+            return before != 0 && has(before, UCHAR_EMOJI) && after == kKeycap;
+        return has(before, UCHAR_EMOJI);
+    }
+    if (c == kJoiner) {
+        const bool joinsFrom = has(before, UCHAR_EXTENDED_PICTOGRAPHIC) || has(before, UCHAR_EMOJI_MODIFIER)
+            || (isVariationSelector(before) && i > 1 && has(points[i - 2].c, UCHAR_EXTENDED_PICTOGRAPHIC));
+        return joinsFrom && has(after, UCHAR_EXTENDED_PICTOGRAPHIC);
+    }
+    return false;
+}
+
+} // namespace
+
+QString revealedProse(const QString &text)
+{
+    if (!holdsHidden(text))
+        return text;
+    QList<Point> points;
+    points.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const auto [point, units] = pointAt(text, at);
+        points.append({ point, at, units });
+        at += units;
+    }
+    QString out;
+    out.reserve(text.size() + 16);
+    const auto keep = [&](const Point &p) { out.append(text.constData() + p.at, p.units); };
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const Point &p = points[i];
+        if (isTag(p.c)) {
+            // A run of tags stays whole when it follows the black flag and
+            // the cancel tag ends it (a flag's sequence); else each shows.
+            qsizetype end = i;
+            while (end < points.size() && isTag(points[end].c) && points[end].c != kCancelTag)
+                ++end;
+            if (end < points.size() && points[end].c == kCancelTag)
+                ++end;
+            const bool flag = i > 0 && points[i - 1].c == kBlackFlag && points[end - 1].c == kCancelTag;
+            for (; i < end; ++i) {
+                if (flag)
+                    keep(points[i]);
+                else
+                    out += mark(points[i].c);
+            }
+            --i;
+        } else if (isHidden(p.c) && !joinsEmoji(points, i)) {
+            out += mark(p.c);
+        } else {
+            keep(p);
+        }
+    }
+    return out;
+}
+
 QString revealedCapped(const QString &text, qsizetype limit)
 {
     return revealed(cappedText(text, limit));
+}
+
+QString isolated(const QString &shown)
+{
+    return QChar(0x2068) + shown + QChar(0x2069);
+}
+
+bool holdsRightToLeft(const QString &text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const auto [point, units] = pointAt(text, at);
+        switch (u_charDirection(UChar32(point))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_ARABIC_NUMBER:
+            return true;
+        default:
+            break;
+        }
+        at += units;
+    }
+    return false;
+}
+
+QString isolatedName(const QString &name)
+{
+    const QString shown = revealed(name);
+    return holdsRightToLeft(shown) ? isolated(shown) : shown;
+}
+
+QString guardedTitle(const QString &name)
+{
+    const QString shown = revealed(name);
+    return holdsRightToLeft(shown) ? QChar(0x200E) + shown + QChar(0x200E) : shown;
 }
 
 } // namespace halvery::HiddenMarks

@@ -17,8 +17,28 @@ namespace halvery::HiddenMarks {
 // The text with each hidden character shown as its mark; the text itself when
 // it holds none.
 [[nodiscard]] QString revealed(const QString &text);
+// The same for prose, where emoji are at home: a variation selector right
+// after an emoji, a zero-width joiner between two emoji and the tag
+// characters of a flag's sequence stay, so emoji read as they are drawn;
+// every other hidden character shows as its mark.
+[[nodiscard]] QString revealedProse(const QString &text);
 // A text from a peer cut to `limit` characters (and "…"), a surrogate pair
 // never split, then revealed.
 [[nodiscard]] QString revealedCapped(const QString &text, qsizetype limit);
+
+// A shown text set between a first-strong isolate and its pop: it takes its
+// direction from its own first strong letter and lends none to the text
+// around it.
+[[nodiscard]] QString isolated(const QString &shown);
+// Whether a text holds a right-to-left letter or number (Hebrew, Arabic and
+// the like), which may draw the neutral text beside it into its direction.
+[[nodiscard]] bool holdsRightToLeft(const QString &text);
+// A name from a peer shown beside other text: revealed, then isolated when
+// it holds right-to-left text (without, it cannot lend a direction).
+[[nodiscard]] QString isolatedName(const QString &name);
+// A name from a peer for a window title, which the desktop joins to the
+// product's name without isolates of its own: revealed, with a
+// left-to-right mark on each side when it holds right-to-left text.
+[[nodiscard]] QString guardedTitle(const QString &name);
 
 } // namespace halvery::HiddenMarks

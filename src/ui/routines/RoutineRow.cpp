@@ -29,7 +29,7 @@ void drawText(QPainter &p, const QRectF &r, const QString &text, const QFont &fo
 
 QString RoutineRow::title() const
 {
-    return routine ? SessionRow::cleanTitle(routine->name) : QString();
+    return routine ? RoutineText::shownName(*routine) : QString();
 }
 
 std::optional<RoutineCaption> RoutineRow::caption() const
@@ -37,7 +37,7 @@ std::optional<RoutineCaption> RoutineRow::caption() const
     if (!routine)
         return std::nullopt;
     if (routine->error)
-        return RoutineCaption { *routine->error, false };
+        return RoutineCaption { RoutineText::shownError(*routine->error), false };
     return RoutineText::caption(*routine, nowMs);
 }
 

@@ -255,7 +255,7 @@ std::optional<QString> RoutineScreen::summaryError() const
     if (m_actionError)
         return m_actionError;
     if (const std::optional<RoutineInfo> r = routine(); r && r->error)
-        return r->error;
+        return RoutineText::shownError(*r->error);
     if (m_store) {
         const auto outcome = entryOf(m_store->routineRunOutcomes(), m_routineID);
         if (outcome && outcome->message())
@@ -548,7 +548,7 @@ void RoutineScreen::refreshHeader()
     for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (w != m_error)
             w->setVisible(true);
-    const QString title = SessionRow::cleanTitle(r->name);
+    const QString title = RoutineText::shownName(*r);
     m_title->setText(QFontMetrics(m_title->font()).elidedText(title, Qt::ElideRight, std::max(40, width() / 3)));
     m_title->setToolTip(title);
     m_schedule->setText(RoutineText::sheetSchedule(*r, m_nowMs));

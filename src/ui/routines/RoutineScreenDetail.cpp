@@ -6,6 +6,7 @@
 #include "store/routines/RoutineRunTime.h"
 #include "store/sidebar/SessionRowText.h"
 #include "store/sidebar/StatusLight.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/board/BoardLinkTargets.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/kit/KitButton.h"
@@ -90,7 +91,7 @@ public:
     SessionLineButton(const SessionInfo &session, const StatusLight &light, QWidget *parent)
         : QAbstractButton(parent)
         , m_badge(session, light, StatusBadge::Style::compact)
-        , m_title(SessionRow::cleanTitle(session.title))
+        , m_title(HiddenMarks::revealed(SessionRow::cleanTitle(session.title)))
     {
         setObjectName(QStringLiteral("routineSheet.openSession"));
         setAccessibleName(m_title);

@@ -4,6 +4,7 @@
 #include "store/app/SessionRowTitle.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/StatusLight.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/status/StatusBadgeView.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -97,17 +98,21 @@ int SessionTitleLine::layoutFor(double width, double title, double folder, std::
 void SessionTitleLine::setSession(const SessionInfo &session)
 {
     m_session = session;
-    m_title = SessionRowTitle::displayTitle(session);
-    m_folder = SidebarLayout::folderName(session.cwd);
+    // Each character that would make the title or folder read otherwise
+    // shows as a mark; each part is laid out on its own, so no direction
+    // runs from one into the next.
+    m_title = HiddenMarks::revealed(SessionRowTitle::displayTitle(session));
+    m_folder = SidebarLayout::shownFolderName(session.cwd);
     const bool showsStatus = session.status != SessionStatus::ended && !session.finishedAt;
     m_badge->setVisible(showsStatus);
     if (showsStatus && m_store) {
         const StatusLight light(session, m_store->boardHasUpdate(session.id), m_store->waitIsUnseen(session.id));
         m_badge->setBadge(StatusBadge(session, light, StatusBadge::Style::compact));
     }
-    m_folderLabel->setToolTip(session.cwd);
-    m_folderLabel->setAccessibleName(QStringLiteral("Folder ") + session.cwd);
-    const QString agent = session.agent.value_or(QString());
+    const QString path = HiddenMarks::revealed(session.cwd);
+    m_folderLabel->setToolTip(path);
+    m_folderLabel->setAccessibleName(QStringLiteral("Folder ") + path);
+    const QString agent = HiddenMarks::revealed(session.agent.value_or(QString()));
     m_agentLabel->setToolTip(QStringLiteral("Runs as agent ") + agent);
     m_agentLabel->setAccessibleName(QStringLiteral("Agent ") + agent);
     updateGeometry();
@@ -141,7 +146,8 @@ std::optional<double> SessionTitleLine::agentNatural() const
 {
     if (!titleParts(m_session).contains(Part::agent))
         return std::nullopt;
-    return std::ceil(advance(m_agentDot, m_agentDot->text()) + kPartSpacing + advance(m_agentLabel, *m_session.agent));
+    return std::ceil(advance(m_agentDot, m_agentDot->text()) + kPartSpacing
+        + advance(m_agentLabel, HiddenMarks::revealed(*m_session.agent)));
 }
 
 QSize SessionTitleLine::sizeHint() const
@@ -210,7 +216,8 @@ void SessionTitleLine::relayout()
         const double dot = advance(m_agentDot, m_agentDot->text());
         place(m_agentDot, x, dot);
         const double room = std::max(0.0, *agent - dot - kPartSpacing);
-        m_agentLabel->setText(QFontMetricsF(m_agentLabel->font()).elidedText(*m_session.agent, Qt::ElideRight, room));
+        m_agentLabel->setText(QFontMetricsF(m_agentLabel->font())
+                                  .elidedText(HiddenMarks::revealed(*m_session.agent), Qt::ElideRight, room));
         place(m_agentLabel, x + dot + kPartSpacing, room);
     }
 }

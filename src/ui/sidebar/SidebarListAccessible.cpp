@@ -179,9 +179,9 @@ private:
         case Control::archivedToggle:
             return (st.isArchivedOpen ? QStringLiteral("Hide Archived Sessions in ")
                                       : QStringLiteral("Show Archived Sessions in "))
-                + SidebarLayout::folderName(row.group()->cwd);
+                + SidebarLayout::shownFolderName(row.group()->cwd);
         case Control::newSession:
-            return QStringLiteral("New Session in ") + SidebarLayout::folderName(row.group()->cwd);
+            return QStringLiteral("New Session in ") + SidebarLayout::shownFolderName(row.group()->cwd);
         case Control::chevron:
             if (row.kind == K::routine)
                 return routineRow(row, st).foldLabel();
@@ -197,7 +197,7 @@ private:
         case K::serverHeader:
             return row.title;
         case K::folderHeader:
-            return SidebarLayout::folderName(row.group()->cwd);
+            return SidebarLayout::shownFolderName(row.group()->cwd);
         case K::session:
             return m_view->textOf(row).accessibilityText(m_view->lightOf(row), *row.session(), st.isPinned);
         case K::routinesLine:

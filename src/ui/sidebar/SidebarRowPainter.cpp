@@ -364,7 +364,7 @@ void paintSectionHeader(
                 StatusDot::kDiameter, StatusDot::kDiameter),
             metrics.caption, tertiary(state.isDark));
     } else if (const auto *h = row.item.as<SidebarItem::Header>()) {
-        title = SidebarLayout::folderName(h->group->cwd);
+        title = SidebarLayout::shownFolderName(h->group->cwd);
         count = h->group->count();
         trailingRoom = 2 * kButtonSide + 2;
         if (state.showsChrome) {

@@ -43,6 +43,10 @@ constexpr char16_t kEscape = 0x1B;
 constexpr char16_t kBell = 0x07;
 constexpr char16_t kCsi = 0x9B; // C1 control sequence introducer
 constexpr char16_t kOsc = 0x9D; // C1 operating system command
+constexpr char16_t kDcs = 0x90; // C1 device control string
+constexpr char16_t kSos = 0x98; // C1 start of string
+constexpr char16_t kPm = 0x9E; // C1 privacy message
+constexpr char16_t kApc = 0x9F; // C1 application program command
 constexpr char16_t kStringTerminator = 0x9C;
 
 bool inRange(char16_t c, char16_t low, char16_t high)
@@ -79,6 +83,13 @@ qsizetype commandStringEnd(const QString &text, qsizetype at)
     return -1;
 }
 
+// The C1 introducers of command strings, each the one-character form of an
+// escape that opensCommandString takes.
+bool isCommandStringIntroducer(char16_t c)
+{
+    return c == kOsc || c == kDcs || c == kSos || c == kPm || c == kApc;
+}
+
 bool opensCommandString(char16_t c)
 {
     // OSC, DCS, SOS, PM, APC after ESC.
@@ -91,7 +102,7 @@ qsizetype escapeEnd(const QString &text, qsizetype at)
     const char16_t first = text[at].unicode();
     if (first == kCsi)
         return controlSequenceEnd(text, at + 1);
-    if (first == kOsc) {
+    if (isCommandStringIntroducer(first)) {
         const qsizetype end = commandStringEnd(text, at + 1);
         return end < 0 ? at + 1 : end;
     }
@@ -117,7 +128,7 @@ qsizetype escapeEnd(const QString &text, qsizetype at)
 
 bool opensEscape(QChar c)
 {
-    return c.unicode() == kEscape || c.unicode() == kCsi || c.unicode() == kOsc;
+    return c.unicode() == kEscape || c.unicode() == kCsi || isCommandStringIntroducer(c.unicode());
 }
 
 } // namespace

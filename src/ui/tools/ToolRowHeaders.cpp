@@ -1,5 +1,6 @@
 // The tool row's symbol table and the header lines of board writes.
 
+#include "store/text/HiddenMarks.h"
 #include "ui/tools/ToolRow.h"
 #include "ui/tools/ToolRunRow.h"
 #include "wire/chat/ChatItem.h"
@@ -96,7 +97,7 @@ QList<ToolRow::BoardCallHeader> ToolRow::boardCallHeaders(const QList<ChatItem> 
     for (const ChatItem &call : calls) {
         const std::optional<QString> name = call.tool ? std::optional(call.tool->name) : std::nullopt;
         const bool failed = call.tool && call.tool->isError.value_or(false);
-        headers.append({ call.id, ToolRunRow::toolName(call), symbolName(name, failed) });
+        headers.append({ call.id, HiddenMarks::revealed(ToolRunRow::toolName(call)), symbolName(name, failed) });
     }
     return headers;
 }

@@ -6,6 +6,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SubagentPanelModel.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/chat/list/ChatCellStyle.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/ChatImageSheet.h"
@@ -67,7 +68,9 @@ void ToolRowView::set(ToolRow row, const ChatCellEnvironment &env)
     } else {
         m_headerKind = HeaderKind::general;
         m_symbol = ToolRow::symbolName(item.tool ? std::optional(item.tool->name) : std::nullopt, m_isError);
-        m_title = ToolRow::headerTitle(item);
+        // A tool's name and summary come from the server: a name that only
+        // looks like a known tool's ("Ba\u200Bsh") shows its marks.
+        m_title = HiddenMarks::revealed(ToolRow::headerTitle(item));
         if (m_title.contains(QLatin1String("/Users/")) || m_title.contains(QLatin1String("/home/")))
             m_title = ToolText::abbreviatingHome(m_title);
         if (m_row.callCount() >= 2)

@@ -1,5 +1,6 @@
 #include "ui/tools/ToolRunRow.h"
 
+#include "store/text/HiddenMarks.h"
 #include "ui/tools/ToolDisplayName.h"
 #include "wire/chat/ChatItem.h"
 
@@ -70,7 +71,7 @@ QString ToolRunRow::namesSummary(const QList<ChatItem> &items, qsizetype shown)
         const QString name = toolName(*item);
         if (!seen.contains(name)) {
             seen.insert(name);
-            names.append(name);
+            names.append(HiddenMarks::isolatedName(name));
         }
     }
     const qsizetype count = std::max<qsizetype>(shown, 0);

@@ -317,6 +317,45 @@ private Q_SLOTS:
         }
     }
 
+    // The server's title and body reach the desktop with each character that
+    // would make them read otherwise shown as a mark, and cut to a sane length.
+    void titleAndBodyAreMarkedAndCapped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("slow \u202Eexe.tnemyap") << QStringLiteral("slow \u27E8U+202E\u27E9exe.tnemyap");
+        QTest::newRow("isolates") << QStringLiteral("a\u2066b\u2069c")
+                                  << QStringLiteral("a\u27E8U+2066\u27E9b\u27E8U+2069\u27E9c");
+        QTest::newRow("word joiner") << QStringLiteral("ma\u2060in") << QStringLiteral("ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space") << QStringLiteral("Ba\u200Bsh") << QStringLiteral("Ba\u27E8U+200B\u27E9sh");
+        QTest::newRow("plain") << QStringLiteral("Needs you") << QStringLiteral("Needs you");
+    }
+    void titleAndBodyAreMarkedAndCapped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        Fixture f;
+        f.na->start();
+        WaitingDue d = due(QStringLiteral("S1"), 10);
+        d.title = text;
+        d.body = text;
+        f.send(*f.a, d);
+        WaitingDue large = due(QStringLiteral("S2"), 20);
+        large.title = text + QString(100'000, u'x');
+        large.body = text + QString(1'000'000, u'y');
+        f.send(*f.a, large);
+        QCOMPARE(f.center.inner.posts.size(), 2);
+        QCOMPARE(f.center.inner.posts[0].title, shown);
+        QCOMPARE(f.center.inner.posts[0].body, shown);
+        const MemoryWaitingNotificationCenter::Post &cut = f.center.inner.posts[1];
+        QVERIFY(cut.title.startsWith(shown));
+        QVERIFY(cut.body.startsWith(shown));
+        QVERIFY(cut.title.endsWith(QChar(0x2026)));
+        QVERIFY(cut.title.size() <= WaitingNotifier::kMaxTitleLength + 30);
+        QVERIFY(cut.body.size() <= WaitingNotifier::kMaxBodyLength + 30);
+    }
+
     void postsCarryTheServerIdAndTheSoundRule()
     {
         Fixture f;

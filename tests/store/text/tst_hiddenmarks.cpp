@@ -74,6 +74,75 @@ private Q_SLOTS:
         QCOMPARE(shown, QString(100, u'a') + QStringLiteral("\u27E8U+E0041\u27E9\u2026"));
         QCOMPARE(HiddenMarks::revealedCapped(QString(100, u'a') + tagged, 101), QString(100, u'a') + QChar(0x2026));
     }
+
+    // Prose keeps its emoji whole; any other hidden character, a lone joiner
+    // or selector included, shows as its mark.
+    void proseKeepsEmoji_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const auto same = [](const char *name, const QString &text) { QTest::newRow(name) << text << text; };
+        same("emoji presentation", QStringLiteral("\u26A0\uFE0F careful"));
+        same("joined emoji", fromPoints({ 0x1F469, 0x200D, 0x1F4BB }));
+        same("joined after a selector", fromPoints({ 0x1F3F3, 0xFE0F, 0x200D, 0x1F308 }));
+        same("joined after a skin tone", fromPoints({ 0x1F468, 0x1F3FD, 0x200D, 0x1F4BB }));
+        same("keycap", fromPoints({ U'1', 0xFE0F, 0x20E3 }));
+        same("flag of tags", fromPoints({ 0x1F3F4, 0xE0067, 0xE0062, 0xE0073, 0xE0063, 0xE0074, 0xE007F }));
+        QTest::newRow("right-to-left override") << QStringLiteral("a\u202Eb") << QStringLiteral("a\u27E8U+202E\u27E9b");
+        QTest::newRow("isolate") << QStringLiteral("a\u2066b") << QStringLiteral("a\u27E8U+2066\u27E9b");
+        QTest::newRow("word joiner") << QStringLiteral("ma\u2060in") << QStringLiteral("ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space") << QStringLiteral("a\u200Bb") << QStringLiteral("a\u27E8U+200B\u27E9b");
+        QTest::newRow("joiner between letters") << QStringLiteral("a\u200Db") << QStringLiteral("a\u27E8U+200D\u27E9b");
+        QTest::newRow("selector after a letter")
+            << QStringLiteral("ma\uFE0Fin") << QStringLiteral("ma\u27E8U+FE0F\u27E9in");
+        QTest::newRow("selector after a digit, no keycap")
+            << QStringLiteral("1\uFE0F") << QStringLiteral("1\u27E8U+FE0F\u27E9");
+        QTest::newRow("tags without the flag")
+            << fromPoints({ U'a', 0xE0041, 0xE007F }) << QStringLiteral("a\u27E8U+E0041\u27E9\u27E8U+E007F\u27E9");
+        QTest::newRow("unended flag tags")
+            << fromPoints({ 0x1F3F4, 0xE0041 }) << fromPoints({ 0x1F3F4 }) + QStringLiteral("\u27E8U+E0041\u27E9");
+    }
+    void proseKeepsEmoji()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(HiddenMarks::revealedProse(text), shown);
+    }
+
+    // A name shown beside other text is marked, and isolated when it holds
+    // right-to-left text; for a window title, left-to-right marks guard it.
+    void namesKeepTheirDirectionToThemselves_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("isolated");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("slow \u202Eexe.tnemyap") << QStringLiteral("slow \u27E8U+202E\u27E9exe.tnemyap")
+            << QStringLiteral("slow \u27E8U+202E\u27E9exe.tnemyap");
+        QTest::newRow("isolates") << QStringLiteral("a\u2067b\u2069")
+                                  << QStringLiteral("a\u27E8U+2067\u27E9b\u27E8U+2069\u27E9")
+                                  << QStringLiteral("a\u27E8U+2067\u27E9b\u27E8U+2069\u27E9");
+        QTest::newRow("word joiner") << QStringLiteral("ma\u2060in") << QStringLiteral("ma\u27E8U+2060\u27E9in")
+                                     << QStringLiteral("ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space") << QStringLiteral("Ba\u200Bsh") << QStringLiteral("Ba\u27E8U+200B\u27E9sh")
+                                          << QStringLiteral("Ba\u27E8U+200B\u27E9sh");
+        QTest::newRow("Hebrew") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 1")
+                                << QStringLiteral("\u2068\u05E9\u05DC\u05D5\u05DD 1\u2069")
+                                << QStringLiteral("\u200E\u05E9\u05DC\u05D5\u05DD 1\u200E");
+        QTest::newRow("Arabic with an override")
+            << QStringLiteral("\u0645\u202E") << QStringLiteral("\u2068\u0645\u27E8U+202E\u27E9\u2069")
+            << QStringLiteral("\u200E\u0645\u27E8U+202E\u27E9\u200E");
+        QTest::newRow("plain") << QStringLiteral("lighthouse") << QStringLiteral("lighthouse")
+                               << QStringLiteral("lighthouse");
+    }
+    void namesKeepTheirDirectionToThemselves()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, isolated);
+        QFETCH(QString, title);
+        QCOMPARE(HiddenMarks::isolatedName(name), isolated);
+        QCOMPARE(HiddenMarks::guardedTitle(name), title);
+    }
 };
 
 HALVERY_TEST(HiddenMarksTest);

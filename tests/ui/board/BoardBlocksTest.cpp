@@ -601,6 +601,118 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Use **this** prompt"));
     }
 
+    // A command run and a text copied on one click show each character that
+    // would make them read otherwise than they run or paste as a mark; play
+    // refuses such a command and says why, and the copy button copies the
+    // exact text.
+    void runAndCopyTextsShowHiddenCharactersAsMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override") << QStringLiteral("rm -rf ~/\u202Epmt/ && echo cleanup")
+                                                << QStringLiteral("rm -rf ~/\u27E8U+202E\u27E9pmt/ && echo cleanup");
+        QTest::newRow("isolates") << QStringLiteral("ls \u2067abc\u2069 x")
+                                  << QStringLiteral("ls \u27E8U+2067\u27E9abc\u27E8U+2069\u27E9 x");
+        QTest::newRow("word joiner") << QStringLiteral("git push origin ma\u2060in --force")
+                                     << QStringLiteral("git push origin ma\u27E8U+2060\u27E9in --force");
+        QTest::newRow("zero-width space")
+            << QStringLiteral("echo cleanup \u200Bdone") << QStringLiteral("echo cleanup \u27E8U+200B\u27E9done");
+    }
+    void runAndCopyTextsShowHiddenCharactersAsMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        BlocksFixture f;
+        Shown run(block({ SegmentView { SegmentRun { 2, text } } }), 0, f.env());
+        QVERIFY2(run.texts().contains(shown), qPrintable(run.texts()));
+        QStringList names;
+        for (const BoardAccessiblePart &part : run.element->accessibleParts())
+            names << part.name;
+        QVERIFY2(names.contains(QStringLiteral("Run ") + shown), qPrintable(names.join(u'|')));
+        QVERIFY(run.press(QStringLiteral("board.run.play")));
+        QVERIFY(f.api->runStarts.isEmpty());
+        run.element->layOut(600);
+        QVERIFY2(run.texts().contains(QStringLiteral("Not run: the command holds a control or invisible character")),
+            qPrintable(run.texts()));
+
+        Shown copy(block({ SegmentView { SegmentCopy { 4, text } } }), 0, f.env());
+        QVERIFY2(copy.texts().contains(shown), qPrintable(copy.texts()));
+        QVERIFY(copy.press(QStringLiteral("board.copy")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // A board's titles and text show each character that would make them
+    // read otherwise as a mark; emoji stay whole.
+    void boardTextShowsHiddenCharactersAsMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("Open \u202Eexe.tnemyap now") << QStringLiteral("Open \u27E8U+202E\u27E9exe.tnemyap now");
+        QTest::newRow("isolates") << QStringLiteral("a \u2067b\u2069 c")
+                                  << QStringLiteral("a \u27E8U+2067\u27E9b\u27E8U+2069\u27E9 c");
+        QTest::newRow("word joiner") << QStringLiteral("push ma\u2060in")
+                                     << QStringLiteral("push ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space")
+            << QStringLiteral("clean\u200Bup") << QStringLiteral("clean\u27E8U+200B\u27E9up");
+        QTest::newRow("emoji") << QStringLiteral("\u26A0\uFE0F careful") << QStringLiteral("\u26A0\uFE0F careful");
+    }
+    void boardTextShowsHiddenCharactersAsMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        BlocksFixture f;
+        Shown shownBlock(block({ section(text, 1, { blockText(QStringLiteral("**Step** ") + text, 2) }) }), 0, f.env());
+        const QStringList texts = shownBlock.element->shownTexts();
+        QVERIFY2(texts.contains(shown), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(QStringLiteral("Step ") + shown), qPrintable(texts.join(u'|')));
+    }
+
+    // The run row of a command with an override draws, light and dark, what
+    // the row of its marked text draws: the mark, and the command in the
+    // order it runs.
+    void markedRunRowRenders_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void markedRunRowRenders()
+    {
+        QFETCH(bool, dark);
+        MemoryAppearancePreferences appearance;
+        appearance.setAnimationsEnabled(false);
+        MemoryColorScheme scheme(dark);
+        AppLook look(&appearance, &scheme);
+        const ScopedLook current(look);
+        BlocksFixture f;
+        const QColor background = dark ? QColor(30, 30, 30) : QColor(Qt::white);
+        const auto render = [&](const QString &command) {
+            BoardBlockElement element(BoardListBlock { QStringLiteral("block-0"), 0, false,
+                                          block({ SegmentView { SegmentRun { 2, command } } }), {} },
+                f.env(dark), [] {});
+            const double height = element.layOut(560);
+            QImage image(QSize(600, int(std::ceil(height)) + 20) * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(background);
+            QPainter painter(&image);
+            painter.translate(20, 10);
+            element.paint(painter);
+            return image;
+        };
+        const QImage marked = render(QStringLiteral("rm -rf ~/\u202Epmt/ && echo cleanup \u200Bdone"));
+        const QImage literal
+            = render(QStringLiteral("rm -rf ~/\u27E8U+202E\u27E9pmt/ && echo cleanup \u27E8U+200B\u27E9done"));
+        const QImage unmarked = render(QStringLiteral("rm -rf ~/pmt/ && echo cleanup done"));
+        QVERIFY(marked == literal);
+        // The marks take room of their own on the line.
+        QVERIFY(inkBox(marked, background).width() > inkBox(unmarked, background).width() + 40);
+        const QString folder = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + "/halvery-test-output")
+            + QStringLiteral("/board");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(marked.save(folder + QStringLiteral("/board-run-marked-%1.png").arg(dark ? "dark" : "light")));
+    }
+
     // The copy button shows while the pointer is over the box; a copy turns
     // it into a check mark, read as "Copied", for a second and a half.
     void copyBoxButtonShowsOnHoverAndConfirms()

@@ -267,6 +267,42 @@ private Q_SLOTS:
         QVERIFY(!run->view(QStringLiteral("e1"))->bashLine());
     }
 
+    // A tool whose name only looks like Bash is not Bash: its name shows its
+    // marks wherever it is named, and its server summary shows them too.
+    void lookalikeToolNamesShowTheirMarks_data()
+    {
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("right-to-left override") << QStringLiteral("\u202E") << QStringLiteral("\u27E8U+202E\u27E9");
+        QTest::newRow("isolate") << QStringLiteral("\u2066") << QStringLiteral("\u27E8U+2066\u27E9");
+        QTest::newRow("word joiner") << QStringLiteral("\u2060") << QStringLiteral("\u27E8U+2060\u27E9");
+        QTest::newRow("zero-width space") << QStringLiteral("\u200B") << QStringLiteral("\u27E8U+200B\u27E9");
+    }
+    void lookalikeToolNamesShowTheirMarks()
+    {
+        QFETCH(QString, hidden);
+        QFETCH(QString, mark);
+        ChatPaneFixture p(false, QSize(720, 900));
+        const QString name = QStringLiteral("Ba") + hidden + QStringLiteral("sh");
+        const QString input = QStringLiteral("{\"command\":\"rm -rf ~/tmp\"}");
+        p.setChat({ call(QStringLiteral("b1"), QStringLiteral("Bash"), QStringLiteral("Bash: ls"),
+                        QStringLiteral("{\"command\":\"ls\"}"), QStringLiteral("a")),
+            call(QStringLiteral("k1"), name, QString(), input, QStringLiteral("done")),
+            call(QStringLiteral("k2"), name, QStringLiteral("clean ") + hidden + QStringLiteral("up"), input,
+                QStringLiteral("done")) });
+        auto *run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        QVERIFY(run);
+        QCOMPARE(run->namesText(), QStringLiteral("Bash, Ba") + mark + QStringLiteral("sh"));
+        QVERIFY(press(p, QStringLiteral("run-b1"), QStringLiteral("3 tool calls")));
+        run = cellOf<ToolRunRowCell>(p, QStringLiteral("run-b1"));
+        const ToolRowView *lookalike = run->view(QStringLiteral("k1"));
+        QVERIFY(lookalike);
+        QCOMPARE(lookalike->headerKind(), ToolRowView::HeaderKind::general);
+        QCOMPARE(lookalike->symbol(), QStringLiteral("wrench.and.screwdriver"));
+        QCOMPARE(lookalike->shownTitle(), QStringLiteral("Ba") + mark + QStringLiteral("sh"));
+        QCOMPARE(run->view(QStringLiteral("k2"))->shownTitle(), QStringLiteral("clean ") + mark + QStringLiteral("up"));
+    }
+
     void inputPartsByKind_data()
     {
         QTest::addColumn<QString>("id");

@@ -109,6 +109,37 @@ private Q_SLOTS:
         }
     }
 
+    // A routine's name and its error from the server show each character
+    // that would make them read otherwise as a mark; a long error is cut.
+    void nameAndErrorShowHiddenCharactersAsMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("tidy \u202Eexe.tnemyap") << QStringLiteral("tidy \u27E8U+202E\u27E9exe.tnemyap");
+        QTest::newRow("isolates") << QStringLiteral("a \u2066b\u2069")
+                                  << QStringLiteral("a \u27E8U+2066\u27E9b\u27E8U+2069\u27E9");
+        QTest::newRow("word joiner") << QStringLiteral("ma\u2060in") << QStringLiteral("ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space") << QStringLiteral("Ba\u200Bsh") << QStringLiteral("Ba\u27E8U+200B\u27E9sh");
+    }
+    void nameAndErrorShowHiddenCharactersAsMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        RoutineInfo r = sampleRoutine();
+        r.name = text;
+        r.error = text;
+        const RoutineRow row { &r, kNow };
+        QCOMPARE(row.title(), shown);
+        QCOMPARE(row.caption()->text, shown);
+        QCOMPARE(row.accessibilityLabel(), shown + QStringLiteral(", ") + shown);
+        r.error = text + QString(60'000, u'x');
+        const RoutineRow long_ { &r, kNow };
+        QVERIFY(long_.caption()->text.startsWith(shown));
+        QVERIFY(long_.caption()->text.size() < 400);
+        QVERIFY(long_.caption()->text.endsWith(QChar(0x2026)));
+    }
+
     void labelsInsetsAndBadge()
     {
         const RoutineInfo r = sampleRoutine(QStringLiteral("nightly"));

@@ -399,6 +399,35 @@ private Q_SLOTS:
         QCOMPARE(files, (QStringList { "routine.md", "gate.sh", "config.yml" }));
     }
 
+    // The screen shows a routine's name and its error from the server with
+    // each hidden character as a mark, the error cut to a sane length: a
+    // 60,000-character error does not fill the screen.
+    void nameAndErrorAreMarkedAndCapped()
+    {
+        LookFixture look;
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        RoutineInfo r = sampleRoutine();
+        r.name = QStringLiteral("tidy \u202Eexe.tnemyap");
+        r.error = QStringLiteral("bad \u200Bschedule ") + QString(60'000, u'x');
+        s.routines({ r });
+        Screen sc(s);
+        sc.show(900, 520);
+        s.settle(QStringLiteral("r1"));
+        const auto *title = sc.screen->findChild<QLabel *>(QStringLiteral("routineSheet.title"));
+        QVERIFY(title);
+        QCOMPARE(title->toolTip(), QStringLiteral("tidy \u27E8U+202E\u27E9exe.tnemyap"));
+        const std::optional<QString> error = sc.screen->summaryError();
+        QVERIFY(error);
+        QVERIFY(error->startsWith(QStringLiteral("bad \u27E8U+200B\u27E9schedule x")));
+        QVERIFY(error->size() < 400);
+        const auto *shown = sc.screen->findChild<QLabel *>(QStringLiteral("routineSheet.error"));
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->text(), *error);
+        QVERIFY(shown->height() < 200);
+    }
+
     void renders_data()
     {
         QTest::addColumn<bool>("dark");

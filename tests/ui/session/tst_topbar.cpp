@@ -8,6 +8,7 @@
 #include "store/StoreSamples.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "support/RenderChecks.h"
 #include "support/TestMain.h"
 #include "ui/kit/KitButton.h"
 #include "ui/session/SessionRenameField.h"
@@ -129,6 +130,82 @@ private Q_SLOTS:
                 renderView(readOnly, QStringLiteral("topbar-readonly-") + w, QSize(width, 48));
                 x.sf.goOnline();
             }
+        }
+    }
+
+    // A title and folder from the server show each character that would make
+    // them read otherwise as a mark, drawn in either look: an override does
+    // not turn "payment.exe" around, nor run into the folder beside it.
+    void titleAndFolderShowHiddenCharactersAsMarks_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("shownFolder");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : { false, true }) {
+            const QByteArray look = dark ? " dark" : " light";
+            QTest::newRow(QByteArray("right-to-left override" + look).constData())
+                << QStringLiteral("slow \u202Eexe.tnemyap") << QStringLiteral("slow \u27E8U+202E\u27E9exe.tnemyap")
+                << QStringLiteral("/work/li\u202Eht") << QStringLiteral("li\u27E8U+202E\u27E9ht") << dark;
+            QTest::newRow(QByteArray("isolates" + look).constData())
+                << QStringLiteral("a \u2067b\u2069") << QStringLiteral("a \u27E8U+2067\u27E9b\u27E8U+2069\u27E9")
+                << QStringLiteral("/work/\u2066x") << QStringLiteral("\u27E8U+2066\u27E9x") << dark;
+            QTest::newRow(QByteArray("word joiner" + look).constData())
+                << QStringLiteral("push ma\u2060in") << QStringLiteral("push ma\u27E8U+2060\u27E9in")
+                << QStringLiteral("/work/hal\u2060very") << QStringLiteral("hal\u27E8U+2060\u27E9very") << dark;
+            QTest::newRow(QByteArray("zero-width space" + look).constData())
+                << QStringLiteral("Ba\u200Bsh") << QStringLiteral("Ba\u27E8U+200B\u27E9sh")
+                << QStringLiteral("/work/\u200Bhalvery") << QStringLiteral("\u27E8U+200B\u27E9halvery") << dark;
+        }
+    }
+    void titleAndFolderShowHiddenCharactersAsMarks()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shownTitle);
+        QFETCH(QString, folder);
+        QFETCH(QString, shownFolder);
+        QFETCH(bool, dark);
+        BarFixture x(dark);
+        SessionInfo s = sampleInfo("s");
+        s.title = title;
+        s.cwd = folder;
+        x.sf.source.yield(ServerToApp { ServerToApp::Sessions { { s, BarFixture::ended() } } });
+        x.sf.drain();
+        QWidget backdrop;
+        backdrop.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&backdrop);
+        layout->setContentsMargins(8, 8, 8, 8);
+        auto *bar = new SessionTopBar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+        layout->addWidget(bar);
+        backdrop.resize(1000, 48);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        QCoreApplication::processEvents();
+        const auto *titleLabel = bar->findChild<QLabel *>(QStringLiteral("session.title"));
+        const auto *folderLabel = bar->findChild<QLabel *>(QStringLiteral("session.title.folder"));
+        QVERIFY(titleLabel && folderLabel && folderLabel->isVisible());
+        QCOMPARE(titleLabel->text(), shownTitle);
+        QCOMPARE(folderLabel->text(), shownFolder);
+        QCOMPARE(folderLabel->toolTip(), QStringLiteral("/work/") + shownFolder);
+        QCOMPARE(folderLabel->accessibleName(), QStringLiteral("Folder /work/") + shownFolder);
+
+        const QImage image = backdrop.grab().toImage();
+        const QString dir
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+            + QStringLiteral("/session");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(image.save(dir
+            + QStringLiteral("/topbar-marks-%1.png")
+                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
+        // Each label draws its whole marked text, the marks included.
+        for (const QLabel *label : { titleLabel, folderLabel }) {
+            const QRect area(label->mapTo(&backdrop, QPoint()), label->size());
+            const QColor backdropColour = image.pixelColor(area.topLeft());
+            const double inked = inkBox(image, backdropColour, area).width();
+            const double needed = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+            QVERIFY2(inked > needed * 0.85 && inked <= needed + 2,
+                qPrintable(QStringLiteral("%1: %2 drawn of %3").arg(label->text()).arg(inked).arg(needed)));
         }
     }
 

@@ -13,6 +13,8 @@
 #include "store/shell/window/SessionBadgeHold.h"
 #include "store/shell/window/SessionSearchModel.h"
 #include "store/shell/window/SidebarPaging.h"
+#include "store/sidebar/SidebarLayout.h"
+#include "support/RenderChecks.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 #include "ui/sidebar/SearchResultsList.h"
@@ -670,6 +672,79 @@ private Q_SLOTS:
         c.hub->sidebarFolds().toggle(QStringLiteral("open:archived:") + kProj);
         c.f.drain();
         QVERIFY(!element(list, QStringLiteral("sidebar.showMore")));
+    }
+
+    // Folder names and titles from a server show each character that would
+    // make them read otherwise as a mark, light and dark: a folder with an
+    // override reads as itself beside the folder it imitates.
+    void hiddenCharactersShowAsMarks_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("shownFolder");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("light\u202Eesuoh") << QStringLiteral("light\u27E8U+202E\u27E9esuoh")
+            << QStringLiteral("slow \u202Eexe.tnemyap") << QStringLiteral("slow \u27E8U+202E\u27E9exe.tnemyap");
+        QTest::newRow("isolates") << QStringLiteral("light\u2067house\u2069")
+                                  << QStringLiteral("light\u27E8U+2067\u27E9house\u27E8U+2069\u27E9")
+                                  << QStringLiteral("a \u2068b\u2069")
+                                  << QStringLiteral("a \u27E8U+2068\u27E9b\u27E8U+2069\u27E9");
+        QTest::newRow("word joiner") << QStringLiteral("light\u2060house")
+                                     << QStringLiteral("light\u27E8U+2060\u27E9house")
+                                     << QStringLiteral("push ma\u2060in")
+                                     << QStringLiteral("push ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space")
+            << QStringLiteral("light\u200Bhouse") << QStringLiteral("light\u27E8U+200B\u27E9house")
+            << QStringLiteral("Ba\u200Bsh") << QStringLiteral("Ba\u27E8U+200B\u27E9sh");
+    }
+    void hiddenCharactersShowAsMarks()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, shownFolder);
+        QFETCH(QString, title);
+        QFETCH(QString, shownTitle);
+        // The folder it imitates: the same letters without the hidden ones.
+        QString twinFolder = folder;
+        twinFolder.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        for (const bool dark : { false, true }) {
+            LookFixture look(dark);
+            SidebarListFixture c(false);
+            SessionInfo twin = SidebarListFixture::session("twin", QStringLiteral("/home/u/") + twinFolder, 2000);
+            twin.title = QStringLiteral("Twin");
+            SessionInfo odd = SidebarListFixture::session("odd", QStringLiteral("/home/u/") + folder, 1000);
+            odd.title = title;
+            c.feed(0, { twin, odd });
+            SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
+            column.resize(400, 500);
+            column.show();
+            c.f.drain();
+            column.list()->rebuildNow();
+
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(column.list());
+            QVERIFY(element(list, QString(), shownFolder));
+            QAccessibleInterface *session = element(list, QStringLiteral("sidebar.session"), shownTitle);
+            QVERIFY2(session, qPrintable(shownTitle));
+            QVERIFY(session->text(QAccessible::Name).contains(shownFolder));
+
+            // Each folder's header draws its name; the marks take room of their own.
+            std::optional<QRect> oddHeader;
+            std::optional<QRect> twinHeader;
+            for (const SidebarListRow &r : column.list()->rows().rows) {
+                if (const auto *h = r.item.as<SidebarItem::Header>()) {
+                    (h->group->cwd.endsWith(folder) ? oddHeader : twinHeader) = column.list()->rowRect(r.id);
+                }
+            }
+            QVERIFY(oddHeader && twinHeader);
+            const QImage image = column.list()->viewport()->grab().toImage();
+            QVERIFY(image.save(renderPath(
+                QStringLiteral("folder-marks-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
+                dark)));
+            const QColor background = image.pixelColor(2, oddHeader->center().y());
+            const double oddInk = inkBox(image, background, *oddHeader).width();
+            const double twinInk = inkBox(image, background, *twinHeader).width();
+            QVERIFY2(oddInk > twinInk + 20, qPrintable(QStringLiteral("%1 against %2").arg(oddInk).arg(twinInk)));
+        }
     }
 
     void routineRowFoldButtonAndRow()

@@ -93,6 +93,18 @@ private Q_SLOTS:
                                              << "red";
         QTest::newRow("C1 command by ST") << QString(QChar(0x9D)) + "0;title" + QChar(0x9C) + "x"
                                           << "x";
+        QTest::newRow("C1 device control string whole") << "a" + QString(QChar(0x90)) + "1$r0;31m[m" + QChar(0x9C) + "b"
+                                                        << "ab";
+        QTest::newRow("C1 start of string by ESC backslash") << "a" + QString(QChar(0x98)) + "hidden" + kEsc + "\\b"
+                                                             << "ab";
+        QTest::newRow("C1 privacy message by bell") << "a" + QString(QChar(0x9E))
+                + "hidden\x07"
+                  "b"
+                                                    << "ab";
+        QTest::newRow("C1 application command whole") << "a" + QString(QChar(0x9F)) + "payload[0m" + QChar(0x9C) + "b"
+                                                      << "ab";
+        QTest::newRow("unended C1 string loses its introducer") << "a" + QString(QChar(0x90)) + "q"
+                                                                << "aq";
         QTest::newRow("device control string whole") << "a" + kEsc + "P1$r0;31m[m" + kEsc + "\\b"
                                                      << "ab";
         QTest::newRow("application command whole") << "a" + kEsc + "_payload[0m" + kEsc + "\\b"

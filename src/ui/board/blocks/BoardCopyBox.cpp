@@ -1,6 +1,7 @@
 #include "ui/board/blocks/BoardBlockPaint.h"
 
 #include "store/app/AppStore.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Symbols.h"
@@ -18,9 +19,11 @@ double layOutCopyBox(BoardBlockPaint &paint, QPointF origin, double width, qint6
     constexpr double kCorner = 26;
     BoardPaintedLayout &layout = paint.layout;
     const std::size_t mark = layout.mark();
-    // The text leaves room for the copy button in the top trailing corner.
+    // The text leaves room for the copy button in the top trailing corner. It
+    // is copied on one click: each character that would make it read
+    // otherwise than it pastes shows as a mark; the copy keeps it.
     const BoardInlineText shown
-        = paint.text(text, paint.bodyFont, std::max(1.0, width - 2 * kPadding - kCorner));
+        = paint.text(HiddenMarks::revealed(text), paint.bodyFont, std::max(1.0, width - 2 * kPadding - kCorner));
     const QRectF box(origin, QSizeF(width, shown.height + 2 * kPadding));
     layout.insertStep(mark, [box, fill = paint.codeFill](QPainter &painter) {
         QPainterPath path;

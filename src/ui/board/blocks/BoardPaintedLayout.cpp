@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "store/text/HiddenMarks.h"
 #include "ui/board/BoardMarkdownCache.h"
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
@@ -24,7 +25,11 @@ BoardInlineText BoardInlineText::make(
         const QList<BoardInlineSpan> spans = BoardMarkdownCache::shared().inlineSpans(text);
         for (const BoardInlineSpan &span : spans) {
             const int start = int(out.plain.size());
-            out.plain += span.text;
+            // A board's text comes from the agent: each character that would
+            // make it read otherwise (a direction override, a zero-width
+            // space) shows as a mark; emoji stay whole.
+            const QString spanText = HiddenMarks::revealedProse(span.text);
+            out.plain += spanText;
             QTextCharFormat format;
             bool styled = false;
             if (span.marks.contains(BoardInlineMarks::bold)) {
@@ -50,14 +55,14 @@ BoardInlineText BoardInlineText::make(
             }
             if (span.link) {
                 format.setForeground(tint);
-                out.links.append({ start, int(span.text.size()), *span.link, span.linkWritten });
+                out.links.append({ start, int(spanText.size()), *span.link, span.linkWritten });
                 styled = true;
             }
             if (styled)
-                formats.append({ start, int(span.text.size()), format });
+                formats.append({ start, int(spanText.size()), format });
         }
     } else {
-        out.plain = text;
+        out.plain = HiddenMarks::revealedProse(text);
     }
     // Line feeds break lines inside the layout (same length, so link ranges hold).
     QString shown = out.plain;

@@ -5,6 +5,7 @@
 #include "store/session/CommandRunText.h"
 #include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/board/blocks/BoardRunLook.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
@@ -61,7 +62,10 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
     const double x = origin.x() + playWidth + 8;
     const double textWidth = std::max(1.0, origin.x() + width - x);
 
-    const BoardInlineText commandText = paint.text(command, paint.codeFont, textWidth, false);
+    // The command runs on one click: each character that would make it read
+    // otherwise than it runs shows as a mark.
+    const QString shownCommand = HiddenMarks::revealed(command);
+    const BoardInlineText commandText = paint.text(shownCommand, paint.codeFont, textWidth, false);
     const bool running = state && state->commandRuns().isRunning(command);
     // The play glyph: green, tertiary on a read-only board, dimmed while the command runs.
     const double side = 13;
@@ -76,7 +80,7 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
         layout.target(
             QRectF(origin.x(), origin.y(), playWidth, commandText.firstLineHeight),
             [env = env, command] { playClicked(env, command); }, ButtonHelpText::help(ButtonHelp::runCommand),
-            QStringLiteral("board.run.play"), QStringLiteral("Run ") + command);
+            QStringLiteral("board.run.play"), QStringLiteral("Run ") + shownCommand);
     }
     layout.text(commandText, QPointF(x, origin.y()), paint.ink);
     double y = origin.y() + commandText.height;

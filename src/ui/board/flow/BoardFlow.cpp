@@ -1,6 +1,7 @@
 #include "ui/board/flow/BoardFlow.h"
 
 #include "store/find/FindIndex.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/board/BoardMarkdown.h"
 #include "ui/board/flow/PickRowLayout.h"
 #include "ui/markdown/ChatMarkdownCache.h"
@@ -159,6 +160,10 @@ std::optional<Rendered> renderedRow(const BoardRow &row, const Themes &themes)
     } else {
         return std::nullopt;
     }
+    // A board's text comes from the agent: each character that would make it
+    // read otherwise shows as a mark (emoji stay whole), as in the board's
+    // other texts.
+    source = HiddenMarks::revealedProse(source);
     const ChatMarkdownRendering rendering = ChatMarkdownCache::shared().rendering(source, *theme);
     if (rendering.segments.size() != 1)
         return std::nullopt;

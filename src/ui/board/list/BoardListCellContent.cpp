@@ -2,6 +2,7 @@
 
 #include "store/board/BoardRows.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/board/BoardColumns.h"
 #include "ui/board/BoardFocusRing.h"
 #include "ui/board/BoardLinkTargets.h"
@@ -190,11 +191,11 @@ void BoardListCellContent::build()
                             addText(nested->title, titleFont, line, row.isChanged,
                                 BoardFocusTarget::section(nested->title), depth);
                         } else if (const auto *copy = row.as<BoardRow::Copy>()) {
-                            addText(copy->text, codeFont, line, row.isChanged, BoardFocusTarget::copyBox(copy->line),
-                                depth, true);
+                            addText(HiddenMarks::revealed(copy->text), codeFont, line, row.isChanged,
+                                BoardFocusTarget::copyBox(copy->line), depth, true);
                         } else if (const auto *run = row.as<BoardRow::Run>()) {
-                            addText(QStringLiteral("$ ") + run->command, codeFont, line, row.isChanged,
-                                BoardFocusTarget::run(run->line), depth, true);
+                            addText(QStringLiteral("$ ") + HiddenMarks::revealed(run->command), codeFont, line,
+                                row.isChanged, BoardFocusTarget::run(run->line), depth, true);
                         } else if (const auto *m = row.as<BoardRow::Media>()) {
                             addText(m->caption.isEmpty() ? m->path : m->caption, bodyFont, line, row.isChanged,
                                 BoardFocusTarget::media(m->line), depth);
@@ -209,13 +210,13 @@ void BoardListCellContent::build()
                             BoardFocusTarget::section(section->title));
                         addRows(section->runs, 0);
                     } else if (const auto *run = std::get_if<SegmentRun>(&segment.value)) {
-                        addText(QStringLiteral("$ ") + run->command, codeFont, run->line, isChangedLine(run->line),
-                            BoardFocusTarget::run(run->line), 0, true);
+                        addText(QStringLiteral("$ ") + HiddenMarks::revealed(run->command), codeFont, run->line,
+                            isChangedLine(run->line), BoardFocusTarget::run(run->line), 0, true);
                     } else if (const auto *media = std::get_if<SegmentMedia>(&segment.value)) {
                         addText(media->caption.isEmpty() ? media->path : media->caption, bodyFont, media->line,
                             isChangedLine(media->line), BoardFocusTarget::media(media->line));
                     } else if (const auto *copy = std::get_if<SegmentCopy>(&segment.value)) {
-                        addText(copy->text, codeFont, copy->line, isChangedLine(copy->line),
+                        addText(HiddenMarks::revealed(copy->text), codeFont, copy->line, isChangedLine(copy->line),
                             BoardFocusTarget::copyBox(copy->line), 0, true);
                     }
                 }

@@ -97,7 +97,8 @@ AttributedText attributed(const BashHeaderLine &line, bool isError, const QFont 
     if (!tail.isEmpty())
         out.append(u' ' + tail, attributes(font, isError ? colors.red : colors.secondary));
     if (line.folder)
-        out.append(QStringLiteral(" · ") + *line.folder, attributes(font, faded(colors.secondary, 0.6)));
+        out.append(QStringLiteral(" · ") + HiddenMarks::isolatedName(*line.folder),
+            attributes(font, faded(colors.secondary, 0.6)));
     return out;
 }
 
