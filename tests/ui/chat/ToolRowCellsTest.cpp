@@ -226,7 +226,7 @@ private Q_SLOTS:
         // through assistive technology opens the run as a click does.
         const auto headerPart = [&p] { return p.list().accessibleRowParts(QStringLiteral("run-b1")).value(0); };
         QCOMPARE(headerPart().hint, QStringLiteral("Shows the tool calls"));
-        QVERIFY(headerPart().isButton);
+        QVERIFY(headerPart().kind == AccessibleRowPart::Kind::button);
         p.list().accessibleRowPartAction(QStringLiteral("run-b1"), headerPart().identifier);
         p.settle();
         QVERIFY(p.state().expandedChatItemIDs().contains(QStringLiteral("run-b1")));

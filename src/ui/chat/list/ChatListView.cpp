@@ -572,7 +572,7 @@ QList<AccessibleRowPart> ChatListView::accessibleRowParts(const QString &rowID) 
         part.name = buttons[i].name;
         part.rect = buttons[i].rect.translated(origin).toAlignedRect();
         part.actionName = buttons[i].isEnabled ? QAccessibleActionInterface::pressAction() : QString();
-        part.isButton = true;
+        part.kind = AccessibleRowPart::Kind::button;
         part.hint = buttons[i].hint;
         part.isFocused = hasFocus() && rowID == m_focusRow && i == m_focusButton;
         parts << part;
