@@ -691,6 +691,12 @@ private Q_SLOTS:
         glyph.setReadOnly(snapshot);
         glyph.resize(glyph.sizeHint());
         glyph.show();
+        // Read as "Delete", its hint the glyph; its hover help says "Delete".
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&glyph);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Delete"));
+        QCOMPARE(read->text(QAccessible::Description), QStringLiteral("#"));
+        QCOMPARE(glyph.toolTip(), QStringLiteral("Delete"));
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(&glyph, &enter);
         QCOMPARE(glyph.showsBadge(), !snapshot);
