@@ -709,8 +709,14 @@ private Q_SLOTS:
         QVERIFY(!accessiblePartNames(p.list(), row).contains(name));
         const QImage confirmed = shown();
         QVERIFY(confirmed != plain);
+        const QImage confirmedWindow = p.window.screen()->grabWindow(p.window.winId()).toImage();
         p.f.clock.advance(1'500);
         QTRY_VERIFY(shown() != confirmed);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString dir = renderOutputDir(QStringLiteral("chat"));
+        QVERIFY(confirmedWindow.save(dir + QStringLiteral("/bash-copy-confirmed-%1.png").arg(suffix)));
+        QVERIFY(p.window.screen()->grabWindow(p.window.winId()).toImage().save(
+            dir + QStringLiteral("/bash-copy-ended-%1.png").arg(suffix)));
         QVERIFY(accessiblePartNames(p.list(), row).contains(name));
         QVERIFY(!accessiblePartNames(p.list(), row).contains(QStringLiteral("Copied")));
     }
