@@ -457,6 +457,83 @@ private Q_SLOTS:
             QVERIFY(!app.store().state(kWorking).passageRequest());
             QTRY_VERIFY(!boardList->passageQuestion()->field());
         }
+        // A triple click on the board's text selects its paragraph.
+        {
+            const BoardSelectableText text = pickBlock->selectableTexts().value(0);
+            QVERIFY(text.stack);
+            const QString shown = text.stack->text()->text();
+            const QRectF second = text.stack->rangeRects(1, 1).value(0);
+            const QPoint at
+                = (boardList->rowRect(QStringLiteral("block-2")).topLeft() + text.origin + second.center()).toPoint();
+            QWidget *viewport = boardList->viewport();
+            const auto send = [&](QEvent::Type type, quint64 timestamp) {
+                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+                event.setTimestamp(timestamp);
+                QApplication::sendEvent(viewport, &event);
+            };
+            const quint64 t = 5'000'000;
+            send(QEvent::MouseButtonPress, t);
+            send(QEvent::MouseButtonRelease, t + 10);
+            send(QEvent::MouseButtonDblClick, t + 100);
+            send(QEvent::MouseButtonRelease, t + 110);
+            send(QEvent::MouseButtonPress, t + 200);
+            send(QEvent::MouseButtonRelease, t + 210);
+            qsizetype end = 0;
+            while (end < shown.size() && shown.at(end) != u'\n' && shown.at(end) != QChar::ParagraphSeparator
+                && shown.at(end) != QChar::LineSeparator)
+                ++end;
+            QCOMPARE(boardList->catcher()->selectedText(), shown.left(end));
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, 2));
+        }
+        // The command and the media line are read part by part; the thumbnail reports its frame.
+        {
+            QString runRow;
+            for (const BoardListEntry &entry : boardList->entries()) {
+                const BoardListBlock *block = entry.as<BoardListBlock>();
+                if (!block)
+                    continue;
+                boardList->scroll(BoardListScrollTarget::row(block->rowID));
+                QApplication::processEvents();
+                for (const AccessibleRowPart &part : boardList->accessibleRowParts(block->rowID)) {
+                    if (part.identifier == QStringLiteral("board.run.play"))
+                        runRow = block->rowID;
+                }
+                if (!runRow.isEmpty())
+                    break;
+            }
+            QVERIFY2(!runRow.isEmpty(), "the demo board's command line was not reached");
+            const auto readParts = [&] {
+                QStringList out;
+                QAccessibleInterface *list = QAccessible::queryAccessibleInterface(boardList);
+                for (int i = 0; list && i < list->childCount(); ++i) {
+                    QAccessibleInterface *row = list->child(i);
+                    if (!row || row->text(QAccessible::Value) != runRow)
+                        continue;
+                    for (int j = 0; j < row->childCount(); ++j)
+                        out << QString::number(row->child(j)->role()) + u' ' + row->child(j)->text(QAccessible::Name);
+                }
+                return out;
+            };
+            const QString path = QStringLiteral("/Users/fixture/code/demo-app/docs/dark-mode.png");
+            QTRY_VERIFY2(readParts().contains(QString::number(QAccessible::Graphic) + u' ' + path),
+                qPrintable(readParts().join(u'|')));
+            const QStringList parts = readParts();
+            QVERIFY(parts.contains(QString::number(QAccessible::Button) + QStringLiteral(" Run npm run dev")));
+            QVERIFY(parts.contains(QString::number(QAccessible::StaticText) + QStringLiteral(" npm run dev")));
+            QVERIFY(parts.contains(
+                QString::number(QAccessible::StaticText) + QStringLiteral(" The settings page, light and dark")));
+            QTRY_VERIFY(ColumnFrames::of(app.shell()).frame(QStringLiteral("boardMediaThumbnail:") + path));
+        }
+        // The status line's "#" is read as "Delete", its hint the glyph.
+        {
+            auto *glyph = screen->findChild<QWidget *>(QStringLiteral("board.progress.glyph"));
+            QVERIFY(glyph);
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(glyph);
+            QVERIFY(read);
+            QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Delete"));
+            QCOMPARE(read->text(QAccessible::Description), QStringLiteral("#"));
+        }
         // The btw button opens the side-question input pinned above the board.
         auto *btwButton = screen->findChild<QAbstractButton *>(QStringLiteral("board.btw"));
         QVERIFY(btwButton);

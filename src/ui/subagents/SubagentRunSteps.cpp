@@ -754,7 +754,7 @@ QList<AccessibleRowPart> SubagentRunSteps::accessibleRowParts(const QString &row
         part.name = buttons[i].name;
         part.rect = buttons[i].rect.translated(origin).toAlignedRect();
         part.actionName = buttons[i].isEnabled ? QAccessibleActionInterface::pressAction() : QString();
-        part.isButton = true;
+        part.kind = AccessibleRowPart::Kind::button;
         part.hint = buttonHint(row, i);
         part.isFocused = hasFocus() && m_focus == std::pair { row, i };
         parts << part;

@@ -445,7 +445,7 @@ QList<AccessibleRowPart> SubagentStripList::accessibleRowParts(const QString &ro
         part.name = name;
         part.rect = rect.translated(origin).toAlignedRect();
         part.actionName = QAccessibleActionInterface::pressAction();
-        part.isButton = true;
+        part.kind = AccessibleRowPart::Kind::button;
         parts << part;
     };
     if (StripLinePainter::isBodyEnabled(line)) {

@@ -382,7 +382,7 @@ void ToolRowView::buildTargets()
     const QList<QRectF> &frames = m_images.frames();
     for (int i = 0; i < frames.size(); ++i)
         m_targets << Target { { frames[i], m_images.accessibleName(i, imageCache()),
-                                  ButtonHelpText::text(ButtonHelp::showImage), true },
+                                  ButtonHelpText::text(ButtonHelp::showImage), true, {}, ChatImagesRow::accessibleID(i) },
             Action::image, m_imagesItemID, i };
     if (m_bash) {
         for (const auto &call : m_bash->calls) {
@@ -555,6 +555,21 @@ bool ToolRowView::run(const Target &target, Transient &transient, double nowMs)
     }
     }
     return false;
+}
+
+ChatRowCell::Button ToolRowView::shown(const Target &target, const Transient &transient, double nowMs)
+{
+    ChatRowCell::Button button = target.button;
+    QString key;
+    if (target.action == Action::copyInput)
+        key = QStringLiteral("input:") + target.itemID;
+    else if (target.action == Action::copyOutput)
+        key = QStringLiteral("output:") + target.itemID;
+    else if (target.action == Action::bashDetails)
+        key = bashCopyKey(target.itemID, target.index);
+    if (!key.isEmpty() && transient.copies.value(key).isShown(nowMs))
+        button.name = BashElement::kCopiedName;
+    return button;
 }
 
 QList<const ChatTextElement *> ToolRowView::texts() const

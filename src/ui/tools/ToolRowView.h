@@ -91,6 +91,9 @@ public:
     void paint(QPainter &painter, const PaintState &state) const;
 
     [[nodiscard]] const QList<Target> &targets() const { return m_targets; }
+    // A target's button as it reads at `nowMs`: a copy button reads "Copied" while
+    // it confirms its copy.
+    [[nodiscard]] static ChatRowCell::Button shown(const Target &target, const Transient &transient, double nowMs);
     // Runs a target's action; answers whether the row's look changed by itself (a local
     // flag, a copy), so the cell rebuilds it.
     bool run(const Target &target, Transient &transient, double nowMs);

@@ -53,9 +53,10 @@ void ToolViewsCell::reused()
 QList<ChatRowCell::Button> ToolViewsCell::buttons() const
 {
     QList<Button> out = ownButtons();
+    const double now = nowMs();
     for (const auto &view : m_views) {
         for (const ToolRowView::Target &target : view->targets())
-            out << target.button;
+            out << ToolRowView::shown(target, m_transient, now);
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // clock, media rows with Retry and the viewer, todos, and renders of a board
 // with every element, light and dark.
 
+#include "BoardListRead.h"
 #include "BoardListSamples.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/FakeSessionsAPI.h"
@@ -24,6 +25,7 @@
 #include "ui/board/blocks/BoardBlockViews.h"
 #include "ui/board/blocks/BoardRunLook.h"
 #include "ui/board/blocks/BoardTodosElement.h"
+#include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/media/BoardMediaLayout.h"
 #include "ui/board/media/BoardMediaSheet.h"
 #include "ui/board/media/BoardPdfView.h"
@@ -583,7 +585,7 @@ private Q_SLOTS:
         QVERIFY2(found, qPrintable(identifier));
         QCOMPARE(found->name, name);
         QCOMPARE(found->hint, hint);
-        QVERIFY(found->isButton);
+        QVERIFY(found->kind == AccessibleRowPart::Kind::button);
         QVERIFY(found->action);
         QVERIFY(!found->frame.isEmpty());
         if (kind <= 1 && identifier == QStringLiteral("board.section.toggle")) {
@@ -878,6 +880,120 @@ private Q_SLOTS:
         QVERIFY(shown.press(QStringLiteral("board.run.toggle")));
         shown.element->layOut(600);
         QVERIFY(!shown.texts().contains(QStringLiteral("building")));
+    }
+
+    // A command line is read part by part: play (kept, disabled, while the
+    // command runs), the command, and once run the fold toggle, the status,
+    // "Stop" while running (disabled on a read-only store) and the output.
+    void runRowIsReadPartByPart_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("never run") << 0 << QStringList { "button: Run make", "text: make" };
+        QTest::newRow("running") << 1
+                                 << QStringList { "button (off): Run make", "text: make", "button: Hide output",
+                                        "text: running 0s", "button: Stop", "text: building" };
+        QTest::newRow("running, read-only") << 2
+                                            << QStringList { "button (off): Run make", "text: make",
+                                                   "button: Hide output", "text: running 0s", "button (off): Stop",
+                                                   "text: building" };
+        QTest::newRow("exited") << 3
+                                << QStringList { "button: Run make", "text: make", "button: Hide output",
+                                       "text: exit 2", "text: building" };
+    }
+    void runRowIsReadPartByPart()
+    {
+        QFETCH(int, stage);
+        QFETCH(QStringList, parts);
+        BlocksFixture f;
+        CommandRunState run { QStringLiteral("r1"), QStringLiteral("s"), QStringLiteral("make"),
+            CommandRunStatus::running, f.clock.nowMs(), std::nullopt, std::nullopt, QStringLiteral("building\n"), false };
+        if (stage == 3) {
+            run.status = CommandRunStatus::exited;
+            run.exitCode = 2;
+            run.endedAt = run.startedAt;
+        }
+        f.api->runReplies.insert(QStringLiteral("make"), run);
+        BoardBlockElement::install();
+        Listed listed(BoardListEntry { BoardListBlock { QStringLiteral("block-0"), 0, false,
+                          block({ SegmentView { SegmentRun { 2, QStringLiteral("make") } } }), {} } },
+            f.env(), BoardElements::kindOf<BoardListBlock>);
+        if (stage > 0) {
+            QVERIFY(f.state().commandRuns().api());
+            f.state().commandRuns().start(QStringLiteral("s"), QStringLiteral("make"), f.state().commandRuns().api());
+            f.advance(f.api->delayMs);
+        }
+        if (stage == 2)
+            f.goOffline();
+        listed.refresh();
+        // An ended run's status carries its duration.
+        if (stage == 3)
+            parts.replace(3, QStringLiteral("text: ") + CommandRunText::statusText(run, f.clock.nowMs()));
+        // The block's own glyph comes first.
+        parts.prepend(QStringLiteral("button: Delete"));
+        QVERIFY2(listed.parts() == parts, qPrintable(listed.parts().join(u'|')));
+        QVERIFY(listed.identifiers().contains(QStringLiteral("board.run.play")));
+        QVERIFY(listed.identifiers().contains(QStringLiteral("board.run.command")));
+        QCOMPARE(listed.identifiers().contains(QStringLiteral("board.run.status")), stage > 0);
+        QCOMPARE(listed.identifiers().contains(QStringLiteral("board.run.output")), stage > 0);
+    }
+
+    // A media line is read part by part: the loading box (a busy indicator), the
+    // thumbnail (an image, whose frame the row reports), a PDF's page badge, the
+    // failure text, and the caption, with their buttons.
+    void mediaRowIsReadPartByPart_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("loading") << "chart.png" << false
+                                 << QStringList { "busy: Loading chart.png", "text: A chart" };
+        QTest::newRow("image") << "chart.png" << true
+                               << QStringList { "image: chart.png", "button: Show A chart full screen",
+                                      "text: A chart" };
+        QTest::newRow("pdf") << "notes.pdf" << true
+                             << QStringList { "image: notes.pdf", "text: 3 pages", "button: Show A chart full screen",
+                                    "text: A chart" };
+        QTest::newRow("failed") << "gone.png" << true
+                                << QStringList { "text: (the cache's failure text)", "button: Retry",
+                                       "text: A chart" };
+    }
+    void mediaRowIsReadPartByPart()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, loaded);
+        QFETCH(QStringList, parts);
+        BoardMediaCache::installDecoder(std::make_shared<BoardPdfDecoder>());
+        BlocksFixture f;
+        f.api->mediaAnswers.insert(
+            QStringLiteral("chart.png"), BoardMediaFetch::fetched(pngBytes(QSize(400, 200), Qt::darkCyan), QStringLiteral("v1")));
+        f.api->mediaAnswers.insert(QStringLiteral("notes.pdf"), BoardMediaFetch::fetched(samplePdf(3), QStringLiteral("v1")));
+        f.api->mediaFailures.insert(QStringLiteral("gone.png"),
+            std::make_exception_ptr(ServerError::http(404, QStringLiteral("not found"))));
+        const BoardBlock media = block({ SegmentView { SegmentMedia { 3, path, QStringLiteral("A chart") } } });
+        BoardBlockElement::install();
+        Listed listed(BoardListEntry { BoardListBlock { QStringLiteral("block-0"), 0, false, media, {} } }, f.env(),
+            BoardElements::kindOf<BoardListBlock>);
+        if (loaded) {
+            f.advance(f.api->delayMs);
+            QTRY_VERIFY(!BoardMediaCache::of(*f.store)->content(path).isLoading());
+        }
+        listed.refresh();
+        QStringList expected = parts;
+        // The failure text is the cache's own.
+        if (const auto *failed = BoardMediaCache::of(*f.store)->content(path).as<BoardMediaContent::Failed>())
+            expected.replace(0, QStringLiteral("text: ") + failed->message);
+        // The block's own glyph comes first.
+        expected.prepend(QStringLiteral("button: Delete"));
+        QVERIFY2(listed.parts() == expected, qPrintable(listed.parts().join(u'|')));
+        // The thumbnail reports its frame under its path; nothing else does.
+        QStringList frames;
+        if (BoardListCellContent *c = listed.list.cell(listed.rowID())) {
+            for (const BoardNamedFrame &named : c->namedFrames())
+                frames << named.name;
+        }
+        const bool hasThumbnail = expected.value(1).startsWith(QStringLiteral("image: "));
+        QCOMPARE(frames.contains(QStringLiteral("boardMediaThumbnail:") + path), hasThumbnail);
     }
 
     void readOnlyRefusesPlayAndStop()

@@ -4,6 +4,7 @@
 // follow-up held and sent); the btw row's keys; the extras strip's one open
 // row; and renders of every card, light and dark.
 
+#include "BoardListRead.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
@@ -430,6 +431,55 @@ private Q_SLOTS:
         QCOMPARE(f.sentJson(), QStringList { R"({"id":"s","key":"explain-drop","type":"board.press"})" });
     }
 
+    // While the tl;dr refreshes its spinner is read as a busy indicator, not
+    // as an entry to pick.
+    void tldrRefreshingReadsAsBusy()
+    {
+        Fixture f;
+        ExtraResult r = result(ExtraRunState::done, "Done", true);
+        r.isRefreshing = true;
+        TldrStripElement::install();
+        Listed listed(BoardListEntry { BoardListTldr { r } }, f.env(), BoardElements::kindOf<BoardListTldr>);
+        const QStringList parts = listed.parts();
+        QVERIFY2(parts.contains(QStringLiteral("busy: Asking tl;dr again")), qPrintable(parts.join(u'|')));
+        QVERIFY2(parts.filter(QStringLiteral("item: ")).isEmpty(), qPrintable(parts.join(u'|')));
+        QVERIFY(listed.identifiers().contains(QStringLiteral("tldr.refreshing")));
+    }
+
+    // On a read-only store the card's buttons stay where they are read,
+    // disabled; on a live one the same buttons are enabled.
+    void readOnlyCardButtonsStayDisabled_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("done") << false;
+        QTest::newRow("running") << true;
+    }
+    void readOnlyCardButtonsStayDisabled()
+    {
+        QFETCH(bool, running);
+        const ExtraResult r = result(running ? ExtraRunState::running : ExtraRunState::done, "Done", true);
+        TldrStripElement::install();
+        QStringList live;
+        {
+            Fixture f;
+            Listed listed(BoardListEntry { BoardListTldr { r } }, f.env(), BoardElements::kindOf<BoardListTldr>);
+            live = listed.parts();
+        }
+        TldrStripElement::install();
+        Fixture f;
+        f.goOffline();
+        QVERIFY(f.store->isReadOnly());
+        Listed listed(BoardListEntry { BoardListTldr { r } }, f.env(), BoardElements::kindOf<BoardListTldr>);
+        const QStringList readOnly = listed.parts();
+        const QStringList buttons = live.filter(QRegularExpression(QStringLiteral("^button: ")));
+        QVERIFY2(buttons.contains(running ? QStringLiteral("button: Stop tl;dr") : QStringLiteral("button: Drop tl;dr")),
+            qPrintable(live.join(u'|')));
+        QStringList expected = live;
+        for (QString &part : expected)
+            part.replace(QRegularExpression(QStringLiteral("^button: ")), QStringLiteral("button (off): "));
+        QCOMPARE(readOnly, expected);
+    }
+
     void tidyCardPresses()
     {
         Fixture f;
@@ -641,6 +691,12 @@ private Q_SLOTS:
         glyph.setReadOnly(snapshot);
         glyph.resize(glyph.sizeHint());
         glyph.show();
+        // Read as "Delete", its hint the glyph; its hover help says "Delete".
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&glyph);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Delete"));
+        QCOMPARE(read->text(QAccessible::Description), QStringLiteral("#"));
+        QCOMPARE(glyph.toolTip(), QStringLiteral("Delete"));
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(&glyph, &enter);
         QCOMPARE(glyph.showsBadge(), !snapshot);

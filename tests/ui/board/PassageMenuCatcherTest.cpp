@@ -143,6 +143,46 @@ private Q_SLOTS:
         QCOMPARE(catcher->selectedText(), QStringLiteral("suite"));
     }
 
+    // A double click selects a word, a third click its paragraph, which a click
+    // on a link in it does not open.
+    void tripleClickSelectsAParagraph_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::newRow("word") << QStringLiteral("suite");
+        QTest::newRow("link") << QStringLiteral("example.com");
+    }
+    void tripleClickSelectsAParagraph()
+    {
+        QFETCH(QString, at);
+        FlowFixture f;
+        ListShown shown(f.env());
+        QVERIFY(shown.cell() && shown.text().stack);
+        int opened = 0;
+        connect(&shown.list, &BoardTableList::linkActivated, &shown.list, [&opened] { ++opened; });
+        const QPoint point = shown.character(shown.indexOf(at) + 2);
+        QWidget *viewport = shown.list.viewport();
+        const auto send = [&](QEvent::Type type, quint64 timestamp) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton, held, Qt::NoModifier);
+            event.setTimestamp(timestamp);
+            QApplication::sendEvent(viewport, &event);
+        };
+        const quint64 t = 1'000'000;
+        send(QEvent::MouseButtonPress, t);
+        send(QEvent::MouseButtonRelease, t + 10);
+        send(QEvent::MouseButtonDblClick, t + 100);
+        send(QEvent::MouseButtonRelease, t + 110);
+        const int openedBefore = opened;
+        send(QEvent::MouseButtonPress, t + 200);
+        send(QEvent::MouseButtonRelease, t + 210);
+        QCOMPARE(shown.list.catcher()->selectedText(), kLead);
+        QCOMPARE(opened, openedBefore);
+        // A later single click starts afresh.
+        send(QEvent::MouseButtonPress, t + 5000);
+        send(QEvent::MouseButtonRelease, t + 5010);
+        QVERIFY(!shown.list.catcher()->hasSelection());
+    }
+
     // "Copy" in the passage menu copies a selection held in the clicked text,
     // unless it is a single character; else the clicked row's passage.
     void menuTakesTheSelection_data()

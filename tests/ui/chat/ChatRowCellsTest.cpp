@@ -289,13 +289,18 @@ private Q_SLOTS:
         const QStringList ids { QStringLiteral("img-ok"), QStringLiteral(".."), QStringLiteral("img-wait") };
         for (int i = 0; i < ids.size(); ++i)
             expected << (failed.contains(ids.at(i)) ? QStringLiteral("Image not available")
-                                                    : ChatImagesRow::accessibleID(i));
+                                                    : QStringLiteral("Image %1").arg(i + 1));
         QCOMPARE(names, expected);
+        QCOMPARE(names.at(0), QStringLiteral("Image 1"));
         QCOMPARE(names.at(1), QStringLiteral("Image not available"));
-        QStringList parts;
+        // Assistive technology reads each thumbnail by that name; its identifier is
+        // "chat-image-" and its place.
+        QCOMPARE(accessiblePartNames(p.list(), QStringLiteral("p1")), names);
+        QStringList identifiers;
         for (const AccessibleRowPart &part : p.list().accessibleRowParts(QStringLiteral("p1")))
-            parts << part.name;
-        QCOMPARE(parts, names);
+            identifiers << part.identifier;
+        QCOMPARE(identifiers,
+            (QStringList { QStringLiteral("chat-image-0"), QStringLiteral("chat-image-1"), QStringLiteral("chat-image-2") }));
         // An image's menu wins over its block's and ends with the block's entries.
         const QStringList imageMenu = menu(cell, frames[0].center());
         QCOMPARE(imageMenu.mid(0, 3),

@@ -21,6 +21,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -226,7 +227,7 @@ private Q_SLOTS:
         // through assistive technology opens the run as a click does.
         const auto headerPart = [&p] { return p.list().accessibleRowParts(QStringLiteral("run-b1")).value(0); };
         QCOMPARE(headerPart().hint, QStringLiteral("Shows the tool calls"));
-        QVERIFY(headerPart().isButton);
+        QVERIFY(headerPart().kind == AccessibleRowPart::Kind::button);
         p.list().accessibleRowPartAction(QStringLiteral("run-b1"), headerPart().identifier);
         p.settle();
         QVERIFY(p.state().expandedChatItemIDs().contains(QStringLiteral("run-b1")));
@@ -695,6 +696,65 @@ private Q_SLOTS:
         }
         QVERIFY(press(p, QStringLiteral("run-t1"), QStringLiteral("Copy output")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("out"));
+    }
+
+    // In the chat's Bash details a copy shows its check mark and reads "Copied" for
+    // 1.5 s, then the mark goes from the screen (the pointer elsewhere, no other
+    // repaint asked) and the button reads its name again; light and dark.
+    void bashCopyConfirmationEnds_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("command light") << false << QStringLiteral("Copy command");
+        QTest::newRow("output dark") << true << QStringLiteral("Copy output");
+    }
+    void bashCopyConfirmationEnds()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, name);
+        ChatPaneFixture p(dark, QSize(600, 500));
+        p.setChat({ call(QStringLiteral("t1"), QStringLiteral("Bash"), QStringLiteral("call"),
+                        QStringLiteral("{\"command\":\"ls -la\"}"), QStringLiteral("total 0")),
+            call(QStringLiteral("t2"), QStringLiteral("Glob"), QStringLiteral("other"), QStringLiteral("{}"),
+                QStringLiteral("x")),
+            toolReply(QStringLiteral("r1")) });
+        p.state().setChatItemExpanded(QStringLiteral("run-t1"), true);
+        p.settle();
+        p.state().setChatItemExpanded(QStringLiteral("t1"), true);
+        p.settle();
+        const QString row = QStringLiteral("run-t1");
+        const std::optional<ChatRowCell::Button> button = buttonNamed(p, row, name);
+        QVERIFY(button);
+        QWidget *viewport = p.list().viewport();
+        const QRect corner = button->rect.translated(0, p.list().rowRect(row).top()).toAlignedRect();
+        const QRect onScreen(viewport->mapTo(&p.window, corner.topLeft()), corner.size());
+        const auto shown = [&] {
+            return p.window.screen()->grabWindow(p.window.winId()).toImage().copy(onScreen).convertToFormat(
+                QImage::Format_RGB32);
+        };
+        // The pointer away from the row: no copy button shows.
+        const QPoint away = p.list().rowRect(QStringLiteral("r1")).center().toPoint();
+        QTest::mouseMove(viewport, away);
+        p.settle();
+        const QImage plain = shown();
+        QTest::mouseMove(viewport, corner.center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, corner.center());
+        QTest::mouseMove(viewport, away);
+        p.settle();
+        QVERIFY(accessiblePartNames(p.list(), row).contains(QStringLiteral("Copied")));
+        QVERIFY(!accessiblePartNames(p.list(), row).contains(name));
+        const QImage confirmed = shown();
+        QVERIFY(confirmed != plain);
+        const QImage confirmedWindow = p.window.screen()->grabWindow(p.window.winId()).toImage();
+        p.f.clock.advance(1'500);
+        QTRY_VERIFY(shown() != confirmed);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString dir = renderOutputDir(QStringLiteral("chat"));
+        QVERIFY(confirmedWindow.save(dir + QStringLiteral("/bash-copy-confirmed-%1.png").arg(suffix)));
+        QVERIFY(p.window.screen()->grabWindow(p.window.winId()).toImage().save(
+            dir + QStringLiteral("/bash-copy-ended-%1.png").arg(suffix)));
+        QVERIFY(accessiblePartNames(p.list(), row).contains(name));
+        QVERIFY(!accessiblePartNames(p.list(), row).contains(QStringLiteral("Copied")));
     }
 
     void bashCallInRunByPointerAndKeyboard()

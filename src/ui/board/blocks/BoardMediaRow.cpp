@@ -97,7 +97,9 @@ double layOutMediaRow(
         const QSizeF size = image.isNull() ? thumbnailSize({}, width) : thumbnailSize(image.deviceIndependentSize(), width);
         const QRectF rect(QPointF(origin.x(), y), size);
         if (image.isNull()) {
+            // A PDF whose first page gave no image: the plain box.
             placeholder(layout, rect, false, dark);
+            layout.readPart(rect, AccessibleRowPart::Kind::image, QStringLiteral("board.media.loading"), path);
         } else {
             const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
             const QPixmap pixmap
@@ -112,6 +114,8 @@ double layOutMediaRow(
                 painter.drawPath(rounded(rect.adjusted(0.5, 0.5, -0.5, -0.5)));
                 painter.restore();
             });
+            layout.readPart(rect, AccessibleRowPart::Kind::image, QStringLiteral("board.media.thumbnail"), path);
+            layout.namedFrame(QStringLiteral("boardMediaThumbnail:") + path, rect);
         }
         if (pages) {
             const BoardInlineText badge = paint.text(pageBadge(*pages), paint.smallFont, 200, false);
@@ -127,6 +131,7 @@ double layOutMediaRow(
                 painter.restore();
             });
             layout.text(badge, pillRect.topLeft() + QPointF(6, 2), paint.secondary);
+            layout.readPart(pillRect, AccessibleRowPart::Kind::text, QStringLiteral("board.media.pages"), badge.plain);
         }
         openTarget(rect);
         // A PDF's first page goes as an image: the cache keeps no document bytes.
@@ -152,6 +157,8 @@ double layOutMediaRow(
         const QFont messageFont = env.typography.font(paint.body * 0.9, std::nullopt, AppTypography::boardFontDesign);
         const BoardInlineText message = paint.text(failed->message, messageFont, textWidth, false);
         layout.text(message, QPointF(textX, y), paint.ink);
+        layout.readPart(QRectF(textX, y, message.naturalWidth, message.height), AccessibleRowPart::Kind::text,
+            QStringLiteral("board.media.error"), failed->message);
         const QFont pathFont = env.typography.font(paint.body * 0.8, std::nullopt, FontDesign::monospaced);
         const QString shownPath = QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, textWidth * 2);
         const BoardInlineText pathText = paint.text(shownPath, pathFont, textWidth, false);
@@ -172,6 +179,8 @@ double layOutMediaRow(
     } else {
         const QRectF box(origin.x(), y, std::min(kPlaceholderWidth, width), kPlaceholderHeight);
         placeholder(layout, box, true, dark);
+        layout.readPart(box, AccessibleRowPart::Kind::busy, QStringLiteral("board.media.loading"),
+            QStringLiteral("Loading ") + path);
         y += box.height();
     }
     if (!caption.isEmpty()) {
@@ -179,6 +188,8 @@ double layOutMediaRow(
         const QFont captionFont = env.typography.font(paint.body * 0.85, std::nullopt, AppTypography::boardFontDesign);
         const BoardInlineText text = paint.text(caption, captionFont, width);
         layout.text(text, QPointF(origin.x(), y), paint.secondary);
+        layout.readPart(QRectF(origin.x(), y, text.naturalWidth, text.height), AccessibleRowPart::Kind::text,
+            QStringLiteral("board.media.caption"), text.plain);
         layout.hitArea(QRectF(origin.x(), y, width, text.height),
             copyMenu({ { QStringLiteral("Copy Caption"), [plain = text.plain] { Clipboard::copyText(plain); } } }));
         y += text.height;

@@ -205,20 +205,50 @@ void BoardPaintedLayout::target(const QRectF &rect, std::function<void()> action
     const QString &name, const QString &label, const QString &hint)
 {
     if (!name.isEmpty()) {
-        // Parts are found again by their identifier: a second control of the
-        // same kind in the element is told apart by its place ("board.delete.2").
-        const qsizetype same = m_identifierUses.value(name);
         BoardAccessiblePart part;
-        part.identifier = same == 0 ? name : name + u'.' + QString::number(same + 1);
+        part.identifier = partIdentifier(name);
         part.name = label.isEmpty() ? name : label;
         part.frame = rect;
         part.actionName = QAccessibleActionInterface::pressAction();
         part.action = action;
-        part.isButton = true;
+        part.kind = AccessibleRowPart::Kind::button;
         part.hint = hint;
         accessible(std::move(part));
     }
     m_targets.push_back({ rect, std::move(action), help, name, {} });
+}
+
+QString BoardPaintedLayout::partIdentifier(const QString &name) const
+{
+    // Parts are found again by their identifier: a second control of the
+    // same kind in the element is told apart by its place ("board.delete.2").
+    const qsizetype same = m_identifierUses.value(name);
+    return same == 0 ? name : name + u'.' + QString::number(same + 1);
+}
+
+void BoardPaintedLayout::disabledTarget(const QRectF &rect, const QString &name, const QString &label, const QString &hint)
+{
+    if (name.isEmpty())
+        return;
+    BoardAccessiblePart part;
+    part.identifier = partIdentifier(name);
+    part.name = label.isEmpty() ? name : label;
+    part.frame = rect;
+    part.kind = AccessibleRowPart::Kind::button;
+    part.hint = hint;
+    part.isEnabled = false;
+    accessible(std::move(part));
+}
+
+void BoardPaintedLayout::readPart(
+    const QRectF &rect, AccessibleRowPart::Kind kind, const QString &name, const QString &label)
+{
+    BoardAccessiblePart part;
+    part.identifier = partIdentifier(name);
+    part.name = label;
+    part.frame = rect;
+    part.kind = kind;
+    accessible(std::move(part));
 }
 
 void BoardPaintedLayout::pressTarget(

@@ -75,6 +75,12 @@ public:
     // `hint` what it does.
     void target(const QRectF &rect, std::function<void()> action, const QString &help = {}, const QString &name = {},
         const QString &label = {}, const QString &hint = {});
+    // A control shown but taking no clicks now (a disabled button): no target,
+    // but read on its own as a disabled button, named as `target` names it.
+    void disabledTarget(const QRectF &rect, const QString &name, const QString &label = {}, const QString &hint = {});
+    // A part that is only read (a text, an image, a spinner): `name` is its
+    // identifier, numbered like a target's, `label` what it reads.
+    void readPart(const QRectF &rect, AccessibleRowPart::Kind kind, const QString &name, const QString &label);
     // A click target that opens something over the list (see BoardElementHit::press): it is
     // told where the target lies in the list's viewport.
     void pressTarget(const QRectF &rect, std::function<void(QRectF, QWidget *)> press, const QString &help = {},
@@ -96,6 +102,8 @@ public:
     void shows(const QString &text) { m_texts.append(text); }
     // A part read on its own by assistive technology.
     void accessible(BoardAccessiblePart part);
+    // `name`, or, when a part already has it, `name` numbered by its place ("board.delete.2").
+    [[nodiscard]] QString partIdentifier(const QString &name) const;
     [[nodiscard]] const QList<BoardAccessiblePart> &accessibleParts() const { return m_accessible; }
     // A text the user can select in.
     void selectable(BoardSelectableText text) { m_selectables.append(std::move(text)); }

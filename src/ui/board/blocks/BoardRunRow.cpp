@@ -76,13 +76,17 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
     layout.paintStep([glyph, playInk](QPainter &painter) {
         Symbols::paint(painter, glyph, QStringLiteral("play.fill"), playInk);
     });
-    if (!running) {
+    // While the command runs its play button stays, disabled.
+    const QRectF playRect(origin.x(), origin.y(), playWidth, commandText.firstLineHeight);
+    if (running)
+        layout.disabledTarget(playRect, QStringLiteral("board.run.play"), QStringLiteral("Run ") + shownCommand);
+    else
         layout.target(
-            QRectF(origin.x(), origin.y(), playWidth, commandText.firstLineHeight),
-            [env = env, command] { playClicked(env, command); }, ButtonHelpText::help(ButtonHelp::runCommand),
+            playRect, [env = env, command] { playClicked(env, command); }, ButtonHelpText::help(ButtonHelp::runCommand),
             QStringLiteral("board.run.play"), QStringLiteral("Run ") + shownCommand);
-    }
     layout.text(commandText, QPointF(x, origin.y()), paint.ink);
+    layout.readPart(QRectF(x, origin.y(), commandText.naturalWidth, commandText.height), AccessibleRowPart::Kind::text,
+        QStringLiteral("board.run.command"), shownCommand);
     double y = origin.y() + commandText.height;
 
     const std::optional<CommandRunState> run = state ? state->commandRuns().run(command) : std::nullopt;
@@ -101,6 +105,7 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
         });
         layout.text(statusText, QPointF(x + chevron + 4, y), inkOf(paint, BoardRunLook::statusInk(*run)));
         const double toggleRight = x + chevron + 4 + statusText.naturalWidth;
+        const QRectF statusRect(x + chevron + 4, y, statusText.naturalWidth, statusText.height);
         layout.target(
             QRectF(x, y, std::max(toggleRight, x + textWidth * 0.5) - x, rowHeight),
             [tracker = QPointer<CommandRunTracker>(&state->commandRuns()), command] {
@@ -109,6 +114,7 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
             },
             ButtonHelpText::help(ButtonHelp::runOutputToggle), QStringLiteral("board.run.toggle"),
             folded ? QStringLiteral("Show output") : QStringLiteral("Hide output"));
+        layout.readPart(statusRect, AccessibleRowPart::Kind::text, QStringLiteral("board.run.status"), status);
         if (run->status == CommandRunStatus::running) {
             // "Stop" changes the session: off while the store is read-only.
             const bool canStop = env.store && !env.store->isReadOnly();
@@ -118,9 +124,12 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
             if (!canStop)
                 stopInk = paint.tertiary;
             layout.text(stop, stopAt, stopInk);
+            const QRectF stopRect(stopAt, QSizeF(stop.naturalWidth + 4, rowHeight));
+            if (!canStop)
+                layout.disabledTarget(stopRect, QStringLiteral("board.run.stop"), QStringLiteral("Stop"));
             if (canStop) {
                 layout.target(
-                    QRectF(stopAt, QSizeF(stop.naturalWidth + 4, rowHeight)),
+                    stopRect,
                     [env = env, command] {
                         if (!env.state)
                             return;
@@ -150,6 +159,8 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
                 }
                 const BoardInlineText output = paint.text(last.text, paint.codeFont, innerWidth, false);
                 layout.text(output, QPointF(x + kPad, oy), paint.ink);
+                layout.readPart(QRectF(x + kPad, oy, output.naturalWidth, output.height), AccessibleRowPart::Kind::text,
+                    QStringLiteral("board.run.output"), output.plain);
                 oy += output.height + kPad;
                 const QRectF box(x, y, textWidth, oy - y);
                 layout.insertStep(mark, [box, fill = paint.codeFill](QPainter &painter) {

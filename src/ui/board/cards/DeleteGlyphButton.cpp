@@ -19,11 +19,12 @@ DeleteGlyphButton::DeleteGlyphButton(AppStore &store, QString glyph, QWidget *pa
     , m_glyph(std::move(glyph))
 {
     setObjectName(QStringLiteral("board.delete"));
-    setAccessibleName(QStringLiteral("Delete"));
-    setAccessibleDescription(m_glyph);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     hoverHelp(this, ButtonHelpText::help(ButtonHelp::deleteBoardPart));
+    // Read as "Delete", its hint the glyph it deletes by (the hover help is "Delete" too).
+    setAccessibleName(QStringLiteral("Delete"));
+    setAccessibleDescription(m_glyph);
     connect(this, &QAbstractButton::clicked, this, &DeleteGlyphButton::remove);
     connect(&store, &AppStore::changed, this, [this](AppStore::Field field) {
         if (field == AppStore::Field::isReadOnly)

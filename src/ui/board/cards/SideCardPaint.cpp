@@ -88,11 +88,9 @@ void headerButton(BoardBlockPaint &paint, const QRectF &rect, const HeaderButton
         const QRectF ring(rect.center().x() - 6, rect.center().y() - 6, 12, 12);
         paint.layout.paintStep([ring, ink = paint.secondary](QPainter &painter) { paintSpinner(painter, ring, ink); });
         paint.layout.shows(button.accessibilityLabel);
-        BoardAccessiblePart part;
-        part.identifier = QStringLiteral("tldr.refreshing");
-        part.name = button.accessibilityLabel;
-        part.frame = rect;
-        paint.layout.accessible(std::move(part));
+        // A busy indicator, read as one: nothing to pick or press.
+        paint.layout.readPart(rect, AccessibleRowPart::Kind::busy, QStringLiteral("tldr.refreshing"),
+            button.accessibilityLabel);
         return;
     }
     const bool enabled = button.isEnabled && !(button.isDisabledWhenReadOnly && isStoreReadOnly(paint));
@@ -110,8 +108,13 @@ void headerButton(BoardBlockPaint &paint, const QRectF &rect, const HeaderButton
         Symbols::paint(painter, glyphRect, symbol, ink);
         painter.restore();
     });
-    if (!enabled || !button.action)
+    if (!button.action)
         return;
+    // A button off on a read-only store keeps its place among the parts, disabled.
+    if (!enabled) {
+        paint.layout.disabledTarget(rect, button.accessibilityLabel);
+        return;
+    }
     QPointer<AppStore> store(paint.env.store);
     const bool checksReadOnly = button.isDisabledWhenReadOnly;
     paint.layout.target(
@@ -151,8 +154,12 @@ void chip(BoardBlockPaint &paint, const QRectF &rect, const Chip &chip)
         SideChip::paintChip(painter, rect, chip.label, chip.systemImage, font, ink, enabled, false);
     });
     paint.layout.shows(chip.label);
-    if (!enabled || !chip.action)
+    if (!chip.action)
         return;
+    if (!enabled) {
+        paint.layout.disabledTarget(rect, chip.label);
+        return;
+    }
     QPointer<AppStore> store(paint.env.store);
     paint.layout.target(
         rect,
@@ -256,16 +263,19 @@ double frame(BoardBlockPaint &paint, QPointF origin, double width, const Frame &
     // The toggle lies behind the row; the buttons keep their own clicks.
     if (card.isExpanded) {
         const bool enabled = !isStoreReadOnly(paint);
+        const QRectF toggleRect(origin.x(), rowTop, width - trailingWidth, rowHeight);
+        const QString toggleLabel = card.toggleAccessibilityLabel.isEmpty() ? card.title : card.toggleAccessibilityLabel;
         if (enabled && card.onToggle) {
             QPointer<AppStore> store(paint.env.store);
             paint.layout.target(
-                QRectF(origin.x(), rowTop, width - trailingWidth, rowHeight),
+                toggleRect,
                 [store, toggle = card.onToggle] {
                     if (store && !store->isReadOnly())
                         toggle();
                 },
-                ButtonHelpText::help(ButtonHelp::cardFold),
-                card.toggleAccessibilityLabel.isEmpty() ? card.title : card.toggleAccessibilityLabel);
+                ButtonHelpText::help(ButtonHelp::cardFold), toggleLabel);
+        } else if (card.onToggle) {
+            paint.layout.disabledTarget(toggleRect, toggleLabel);
         }
     }
     const double textTop = rowTop + (rowHeight - twoLines) / 2;

@@ -104,6 +104,17 @@ bool PassageMenuCatcher::release()
 
 bool PassageMenuCatcher::selectWord(const QString &rowID, const QList<BoardSelectableText> &texts, QPointF point)
 {
+    return selectAround(rowID, texts, point, &TextSelection::wordRange);
+}
+
+bool PassageMenuCatcher::selectParagraph(const QString &rowID, const QList<BoardSelectableText> &texts, QPointF point)
+{
+    return selectAround(rowID, texts, point, &TextSelection::paragraphRange);
+}
+
+bool PassageMenuCatcher::selectAround(const QString &rowID, const QList<BoardSelectableText> &texts, QPointF point,
+    std::pair<int, int> (*range)(const QString &, int))
+{
     const int index = textAt(texts, point);
     if (index < 0)
         return false;
@@ -116,7 +127,7 @@ bool PassageMenuCatcher::selectWord(const QString &rowID, const QList<BoardSelec
     m_row = rowID;
     m_index = index;
     m_text = text.stack->text();
-    const auto [start, length] = TextSelection::wordRange(m_text->text(), *at);
+    const auto [start, length] = range(m_text->text(), *at);
     m_selection.set(start, length, m_text->length());
     return true;
 }

@@ -72,6 +72,9 @@ public:
     bool release();
     // Selects the word under `point`; true when a character lies there.
     bool selectWord(const QString &rowID, const QList<BoardSelectableText> &texts, QPointF point);
+    // Selects the paragraph under `point` (the third click of a triple click);
+    // true when a character lies there.
+    bool selectParagraph(const QString &rowID, const QList<BoardSelectableText> &texts, QPointF point);
     // Drops the selection; true when there was one.
     bool clear();
     // Fills the selection's lines in row `rowID` (under the text, which paints after).
@@ -95,6 +98,8 @@ public:
     void toggleLater(std::function<void()> toggle);
 
 private:
+    bool selectAround(const QString &rowID, const QList<BoardSelectableText> &texts, QPointF point,
+        std::pair<int, int> (*range)(const QString &, int));
     [[nodiscard]] const BoardSelectableText *selected(const QList<BoardSelectableText> &texts) const;
 
     QString m_row;

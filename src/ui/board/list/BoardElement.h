@@ -13,6 +13,7 @@
 #include "store/board/BoardListEntry.h"
 #include "store/shell/window/BoardFocusStop.h"
 #include "ui/board/list/BoardCellEnvironment.h"
+#include "ui/kit/list/AccessibleRows.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointF>
@@ -43,8 +44,9 @@ struct BoardSelectableText
 };
 
 // A part of an element that assistive technology reads on its own (a pickable
-// option): its identifier ("board.pick.A"), its text, where it lies, whether it
-// is selected (picked) and its one named action.
+// option, a button, a text, an image, a spinner): its identifier
+// ("board.pick.A"), its text, where it lies, whether it is selected (picked),
+// its one named action and whether it takes it now.
 struct BoardAccessiblePart
 {
     QString identifier;
@@ -53,8 +55,9 @@ struct BoardAccessiblePart
     bool isSelected = false;
     QString actionName;
     std::function<void()> action;
-    bool isButton = false; // read as a button, else as a pickable item
+    AccessibleRowPart::Kind kind = AccessibleRowPart::Kind::item;
     QString hint; // what its action does
+    bool isEnabled = true;
 };
 
 // A part of an element that reports its frame to the window under a name

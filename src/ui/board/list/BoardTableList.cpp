@@ -457,9 +457,18 @@ QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID
         return {};
     const QPointF origin = rowRect(rowID).topLeft();
     QList<AccessibleRowPart> parts;
-    for (const BoardAccessiblePart &part : c->accessibleParts())
-        parts.append({ part.identifier, part.name, part.frame.translated(origin).toAlignedRect(), part.isSelected,
-            part.action ? part.actionName : QString(), part.isButton, part.hint });
+    for (const BoardAccessiblePart &part : c->accessibleParts()) {
+        AccessibleRowPart shown;
+        shown.identifier = part.identifier;
+        shown.name = part.name;
+        shown.rect = part.frame.translated(origin).toAlignedRect();
+        shown.isSelected = part.isSelected;
+        shown.actionName = part.action ? part.actionName : QString();
+        shown.kind = part.kind;
+        shown.hint = part.hint;
+        shown.isEnabled = part.isEnabled;
+        parts.append(shown);
+    }
     return parts;
 }
 
@@ -469,7 +478,7 @@ void BoardTableList::accessibleRowPartAction(const QString &rowID, const QString
     if (!c)
         return;
     for (const BoardAccessiblePart &part : c->accessibleParts()) {
-        if (part.identifier == identifier && part.action) {
+        if (part.identifier == identifier && part.action && part.isEnabled) {
             part.action();
             return;
         }

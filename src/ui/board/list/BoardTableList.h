@@ -189,14 +189,17 @@ private:
     std::vector<std::unique_ptr<BoardListCellContent>> m_pool;
     // The row the pointer was last over, told when it leaves.
     QString m_hoveredRowID;
-    // The left press a release ends: where, with which modifiers, and whether it was a double click.
+    // The left press a release ends: where, with which modifiers, whether it was a
+    // double click, and whether it selected a paragraph (a triple click, which runs nothing).
     struct Press
     {
         QPointF at;
         Qt::KeyboardModifiers modifiers;
         bool isDouble = false;
+        bool selectedParagraph = false;
     };
     std::optional<Press> m_press;
+    std::optional<std::pair<quint64, QPointF>> m_doubleClick; // when and where, for a third click
     PassageMenuCatcher *m_catcher = nullptr;
     QList<QShortcut *> m_menuKeys;
     ColumnFrameReporter *m_frameReporter = nullptr;

@@ -85,6 +85,16 @@ void BoardTableList::mousePressEvent(QMouseEvent *event)
     // A button keeps the selection; a press in a text starts one; elsewhere drops it.
     if (hit.press || (hit.action && !hit.plainClickOnly))
         return;
+    // The third click of a triple click selects the paragraph of the text and runs no action.
+    if (TextSelection::continuesDoubleClick(
+            std::exchange(m_doubleClick, std::nullopt), event->timestamp(), event->position())
+        && m_catcher->selectParagraph(rowID, c->selectableTexts(), local)) {
+        m_press->isDouble = true;
+        m_press->selectedParagraph = true;
+        setFocus(Qt::MouseFocusReason);
+        viewport()->update();
+        return;
+    }
     if (m_catcher->press(rowID, c->selectableTexts(), local, event->modifiers() & Qt::ShiftModifier))
         setFocus(Qt::MouseFocusReason);
     viewport()->update();
@@ -96,6 +106,7 @@ void BoardTableList::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_press = Press { event->position(), event->modifiers(), true };
+    m_doubleClick = std::pair { event->timestamp(), event->position() };
     const int row = rowAtViewport(event->position());
     BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());
     if (!c)
@@ -119,7 +130,7 @@ void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
     // A drag selected text: it is no click.
     const bool dragged = m_catcher->release();
     viewport()->update();
-    if (dragged)
+    if (dragged || (press && press->selectedParagraph))
         return;
     const int row = rowAtViewport(event->position());
     BoardListCellContent *c = row < 0 ? nullptr : cell(m_entries.at(row).id());

@@ -92,18 +92,30 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
             return;
         const auto [first, last] = visibleRange(0);
         const double nowMs = m_clock.nowMs();
+        QSet<QString> animating;
         for (int row = first; row >= 0 && row <= last; ++row) {
             const QString id = m_entries.at(row).id();
             ChatRowCell *c = liveCell(id);
-            if (!c || !c->animates())
+            if (!c)
                 continue;
-            // Only what the frame changes: a pulsing dot is a few pixels of a wide row.
             const QRectF whole = rowRect(id);
+            if (!c->animates()) {
+                // A row that stopped since the last frame is painted once more as it now is.
+                if (m_animatingRows.contains(id))
+                    redraw(whole.toAlignedRect());
+                continue;
+            }
+            animating.insert(id);
+            // Only what the frame changes: a pulsing dot is a few pixels of a wide row.
             const std::optional<QRectF> changed = c->animatedRect(nowMs);
             const QRectF dirty = changed ? changed->translated(whole.topLeft()).adjusted(-1, -1, 1, 1) & whole : whole;
             if (!dirty.isEmpty())
                 redraw(dirty.toAlignedRect());
         }
+        m_animatingRows = std::move(animating);
+        // Nothing left to animate: the timer stops until a row animates again.
+        if (m_animatingRows.isEmpty())
+            updateAnimationTimer();
     });
     if (m_coordinator)
         m_coordinator->setList(this);
@@ -572,7 +584,7 @@ QList<AccessibleRowPart> ChatListView::accessibleRowParts(const QString &rowID) 
         part.name = buttons[i].name;
         part.rect = buttons[i].rect.translated(origin).toAlignedRect();
         part.actionName = buttons[i].isEnabled ? QAccessibleActionInterface::pressAction() : QString();
-        part.isButton = true;
+        part.kind = AccessibleRowPart::Kind::button;
         part.hint = buttons[i].hint;
         part.isFocused = hasFocus() && rowID == m_focusRow && i == m_focusButton;
         parts << part;
@@ -970,7 +982,8 @@ void ChatListView::updateAnimationTimer()
         for (const auto &[id, c] : m_live) {
             if (c->animates()) {
                 animates = true;
-                break;
+                // Known to animate: once it stops, a frame paints it as it then is.
+                m_animatingRows.insert(id);
             }
         }
     }

@@ -340,6 +340,9 @@ private:
     QString m_selectionText;
 
     QTimer m_animation;
+    // The rows last found animating (by a frame, or as the timer was set): one
+    // that stops gets a last repaint (a copy's check mark goes).
+    QSet<QString> m_animatingRows;
 
     // All of the view is to be painted at the next paint: a scroll before it moves nothing.
     bool m_wholePending = false;

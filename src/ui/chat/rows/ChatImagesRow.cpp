@@ -123,7 +123,7 @@ QString ChatImagesRow::accessibleName(int index, const ChatImageCache *cache) co
 {
     if (cache && index >= 0 && index < images.size() && cache->failedIDs().contains(images[index].id))
         return kUnavailableName;
-    return accessibleID(index);
+    return QStringLiteral("Image %1").arg(index + 1);
 }
 
 int ChatImagesRow::thumbnailAt(QPointF point) const

@@ -60,7 +60,7 @@ public:
     [[nodiscard]] static QString accessibleID(int index) { return QStringLiteral("chat-image-%1").arg(index); }
     static inline const QString kUnavailableName = QStringLiteral("Image not available");
     // What a thumbnail's button reads as: "Image not available" once loading it failed,
-    // else its identifier.
+    // else the image and its place in the row, counted from 1 ("Image 1").
     [[nodiscard]] QString accessibleName(int index, const ChatImageCache *cache) const;
 
 private:

@@ -215,7 +215,7 @@ QList<ChatRowCell::Button> PersonBubbleCell::buttons() const
     const QList<QRectF> &frames = m_images.frames();
     for (int i = 0; i < frames.size(); ++i)
         out << Button { frames[i], m_images.accessibleName(i, imageCache()),
-            ButtonHelpText::text(ButtonHelp::showImage), true };
+            ButtonHelpText::text(ButtonHelp::showImage), true, {}, ChatImagesRow::accessibleID(i) };
     return out;
 }
 

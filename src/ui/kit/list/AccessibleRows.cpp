@@ -62,7 +62,7 @@ public:
         if (t == QAccessible::Name)
             return found->name;
         if (t == QAccessible::Value)
-            return found->isButton ? QString() : found->identifier;
+            return found->kind == AccessibleRowPart::Kind::item ? found->identifier : QString();
         if (t == QAccessible::Description)
             return found->hint;
         return {};
@@ -78,19 +78,47 @@ public:
     QAccessible::Role role() const override
     {
         const std::optional<AccessibleRowPart> found = part();
-        return found && found->isButton ? QAccessible::Button : QAccessible::ListItem;
+        switch (found ? found->kind : AccessibleRowPart::Kind::item) {
+        case AccessibleRowPart::Kind::button:
+            return QAccessible::Button;
+        case AccessibleRowPart::Kind::text:
+            return QAccessible::StaticText;
+        case AccessibleRowPart::Kind::image:
+            return QAccessible::Graphic;
+        case AccessibleRowPart::Kind::busy:
+            return QAccessible::ProgressBar;
+        case AccessibleRowPart::Kind::item:
+            break;
+        }
+        return QAccessible::ListItem;
     }
     QAccessible::State state() const override
     {
         QAccessible::State s;
         const std::optional<AccessibleRowPart> found = part();
         s.invisible = !found;
-        const bool isButton = found && found->isButton;
-        s.selectable = !isButton;
-        s.selected = found && found->isSelected;
-        s.focusable = isButton;
-        s.focused = found && found->isFocused;
-        if (found && found->isExpanded)
+        if (!found)
+            return s;
+        switch (found->kind) {
+        case AccessibleRowPart::Kind::item:
+            s.selectable = true;
+            s.selected = found->isSelected;
+            break;
+        case AccessibleRowPart::Kind::button:
+            s.focusable = found->isEnabled;
+            s.focused = found->isFocused;
+            break;
+        case AccessibleRowPart::Kind::text:
+        case AccessibleRowPart::Kind::image:
+            s.readOnly = true;
+            break;
+        case AccessibleRowPart::Kind::busy:
+            s.readOnly = true;
+            s.busy = true;
+            break;
+        }
+        s.disabled = !found->isEnabled;
+        if (found->isExpanded)
             setExpanded(s, *found->isExpanded);
         return s;
     }
@@ -102,7 +130,8 @@ public:
     QStringList actionNames() const override
     {
         const std::optional<AccessibleRowPart> found = part();
-        return found && !found->actionName.isEmpty() ? QStringList { found->actionName } : QStringList {};
+        return found && found->isEnabled && !found->actionName.isEmpty() ? QStringList { found->actionName }
+                                                                         : QStringList {};
     }
     void doAction(const QString &actionName) override
     {

@@ -4,7 +4,9 @@
 // view, each named by its content, valued by its row id and placed where it is
 // painted. A row may have parts read on their own: a pickable option (named,
 // valued by its identifier, selected or not) or a button (named, with a hint,
-// focused or not), each with one named action. A row, or a part, that folds
+// focused or not, enabled or not), each with one named action; or what is
+// only read: a text, an image, or a busy indicator (a spinner, read as an
+// indefinite progress bar that is busy). A row, or a part, that folds
 // and unfolds what it heads carries the expandable state with expanded or
 // collapsed. A list widget implements AccessibleRows and registers its class
 // name.
@@ -23,15 +25,18 @@ namespace halvery {
 
 struct AccessibleRowPart
 {
+    enum class Kind { item, button, text, image, busy };
+
     QString identifier;
     QString name;
     QRect rect; // in the coordinates of the list's viewport
     bool isSelected = false;
     QString actionName; // empty: no action
-    bool isButton = false; // read as a button, else as a pickable item
+    Kind kind = Kind::item; // how it is read: a pickable item, a button, ...
     QString hint; // what its action does
     bool isFocused = false; // holds the list's keyboard focus
     std::optional<bool> isExpanded; // folds and unfolds: whether it is unfolded
+    bool isEnabled = true; // a control that takes no action now stays, disabled
 };
 
 class AccessibleRows

@@ -17,6 +17,7 @@
 #include "ui/chat/rows/WorkingStatus.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -142,5 +143,25 @@ struct ChatPaneFixture
     QWidget window;
     ChatPane *pane = nullptr;
 };
+
+// The row `rowID` of a chat list as assistive technology reads it (the list's
+// children are the rows in view, in order).
+inline QAccessibleInterface *accessibleChatRow(ChatListView &list, const QString &rowID)
+{
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(&list);
+    const qsizetype index = list.accessibleRowIDs().indexOf(rowID);
+    return shown && index >= 0 ? shown->child(int(index)) : nullptr;
+}
+
+// The names of that row's parts, read through assistive technology.
+inline QStringList accessiblePartNames(ChatListView &list, const QString &rowID)
+{
+    QStringList names;
+    if (QAccessibleInterface *row = accessibleChatRow(list, rowID)) {
+        for (int i = 0; i < row->childCount(); ++i)
+            names << row->child(i)->text(QAccessible::Name);
+    }
+    return names;
+}
 
 } // namespace halvery::test

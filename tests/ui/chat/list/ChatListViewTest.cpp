@@ -18,6 +18,7 @@
 #include "ui/chat/list/WorkingRow.h"
 #include "ui/chat/rows/ChatRowReveal.h"
 #include "ui/status/WorkingIndicator.h"
+#include "ui/theme/AppPalette.h"
 #include "ui/tools/ToolRowCell.h"
 
 #include <QtCore/QDir>
@@ -555,6 +556,42 @@ private Q_SLOTS:
         paintAt(start + step);
         const std::optional<QRectF> after = row.animatedRect(double(start + step + 1));
         QVERIFY(after && after->isEmpty());
+    }
+
+    // The working row's dot is drawn in amber, in light and dark, as the list
+    // shows it on screen.
+    void workingDotIsAmber_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void workingDotIsAmber()
+    {
+        QFETCH(bool, dark);
+        ChatPaneFixture p(dark);
+        SessionInfo info = sampleInfo("s");
+        info.status = SessionStatus::working;
+        p.state().setInfo(info);
+        p.setChat(conversation(2));
+        auto *working = dynamic_cast<WorkingRow *>(p.list().cell(QStringLiteral("working")));
+        QVERIFY(working && working->isShown());
+        const QRect row = p.list().rowRect(QStringLiteral("working")).toAlignedRect();
+        QVERIFY(!row.isEmpty());
+        const QImage screen = p.window.screen()->grabWindow(p.window.winId()).toImage();
+        // The most saturated pixel at the row's leading end is the dot's.
+        const QPoint topLeft = p.list().viewport()->mapTo(&p.window, row.topLeft());
+        QColor dot;
+        for (int y = topLeft.y(); y < topLeft.y() + row.height(); ++y) {
+            for (int x = topLeft.x(); x < topLeft.x() + std::min(row.width(), 60); ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                if (c.hsvSaturation() > dot.hsvSaturation())
+                    dot = c;
+            }
+        }
+        const QColor amber = AppPalette::color(PaletteColor::amber, dark);
+        QVERIFY2(dot.hsvSaturation() > 100, qPrintable(dot.name()));
+        QVERIFY2(std::abs(dot.hsvHue() - amber.hsvHue()) <= 12, qPrintable(dot.name() + u' ' + amber.name()));
     }
 
     void stalePreparationsAreDropped()
