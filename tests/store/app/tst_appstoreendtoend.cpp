@@ -191,8 +191,9 @@ private Q_SLOTS:
     }
 
     // Counted on the wire: one device.viewing for a connection, also when the
-    // server's hello follows the first report; one session.seen for a board and a
-    // wait marked seen in one turn; no second subscribe when a subscribed session's
+    // server's hello follows the first report; one session.seen for each of a
+    // board and a wait marked seen in one turn, each with its one mark, and none
+    // for a mark made again; no second subscribe when a subscribed session's
     // permission request arrives.
     void eachMessageGoesOutOnce()
     {
@@ -235,8 +236,14 @@ private Q_SLOTS:
 
         store.markBoardSeen(QStringLiteral("s"));
         store.markWaitSeen(QStringLiteral("s"));
+        store.markBoardSeen(QStringLiteral("s"));
         QVERIFY(settle());
-        QCOMPARE(sent(QStringLiteral("session.seen")), 1);
+        QCOMPARE(sent(QStringLiteral("session.seen")), 2);
+        for (const QByteArray &frame : server.frames()) {
+            const QJsonObject message = QJsonDocument::fromJson(frame).object();
+            if (message.value("type").toString() == QStringLiteral("session.seen"))
+                QCOMPARE(int(message.contains("boardUpdatedAt")) + int(message.contains("waitingSince")), 1);
+        }
 
         store.select(QStringLiteral("s"), rig.window);
         QVERIFY(settle());
