@@ -100,9 +100,22 @@ bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
     }
     const QByteArray payload
         = QJsonDocument(QJsonArray::fromStringList(arguments.mid(0, kMaximumArguments))).toJson(QJsonDocument::Compact);
-    socket.write(payload.left(kMaximumBytes));
+    const QByteArray handed = payload.left(kMaximumBytes);
+    if (socket.write(handed) != handed.size()) {
+        qCWarning(lcInstance).noquote() << "Could not hand the arguments over:" << socket.errorString();
+        socket.abort();
+        return false;
+    }
     socket.flush();
-    socket.waitForBytesWritten(timeoutMs);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(timeoutMs)) {
+    }
+    // Not all of it went out (the running instance stopped reading or went
+    // away): this instance does not count them as taken.
+    if (socket.bytesToWrite() > 0 || socket.state() != QLocalSocket::ConnectedState) {
+        qCWarning(lcInstance).noquote() << "Could not hand the arguments over:" << socket.errorString();
+        socket.abort();
+        return false;
+    }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);

@@ -38,10 +38,13 @@
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/SessionScreen.h"
 #include "ui/shell/ShellFixture.h"
+#include "ui/shell/ShellViewFactories.h"
+#include "ui/sidebar/SidebarListView.h"
 #include "wire/coding/WireCoding.h"
 #include "wire/messages/ServerToApp.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMessageAuthenticationCode>
 #include <QtCore/QScopeGuard>
@@ -184,6 +187,77 @@ private Q_SLOTS:
         QVERIFY(controller.openLink(QUrl(QStringLiteral("HALVERY://session/agent-s1"))));
         QCOMPARE(window->shell().selectedID(), std::optional<QString>("s1"));
         QVERIFY(!controller.openLink(QUrl(QStringLiteral("halvery://board/s1"))));
+    }
+
+    // One click on a session whose board is new and which waits: the board
+    // and the wait it shows are each marked seen in a message of their own,
+    // each with its one mark.
+    void aClickSendsEachSeenMarkInAMessage()
+    {
+        TestSessionServer server;
+        QVERIFY(server.listen());
+        server.setToken(QByteArrayLiteral("device-token"));
+        ShellFixture f;
+        ServerList::save({ entry(QStringLiteral("live"), server.baseUrl()) }, f.defaults);
+        QCoro::waitFor(KeychainTokenStore(f.secrets).write(
+            QStringLiteral("device-token"), DeviceToken::account(server.baseUrl())));
+        // The views the app mounts, as main() registers them; gone again after.
+        registerAppViews(ShellViewFactories::shared());
+        const auto unregister = qScopeGuard([] { ShellViewFactories::shared() = {}; });
+        AppController &controller = f.build(false);
+        AppWindows windows(controller, f.splits);
+        MainWindow *window = windows.openWindow(std::nullopt);
+        window->resize(1180, 760);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
+        SessionInfo waiting = sampleInfo("s1");
+        waiting.waitingSince = 1'765'600'000'000.0;
+        waiting.boardUpdatedAt = 1'766'000'100'000.0;
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Sessions { { waiting, sampleInfo("s2") } } }));
+        AppStore &store = f.store();
+        QVERIFY(TestSessionServer::waitFor([&] { return store.sessionIDs().size() == 2; }));
+        const auto seen = [&] {
+            QList<QJsonObject> out;
+            for (const QByteArray &frame : server.frames()) {
+                const QJsonObject message = QJsonDocument::fromJson(frame).object();
+                if (message.value("type").toString() == QStringLiteral("session.seen"))
+                    out << message;
+            }
+            return out;
+        };
+        QVERIFY(seen().isEmpty());
+
+        auto *list = window->findChild<SidebarListView *>();
+        QVERIFY(list);
+        QVERIFY(TestSessionServer::waitFor([&] {
+            list->rebuildNow();
+            return !list->rowRect(QStringLiteral("s1")).isEmpty();
+        }));
+        const QRect row = list->rowRect(QStringLiteral("s1"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 40, row.center().y()));
+        QCOMPARE(window->shell().selectedID(), std::optional<QString>("s1"));
+        QVERIFY(TestSessionServer::waitFor([&] { return seen().size() == 2; }));
+        // Everything sent before a later message has arrived once it has.
+        store.setModel(QStringLiteral("s1"), QStringLiteral("m"));
+        QVERIFY(TestSessionServer::waitFor([&] {
+            return std::any_of(server.frames().cbegin(), server.frames().cend(),
+                [](const QByteArray &frame) { return frame.contains("\"session.set\""); });
+        }));
+        const QList<QJsonObject> marks = seen();
+        QCOMPARE(marks.size(), 2);
+        QSet<QString> keys;
+        for (const QJsonObject &mark : marks) {
+            QCOMPARE(mark.value("id").toString(), QStringLiteral("s1"));
+            const bool board = mark.contains("boardUpdatedAt");
+            const bool wait = mark.contains("waitingSince");
+            QVERIFY(board != wait);
+            keys << (board ? QStringLiteral("board") : QStringLiteral("wait"));
+        }
+        QCOMPARE(keys, (QSet<QString> { QStringLiteral("board"), QStringLiteral("wait") }));
+        QCOMPARE(marks.first().contains("boardUpdatedAt") ? marks.first().value("boardUpdatedAt").toDouble()
+                                                          : marks.last().value("boardUpdatedAt").toDouble(),
+            *waiting.boardUpdatedAt);
     }
 
     void paneMemoryKeepsEveryServersChoices()

@@ -6,6 +6,8 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace halvery::test {
 
 namespace {
@@ -190,6 +192,18 @@ void TestRelay::closePhone(const QString &roomId, int code, const QString &reaso
 {
     if (TestWebSocket *phone = m_rooms.value(roomId).phone)
         phone->close(quint16(code), reason);
+}
+
+void TestRelay::resetPhone(const QString &roomId)
+{
+    TestWebSocket *phone = m_rooms.value(roomId).phone;
+    if (!phone || !phone->socket())
+        return;
+    // Lingering for no time: the close discards what is queued and answers
+    // with a reset.
+    const linger reset { 1, 0 };
+    ::setsockopt(int(phone->socket()->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    phone->abort();
 }
 
 void TestRelay::sendRawToPhone(const QString &roomId, const QByteArray &bytes)

@@ -52,6 +52,8 @@ public:
 
     // Closes the room's client end with a close code.
     void closePhone(const QString &roomId, int code, const QString &reason = {});
+    // Resets the room's client end (an RST, as a relay that dies sends).
+    void resetPhone(const QString &roomId);
     // Sends raw binary / text to the client end (no envelope added).
     void sendRawToPhone(const QString &roomId, const QByteArray &bytes);
     void sendTextToPhone(const QString &roomId, const QString &text);

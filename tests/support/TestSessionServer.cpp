@@ -12,6 +12,8 @@
 #include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace halvery::test {
 
 struct TestSessionServer::Connection
@@ -403,6 +405,21 @@ void TestSessionServer::dropSockets()
     for (Connection *connection : connections) {
         if (connection->isWebSocket && connection->socket) {
             connection->closing = true;
+            connection->socket->abort();
+        }
+    }
+}
+
+void TestSessionServer::resetSockets()
+{
+    const auto connections = m_connections;
+    for (Connection *connection : connections) {
+        if (connection->isWebSocket && connection->socket) {
+            connection->closing = true;
+            // Lingering for no time: the close discards what is queued and
+            // answers with a reset.
+            const linger reset { 1, 0 };
+            ::setsockopt(int(connection->socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             connection->socket->abort();
         }
     }

@@ -21,7 +21,8 @@
 //     101; setRefuseSockets(0) accepts again.
 //   - sendText()/sendBinary() send one frame on every open socket;
 //     closeSockets(code) sends a close frame (e.g. 4401) and ends the
-//     connection; dropSockets() aborts the TCP connections without a close.
+//     connection; dropSockets() aborts the TCP connections without a close
+//     (a FIN); resetSockets() resets them (an RST, as a killed server's do).
 //   - setAnswerPings(false) stops answering pings (they are still counted).
 //   - Text and binary messages from the client are recorded: frames().
 //
@@ -131,6 +132,7 @@ public:
     void sendBinary(const QByteArray &bytes);
     void closeSockets(int code, const QByteArray &reason = {});
     void dropSockets();
+    void resetSockets();
 
     // Spins the event loop until `done` holds; false after `timeoutMs`.
     static bool waitFor(const std::function<bool()> &done, int timeoutMs = kEventuallyMs);

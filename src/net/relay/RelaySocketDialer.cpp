@@ -180,6 +180,11 @@ QCoro::Task<void> RelaySocketConnection::drainSends(std::shared_ptr<RelaySocketC
         } catch (...) {
             failure = networkError(NetworkError::NetworkConnectionLost);
         }
+        // A stream that cannot carry a message is over: the connection ends
+        // as it does when the stream's messages end (the reader hears of it
+        // from the event loop, not inside this send).
+        if (failure && !self->m_ended)
+            self->endInbox(NetworkError::NetworkConnectionLost);
         complete(failure);
     }
     self->m_sending = false;

@@ -5,6 +5,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QtEndian>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
@@ -125,7 +126,11 @@ void TcpWebSocket::onConnected()
     // messages (credit, pings) must not wait for it.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_state = State::handshaking;
-    m_socket->write(std::exchange(m_requestText, {}));
+    const QByteArray request = std::exchange(m_requestText, {});
+    // An unbuffered socket that cannot take the request closes itself without
+    // a word: the connection ends here rather than at the handshake timeout.
+    if (m_socket->write(request) != request.size())
+        fail(m_socket->error(), m_socket->errorString());
 }
 
 void TcpWebSocket::onReadyRead()
@@ -373,7 +378,8 @@ void TcpWebSocket::handleControl(quint8 opcode, const QByteArray &payload)
     }
     if (m_state == State::open) {
         // Answered with the same code; the server then drops the connection.
-        writeFrame(closeFrame, payload.left(2));
+        if (!writeFrame(closeFrame, payload.left(2)))
+            return;
         m_state = State::closing;
     }
     m_closeTimer.cancel();
@@ -418,9 +424,20 @@ bool TcpWebSocket::writeFrame(quint8 opcode, QByteArray payload)
     // Into the room in front of the payload when the sender left it; one
     // buffer, which the socket keeps as it is rather than copying it.
     payload.prepend(QByteArrayView(header, headerSize));
-    if (m_socket->write(payload) != payload.size())
+    // The end a failed write brings reaches the handlers in the next turn,
+    // never inside the sender's call.
+    const QScopedValueRollback writing(m_writing, true);
+    const qint64 written = m_socket->write(payload);
+    if (written == payload.size())
+        m_socket->flush();
+    if (written != payload.size() || m_socket->state() == QAbstractSocket::UnconnectedState) {
+        // A write the system refused (a reset or closed connection) or took
+        // only in part ends the connection as reading its end does: an
+        // unbuffered socket closes itself on such a write without a signal,
+        // and no read would ever tell of it.
+        fail(m_socket->error(), m_socket->errorString());
         return false;
-    m_socket->flush();
+    }
     // Unless the socket still holds it to write later.
     BufferPool::give(std::move(payload));
     return true;
@@ -436,7 +453,8 @@ void TcpWebSocket::close(quint16 code, const QByteArray &reason)
         QByteArray payload(2, Qt::Uninitialized);
         qToBigEndian<quint16>(code, payload.data());
         payload += reason.left(123);
-        writeFrame(closeFrame, payload);
+        if (!writeFrame(closeFrame, payload))
+            return;
         m_state = State::closing;
         QPointer<TcpWebSocket> guard(this);
         m_closeTimer = m_clock.schedule(kCloseWaitMs, [guard] {
@@ -516,6 +534,17 @@ void TcpWebSocket::end()
         return;
     m_state = State::ended;
     m_closeTimer.cancel();
+    if (m_writing) {
+        // Ended by a write: the sender hears of it from the write's result
+        // now and from `ended` once its call has returned.
+        QMetaObject::invokeMethod(this, &TcpWebSocket::reportEnded, Qt::QueuedConnection);
+        return;
+    }
+    reportEnded();
+}
+
+void TcpWebSocket::reportEnded()
+{
     if (m_handlers.ended && !m_silent)
         m_handlers.ended();
 }

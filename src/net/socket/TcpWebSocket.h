@@ -67,7 +67,9 @@ public:
     [[nodiscard]] bool isOpen() const { return m_state == State::open; }
     [[nodiscard]] bool hasEnded() const { return m_state == State::ended; }
 
-    // Sends one message; false when the connection cannot carry it.
+    // Sends one message; false when the connection cannot carry it. A write
+    // the system refuses ends the connection (`ended` follows in the next
+    // turn, as for any end a write brings).
     bool send(Kind kind, QByteArray payload);
     bool ping(QByteArray payload);
     // Starts the closing handshake (or drops a connection still opening).
@@ -111,6 +113,7 @@ private:
     void failConnection(int code, const char *reason);
     void fail(QAbstractSocket::SocketError error, const QString &text);
     void end();
+    void reportEnded();
 
     Clock &m_clock;
     Handlers m_handlers;
@@ -143,6 +146,8 @@ private:
     bool m_closedByPeer = false;
     bool m_broken = false;
     bool m_silent = false;
+    // A frame is being written: an end it brings is reported later.
+    bool m_writing = false;
     std::optional<int> m_refusedStatus;
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
     QString m_errorString;

@@ -730,14 +730,6 @@ private:
     // Sessions subscribed since this connection came up: their permission requests
     // arrive without asking again.
     QSet<QString> m_subscribedOnConnection;
-    // Seen marks made in this turn, sent together once it ends (one message a session).
-    struct QueuedSeen
-    {
-        QString id;
-        std::optional<double> boardAt;
-        std::optional<double> waitingSince;
-    };
-    QList<QueuedSeen> m_queuedSeen;
     QHash<QString, SessionSync> m_syncs;
     std::map<QString, SessionTimers> m_sessionTimers;
     // Timeouts that check on firing whether their request still waits.
@@ -860,12 +852,9 @@ public:
     [[nodiscard]] bool waitIsUnseen(const QString &id);
     [[nodiscard]] bool waitIsUnseenIfLoaded(const QString &id) const;
     void markWaitSeen(const QString &id);
-    // Sends the seen marks queued in this turn (also done at its end).
-    void flushSeenMarks();
     void sendDeviceViewing(QStringList sessionIds, bool active, const std::optional<QString> &focusedSessionId);
 
 private:
-    void queueSeen(const QString &id, std::optional<double> boardAt, std::optional<double> waitingSince);
     // The HTTP session calls; throws a 404 ServerError when the store has none.
     [[nodiscard]] std::shared_ptr<SessionsAPI> sessionsAPI() const;
     QCoro::Task<std::optional<SessionInfo>> startSession(

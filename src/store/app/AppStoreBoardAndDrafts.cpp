@@ -234,7 +234,7 @@ void AppStore::applyDraft(const QString &id, const QString &text, double updated
         timersOf(id).draftTask.cancel();
         st.setReceivedDraftWhileEditing(std::nullopt);
     } else if (st.isComposerEditing()) {
-        st.setReceivedDraftWhileEditing(text);
+        st.parkReceivedDraft(text, before.syncedDraft.value_or(QString()));
         applyDraftImages(id, images, updatedAt);
         applyDraftFiles(id, files);
         return;
@@ -262,7 +262,7 @@ void AppStore::applyDraftAppend(const QString &id, const QString &text, double u
     sync.syncedDraft = joined(sync.syncedDraft.value_or(QString()));
     st.applyReceivedDraft(joined(st.draftText()));
     if (const std::optional<QString> parked = st.receivedDraftWhileEditing())
-        st.setReceivedDraftWhileEditing(joined(*parked));
+        st.parkReceivedDraft(joined(*parked), joined(st.parkedOver().value_or(QString())));
     if (localDirty) {
         draftEdited(id);
     } else {

@@ -71,9 +71,10 @@ bool AppStore::hasUploadingFiles(const QString &id) const
 
 void AppStore::draftEdited(const QString &id)
 {
-    SessionState &st = state(id);
-    if (st.receivedDraftWhileEditing())
-        st.setReceivedDraftWhileEditing(std::nullopt);
+    // A server draft parked while the user edits stays parked: the user has
+    // not seen it, so typing on never drops it (it lands, with what was
+    // typed, when editing ends).
+    (void)state(id);
     (void)syncRecord(id);
     QPointer<AppStore> self(this);
     timersOf(id).draftTask = m_clock.schedule(m_config.draftDelayMs, [self, id] {
@@ -98,6 +99,10 @@ void AppStore::sendDraft(const QString &id)
     const bool differs = !textEqual || !imagesEqual || !filesEqual;
     saveDraftCopy(id, text, images, files, differs);
     if (m_isReadOnly || !differs)
+        return;
+    // Sent now it would replace a server draft the user has not been shown
+    // (it waits, parked, until editing ends): kept in the draft file until then.
+    if (st.receivedDraftWhileEditing())
         return;
     std::optional<QList<PromptImage>> sentImages;
     if (!imagesEqual) {

@@ -59,8 +59,10 @@ void AppStore::markBoardSeen(const QString &id)
     const std::optional<double> known = later(info ? info->seenBoardAt : std::nullopt, sessionSync(id).sentBoardSeen);
     if (known && *known >= *newest)
         return;
-    syncRecord(id).sentBoardSeen = newest;
-    queueSeen(id, newest, std::nullopt);
+    // Each mark is a message of its own, sent at once: one click that shows
+    // both a new board and a wait sends two. Counted as sent only when it went.
+    if (send(AppToServer { AppToServer::SessionSeen { id, newest, std::nullopt } }))
+        syncRecord(id).sentBoardSeen = newest;
 }
 
 bool AppStore::waitUnseenIn(const QString &id, const SessionState *st) const
@@ -97,42 +99,8 @@ void AppStore::markWaitSeen(const QString &id)
     const std::optional<double> known = later(info->seenWaitSince, sessionSync(id).sentWaitSeen);
     if (known && waitingSince <= *known)
         return;
-    syncRecord(id).sentWaitSeen = waitingSince;
-    queueSeen(id, std::nullopt, waitingSince);
-}
-
-void AppStore::queueSeen(const QString &id, std::optional<double> boardAt, std::optional<double> waitingSince)
-{
-    // One click shows a session's chat and board together, each marking what it shows:
-    // the marks of one turn go out as one message.
-    const bool flushQueued = !m_queuedSeen.isEmpty();
-    auto it = std::find_if(
-        m_queuedSeen.begin(), m_queuedSeen.end(), [&id](const QueuedSeen &queued) { return queued.id == id; });
-    if (it == m_queuedSeen.end())
-        it = m_queuedSeen.insert(m_queuedSeen.end(), QueuedSeen { id, std::nullopt, std::nullopt });
-    if (boardAt)
-        it->boardAt = boardAt;
-    if (waitingSince)
-        it->waitingSince = waitingSince;
-    if (!flushQueued)
-        QMetaObject::invokeMethod(this, &AppStore::flushSeenMarks, Qt::QueuedConnection);
-}
-
-void AppStore::flushSeenMarks()
-{
-    const QList<QueuedSeen> queued = std::exchange(m_queuedSeen, {});
-    for (const QueuedSeen &seen : queued) {
-        if (m_isReadOnly) {
-            // Gone offline within the turn: not sent, so not counted as sent.
-            SessionSync &sync = syncRecord(seen.id);
-            if (seen.boardAt && sync.sentBoardSeen == seen.boardAt)
-                sync.sentBoardSeen.reset();
-            if (seen.waitingSince && sync.sentWaitSeen == seen.waitingSince)
-                sync.sentWaitSeen.reset();
-            continue;
-        }
-        send(AppToServer { AppToServer::SessionSeen { seen.id, seen.boardAt, seen.waitingSince } });
-    }
+    if (send(AppToServer { AppToServer::SessionSeen { id, std::nullopt, waitingSince } }))
+        syncRecord(id).sentWaitSeen = waitingSince;
 }
 
 void AppStore::sendDeviceViewing(QStringList sessionIds, bool active, const std::optional<QString> &focusedSessionId)

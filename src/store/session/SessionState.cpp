@@ -634,9 +634,22 @@ void SessionState::setIsComposerEditing(bool editing)
     if (!previous || editing)
         return;
     if (auto held = m_receivedDraftWhileEditing) {
+        const std::optional<QString> over = std::exchange(m_parkedOver, std::nullopt);
         setReceivedDraftWhileEditing(std::nullopt);
-        applyReceivedDraft(*held);
+        // What the user typed that the server never had is kept, under the
+        // draft that waited: neither is lost, and both are in view.
+        const bool ownText
+            = over && m_draftText != *over && m_draftText != *held && !m_draftText.trimmed().isEmpty();
+        applyReceivedDraft(ownText && !held->isEmpty() ? *held + QStringLiteral("\n\n") + m_draftText
+                : ownText                               ? m_draftText
+                                                        : *held);
     }
+}
+
+void SessionState::parkReceivedDraft(const QString &text, const QString &acknowledged)
+{
+    m_parkedOver = acknowledged;
+    setReceivedDraftWhileEditing(text);
 }
 
 void SessionState::applyReceivedDraft(const QString &text)

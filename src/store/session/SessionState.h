@@ -203,8 +203,15 @@ public:
     // An empty text also resets the editor height the user dragged.
     void setDraftText(QString text);
     [[nodiscard]] bool isComposerEditing() const { return m_isComposerEditing; }
-    // Ending editing applies a draft that arrived meanwhile.
+    // Ending editing applies a draft that arrived meanwhile; text of the
+    // user's own (the draft differs from what the server held when that one
+    // came) stays, below it.
     void setIsComposerEditing(bool editing);
+    // Holds a server draft until editing ends (receivedDraftWhileEditing);
+    // `acknowledged` is the draft the server held before it, what the
+    // composer's text is measured against when editing ends.
+    void parkReceivedDraft(const QString &text, const QString &acknowledged);
+    [[nodiscard]] const std::optional<QString> &parkedOver() const { return m_parkedOver; }
     // Takes a draft text from elsewhere: replaces the text, moves the caret
     // to its end (in user-perceived characters) and asks the editor to
     // follow. An equal text changes nothing.
@@ -329,6 +336,7 @@ private:
     qint64 m_earlierRows = 0;
     QString m_draftText;
     bool m_isComposerEditing = false;
+    std::optional<QString> m_parkedOver;
     QSet<QString> m_expandedChatItemIDs;
     QSet<QString> m_fullResultItemIDs;
     bool m_expandsNewToolRuns = false;

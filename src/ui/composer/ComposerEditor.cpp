@@ -150,6 +150,10 @@ void ComposerEditor::edited(int position, int removed, int added)
         m_text = toPlainText();
     }
     ++m_textRevision;
+    QPointer<ComposerEditor> guard(this);
+    Q_EMIT userEdited();
+    if (!guard || !m_state)
+        return;
     m_state->setDraftText(m_text);
     updateCaret();
 }

@@ -55,6 +55,8 @@ public:
 Q_SIGNALS:
     void focusChanged(bool focused);
     void textHeightChanged();
+    // The user changed the text (typing, pasting, undoing), not the state.
+    void userEdited();
 
 protected:
     bool event(QEvent *event) override;

@@ -365,6 +365,11 @@ void ComposerPane::buildField()
     connect(m_lastSent, &LastSentLabel::toggle, this, [this] { model().toggleLastSentExpanded(); });
     connect(m_lastSent, &LastSentLabel::clicked, this, &ComposerPane::focusEditor);
     connect(m_editor, &ComposerEditor::focusChanged, this, &ComposerPane::editorFocusChanged);
+    connect(m_editor, &ComposerEditor::userEdited, this, [this] {
+        if (std::exchange(m_typedSinceOpen, true))
+            return;
+        updateEditing();
+    });
     connect(m_editor, &ComposerEditor::textHeightChanged, this, &ComposerPane::refreshHeight);
     m_editor->setKeyHandler([this](QKeyEvent *event) {
         if (pasteAttachments(event))

@@ -152,6 +152,9 @@ private:
     bool m_hadRewindPicker = false;
     bool m_wasFocusedBeforeHiding = false;
     bool m_editorFocused = false;
+    // Whether the user has changed the text since the pane opened: a composer
+    // nobody typed in edits nothing, and takes a server draft at once.
+    bool m_typedSinceOpen = false;
     bool m_hasShown = false;
     bool m_suggestionsPending = false;
     bool m_draftWasEmpty = true;

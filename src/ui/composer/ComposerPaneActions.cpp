@@ -75,8 +75,11 @@ void ComposerPane::editorFocusChanged(bool focused)
 
 void ComposerPane::updateEditing()
 {
+    // Editing: the user has typed here since the pane opened and the editor
+    // has the focus of the active window. A focused composer nobody typed in
+    // yet (the one a click on a session opens) takes a server draft at once.
     if (m_state)
-        m_state->setIsComposerEditing(m_editorFocused && window()->isActiveWindow());
+        m_state->setIsComposerEditing(m_typedSinceOpen && m_editorFocused && window()->isActiveWindow());
 }
 
 void ComposerPane::answerShownPermission(bool allow)

@@ -11,6 +11,8 @@
 #include "net/socket/SocketClient.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QThread>
+
 using namespace halvery;
 using namespace halvery::test;
 
@@ -254,6 +256,40 @@ private Q_SLOTS:
         });
         f.until([&] { return !f.endpoint.webSocketTexts().isEmpty(); });
         QVERIFY(f.endpoint.webSocketTexts().first().contains(QLatin1String("\"subscribe\"")));
+        client->stop();
+        client.reset();
+    }
+
+    // A relay that dies under the channel (its socket reset) while the
+    // client is busy: the sends that follow end the live socket with no time
+    // passing on the clock (no ping decides it), and the attempt after the
+    // first back-off opens a new tunnel.
+    void liveSocketEndsWhenTheRelayResets()
+    {
+        RelayFixture f;
+        auto client = std::make_unique<SocketClient>(f.endpoint.route().syntheticURL(),
+            std::make_shared<RelaySocketDialer>(f.channel), 20'000, LiveSocket::Hooks {}, f.clock);
+        const auto opens = [&] {
+            int n = 0;
+            for (const ChannelFrame &frame : f.endpoint.framesReceived())
+                n += frame.as<frame::WsOpen>() ? 1 : 0;
+            return n;
+        };
+        client->start();
+        f.until([&] { return opens() == 1; });
+        f.endpoint.sendWebSocketText(QStringLiteral("{\"type\":\"something.new\"}"));
+        f.until([&] { return client->live().isOnline(); });
+
+        f.relay.resetPhone(f.roomId);
+        QThread::msleep(50); // the client's thread is busy while the reset arrives
+        for (int i = 0; i < 2; ++i)
+            (void)client->send(AppToServer { AppToServer::Subscribe { QStringLiteral("s1"), std::nullopt } });
+        f.until([&] { return !client->live().isOnline(); });
+
+        f.clock.advance(LiveSocket::backoffDelayMs(0));
+        f.until([&] { return opens() == 2; });
+        f.endpoint.sendWebSocketText(QStringLiteral("{\"type\":\"something.new\"}"));
+        f.until([&] { return client->live().isOnline(); });
         client->stop();
         client.reset();
     }

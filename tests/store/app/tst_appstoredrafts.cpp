@@ -206,7 +206,11 @@ private Q_SLOTS:
         QCOMPARE(f.store->sessionSync("s").serverDraftUpdatedAt, std::optional(2.0));
     }
 
-    void parkedTextLandsWhenEditingEndsAndAKeystrokeDropsIt()
+    // A draft parked while the user edits: typing on never drops it and
+    // nothing is sent over it (the typed text waits in the draft file); when
+    // editing ends it lands, in place of a text the user did not change, or
+    // above text of the user's own, which then goes out.
+    void parkedTextWaitsForTheEndOfEditing()
     {
         DraftFixture f;
         f.st().setIsComposerEditing(true);
@@ -217,8 +221,19 @@ private Q_SLOTS:
 
         f.st().setIsComposerEditing(true);
         f.draft("again", 2, "another");
-        f.type("mine");
-        QVERIFY(!f.st().receivedDraftWhileEditing());
+        f.type("other, mine");
+        f.clock.advance(500);
+        f.drain();
+        QCOMPARE(*f.st().receivedDraftWhileEditing(), QStringLiteral("again"));
+        QVERIFY(f.drafts().isEmpty());
+        QCOMPARE(f.cached()->text, QStringLiteral("other, mine"));
+        f.st().setIsComposerEditing(false);
+        QCOMPARE(f.st().draftText(), QStringLiteral("again\n\nother, mine"));
+        f.store->draftEdited("s"); // as the composer does for every change of the text
+        f.clock.advance(500);
+        QCOMPARE(f.drafts().size(), 1);
+        QCOMPARE(f.drafts().last().text, QStringLiteral("again\n\nother, mine"));
+        QCOMPARE(f.drafts().last().baseUpdatedAt, std::optional(2.0));
     }
 
     void appendedText()

@@ -18,6 +18,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -137,9 +138,62 @@ private Q_SLOTS:
         store.stop();
     }
 
+    // A server that ends the connection (a FIN, or a reset as a killed
+    // server's socket sends) while the client is busy, then one or two sends:
+    // the write that meets the end ends the connection as a read of it does.
+    // The store goes offline with no time passing on its clock (no ping and
+    // no echo timeout decide it), the prompt in flight is back in the
+    // composer, and the next attempt after the first back-off connects.
+    void aWriteIntoAnEndedConnectionEndsIt_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("FIN, one send") << false << 1;
+        QTest::newRow("FIN, two sends") << false << 2;
+        QTest::newRow("RST, one send") << true << 1;
+        QTest::newRow("RST, two sends") << true << 2;
+    }
+    void aWriteIntoAnEndedConnectionEndsIt()
+    {
+        QFETCH(bool, reset);
+        QFETCH(int, sends);
+        EndToEndRig rig;
+        QVERIFY(rig.connect());
+        QVERIFY(rig.list());
+        auto &server = rig.server;
+        AppStore &store = *rig.store;
+        SessionState &st = store.state("s");
+        QVERIFY(!store.isReadOnly());
+
+        if (reset)
+            server.resetSockets();
+        else
+            server.dropSockets();
+        // The client's thread is busy while the end arrives: no event is
+        // handled before the sends.
+        QThread::msleep(50);
+        st.setDraftText(QStringLiteral("hello there"));
+        store.deliver(SendCall { SendCall::Prompt { {}, "hello there", {}, {} } }, "s");
+        QCOMPARE(st.draftText(), QString());
+        if (sends == 2)
+            store.setModel(QStringLiteral("s"), QStringLiteral("m"));
+
+        QVERIFY(TestSessionServer::waitFor([&] { return store.isReadOnly(); }));
+        QCOMPARE(st.draftText(), QStringLiteral("hello there"));
+        QVERIFY(!st.unconfirmedSend());
+        QCOMPARE(st.sendFailure(), std::optional<QString>(QStringLiteral("Not sent: ") + AppStore::kConnectionDroppedReason));
+
+        rig.clock.advance(LiveSocket::backoffDelayMs(0));
+        QVERIFY(TestSessionServer::waitFor([&] { return server.openSocketCount() == 1; }));
+        server.sendText(EndToEndRig::sessionList());
+        QVERIFY(TestSessionServer::waitFor([&] { return !store.isReadOnly(); }));
+        store.stop();
+    }
+
     // Counted on the wire: one device.viewing for a connection, also when the
-    // server's hello follows the first report; one session.seen for a board and a
-    // wait marked seen in one turn; no second subscribe when a subscribed session's
+    // server's hello follows the first report; one session.seen for each of a
+    // board and a wait marked seen in one turn, each with its one mark, and none
+    // for a mark made again; no second subscribe when a subscribed session's
     // permission request arrives.
     void eachMessageGoesOutOnce()
     {
@@ -182,8 +236,14 @@ private Q_SLOTS:
 
         store.markBoardSeen(QStringLiteral("s"));
         store.markWaitSeen(QStringLiteral("s"));
+        store.markBoardSeen(QStringLiteral("s"));
         QVERIFY(settle());
-        QCOMPARE(sent(QStringLiteral("session.seen")), 1);
+        QCOMPARE(sent(QStringLiteral("session.seen")), 2);
+        for (const QByteArray &frame : server.frames()) {
+            const QJsonObject message = QJsonDocument::fromJson(frame).object();
+            if (message.value("type").toString() == QStringLiteral("session.seen"))
+                QCOMPARE(int(message.contains("boardUpdatedAt")) + int(message.contains("waitingSince")), 1);
+        }
 
         store.select(QStringLiteral("s"), rig.window);
         QVERIFY(settle());

@@ -421,11 +421,10 @@ private Q_SLOTS:
         QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>().size(), 2);
     }
 
-    // Sent on a change, once per connection: the hello that follows the first report
-    // asks for no second one; a new connection gets the report again.
-    // One turn that marks a session's board and its wait seen (one click shows both)
-    // sends one message with both.
-    void boardAndWaitSeenInOneTurnGoTogether()
+    // A session's board and its wait marked seen in one turn (one click shows
+    // both): two messages, each at once and with its one mark; the same marks
+    // again send nothing.
+    void boardAndWaitSeenGoOneMarkAMessage()
     {
         SessionInfo info = sampleInfo("s");
         info.waitingSince = 10;
@@ -433,12 +432,20 @@ private Q_SLOTS:
         OnlineStore f({ info });
         f.store->markBoardSeen("s");
         f.store->markWaitSeen("s");
-        QVERIFY(f.source.sentOf<AppToServer::SessionSeen>().isEmpty()); // not before the turn ends
+        QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>(),
+            (QList<AppToServer::SessionSeen> { { "s", 100.0, std::nullopt }, { "s", std::nullopt, 10.0 } }));
+        const QJsonObject board = wireObject(f.source.sent.at(f.source.sent.size() - 2));
+        const QJsonObject wait = wireObject(f.source.sent.last());
+        QVERIFY(board.contains("boardUpdatedAt") && !board.contains("waitingSince"));
+        QVERIFY(wait.contains("waitingSince") && !wait.contains("boardUpdatedAt"));
+        f.store->markBoardSeen("s");
+        f.store->markWaitSeen("s");
         f.drain();
-        QCOMPARE(
-            f.source.sentOf<AppToServer::SessionSeen>(), (QList<AppToServer::SessionSeen> { { "s", 100.0, 10.0 } }));
+        QCOMPARE(f.source.sentOf<AppToServer::SessionSeen>().size(), 2);
     }
 
+    // Sent on a change, once per connection: the hello that follows the first report
+    // asks for no second one; a new connection gets the report again.
     void deviceViewingSentOnChangeAndOncePerConnection()
     {
         OnlineStore f({});

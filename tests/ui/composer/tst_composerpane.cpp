@@ -245,6 +245,56 @@ private Q_SLOTS:
         QCOMPARE(p.state().draftText(), QString());
     }
 
+    // A server draft after a restart arrives while the composer a click
+    // focused is still untouched: it shows at once, and the first keystroke
+    // lands after it. Once the user has typed, another device's draft waits:
+    // typing on sends nothing over it, and leaving the composer shows it
+    // above what was typed. No draft the server receives replaces one the
+    // user was not shown.
+    void serverDraftsAreShownBeforeTheyAreReplaced()
+    {
+        PaneFixture p;
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QTest::mouseClick(p.editor().viewport(), Qt::LeftButton, {}, p.editor().viewport()->rect().center());
+        QTRY_VERIFY(p.editor().hasFocus());
+        QVERIFY(!p.state().isComposerEditing());
+        const auto serverDraft = [&](const QString &text, double at, const QString &sender) {
+            p.f.source.yield(ServerToApp { ServerToApp::Draft { "s", text, at, sender, {}, {} } });
+            p.f.drain();
+        };
+        const auto drafts = [&] { return p.f.source.sentOf<A::DraftSet>(); };
+
+        serverDraft(QStringLiteral("Parked draft test"), 5, QStringLiteral("before-restart"));
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("Parked draft test"));
+        QTest::keyClicks(QApplication::focusWidget(), " and more");
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("Parked draft test and more"));
+        QVERIFY(p.state().isComposerEditing());
+        p.f.clock.advance(500);
+        QCOMPARE(drafts().size(), 1);
+        QCOMPARE(drafts().last().text, QStringLiteral("Parked draft test and more"));
+        QCOMPARE(drafts().last().baseUpdatedAt, std::optional(5.0));
+        serverDraft(QStringLiteral("Parked draft test and more"), 6, p.f.store->clientId());
+
+        serverDraft(QStringLiteral("From the other device"), 7, QStringLiteral("other-device"));
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("Parked draft test and more"));
+        QTest::keyClicks(QApplication::focusWidget(), "!");
+        p.f.clock.advance(500);
+        QCOMPARE(drafts().size(), 1);
+        QCOMPARE(p.state().receivedDraftWhileEditing(), std::optional<QString>("From the other device"));
+
+        QLineEdit elsewhere(&p.window);
+        elsewhere.show();
+        QTest::mouseClick(&elsewhere, Qt::LeftButton);
+        QTRY_VERIFY(elsewhere.hasFocus());
+        const QString both = QStringLiteral("From the other device\n\nParked draft test and more!");
+        QCOMPARE(p.editor().toPlainText(), both);
+        p.f.clock.advance(500);
+        QCOMPARE(drafts().size(), 2);
+        QCOMPARE(drafts().last().text, both);
+        QCOMPARE(drafts().last().baseUpdatedAt, std::optional(7.0));
+    }
+
     void undoAfterColouredTyping()
     {
         PaneFixture p;
