@@ -376,6 +376,7 @@ void realisticJumps(benchmark::State &state)
     state.counters["worst_ms"] = worst;
     state.counters["painted_share"] = painted.share(jumps);
     state.counters["repainted_share"] = painted.repaintedShare(p.list(), jumps);
+    bench::Verdicts::frames("chat scroll-bar jumps, realistic, worst (cpu)", jumps);
     bench::Verdicts::atMost(state, "chat scroll-bar jumps, realistic, worst (cpu)", worst, 16, "ms");
 }
 
@@ -409,6 +410,7 @@ void realisticAppends(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = total / std::max(1, appends);
+    bench::Verdicts::frames("chat streamed appends, realistic, worst after the first (cpu)", std::max(0, appends - 1));
     bench::Verdicts::atMost(state, "chat streamed appends, realistic, worst after the first (cpu)", worst, 8, "ms");
 }
 
