@@ -331,8 +331,10 @@ void realisticWheelSteps(benchmark::State &state)
     state.counters["repainted_share"] = painted.repaintedShare(p.list(), frames);
     if (painted.paints == 0)
         state.SkipWithError("the window never repainted the list");
+    bench::Verdicts::frames("chat wheel steps, realistic, mean (cpu)", frames);
     bench::Verdicts::atMost(
         state, "chat wheel steps, realistic, mean (cpu)", mean, 4, "ms", { "chat wheel steps, small rows" });
+    bench::Verdicts::frames("chat wheel steps, realistic, frames over 16 ms (cpu)", frames);
     bench::Verdicts::atMost(state, "chat wheel steps, realistic, frames over 16 ms (cpu)", over, 0, "frames");
 }
 

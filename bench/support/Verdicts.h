@@ -127,8 +127,9 @@ public:
         bound(state, name, figure, Want::atLeast, limit, unit, anchors);
     }
 
-    // A worst-case bound's figure is the worst of this many frames (steps, rows) of the
-    // run about to be bound: called before bound() in the same run.
+    // The frames (steps, rows) a bound's figure was taken over in the run about to be
+    // bound, where they are not its iterations (a worst case's, a mean's): called before
+    // bound() in the same run.
     static void frames(const std::string &name, int64_t count) { shared().m_frames[name] += count; }
 
     // An anchor's figure, named as the bounds name it (the last one counts,
@@ -230,7 +231,7 @@ private:
         int at = std::snprintf(text, sizeof text, "over %lld iteration%s", static_cast<long long>(e.iterations),
             e.iterations == 1 ? "" : "s");
         if (e.frames > 0)
-            at += std::snprintf(text + at, sizeof text - size_t(at), ", worst of %lld frames",
+            at += std::snprintf(text + at, sizeof text - size_t(at), ", %lld frames",
                 static_cast<long long>(e.frames));
         if (runs > 1) {
             const double median
