@@ -331,8 +331,10 @@ void realisticWheelSteps(benchmark::State &state)
     state.counters["repainted_share"] = painted.repaintedShare(p.list(), frames);
     if (painted.paints == 0)
         state.SkipWithError("the window never repainted the list");
+    bench::Verdicts::frames("chat wheel steps, realistic, mean (cpu)", frames);
     bench::Verdicts::atMost(
         state, "chat wheel steps, realistic, mean (cpu)", mean, 4, "ms", { "chat wheel steps, small rows" });
+    bench::Verdicts::frames("chat wheel steps, realistic, frames over 16 ms (cpu)", frames);
     bench::Verdicts::atMost(state, "chat wheel steps, realistic, frames over 16 ms (cpu)", over, 0, "frames");
 }
 
@@ -376,6 +378,7 @@ void realisticJumps(benchmark::State &state)
     state.counters["worst_ms"] = worst;
     state.counters["painted_share"] = painted.share(jumps);
     state.counters["repainted_share"] = painted.repaintedShare(p.list(), jumps);
+    bench::Verdicts::frames("chat scroll-bar jumps, realistic, worst (cpu)", jumps);
     bench::Verdicts::atMost(state, "chat scroll-bar jumps, realistic, worst (cpu)", worst, 16, "ms");
 }
 
@@ -409,6 +412,7 @@ void realisticAppends(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = total / std::max(1, appends);
+    bench::Verdicts::frames("chat streamed appends, realistic, worst after the first (cpu)", std::max(0, appends - 1));
     bench::Verdicts::atMost(state, "chat streamed appends, realistic, worst after the first (cpu)", worst, 8, "ms");
 }
 

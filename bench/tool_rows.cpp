@@ -303,6 +303,7 @@ void realisticOpenedBashRun(benchmark::State &state)
         worst = std::max(worst, bench::threadCpuMs() - cpu);
     }
     state.counters["worst_cpu_ms"] = worst;
+    bench::Verdicts::frames("opened run of 50 realistic Bash calls, laid out in a fresh cell (cpu)", state.iterations());
     bench::Verdicts::atMost(state, "opened run of 50 realistic Bash calls, laid out in a fresh cell (cpu)", worst, 8,
         "ms", { "opened run of 50 uniform Bash calls" });
 }
@@ -373,6 +374,7 @@ void realisticOpenedBashRows(benchmark::State &state)
     }
     state.counters["worst_cpu_ms"] = worst;
     state.counters["mean_cpu_ms"] = total / std::max(1, rows);
+    bench::Verdicts::frames("opened realistic Bash row, laid out in a fresh cell, worst of 200 (cpu)", rows);
     bench::Verdicts::atMost(
         state, "opened realistic Bash row, laid out in a fresh cell, worst of 200 (cpu)", worst, 8, "ms");
 }

@@ -4,10 +4,13 @@
 // measured in the same run, printed after all benchmarks as one verdict line
 // per bound:
 //
-//   VERDICT longest drain, 200 listed: 3.10 ms (bound <= 8 ms) met  [anchor ...]
+//   VERDICT longest drain, 200 listed: 3.10 ms (bound <= 8 ms) met  [over 60 iterations in 3 runs:
+//   median 3.02, 2.95-3.10 ms]  [anchor ...]
 //
 // A bound measured several times (repetitions, several arguments under one
-// name) keeps its worst figure. Every benchmark runs from BenchMain.cpp,
+// name) keeps its worst figure; its line says over how many iterations (and,
+// for a worst case, frames) and runs it was taken, with the runs' median and
+// spread. Every benchmark runs from BenchMain.cpp,
 // which ends non-zero when a bound is missed.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +21,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvery::bench {
@@ -90,9 +94,15 @@ public:
         const auto run = int64_t(state.max_iterations);
         if (!pending.seen || pending.run != run) {
             pending.figure = figure;
+            pending.figures.clear();
+            pending.iterations = 0;
+            pending.frames = 0;
         } else if (want == Want::atMost ? figure > pending.figure : figure < pending.figure) {
             pending.figure = figure;
         }
+        pending.figures.push_back(figure);
+        pending.iterations += int64_t(state.iterations());
+        pending.frames += std::exchange(self.m_frames[name], 0);
         pending.seen = true;
         pending.run = run;
         Entry &entry = self.m_bounds[name];
@@ -117,6 +127,11 @@ public:
         bound(state, name, figure, Want::atLeast, limit, unit, anchors);
     }
 
+    // The frames (steps, rows) a bound's figure was taken over in the run about to be
+    // bound, where they are not its iterations (a worst case's, a mean's): called before
+    // bound() in the same run.
+    static void frames(const std::string &name, int64_t count) { shared().m_frames[name] += count; }
+
     // An anchor's figure, named as the bounds name it (the last one counts,
     // which is the reported run's).
     static void anchor(const std::string &name, double figure, const std::string &unit)
@@ -139,6 +154,9 @@ public:
             if (worse)
                 entry.figure = pending.figure;
             entry.seen = true;
+            entry.figures.insert(entry.figures.end(), pending.figures.begin(), pending.figures.end());
+            entry.iterations += pending.iterations;
+            entry.frames += pending.frames;
         }
         self.m_pending.clear();
     }
@@ -165,6 +183,7 @@ public:
                 missed.push_back(name);
             std::printf("VERDICT %s: %.3g %s (bound %s %.3g %s) %s", name.c_str(), e.figure, e.unit.c_str(),
                 e.want == Want::atMost ? "<=" : ">=", e.limit, e.unit.c_str(), met ? "met" : "MISSED");
+            std::printf("  [%s]", spread(e).c_str());
             for (const std::string &a : e.anchors) {
                 const auto it = self.m_anchors.find(a);
                 if (it != self.m_anchors.end())
@@ -183,6 +202,9 @@ private:
     {
         bool seen = false;
         double figure = 0;
+        std::vector<double> figures; // of every run measured (repetitions, arguments)
+        int64_t iterations = 0;
+        int64_t frames = 0;
         Want want = Want::atMost;
         double limit = 0;
         std::string unit;
@@ -193,7 +215,34 @@ private:
         bool seen = false;
         int64_t run = 0;
         double figure = 0;
+        std::vector<double> figures;
+        int64_t iterations = 0;
+        int64_t frames = 0;
     };
+
+    // What a verdict rests on: the iterations (and frames) behind it, and over several
+    // runs the figures' median and spread.
+    static std::string spread(const Entry &e)
+    {
+        char text[256];
+        std::vector<double> sorted = e.figures;
+        std::sort(sorted.begin(), sorted.end());
+        const auto runs = sorted.size();
+        int at = std::snprintf(text, sizeof text, "over %lld iteration%s", static_cast<long long>(e.iterations),
+            e.iterations == 1 ? "" : "s");
+        if (e.frames > 0)
+            at += std::snprintf(text + at, sizeof text - size_t(at), ", %lld frames",
+                static_cast<long long>(e.frames));
+        if (runs > 1) {
+            const double median
+                = runs % 2 == 1 ? sorted[runs / 2] : (sorted[runs / 2 - 1] + sorted[runs / 2]) / 2;
+            std::snprintf(text + at, sizeof text - size_t(at), " in %zu runs: median %.3g, %.3g-%.3g %s", runs,
+                median, sorted.front(), sorted.back(), e.unit.c_str());
+        } else {
+            std::snprintf(text + at, sizeof text - size_t(at), " in one run");
+        }
+        return text;
+    }
     struct Anchor
     {
         double figure = 0;
@@ -203,6 +252,7 @@ private:
     std::map<std::string, Pending> m_pending;
     std::vector<std::string> m_order;
     std::map<std::string, Anchor> m_anchors;
+    std::map<std::string, int64_t> m_frames;
 };
 
 } // namespace halvery::bench

@@ -30,6 +30,24 @@ struct FindHighlight
     // and occurrence k. Empty without a key or a query.
     [[nodiscard]] QList<FindTextMatch> textMatches(const QString &text, const std::optional<QString> &key) const;
     bool operator==(const FindHighlight &) const = default;
+
+    // Sums up the matches textMatches() hands out on this thread while it lives (with
+    // their keys, in order): what a view that takes its highlights from there draws of
+    // them. Recordings nest; each sees what is handed out while it is the innermost.
+    class Recording
+    {
+    public:
+        Recording();
+        ~Recording();
+        Recording(const Recording &) = delete;
+        Recording &operator=(const Recording &) = delete;
+        [[nodiscard]] size_t sum() const { return m_sum; }
+
+    private:
+        friend struct FindHighlight;
+        Recording *m_outer = nullptr;
+        size_t m_sum = 0;
+    };
 };
 
 } // namespace halvery

@@ -565,7 +565,11 @@ void SidebarListView::paintEvent(QPaintEvent *event)
     }
     // The pulsing icons outside this paint keep their places; those inside
     // are found again below.
-    QRegion pulsing = m_pulseRegion.subtracted(event->region());
+    const QRegion &region = event->region();
+    QRegion pulsing = m_pulseRegion.subtracted(region);
+    // A paint of several pieces (the dots of several working sessions) paints the rows
+    // under its pieces, not those under the rectangle around them.
+    const bool pieces = region.rectCount() > 1;
     m_paintedRows = 0;
     // Row texts (relative times) change at most once a minute.
     const double now = m_clock->nowMs();
@@ -579,10 +583,14 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             break;
         if (r.bottom() < clip.top())
             continue;
-        ++m_paintedRows;
         const SidebarListRow &row = m_rows.rows[i];
         if (!m_slideFrom.isEmpty())
             r.translate(0, slideOffset(row.id));
+        // What this paint covers of the row.
+        const QRegion rowPart = pieces ? region.intersected(r.toAlignedRect()) : QRegion(clip & r.toAlignedRect());
+        if (pieces && rowPart.isEmpty())
+            continue;
+        ++m_paintedRows;
         const RowState st = stateOf(i);
         if (row.segment != SidebarCardSegment::none)
             SidebarCardBackground { row.segment }.paint(p,
@@ -601,7 +609,7 @@ void SidebarListView::paintEvent(QPaintEvent *event)
             const bool pulses = light == StatusLight::working || light == StatusLight::background;
             const QRect iconArea = sessionIconRect(r, row, light, m_metrics).toAlignedRect().adjusted(-2, -2, 2, 2);
             // A pulse frame's paint holds the icon alone: the row's texts stay as they are.
-            if (pulses && iconArea.contains(clip))
+            if (pulses && rowPart.subtracted(iconArea).isEmpty())
                 paintSessionIcon(p, r, row, light, st, m_metrics);
             else
                 paintSession(p, r, row, textOf(row), light, st, m_metrics);
@@ -663,7 +671,7 @@ void SidebarListView::paintEvent(QPaintEvent *event)
         }
     }
     // Only a paint of the whole viewport knows every visible row's date.
-    if (clip.contains(viewport()->rect())) {
+    if (!pieces && clip.contains(viewport()->rect())) {
         if (anySession)
             nextDate = std::min(nextDate, (std::floor(now / 60'000.0) + 1) * 60'000.0);
         scheduleRedraw(nextDate);

@@ -7,7 +7,9 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace halvery {
 
@@ -41,23 +43,49 @@ double unwrappedHeight(const QFont &font, int lines)
     return std::ceil(it.value() * lines);
 }
 
-// Whether a character can be measured by the font's widest glyph: no tabs, no combining
+// The advances of a font's narrow characters, measured once each: no tabs, no combining
 // or wide characters; punctuation, arrows and box drawing only when the font has them (a
-// fallback font's glyph may be wider).
-bool isNarrow(QChar c, QHash<char16_t, bool> &known, const QFont &font)
+// fallback font's glyph may be wider). A line of narrow characters is never wider than
+// its length times the widest of them. The font's own widest glyph is no measure: a
+// coding face that also draws wide symbols (Noto Sans Mono's is three cells) would have
+// every line of a result shaped to be measured.
+class NarrowAdvances
 {
-    const char16_t u = c.unicode();
-    if (u < 0x0300)
-        return u != u'\t';
-    if (u >= 0x0370 && u < 0x1100)
-        return true;
-    if (u < 0x2000 || u >= 0x2600)
-        return false;
-    const auto it = known.constFind(u);
-    if (it != known.cend())
-        return it.value();
-    return *known.insert(u, QFontMetricsF(font).inFont(c));
-}
+public:
+    explicit NarrowAdvances(const QFont &font)
+        : m_font(font)
+    {
+        m_latin.fill(kUnknown);
+    }
+
+    // The character's advance, or a negative number when it is not narrow.
+    double of(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u < m_latin.size()) {
+            double &known = m_latin[u];
+            if (known == kUnknown)
+                known = u == u'\t' ? kWide : QFontMetricsF(m_font).horizontalAdvance(c);
+            return known;
+        }
+        const bool mayBeNarrow = (u >= 0x0370 && u < 0x1100) || (u >= 0x2000 && u < 0x2600);
+        if (!mayBeNarrow)
+            return kWide;
+        const auto it = m_other.constFind(u);
+        if (it != m_other.cend())
+            return it.value();
+        const QFontMetricsF metrics(m_font);
+        const bool narrow = u < 0x2000 || metrics.inFont(c);
+        return *m_other.insert(u, narrow ? metrics.horizontalAdvance(c) : kWide);
+    }
+
+private:
+    static constexpr double kUnknown = -2;
+    static constexpr double kWide = -1;
+    QFont m_font;
+    std::array<double, 0x0300> m_latin {};
+    QHash<char16_t, double> m_other;
+};
 
 } // namespace
 
@@ -73,27 +101,36 @@ void CappedResultText::setText(const AttributedText &text, qint64 lineCount)
     else
         parts.append(text);
     m_chunks.resize(size_t(parts.size()));
-    static QHash<QString, QHash<char16_t, bool>> narrowByFont;
+    static QHash<QString, std::shared_ptr<NarrowAdvances>> advancesByFont;
     const QMutexLocker lock(&measureMutex());
-    QHash<char16_t, bool> &known = narrowByFont[m_font.key()];
+    std::shared_ptr<NarrowAdvances> &slot = advancesByFont[m_font.key()];
+    if (!slot)
+        slot = std::make_shared<NarrowAdvances>(m_font);
+    NarrowAdvances &advances = *slot;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         Chunk &chunk = m_chunks[size_t(i)];
         const QString &chars = parts[i].text();
         chunk.lines = 1;
         qsizetype lineStart = 0;
         bool narrow = true;
+        double widest = 0;
         for (qsizetype at = 0; at < chars.size(); ++at) {
             const QChar c = chars.at(at);
             if (c == u'\n') {
                 ++chunk.lines;
                 chunk.longestLine = std::max(chunk.longestLine, at - lineStart);
                 lineStart = at + 1;
-            } else if (narrow && !isNarrow(c, known, m_font)) {
-                narrow = false;
+            } else if (narrow) {
+                const double advance = advances.of(c);
+                if (advance < 0)
+                    narrow = false;
+                else
+                    widest = std::max(widest, advance);
             }
         }
         chunk.longestLine = std::max(chunk.longestLine, chars.size() - lineStart);
         chunk.mayWrap = !narrow;
+        chunk.widestAdvance = widest;
         chunk.text = ChatTextElement(makeShared(std::move(parts[i])));
     }
 }
@@ -103,12 +140,13 @@ double CappedResultText::layOut(double width)
     if (width == m_width)
         return m_height;
     m_width = width;
-    // No glyph of the font is wider than its widest: a line that fits by that measure never wraps.
-    const double advance = QFontMetricsF(m_font).maxWidth();
     double top = 0;
     for (Chunk &chunk : m_chunks) {
         chunk.top = top;
-        const bool fits = !chunk.mayWrap && double(chunk.longestLine) * advance < std::floor(width) - 1;
+        // No character of the chunk is wider than its widest: a line that fits by that
+        // measure never wraps.
+        const bool fits
+            = !chunk.mayWrap && double(chunk.longestLine) * chunk.widestAdvance < std::floor(width) - 1;
         if (fits)
             chunk.height = unwrappedHeight(m_font, chunk.lines);
         else

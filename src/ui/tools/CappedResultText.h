@@ -48,6 +48,7 @@ private:
         int lines = 1;
         bool mayWrap = true; // laid out at layOut(); the others wait for paint()
         qsizetype longestLine = 0; // in characters
+        double widestAdvance = 0; // of its characters, where none is wide
         double top = 0; // from the text's origin
         double height = 0;
     };

@@ -633,13 +633,22 @@ private Q_SLOTS:
             0);
     }
 
+    void longChunkedResultLaysOutOnlyWhatShows_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("short lines") << QStringLiteral("line %1 of the output");
+        // Lines that fit by their characters' advances, though not by the widest glyph of
+        // a coding face that also draws wide symbols.
+        QTest::newRow("code lines") << QStringLiteral("%1\u2192    const int value = compute(items[i]); // step");
+    }
     void longChunkedResultLaysOutOnlyWhatShows()
     {
+        QFETCH(QString, pattern);
         ChatPaneFixture p(false, QSize(600, 500));
         p.state().setChatItemExpanded(QStringLiteral("t1"), true);
         p.state().setFullResultItemIDs({ QStringLiteral("t1") });
         p.setChat({ call(QStringLiteral("t1"), QStringLiteral("Run"), QStringLiteral("call"), QStringLiteral("{}"),
-            numbered(2000)) });
+            numbered(2000, pattern)) });
         p.list().scroll(ChatListScrollTarget::top());
         p.settle();
         p.window.grab();

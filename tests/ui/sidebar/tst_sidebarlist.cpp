@@ -38,6 +38,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
+
 using namespace halvery;
 using namespace halvery::test;
 
@@ -432,16 +434,27 @@ private Q_SLOTS:
         QVERIFY(!c.shell.isSessionListFocused());
     }
 
-    // A working session's pulse repaints its status icon, not the list.
+    // A working session's pulse repaints its status icon, not the list; the
+    // icons of several working sessions repaint alone, not the rows between them.
+    void pulseRepaintsTheIconAlone_data()
+    {
+        QTest::addColumn<QStringList>("working");
+        QTest::newRow("one") << QStringList { QStringLiteral("b") };
+        QTest::newRow("two apart") << QStringList { QStringLiteral("a"), QStringLiteral("d") };
+    }
     void pulseRepaintsTheIconAlone()
     {
+        QFETCH(QStringList, working);
         LookFixture look;
         ColumnFixture c;
-        SessionInfo working = SidebarListFixture::session("b", kProj, 2000);
-        working.status = SessionStatus::working;
-        c.feed(0,
-            { SidebarListFixture::session("a", kProj, 3000), working, SidebarListFixture::session("c", kProj, 1000),
-                SidebarListFixture::session("d", kOther, 500) });
+        QList<SessionInfo> sessions { SidebarListFixture::session("a", kProj, 3000),
+            SidebarListFixture::session("b", kProj, 2000), SidebarListFixture::session("c", kProj, 1000),
+            SidebarListFixture::session("d", kOther, 500) };
+        for (SessionInfo &s : sessions) {
+            if (working.contains(s.id))
+                s.status = SessionStatus::working;
+        }
+        c.feed(0, sessions);
         c.f.drain();
         c.list()->rebuildNow();
         c.list()->viewport()->repaint();
@@ -459,17 +472,20 @@ private Q_SLOTS:
         QVERIFY(c.list()->isPulseFramePending());
         c.f.clock.advance(WorkingIndicator::msToNextStep(c.f.clock.monotonicMs(), StatusBadge::kWorkingHalfPeriod));
         QTRY_VERIFY(!paints.regions.isEmpty());
-        const QRect row = c.list()->rowRect(QStringLiteral("b"));
-        QVERIFY(!row.isEmpty());
-        const QRect painted = paints.regions.first().boundingRect();
-        QVERIFY2(row.contains(painted),
-            qPrintable(QStringLiteral("painted %1,%2 %3x%4")
-                           .arg(painted.x())
-                           .arg(painted.y())
-                           .arg(painted.width())
-                           .arg(painted.height())));
-        QVERIFY(painted.width() < row.width() / 4);
-        QCOMPARE(c.list()->paintedRowCount(), 1);
+        QCOMPARE(paints.regions.first().rectCount(), working.size());
+        for (const QRect &painted : paints.regions.first()) {
+            const auto inRow = [&](const QString &id) {
+                const QRect row = c.list()->rowRect(id);
+                return !row.isEmpty() && row.contains(painted) && painted.width() < row.width() / 4;
+            };
+            QVERIFY2(std::any_of(working.cbegin(), working.cend(), inRow),
+                qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                               .arg(painted.x())
+                               .arg(painted.y())
+                               .arg(painted.width())
+                               .arg(painted.height())));
+        }
+        QCOMPARE(c.list()->paintedRowCount(), working.size());
     }
 
     // The pulse repaints when its drawn dot takes a step, not between steps

@@ -55,6 +55,14 @@ struct ChatCellEnvironment
             && isDark == other.isDark;
     }
 
+    // Equal but for the find highlight, which rows draw over their texts as they are.
+    [[nodiscard]] bool equalsApartFromFind(const ChatCellEnvironment &other) const
+    {
+        ChatCellEnvironment same = other;
+        same.findHighlight = findHighlight;
+        return *this == same;
+    }
+
     // The environment's typography as the height cache keys it.
     [[nodiscard]] QString typographyKey() const;
     // Body text size in points (13 when the base size is not positive) times the scale.

@@ -169,6 +169,25 @@ void ChatListView::configure(const ChatCellEnvironment &environment, double topI
         reconfigureLiveCells();
         return;
     }
+    if (m_environment && m_environment->equalsApartFromFind(copy)) {
+        // The find query or its current match changed, which rows draw over their texts:
+        // a row whose matches stay as they were keeps its pixels, the others paint anew.
+        QHash<QString, size_t> before;
+        for (const auto &[id, c] : m_live)
+            before.insert(id, c->findMatchesSum());
+        m_environment = copy;
+        {
+            Mutation mutation(*this);
+            reconfigureLiveCells();
+        }
+        layoutPass();
+        for (const auto &[id, c] : m_live) {
+            const auto it = before.constFind(id);
+            if (it == before.cend() || !c->hasLayout() || c->findMatchesSum() != *it)
+                redraw(rowRect(id).toAlignedRect());
+        }
+        return;
+    }
     if (m_environment && m_environment->equalsApartFromImages(copy)) {
         // Images arrived: only the rows showing images lay out and paint again, those in
         // view now and the overscan in the next turn (an image may arrive in a scroll frame).

@@ -8,6 +8,7 @@
 #include "net/Clock.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QScopeGuard>
 
 #include <cmath>
 #include <tuple>
@@ -47,7 +48,10 @@ bool ChatRowCell::configure(
     m_environment = environment;
     m_hasEntry = true;
     m_width = -1;
+    const FindHighlight::Recording matches;
     entryChanged();
+    m_configuredMatches = matches.sum();
+    m_laidOutMatches = 0;
     return false;
 }
 
@@ -61,6 +65,8 @@ double ChatRowCell::layOut(double width, std::optional<ChatRowBand> band)
     m_width = width;
     ++m_layoutPasses;
     return PerfSignpost::measure("chat row height", [&] {
+        const FindHighlight::Recording matches;
+        const auto recorded = qScopeGuard([&] { m_laidOutMatches = matches.sum(); });
         double height = 0;
         if (band) {
             std::tie(height, m_provisional) = layOutContentBand(width, *band);

@@ -70,6 +70,9 @@ public:
     [[nodiscard]] bool hasLayout() const { return m_width >= 0; }
     // How many times this cell laid itself out (for tests).
     [[nodiscard]] int layoutPasses() const { return m_layoutPasses; }
+    // The find matches the row's texts took from the environment's find highlight when
+    // it was last configured and laid out, summed up: equal sums, equal highlights.
+    [[nodiscard]] size_t findMatchesSum() const { return m_configuredMatches ^ (m_laidOutMatches * 31); }
 
     // Paints the row in its own coordinates (0, 0, width, height). `nowMs` drives clocks
     // and spinners; `selection` is the list's selection when it lies in this row.
@@ -232,6 +235,8 @@ private:
     bool m_provisional = false;
     ChatRowBand m_exactBand;
     int m_layoutPasses = 0;
+    size_t m_configuredMatches = 0;
+    size_t m_laidOutMatches = 0;
 };
 
 } // namespace halvery

@@ -14,6 +14,7 @@
 #include "wire/board/BoardView.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QPaintEvent>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
@@ -392,6 +393,64 @@ private Q_SLOTS:
         QVERIFY(!stolen);
         QVERIFY(!find.isShown());
         QCOMPARE(find.query(), QStringLiteral("zzz"));
+    }
+
+    // A key typed into the find bar or a step to the next match paints anew the rows
+    // whose highlights change, not the rows that hold no match before or after.
+    void keystrokeRepaintsTheRowsWhoseMatchesChange()
+    {
+        ChatPaneFixture p;
+        FindUnits::install();
+        FindSearch::reset();
+        p.setChat({ said(QStringLiteral("1"), ChatItemKind::claude, QStringLiteral("a needle")),
+            said(QStringLiteral("2"), ChatItemKind::claude, QStringLiteral("nothing to see here")),
+            said(QStringLiteral("3"), ChatItemKind::claude, QStringLiteral("needle two")),
+            said(QStringLiteral("4"), ChatItemKind::claude, QStringLiteral("still nothing")) });
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        FindBarState &find = p.shell.find();
+        find.open();
+        FindBar bar(*p.f.store, p.shell, QStringLiteral("s"));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::keyClicks(bar.field(), QStringLiteral("needle"));
+        p.settle();
+        QCOMPARE(bar.countLabelText(), QStringLiteral("1 of 2"));
+        struct Paints : QObject
+        {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } paints;
+        p.list().viewport()->installEventFilter(&paints);
+        const auto rowOf = [&p](const char *id) { return p.list().rowRect(QString::fromLatin1(id)).toAlignedRect(); };
+        const auto check = [&](const QStringList &repainted) {
+            p.settle();
+            for (const char *id : { "1", "2", "3", "4" }) {
+                const QRect row = rowOf(id);
+                QVERIFY(!row.isEmpty());
+                QCOMPARE(paints.painted.intersects(row), repainted.contains(QString::fromLatin1(id)));
+            }
+            paints.painted = QRegion();
+        };
+        // "needle " matches in row 3 only: row 1 loses its match.
+        QTest::keyClick(bar.field(), Qt::Key_Space);
+        QCOMPARE(bar.countLabelText(), QStringLiteral("1 of 1"));
+        check({ QStringLiteral("1"), QStringLiteral("3") });
+        QTest::keyClick(bar.field(), Qt::Key_Backspace);
+        check({ QStringLiteral("1"), QStringLiteral("3") });
+        // The next match: the current one moves from row 1 to row 3.
+        QTest::keyClick(bar.field(), Qt::Key_Return);
+        QCOMPARE(bar.countLabelText(), QStringLiteral("2 of 2"));
+        check({ QStringLiteral("1"), QStringLiteral("3") });
+        // A query that matches nothing anywhere.
+        QTest::keyClicks(bar.field(), QStringLiteral("zz"));
+        check({ QStringLiteral("1"), QStringLiteral("3") });
+        QTest::keyClick(bar.field(), Qt::Key_Backspace);
+        check({});
     }
 
     void landingScrollsALongChatOnce()
