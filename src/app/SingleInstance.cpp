@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QStandardPaths>
 #include <QtNetwork/QLocalServer>
@@ -84,7 +85,7 @@ QString SingleInstance::defaultSocketPath()
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
 }
 
-bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
+bool SingleInstance::handOver(const QStringList &arguments, const StartupToken &startup, int timeoutMs) const
 {
     if (m_path.isEmpty())
         return false;
@@ -98,8 +99,13 @@ bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
         socket.abort();
         return false;
     }
-    const QByteArray payload
-        = QJsonDocument(QJsonArray::fromStringList(arguments.mid(0, kMaximumArguments))).toJson(QJsonDocument::Compact);
+    QJsonObject handed { { QStringLiteral("arguments"),
+        QJsonArray::fromStringList(arguments.mid(0, kMaximumArguments)) } };
+    if (!startup.startupId.isEmpty())
+        handed.insert(QStringLiteral("startupId"), startup.startupId);
+    if (!startup.activationToken.isEmpty())
+        handed.insert(QStringLiteral("activationToken"), startup.activationToken);
+    const QByteArray payload = QJsonDocument(handed).toJson(QJsonDocument::Compact);
     socket.write(payload.left(kMaximumBytes));
     socket.flush();
     socket.waitForBytesWritten(timeoutMs);
@@ -158,14 +164,21 @@ void SingleInstance::accept()
             if (buffer->size() > kMaximumBytes)
                 return;
             const QJsonDocument document = QJsonDocument::fromJson(*buffer);
-            if (!document.isArray())
+            // An array alone: the arguments of a start that carried no token.
+            if (!document.isArray() && !document.isObject()) {
+                qCWarning(lcInstance) << "A hand-over that was not understood was ignored";
                 return;
+            }
+            const QJsonObject handed = document.object();
+            const QJsonArray list = document.isArray() ? document.array() : handed.value(u"arguments").toArray();
             QStringList arguments;
-            for (const QJsonValue &value : document.array()) {
+            for (const QJsonValue &value : list) {
                 if (value.isString() && arguments.size() < kMaximumArguments)
                     arguments.append(value.toString());
             }
-            Q_EMIT argumentsReceived(arguments);
+            const StartupToken startup { StartupToken::checked(handed.value(u"startupId").toString()),
+                StartupToken::checked(handed.value(u"activationToken").toString()) };
+            Q_EMIT argumentsReceived(arguments, startup);
         });
     }
 }
