@@ -621,6 +621,30 @@ private Q_SLOTS:
         QVERIFY2(parts.tail.startsWith(QStringLiteral(" · ") + clock + QStringLiteral(" · ")), qPrintable(parts.tail));
     }
 
+    // The composer's clock changes on the second the chat's working line does: drawn
+    // between two seconds, it changes at the next whole second since the start.
+    void captionClockTicksWithTheChat()
+    {
+        PaneFixture p;
+        p.state().setChat({ prompt("1", "tidy the parser", p.f.clock.nowMs() - 3000) });
+        SessionInfo info = *p.state().info();
+        info.status = SessionStatus::working;
+        p.state().setInfo(info);
+        p.state().setTurnOpen(true);
+        WorkingActivity activity;
+        activity.lastPromptAt = p.f.clock.nowMs() - 5600;
+        p.state().setActivity(activity);
+        p.settle();
+        LastSentLabel *label = p.pane->lastSentLabel();
+        for (int step = 0; step < 12; ++step) {
+            const QString chat = WorkingStatus::line(activity, p.f.clock.nowMs());
+            const QString clock = chat.mid(chat.lastIndexOf(QStringLiteral(" · ")));
+            QVERIFY2(label->captionText().startsWith(QStringLiteral("Thinking") + clock + QStringLiteral(" · ")),
+                qPrintable(label->captionText() + QStringLiteral(" / ") + chat));
+            p.f.clock.advance(step % 2 ? 300 : 450);
+        }
+    }
+
     void captionTexts_data()
     {
         QTest::addColumn<qint64>("queued");
@@ -643,7 +667,7 @@ private Q_SLOTS:
         const LastSentPreview preview { "p", 1000.0, queued, sending };
         const auto parts = LastSentCaption::parts(preview, working, WorkingActivity {}, 5000, std::nullopt);
         QCOMPARE(parts.line(), line);
-        QCOMPARE(LastSentCaption::redrawDelayMs(preview, working, 5000), delay);
+        QCOMPARE(LastSentCaption::redrawDelayMs(preview, working, std::nullopt, 5000), delay);
         QCOMPARE(LastSentCaption::clock(0, 3'725'000), QStringLiteral("1:02:05"));
         QCOMPARE(LastSentCaption::clock(10, 0), QStringLiteral("0:00"));
     }
