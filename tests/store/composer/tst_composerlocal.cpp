@@ -53,7 +53,10 @@ private Q_SLOTS:
         subagent.parentToolUseId = QStringLiteral("tool-1");
         ChatItem removed = localPrompt("7", "withdrawn");
         removed.removed = true;
-        chat << subagent << removed;
+        // A prompt waiting in the queue comes back by taking it back, not as history.
+        ChatItem waiting = localPrompt("8", "still queued");
+        waiting.queued = true;
+        chat << subagent << removed << waiting;
         QCOMPARE(PromptHistory::prompts(chat, { "x", "c" }), (QStringList { "c", "b", "a", "c", "x" }));
         QCOMPARE(PromptHistory::prompts({}, { "x", "x", "" }), (QStringList { "x" }));
     }

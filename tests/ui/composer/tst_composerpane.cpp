@@ -425,6 +425,32 @@ private Q_SLOTS:
         QVERIFY(p.state().draftText().startsWith("www"));
     }
 
+    // A prompt waiting in the queue comes into the composer only by taking it back (its
+    // bubble goes as its text comes): Up never recalls it as history, which would leave
+    // it queued with its text in the composer, to be sent twice.
+    void upNeverRecallsAQueuedPrompt()
+    {
+        PaneFixture p;
+        ChatItem queued = prompt("2", "queued prompt", 2);
+        queued.queued = true;
+        p.state().setChat({ prompt("1", "earlier prompt", 1), queued });
+        p.settle();
+        QTest::mouseClick(p.editor().viewport(), Qt::LeftButton);
+        QVERIFY(p.editor().hasFocus());
+        QTest::keyClicks(&p.editor(), QStringLiteral("note"));
+        // The caret after the draft's start: history, past the queued prompt.
+        QTest::keyClick(&p.editor(), Qt::Key_Up);
+        QCOMPARE(p.state().draftText(), QStringLiteral("earlier prompt"));
+        QVERIFY(p.f.source.sentOf<A::TakeBackQueued>().isEmpty());
+        QTest::keyClick(&p.editor(), Qt::Key_Down);
+        QCOMPARE(p.state().draftText(), QStringLiteral("note"));
+        // At the draft's start: the queued prompt is asked back; the draft waits for it.
+        QTest::keyClick(&p.editor(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&p.editor(), Qt::Key_Up);
+        QCOMPARE(p.f.source.sentOf<A::TakeBackQueued>().size(), 1);
+        QCOMPARE(p.state().draftText(), QStringLiteral("note"));
+    }
+
     void permissionByKey()
     {
         PaneFixture p;
