@@ -69,7 +69,10 @@ quint32 X11WindowActivation::atom(const char *name) const
 
 void X11WindowActivation::activate(QWindow &window, const StartupToken &token)
 {
-    if (!activateWindowId(quint32(window.winId()), token))
+    // Without the start's time, Qt's own request goes too: it carries the
+    // time of the app's last input, which a window manager that guards
+    // against focus stealing weighs (Qt sends it once the window is mapped).
+    if (!activateWindowId(quint32(window.winId()), token) || token.timestamp() == 0)
         window.requestActivate();
 }
 

@@ -4,7 +4,8 @@
 // the _NET_ACTIVE_WINDOW request to the root window (source indication 1, an
 // application, with the start's time), and the startup-notification "remove"
 // message that ends a launcher's start feedback. Without a display it falls
-// back to Qt's request and ends no feedback.
+// back to Qt's request and ends no feedback; without the start's time Qt's
+// request goes as well.
 
 #include "platform/WindowActivation.h"
 
