@@ -99,17 +99,17 @@ void AppWindows::setActivation(WindowActivation *activation)
 
 void AppWindows::bringForward(ShellState *shell, const StartupToken &startup)
 {
-    if (shell) {
-        MainWindow *shown = nullptr;
-        for (MainWindow *window : windows()) {
-            if (&window->shell() == shell)
-                shown = window;
-        }
-        if (shown)
-            shown->bringToFront(startup);
-        else if (shell->bringToFront)
-            shell->bringToFront();
+    // The current window; before any window was ever active (the app
+    // started on another desktop), the last one opened.
+    MainWindow *shown = nullptr;
+    for (MainWindow *window : windows()) {
+        if (shell ? &window->shell() == shell : window->isVisible())
+            shown = window;
     }
+    if (shown)
+        shown->bringToFront(startup);
+    else if (shell && shell->bringToFront)
+        shell->bringToFront();
     if (m_activation)
         m_activation->completeStartup(startup);
 }

@@ -51,8 +51,9 @@ public:
     // What asks the window manager to activate a window (none: Qt's request
     // alone); given to every window, open or opened later. Not owned.
     void setActivation(WindowActivation *activation);
-    // Brings the window of `shell` (none: no window) to the front for the
-    // start that carried `startup`, and ends that start's launcher feedback.
+    // Brings the window of `shell` (none: the last visible window opened) to
+    // the front for the start that carried `startup`, and ends that start's
+    // launcher feedback.
     void bringForward(ShellState *shell, const StartupToken &startup);
     // A horizontal swipe: positive steps back, negative forward.
     [[nodiscard]] static std::optional<NavigationDirection> swipeDirection(const QNativeGestureEvent &event);

@@ -163,6 +163,9 @@ void SingleInstance::accept()
             socket->deleteLater();
             if (buffer->size() > kMaximumBytes)
                 return;
+            // A start that only looked whether an instance runs hands nothing.
+            if (buffer->isEmpty())
+                return;
             const QJsonDocument document = QJsonDocument::fromJson(*buffer);
             // An array alone: the arguments of a start that carried no token.
             if (!document.isArray() && !document.isObject()) {

@@ -242,21 +242,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("startupId");
         QTest::addColumn<QString>("activationToken");
-        QTest::newRow("X11 startup id") << "launcher-7-host-halvery-0_TIME4242" << "";
-        QTest::newRow("Wayland activation token") << "" << "wl-token-0f3a";
-        QTest::newRow("a start from a terminal") << "" << "";
+        QTest::addColumn<bool>("wasActive"); // false: no window is the current one
+        QTest::newRow("X11 startup id") << "launcher-7-host-halvery-0_TIME4242" << "" << true;
+        QTest::newRow("Wayland activation token") << "" << "wl-token-0f3a" << true;
+        QTest::newRow("a start from a terminal") << "" << "" << true;
+        QTest::newRow("a window never active") << "launcher-8-host-halvery-0_TIME4343" << "" << false;
     }
     void aSecondStartActivatesTheWindowForItsStart()
     {
         QFETCH(QString, startupId);
         QFETCH(QString, activationToken);
+        QFETCH(bool, wasActive);
         ShellFixture f;
         AppController &controller = f.build(true);
         RecordingWindowActivation activation;
         AppWindows windows(controller, f.splits);
         windows.setActivation(&activation);
-        MainWindow *window = windows.openWindow(std::nullopt);
+        MainWindow *window = windows.openWindow(std::nullopt, wasActive);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The app started on another desktop: none of its windows was ever active.
+        if (!wasActive)
+            controller.windows().setCurrent(nullptr);
+        QCOMPARE(controller.windows().current() != nullptr, wasActive);
 
         const QString path = f.dir.filePath(QStringLiteral("halvery.socket"));
         SingleInstance running(path);
