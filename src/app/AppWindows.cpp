@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowPlaces.h"
+#include "platform/WindowActivation.h"
 #include "store/app/AppController.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
@@ -54,6 +55,7 @@ AppWindows::~AppWindows()
 MainWindow *AppWindows::openWindow(const std::optional<SessionKey> &key, bool activate)
 {
     auto *window = new MainWindow(m_controller, m_splits, key);
+    window->setActivation(m_activation);
     // A press in the window turns its keyboard focus rings off.
     new PointerPressMonitor(*window, window->shell());
     // The focused widget's ring, for widgets that draw none of their own.
@@ -86,6 +88,30 @@ MainWindow *AppWindows::openWindow(const std::optional<SessionKey> &key, bool ac
         window->activateWindow();
     }
     return window;
+}
+
+void AppWindows::setActivation(WindowActivation *activation)
+{
+    m_activation = activation;
+    for (MainWindow *window : windows())
+        window->setActivation(activation);
+}
+
+void AppWindows::bringForward(ShellState *shell, const StartupToken &startup)
+{
+    // The current window; before any window was ever active (the app
+    // started on another desktop), the last one opened.
+    MainWindow *shown = nullptr;
+    for (MainWindow *window : windows()) {
+        if (shell ? &window->shell() == shell : window->isVisible())
+            shown = window;
+    }
+    if (shown)
+        shown->bringToFront(startup);
+    else if (shell && shell->bringToFront)
+        shell->bringToFront();
+    if (m_activation)
+        m_activation->completeStartup(startup);
 }
 
 void AppWindows::openMainWindowIfClosed(bool activate)

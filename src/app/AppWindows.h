@@ -21,6 +21,9 @@ namespace halvery {
 
 class AppController;
 class MouseTextActions;
+class ShellState;
+class WindowActivation;
+struct StartupToken;
 class MainWindow;
 class MainWindowPlaces;
 class SplitFractionStore;
@@ -45,6 +48,13 @@ public:
     // slot's place and keeps its place there as it moves. None: the desktop
     // places every window.
     void setPlaces(MainWindowPlaces *places) { m_places = places; }
+    // What asks the window manager to activate a window (none: Qt's request
+    // alone); given to every window, open or opened later. Not owned.
+    void setActivation(WindowActivation *activation);
+    // Brings the window of `shell` (none: the last visible window opened) to
+    // the front for the start that carried `startup`, and ends that start's
+    // launcher feedback.
+    void bringForward(ShellState *shell, const StartupToken &startup);
     // A horizontal swipe: positive steps back, negative forward.
     [[nodiscard]] static std::optional<NavigationDirection> swipeDirection(const QNativeGestureEvent &event);
 
@@ -61,6 +71,7 @@ private:
     QList<QPointer<MainWindow>> m_windows;
     QList<int> m_slots;
     MainWindowPlaces *m_places = nullptr;
+    WindowActivation *m_activation = nullptr;
     MouseTextActions *m_textActions = nullptr;
 };
 

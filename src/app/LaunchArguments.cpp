@@ -104,8 +104,7 @@ void LaunchArguments::apply(AppController &controller, AppWindows &windows) cons
         if (!opened)
             qCInfo(lcLaunch) << "Ignored a link that names no session";
     }
-    if (ShellState *current = controller.windows().current(); current && current->bringToFront)
-        current->bringToFront();
+    windows.bringForward(controller.windows().current(), startup);
 }
 
 } // namespace halvery

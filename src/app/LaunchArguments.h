@@ -4,6 +4,8 @@
 // asks of the app: demo mode and links to open. Only `halvery:` links are
 // taken; anything else is ignored.
 
+#include "platform/WindowActivation.h"
+
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
@@ -20,6 +22,8 @@ struct LaunchArguments
 {
     bool demo = false;
     QList<QUrl> links;
+    // What the launcher gave the start (not an argument).
+    StartupToken startup;
 
     // What the command line answers by itself, before any window, hand-over
     // or display: --help and --version print and end with 0, an unknown
@@ -34,7 +38,8 @@ struct LaunchArguments
 
     // The arguments after the program's name.
     [[nodiscard]] static LaunchArguments parse(const QStringList &arguments);
-    // Carries them out in the running app and brings a window forward.
+    // Carries them out in the running app and brings a window forward for
+    // the start that carried `startup`.
     void apply(AppController &controller, AppWindows &windows) const;
 
     // Opens one link from outside (set by the app's features; the

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "platform/WindowActivation.h"
 #include "store/app/AppController.h"
 #include "store/app/AppStore.h"
 #include "store/app/SessionRowTitle.h"
@@ -228,13 +229,18 @@ void MainWindow::appear()
         c->store().select(key->session, *m_shell);
 }
 
-void MainWindow::bringToFront()
+void MainWindow::bringToFront(const StartupToken &startup)
 {
     if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
-    activateWindow();
+    // Qt's own request waits while the window manager keeps the window
+    // unmapped (on another desktop): the window manager is asked directly.
+    if (m_activation && windowHandle())
+        m_activation->activate(*windowHandle(), startup);
+    else
+        activateWindow();
 }
 
 void MainWindow::becomeCurrent()

@@ -12,6 +12,7 @@
 // minimum size is 560 × 480. The session it was opened for is its
 // presented key, which follows the selection afterwards.
 
+#include "platform/WindowActivation.h"
 #include "store/session/SessionKey.h"
 
 #include <QtCore/QPointer>
@@ -49,8 +50,12 @@ public:
 
     // Shows the window in front, back from the launcher when minimized (a
     // maximized or full-screen window stays so), and asks the desktop to
-    // make it the active window.
-    void bringToFront();
+    // make it the active window, for the start that carried `startup` (a
+    // second start) or for the app itself (empty).
+    void bringToFront(const StartupToken &startup = {});
+    // What asks the window manager to activate the window; none: Qt's
+    // request alone. Not owned; outlives the window.
+    void setActivation(WindowActivation *activation) { m_activation = activation; }
 
     // Gives a new window its menu bar (set once by the menus feature).
     static std::function<void(MainWindow &)> &menuInstaller();
@@ -80,6 +85,7 @@ private:
     QPointer<RootView> m_root;
     QPointer<AppStore> m_contentStore;
     bool m_appeared = false;
+    WindowActivation *m_activation = nullptr;
     bool m_painted = false;
     bool m_showsAddServer = false;
     QMetaObject::Connection m_infoConnection;

@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QStandardPaths>
 #include <QtNetwork/QLocalServer>
@@ -84,7 +85,7 @@ QString SingleInstance::defaultSocketPath()
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
 }
 
-bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
+bool SingleInstance::handOver(const QStringList &arguments, const StartupToken &startup, int timeoutMs) const
 {
     if (m_path.isEmpty())
         return false;
@@ -98,8 +99,13 @@ bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
         socket.abort();
         return false;
     }
-    const QByteArray payload
-        = QJsonDocument(QJsonArray::fromStringList(arguments.mid(0, kMaximumArguments))).toJson(QJsonDocument::Compact);
+    QJsonObject message { { QStringLiteral("arguments"),
+        QJsonArray::fromStringList(arguments.mid(0, kMaximumArguments)) } };
+    if (!startup.startupId.isEmpty())
+        message.insert(QStringLiteral("startupId"), startup.startupId);
+    if (!startup.activationToken.isEmpty())
+        message.insert(QStringLiteral("activationToken"), startup.activationToken);
+    const QByteArray payload = QJsonDocument(message).toJson(QJsonDocument::Compact);
     const QByteArray handed = payload.left(kMaximumBytes);
     if (socket.write(handed) != handed.size()) {
         qCWarning(lcInstance).noquote() << "Could not hand the arguments over:" << socket.errorString();
@@ -110,8 +116,9 @@ bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(timeoutMs)) {
     }
     // Not all of it went out (the running instance stopped reading or went
-    // away): this instance does not count them as taken.
-    if (socket.bytesToWrite() > 0 || socket.state() != QLocalSocket::ConnectedState) {
+    // away): this instance does not count them as taken. All of it written
+    // and the connection already ended by the running instance is a hand-over.
+    if (socket.bytesToWrite() > 0) {
         qCWarning(lcInstance).noquote() << "Could not hand the arguments over:" << socket.errorString();
         socket.abort();
         return false;
@@ -170,15 +177,25 @@ void SingleInstance::accept()
             socket->deleteLater();
             if (buffer->size() > kMaximumBytes)
                 return;
-            const QJsonDocument document = QJsonDocument::fromJson(*buffer);
-            if (!document.isArray())
+            // A start that only looked whether an instance runs hands nothing.
+            if (buffer->isEmpty())
                 return;
+            const QJsonDocument document = QJsonDocument::fromJson(*buffer);
+            // An array alone: the arguments of a start that carried no token.
+            if (!document.isArray() && !document.isObject()) {
+                qCWarning(lcInstance) << "A hand-over that was not understood was ignored";
+                return;
+            }
+            const QJsonObject handed = document.object();
+            const QJsonArray list = document.isArray() ? document.array() : handed.value(u"arguments").toArray();
             QStringList arguments;
-            for (const QJsonValue &value : document.array()) {
+            for (const QJsonValue &value : list) {
                 if (value.isString() && arguments.size() < kMaximumArguments)
                     arguments.append(value.toString());
             }
-            Q_EMIT argumentsReceived(arguments);
+            const StartupToken startup { StartupToken::checked(handed.value(u"startupId").toString()),
+                StartupToken::checked(handed.value(u"activationToken").toString()) };
+            Q_EMIT argumentsReceived(arguments, startup);
         });
     }
 }

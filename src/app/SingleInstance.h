@@ -2,8 +2,12 @@
 
 // One Halvery per user session. The first process listens on a local socket
 // in a folder only the user can reach; a later one hands its arguments
-// (links, --demo) to it and exits. Both ends check that the other is the same
-// user. A socket left by a process that died is replaced.
+// (links, --demo) and what its launcher gave it (the startup id or
+// activation token the running one brings its window forward with) to it
+// and exits. Both ends check that the other is the same user. A socket left
+// by a process that died is replaced.
+
+#include "platform/WindowActivation.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -28,8 +32,10 @@ public:
     [[nodiscard]] static QString socketPathIn(const QString &runtimeFolder, const QString &cacheFolder);
     [[nodiscard]] const QString &socketPath() const { return m_path; }
 
-    // Hands `arguments` to a running instance; true when one took them.
-    [[nodiscard]] bool handOver(const QStringList &arguments, int timeoutMs = 2000) const;
+    // Hands `arguments` and the start's `startup` token to a running
+    // instance; true when one took them.
+    [[nodiscard]] bool handOver(
+        const QStringList &arguments, const StartupToken &startup = {}, int timeoutMs = 2000) const;
     // Starts listening as the running instance; false when another one
     // answers on the socket or the socket cannot be made.
     bool listen();
@@ -39,8 +45,8 @@ public:
     static constexpr qint64 kMaximumBytes = 64 * 1024;
 
 Q_SIGNALS:
-    // Arguments another process handed over.
-    void argumentsReceived(const QStringList &arguments);
+    // Arguments another process handed over, with its start's token.
+    void argumentsReceived(const QStringList &arguments, const halvery::StartupToken &startup);
 
 private:
     void accept();

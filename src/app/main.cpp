@@ -16,6 +16,7 @@
 #include "app/StartReport.h"
 #include "platform/AppIdentity.h"
 #include "platform/DesktopColorScheme.h"
+#include "platform/WindowActivation.h"
 #include "store/app/AppController.h"
 #include "store/app/RelativeDate.h"
 #include "store/board/BoardMediaCache.h"
@@ -66,6 +67,8 @@ int main(int argc, char **argv)
             return answer->status;
         }
     }
+    // What the launcher gave this start, read before the platform takes it.
+    const StartupToken startup = StartupToken::fromEnvironment();
     // The window's first text waits for the font database, and the longest
     // part of filling it is fontconfig's own set-up (parsing its
     // configuration files, loading the font caches: ~10 ms). It needs no
@@ -105,7 +108,9 @@ int main(int argc, char **argv)
     const LaunchArguments arguments = LaunchArguments::parse(app.arguments().mid(1));
     SingleInstance instance;
     if (!instance.listen()) {
-        if (instance.handOver(app.arguments().mid(1)))
+        // The running one brings its window forward for this start and ends
+        // the launcher's start feedback.
+        if (instance.handOver(app.arguments().mid(1), startup))
             return 0;
         // Nobody took them: run on without the hand-over socket.
     }
@@ -128,8 +133,10 @@ int main(int argc, char **argv)
     QSettings splitSettings;
     SplitFractionStore splits(splitSettings);
     MainWindowPlaces places(splitSettings); // outlives the windows it keeps
+    const std::unique_ptr<WindowActivation> activation = WindowActivation::forPlatform(QGuiApplication::platformName());
     AppWindows windows(controller, splits);
     windows.setPlaces(&places);
+    windows.setActivation(activation.get());
     AppFeatures features(controller, windows, appearance);
     AppPeriphery::Services peripheral;
     peripheral.defaults = &live.defaults();
@@ -141,9 +148,11 @@ int main(int argc, char **argv)
     AppPeriphery periphery(controller, features.menus(), peripheral);
     live.showFirstRun = [&periphery](AppStore &store) { periphery.showFirstRun(store); };
     live.startUpdater = [&periphery] { periphery.startUpdater(); };
-    QObject::connect(
-        &instance, &SingleInstance::argumentsReceived, &controller, [&controller, &windows](const QStringList &handed) {
-            LaunchArguments::parse(handed).apply(controller, windows);
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &controller,
+        [&controller, &windows](const QStringList &handed, const StartupToken &handedStartup) {
+            LaunchArguments launch = LaunchArguments::parse(handed);
+            launch.startup = handedStartup;
+            launch.apply(controller, windows);
         });
 
     const bool measuresStart = qEnvironmentVariableIntValue("HALVERY_EXIT_AFTER_FIRST_PAINT") == 1;

@@ -8,6 +8,7 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "store/shell/ShellState.h"
+#include "support/RecordingWindowActivation.h"
 #include "support/TestMain.h"
 #include "support/TestNotificationService.h"
 #include "ui/shell/ShellFixture.h"
@@ -316,6 +317,58 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window));
         if (withLink)
             QCOMPARE(window->shell().selectedID(), std::optional<QString>(id));
+    }
+
+    // A second start hands over what its launcher gave it: the running app
+    // asks the window manager to activate its window for that start (which
+    // brings back a window on another desktop) and ends the start feedback.
+    void aSecondStartActivatesTheWindowForItsStart_data()
+    {
+        QTest::addColumn<QString>("startupId");
+        QTest::addColumn<QString>("activationToken");
+        QTest::addColumn<bool>("wasActive"); // false: no window is the current one
+        QTest::newRow("X11 startup id") << "launcher-7-host-halvery-0_TIME4242" << "" << true;
+        QTest::newRow("Wayland activation token") << "" << "wl-token-0f3a" << true;
+        QTest::newRow("a start from a terminal") << "" << "" << true;
+        QTest::newRow("a window never active") << "launcher-8-host-halvery-0_TIME4343" << "" << false;
+    }
+    void aSecondStartActivatesTheWindowForItsStart()
+    {
+        QFETCH(QString, startupId);
+        QFETCH(QString, activationToken);
+        QFETCH(bool, wasActive);
+        ShellFixture f;
+        AppController &controller = f.build(true);
+        RecordingWindowActivation activation;
+        AppWindows windows(controller, f.splits);
+        windows.setActivation(&activation);
+        MainWindow *window = windows.openWindow(std::nullopt, wasActive);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The app started on another desktop: none of its windows was ever active.
+        if (!wasActive)
+            controller.windows().setCurrent(nullptr);
+        QCOMPARE(controller.windows().current() != nullptr, wasActive);
+
+        const QString path = f.dir.filePath(QStringLiteral("halvery.socket"));
+        SingleInstance running(path);
+        QVERIFY(running.listen());
+        connect(&running, &SingleInstance::argumentsReceived, this,
+            [&](const QStringList &arguments, const StartupToken &startup) {
+                LaunchArguments launch = LaunchArguments::parse(arguments);
+                launch.startup = startup;
+                launch.apply(controller, windows);
+            });
+        QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+        SingleInstance second(path);
+        const StartupToken startup { startupId, activationToken };
+        QVERIFY(second.handOver({}, startup));
+        QVERIFY(received.wait(halvery::test::kEventuallyMs));
+
+        QCOMPARE(activation.activations.size(), 1);
+        QCOMPARE(activation.activations.first().window.data(), window->windowHandle());
+        QCOMPARE(activation.activations.first().startup, startup);
+        QCOMPARE(activation.completed, QList<StartupToken> { startup });
+        QVERIFY(QTest::qWaitForWindowActive(window));
     }
 
     void staleSocketIsReplaced()

@@ -142,6 +142,22 @@ struct SessionSync
         double at = 0; // when it came back
     };
     std::optional<RestoredSend> restored;
+    // Queued prompts asked back from the server: their ids, and what came
+    // back for them while their bubbles still stood in the chat. It reaches
+    // the composer when the bubbles go (kTakeBackHoldMs at the latest), so
+    // a prompt is never both queued and in the composer.
+    struct TakeBack
+    {
+        struct Returned
+        {
+            QString text;
+            QList<ChatImage> images;
+            QList<ChatFile> files;
+        };
+        QSet<QString> promptIDs;
+        QList<Returned> returned;
+    };
+    std::optional<TakeBack> takeBack;
 
     // Board lines seen: collected and not sent yet, and already sent, each
     // for the board version (updatedAt) the line numbers refer to.
@@ -160,6 +176,7 @@ struct SessionTimers
     TimerHandle draftTask;
     TimerHandle seenTask;
     TimerHandle errorClearTask;
+    TimerHandle takeBackTask;
 };
 
 class ChatImageCache;
@@ -246,6 +263,9 @@ public:
     // How long a send that came back into the composer waits for a late echo.
     static constexpr qint64 kLateEchoWindowMs = 10 * 60'000;
     static constexpr qint64 kPassageTimeoutMs = 5'000;
+    // The longest a prompt taken back from the queue waits in the store for
+    // its bubble to go before it is put in the composer all the same.
+    static constexpr qint64 kTakeBackHoldMs = 10'000;
     static constexpr qint64 kMinTailRows = 60;
     static constexpr qint64 kMaxTailRows = 1000;
     static constexpr qint64 kPageRows = 60;
@@ -487,6 +507,9 @@ public:
     [[nodiscard]] std::optional<PendingSendPreview> pendingPreview(
         const SendCall &call, const QList<ChatItem> &chat) const;
     [[nodiscard]] bool canSendQueuedNow(const QString &id) const;
+    // The queued prompts of the session's chat are being asked back: what
+    // the server returns for them waits for their bubbles to go.
+    void noteQueuedTakeBack(const QString &id);
     // Schedules the draft's sync to the server after the draft delay.
     void draftEdited(const QString &id);
     [[nodiscard]] bool hasUploadingFiles(const QString &id) const;
@@ -653,6 +676,11 @@ private:
     void removeDraftFile(const QString &id);
     [[nodiscard]] ComposerContent composerContent(const SessionState &state) const;
     void takeBackRestoredSend(const QString &id, SessionState &state);
+    // Puts what came back for the asked queued prompts in the composer once
+    // none of them waits in the chat any more, or at once when `timedOut`.
+    void releaseTakenBack(const QString &id, bool timedOut);
+    void putRestoredPrompt(
+        const QString &id, const QString &text, const QList<ChatImage> &images, const QList<ChatFile> &files);
     [[nodiscard]] bool draftDiffersFromAcked(const SessionState &state, const SessionSync &sync) const;
     QCoro::Task<void> upload(DraftFile file, QByteArray data, QString id);
     void finishUpload(const QString &fileID, const ChatFile &file, const QString &id);

@@ -272,7 +272,74 @@ void AppStore::applyDraftAppend(const QString &id, const QString &text, double u
     }
 }
 
+namespace {
+
+// Whether a prompt asked back still stands queued in the chat.
+bool takeBackWaits(const SessionSync::TakeBack &take, const SessionState &state)
+{
+    const QList<ChatItem> &chat = state.chat();
+    return std::any_of(chat.cbegin(), chat.cend(), [&take](const ChatItem &item) {
+        return item.queued.value_or(false) && !item.removed.value_or(false) && take.promptIDs.contains(item.id);
+    });
+}
+
+} // namespace
+
+void AppStore::noteQueuedTakeBack(const QString &id)
+{
+    SessionState *st = m_states.value(id);
+    if (!st)
+        return;
+    SessionSync &sync = syncRecord(id);
+    if (!sync.takeBack)
+        sync.takeBack = SessionSync::TakeBack {};
+    for (const ChatItem &item : st->chat()) {
+        if (item.kind == ChatItemKind::person && item.queued.value_or(false) && !item.removed.value_or(false))
+            sync.takeBack->promptIDs.insert(item.id);
+    }
+}
+
 void AppStore::applyPromptRestored(
+    const QString &id, const QString &text, const QList<ChatImage> &images, const QList<ChatFile> &files)
+{
+    // Prompts asked back from the queue come into the composer only when
+    // their bubbles go: the server may send them back before the chat
+    // update that removes the bubbles.
+    if (const auto sync = m_syncs.find(id); sync != m_syncs.end() && sync->takeBack) {
+        const SessionState *st = m_states.value(id);
+        if (st && takeBackWaits(*sync->takeBack, *st)) {
+            sync->takeBack->returned.append(SessionSync::TakeBack::Returned { text, images, files });
+            if (!timersOf(id).takeBackTask.isActive()) {
+                QPointer<AppStore> self(this);
+                timersOf(id).takeBackTask = m_clock.schedule(kTakeBackHoldMs, [self, id] {
+                    if (self)
+                        self->releaseTakenBack(id, true);
+                });
+            }
+            return;
+        }
+        sync->takeBack.reset();
+        timersOf(id).takeBackTask.cancel();
+    }
+    putRestoredPrompt(id, text, images, files);
+}
+
+void AppStore::releaseTakenBack(const QString &id, bool timedOut)
+{
+    const auto sync = m_syncs.find(id);
+    if (sync == m_syncs.end() || !sync->takeBack)
+        return;
+    const SessionState *st = m_states.value(id);
+    if (!timedOut && st && takeBackWaits(*sync->takeBack, *st))
+        return;
+    const QList<SessionSync::TakeBack::Returned> returned = std::move(sync->takeBack->returned);
+    sync->takeBack.reset();
+    timersOf(id).takeBackTask.cancel();
+    for (const SessionSync::TakeBack::Returned &prompt : returned)
+        putRestoredPrompt(id, prompt.text, prompt.images, prompt.files);
+}
+
+void AppStore::putRestoredPrompt(
     const QString &id, const QString &text, const QList<ChatImage> &images, const QList<ChatFile> &files)
 {
     SessionState &st = state(id);

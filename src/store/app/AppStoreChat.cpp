@@ -117,6 +117,7 @@ void AppStore::confirmUnconfirmedSend(const QString &id, SessionState &state)
 {
     SessionState *st = &state;
     takeBackRestoredSend(id, *st);
+    releaseTakenBack(id, false);
     // The shown send ends with its echo: once the newest own prompt has moved on, a
     // later change (that prompt taken back from the queue) shows no send again.
     if (const std::optional<PendingSendPreview> &pending = st->pendingSend();

@@ -11,7 +11,10 @@ QStringList prompts(const QList<ChatItem> &chat, const QStringList &earlier)
             out.append(trimmed);
     };
     for (auto it = chat.crbegin(); it != chat.crend(); ++it) {
-        if (it->kind == ChatItemKind::person && !it->parentToolUseId && !it->removed.value_or(false))
+        // A prompt still waiting in the queue is no history: it comes back
+        // to the composer by taking it back, which takes its bubble away.
+        const bool waits = it->queued.value_or(false);
+        if (it->kind == ChatItemKind::person && !it->parentToolUseId && !it->removed.value_or(false) && !waits)
             add(it->text);
     }
     for (auto it = earlier.crbegin(); it != earlier.crend(); ++it)

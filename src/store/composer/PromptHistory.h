@@ -16,7 +16,8 @@ namespace halvery::PromptHistory {
 // (given oldest first, taken newest first), each trimmed; empty texts and a
 // text equal to the entry just before it are left out. Prompts the user did
 // not write here are not history: a subagent's prompts (they carry a parent
-// tool call) and removed items are skipped.
+// tool call), removed items and prompts still waiting in the queue (taking
+// them back brings them) are skipped.
 [[nodiscard]] QStringList prompts(const QList<ChatItem> &chat, const QStringList &earlier);
 
 // The position of the next older entry: 0 when browsing starts (no current

@@ -20,6 +20,8 @@ bool takeBack(AppStore &store, const QString &sessionID, bool isPopupShown)
     });
     if (!hasQueued)
         return false;
+    // What the server returns waits for the bubbles to go.
+    store.noteQueuedTakeBack(sessionID);
     store.send(AppToServer { AppToServer::TakeBackQueued { sessionID } });
     return true;
 }

@@ -18,7 +18,8 @@ namespace QueuedTakeBack {
 // and a prompt of the chat is queued and not removed. Otherwise sends nothing
 // and returns false. True once the message was handed to the store, even
 // when the connection is down (the message source's affair). The draft is
-// left alone: the server returns the prompts.
+// left alone: the server returns the prompts, which the store puts in the
+// composer once their bubbles have left the chat.
 bool takeBack(AppStore &store, const QString &sessionID, bool isPopupShown);
 
 } // namespace QueuedTakeBack

@@ -55,13 +55,20 @@ std::optional<ThreadAnchor> placeOf(const BoardView &board, const QString &passa
 }
 
 // The board without what `target` names; blocks left empty go, as they do
-// from a server's board.
-BoardView without(const BoardView &board, const BoardTarget &target)
+// from a server's board. `places`: where each block of `board` stands
+// afterwards (-1: gone).
+BoardView without(const BoardView &board, const BoardTarget &target, QList<qint64> *places = nullptr)
 {
     BoardHider hider(board);
     hider.hide(target);
     BoardView out = hider.result();
+    QList<qint64> moved;
+    qint64 next = 0;
+    for (const BoardBlock &block : std::as_const(out.blocks))
+        moved.append(block.segments.isEmpty() ? -1 : next++);
     out.blocks.removeIf([](const BoardBlock &block) { return block.segments.isEmpty(); });
+    if (places)
+        *places = moved.size() == board.blocks.size() ? moved : QList<qint64> {};
     return out;
 }
 
@@ -122,7 +129,8 @@ void DemoBoard::replaceCurrent(BoardView next, const QString &label, double nowM
 
 bool DemoBoard::remove(const BoardTarget &target, double nowMs)
 {
-    BoardView next = without(m_current, target);
+    QList<qint64> places;
+    BoardView next = without(m_current, target, &places);
     if (next.blocks == m_current.blocks && next.todos == m_current.todos && next.progress == m_current.progress) {
         // Nothing matched: the board is sent again as it is, so the app
         // stops waiting for the delete.
@@ -131,6 +139,7 @@ bool DemoBoard::remove(const BoardTarget &target, double nowMs)
         return true;
     }
     replaceCurrent(std::move(next), QStringLiteral("Before the delete"), nowMs);
+    m_extras.moveAnchors(places);
     return true;
 }
 
@@ -225,7 +234,9 @@ bool DemoBoard::finishRunning(double nowMs)
     if (tidying) {
         // The report says what the tidy did to the board, and nothing else.
         if (const std::optional<BoardTarget> section = sectionTitled(m_current, kTidiedSection)) {
-            replaceCurrent(without(m_current, *section), QStringLiteral("Before the tidy"), nowMs);
+            QList<qint64> places;
+            replaceCurrent(without(m_current, *section, &places), QStringLiteral("Before the tidy"), nowMs);
+            m_extras.moveAnchors(places);
             m_extras.setTidyText(
                 QStringLiteral("Removed 1:\n- section \"%1\" (the plan answers it)").arg(kTidiedSection));
         } else {

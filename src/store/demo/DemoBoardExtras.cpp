@@ -286,4 +286,19 @@ bool DemoBoardExtras::pressThread(qsizetype index, const QString &rest)
     return true;
 }
 
+void DemoBoardExtras::moveAnchors(const QList<qint64> &places)
+{
+    const auto moved = [&places](std::optional<ThreadAnchor> &anchor) {
+        if (!anchor || anchor->block < 0 || anchor->block >= places.size())
+            return;
+        if (places.at(anchor->block) < 0)
+            anchor.reset();
+        else
+            anchor->block = places.at(anchor->block);
+    };
+    for (BoardThread &thread : m_extras.threads)
+        moved(thread.anchor);
+    moved(m_selectionAnchor);
+}
+
 } // namespace halvery

@@ -34,6 +34,10 @@ public:
     bool finishRunning();
     // The finished tidy's report: what it did to the board.
     void setTidyText(const QString &text);
+    // Blocks of the board went: `places` holds where each earlier block
+    // stands now (-1: gone). Threads stay with their blocks; a thread whose
+    // block went is listed above the blocks. Empty: nothing moved.
+    void moveAnchors(const QList<qint64> &places);
 
 private:
     // The thread a "t-<id>-..." key names and what follows "t-<id>-".

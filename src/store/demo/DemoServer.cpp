@@ -1,5 +1,6 @@
 #include "store/demo/DemoServer.h"
 
+#include "store/demo/DemoSchedule.h"
 #include "store/demo/FixtureMessageSource.h"
 #include "store/demo/FixtureMode.h"
 #include "store/session/SessionStateTypes.h"
@@ -66,6 +67,7 @@ DemoServer::DemoServer(QString directory, Clock &clock)
     , m_sessions(FixtureMode::readSessions(directory, m_timeShiftMs))
     , m_routines(readRoutines(directory, m_timeShiftMs))
 {
+    alignRoutines();
     // The sample session whose cache has run out waits with a draft the
     // user left there.
     const std::optional<SessionInfo> expired = session(FixtureMessageSource::kExpiredCacheSessionID);
@@ -83,6 +85,35 @@ DemoServer::DemoServer(QList<SessionInfo> sessions, std::optional<QString> direc
 {
     if (m_directory)
         m_routines = readRoutines(*m_directory, m_timeShiftMs);
+    alignRoutines();
+}
+
+void DemoServer::alignRoutines()
+{
+    const double now = nowMs();
+    for (RoutineInfo &routine : m_routines) {
+        const std::optional<DemoSchedule::Around> scheduled = DemoSchedule::around(routine.schedule, now);
+        if (!scheduled)
+            continue;
+        routine.nextRunAt = scheduled->nextMs;
+        if (!routine.lastRun || routine.lastRun->trigger != RoutineRunTrigger::schedule)
+            continue;
+        // The scheduled runs keep their spacing: they and the sessions they
+        // started move together, the last one onto the schedule.
+        const double move = scheduled->lastMs - routine.lastRun->at;
+        routine.lastRun->at = scheduled->lastMs;
+        const auto moved = [move, now](double at) { return at > 0 ? std::min(at + move, now) : at; };
+        for (SessionInfo &info : m_sessions) {
+            if (!info.routine || info.routine->id != routine.id)
+                continue;
+            info.createdAt = moved(info.createdAt);
+            info.updatedAt = moved(info.updatedAt);
+            if (info.lastReplyAt)
+                info.lastReplyAt = moved(*info.lastReplyAt);
+            if (info.finishedAt)
+                info.finishedAt = moved(*info.finishedAt);
+        }
+    }
 }
 
 void DemoServer::announce(ServerToApp message) const
@@ -255,6 +286,12 @@ QList<PastSession> DemoServer::pastSessions(const QString &cwd) const
             continue;
         PastSession past = sample.session;
         past.updatedAt += m_timeShiftMs;
+        // A past session the demo lists (the same work in the same folder)
+        // was last active when its listed session was.
+        for (const SessionInfo &info : m_sessions) {
+            if (info.cwd == cwd && info.title == past.title)
+                past.updatedAt = std::max(past.updatedAt, info.updatedAt);
+        }
         out.append(std::move(past));
     }
     std::stable_sort(

@@ -143,6 +143,9 @@ private:
     [[nodiscard]] static QString titleOf(const QString &prompt);
     void announceList() const;
     [[nodiscard]] QList<SessionInfo>::iterator find(const QString &id);
+    // Puts the routines' last and next runs (and the sessions of their runs)
+    // on the times their schedules name around now.
+    void alignRoutines();
 
     std::optional<QString> m_directory;
     Clock &m_clock;

@@ -520,7 +520,9 @@ void ChatListPane::pressNewMessages()
 {
     const std::optional<qsizetype> divider = m_coordinator->dividerIndex();
     const std::optional<qsizetype> first = m_coordinator->firstVisibleEntryIndex();
-    if (!divider || !first || *first >= *divider)
+    // A divider the reader already sees is reached: on to the end, as the
+    // jump-to-bottom arrow goes (the list may not scroll it any higher).
+    if (!divider || !first || *first >= *divider || m_coordinator->isDividerInView())
         m_coordinator->jumpToBottom();
     else
         m_coordinator->jumpToDivider(*divider);

@@ -80,10 +80,18 @@ Parts parts(const LastSentPreview &preview, bool working, const WorkingActivity 
     return out;
 }
 
-qint64 redrawDelayMs(const LastSentPreview &preview, bool working, double nowMs)
+qint64 redrawDelayMs(
+    const LastSentPreview &preview, bool working, const std::optional<double> &workingSince, double nowMs)
 {
-    if (working)
-        return 1000;
+    if (working) {
+        if (!workingSince || !std::isfinite(*workingSince) || !std::isfinite(nowMs))
+            return 1000;
+        // The clock shows whole seconds since the start: it changes when the
+        // time since the start next passes a whole second (not before 1 s).
+        const double elapsed = nowMs - *workingSince;
+        const double next = std::max(1.0, std::floor(elapsed / 1000) + 1) * 1000;
+        return std::clamp<qint64>(qint64(std::ceil(next - elapsed)), 1, 1000);
+    }
     if (!preview.sentAt || preview.isSending || preview.isQueued())
         return 30'000;
     // The relative-time schedule from the send: the first moment after now.

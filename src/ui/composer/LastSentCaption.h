@@ -35,9 +35,12 @@ struct Parts
 [[nodiscard]] Parts parts(const LastSentPreview &preview, bool working, const WorkingActivity &activity, double nowMs,
     const std::optional<QString> &sendNowText);
 
-// How long until the caption's look changes: 1 s while working; 30 s for a
+// How long until the caption's look changes: while working, until the clock
+// counted from `workingSince` passes its next whole second (the moment the
+// chat's working line changes too), 1 s without a start time; 30 s for a
 // prompt without a time, sending or queued; else until the age passes the
 // next of 1, 5, 10, 15, 30 and 60 s, then each whole minute.
-[[nodiscard]] qint64 redrawDelayMs(const LastSentPreview &preview, bool working, double nowMs);
+[[nodiscard]] qint64 redrawDelayMs(
+    const LastSentPreview &preview, bool working, const std::optional<double> &workingSince, double nowMs);
 
 } // namespace halvery::LastSentCaption

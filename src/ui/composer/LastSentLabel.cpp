@@ -180,7 +180,7 @@ void LastSentLabel::refresh()
     m_chevron->setVisible(m_showsChevron);
     fitHints();
     static_cast<FoldChevron *>(m_chevron)->setExpanded(m_isExpanded);
-    scheduleRedraw(LastSentCaption::redrawDelayMs(m_preview, working, now));
+    scheduleRedraw(LastSentCaption::redrawDelayMs(m_preview, working, m_state->activity().workingSince(), now));
 }
 
 void LastSentLabel::scheduleRedraw(qint64 delayMs)

@@ -53,7 +53,10 @@ private Q_SLOTS:
         subagent.parentToolUseId = QStringLiteral("tool-1");
         ChatItem removed = localPrompt("7", "withdrawn");
         removed.removed = true;
-        chat << subagent << removed;
+        // A prompt waiting in the queue comes back by taking it back, not as history.
+        ChatItem waiting = localPrompt("8", "still queued");
+        waiting.queued = true;
+        chat << subagent << removed << waiting;
         QCOMPARE(PromptHistory::prompts(chat, { "x", "c" }), (QStringList { "c", "b", "a", "c", "x" }));
         QCOMPARE(PromptHistory::prompts({}, { "x", "x", "" }), (QStringList { "x" }));
     }
@@ -136,6 +139,62 @@ private Q_SLOTS:
             QCOMPARE(taken.first().id, QStringLiteral("s"));
             QCOMPARE(state.draftText(), draft);
         }
+    }
+
+    // A queued prompt asked back comes into the composer only when its bubble goes,
+    // whichever of the server's two answers comes first; when the bubble never goes,
+    // the prompt still reaches the composer, a while later.
+    void takenBackPromptWaitsForItsBubble_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("returned, then the bubble goes") << "returned first";
+        QTest::newRow("the bubble goes, then returned") << "bubble first";
+        QTest::newRow("the bubble stays") << "no echo";
+    }
+    void takenBackPromptWaitsForItsBubble()
+    {
+        QFETCH(QString, order);
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { sampleInfo("s") } } });
+        f.drain();
+        SessionState &state = f.store->state("s");
+        ChatItem queued = localPrompt("q", "later");
+        queued.queued = true;
+        state.setChat({ localPrompt("p", "first"), queued });
+        QVERIFY(QueuedTakeBack::takeBack(*f.store, "s", false));
+        ChatItem gone = queued;
+        gone.removed = true;
+        const auto returned = [&] {
+            f.source.yield(ServerToApp { ServerToApp::PromptRestored { "s", "later", {}, {} } });
+            f.drain();
+        };
+        const auto bubbleGoes = [&] {
+            f.source.yield(ServerToApp { ServerToApp::Chat { "s", { gone }, false } });
+            f.drain();
+        };
+        if (order == QLatin1String("bubble first")) {
+            bubbleGoes();
+            QCOMPARE(state.draftText(), QString());
+            returned();
+        } else {
+            returned();
+            // Its bubble stands: the text waits.
+            QCOMPARE(state.draftText(), QString());
+            if (order == QLatin1String("returned first")) {
+                bubbleGoes();
+            } else {
+                f.clock.advance(AppStore::kTakeBackHoldMs - 1);
+                QCOMPARE(state.draftText(), QString());
+                f.clock.advance(1);
+            }
+        }
+        QCOMPARE(state.draftText(), QStringLiteral("later"));
+        // Once in the composer, a later answer is taken as it comes.
+        f.source.yield(ServerToApp { ServerToApp::PromptRestored { "s", "again", {}, {} } });
+        f.drain();
+        QCOMPARE(state.draftText(), QStringLiteral("again\n\nlater"));
     }
 
     void confirmation_data()

@@ -22,6 +22,7 @@
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -622,8 +623,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("demo-app") << kDemoAppFolder
                                   << QStringList { "Add dark mode to the settings page", "Fix the folder list" };
+        // The build scripts' move is also a listed session, active yesterday.
         QTest::newRow("board-notes") << kBoardNotesFolder
-                                     << QStringList { "Sort the notes by date", "Move the build scripts into tools/" };
+                                     << QStringList { "Move the build scripts into tools/", "Sort the notes by date" };
         QTest::newRow("Documents") << QStringLiteral("/Users/fixture/Documents") << QStringList {};
     }
     void pastSessionsBelongToTheFolder()
@@ -637,10 +639,96 @@ private Q_SLOTS:
         for (const PastSession &session : past) {
             got.append(session.title);
             // Moved with the fixtures: within the last few months of the demo's today.
-            QVERIFY2(session.updatedAt > kDemoNow - 120 * 86'400'000.0 && session.updatedAt < kDemoNow,
+            QVERIFY2(session.updatedAt > kDemoNow - 120 * 86'400'000.0 && session.updatedAt <= kDemoNow,
                 qPrintable(session.title));
         }
         QCOMPARE(got, titles);
+    }
+
+    // A past session the demo also lists (the same work in the same folder) reads as
+    // recent as that session.
+    void pastSessionsReadTheirListedSessionsRecency()
+    {
+        DemoRig demo;
+        const std::shared_ptr<WorkspaceAPI> api = demo.store().workspaceAPI();
+        const QList<PastSession> past = await(api->pastSessions(kDemoAppFolder));
+        QVERIFY(!past.isEmpty());
+        const std::optional<SessionInfo> listed = demo.info(kDemoMain);
+        QVERIFY(listed && listed->title == past.first().title);
+        QCOMPARE(past.first().updatedAt, listed->updatedAt);
+    }
+
+    // A delete on the board leaves the side thread with the section it hangs on; when
+    // that section goes, the thread is listed above the blocks, under no other.
+    void sideThreadStaysWithItsSection_data()
+    {
+        QTest::addColumn<qint64>("block"); // the block deleted
+        QTest::addColumn<bool>("keepsPlan");
+        QTest::newRow("a block above it") << qint64(0) << true;
+        QTest::newRow("a block below it") << qint64(3) << true;
+        QTest::newRow("its own section") << qint64(1) << false;
+    }
+    void sideThreadStaysWithItsSection()
+    {
+        QFETCH(qint64, block);
+        QFETCH(bool, keepsPlan);
+        const BoardTarget target { BoardTarget::Block { block } };
+        DemoRig demo;
+        demo.open(kDemoMain);
+        const auto threadSection = [&]() -> std::optional<QString> {
+            const std::optional<BoardView> &board = demo.store().state(kDemoMain).board();
+            if (!board || !board->extras || board->extras->threads.size() != 1)
+                return QStringLiteral("(no thread)");
+            const std::optional<ThreadAnchor> &anchor = board->extras->threads.first().anchor;
+            if (!anchor)
+                return std::nullopt;
+            if (anchor->block < 0 || anchor->block >= board->blocks.size())
+                return QStringLiteral("(outside the board)");
+            for (const SegmentView &segment : board->blocks.at(anchor->block).segments) {
+                if (const auto *section = std::get_if<SegmentView::Section>(&segment.value))
+                    return section->title;
+            }
+            return QString();
+        };
+        QCOMPARE(threadSection(), std::optional<QString>(QStringLiteral("Plan")));
+        demo.store().deleteFromBoard(kDemoMain, target);
+        demo.drain();
+        QCOMPARE(demo.boardHasSection(QStringLiteral("Plan")), keepsPlan);
+        QCOMPARE(threadSection(), keepsPlan ? std::optional<QString>(QStringLiteral("Plan")) : std::nullopt);
+        QCOMPARE(demo.failure(), QString());
+    }
+
+    // The routines' last and next runs stand where their schedules put them around the
+    // demo's today, and the runs of the daily routine keep a day apart.
+    void routineTimesFollowTheirSchedules()
+    {
+        DemoRig demo;
+        const QList<RoutineInfo> &routines = demo.store().routines();
+        const auto routine = [&](const QString &id) {
+            const auto it = std::find_if(
+                routines.cbegin(), routines.cend(), [&id](const RoutineInfo &r) { return r.id == id; });
+            return it == routines.cend() ? std::optional<RoutineInfo>() : std::optional<RoutineInfo>(*it);
+        };
+        const std::optional<RoutineInfo> nightly = routine(QStringLiteral("nightly-deps"));
+        QVERIFY(nightly && nightly->lastRun && nightly->nextRunAt);
+        const QDateTime last = QDateTime::fromMSecsSinceEpoch(qint64(nightly->lastRun->at));
+        const QDateTime next = QDateTime::fromMSecsSinceEpoch(qint64(*nightly->nextRunAt));
+        QCOMPARE(last.time(), QTime(3, 0));
+        QCOMPARE(next.time(), QTime(3, 0));
+        QVERIFY(nightly->lastRun->at <= kDemoNow && *nightly->nextRunAt > kDemoNow);
+        QCOMPARE(last.date().addDays(1), next.date());
+        // Its runs are the sessions it started, the latest at the last run, the one
+        // before a day earlier.
+        QCOMPARE(nightly->lastRun->sessionId, std::optional<QString>(kDemoNightly));
+        QCOMPARE(demo.info(kDemoNightly)->createdAt, nightly->lastRun->at);
+        const std::optional<SessionInfo> before = demo.info(QStringLiteral("e5a8c3f0-6b1d-4e97-8c24-9d0f7a3b5e16"));
+        QVERIFY(before && before->routine);
+        QCOMPARE(before->createdAt, double(last.addDays(-1).toMSecsSinceEpoch()));
+        const std::optional<RoutineInfo> weekly = routine(QStringLiteral("weekly-tidy"));
+        QVERIFY(weekly && weekly->nextRunAt && *weekly->nextRunAt > kDemoNow);
+        const QDateTime weeklyNext = QDateTime::fromMSecsSinceEpoch(qint64(*weekly->nextRunAt));
+        QCOMPARE(weeklyNext.date().dayOfWeek(), int(Qt::Monday));
+        QCOMPARE(weeklyNext.time(), QTime(9, 0));
     }
 };
 

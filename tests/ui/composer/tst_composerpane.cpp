@@ -475,6 +475,32 @@ private Q_SLOTS:
         QVERIFY(p.state().draftText().startsWith("www"));
     }
 
+    // A prompt waiting in the queue comes into the composer only by taking it back (its
+    // bubble goes as its text comes): Up never recalls it as history, which would leave
+    // it queued with its text in the composer, to be sent twice.
+    void upNeverRecallsAQueuedPrompt()
+    {
+        PaneFixture p;
+        ChatItem queued = prompt("2", "queued prompt", 2);
+        queued.queued = true;
+        p.state().setChat({ prompt("1", "earlier prompt", 1), queued });
+        p.settle();
+        QTest::mouseClick(p.editor().viewport(), Qt::LeftButton);
+        QVERIFY(p.editor().hasFocus());
+        QTest::keyClicks(&p.editor(), QStringLiteral("note"));
+        // The caret after the draft's start: history, past the queued prompt.
+        QTest::keyClick(&p.editor(), Qt::Key_Up);
+        QCOMPARE(p.state().draftText(), QStringLiteral("earlier prompt"));
+        QVERIFY(p.f.source.sentOf<A::TakeBackQueued>().isEmpty());
+        QTest::keyClick(&p.editor(), Qt::Key_Down);
+        QCOMPARE(p.state().draftText(), QStringLiteral("note"));
+        // At the draft's start: the queued prompt is asked back; the draft waits for it.
+        QTest::keyClick(&p.editor(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&p.editor(), Qt::Key_Up);
+        QCOMPARE(p.f.source.sentOf<A::TakeBackQueued>().size(), 1);
+        QCOMPARE(p.state().draftText(), QStringLiteral("note"));
+    }
+
     void permissionByKey()
     {
         PaneFixture p;
@@ -671,6 +697,30 @@ private Q_SLOTS:
         QVERIFY2(parts.tail.startsWith(QStringLiteral(" · ") + clock + QStringLiteral(" · ")), qPrintable(parts.tail));
     }
 
+    // The composer's clock changes on the second the chat's working line does: drawn
+    // between two seconds, it changes at the next whole second since the start.
+    void captionClockTicksWithTheChat()
+    {
+        PaneFixture p;
+        p.state().setChat({ prompt("1", "tidy the parser", p.f.clock.nowMs() - 3000) });
+        SessionInfo info = *p.state().info();
+        info.status = SessionStatus::working;
+        p.state().setInfo(info);
+        p.state().setTurnOpen(true);
+        WorkingActivity activity;
+        activity.lastPromptAt = p.f.clock.nowMs() - 5600;
+        p.state().setActivity(activity);
+        p.settle();
+        LastSentLabel *label = p.pane->lastSentLabel();
+        for (int step = 0; step < 12; ++step) {
+            const QString chat = WorkingStatus::line(activity, p.f.clock.nowMs());
+            const QString clock = chat.mid(chat.lastIndexOf(QStringLiteral(" · ")));
+            QVERIFY2(label->captionText().startsWith(QStringLiteral("Thinking") + clock + QStringLiteral(" · ")),
+                qPrintable(label->captionText() + QStringLiteral(" / ") + chat));
+            p.f.clock.advance(step % 2 ? 300 : 450);
+        }
+    }
+
     void captionTexts_data()
     {
         QTest::addColumn<qint64>("queued");
@@ -693,7 +743,7 @@ private Q_SLOTS:
         const LastSentPreview preview { "p", 1000.0, queued, sending };
         const auto parts = LastSentCaption::parts(preview, working, WorkingActivity {}, 5000, std::nullopt);
         QCOMPARE(parts.line(), line);
-        QCOMPARE(LastSentCaption::redrawDelayMs(preview, working, 5000), delay);
+        QCOMPARE(LastSentCaption::redrawDelayMs(preview, working, std::nullopt, 5000), delay);
         QCOMPARE(LastSentCaption::clock(0, 3'725'000), QStringLiteral("1:02:05"));
         QCOMPARE(LastSentCaption::clock(10, 0), QStringLiteral("0:00"));
     }

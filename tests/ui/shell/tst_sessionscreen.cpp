@@ -17,6 +17,9 @@
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BoardPane.h"
+#include "ui/board/pane/BoardRowColumn.h"
+#include "ui/board/pane/BoardTopRow.h"
+#include "ui/board/pane/BoardTopRowButton.h"
 #include "ui/chat/list/ChatRenderCheck.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
@@ -395,6 +398,39 @@ private Q_SLOTS:
         s.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
         QVERIFY(!s.screen->chatColumnSpan());
         QCOMPARE(s.screen->composer()->width(), 744);
+    }
+
+    // From split view to the board alone (and back), the board's top row takes the
+    // column of the pane's new width at once, as a pane opened that way has it.
+    void boardTopRowFollowsThePaneChoice()
+    {
+        ShellFixture f;
+        f.build();
+        BoardRegistry registry;
+        ShellViewFactories::shared().boardPane = [&](const SessionSlotContext &context) -> QWidget * {
+            return new BoardPane(context.store, context.shell, context.sessionID, registry, f.clock, context.parent);
+        };
+        Screen s(f, 1300);
+        s.show();
+        QCOMPARE(s.screen->shownMode(), PaneMode::both);
+        auto *row = s.screen->boardPane()->findChild<BoardTopRow *>();
+        QVERIFY(row);
+        const auto inColumn = [&](bool alone) {
+            const QRectF column = BoardRowColumn::content(row->width(), alone);
+            const QRect gear = row->settingsButton()->geometry();
+            return row->earlierButton()->geometry().left() == int(column.left())
+                && gear.right() + 1 == int(column.right());
+        };
+        QVERIFY(inColumn(false));
+        const int splitWidth = row->width();
+        s.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        QVERIFY(row->width() > splitWidth);
+        QVERIFY2(inColumn(true), qPrintable(QStringLiteral("gear at %1, row %2 wide")
+                                                .arg(row->settingsButton()->geometry().right())
+                                                .arg(row->width())));
+        s.shell.setPaneChoice(PaneChoice { PaneMode::board, true });
+        QCOMPARE(row->width(), splitWidth);
+        QVERIFY(inColumn(false));
     }
 
     void picksTrayUnderTheBoard()

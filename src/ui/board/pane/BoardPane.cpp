@@ -7,6 +7,7 @@
 #include "store/board/BoardTodosOpen.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/session/SessionState.h"
+#include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "store/shell/window/FindBarState.h"
@@ -203,13 +204,18 @@ BoardPane::BoardPane(
             refresh();
     });
     connect(&registry.swipeHold(), &BoardSwipeHold::changed, this, &BoardPane::refresh);
-    connect(&m_shell, &ShellState::changed, this, [this] {
+    const auto followLayout = [this] {
         m_topRow->setAlone(isAlone());
         m_btw->setSinglePane(isAlone());
         // The status line's size and column follow the layout.
         if (isAlone() != m_progressAlone)
             applyProgressLook();
-    });
+    };
+    connect(&m_shell, &ShellState::changed, this, followLayout);
+    // A pane choice (split view or one pane) changes the shown panes without
+    // a change of the window's own state.
+    connect(&m_shell.paneModes(), &PaneModeMemory::choicesChanged, this, followLayout);
+    connect(&m_shell.paneModes(), &PaneModeMemory::lastChosenChanged, this, followLayout);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardPane::applyLook);
     connect(&m_shell.find(), &FindBarState::changed, this, &BoardPane::showProgressText);
     applyLook();

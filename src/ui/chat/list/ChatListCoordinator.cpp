@@ -317,6 +317,15 @@ std::optional<qsizetype> ChatListCoordinator::firstVisibleEntryIndex() const
     return std::nullopt;
 }
 
+bool ChatListCoordinator::isDividerInView() const
+{
+    if (!m_list || !dividerIndex())
+        return false;
+    const std::optional<ChatVisibleRow> frame = m_list->frame(kDividerID);
+    const ChatScroll::Geometry g = m_list->geometry();
+    return frame && frame->maxY > g.visibleMinY && frame->minY < g.visibleMaxY;
+}
+
 void ChatListCoordinator::jumpToDivider(qsizetype index)
 {
     if (index < 0 || index >= m_entries.size())

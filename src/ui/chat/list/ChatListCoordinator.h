@@ -64,6 +64,8 @@ public:
     void jumpToDivider(qsizetype index);
     [[nodiscard]] std::optional<qsizetype> dividerIndex() const;
     [[nodiscard]] std::optional<qsizetype> firstVisibleEntryIndex() const;
+    // Whether some of the new-messages divider shows in the list.
+    [[nodiscard]] bool isDividerInView() const;
     // A fold or unfold of all details begins (before the rows change).
     void foldAllStarted();
     std::function<void()> onReachedTop;

@@ -491,6 +491,44 @@ private Q_SLOTS:
         QVERIFY(lastRowVisible(p));
     }
 
+    // The divider already in view: the button goes to the end of the chat and goes away,
+    // as the jump-to-bottom arrow does.
+    void newMessagesWithTheDividerInViewGoesToTheEnd()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(120);
+        p.setChat(chat);
+        for (int i = 0; i < 4; ++i) {
+            p.wheel(120);
+            p.settle();
+        }
+        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
+        QVERIFY(!p.coordinator().isPinned());
+        chat << conversation(6, 120);
+        p.state().setNewChatDividerItemID(chat.at(120).id);
+        p.setChat(chat);
+        // Down until the divider shows.
+        const auto dividerInView = [&] {
+            const std::optional<ChatVisibleRow> divider = p.list().frame(QStringLiteral("new-divider"));
+            const ChatScroll::Geometry g = p.list().geometry();
+            return divider && divider->maxY > g.visibleMinY && divider->minY < g.visibleMaxY;
+        };
+        for (int i = 0; i < 12 && !dividerInView(); ++i) {
+            p.wheel(-40);
+            p.settle();
+        }
+        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
+        QVERIFY(dividerInView());
+        QVERIFY(!lastRowVisible(p));
+        auto *button = p.pane->findChild<QPushButton *>(QStringLiteral("chat.newMessages"));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        p.settle();
+        QVERIFY(lastRowVisible(p));
+        QVERIFY(p.coordinator().isPinned());
+        QVERIFY(!button->isVisible());
+    }
+
     void reuseResetsCellState()
     {
         ChatPaneFixture p;
