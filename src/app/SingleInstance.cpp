@@ -116,9 +116,8 @@ bool SingleInstance::handOver(const QStringList &arguments, const StartupToken &
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(timeoutMs)) {
     }
     // Not all of it went out (the running instance stopped reading or went
-    // away): this instance does not count them as taken. All of it written
-    // and the connection already ended by the running instance is a hand-over.
-    if (socket.bytesToWrite() > 0) {
+    // away): this instance does not count them as taken.
+    if (socket.bytesToWrite() > 0 || socket.state() != QLocalSocket::ConnectedState) {
         qCWarning(lcInstance).noquote() << "Could not hand the arguments over:" << socket.errorString();
         socket.abort();
         return false;
