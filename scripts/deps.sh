@@ -24,6 +24,8 @@ halvery_packages=(
   desktop-file-utils appstream
   # The desktop services' tests run the real daemons on a private bus.
   gnome-keyring libsecret-1-0 systemd dunst xvfb
+  # The idle-CPU benchmark runs the app under a window manager, as on a desktop.
+  openbox
 )
 
 # Installs what is missing of the list above and of the packages named as
