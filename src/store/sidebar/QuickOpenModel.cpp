@@ -1,8 +1,10 @@
 #include "store/sidebar/QuickOpenModel.h"
 
+#include "store/app/SessionRowTitle.h"
 #include "store/composer/TextFold.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/SidebarLayout.h"
+#include "store/text/HiddenMarks.h"
 
 #include <QtCore/QSet>
 
@@ -56,14 +58,22 @@ QString joined(const QStringList &parts)
     return present.join(kDot);
 }
 
+// A name from a server beside others in a row's detail: its hidden characters
+// marked, its direction kept to itself.
+QString detailName(const QString &name)
+{
+    return name.isEmpty() ? name : HiddenMarks::isolatedName(name);
+}
+
 QuickOpenRow sessionRow(const QuickOpenInput::Session &s, const QuickOpenInput &input)
 {
     QuickOpenRow row;
     row.id = QStringLiteral("session:") + s.key.server + u'/' + s.key.session;
     row.kind = QuickOpenKind::session;
-    row.title = s.title;
-    row.detail = joined({ SidebarLayout::folderName(s.cwd), input.showsServerNames ? s.serverName : QString(),
-        s.isArchived ? QStringLiteral("Archived") : QString() });
+    row.title = HiddenMarks::revealed(SessionRowTitle::cleanTitle(s.title));
+    row.detail = joined(
+        { detailName(SidebarLayout::folderName(s.cwd)), input.showsServerNames ? detailName(s.serverName) : QString(),
+            s.isArchived ? QStringLiteral("Archived") : QString() });
     row.isArchived = s.isArchived;
     row.target = { s.key };
     return row;
@@ -172,10 +182,10 @@ QList<QuickOpenRow> rows(const QuickOpenInput &input, const QString &query)
         QuickOpenRow row;
         row.id = QStringLiteral("folder:") + s.key.server + u'/' + s.cwd;
         row.kind = QuickOpenKind::folder;
-        row.title = SidebarLayout::folderName(s.cwd);
-        row.detail = joined({ tilde, input.showsServerNames ? s.serverName : QString() });
+        row.title = SidebarLayout::shownFolderName(s.cwd);
+        row.detail = joined({ detailName(tilde), input.showsServerNames ? detailName(s.serverName) : QString() });
         row.target = { QuickOpenTarget::Folder { s.key.server, s.cwd } };
-        add(row, row.title, { tilde, s.serverName });
+        add(row, SidebarLayout::folderName(s.cwd), { tilde, s.serverName });
     }
     for (const QuickOpenInput::SettingsPageRow &page : input.settingsPages) {
         QuickOpenRow row { QStringLiteral("settings:") + page.id, QuickOpenKind::setting, page.title,

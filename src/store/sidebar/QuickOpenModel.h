@@ -61,6 +61,9 @@ struct QuickOpenRow
 {
     QString id;
     QuickOpenKind kind = QuickOpenKind::session;
+    // As shown: a session's title cleaned, names from a server with their
+    // hidden and direction-changing characters marked (names in the detail
+    // kept to their own direction).
     QString title;
     QString detail;
     bool isArchived = false;
