@@ -747,6 +747,58 @@ private Q_SLOTS:
         }
     }
 
+    // A session's preview and progress lines are the server's text beside
+    // its title: each character that would make them read otherwise shows as
+    // a mark, in the row and in what a screen reader hears; emoji stay whole.
+    void previewAndStatusLinesShowMarks_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("shownLine");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("rm -rf ~/\u202Epmt/ done") << QStringLiteral("rm -rf ~/\u27E8U+202E\u27E9pmt/ done");
+        QTest::newRow("isolate") << QStringLiteral("push \u2068main\u2069 now")
+                                 << QStringLiteral("push \u27E8U+2068\u27E9main\u27E8U+2069\u27E9 now");
+        QTest::newRow("word joiner") << QStringLiteral("push ma\u2060in")
+                                     << QStringLiteral("push ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space")
+            << QStringLiteral("Ba\u200Bsh ran") << QStringLiteral("Ba\u27E8U+200B\u27E9sh ran");
+        QTest::newRow("emoji sequence") << QStringLiteral("built \U0001F469\u200D\U0001F4BB")
+                                        << QStringLiteral("built \U0001F469\u200D\U0001F4BB");
+    }
+    void previewAndStatusLinesShowMarks()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, shownLine);
+        LookFixture look;
+        SidebarListFixture c(false);
+        SessionInfo previewed = SidebarListFixture::session("previewed", QStringLiteral("/srv/app"), 2000);
+        previewed.title = QStringLiteral("Previewed");
+        previewed.preview = line;
+        SessionInfo working = SidebarListFixture::session("working", QStringLiteral("/srv/app"), 1000);
+        working.title = QStringLiteral("Working");
+        working.progress = line + QStringLiteral("\nsecond ") + line;
+        c.feed(0, { previewed, working });
+        SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
+        column.resize(400, 500);
+        column.show();
+        c.f.drain();
+        column.list()->rebuildNow();
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(column.list());
+        QAccessibleInterface *preview = element(list, QStringLiteral("sidebar.session"), QStringLiteral("Previewed"));
+        QVERIFY(preview);
+        QVERIFY2(preview->text(QAccessible::Name).startsWith(QStringLiteral("Previewed, ") + shownLine + u','),
+            qPrintable(preview->text(QAccessible::Name)));
+        QAccessibleInterface *status = element(list, QStringLiteral("sidebar.session"), QStringLiteral("Working"));
+        QVERIFY(status);
+        QVERIFY2(status->text(QAccessible::Name)
+                     .startsWith(QStringLiteral("Working, ") + shownLine + QStringLiteral(", second ") + shownLine),
+            qPrintable(status->text(QAccessible::Name)));
+        const QImage image = column.list()->viewport()->grab().toImage();
+        QVERIFY(image.save(renderPath(
+            QStringLiteral("line-marks-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'), false)));
+    }
+
     // Conversation results show a session's title and folder and each
     // snippet with the characters that would make them read otherwise as
     // marks; the query's matches lie over the shown text where the query
