@@ -1,6 +1,5 @@
 #include "store/sidebar/QuickOpenModel.h"
 
-#include "store/app/SessionRowTitle.h"
 #include "store/composer/TextFold.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/SidebarLayout.h"
@@ -70,7 +69,7 @@ QuickOpenRow sessionRow(const QuickOpenInput::Session &s, const QuickOpenInput &
     QuickOpenRow row;
     row.id = QStringLiteral("session:") + s.key.server + u'/' + s.key.session;
     row.kind = QuickOpenKind::session;
-    row.title = HiddenMarks::revealed(SessionRowTitle::cleanTitle(s.title));
+    row.title = s.title;
     row.detail = joined(
         { detailName(SidebarLayout::folderName(s.cwd)), input.showsServerNames ? detailName(s.serverName) : QString(),
             s.isArchived ? QStringLiteral("Archived") : QString() });
@@ -182,10 +181,10 @@ QList<QuickOpenRow> rows(const QuickOpenInput &input, const QString &query)
         QuickOpenRow row;
         row.id = QStringLiteral("folder:") + s.key.server + u'/' + s.cwd;
         row.kind = QuickOpenKind::folder;
-        row.title = SidebarLayout::shownFolderName(s.cwd);
+        row.title = SidebarLayout::folderName(s.cwd);
         row.detail = joined({ detailName(tilde), input.showsServerNames ? detailName(s.serverName) : QString() });
         row.target = { QuickOpenTarget::Folder { s.key.server, s.cwd } };
-        add(row, SidebarLayout::folderName(s.cwd), { tilde, s.serverName });
+        add(row, row.title, { tilde, s.serverName });
     }
     for (const QuickOpenInput::SettingsPageRow &page : input.settingsPages) {
         QuickOpenRow row { QStringLiteral("settings:") + page.id, QuickOpenKind::setting, page.title,

@@ -61,10 +61,9 @@ struct QuickOpenRow
 {
     QString id;
     QuickOpenKind kind = QuickOpenKind::session;
-    // As shown: a session's title cleaned, names from a server with their
-    // hidden and direction-changing characters marked (names in the detail
-    // kept to their own direction).
-    QString title;
+    QString title; // as matched; the list makes it displayable
+    // As shown: names from a server with their hidden and direction-changing
+    // characters marked, each kept to its own direction.
     QString detail;
     bool isArchived = false;
     QuickOpenTarget target;
