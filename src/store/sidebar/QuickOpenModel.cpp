@@ -3,6 +3,7 @@
 #include "store/composer/TextFold.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/SidebarLayout.h"
+#include "store/text/HiddenMarks.h"
 
 #include <QtCore/QSet>
 
@@ -56,14 +57,22 @@ QString joined(const QStringList &parts)
     return present.join(kDot);
 }
 
+// A name from a server beside others in a row's detail: its hidden characters
+// marked, its direction kept to itself.
+QString detailName(const QString &name)
+{
+    return name.isEmpty() ? name : HiddenMarks::isolatedName(name);
+}
+
 QuickOpenRow sessionRow(const QuickOpenInput::Session &s, const QuickOpenInput &input)
 {
     QuickOpenRow row;
     row.id = QStringLiteral("session:") + s.key.server + u'/' + s.key.session;
     row.kind = QuickOpenKind::session;
     row.title = s.title;
-    row.detail = joined({ SidebarLayout::folderName(s.cwd), input.showsServerNames ? s.serverName : QString(),
-        s.isArchived ? QStringLiteral("Archived") : QString() });
+    row.detail = joined(
+        { detailName(SidebarLayout::folderName(s.cwd)), input.showsServerNames ? detailName(s.serverName) : QString(),
+            s.isArchived ? QStringLiteral("Archived") : QString() });
     row.isArchived = s.isArchived;
     row.target = { s.key };
     return row;
@@ -173,7 +182,7 @@ QList<QuickOpenRow> rows(const QuickOpenInput &input, const QString &query)
         row.id = QStringLiteral("folder:") + s.key.server + u'/' + s.cwd;
         row.kind = QuickOpenKind::folder;
         row.title = SidebarLayout::folderName(s.cwd);
-        row.detail = joined({ tilde, input.showsServerNames ? s.serverName : QString() });
+        row.detail = joined({ detailName(tilde), input.showsServerNames ? detailName(s.serverName) : QString() });
         row.target = { QuickOpenTarget::Folder { s.key.server, s.cwd } };
         add(row, row.title, { tilde, s.serverName });
     }

@@ -61,7 +61,9 @@ struct QuickOpenRow
 {
     QString id;
     QuickOpenKind kind = QuickOpenKind::session;
-    QString title;
+    QString title; // as matched; the list makes it displayable
+    // As shown: names from a server with their hidden and direction-changing
+    // characters marked, each kept to its own direction.
     QString detail;
     bool isArchived = false;
     QuickOpenTarget target;

@@ -134,6 +134,10 @@ SessionRowText::SessionRowText(const SessionInfo &info, bool boardUpdate, double
 {
     if (info.routine)
         routineName = HiddenMarks::revealed(SessionRow::cleanTitle(info.routine->name));
+    // The preview and progress are the server's prose: emoji stay whole,
+    // every other hidden character shows as its mark.
+    for (QString &line : lines)
+        line = HiddenMarks::revealedProse(line);
     if (!lines.isEmpty())
         spokenLine = lines.join(QStringLiteral(", "));
     refreshTime(info, nowMs);

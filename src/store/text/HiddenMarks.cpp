@@ -4,6 +4,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace halvery::HiddenMarks {
@@ -13,7 +14,8 @@ bool isHidden(char32_t c)
     if (c < 0x80)
         return false;
     const auto point = UChar32(c);
-    if (u_hasBinaryProperty(point, UCHAR_BIDI_CONTROL) || u_hasBinaryProperty(point, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+    if (u_hasBinaryProperty(point, UCHAR_BIDI_CONTROL)
+        || u_hasBinaryProperty(point, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
         return true;
     const auto type = u_charType(point);
     return type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
@@ -48,22 +50,47 @@ QString mark(char32_t c)
         + QStringLiteral("\u27E9");
 }
 
-} // namespace
-
-QString revealed(const QString &text)
+// The shown text, and when `starts` is given where each unit of the text
+// lands in it.
+QString reveal(const QString &text, QList<qsizetype> *starts)
 {
+    if (starts) {
+        starts->resize(text.size() + 1);
+        for (qsizetype i = 0; i <= text.size(); ++i)
+            (*starts)[i] = i;
+    }
     if (!holdsHidden(text))
         return text;
     QString out;
     out.reserve(text.size() + 16);
     for (qsizetype at = 0; at < text.size();) {
         const auto [point, units] = pointAt(text, at);
+        if (starts) {
+            for (qsizetype u = 0; u < units; ++u)
+                (*starts)[at + u] = out.size();
+        }
         if (isHidden(point))
             out += mark(point);
         else
             out.append(text.constData() + at, units);
         at += units;
     }
+    if (starts)
+        starts->last() = out.size();
+    return out;
+}
+
+} // namespace
+
+QString revealed(const QString &text)
+{
+    return reveal(text, nullptr);
+}
+
+Shown revealedMapped(const QString &text)
+{
+    Shown out;
+    out.text = reveal(text, &out.starts);
     return out;
 }
 
@@ -115,10 +142,13 @@ bool joinsEmoji(const QList<Point> &points, qsizetype i)
     return false;
 }
 
-} // namespace
-
-QString revealedProse(const QString &text)
+QString revealProse(const QString &text, QList<qsizetype> *starts)
 {
+    if (starts) {
+        starts->resize(text.size() + 1);
+        for (qsizetype i = 0; i <= text.size(); ++i)
+            (*starts)[i] = i;
+    }
     if (!holdsHidden(text))
         return text;
     QList<Point> points;
@@ -130,7 +160,20 @@ QString revealedProse(const QString &text)
     }
     QString out;
     out.reserve(text.size() + 16);
-    const auto keep = [&](const Point &p) { out.append(text.constData() + p.at, p.units); };
+    const auto landed = [&](const Point &p) {
+        if (starts) {
+            for (qsizetype u = 0; u < p.units; ++u)
+                (*starts)[p.at + u] = out.size();
+        }
+    };
+    const auto keep = [&](const Point &p) {
+        landed(p);
+        out.append(text.constData() + p.at, p.units);
+    };
+    const auto show = [&](const Point &p) {
+        landed(p);
+        out += mark(p.c);
+    };
     for (qsizetype i = 0; i < points.size(); ++i) {
         const Point &p = points[i];
         if (isTag(p.c)) {
@@ -146,16 +189,42 @@ QString revealedProse(const QString &text)
                 if (flag)
                     keep(points[i]);
                 else
-                    out += mark(points[i].c);
+                    show(points[i]);
             }
             --i;
         } else if (isHidden(p.c) && !joinsEmoji(points, i)) {
-            out += mark(p.c);
+            show(p);
         } else {
             keep(p);
         }
     }
+    if (starts)
+        starts->last() = out.size();
     return out;
+}
+
+} // namespace
+
+QString revealedProse(const QString &text)
+{
+    return revealProse(text, nullptr);
+}
+
+Shown revealedProseMapped(const QString &text)
+{
+    Shown out;
+    out.text = revealProse(text, &out.starts);
+    return out;
+}
+
+std::pair<qsizetype, qsizetype> Shown::range(qsizetype start, qsizetype length) const
+{
+    if (starts.isEmpty())
+        return { 0, 0 };
+    const qsizetype end = starts.size() - 1;
+    const qsizetype from = std::clamp<qsizetype>(start, 0, end);
+    const qsizetype to = std::clamp<qsizetype>(start + std::max<qsizetype>(0, length), from, end);
+    return { starts[from], starts[to] - starts[from] };
 }
 
 QString revealedCapped(const QString &text, qsizetype limit)

@@ -9,7 +9,10 @@
 // is shown with each of them as a visible mark ("⟨U+202E⟩"), so what the user
 // reads is what runs; copies keep the exact text.
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+
+#include <utility>
 
 namespace halvery::HiddenMarks {
 
@@ -22,6 +25,22 @@ namespace halvery::HiddenMarks {
 // characters of a flag's sequence stay, so emoji read as they are drawn;
 // every other hidden character shows as its mark.
 [[nodiscard]] QString revealedProse(const QString &text);
+// A shown text with where the text it shows lands in it, so a range found in
+// the text (a search's match) can be drawn over what is shown.
+struct Shown
+{
+    QString text;
+    // For each UTF-16 unit of the source and for its end, the unit of `text`
+    // its character starts at (a mark starts where its character was).
+    QList<qsizetype> starts;
+
+    // The shown range of the source's units [start, start + length), clamped
+    // to the source: a range over a hidden character covers its mark.
+    [[nodiscard]] std::pair<qsizetype, qsizetype> range(qsizetype start, qsizetype length) const;
+};
+[[nodiscard]] Shown revealedMapped(const QString &text);
+[[nodiscard]] Shown revealedProseMapped(const QString &text);
+
 // A text from a peer cut to `limit` characters (and "…"), a surrogate pair
 // never split, then revealed.
 [[nodiscard]] QString revealedCapped(const QString &text, qsizetype limit);

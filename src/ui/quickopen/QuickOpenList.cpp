@@ -1,6 +1,7 @@
 #include "ui/quickopen/QuickOpenList.h"
 
 #include "store/app/SessionRowTitle.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/composer/SuggestionRow.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/QuietScrollBar.h"
@@ -31,11 +32,13 @@ SuggestionRow suggestion(const QuickOpenRow &row)
     out.description = row.detail;
     switch (row.kind) {
     case QuickOpenKind::session:
+        // Titles and folders come from a server: their hidden characters show.
         out.icon = QStringLiteral("text.bubble");
-        out.name = SessionRowTitle::cleanTitle(row.title);
+        out.name = HiddenMarks::revealed(SessionRowTitle::cleanTitle(row.title));
         break;
     case QuickOpenKind::folder:
         out.icon = QStringLiteral("folder");
+        out.name = HiddenMarks::revealed(row.title);
         break;
     case QuickOpenKind::setting:
         out.icon = QStringLiteral("gearshape");
@@ -149,9 +152,9 @@ void QuickOpenList::relayout()
             item.keyHint = row.detail;
         const double hintWidth
             = item.keyHint.isEmpty() ? 0 : std::ceil(hintMetrics.horizontalAdvance(item.keyHint)) + kHintSpacing;
-        const double content = std::max(0.0, width - pad.left() - pad.right() - hintWidth);
+        item.contentWidth = std::max(0.0, width - pad.left() - pad.right() - hintWidth);
         item.y = y;
-        item.height = std::ceil(item.layout.height(content, look.isDark())) + pad.top() + pad.bottom();
+        item.height = std::ceil(item.layout.height(item.contentWidth, look.isDark())) + pad.top() + pad.bottom();
         y += item.height;
         m_items.append(std::move(item));
     }
@@ -179,6 +182,24 @@ QRectF QuickOpenList::rowRect(qsizetype index) const
         return {};
     const Item &item = m_items[index];
     return QRectF(kPadding, item.y - verticalScrollBar()->value(), rowWidth(), item.height);
+}
+
+QStringList QuickOpenList::shownTexts(qsizetype index) const
+{
+    const_cast<QuickOpenList *>(this)->relayout();
+    if (index < 0 || index >= m_items.size())
+        return {};
+    const Item &item = m_items[index];
+    QStringList out;
+    const QList<RowPart> &parts = item.layout.parts();
+    const bool isDark = AppLook::current().isDark();
+    for (const SuggestionRowLayout::Placed &placed : item.layout.geometry(item.contentWidth, isDark).placed) {
+        if (parts[placed.part].pieces[placed.piece].kind != RowPiece::Kind::symbol)
+            out.append(placed.shown);
+    }
+    if (!item.keyHint.isEmpty())
+        out.append(item.keyHint);
+    return out;
 }
 
 QSize QuickOpenList::sizeHint() const
@@ -244,16 +265,14 @@ void QuickOpenList::paintEvent(QPaintEvent *event)
         const qsizetype index = std::distance(m_items.cbegin(), it);
         const QRectF row(kPadding, it->y - top, width, it->height);
         RowChrome::paintKeyboardRow(painter, row, index == m_highlighted, look.accent());
-        double hintWidth = 0;
         if (!it->keyHint.isEmpty()) {
             painter.setFont(hintFont);
             painter.setPen(AppPalette::system(SystemColor::tertiaryLabel, isDark));
-            hintWidth = std::ceil(QFontMetricsF(hintFont).horizontalAdvance(it->keyHint));
+            const double hintWidth = std::ceil(QFontMetricsF(hintFont).horizontalAdvance(it->keyHint));
             painter.drawText(QRectF(row.right() - pad.right() - hintWidth, row.top(), hintWidth, row.height()),
                 Qt::AlignRight | Qt::AlignVCenter, it->keyHint);
-            hintWidth += kHintSpacing;
         }
-        const double content = std::max(0.0, width - pad.left() - pad.right() - hintWidth);
+        const double content = it->contentWidth;
         const double height = it->layout.height(content, isDark);
         it->layout.paint(
             painter, QPointF(row.left() + pad.left(), row.top() + (row.height() - height) / 2), content, isDark);

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] bool showsRecentHeader() const { return m_header.has_value(); }
     [[nodiscard]] bool showsNoMatches() const { return m_noMatches; }
     [[nodiscard]] QRectF rowRect(qsizetype index) const; // viewport coordinates
+    // The texts a row shows, in order, as laid out at the list's width.
+    [[nodiscard]] QStringList shownTexts(qsizetype index) const;
     [[nodiscard]] double contentHeight() const;
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -53,6 +55,7 @@ private:
     {
         double y = 0;
         double height = 0;
+        double contentWidth = 0; // beside the key hint
         SuggestionRowLayout layout;
         QString keyHint;
     };

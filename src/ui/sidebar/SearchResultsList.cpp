@@ -9,6 +9,7 @@
 #include "store/shell/window/SessionSearchModel.h"
 #include "store/sidebar/SessionRowText.h"
 #include "store/sidebar/SidebarLayout.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/Symbols.h"
 #include "ui/sidebar/SidebarRowPainter.h"
@@ -35,9 +36,9 @@ constexpr double kGroupInset = 10;
 QString groupTitle(const SessionSearchGroup &g)
 {
     if (!g.session)
-        return g.key.session.left(8);
+        return HiddenMarks::revealed(g.key.session.left(8));
     const QString title = SessionRow::cleanTitle(g.session->title);
-    return title.isEmpty() ? SidebarLayout::folderName(g.session->cwd) : title;
+    return title.isEmpty() ? SidebarLayout::shownFolderName(g.session->cwd) : HiddenMarks::revealed(title);
 }
 
 QString kindSymbol(ConversationSearchHitKind kind)
@@ -156,6 +157,51 @@ qsizetype SearchResultsList::rowAt(int y) const
     return i;
 }
 
+SearchResultsList::Shown SearchResultsList::shown(qsizetype index) const
+{
+    if (index < 0 || size_t(index) >= m_rows.size())
+        return {};
+    const Row &row = m_rows[size_t(index)];
+    const auto &groups = m_shell.sessionSearch().groups();
+    Shown out;
+    switch (row.kind) {
+    case Row::Kind::empty:
+    case Row::Kind::failure:
+        out.text = row.text;
+        break;
+    case Row::Kind::header: {
+        const SessionSearchGroup &g = groups[row.group];
+        out.text = groupTitle(g);
+        QStringList detail;
+        if (g.session)
+            detail << HiddenMarks::isolatedName(SidebarLayout::folderName(g.session->cwd));
+        if (m_hub.connections().size() > 1) {
+            for (ServerConnection *c : m_hub.connections()) {
+                if (c->store().entryID() == g.key.server)
+                    detail << c->displayName();
+            }
+        }
+        if (const qint64 more = g.hitCount - g.hits.size(); more >= 1)
+            detail << QString::number(more) + QStringLiteral(" more");
+        out.detail = detail.join(QStringLiteral("  "));
+        break;
+    }
+    case Row::Kind::hit: {
+        // The snippet's Markdown reduced to one plain line (it never opens
+        // links or loads images), the query's matches found in it and drawn
+        // over the marks that show its hidden characters.
+        const SessionSearchHitRow &hit = groups[row.group].hits[row.hit];
+        const QString snippet = SessionRow::cleanTitle(QString(hit.snippet).replace(u'\n', u' '));
+        const HiddenMarks::Shown shownSnippet = HiddenMarks::revealedProseMapped(snippet);
+        out.text = shownSnippet.text;
+        for (const SessionSearchHitRow::Mark &mark : SessionSearchModel::marks(m_shell.sidebarQuery(), snippet))
+            out.matches.append(shownSnippet.range(mark.start, mark.length));
+        break;
+    }
+    }
+    return out;
+}
+
 void SearchResultsList::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
@@ -168,7 +214,6 @@ void SearchResultsList::paintEvent(QPaintEvent *)
     const SessionSearchModel &model = m_shell.sessionSearch();
     const auto &groups = model.groups();
     const double now = m_clock->nowMs();
-    const bool manyServers = m_hub.connections().size() > 1;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows[i];
         const QRectF r = rowRect(qsizetype(i));
@@ -196,19 +241,8 @@ void SearchResultsList::paintEvent(QPaintEvent *)
                 QFontMetricsF(m.caption).elidedText(row.text, Qt::ElideRight, r.width() - 2 * kGroupInset));
             break;
         case Row::Kind::header: {
-            const SessionSearchGroup &g = groups[row.group];
-            QStringList detail;
-            if (g.session)
-                detail << SidebarLayout::folderName(g.session->cwd);
-            if (manyServers) {
-                for (ServerConnection *c : m_hub.connections()) {
-                    if (c->store().entryID() == g.key.server)
-                        detail << c->displayName();
-                }
-            }
-            if (const qint64 more = g.hitCount - g.hits.size(); more >= 1)
-                detail << QString::number(more) + QStringLiteral(" more");
-            const QString detailText = detail.join(QStringLiteral("  "));
+            const Shown header = shown(qsizetype(i));
+            const QString &detailText = header.detail;
             const QRectF inner = r.adjusted(kGroupInset, 16, -kGroupInset, -4);
             const double detailW
                 = std::min(inner.width() / 2, QFontMetricsF(m.caption).horizontalAdvance(detailText) + 1);
@@ -220,7 +254,7 @@ void SearchResultsList::paintEvent(QPaintEvent *)
             p.setFont(m.bodySemibold);
             p.drawText(QRectF(inner.left(), inner.top(), inner.width() - detailW - 6, inner.height()),
                 Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(m.bodySemibold).elidedText(groupTitle(g), Qt::ElideRight, inner.width() - detailW - 6));
+                QFontMetricsF(m.bodySemibold).elidedText(header.text, Qt::ElideRight, inner.width() - detailW - 6));
             break;
         }
         case Row::Kind::hit: {
@@ -249,15 +283,13 @@ void SearchResultsList::paintEvent(QPaintEvent *)
                 p.drawText(QRectF(x, chrome.top(), w, chrome.height()), Qt::AlignLeft | Qt::AlignVCenter, earlier);
                 x += w + 4;
             }
-            // The snippet's Markdown reduced to one plain line (it never
-            // opens links or loads images), the query's matches marked in it.
-            const QString snippet = SessionRow::cleanTitle(QString(hit.snippet).replace(u'\n', u' '));
-            QTextLayout layout(snippet, m.body);
+            const Shown snippet = shown(qsizetype(i));
+            QTextLayout layout(snippet.text, m.body);
             QList<QTextLayout::FormatRange> formats;
-            for (const SessionSearchHitRow::Mark &mark : SessionSearchModel::marks(m_shell.sidebarQuery(), snippet)) {
+            for (const auto &[start, length] : snippet.matches) {
                 QTextLayout::FormatRange f;
-                f.start = int(mark.start);
-                f.length = int(mark.length);
+                f.start = int(start);
+                f.length = int(length);
                 f.format.setBackground(AppPalette::color(PaletteColor::findMatch, dark));
                 formats.append(f);
             }

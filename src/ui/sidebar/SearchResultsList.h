@@ -10,9 +10,11 @@
 // opens it: the session is selected and the find bar opens on the hit's pane.
 // The highlighted hit is kept in view.
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtWidgets/QAbstractScrollArea>
 
+#include <utility>
 #include <vector>
 
 namespace halvery {
@@ -40,6 +42,18 @@ public:
     };
     [[nodiscard]] const std::vector<Row> &rows() const { return m_rows; }
     [[nodiscard]] QRect rowRect(qsizetype index) const;
+
+    // What a row shows: a header's title and its detail; a hit's snippet on
+    // one line with its matches (ranges into the shown text); a failure's or
+    // the empty state's text. Names and snippets from a server show their
+    // hidden and direction-changing characters as marks.
+    struct Shown
+    {
+        QString text;
+        QString detail;
+        QList<std::pair<qsizetype, qsizetype>> matches; // start, length
+    };
+    [[nodiscard]] Shown shown(qsizetype index) const;
 
     // Opens a hit: selects its session and opens the find bar on its pane.
     static void openResult(const SessionSearchGroup &group, const SessionSearchHitRow &hit, ServerHub &hub,

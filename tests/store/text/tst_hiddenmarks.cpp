@@ -143,6 +143,46 @@ private Q_SLOTS:
         QCOMPARE(HiddenMarks::isolatedName(name), isolated);
         QCOMPARE(HiddenMarks::guardedTitle(name), title);
     }
+
+    // A range found in a text (a search's match) lands on the same letters
+    // of the shown text, and over the whole mark of a hidden character it
+    // covers; the shown text is the one revealed (or revealedProse) gives.
+    void rangesLandOnTheShownText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("prose");
+        QTest::addColumn<qsizetype>("start");
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<QString>("covered");
+        QTest::newRow("after an override")
+            << QStringLiteral("a\u202Esync") << false << qsizetype(2) << qsizetype(4) << QStringLiteral("sync");
+        QTest::newRow("over a word joiner") << QStringLiteral("ma\u2060in x") << false << qsizetype(0) << qsizetype(5)
+                                            << QStringLiteral("ma\u27E8U+2060\u27E9in");
+        QTest::newRow("ending on a zero-width space") << QStringLiteral("ab\u200B") << true << qsizetype(1)
+                                                      << qsizetype(2) << QStringLiteral("b\u27E8U+200B\u27E9");
+        QTest::newRow("between isolates")
+            << QStringLiteral("\u2068main\u2069 x") << true << qsizetype(1) << qsizetype(4) << QStringLiteral("main");
+        QTest::newRow("after an emoji kept whole") << QStringLiteral("\U0001F469\u200D\U0001F4BB\u200Bgo") << true
+                                                   << qsizetype(6) << qsizetype(2) << QStringLiteral("go");
+        QTest::newRow("plain") << QStringLiteral("lighthouse") << false << qsizetype(5) << qsizetype(5)
+                               << QStringLiteral("house");
+        QTest::newRow("past the end") << QStringLiteral("a\u202Eb") << false << qsizetype(2) << qsizetype(9)
+                                      << QStringLiteral("b");
+        QTest::newRow("empty") << QString() << true << qsizetype(0) << qsizetype(3) << QString();
+    }
+    void rangesLandOnTheShownText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, prose);
+        QFETCH(qsizetype, start);
+        QFETCH(qsizetype, length);
+        QFETCH(QString, covered);
+        const HiddenMarks::Shown shown
+            = prose ? HiddenMarks::revealedProseMapped(text) : HiddenMarks::revealedMapped(text);
+        QCOMPARE(shown.text, prose ? HiddenMarks::revealedProse(text) : HiddenMarks::revealed(text));
+        const auto [at, count] = shown.range(start, length);
+        QCOMPARE(shown.text.mid(at, count), covered);
+    }
 };
 
 HALVERY_TEST(HiddenMarksTest);

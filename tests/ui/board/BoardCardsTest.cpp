@@ -673,37 +673,52 @@ private Q_SLOTS:
         QVERIFY(f.sentJson().join(u'|').contains(QStringLiteral("board.seen")));
     }
 
+    // The status line's glyph deletes on a live board; on a snapshot its
+    // click is ignored; on a read-only store (from the start or once the
+    // server goes) it stays in the tree, disabled, and a click does nothing.
     void statusGlyphDeletes_data()
     {
         QTest::addColumn<bool>("snapshot");
+        QTest::addColumn<int>("offline"); // 0 online, 1 before the glyph is made, 2 after
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("live") << false
+        QTest::newRow("live") << false << 0
                               << QStringList { R"({"id":"s","target":{"kind":"progress"},"type":"board.delete"})" };
-        QTest::newRow("snapshot") << true << QStringList {};
+        QTest::newRow("snapshot") << true << 0 << QStringList {};
+        QTest::newRow("read-only store") << false << 1 << QStringList {};
+        QTest::newRow("store turns read-only") << false << 2 << QStringList {};
     }
     void statusGlyphDeletes()
     {
         QFETCH(bool, snapshot);
+        QFETCH(int, offline);
         QFETCH(QStringList, sent);
         Fixture f;
+        if (offline == 1)
+            f.goOffline();
         DeleteGlyphButton glyph(*f.store, QStringLiteral("#"));
         glyph.setTarget(QStringLiteral("s"), BoardTarget { BoardTarget::Progress {} });
         glyph.setReadOnly(snapshot);
         glyph.resize(glyph.sizeHint());
         glyph.show();
+        if (offline == 2)
+            f.goOffline();
+        const bool readOnlyStore = offline != 0;
         // Read as "Delete", its hint the glyph; its hover help says "Delete".
         QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&glyph);
         QVERIFY(read);
         QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Delete"));
         QCOMPARE(read->text(QAccessible::Description), QStringLiteral("#"));
+        QCOMPARE(read->state().disabled, readOnlyStore);
+        QCOMPARE(glyph.isEnabled(), !readOnlyStore);
         QCOMPARE(glyph.toolTip(), QStringLiteral("Delete"));
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(&glyph, &enter);
-        QCOMPARE(glyph.showsBadge(), !snapshot);
+        QCOMPARE(glyph.showsBadge(), !snapshot && !readOnlyStore);
         if (snapshot)
             QTest::ignoreMessage(QtInfoMsg, "delete ignored: the board shows a snapshot session s");
+        const qsizetype before = f.sentJson().size();
         QTest::mouseClick(&glyph, Qt::LeftButton);
-        QCOMPARE(f.sentJson(), sent);
+        QCOMPARE(f.sentJson().mid(before), sent);
     }
 
     void cardRenders_data()

@@ -3,12 +3,14 @@
 // has gone, and the palette itself under keys and clicks, rendered light and
 // dark.
 
+#include "SidebarListFixture.h"
 #include "SidebarViewsSupport.h"
 #include "store/app/AppStore.h"
 #include "store/hub/ApprovalQueue.h"
 #include "store/hub/ServerConnection.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/text/HiddenMarks.h"
 #include "support/TestMain.h"
 #include "ui/quickopen/QuickOpenActions.h"
 #include "ui/quickopen/QuickOpenList.h"
@@ -268,6 +270,85 @@ private Q_SLOTS:
             QVERIFY(query.save(renderPath(QStringLiteral("quick-open-query"), dark)));
             QVERIFY(inkedPixels(query) > 1000);
         }
+    }
+
+    // Titles and folders from a server read in the palette as the sidebar
+    // shows them: each character that would make them read otherwise is a
+    // mark, and a right-to-left name in a row's detail keeps its direction to
+    // itself. Queries still find them by their letters.
+    void hiddenCharactersShowAsMarks_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("shownFolder");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("light\u202Eesuoh") << QStringLiteral("light\u27E8U+202E\u27E9esuoh")
+            << QStringLiteral("slow \u202Eexe.tnemyap") << QStringLiteral("slow \u27E8U+202E\u27E9exe.tnemyap");
+        QTest::newRow("isolate") << QStringLiteral("light\u2068house\u2069")
+                                 << QStringLiteral("light\u27E8U+2068\u27E9house\u27E8U+2069\u27E9")
+                                 << QStringLiteral("slow \u2068b\u2069")
+                                 << QStringLiteral("slow \u27E8U+2068\u27E9b\u27E8U+2069\u27E9");
+        QTest::newRow("word joiner") << QStringLiteral("light\u2060house")
+                                     << QStringLiteral("light\u27E8U+2060\u27E9house")
+                                     << QStringLiteral("slow ma\u2060in")
+                                     << QStringLiteral("slow ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space")
+            << QStringLiteral("light\u200Bhouse") << QStringLiteral("light\u27E8U+200B\u27E9house")
+            << QStringLiteral("slow Ba\u200Bsh") << QStringLiteral("slow Ba\u27E8U+200B\u27E9sh");
+        QTest::newRow("right-to-left name")
+            << QStringLiteral("light \u05D1\u05D9\u05EA") << QStringLiteral("light \u05D1\u05D9\u05EA")
+            << QStringLiteral("slow \u05D0") << QStringLiteral("slow \u05D0");
+    }
+    void hiddenCharactersShowAsMarks()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, shownFolder);
+        QFETCH(QString, title);
+        QFETCH(QString, shownTitle);
+        LookFixture look;
+        SidebarListFixture c(false);
+        SessionInfo odd = SidebarListFixture::session("odd", QStringLiteral("/srv/") + folder);
+        odd.title = title;
+        c.feed(0, { odd });
+        c.f.drain();
+        c.shell.toggleQuickOpen();
+        QuickOpenPalette palette(*c.hub, c.shell);
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        QuickOpenList *list = palette.list();
+        // In the folder's detail a right-to-left name is set apart by an isolate.
+        const QString detailFolder
+            = HiddenMarks::holdsRightToLeft(shownFolder) ? QChar(0x2068) + shownFolder + QChar(0x2069) : shownFolder;
+
+        // Listed as recent: the title, the folder as its detail.
+        QCOMPARE(palette.rows().size(), 1);
+        QCOMPARE(list->shownTexts(0), (QStringList { shownTitle, detailFolder }));
+
+        // Found by a word of the title (settings and commands may match too).
+        const auto rowOf = [&](QuickOpenKind kind) {
+            for (qsizetype i = 0; i < palette.rows().size(); ++i) {
+                if (palette.rows().at(i).kind == kind)
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        palette.field()->lineEdit()->setText(QStringLiteral("slow"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rowOf(QuickOpenKind::session), 0);
+        QCOMPARE(list->shownTexts(0), (QStringList { shownTitle, detailFolder }));
+
+        // The folder found by its first letters shows as its header does in
+        // the sidebar, its path in the detail marked the same way.
+        palette.field()->lineEdit()->setText(QStringLiteral("light"));
+        QCoreApplication::processEvents();
+        const qsizetype folderRow = rowOf(QuickOpenKind::folder);
+        QVERIFY(folderRow >= 0);
+        const QStringList shown = list->shownTexts(folderRow);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.first(), shownFolder);
+        const QString path = QStringLiteral("/srv/") + shownFolder;
+        QCOMPARE(shown.last(), HiddenMarks::holdsRightToLeft(path) ? QChar(0x2068) + path + QChar(0x2069) : path);
     }
 
     void approvalQueue()

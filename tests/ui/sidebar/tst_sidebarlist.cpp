@@ -763,6 +763,141 @@ private Q_SLOTS:
         }
     }
 
+    // A session's preview and progress lines are the server's text beside
+    // its title: each character that would make them read otherwise shows as
+    // a mark, in the row and in what a screen reader hears; emoji stay whole.
+    void previewAndStatusLinesShowMarks_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("shownLine");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("rm -rf ~/\u202Epmt/ done") << QStringLiteral("rm -rf ~/\u27E8U+202E\u27E9pmt/ done");
+        QTest::newRow("isolate") << QStringLiteral("push \u2068main\u2069 now")
+                                 << QStringLiteral("push \u27E8U+2068\u27E9main\u27E8U+2069\u27E9 now");
+        QTest::newRow("word joiner") << QStringLiteral("push ma\u2060in")
+                                     << QStringLiteral("push ma\u27E8U+2060\u27E9in");
+        QTest::newRow("zero-width space")
+            << QStringLiteral("Ba\u200Bsh ran") << QStringLiteral("Ba\u27E8U+200B\u27E9sh ran");
+        QTest::newRow("emoji sequence") << QStringLiteral("built \U0001F469\u200D\U0001F4BB")
+                                        << QStringLiteral("built \U0001F469\u200D\U0001F4BB");
+    }
+    void previewAndStatusLinesShowMarks()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, shownLine);
+        LookFixture look;
+        SidebarListFixture c(false);
+        SessionInfo previewed = SidebarListFixture::session("previewed", QStringLiteral("/srv/app"), 2000);
+        previewed.title = QStringLiteral("Previewed");
+        previewed.preview = line;
+        SessionInfo working = SidebarListFixture::session("working", QStringLiteral("/srv/app"), 1000);
+        working.title = QStringLiteral("Working");
+        working.progress = line + QStringLiteral("\nsecond ") + line;
+        c.feed(0, { previewed, working });
+        SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
+        column.resize(400, 500);
+        column.show();
+        c.f.drain();
+        column.list()->rebuildNow();
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(column.list());
+        QAccessibleInterface *preview = element(list, QStringLiteral("sidebar.session"), QStringLiteral("Previewed"));
+        QVERIFY(preview);
+        QVERIFY2(preview->text(QAccessible::Name).startsWith(QStringLiteral("Previewed, ") + shownLine + u','),
+            qPrintable(preview->text(QAccessible::Name)));
+        QAccessibleInterface *status = element(list, QStringLiteral("sidebar.session"), QStringLiteral("Working"));
+        QVERIFY(status);
+        QVERIFY2(status->text(QAccessible::Name)
+                     .startsWith(QStringLiteral("Working, ") + shownLine + QStringLiteral(", second ") + shownLine),
+            qPrintable(status->text(QAccessible::Name)));
+        const QImage image = column.list()->viewport()->grab().toImage();
+        QVERIFY(image.save(renderPath(
+            QStringLiteral("line-marks-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'), false)));
+    }
+
+    // Conversation results show a session's title and folder and each
+    // snippet with the characters that would make them read otherwise as
+    // marks; the query's matches lie over the shown text where the query
+    // matched, a mark inside a match covered with it.
+    void searchResultsShowMarks_data()
+    {
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<bool>("matchesAcross"); // the search reads past the character
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("\u202E") << QStringLiteral("\u27E8U+202E\u27E9") << false;
+        QTest::newRow("isolate") << QStringLiteral("\u2068") << QStringLiteral("\u27E8U+2068\u27E9") << false;
+        QTest::newRow("word joiner") << QStringLiteral("\u2060") << QStringLiteral("\u27E8U+2060\u27E9") << true;
+        QTest::newRow("zero-width space") << QStringLiteral("\u200B") << QStringLiteral("\u27E8U+200B\u27E9") << true;
+    }
+    void searchResultsShowMarks()
+    {
+        QFETCH(QString, hidden);
+        QFETCH(QString, mark);
+        QFETCH(bool, matchesAcross);
+        for (const bool dark : { false, true }) {
+            LookFixture look(dark);
+            SidebarListFixture c(false);
+            SessionInfo odd
+                = SidebarListFixture::session("w", QStringLiteral("/srv/light") + hidden + QStringLiteral("house"));
+            odd.title = QStringLiteral("slow ") + hidden + QStringLiteral("payment");
+            c.feed(0, { odd });
+            SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
+            column.resize(400, 500);
+            column.show();
+            c.f.drain();
+
+            const QString snippet = QStringLiteral("rm ") + hidden + QStringLiteral("-rf SYNC, then sy") + hidden
+                + QStringLiteral("nc ") + hidden + QStringLiteral("sync");
+            TestSessionServer answering;
+            QVERIFY(answering.listen());
+            answering.setHandler([snippet](
+                                     const TestSessionServer::Request &) -> std::optional<TestSessionServer::Reply> {
+                const QJsonObject hit { { "kind", "reply" }, { "at", 1'700'000'000'000.0 }, { "snippet", snippet },
+                    { "itemId", "i1" }, { "boardVersion", "" } };
+                const QJsonArray sessions { QJsonObject {
+                    { "sessionId", "w" }, { "hitCount", 1 }, { "hits", QJsonArray { hit } } } };
+                return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
+            });
+            const auto client = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
+            c.shell.setSidebarSearchScope(SidebarSearchScope::conversations);
+            c.shell.setSidebarQuery(QStringLiteral("sync"));
+            AppStore *store = &c.store(0);
+            c.shell.sessionSearch().update(QStringLiteral("sync"),
+                { { QStringLiteral("one"), QStringLiteral("Studio"), client } },
+                [store](const SessionKey &key) { return store->session(key.session); });
+            c.f.clock.advance(1000);
+            QVERIFY(TestSessionServer::waitFor([&] { return !c.shell.sessionSearch().isSearching(); }));
+            c.f.drain();
+            QVERIFY(column.showsConversationResults());
+
+            SearchResultsList *results = column.results();
+            QCOMPARE(results->rows().size(), size_t(2));
+            const SearchResultsList::Shown header = results->shown(0);
+            QCOMPARE(header.text, QStringLiteral("slow ") + mark + QStringLiteral("payment"));
+            QCOMPARE(header.detail, QStringLiteral("light") + mark + QStringLiteral("house"));
+            const SearchResultsList::Shown hit = results->shown(1);
+            QCOMPARE(hit.text,
+                QStringLiteral("rm ") + mark + QStringLiteral("-rf SYNC, then sy") + mark + QStringLiteral("nc ") + mark
+                    + QStringLiteral("sync"));
+            QStringList highlighted;
+            qsizetype after = 0;
+            for (const auto &[start, length] : hit.matches) {
+                QVERIFY(start >= after);
+                highlighted.append(hit.text.mid(start, length));
+                after = start + length;
+            }
+            QStringList expected { QStringLiteral("SYNC") };
+            if (matchesAcross)
+                expected.append(QStringLiteral("sy") + mark + QStringLiteral("nc"));
+            expected.append(QStringLiteral("sync"));
+            QCOMPARE(highlighted, expected);
+            QVERIFY(column.grab().toImage().save(renderPath(
+                QStringLiteral("search-marks-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
+                dark)));
+        }
+    }
+
     void routineRowFoldButtonAndRow()
     {
         LookFixture look;

@@ -26,9 +26,13 @@ DeleteGlyphButton::DeleteGlyphButton(AppStore &store, QString glyph, QWidget *pa
     setAccessibleName(QStringLiteral("Delete"));
     setAccessibleDescription(m_glyph);
     connect(this, &QAbstractButton::clicked, this, &DeleteGlyphButton::remove);
+    // On a read-only store it stays where it is read, disabled.
+    setEnabled(!store.isReadOnly());
     connect(&store, &AppStore::changed, this, [this](AppStore::Field field) {
-        if (field == AppStore::Field::isReadOnly)
-            update();
+        if (field != AppStore::Field::isReadOnly)
+            return;
+        setEnabled(!m_store.isReadOnly());
+        update();
     });
 }
 

@@ -4,7 +4,8 @@
 // pinned status line): the marker in the board's monospaced body font, a red
 // cross badge while hovered, and a click that deletes its target through the
 // store. Like the painted glyph it follows the drawing context: no badge and
-// no delete while the store is read-only or a snapshot is shown.
+// no delete while the store is read-only or a snapshot is shown; on a
+// read-only store the button is disabled as well.
 
 #include "wire/board/BoardTarget.h"
 
