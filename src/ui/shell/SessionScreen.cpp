@@ -129,7 +129,7 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     };
     m_chat = ShellSlots::make(factories.chatPane ? factories.chatPane(paneContext, std::move(sink)) : nullptr,
         QStringLiteral("chat.pane"), m_paneHost);
-    m_chat->setAccessibleName(QStringLiteral("chat.pane"));
+    m_chat->setAccessibleName(QStringLiteral("Chat"));
     m_board = new BoardPaneWithTray(controller, store, shell, sessionID, m_paneHost);
     // Find searches the pane the user last clicked or scrolled in.
     new FindPaneProbe(m_chat, FindPane::chat, shell);

@@ -32,6 +32,7 @@
 #include <QtCore/QDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
@@ -136,6 +137,13 @@ private Q_SLOTS:
         SessionScreen &screen = *s.screen;
         QCOMPARE(screen.chatPane()->objectName(), QStringLiteral("chat.pane"));
         QCOMPARE(screen.boardPane()->boardPane()->objectName(), QStringLiteral("board.pane"));
+        // A screen reader hears the panes by words, not by their identifiers.
+        for (const auto &[pane, name] : { std::pair<QWidget *, QString> { screen.chatPane(), QStringLiteral("Chat") },
+                 std::pair<QWidget *, QString> { screen.boardPane()->boardPane(), QStringLiteral("Board") } }) {
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(pane);
+            QVERIFY(spoken);
+            QCOMPARE(spoken->text(QAccessible::Name), name);
+        }
         QCOMPARE(screen.composer()->objectName(), QStringLiteral("composer"));
         QCOMPARE(screen.topBar()->objectName(), QStringLiteral("session.topBar"));
         QCOMPARE(shell.detailWidth(), 1100.0);
