@@ -210,6 +210,16 @@ void DetailAlerts::setErrorsFloat(bool floating)
     }
 }
 
+void DetailAlerts::setLeadingClearance(int clearance)
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int leading = std::max(kAlertsSideMargin, clearance);
+    if (margins.left() == leading)
+        return;
+    m_layout->setContentsMargins(leading, margins.top(), margins.right(), margins.bottom());
+    updateGeometry();
+}
+
 void DetailAlerts::setErrorsOffset(int offset)
 {
     offset = std::max(0, offset);

@@ -136,6 +136,9 @@ public:
     // Floating errors stand this far below the lasting banners, so the
     // controls at the top of the content stay in view and take the pointer.
     void setErrorsOffset(int offset);
+    // Room kept free at the leading edge, beyond the banners' own margin
+    // (a control of the window lies over the top-leading corner).
+    void setLeadingClearance(int clearance);
     [[nodiscard]] int errorsOffset() const { return m_errorsOffset; }
     // The height at `width` of the banners that stand for a lasting state
     // (offline, demo), which come first: the room kept for them above the

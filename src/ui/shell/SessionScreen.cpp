@@ -49,7 +49,7 @@ protected:
 
 // Room for the sidebar toggle that lies over the top-leading corner while
 // the sidebar column is hidden.
-constexpr int kToggleClearance = SidebarToggleButton::kLeadingPadding * 2 + SidebarToggleButton::kWidth;
+constexpr int kToggleClearance = SidebarToggleButton::kClearance;
 
 QList<FindPane> panesOf(PaneMode mode)
 {
