@@ -259,6 +259,15 @@ private Q_SLOTS:
         QMessageBox *box = root.sheets()->removeDialog();
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Delete this session?"));
+        // The window is wide enough for its whole title beside the title bar's buttons.
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        {
+            QFont bold = box->font();
+            bold.setBold(true);
+            const QString title = box->windowTitle() + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+            QVERIFY2(box->width() >= QFontMetrics(bold).horizontalAdvance(title) + 120,
+                qPrintable(QStringLiteral("%1 wide for \"%2\"").arg(box->width()).arg(title)));
+        }
         auto *confirm = box->findChild<QPushButton *>(QStringLiteral("dialog.confirm"));
         QCOMPARE(confirm->text(), QStringLiteral("Delete"));
         QCOMPARE(box->buttonRole(confirm), QMessageBox::DestructiveRole);
