@@ -161,8 +161,6 @@ void DetailAlerts::rebuild()
         m_demo->setAction(QStringLiteral("Leave Demo"), [source] { source->leaveDemo(); });
         m_layout->addWidget(m_demo);
     }
-    if (m_shown->serverError || m_shown->sessionError)
-        m_layout->addItem(m_errorsGap);
     if (const auto &error = m_shown->serverError) {
         m_serverError = new AlertCard(AlertCardKind::error, QStringLiteral("exclamationmark.triangle.fill"), this);
         m_serverError->setObjectName(QStringLiteral("serverErrorCard"));
@@ -195,8 +193,18 @@ void DetailAlerts::rebuild()
             ButtonHelpText::help(ButtonHelp::dismissError));
         m_layout->addWidget(m_sessionError);
     }
+    placeErrorsGap();
     updateGeometry();
     updateMask();
+}
+
+void DetailAlerts::placeErrorsGap()
+{
+    if (m_layout->indexOf(m_errorsGap) >= 0)
+        m_layout->removeItem(m_errorsGap);
+    AlertCard *firstError = m_serverError ? m_serverError : m_sessionError;
+    if (m_errorsOffset > 0 && firstError)
+        m_layout->insertItem(m_layout->indexOf(firstError), m_errorsGap);
 }
 
 void DetailAlerts::setErrorsFloat(bool floating)
@@ -227,6 +235,7 @@ void DetailAlerts::setErrorsOffset(int offset)
         return;
     m_errorsOffset = offset;
     m_errorsGap->changeSize(0, offset, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    placeErrorsGap();
     m_layout->invalidate();
     updateGeometry();
 }

@@ -151,6 +151,8 @@ protected:
 private:
     // The room left free above the floating errors lets the pointer through.
     void updateMask();
+    // The gap stands before the first error card while there is an offset.
+    void placeErrorsGap();
 
     // What the banners show; a change that leaves it as it is keeps them.
     struct Shown
