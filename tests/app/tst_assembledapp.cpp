@@ -1137,6 +1137,36 @@ private Q_SLOTS:
         QVERIFY(state.rewindPicker().has_value());
     }
 
+    // At a start with no session selected the session list holds the focus,
+    // not the demo banner's "Leave Demo": Space there leaves nothing.
+    void startWithoutASelectionFocusesTheList_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1400") << 1400;
+        QTest::newRow("560") << 560;
+    }
+    void startWithoutASelectionFocusesTheList()
+    {
+        QFETCH(int, width);
+        AssembledApp app;
+        app.window->resize(width, 860);
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        QVERIFY(!app.shell().selectedID());
+        auto *alerts = app.window->findChild<DetailAlerts *>();
+        QVERIFY(alerts && alerts->demoBanner());
+        QAbstractButton *leave = alerts->demoBanner()->actionButton();
+        QVERIFY(leave);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::qWait(50);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus != leave, qPrintable(focus->objectName()));
+        if (width >= 1400)
+            QCOMPARE(focus->objectName(), QStringLiteral("sidebar.list"));
+        QTest::keyClick(focus, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(app.controller->isDemo());
+    }
+
     // From the sidebar (Ctrl+Alt+1) every Tab stop shows its ring: its own,
     // or the one drawn around it; a press of the pointer ends it.
     void everyTabStopShowsItsRing()
