@@ -31,7 +31,6 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -499,17 +498,6 @@ void ChatListPane::updateOverlays()
     }
     m_newMessages->setVisible(m_coordinator->showsNewMessages());
     m_jumpToBottom->setVisible(!m_coordinator->showsNewMessages() && m_coordinator->showsJumpToBottom());
-    // The control at the bottom stands in a band of its own under the rows,
-    // so the last line in view stays readable; the band goes with it.
-    m_newMessages->adjustSize();
-    const int control = !m_newMessages->isHidden() ? m_newMessages->sizeHint().height()
-        : !m_jumpToBottom->isHidden()              ? JumpArrowButton::kSize
-                                                   : 0;
-    const int band = control > 0 ? control + 2 * kButtonBottom : 0;
-    if (layout()->contentsMargins().bottom() != band) {
-        layout()->setContentsMargins(0, 0, 0, band);
-        update();
-    }
     placeOverlays();
 }
 
@@ -518,26 +506,14 @@ void ChatListPane::placeOverlays()
     const QRect listRect = m_list->QWidget::geometry();
     m_empty->setGeometry(listRect);
     m_empty->raise();
-    const int bottom = height() - kButtonBottom;
     m_newMessages->adjustSize();
     const QSize size = m_newMessages->sizeHint();
-    m_newMessages->setGeometry(
-        listRect.center().x() - size.width() / 2, bottom - size.height(), size.width(), size.height());
+    m_newMessages->setGeometry(listRect.center().x() - size.width() / 2,
+        listRect.bottom() - kButtonBottom - size.height(), size.width(), size.height());
     m_newMessages->raise();
-    m_jumpToBottom->setGeometry(listRect.center().x() - JumpArrowButton::kSize / 2, bottom - JumpArrowButton::kSize,
-        JumpArrowButton::kSize, JumpArrowButton::kSize);
+    m_jumpToBottom->setGeometry(listRect.center().x() - JumpArrowButton::kSize / 2,
+        listRect.bottom() - kButtonBottom - JumpArrowButton::kSize, JumpArrowButton::kSize, JumpArrowButton::kSize);
     m_jumpToBottom->raise();
-}
-
-void ChatListPane::paintEvent(QPaintEvent *event)
-{
-    QWidget::paintEvent(event);
-    const int band = layout()->contentsMargins().bottom();
-    if (band <= 0)
-        return;
-    QPainter painter(this);
-    painter.fillRect(QRect(0, height() - band, width(), band),
-        AppPalette::system(SystemColor::windowBackground, AppLook::current().isDark()));
 }
 
 void ChatListPane::pressNewMessages()

@@ -161,65 +161,6 @@ private Q_SLOTS:
         const std::optional<ChatVisibleRow> last = p.list().frame(p.list().entries().last().id());
         QVERIFY(last && last->maxY <= g.visibleMaxY + 0.5);
     }
-
-    // Scrolled up, the disc stands under the rows, not on them: no row is
-    // drawn in the band it sits in, so the last line in view stays readable.
-    void jumpArrowLeavesTheLastLineReadable_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<int>("width");
-        QTest::newRow("light-560") << false << 560;
-        QTest::newRow("dark-560") << true << 560;
-        QTest::newRow("light-1600") << false << 1600;
-        QTest::newRow("dark-1600") << true << 1600;
-    }
-    void jumpArrowLeavesTheLastLineReadable()
-    {
-        QFETCH(bool, dark);
-        QFETCH(int, width);
-        ChatPaneFixture p(dark, QSize(width, 500));
-        AppLook::current().applyToApplication();
-        QList<ChatItem> chat = conversation(40);
-        for (int i = 0; i < 20; ++i) {
-            ChatItem call = toolCall(QStringLiteral("t%1").arg(i), QStringLiteral("use-t%1").arg(i), QStringLiteral("ok"));
-            call.at = 1'700'000'000'000.0 + (40 + i) * 60'000.0;
-            call.text = QStringLiteral("Bash: ctest --output-on-failure -R chat");
-            chat << call << conversation(1, 40 + i).first();
-        }
-        p.setChat(chat);
-        auto *arrow = p.listPane().findChild<QWidget *>(QStringLiteral("chat.jumpToBottom"));
-        QVERIFY(arrow);
-        for (const int notches : { 1, 3, 4 }) {
-            for (int i = 0; i < notches; ++i) {
-                p.wheel(120);
-                p.settle();
-            }
-            QTRY_VERIFY(arrow->isVisible());
-            p.settle();
-            const QRect disc(arrow->mapTo(&p.window, QPoint()), arrow->size());
-            const QWidget *viewport = p.list().viewport();
-            const QRect rows(viewport->mapTo(&p.window, QPoint()), viewport->size());
-            QVERIFY2(!rows.intersects(disc), qPrintable(QStringLiteral("%1 notches").arg(notches)));
-            // Nothing but the page beside the disc, across the pane.
-            const QImage shot = p.window.grab().toImage();
-            const QColor page = AppPalette::system(SystemColor::windowBackground, dark);
-            for (int x = 2; x < shot.width() - 2; x += 3) {
-                if (x >= disc.left() - 2 && x <= disc.right() + 2)
-                    continue;
-                for (const int y : { disc.top(), disc.center().y(), disc.bottom() })
-                    QCOMPARE(shot.pixelColor(x, y).rgb(), page.rgb());
-            }
-            if (notches == 4)
-                QVERIFY(shot.save(renderOutputDir(QStringLiteral("chat"))
-                    + QStringLiteral("/jump-arrow-band-%1-%2.png").arg(width).arg(dark ? u"dark" : u"light")));
-        }
-        p.coordinator().jumpToBottom();
-        p.settle();
-        QTRY_VERIFY(!arrow->isVisible());
-        p.settle();
-        QCOMPARE(p.list().viewport()->mapTo(&p.window, QPoint(0, p.list().viewport()->height())).y(),
-            p.window.height());
-    }
 };
 
 HALVERY_TEST(ChatListRenderTest);
