@@ -1296,7 +1296,8 @@ private Q_SLOTS:
                     for (const int x : { ring.left() + 1, ring.right() - 1 })
                         drawn += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
                 }
-                QVERIFY2(drawn >= (ring.width() + ring.height()) / 2, qPrintable(where + QStringLiteral(" %1").arg(drawn)));
+                QVERIFY2(
+                    drawn >= (ring.width() + ring.height()) / 2, qPrintable(where + QStringLiteral(" %1").arg(drawn)));
                 continue;
             }
             // Editors show their focus by the caret. A widget that rings its

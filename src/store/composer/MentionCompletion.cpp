@@ -191,8 +191,8 @@ QList<SessionMention> sessionMentions(
         // Named as the session list names it: an untitled session reads "New session".
         const bool isLive = session.status != SessionStatus::ended;
         (isLive ? live : ended)
-            .append(SessionMention { session.id, SessionRowTitle::displayTitle(session), session.cwd,
-                session.updatedAt / 1000.0, isLive });
+            .append(SessionMention {
+                session.id, SessionRowTitle::displayTitle(session), session.cwd, session.updatedAt / 1000.0, isLive });
     }
     live.append(ended);
     for (const PastSession &p : past) {

@@ -2,10 +2,10 @@
 
 #include "ui/kit/OutsideClickCloser.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtWidgets/QApplication>
 #include <QtGui/QFont>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
 #include <algorithm>

@@ -6,11 +6,11 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/CompactSheetModel.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/quickopen/QuickOpenActions.h"
 #include "ui/shell/ShellDialogs.h"
 #include "ui/shell/WindowChrome.h"
-#include "ui/kit/SheetPresentation.h"
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QDialog>

@@ -204,8 +204,8 @@ private Q_SLOTS:
         SessionInfo named = sampleInfo("f", 3'000'000);
         named.title = QStringLiteral("proj");
         named.cwd = QStringLiteral("/home/u/proj");
-        const QList<SessionMention> fallback = MentionMatching::sessionMentions({ untitled, named },
-            { { "gone", "  ", 0, false, false } }, "/home/u/proj", "cur");
+        const QList<SessionMention> fallback = MentionMatching::sessionMentions(
+            { untitled, named }, { { "gone", "  ", 0, false, false } }, "/home/u/proj", "cur");
         QCOMPARE(fallback.size(), 3);
         for (const SessionMention &mention : fallback)
             QCOMPARE(mention.title, QStringLiteral("New session"));

@@ -13,8 +13,8 @@
 #include "ui/theme/AppPalette.h"
 #include "ui/kit/DisclosureChevron.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>

@@ -26,11 +26,11 @@
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/kit/KitButton.h"
-#include "ui/session/CaptionButtons.h"
-#include "ui/session/SessionCaptionLine.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
+#include "ui/session/CaptionButtons.h"
+#include "ui/session/SessionCaptionLine.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QBuffer>
@@ -712,8 +712,8 @@ private Q_SLOTS:
         auto *text = line->findChild<QWidget *>(QStringLiteral("composer.lastSent.caption"));
         QVERIFY(text);
         QVERIFY(text->geometry().right() < line->sendNowButton()->geometry().left());
-        QVERIFY(QFontMetricsF(AppLook::current().font(TextStyle::caption)).horizontalAdvance(shown)
-            <= text->width() + 1);
+        QVERIFY(
+            QFontMetricsF(AppLook::current().font(TextStyle::caption)).horizontalAdvance(shown) <= text->width() + 1);
         render(p.window, QStringLiteral("composer-caption-%1").arg(width));
     }
 

@@ -545,7 +545,8 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath());
         QDir().mkpath(dir);
         QVERIFY(image.save(dir
-            + QStringLiteral("/code-block-find-%1%2.png").arg(dark ? "dark" : "light", language.isEmpty() ? "" : "-swift")));
+            + QStringLiteral("/code-block-find-%1%2.png")
+                  .arg(dark ? "dark" : "light", language.isEmpty() ? "" : "-swift")));
         const QColor match = colors.findCurrentMatch;
         const auto near = [](const QColor &a, const QColor &b, int within) {
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())

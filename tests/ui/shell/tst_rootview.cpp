@@ -264,7 +264,8 @@ private Q_SLOTS:
         {
             QFont bold = box->font();
             bold.setBold(true);
-            const QString title = box->windowTitle() + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+            const QString title
+                = box->windowTitle() + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
             QVERIFY2(box->width() >= QFontMetrics(bold).horizontalAdvance(title) + 120,
                 qPrintable(QStringLiteral("%1 wide for \"%2\"").arg(box->width()).arg(title)));
         }

@@ -30,9 +30,9 @@
 #include "ui/shell/ShellFixture.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
-#include <QtGui/QAccessible>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
@@ -464,7 +464,8 @@ private Q_SLOTS:
             f.build();
             BoardRegistry registry;
             ShellViewFactories::shared().boardPane = [&](const SessionSlotContext &context) -> QWidget * {
-                return new BoardPane(context.store, context.shell, context.sessionID, registry, f.clock, context.parent);
+                return new BoardPane(
+                    context.store, context.shell, context.sessionID, registry, f.clock, context.parent);
             };
             Screen s(f);
             s.shell.setPaneChoice(PaneChoice { split ? PaneMode::both : PaneMode::board, false });
@@ -508,8 +509,8 @@ private Q_SLOTS:
                 = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
                 + QStringLiteral("/shell");
             QDir().mkpath(dir);
-            QVERIFY(image.save(
-                dir + QStringLiteral("/late-error-%1-%2.png").arg(split ? u"split" : u"board", dark ? u"dark" : u"light")));
+            QVERIFY(image.save(dir
+                + QStringLiteral("/late-error-%1-%2.png").arg(split ? u"split" : u"board", dark ? u"dark" : u"light")));
 
             // Dismissed: the panes are where they were.
             card->actionButton()->click();

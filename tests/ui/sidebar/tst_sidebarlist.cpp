@@ -15,12 +15,12 @@
 #include "store/shell/window/SidebarPaging.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
-#include "ui/theme/AppPalette.h"
 #include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SidebarColumn.h"
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/status/StatusBadge.h"
 #include "ui/status/WorkingIndicator.h"
+#include "ui/theme/AppPalette.h"
 
 #include "ui/sidebar/SidebarListView.h"
 #include <QtWidgets/QLineEdit>
