@@ -1214,6 +1214,36 @@ private Q_SLOTS:
         QVERIFY(state.rewindPicker().has_value());
     }
 
+    // At a start with no session selected the session list holds the focus,
+    // not the demo banner's "Leave Demo": Space there leaves nothing.
+    void startWithoutASelectionFocusesTheList_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1400") << 1400;
+        QTest::newRow("560") << 560;
+    }
+    void startWithoutASelectionFocusesTheList()
+    {
+        QFETCH(int, width);
+        AssembledApp app;
+        app.window->resize(width, 860);
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        QVERIFY(!app.shell().selectedID());
+        auto *alerts = app.window->findChild<DetailAlerts *>();
+        QVERIFY(alerts && alerts->demoBanner());
+        QAbstractButton *leave = alerts->demoBanner()->actionButton();
+        QVERIFY(leave);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::qWait(50);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus != leave, qPrintable(focus->objectName()));
+        if (width >= 1400)
+            QCOMPARE(focus->objectName(), QStringLiteral("sidebar.list"));
+        QTest::keyClick(focus, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(app.controller->isDemo());
+    }
+
     // From the sidebar (Ctrl+Alt+1) every Tab stop shows its ring: its own,
     // or the one drawn around it; a press of the pointer ends it.
     void everyTabStopShowsItsRing()
@@ -1260,6 +1290,102 @@ private Q_SLOTS:
         qInfo().noquote() << "Tab stops:" << stops.join(u' ');
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(!overlay->isVisible());
+    }
+
+    // Every Tab stop of every view draws a ring, in the window's overlay or
+    // its own: the session screen with each pane choice and the detail
+    // without a session, walked from the sidebar (Ctrl+Alt+1) round to it.
+    void everyTabStopOfEveryViewDrawsARing_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("chat") << "chat";
+        QTest::newRow("board") << "board";
+        QTest::newRow("both") << "both";
+        QTest::newRow("no session") << "none";
+    }
+    void everyTabStopOfEveryViewDrawsARing()
+    {
+        QFETCH(QString, view);
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        if (view != QLatin1String("none")) {
+            // The first listed session, whose board the demo has.
+            const QString id = app.store().sessions().first().id;
+            app.select(id);
+            const PaneMode mode = view == QLatin1String("chat") ? PaneMode::chat
+                : view == QLatin1String("board")                ? PaneMode::board
+                                                                : PaneMode::both;
+            app.shell().setPaneChoice(PaneChoice { mode, false });
+            SessionState &state = app.store().state(id);
+            QTRY_VERIFY(!state.chat().isEmpty());
+            QTRY_VERIFY(state.board());
+        }
+        QTest::qWait(100);
+        auto *overlay = app.window->findChild<FocusRingOverlay *>();
+        QVERIFY(overlay);
+        auto *list = app.window->findChild<QAbstractScrollArea *>(QStringLiteral("sidebar.list"));
+        QVERIFY(list);
+        QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : app.window;
+        QTest::keyClick(start, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::qWait(50); // the focus requests of the shortcut are settled
+        QVERIFY(list->hasFocus());
+        const auto render = [&app] {
+            QImage image(app.window->size(), QImage::Format_ARGB32_Premultiplied);
+            app.window->render(&image);
+            return image;
+        };
+        QStringList stops;
+        QWidget *previous = list;
+        int stuck = 0;
+        for (int i = 0; i < 60 && stuck < 2; ++i) {
+            const QImage before = render();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus && focus->window() == app.window);
+            if (focus == list && !stops.isEmpty())
+                break;
+            const QString stop = QString::fromLatin1(focus->metaObject()->className()) + u':' + focus->objectName();
+            stops << stop;
+            const QString where = stop + QStringLiteral(" after ") + stops.join(u' ');
+            QVERIFY2(app.shell().focusRingsFromKeyboard(), qPrintable(where));
+            const bool editor
+                = qobject_cast<QLineEdit *>(focus) || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit");
+            // An editor keeps Tab for itself: the walk ends there.
+            stuck = focus == previous && editor ? stuck + 1 : 0;
+            previous = focus;
+            if (!FocusRingOverlay::drawsOwnRing(focus)) {
+                QVERIFY2(overlay->isVisible() && overlay->target() == focus, qPrintable(where));
+                const QRect seen
+                    = QRect(focus->mapTo(app.window, QPoint()), focus->size()).intersected(app.window->rect());
+                QVERIFY2(!seen.isEmpty() && overlay->geometry().contains(seen.center()), qPrintable(where));
+                // The ring shows in the window: its edges beside the widget
+                // are drawn anew, over whatever lies there.
+                const QImage after = render();
+                const QRect ring = overlay->geometry().intersected(app.window->rect());
+                int drawn = 0;
+                for (int x = ring.left(); x <= ring.right(); ++x) {
+                    for (const int y : { ring.top() + 1, ring.bottom() - 1 })
+                        drawn += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+                }
+                for (int y = ring.top(); y <= ring.bottom(); ++y) {
+                    for (const int x : { ring.left() + 1, ring.right() - 1 })
+                        drawn += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+                }
+                QVERIFY2(
+                    drawn >= (ring.width() + ring.height()) / 2, qPrintable(where + QStringLiteral(" %1").arg(drawn)));
+                continue;
+            }
+            // Editors show their focus by the caret. A widget that rings its
+            // focus itself draws something new where the focus landed.
+            if (editor)
+                continue;
+            const QRect area = QRect(focus->mapTo(app.window, QPoint()), focus->size()).intersected(app.window->rect());
+            QVERIFY2(before.copy(area) != render().copy(area), qPrintable(where));
+        }
+        qInfo().noquote() << view << "Tab stops:" << stops.join(u' ');
+        QVERIFY2(stops.size() >= 3, qPrintable(stops.join(u' ')));
     }
 
     void everyWindowCarriesItsKeyMonitor()

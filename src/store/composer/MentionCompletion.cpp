@@ -1,5 +1,6 @@
 #include "store/composer/MentionCompletion.h"
 
+#include "store/app/SessionRowTitle.h"
 #include "store/composer/TextFold.h"
 
 #include <QtCore/QSet>
@@ -187,15 +188,21 @@ QList<SessionMention> sessionMentions(
                 current = &session;
             continue;
         }
+        // Named as the session list names it: an untitled session reads "New session".
         const bool isLive = session.status != SessionStatus::ended;
         (isLive ? live : ended)
-            .append(SessionMention { session.id, session.title, session.cwd, session.updatedAt / 1000.0, isLive });
+            .append(SessionMention {
+                session.id, SessionRowTitle::displayTitle(session), session.cwd, session.updatedAt / 1000.0, isLive });
     }
     live.append(ended);
     for (const PastSession &p : past) {
         if (known.contains(p.sessionId) || (current && p.sessionId == current->sessionId))
             continue;
-        live.append(SessionMention { p.sessionId, p.title, folder, p.updatedAt / 1000.0, false });
+        SessionInfo named;
+        named.title = p.title;
+        named.cwd = folder;
+        live.append(
+            SessionMention { p.sessionId, SessionRowTitle::displayTitle(named), folder, p.updatedAt / 1000.0, false });
     }
     return live;
 }

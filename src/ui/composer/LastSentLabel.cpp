@@ -71,10 +71,6 @@ KeyHintText *hintText(QWidget *parent, const QString &name)
     return hint;
 }
 
-// The least room the caption keeps before a key hint shows: an activity cut
-// to a few letters still reads as one.
-constexpr int kCaptionRoom = 56;
-
 } // namespace
 
 LastSentLabel::LastSentLabel(AppStore &store, SessionState &state, QString id, QWidget *parent)
@@ -202,15 +198,15 @@ void LastSentLabel::resizeEvent(QResizeEvent *event)
 }
 
 // The line's controls keep their width; the key hints show only where the
-// caption keeps its least room beside everything else: the controls' own
-// hints go first, then the interrupt hint.
+// whole caption fits beside everything else, so they give way before any of
+// its text does: the controls' own hints go first, then the interrupt hint.
 void LastSentLabel::fitHints()
 {
     const int spacing = layout()->spacing();
     const int chevron = m_showsChevron ? m_chevron->width() + spacing : 0;
-    const int interrupt = m_interruptHint->sizeHint().width() + spacing;
-    const int room = width() - chevron - kCaptionRoom;
-    const bool lineHints = m_line->controlsWidth(true) + (m_offersInterruptHint ? interrupt : 0) <= room;
+    const int interrupt = m_offersInterruptHint ? m_interruptHint->sizeHint().width() + spacing : 0;
+    const int room = width() - chevron - m_line->captionWidth();
+    const bool lineHints = m_line->controlsWidth(true) + interrupt <= room;
     m_line->setShowsKeyHints(lineHints);
     m_interruptHint->setVisible(m_offersInterruptHint && m_line->controlsWidth(lineHints) + interrupt <= room);
 }

@@ -4,12 +4,17 @@
 #include "ui/kit/ButtonHelp.h"
 #include "ui/markdown/MarkdownText.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QLocale>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
 namespace halvery {
+
+namespace {
+constexpr int kAlertsSideMargin = 16;
+}
 
 bool OfflineBannerText::shows(const DetailAlertsSource &source)
 {
@@ -85,11 +90,19 @@ DetailAlerts::DetailAlerts(DetailAlertsSource *source, QWidget *parent)
     : QWidget(parent)
     , m_source(source)
     , m_layout(new QVBoxLayout(this))
+    , m_errorsGap(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
 {
-    m_layout->setContentsMargins(16, 0, 16, 0);
+    m_layout->setContentsMargins(kAlertsSideMargin, 0, kAlertsSideMargin, 0);
     m_layout->setSpacing(8);
     connect(source, &DetailAlertsSource::changed, this, &DetailAlerts::rebuild);
     rebuild();
+}
+
+DetailAlerts::~DetailAlerts()
+{
+    // Out of the layout, the gap is this widget's own.
+    if (m_layout->indexOf(m_errorsGap) < 0)
+        delete m_errorsGap;
 }
 
 DetailAlerts::Shown DetailAlerts::shownNow() const
@@ -119,6 +132,8 @@ void DetailAlerts::rebuild()
     if (m_shown == shown)
         return;
     m_shown = std::move(shown);
+    if (m_layout->indexOf(m_errorsGap) >= 0)
+        m_layout->removeItem(m_errorsGap);
     for (AlertCard **card : { &m_offline, &m_demo, &m_serverError, &m_sessionError }) {
         if (*card) {
             m_layout->removeWidget(*card);
@@ -178,7 +193,18 @@ void DetailAlerts::rebuild()
             ButtonHelpText::help(ButtonHelp::dismissError));
         m_layout->addWidget(m_sessionError);
     }
+    placeErrorsGap();
     updateGeometry();
+    updateMask();
+}
+
+void DetailAlerts::placeErrorsGap()
+{
+    if (m_layout->indexOf(m_errorsGap) >= 0)
+        m_layout->removeItem(m_errorsGap);
+    AlertCard *firstError = m_serverError ? m_serverError : m_sessionError;
+    if (m_errorsOffset > 0 && firstError)
+        m_layout->insertItem(m_layout->indexOf(firstError), m_errorsGap);
 }
 
 void DetailAlerts::setErrorsFloat(bool floating)
@@ -190,6 +216,46 @@ void DetailAlerts::setErrorsFloat(bool floating)
         if (card)
             card->setFloating(floating);
     }
+}
+
+void DetailAlerts::setLeadingClearance(int clearance)
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int leading = std::max(kAlertsSideMargin, clearance);
+    if (margins.left() == leading)
+        return;
+    m_layout->setContentsMargins(leading, margins.top(), margins.right(), margins.bottom());
+    updateGeometry();
+}
+
+void DetailAlerts::setErrorsOffset(int offset)
+{
+    offset = std::max(0, offset);
+    if (m_errorsOffset == offset)
+        return;
+    m_errorsOffset = offset;
+    m_errorsGap->changeSize(0, offset, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    placeErrorsGap();
+    m_layout->invalidate();
+    updateGeometry();
+}
+
+bool DetailAlerts::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        updateMask();
+    return handled;
+}
+
+void DetailAlerts::updateMask()
+{
+    const QRect gap = m_errorsGap->geometry();
+    if (m_errorsOffset <= 0 || m_layout->indexOf(m_errorsGap) < 0 || gap.height() <= 0) {
+        clearMask();
+        return;
+    }
+    setMask(QRegion(rect()) - QRegion(0, gap.top(), width(), gap.height()));
 }
 
 int DetailAlerts::steadyHeight(int width) const

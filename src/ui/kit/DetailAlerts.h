@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace halvery {
@@ -116,6 +117,7 @@ public:
     static inline const QString kDemoMessage = QStringLiteral("Demo: sample sessions, no computer connected");
 
     explicit DetailAlerts(DetailAlertsSource *source, QWidget *parent = nullptr);
+    ~DetailAlerts() override;
 
     // Whether the stack shows at least one banner; the window root places it only then.
     [[nodiscard]] static bool shows(const DetailAlertsSource &source);
@@ -131,12 +133,27 @@ public:
     // content: errors arrive late, after an action, and must not move what
     // lies under the pointer.
     void setErrorsFloat(bool floating);
+    // Floating errors stand this far below the lasting banners, so the
+    // controls at the top of the content stay in view and take the pointer.
+    void setErrorsOffset(int offset);
+    // Room kept free at the leading edge, beyond the banners' own margin
+    // (a control of the window lies over the top-leading corner).
+    void setLeadingClearance(int clearance);
+    [[nodiscard]] int errorsOffset() const { return m_errorsOffset; }
     // The height at `width` of the banners that stand for a lasting state
     // (offline, demo), which come first: the room kept for them above the
     // content. 0 without them.
     [[nodiscard]] int steadyHeight(int width) const;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // The room left free above the floating errors lets the pointer through.
+    void updateMask();
+    // The gap stands before the first error card while there is an offset.
+    void placeErrorsGap();
+
     // What the banners show; a change that leaves it as it is keeps them.
     struct Shown
     {
@@ -151,6 +168,8 @@ private:
     DetailAlertsSource *m_source;
     QVBoxLayout *m_layout;
     bool m_errorsFloat = false;
+    int m_errorsOffset = 0;
+    QSpacerItem *m_errorsGap;
     std::optional<Shown> m_shown;
     AlertCard *m_offline = nullptr;
     AlertCard *m_demo = nullptr;

@@ -2,7 +2,9 @@
 
 #include "ui/kit/OutsideClickCloser.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
@@ -64,6 +66,13 @@ void open(QDialog *sheet)
     const Scope scope;
     if (background)
         sheet->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // A sheet takes the look of its window: its palette and font resolve
+    // against the window's, not the application's, from now on.
+    sheet->setAttribute(Qt::WA_WindowPropagation);
+    if (!sheet->testAttribute(Qt::WA_SetPalette))
+        sheet->setPalette(QPalette());
+    if (!sheet->testAttribute(Qt::WA_SetFont))
+        sheet->setFont(QFont());
     sheet->setProperty(kSheetProperty, true);
     sheet->setWindowModality(Qt::NonModal);
     sheet->setResult(0);

@@ -312,12 +312,19 @@ void ServerPageView::refresh()
     const ConnectionState &state = store.connection();
     m_connectionText->setVisible(!relay);
     m_reconnect->setVisible(!relay);
-    m_connectionText->setText(m_isResolving ? probingStatusText()
-            : state.isOnline()              ? QStringLiteral("Connected")
-            : state.isOffline()             ? QStringLiteral("Offline")
-                                            : QStringLiteral("Connecting"));
-    m_light->setText(QStringLiteral("● ") + lightText(light));
-    setTone(m_light, toneOf(light));
+    // The demo stack is no computer: the page says so, as the demo banner does.
+    if (c->isDemo()) {
+        m_connectionText->setText(QStringLiteral("No computer connected"));
+        m_light->setText(QStringLiteral("● Demo"));
+        setTone(m_light, TextTone::secondary);
+    } else {
+        m_connectionText->setText(m_isResolving ? probingStatusText()
+                : state.isOnline()              ? QStringLiteral("Connected")
+                : state.isOffline()             ? QStringLiteral("Offline")
+                                                : QStringLiteral("Connecting"));
+        m_light->setText(QStringLiteral("● ") + lightText(light));
+        setTone(m_light, toneOf(light));
+    }
     m_reconnect->setEnabled(
         ServerAddressInput::parse(m_url->text()) && !m_isResolving && state.kind != ConnectionState::Kind::Connecting);
 

@@ -91,7 +91,10 @@ private:
 };
 
 // The caption text group: the activity elided at its end, then the tail at
-// its full width; without an activity the tail itself elides.
+// its full width. Where not even a letter of the activity fits, it goes with
+// the separator that joins it to the tail; where the tail alone does not fit
+// either, it elides at its end. A cut text ends in "…" and no " · "
+// separator stands at either end of what shows.
 class SessionCaptionLine::CaptionText final : public QWidget
 {
 public:
@@ -112,10 +115,17 @@ public:
     [[nodiscard]] QString shown() const
     {
         const QFontMetricsF metrics(font());
-        if (!m_parts.activity)
-            return metrics.elidedText(m_parts.tail, Qt::ElideRight, width());
-        const double tail = metrics.horizontalAdvance(m_parts.tail);
-        return metrics.elidedText(*m_parts.activity, Qt::ElideRight, std::max(0.0, width() - tail)) + m_parts.tail;
+        const double room = width();
+        const QString whole = m_parts.activity.value_or(QString()) + m_parts.tail;
+        if (metrics.horizontalAdvance(whole) <= room)
+            return whole;
+        if (m_parts.activity) {
+            const double tail = metrics.horizontalAdvance(m_parts.tail);
+            const QString activity = metrics.elidedText(*m_parts.activity, Qt::ElideRight, std::max(0.0, room - tail));
+            if (hasLetters(activity))
+                return activity + m_parts.tail;
+        }
+        return elided(withoutSeparators(m_parts.tail), metrics, room);
     }
     QSize sizeHint() const override
     {
@@ -134,6 +144,36 @@ protected:
     }
 
 private:
+    static constexpr QChar kEllipsis = QChar(0x2026);
+    static constexpr QChar kSeparator = QChar(0x00B7);
+
+    [[nodiscard]] static bool hasLetters(const QString &text)
+    {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    }
+    // The text without separators or blanks at its ends.
+    [[nodiscard]] static QString withoutSeparators(QString text)
+    {
+        const auto isEdge = [](QChar c) { return c == kSeparator || c.isSpace(); };
+        while (!text.isEmpty() && isEdge(text.front()))
+            text.remove(0, 1);
+        while (!text.isEmpty() && isEdge(text.back()))
+            text.chop(1);
+        return text;
+    }
+    // `text` cut at its end to `room` with "…", never right after a separator.
+    [[nodiscard]] static QString elided(const QString &text, const QFontMetricsF &metrics, double room)
+    {
+        if (metrics.horizontalAdvance(text) <= room)
+            return text;
+        QString cut = metrics.elidedText(text, Qt::ElideRight, room);
+        if (!cut.endsWith(kEllipsis))
+            return cut;
+        cut.chop(1);
+        cut = withoutSeparators(cut);
+        return cut.isEmpty() ? QString() : cut + kEllipsis;
+    }
+
     SessionFooterCaption::Parts m_parts;
 };
 
@@ -232,6 +272,11 @@ int SessionCaptionLine::controlsWidth(bool withKeyHints) const
     add(m_background, !m_background->isHidden());
     add(m_backgroundHint, withKeyHints && !m_background->isHidden());
     return width;
+}
+
+int SessionCaptionLine::captionWidth() const
+{
+    return m_text->sizeHint().width();
 }
 
 QString SessionCaptionLine::shownText() const

@@ -6,7 +6,8 @@
 // no state of its own: the caller sets its content on every change, and each
 // control runs the action it was given. The controls take clicks within
 // 44 points around them. Where the row is short its owner drops the key hints
-// (`setShowsKeyHints`); the controls themselves always keep their width.
+// (`setShowsKeyHints`) before the caption is cut; the controls themselves
+// always keep their width.
 
 #include "store/session/SessionFooterCaption.h"
 #include "store/session/SessionStateTypes.h"
@@ -58,6 +59,8 @@ public:
     // The width the glyph and the shown controls take, the items' spacing
     // included, with or without the key hints; the caption gets the rest.
     [[nodiscard]] int controlsWidth(bool withKeyHints) const;
+    // The width the whole caption text takes, uncut.
+    [[nodiscard]] int captionWidth() const;
 
     // The working indicator pulses on the frames of this clock.
     void setPulseClock(Clock &clock);

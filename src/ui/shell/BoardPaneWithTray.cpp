@@ -38,7 +38,7 @@ BoardPaneWithTray::BoardPaneWithTray(
     const SessionSlotContext context { controller, store, shell, sessionID, this };
     m_board = ShellSlots::make(
         factories.boardPane ? factories.boardPane(context) : nullptr, QStringLiteral("board.pane"), this);
-    m_board->setAccessibleName(QStringLiteral("board.pane"));
+    m_board->setAccessibleName(QStringLiteral("Board"));
     layout->addWidget(m_board, 1);
     m_divider = new ShellDivider(Qt::Horizontal, this);
     layout->addWidget(m_divider);

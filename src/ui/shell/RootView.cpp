@@ -155,6 +155,14 @@ void RootView::setColumnVisibility(ColumnVisibility visibility, bool animated)
     }
     m_visibility = visibility;
     const bool show = visibility != ColumnVisibility::detailOnly;
+    // A sidebar that goes while it holds the focus hands it to the window
+    // itself, not to the next control in the Tab order (a banner's button
+    // that Space would press).
+    if (!show) {
+        QWidget *focus = window()->focusWidget();
+        if (focus && m_sidebarColumn->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+    }
     m_shell.setIsSidebarShown(show);
     const int duration = animated ? AppLook::current().animationDuration(kSidebarAnimationMs) : 0;
     if (duration <= 0 || !isVisible()) {

@@ -7,6 +7,7 @@
 #include "ui/kit/DetailAlerts.h"
 #include "ui/kit/Symbols.h"
 #include "ui/shell/SessionScreen.h"
+#include "ui/shell/SidebarToggleButton.h"
 #include "ui/shell/StoreDetailAlertsSource.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -80,8 +81,15 @@ SessionDetail::SessionDetail(
     m_alerts = new DetailAlerts(m_alertsSource, this);
     layout->addWidget(m_alerts);
 
+    // While the sidebar is hidden its toggle lies over the top-leading
+    // corner, where the first banner's symbol would be.
+    const auto clearToggle
+        = [this] { m_alerts->setLeadingClearance(m_shell.isSidebarShown() ? 0 : SidebarToggleButton::kClearance); };
+    clearToggle();
     connect(m_alertsSource, &DetailAlertsSource::changed, this, &SessionDetail::rebuild);
-    connect(&shell, &ShellState::changed, this, [this](ShellState::Field field) {
+    connect(&shell, &ShellState::changed, this, [this, clearToggle](ShellState::Field field) {
+        if (field == ShellState::Field::isSidebarShown)
+            clearToggle();
         if (field == ShellState::Field::selectedID || field == ShellState::Field::shownRoutine
             || field == ShellState::Field::selectedServerID) {
             followSelectedState();

@@ -15,6 +15,7 @@
 #include "ui/shell/StoreDetailAlertsSource.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -48,7 +49,7 @@ protected:
 
 // Room for the sidebar toggle that lies over the top-leading corner while
 // the sidebar column is hidden.
-constexpr int kToggleClearance = SidebarToggleButton::kLeadingPadding * 2 + SidebarToggleButton::kWidth;
+constexpr int kToggleClearance = SidebarToggleButton::kClearance;
 
 QList<FindPane> panesOf(PaneMode mode)
 {
@@ -128,7 +129,7 @@ SessionScreen::SessionScreen(AppController &controller, AppStore &store, ShellSt
     };
     m_chat = ShellSlots::make(factories.chatPane ? factories.chatPane(paneContext, std::move(sink)) : nullptr,
         QStringLiteral("chat.pane"), m_paneHost);
-    m_chat->setAccessibleName(QStringLiteral("chat.pane"));
+    m_chat->setAccessibleName(QStringLiteral("Chat"));
     m_board = new BoardPaneWithTray(controller, store, shell, sessionID, m_paneHost);
     // Find searches the pane the user last clicked or scrolled in.
     new FindPaneProbe(m_chat, FindPane::chat, shell);
@@ -363,9 +364,37 @@ void SessionScreen::placeAlerts()
     m_alerts->setVisible(shown);
     if (!shown)
         return;
+    // Errors float over the panes but below the board's top row, whose
+    // controls stay in view and take the pointer while an error shows.
+    if (!m_boardTopRow) {
+        m_boardTopRow = m_board->findChild<QWidget *>(QStringLiteral("boardToolRow"));
+        if (m_boardTopRow)
+            m_boardTopRow->installEventFilter(this);
+    }
+    int offset = 0;
+    if (m_boardTopRow && m_boardTopRow->isVisibleTo(this) && m_board->isVisibleTo(this))
+        offset = m_boardTopRow->mapTo(m_paneHost, QPoint(0, m_boardTopRow->height())).y();
+    m_alerts->setErrorsOffset(offset);
     const int height = m_alerts->hasHeightForWidth() ? m_alerts->heightForWidth(width) : m_alerts->sizeHint().height();
     m_alerts->setGeometry(0, 0, width, height);
     m_alerts->raise();
+}
+
+bool SessionScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_boardTopRow) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            placeAlerts();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SessionScreen::updateFindBar()

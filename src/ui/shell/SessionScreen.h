@@ -64,6 +64,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -78,6 +79,8 @@ private:
 
     AppController &m_controller;
     QPointer<AppStore> m_store;
+    // The board's top row, watched so errors floating over the panes keep below it.
+    QPointer<QWidget> m_boardTopRow;
     ShellState &m_shell;
     SplitFractionStore &m_splits;
     QString m_id;

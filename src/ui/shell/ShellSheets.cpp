@@ -6,13 +6,15 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/CompactSheetModel.h"
+#include "ui/kit/SheetPresentation.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/quickopen/QuickOpenActions.h"
 #include "ui/shell/ShellDialogs.h"
-#include "ui/kit/SheetPresentation.h"
+#include "ui/shell/WindowChrome.h"
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -238,6 +240,12 @@ QMessageBox *ShellSheets::makeDialog(const QString &title, const QString &messag
     cancel->setObjectName(QStringLiteral("dialog.cancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    // Wide enough for the window manager to show the whole title: a message
+    // box sizes itself to its text, and a title cut mid-word reads badly.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        grid->addItem(new QSpacerItem(WindowChrome::titleBarWidth(*box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     connect(box, &QMessageBox::finished, this,
         [box, confirmButton, onConfirm = std::move(onConfirm), onGone = std::move(onGone)] {
             const bool confirmed = box->clickedButton() == confirmButton;

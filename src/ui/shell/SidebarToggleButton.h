@@ -26,6 +26,9 @@ public:
     static constexpr int kHeight = 22;
     static constexpr int kLeadingPadding = 8;
     static constexpr int kTopPadding = 6;
+    // The room content at the window's top-leading corner leaves the button
+    // while the sidebar is hidden.
+    static constexpr int kClearance = kLeadingPadding * 2 + kWidth;
 };
 
 } // namespace halvery

@@ -1,5 +1,7 @@
 #include "ui/shell/WindowChrome.h"
 
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
@@ -15,6 +17,17 @@ void apply(QWidget &window)
 void padTitleBarRow(QLayout &row, int verticalPadding)
 {
     row.setContentsMargins(kRowHorizontalPadding, verticalPadding, kRowHorizontalPadding, verticalPadding);
+}
+
+int titleBarWidth(const QWidget &window)
+{
+    QString title = window.windowTitle();
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (!name.isEmpty() && title != name)
+        title += QStringLiteral(" \u2014 ") + name;
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarControls;
 }
 
 } // namespace halvery::WindowChrome

@@ -27,6 +27,13 @@ void apply(QWidget &window);
 // Pads a title-bar row's layout: the kit's horizontal padding and
 // `verticalPadding` above and below.
 void padTitleBarRow(QLayout &row, int verticalPadding);
+
+// The room the window manager's title bar needs to show `window`'s whole
+// title (with the application's name after it, as the desktop adds it)
+// beside its buttons: a title in the bold window font and 140 points for
+// the buttons and the bar's margins.
+inline constexpr int kTitleBarControls = 140;
+[[nodiscard]] int titleBarWidth(const QWidget &window);
 } // namespace WindowChrome
 
 } // namespace halvery

@@ -172,14 +172,18 @@ SidebarColumn::SidebarColumn(
     m_connecting = new SheetSpinner(16, m_emptyBox);
     m_connecting->setObjectName(QStringLiteral("sidebar.connecting"));
     m_connecting->setAccessibleName(QStringLiteral("Connecting..."));
+    m_emptyTitle = new QLabel(QStringLiteral("No sessions"), m_emptyBox);
+    m_emptyTitle->setObjectName(QStringLiteral("sidebar.emptyTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setWordWrap(true);
     m_empty = new QLabel(m_emptyBox);
     m_empty->setObjectName(QStringLiteral("sidebar.emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setForegroundRole(QPalette::PlaceholderText);
     emptyLayout->addStretch();
     emptyLayout->addWidget(m_emptySymbol);
     emptyLayout->addWidget(m_connecting, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(m_emptyTitle);
     emptyLayout->addWidget(m_empty);
     m_emptyNewSession = new QToolButton(m_emptyBox);
     m_emptyNewSession->setObjectName(QStringLiteral("sidebar.emptyNewSession"));
@@ -252,6 +256,7 @@ SidebarColumn::SidebarColumn(
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         m_settings->setIcon(symbolIcon(QStringLiteral("gearshape")));
         m_hostSymbol->setPixmap(symbolIcon(QStringLiteral("desktopcomputer")).pixmap(16, 16));
+        refresh();
         update();
     });
     // The limits read relative reset times: refreshed with the list's tick.
@@ -349,15 +354,24 @@ void SidebarColumn::refresh()
     m_emptyNewSession->setVisible(noSessions);
     m_connecting->setVisible(empty == QLatin1String("Connecting..."));
     m_emptySymbol->setVisible(noSessions);
-    if (noSessions) {
-        const bool dark = AppLook::current().isDark();
-        m_emptySymbol->setPixmap(Symbols::pixmap(QStringLiteral("bubble.left.and.bubble.right"), QSizeF(36, 36),
-            AppPalette::system(SystemColor::secondaryLabel, dark), devicePixelRatioF()));
+    // As a content-unavailable view draws it: the title in bold title type,
+    // the description (or the lone text) in body type, both secondary.
+    const bool dark = AppLook::current().isDark();
+    const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, dark);
+    for (QLabel *label : { m_emptyTitle, m_empty }) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, secondary);
+        label->setPalette(palette);
     }
-    if (noSessions)
-        m_empty->setText(QStringLiteral("No sessions\n\nEach session works in a folder on your computer. Start one with "
-                                        "New Session (")
+    m_emptyTitle->setFont(AppLook::current().font(TextStyle::title2, FontWeight::bold));
+    m_empty->setFont(AppLook::current().font(TextStyle::body));
+    m_emptyTitle->setVisible(noSessions);
+    if (noSessions) {
+        m_emptySymbol->setPixmap(Symbols::pixmap(
+            QStringLiteral("bubble.left.and.bubble.right"), QSizeF(36, 36), secondary, devicePixelRatioF()));
+        m_empty->setText(QStringLiteral("Each session works in a folder on your computer. Start one with New Session (")
             + newSessionHint() + QStringLiteral(")."));
+    }
     m_emptyBox->setVisible(!empty.isEmpty());
 
     const QList<ServerConnection *> all = m_hub.connections();

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] SidebarSearchField *searchField() const { return m_search; }
     [[nodiscard]] SidebarActionButton *newSessionButton() const { return m_newSession; }
     [[nodiscard]] QLabel *emptyLabel() const { return m_empty; }
+    // The "No sessions" title over its description.
+    [[nodiscard]] QLabel *emptyTitle() const { return m_emptyTitle; }
     // The "No sessions" symbol and the "Connecting..." progress indicator.
     [[nodiscard]] QLabel *emptySymbol() const { return m_emptySymbol; }
     [[nodiscard]] QWidget *connectingIndicator() const { return m_connecting; }
@@ -72,6 +74,7 @@ private:
     SidebarListView *m_list;
     SearchResultsList *m_results;
     QLabel *m_empty;
+    QLabel *m_emptyTitle;
     QLabel *m_emptySymbol;
     QWidget *m_connecting;
     QToolButton *m_emptyNewSession;

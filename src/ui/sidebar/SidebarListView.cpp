@@ -119,8 +119,14 @@ SidebarListView::SidebarListView(ServerHub &hub, ShellState &shell, Clock *clock
             const qint64 focus = m_shell.sessionListFocusRequest();
             const qint64 blur = m_shell.sessionListBlurRequest();
             QTimer::singleShot(0, this, [this, focus, blur] {
-                if (m_shell.sessionListFocusRequest() == focus && m_shell.sessionListBlurRequest() == blur)
+                if (m_shell.sessionListFocusRequest() != focus || m_shell.sessionListBlurRequest() != blur)
+                    return;
+                // A hidden list cannot hold the focus: the window keeps it
+                // rather than the first control of its Tab order.
+                if (isVisibleTo(window()))
                     setFocus(Qt::OtherFocusReason);
+                else if (!window()->focusWidget())
+                    window()->setFocus(Qt::OtherFocusReason);
             });
             break;
         }

@@ -197,6 +197,20 @@ private Q_SLOTS:
         QCOMPARE(got[1].id, QStringLiteral("e"));
         QVERIFY(!got[1].isLive);
         QCOMPARE(got[2], (SessionMention { "old", "Old one", "/home/u/proj", 5, false }));
+
+        // Untitled sessions, live or past, read as the session list names them.
+        SessionInfo untitled = sampleInfo("n", 3'000'000);
+        untitled.title = QString();
+        SessionInfo named = sampleInfo("f", 3'000'000);
+        named.title = QStringLiteral("proj");
+        named.cwd = QStringLiteral("/home/u/proj");
+        const QList<SessionMention> fallback = MentionMatching::sessionMentions(
+            { untitled, named }, { { "gone", "  ", 0, false, false } }, "/home/u/proj", "cur");
+        QCOMPARE(fallback.size(), 3);
+        for (const SessionMention &mention : fallback)
+            QCOMPARE(mention.title, QStringLiteral("New session"));
+        QVERIFY(MentionToken::insertText(ComposerSuggestion(fallback[0]))
+                    .startsWith(QStringLiteral("@session:new-session-")));
     }
 
     void suggestions_data()

@@ -14,6 +14,7 @@
 #include "ui/kit/DisclosureChevron.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -234,6 +235,33 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList { "<$0.01 · in: 1k · cache read: 20k", "Turn total: $1.50", "Mar 4, 09:05" }));
         QCOMPARE(
             ChatCardFooterText::lines({ std::nullopt, true, at, std::nullopt }, false, at), QStringList { "09:05" });
+    }
+
+    // A prompt of an earlier day shows its day before the time; today's shows the time alone.
+    void pickerRowsShowTheDay()
+    {
+        const double now = QDateTime(QDate(2026, 3, 5), QTime(10, 0)).toMSecsSinceEpoch();
+        const double today = QDateTime(QDate(2026, 3, 5), QTime(9, 5)).toMSecsSinceEpoch();
+        const double yesterday = QDateTime(QDate(2026, 3, 4), QTime(14, 27, 27)).toMSecsSinceEpoch();
+        RewindPicker picker;
+        picker.rows.append({ QStringLiteral("today"), QStringLiteral("Run the tests"), today, true });
+        picker.rows.append({ QStringLiteral("yesterday"), QStringLiteral("Tidy the parser"), yesterday, true });
+        RewindPickerView::Actions actions;
+        actions.nowMs = [now] { return now; };
+        RewindPickerView view(picker, actions);
+        const auto shownTime = [&view](const QString &itemID) {
+            auto *row = view.findChild<QWidget *>(itemID);
+            const QList<QWidget *> parts = row ? row->findChildren<QWidget *>() : QList<QWidget *>();
+            for (const QWidget *part : parts) {
+                if (!part->accessibleDescription().isEmpty())
+                    return part->accessibleDescription();
+            }
+            return QString();
+        };
+        const QString todayTime = QLocale::system().toString(QTime(9, 5), QLocale::ShortFormat);
+        QCOMPARE(shownTime(QStringLiteral("today")), todayTime);
+        QCOMPARE(shownTime(QStringLiteral("yesterday")),
+            QStringLiteral("Mar 4, ") + QLocale::system().toString(QTime(14, 27, 27), QLocale::ShortFormat));
     }
 
     void pickerKeys()

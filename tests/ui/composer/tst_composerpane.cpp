@@ -25,15 +25,19 @@
 #include "ui/composer/LastSentLabel.h"
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
+#include "ui/session/CaptionButtons.h"
+#include "ui/session/SessionCaptionLine.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextLayout>
@@ -746,6 +750,71 @@ private Q_SLOTS:
         QCOMPARE(LastSentCaption::redrawDelayMs(preview, working, std::nullopt, 5000), delay);
         QCOMPARE(LastSentCaption::clock(0, 3'725'000), QStringLiteral("1:02:05"));
         QCOMPARE(LastSentCaption::clock(10, 0), QStringLiteral("0:00"));
+    }
+
+    // A working session with a queued prompt behind a running call: where the
+    // row is short the key hints go before any of the caption's text, a text
+    // that still does not fit ends in "…", and no separator stands at either
+    // end of what is drawn.
+    void captionHintsGiveWayFirst_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<int>("hints"); // 1 all shown, 0 none, -1 as the room allows
+        for (const char *appearance : { "light", "dark" }) {
+            QTest::addRow("1600 %s", appearance) << 1600 << appearance << 1;
+            QTest::addRow("560 %s", appearance) << 560 << appearance << -1;
+            QTest::addRow("300 %s", appearance) << 300 << appearance << 0;
+        }
+    }
+    void captionHintsGiveWayFirst()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, appearance);
+        QFETCH(int, hints);
+        m_look.prefs.setAppearance(appearance);
+        PaneFixture p(SessionStatus::working);
+        p.window.resize(width, 420);
+        const double now = p.f.clock.nowMs();
+        ChatItem queued = prompt("3", "and then update the changelog", now - 2000);
+        queued.queued = true;
+        p.state().setChat({ prompt("1", "run the tests", now - 60'000), toolCall("2", "u1"), queued });
+        p.state().setTurnOpen(true);
+        WorkingActivity activity;
+        activity.lastPromptAt = now - 65'000;
+        p.state().setActivity(activity);
+        p.settle();
+        LastSentLabel *label = p.pane->lastSentLabel();
+        QVERIFY(label->isVisibleTo(p.pane));
+        SessionCaptionLine *line = label->captionLine();
+        QVERIFY(line->sendNowButton()->isVisibleTo(label) && line->backgroundButton()->isVisibleTo(label));
+        const QString whole = label->captionText();
+        const QString shown = line->shownText();
+        QVERIFY2(whole.startsWith(QStringLiteral("Thinking · 1:05 · Queued · ↑ to edit")), qPrintable(whole));
+        const QList<KeyHintText *> hintTexts = label->findChildren<KeyHintText *>();
+        QCOMPARE(hintTexts.size(), 3);
+        const qsizetype shownHints = std::count_if(
+            hintTexts.cbegin(), hintTexts.cend(), [&](KeyHintText *hint) { return hint->isVisibleTo(label); });
+        const bool anyHint = shownHints > 0;
+        if (hints >= 0)
+            QCOMPARE(shownHints, hints ? hintTexts.size() : 0);
+        if (anyHint)
+            QCOMPARE(shown, whole);
+        if (shown != whole) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(!shown.chopped(1).trimmed().endsWith(QChar(0x00B7)), qPrintable(shown));
+        }
+        QVERIFY2(!shown.isEmpty() && shown.front().isLetterOrNumber(), qPrintable(shown));
+        QVERIFY2(!shown.trimmed().endsWith(QChar(0x00B7)), qPrintable(shown));
+        if (width >= 560)
+            QCOMPARE(shown, whole);
+        // The drawn text keeps clear of the controls.
+        auto *text = line->findChild<QWidget *>(QStringLiteral("composer.lastSent.caption"));
+        QVERIFY(text);
+        QVERIFY(text->geometry().right() < line->sendNowButton()->geometry().left());
+        QVERIFY(
+            QFontMetricsF(AppLook::current().font(TextStyle::caption)).horizontalAdvance(shown) <= text->width() + 1);
+        render(p.window, QStringLiteral("composer-caption-%1").arg(width));
     }
 
     // A drag over the field or the editor goes through one handler: files

@@ -340,6 +340,34 @@ private Q_SLOTS:
             box->close();
         }
     }
+
+    // A sheet takes the look of its window when it opens, whatever the
+    // application's palette says, and its buttons and labels with it.
+    void sheetTakesItsWindowsLook_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark window") << true;
+        QTest::newRow("light window") << false;
+    }
+    void sheetTakesItsWindowsLook()
+    {
+        QFETCH(bool, dark);
+        Window w;
+        QPalette look = w.recorder.palette();
+        const QColor window = dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xf5, 0xf5, 0xf5);
+        const QColor text = dark ? QColor(0xee, 0xee, 0xee) : QColor(0x11, 0x11, 0x11);
+        look.setColor(QPalette::Window, window);
+        look.setColor(QPalette::WindowText, text);
+        w.recorder.setPalette(look);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.recorder));
+        Sheet sheet(&w.recorder, true);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.dialog));
+        QCOMPARE(sheet.dialog->palette().color(QPalette::Window), window);
+        QCOMPARE(sheet.area->palette().color(QPalette::WindowText), text);
+        const QImage image = sheet.dialog->grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 2, image.height() - 2), window);
+        sheet.dialog->close();
+    }
 };
 
 HALVERY_TEST(OutsideClickTest);

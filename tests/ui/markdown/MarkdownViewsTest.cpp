@@ -516,6 +516,68 @@ private Q_SLOTS:
         QVERIFY(bar->value() > 0);
     }
 
+    // The current find match in a code block reads as dark text on the
+    // match colour, whatever the code's own colours, in both looks.
+    void currentMatchInACodeBlock_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        for (const char *language : { "swift", "" }) {
+            QTest::addRow("light %s", language) << false << QString::fromLatin1(language);
+            QTest::addRow("dark %s", language) << true << QString::fromLatin1(language);
+        }
+    }
+    void currentMatchInACodeBlock()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        const QString code = QStringLiteral("let greeting = \"Hello\" // say hi\nreturn greeting");
+        const ChatMarkdownRendering r = ChatMarkdownCache::render(
+            QStringLiteral("```") + language + u'\n' + code + QStringLiteral("\n```"), test::chatTheme());
+        const MarkdownColors colors = dark ? MarkdownColors::dark() : MarkdownColors::light();
+        const int at = int(code.indexOf(QStringLiteral("greeting")));
+        ChatMarkdownCodeBlockView view;
+        view.setBlock(r.segments[0].code()->block, { FindTextMatch { at, 8, true } }, true, std::nullopt, {}, colors);
+        view.resize(400, view.heightForWidth(400));
+        view.show();
+        QApplication::processEvents();
+        const QImage image = view.grab().toImage();
+        const QString dir = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath());
+        QDir().mkpath(dir);
+        QVERIFY(image.save(dir
+            + QStringLiteral("/code-block-find-%1%2.png")
+                  .arg(dark ? "dark" : "light", language.isEmpty() ? "" : "-swift")));
+        const QColor match = colors.findCurrentMatch;
+        const auto near = [](const QColor &a, const QColor &b, int within) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
+                <= within;
+        };
+        // The match's box: its fill, and inside it glyph pixels that are dark.
+        int fill = 0;
+        int ink = 0;
+        QRect box;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (near(image.pixelColor(x, y), match, 12)) {
+                    ++fill;
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY2(fill > 40, qPrintable(QString::number(fill)));
+        for (int y = box.top() + 1; y < box.bottom(); ++y) {
+            for (int x = box.left() + 1; x < box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (near(c, match, 60))
+                    continue;
+                ++ink;
+                // Any pixel that is not the fill is the text or its edge, darker than the fill.
+                QVERIFY2(c.lightnessF() < match.lightnessF() - 0.05, qPrintable(c.name()));
+            }
+        }
+        QVERIFY(ink > 10);
+    }
+
     // Copying on select follows the app's preference.
     void copyOnSelectReadsThePreferences()
     {

@@ -433,6 +433,13 @@ private Q_SLOTS:
             ServerConnection *c = f.controller->hub().connections().first();
             ServerPageView page(f.controller->hub(), f.clock, c->entry().id);
             QCOMPARE(page.windowTitle(), c->displayName());
+            // The demo's page agrees with the demo banner: no computer is connected.
+            QVERIFY(c->isDemo());
+            const auto *connection = page.findChild<QLabel *>(QStringLiteral("serverPage.connection"));
+            const auto *light = page.findChild<QLabel *>(QStringLiteral("serverPage.light"));
+            QVERIFY(connection && light);
+            QCOMPARE(connection->text(), QStringLiteral("No computer connected"));
+            QCOMPARE(light->text(), QStringLiteral("● Demo"));
             render(&page, QStringLiteral("server-page"), dark);
             AddServerView form(
                 f.controller->hub(), f.clock, QStringLiteral("Add a server to start. Enter its address."));

@@ -4,6 +4,8 @@
 
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
+#include "ui/kit/AlertCard.h"
+#include "ui/kit/DetailAlerts.h"
 #include "ui/kit/NoticeStack.h"
 #include "ui/shell/PaneLayout.h"
 #include "ui/shell/RootView.h"
@@ -117,6 +119,46 @@ private Q_SLOTS:
         QVERIFY(root.sidebarColumn()->isVisible());
     }
 
+    // With the sidebar hidden, by the user or by a narrow window, the toggle
+    // lies over the window's corner and the demo banner keeps clear of it.
+    void toggleKeepsOffTheBanner_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("560 light") << 560 << false;
+        QTest::newRow("560 dark") << 560 << true;
+        QTest::newRow("1600 light") << 1600 << false;
+        QTest::newRow("1600 dark") << 1600 << true;
+    }
+    void toggleKeepsOffTheBanner()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        ShellFixture f(dark);
+        AppController &controller = f.build();
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        RootView root(controller, f.store(), shell, f.splits);
+        root.resize(width, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QCOMPARE(root.detail()->shows(), SessionDetail::Shows::placeholder);
+        if (shell.isSidebarShown())
+            QTest::mouseClick(root.sidebarToggle(), Qt::LeftButton);
+        QVERIFY(!root.sidebarColumn()->isVisible());
+        QCoreApplication::processEvents();
+        auto *alerts = root.detail()->findChild<DetailAlerts *>();
+        QVERIFY(alerts && alerts->demoBanner() && alerts->demoBanner()->isVisible());
+        const QRect toggle = root.sidebarToggle()->geometry();
+        const QRect banner(alerts->demoBanner()->mapTo(&root, QPoint()), alerts->demoBanner()->size());
+        QVERIFY2(banner.left() > toggle.right(), qPrintable(QStringLiteral("banner at %1").arg(banner.left())));
+        // Shown again, the banner takes its usual place.
+        QTest::mouseClick(root.sidebarToggle(), Qt::LeftButton);
+        if (root.sidebarColumn()->isVisible()) {
+            QCoreApplication::processEvents();
+            QCOMPARE(alerts->demoBanner()->x(), 16);
+        }
+    }
+
     void sidebarRequestShowsTheColumn()
     {
         ShellFixture f;
@@ -217,6 +259,16 @@ private Q_SLOTS:
         QMessageBox *box = root.sheets()->removeDialog();
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Delete this session?"));
+        // The window is wide enough for its whole title beside the title bar's buttons.
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        {
+            QFont bold = box->font();
+            bold.setBold(true);
+            const QString title
+                = box->windowTitle() + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+            QVERIFY2(box->width() >= QFontMetrics(bold).horizontalAdvance(title) + 120,
+                qPrintable(QStringLiteral("%1 wide for \"%2\"").arg(box->width()).arg(title)));
+        }
         auto *confirm = box->findChild<QPushButton *>(QStringLiteral("dialog.confirm"));
         QCOMPARE(confirm->text(), QStringLiteral("Delete"));
         QCOMPARE(box->buttonRole(confirm), QMessageBox::DestructiveRole);

@@ -33,8 +33,10 @@
 #include "ui/shell/ShellFixture.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
 using namespace halvery;
@@ -138,6 +140,13 @@ private Q_SLOTS:
         SessionScreen &screen = *s.screen;
         QCOMPARE(screen.chatPane()->objectName(), QStringLiteral("chat.pane"));
         QCOMPARE(screen.boardPane()->boardPane()->objectName(), QStringLiteral("board.pane"));
+        // A screen reader hears the panes by words, not by their identifiers.
+        for (const auto &[pane, name] : { std::pair<QWidget *, QString> { screen.chatPane(), QStringLiteral("Chat") },
+                 std::pair<QWidget *, QString> { screen.boardPane()->boardPane(), QStringLiteral("Board") } }) {
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(pane);
+            QVERIFY(spoken);
+            QCOMPARE(spoken->text(QAccessible::Name), name);
+        }
         QCOMPARE(screen.composer()->objectName(), QStringLiteral("composer"));
         QCOMPARE(screen.topBar()->objectName(), QStringLiteral("session.topBar"));
         QCOMPARE(shell.detailWidth(), 1100.0);
@@ -469,16 +478,33 @@ private Q_SLOTS:
     }
 
     // An error that comes a while after an action lies over the panes, so
-    // nothing under the pointer moves; the demo's lasting banner keeps room
-    // of its own above them.
+    // nothing under the pointer moves, yet below the board's top row, whose
+    // controls stay in view and take a click; the demo's lasting banner keeps
+    // room of its own above them.
+    void aLateErrorMovesNothing_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("split");
+        QTest::newRow("light split") << false << true;
+        QTest::newRow("dark split") << true << true;
+        QTest::newRow("light board") << false << false;
+        QTest::newRow("dark board") << true << false;
+    }
     void aLateErrorMovesNothing()
     {
-        for (const bool dark : { false, true }) {
+        QFETCH(bool, dark);
+        QFETCH(bool, split);
+        {
             ShellFixture f(dark);
             f.look->applyToApplication();
             f.build();
+            BoardRegistry registry;
+            ShellViewFactories::shared().boardPane = [&](const SessionSlotContext &context) -> QWidget * {
+                return new BoardPane(
+                    context.store, context.shell, context.sessionID, registry, f.clock, context.parent);
+            };
             Screen s(f);
-            s.shell.setPaneChoice(PaneChoice { PaneMode::both, false });
+            s.shell.setPaneChoice(PaneChoice { split ? PaneMode::both : PaneMode::board, false });
             s.show();
             QWidget *screen = s.screen.get();
             const auto placeOf = [screen](const QWidget *w) { return QRect(w->mapTo(screen, QPoint()), w->size()); };
@@ -500,6 +526,18 @@ private Q_SLOTS:
             QVERIFY(over.intersects(board));
             QVERIFY(card->isAncestorOf(screen->childAt(over.center())) || screen->childAt(over.center()) == card);
             QVERIFY(screen->rect().contains(over));
+            auto *topRow = s.screen->boardPane()->findChild<QWidget *>(QStringLiteral("boardToolRow"));
+            QVERIFY(topRow && topRow->isVisible());
+            QVERIFY(!over.intersects(placeOf(topRow)));
+            const QList<QAbstractButton *> controls = topRow->findChildren<QAbstractButton *>();
+            QVERIFY(!controls.isEmpty());
+            for (QAbstractButton *control : controls) {
+                if (!control->isVisible())
+                    continue;
+                const QPoint centre = control->mapTo(screen, control->rect().center());
+                QWidget *hit = screen->childAt(centre);
+                QVERIFY2(hit == control || control->isAncestorOf(hit), qPrintable(control->objectName()));
+            }
             QImage image(screen->size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
             screen->render(&image);
@@ -507,8 +545,8 @@ private Q_SLOTS:
                 = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
                 + QStringLiteral("/shell");
             QDir().mkpath(dir);
-            QVERIFY(image.save(
-                dir + (dark ? QStringLiteral("/late-error-dark.png") : QStringLiteral("/late-error-light.png"))));
+            QVERIFY(image.save(dir
+                + QStringLiteral("/late-error-%1-%2.png").arg(split ? u"split" : u"board", dark ? u"dark" : u"light")));
 
             // Dismissed: the panes are where they were.
             card->actionButton()->click();

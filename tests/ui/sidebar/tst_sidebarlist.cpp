@@ -22,6 +22,7 @@
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/status/StatusBadge.h"
 #include "ui/status/WorkingIndicator.h"
+#include "ui/theme/AppPalette.h"
 
 #include "ui/sidebar/SidebarListView.h"
 #include <QtWidgets/QLineEdit>
@@ -582,11 +583,23 @@ private Q_SLOTS:
         QVERIFY(column.emptySymbol()->isVisibleTo(&column));
         QVERIFY(!column.emptySymbol()->pixmap().isNull());
         QVERIFY(!column.connectingIndicator()->isVisibleTo(&column));
+        // A title over its description, as a content-unavailable view draws them.
+        QLabel *title = column.emptyTitle();
+        QVERIFY(title->isVisibleTo(&column));
+        QCOMPARE(title->text(), QStringLiteral("No sessions"));
+        QVERIFY(title->font().bold() && !column.emptyLabel()->font().bold());
+        QVERIFY(QFontMetrics(title->font()).height() > QFontMetrics(column.emptyLabel()->font()).height());
+        QVERIFY(column.emptyLabel()->text().startsWith(QStringLiteral("Each session works in a folder")));
+        const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, AppLook::current().isDark());
+        QCOMPARE(title->palette().color(QPalette::WindowText), secondary);
+        QCOMPARE(column.emptyLabel()->palette().color(QPalette::WindowText), secondary);
+        QVERIFY(title->geometry().bottom() < column.emptyLabel()->geometry().top());
         // While the server connects: the progress indicator over "Connecting...".
         one.f.stackOf(one.server(0)).source->setState(ConnectionState::connecting());
         one.f.drain();
         QCOMPARE(column.list()->emptyText(), QStringLiteral("Connecting..."));
         QVERIFY(column.connectingIndicator()->isVisibleTo(&column));
+        QVERIFY(!column.emptyTitle()->isVisibleTo(&column));
         QVERIFY(!column.emptySymbol()->isVisibleTo(&column));
         one.f.setOnline(one.server(0), true);
         one.feed(0, { SidebarListFixture::session("a", kProj) });

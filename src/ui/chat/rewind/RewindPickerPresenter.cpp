@@ -67,6 +67,7 @@ void RewindPickerPresenter::sync()
         if (self && self->m_state)
             self->m_state->setRewindPicker(std::nullopt);
     };
+    actions.nowMs = [self] { return self && self->m_store ? self->m_store->clock().nowMs() : 0.0; };
     auto *view = new RewindPickerView(*picker, std::move(actions), m_anchor);
     view->setObjectName(QStringLiteral("rewind.picker"));
     view->setWindowFlags(Qt::Popup);

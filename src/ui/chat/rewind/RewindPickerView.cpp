@@ -25,13 +25,14 @@ constexpr qreal kMinSpacer = 4;
 class RewindRowContent : public QWidget
 {
 public:
-    RewindRowContent(QString title, std::optional<double> at, QWidget *parent = nullptr)
+    RewindRowContent(QString title, std::optional<double> at, double nowMs, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_title(std::move(title))
     {
         if (at)
-            m_time
-                = QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(qint64(*at)).time(), QLocale::ShortFormat);
+            m_time = RewindPickerView::timeText(*at, nowMs);
+        setAccessibleName(m_title);
+        setAccessibleDescription(m_time);
     }
 
     QSize sizeHint() const override
@@ -82,6 +83,15 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+QString RewindPickerView::timeText(double atMs, double nowMs)
+{
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(atMs));
+    const QString time = QLocale::system().toString(date.time(), QLocale::ShortFormat);
+    if (date.date() == QDateTime::fromMSecsSinceEpoch(qint64(nowMs)).date())
+        return time;
+    return QLocale::c().toString(date.date(), QStringLiteral("MMM d, ")) + time;
+}
 
 RewindPickerView::RewindPickerView(RewindPicker picker, Actions actions, QWidget *parent)
     : QWidget(parent)
@@ -148,8 +158,9 @@ void RewindPickerView::rebuildRows()
     m_rows.clear();
     while (QLayoutItem *item = m_listLayout->takeAt(0))
         delete item;
+    const double now = m_actions.nowMs ? m_actions.nowMs() : double(QDateTime::currentMSecsSinceEpoch());
     for (const RewindPicker::Row &row : std::as_const(m_picker.rows)) {
-        auto *listRow = new KeyboardListRow(new RewindRowContent(RewindPicker::title(row), row.at), m_list);
+        auto *listRow = new KeyboardListRow(new RewindRowContent(RewindPicker::title(row), row.at, now), m_list);
         listRow->setObjectName(row.itemID);
         // One line each: the list scrolls rather than squeezing its rows.
         listRow->setFixedHeight(listRow->sizeHint().height());

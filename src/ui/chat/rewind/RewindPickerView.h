@@ -36,7 +36,13 @@ public:
         std::function<void(qint64)> step;
         std::function<void(const QString &)> pick;
         std::function<void()> close;
+        // The time now, in milliseconds since 1970 (the system's clock when absent).
+        std::function<double()> nowMs;
     };
+
+    // A row's time: the platform's time style, after the day ("Mar 4, ")
+    // when the prompt was sent on another day than `nowMs`'s.
+    [[nodiscard]] static QString timeText(double atMs, double nowMs);
 
     RewindPickerView(RewindPicker picker, Actions actions, QWidget *parent = nullptr);
 
