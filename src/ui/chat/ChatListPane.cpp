@@ -39,6 +39,8 @@ namespace halvery {
 
 namespace {
 constexpr int kButtonBottom = 8;
+// Room left between the last line of the chat and a button floating under it.
+constexpr int kButtonGap = 6;
 
 bool isWorking(const SessionState &st)
 {
@@ -508,6 +510,8 @@ void ChatListPane::placeOverlays()
     m_empty->raise();
     m_newMessages->adjustSize();
     const QSize size = m_newMessages->sizeHint();
+    // The end of the chat scrolls to above the buttons, and no row is drawn under them.
+    m_list->setBottomReserve(kButtonBottom + std::max(size.height(), JumpArrowButton::kSize) + kButtonGap);
     m_newMessages->setGeometry(listRect.center().x() - size.width() / 2,
         listRect.bottom() - kButtonBottom - size.height(), size.width(), size.height());
     m_newMessages->raise();

@@ -142,6 +142,31 @@ void ChatListView::detach()
 
 // ------------------------------------------------------------------ configuration
 
+void ChatListView::setBottomReserve(double reserve)
+{
+    reserve = std::max(0.0, reserve);
+    if (reserve == m_bottomReserve)
+        return;
+    Mutation mutation(*this);
+    const double top = m_offset;
+    const bool atEnd = m_offset >= maxOffset() - 0.5;
+    m_bottomReserve = reserve;
+    setInsets(kContentInset, kContentInset + reserve);
+    // The end stays the end; elsewhere the same content stays at the top.
+    setOffset(atEnd ? maxOffset() : top);
+    redraw();
+    requestGeometryReport();
+}
+
+QRect ChatListView::reservedBand() const
+{
+    const QRect all = viewport()->rect();
+    const int height = std::min(all.height(), int(std::ceil(m_bottomReserve)));
+    if (height <= 0)
+        return {};
+    return QRect(0, all.height() - height, all.width(), height);
+}
+
 void ChatListView::configure(const ChatCellEnvironment &environment, double topInset)
 {
     if (topInset != m_topInset) {

@@ -63,6 +63,13 @@ public:
 
     // The pane's environment and the height of the bars floating over the list's top.
     void configure(const ChatCellEnvironment &environment, double topInset = 0);
+    // Keeps a band of this height along the bottom of the view free of rows, for the
+    // buttons floating there: the end of the chat scrolls to just above it and rows
+    // passing under it are not drawn, so the line above a button stays readable.
+    void setBottomReserve(double reserve);
+    [[nodiscard]] double bottomReserve() const { return m_bottomReserve; }
+    // The band of the viewport kept free of rows (empty without a reserve).
+    [[nodiscard]] QRect reservedBand() const;
     [[nodiscard]] const std::optional<ChatCellEnvironment> &environment() const { return m_environment; }
     // Fills an empty list with `entries` as one whole reload.
     void bootstrap(const QList<ChatListEntry> &entries);
@@ -307,6 +314,7 @@ private:
     std::function<void(const QUrl &)> m_cellOpenURL;
     QString m_typographyKey;
     double m_topInset = 0;
+    double m_bottomReserve = 0;
     double m_lastWidth = -1;
     ChatFindAnchorOffsets m_findAnchors;
 

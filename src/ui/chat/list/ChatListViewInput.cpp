@@ -122,7 +122,7 @@ void ChatListView::userScrollingChanged(bool scrolling)
 ChatListView::Hit ChatListView::hitAt(QPointF point) const
 {
     Hit hit;
-    if (m_entries.isEmpty())
+    if (m_entries.isEmpty() || reservedBand().contains(point.toPoint()))
         return hit;
     const double y = point.y() - insetTop() + m_offset;
     if (y < 0 || y >= m_heights.total())

@@ -97,16 +97,19 @@ void ChatListView::movePixels(double dy)
     // rows' pixels come from the list's own copy of those columns; under a wide one (a
     // banner, a ring's edge) the few rows it crosses are painted anew.
     const Covered covered = coveredPlaces();
-    const QRegion moved = QRegion(view->rect()) - covered.columns - covered.bands;
+    // The band kept free of rows along the bottom stays as it is.
+    const QRect reserved = reservedBand();
+    const QRegion columns = covered.columns - reserved;
+    const QRegion moved = QRegion(view->rect()) - columns - covered.bands - reserved;
     if (moved.isEmpty()) {
         redraw();
         return;
     }
     for (const QRect &r : moved)
         view->scroll(0, int(whole), r);
-    moveKeptColumns(int(whole), covered.columns);
-    m_keptAsked |= covered.columns;
-    for (const QRect &r : covered.columns + covered.bands)
+    moveKeptColumns(int(whole), columns);
+    m_keptAsked |= columns;
+    for (const QRect &r : (columns + covered.bands) - reserved)
         view->update(r);
 }
 
@@ -290,7 +293,16 @@ void ChatListView::paintRows(const QRegion &region)
             painter.fillRect(r, background);
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    paintRowsInto(painter, painted);
+    const QRect reserved = reservedBand();
+    if (!reserved.isEmpty()) {
+        const QRegion rows = painted - reserved;
+        painter.setClipRegion(rows);
+        if (!rows.isEmpty())
+            paintRowsInto(painter, rows);
+        painter.setClipRegion(painted);
+    } else {
+        paintRowsInto(painter, painted);
+    }
     keepColumns(painter, painted);
     if (m_environment)
         m_glyphWarmUp.afterPaint(*m_environment, contentWidth(), dpr);

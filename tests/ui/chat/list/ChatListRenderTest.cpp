@@ -161,6 +161,123 @@ private Q_SLOTS:
         const std::optional<ChatVisibleRow> last = p.list().frame(p.list().entries().last().id());
         QVERIFY(last && last->maxY <= g.visibleMaxY + 0.5);
     }
+
+    // Near the end of the chat the floating buttons stand on a band the rows are not drawn
+    // into, so no line of the last bubble or tool row sits under them; at the very end
+    // the last row ends above them.
+    void bottomButtonsLeaveTheLastLineReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("toolRow");
+        QTest::addColumn<bool>("newMessages");
+        QTest::newRow("light, over a bubble") << false << false << false;
+        QTest::newRow("dark, over a bubble") << true << false << false;
+        QTest::newRow("light, over a tool row") << false << true << false;
+        QTest::newRow("dark, over a tool row") << true << true << false;
+        QTest::newRow("light, new messages over a bubble") << false << false << true;
+        QTest::newRow("dark, new messages over a tool row") << true << true << true;
+    }
+    void bottomButtonsLeaveTheLastLineReadable()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, toolRow);
+        QFETCH(bool, newMessages);
+        ChatPaneFixture p(dark, QSize(600, 500));
+        AppLook::current().applyToApplication();
+        QList<ChatItem> chat = conversation(20);
+        if (toolRow) {
+            ChatItem call = toolCall(QStringLiteral("t0"), QStringLiteral("use-t0"),
+                QStringLiteral("line 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7\nline 8"));
+            call.at = chat.last().at + 1000;
+            call.text = QStringLiteral("Bash: ctest --output-on-failure -R chat");
+            call.tool->name = QStringLiteral("Bash");
+            call.tool->input = QStringLiteral("{\"command\":\"ctest -R chat\"}");
+            chat << call;
+            p.state().setChatItemExpanded(QStringLiteral("t0"), true);
+            p.state().setChatItemExpanded(QStringLiteral("run-t0"), true);
+        } else {
+            ChatItem ask = person(QStringLiteral("p-last"));
+            ask.at = chat.last().at + 1000;
+            ask.text = paragraph(3, 8);
+            chat << ask;
+        }
+        p.setChat(chat);
+        p.coordinator().jumpToBottom();
+        p.settle();
+        const auto lastListed = [&] {
+            QString id;
+            for (const ChatListEntry &entry : p.list().entries()) {
+                if (entry.id() != u"working" && !entry.id().startsWith(u"queued-"))
+                    id = entry.id();
+            }
+            return id;
+        };
+        const QString lastRow = lastListed();
+        auto *arrow = p.listPane().findChild<QWidget *>(QStringLiteral("chat.jumpToBottom"));
+        auto *more = p.listPane().findChild<QWidget *>(QStringLiteral("chat.newMessages"));
+        QVERIFY(arrow && more);
+        QWidget *viewport = p.list().viewport();
+        const auto inViewport
+            = [&](QWidget *w) { return QRect(viewport->mapFrom(&p.window, w->mapTo(&p.window, QPoint())), w->size()); };
+        const QRect arrowAt = inViewport(arrow);
+        // Wheel up until the last row runs on under the arrow: there its lines would show
+        // under the arrow without the band.
+        const auto runsUnder = [&] {
+            const ChatScroll::Geometry g = p.list().geometry();
+            const std::optional<ChatVisibleRow> row = p.list().frame(lastRow);
+            const double viewTop = g.visibleMinY - ChatListView::kContentInset;
+            return arrow->isVisible() && row && row->minY - viewTop < arrowAt.top() - 20
+                && row->maxY - viewTop > arrowAt.bottom() + 4;
+        };
+        for (int i = 0; i < 20 && !runsUnder(); ++i) {
+            p.wheel(20);
+            p.settle();
+        }
+        QVERIFY(runsUnder());
+        QWidget *button = arrow;
+        if (newMessages) {
+            chat << item(QStringLiteral("late"), ChatItemKind::claude, chat.last().at + 1000);
+            chat.last().text = QStringLiteral("A late reply.");
+            p.setChat(chat);
+            QTRY_VERIFY(more->isVisible());
+            button = more;
+        }
+        const QRect buttonAt = inViewport(button);
+
+        const QImage shot = p.window.grab().toImage();
+        const QString name
+            = QStringLiteral("bottom-button-%1-%2-%3.png")
+                  .arg(dark ? u"dark" : u"light", toolRow ? u"tool" : u"bubble", newMessages ? u"new" : u"arrow");
+        const QRect band(viewport->mapTo(&p.window, QPoint(0, buttonAt.top() - 4)),
+            QSize(viewport->width(), viewport->height() - buttonAt.top() + 4));
+        QVERIFY(shot.copy(band.adjusted(0, -80, 0, 0)).save(renderOutputDir(QStringLiteral("chat")) + u'/' + name));
+        // Beside and around the button (left of it, right of it short of the scroll bar),
+        // the band shows only the page: no glyph of a row.
+        const QColor page = AppPalette::system(SystemColor::windowBackground, dark);
+        const QRect inWindow(button->mapTo(&p.window, QPoint()), button->size());
+        int marked = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x < band.right() - 16; ++x) {
+                if (inWindow.adjusted(-2, -2, 2, 2).contains(x, y))
+                    continue;
+                const QColor c = shot.pixelColor(x, y);
+                marked += std::abs(c.red() - page.red()) + std::abs(c.green() - page.green())
+                            + std::abs(c.blue() - page.blue())
+                        > 12
+                    ? 1
+                    : 0;
+            }
+        }
+        QVERIFY2(marked == 0, qPrintable(name + QStringLiteral(": %1 pixels of rows under the button").arg(marked)));
+
+        // At the end the last row ends above where the buttons stand.
+        p.coordinator().jumpToBottom();
+        p.settle();
+        const QRect last = p.list().rowRect(lastListed()).toAlignedRect();
+        QVERIFY(!last.isEmpty());
+        QVERIFY2(last.bottom() < buttonAt.top(),
+            qPrintable(QStringLiteral("%1 >= %2").arg(last.bottom()).arg(buttonAt.top())));
+    }
 };
 
 HALVERY_TEST(ChatListRenderTest);
