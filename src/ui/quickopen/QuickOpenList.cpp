@@ -71,6 +71,7 @@ SuggestionRowLayout layoutOf(const QuickOpenRow &row)
 QuickOpenList::QuickOpenList(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
+    AccessibleRowList::install("halvery::QuickOpenList", QStringLiteral("Quick open results"));
     setObjectName(QStringLiteral("quickOpen.list"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -99,6 +100,9 @@ void QuickOpenList::setRows(QList<QuickOpenRow> rows, bool isQueryEmpty)
     verticalScrollBar()->setValue(0);
     updateGeometry();
     viewport()->update();
+    AccessibleRowList::rowsChanged(this);
+    if (m_highlighted >= 0 && m_highlighted < m_rows.size())
+        AccessibleRowList::currentChanged(this, rowKey(m_rows[m_highlighted]));
 }
 
 void QuickOpenList::setHighlightedIndex(qint64 index)
@@ -109,6 +113,7 @@ void QuickOpenList::setHighlightedIndex(qint64 index)
     viewport()->update();
     if (index < 0 || index >= m_rows.size())
         return;
+    AccessibleRowList::currentChanged(this, rowKey(m_rows[index]));
     relayout();
     const QRectF row = rowRect(index);
     QScrollBar *bar = verticalScrollBar();
@@ -206,6 +211,61 @@ QSize QuickOpenList::sizeHint() const
 {
     const_cast<QuickOpenList *>(this)->relayout();
     return QSize(560, std::min(kMaxHeight, int(std::ceil(contentHeight()))));
+}
+
+QString QuickOpenList::rowKey(const QuickOpenRow &row)
+{
+    return QString::number(int(row.kind)) + u':' + row.id;
+}
+
+qsizetype QuickOpenList::indexOfRow(const QString &rowID) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (rowKey(m_rows[i]) == rowID)
+            return i;
+    }
+    return -1;
+}
+
+QStringList QuickOpenList::accessibleRowIDs() const
+{
+    QStringList ids;
+    ids.reserve(m_rows.size());
+    for (const QuickOpenRow &row : m_rows)
+        ids.append(rowKey(row));
+    return ids;
+}
+
+QString QuickOpenList::accessibleRowName(const QString &rowID) const
+{
+    return shownTexts(indexOfRow(rowID)).join(QStringLiteral(", "));
+}
+
+QRect QuickOpenList::accessibleRowRect(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0)
+        return {};
+    const_cast<QuickOpenList *>(this)->relayout();
+    return rowRect(index).toAlignedRect();
+}
+
+std::optional<bool> QuickOpenList::accessibleRowCurrent(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    return index >= 0 && index == m_highlighted;
+}
+
+bool QuickOpenList::accessibleRowOpens(const QString &rowID) const
+{
+    return onClicked && indexOfRow(rowID) >= 0;
+}
+
+void QuickOpenList::accessibleRowOpen(const QString &rowID)
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index >= 0 && onClicked)
+        onClicked(index);
 }
 
 void QuickOpenList::resizeEvent(QResizeEvent *event)
