@@ -89,6 +89,7 @@ QuickOpenList::QuickOpenList(QWidget *parent)
 
 void QuickOpenList::setRows(QList<QuickOpenRow> rows, bool isQueryEmpty)
 {
+    const bool isSameRows = rows == m_rows;
     m_rows = std::move(rows);
     m_header.reset();
     if (isQueryEmpty && !m_rows.isEmpty())
@@ -100,9 +101,22 @@ void QuickOpenList::setRows(QList<QuickOpenRow> rows, bool isQueryEmpty)
     verticalScrollBar()->setValue(0);
     updateGeometry();
     viewport()->update();
+    if (isSameRows)
+        return;
     AccessibleRowList::rowsChanged(this);
-    if (m_highlighted >= 0 && m_highlighted < m_rows.size())
-        AccessibleRowList::currentChanged(this, rowKey(m_rows[m_highlighted]));
+    announceHighlight();
+}
+
+void QuickOpenList::announceHighlight()
+{
+    // Assistive technology hears of the highlighted row when it is another
+    // row, not each time the same rows come again.
+    const QString current
+        = m_highlighted >= 0 && m_highlighted < m_rows.size() ? rowKey(m_rows[m_highlighted]) : QString();
+    if (current == m_readHighlight)
+        return;
+    m_readHighlight = current;
+    AccessibleRowList::currentChanged(this, current);
 }
 
 void QuickOpenList::setHighlightedIndex(qint64 index)
@@ -111,9 +125,10 @@ void QuickOpenList::setHighlightedIndex(qint64 index)
         return;
     m_highlighted = index;
     viewport()->update();
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= m_rows.size()) {
+        announceHighlight();
         return;
-    AccessibleRowList::currentChanged(this, rowKey(m_rows[index]));
+    }
     relayout();
     const QRectF row = rowRect(index);
     QScrollBar *bar = verticalScrollBar();
@@ -121,6 +136,7 @@ void QuickOpenList::setHighlightedIndex(qint64 index)
         bar->setValue(bar->value() + int(std::floor(row.top())));
     else if (row.bottom() > viewport()->height())
         bar->setValue(bar->value() + int(std::ceil(row.bottom() - viewport()->height())));
+    announceHighlight();
 }
 
 double QuickOpenList::rowWidth() const

@@ -76,6 +76,7 @@ private:
     void updateScrollRange();
     [[nodiscard]] static QString rowKey(const QuickOpenRow &row);
     [[nodiscard]] qsizetype indexOfRow(const QString &rowID) const;
+    void announceHighlight();
     [[nodiscard]] double rowWidth() const;
     [[nodiscard]] double headerHeight() const;
 
@@ -86,6 +87,7 @@ private:
     qint64 m_highlighted = 0;
     double m_laidOutWidth = -1;
     quint64 m_lookGeneration = 0;
+    QString m_readHighlight; // the row assistive technology last heard of as highlighted
 };
 
 } // namespace halvery

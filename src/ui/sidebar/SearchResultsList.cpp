@@ -143,7 +143,10 @@ void SearchResultsList::rebuild()
     verticalScrollBar()->setRange(0, std::max(0, int(m_contentHeight) - viewport()->height()));
     m_hovered = -1;
     viewport()->update();
-    AccessibleRowList::rowsChanged(this);
+    if (QStringList ids = accessibleRowIDs(); ids != m_readRows) {
+        m_readRows = std::move(ids);
+        AccessibleRowList::rowsChanged(this);
+    }
 }
 
 QString SearchResultsList::rowKey(qsizetype index) const

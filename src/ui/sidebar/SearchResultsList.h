@@ -100,6 +100,7 @@ private:
     double m_contentHeight = 0;
     qsizetype m_hovered = -1;
     QString m_readHighlight; // the hit assistive technology last heard of as current
+    QStringList m_readRows; // the rows assistive technology last heard of
 };
 
 } // namespace halvery

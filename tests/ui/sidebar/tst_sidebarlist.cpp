@@ -938,8 +938,8 @@ private Q_SLOTS:
             QVERIFY(row->actionInterface());
             QCOMPARE(row->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
         }
-        QCOMPARE(read->child(1)->rect(), QRect(results->viewport()->mapToGlobal(results->rowRect(1).topLeft()),
-                                             results->rowRect(1).size()));
+        QCOMPARE(read->child(1)->rect(),
+            QRect(results->viewport()->mapToGlobal(results->rowRect(1).topLeft()), results->rowRect(1).size()));
         auto selectedRows = [read] {
             QList<int> out;
             for (int i = 0; i < read->childCount(); ++i) {
