@@ -20,6 +20,7 @@
 #include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/ColumnFrames.h"
 #include "store/shell/window/FindBarState.h"
+#include "store/shell/window/SessionSearchModel.h"
 #include "store/shell/window/SettingsPage.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/SubagentStrip.h"
@@ -52,6 +53,7 @@
 #include "ui/newsession/NewSessionDetail.h"
 #include "ui/newsession/NewSessionSheet.h"
 #include "ui/newsession/PastSessionsList.h"
+#include "ui/quickopen/QuickOpenList.h"
 #include "ui/session/SessionTopBar.h"
 #include "ui/settings/SettingsPageSections.h"
 #include "ui/settings/SettingsPageView.h"
@@ -62,6 +64,7 @@
 #include "ui/shell/SessionScreen.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellSheets.h"
+#include "ui/sidebar/SearchResultsList.h"
 #include "ui/sidebar/SessionBadgeHoldMonitor.h"
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/subagents/RunPanelHeader.h"
@@ -92,6 +95,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -771,6 +775,31 @@ private Q_SLOTS:
             QVERIFY(std::abs(palette.x() - std::clamp(centred, room.left(), room.right() - palette.width())) <= 1);
             QVERIFY(palette.top() > host.top());
             QVERIFY(palette.top() < host.top() + host.height() / 3);
+            // A screen reader reaches the palette's rows from its window,
+            // the highlighted one selected, and follows the arrow keys.
+            auto *list = dialog->findChild<QuickOpenList *>();
+            QVERIFY(list);
+            QVERIFY(!list->rows().isEmpty());
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(list);
+            QVERIFY(read);
+            QAccessibleInterface *above = read;
+            while (above && above->object() != dialog)
+                above = above->parent();
+            QVERIFY2(above, "the palette's rows are not reached from its window");
+            QCOMPARE(read->childCount(), int(list->rows().size()));
+            QAccessibleInterface *first = read->child(0);
+            QCOMPARE(first->role(), QAccessible::ListItem);
+            QCOMPARE(first->text(QAccessible::Name), list->shownTexts(0).join(QStringLiteral(", ")));
+            QVERIFY(first->state().selected);
+            if (list->rows().size() >= 2) {
+                QLineEdit *edit = dialog->findChild<QLineEdit *>(QStringLiteral("quickOpen.searchEdit"));
+                QVERIFY(edit);
+                QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+                QTRY_VERIFY(edit->hasFocus());
+                QTest::keyClick(edit, Qt::Key_Down);
+                QVERIFY(!first->state().selected);
+                QVERIFY(read->child(1)->state().selected);
+            }
         }
         dialog->reject();
     }
@@ -1246,6 +1275,41 @@ private Q_SLOTS:
 
     // From the sidebar (Ctrl+Alt+1) every Tab stop shows its ring: its own,
     // or the one drawn around it; a press of the pointer ends it.
+    // The conversation search of the sidebar, typed and scoped by a user, is
+    // read by a screen reader through its results list (the demo server's
+    // search finds nothing, so the list reads its empty notice).
+    void conversationSearchResultsAreRead()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        auto *field = app.window->findChild<SidebarSearchField *>(QStringLiteral("sidebar.search"));
+        QVERIFY(field);
+        QLineEdit *edit = field->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("dark mode"));
+        auto *conversations = field->findChild<QPushButton *>(QStringLiteral("sidebarScopeConversations"));
+        QVERIFY(conversations);
+        QTRY_VERIFY(conversations->isVisible());
+        QTest::mouseClick(conversations, Qt::LeftButton, {}, conversations->rect().center());
+        auto *results = app.window->findChild<SearchResultsList *>(QStringLiteral("sidebar.searchResults"));
+        QVERIFY(results);
+        QTRY_VERIFY(results->isVisible());
+        // The search waits for typing to pause before it asks the server.
+        app.f.clock.advance(1000);
+        QTRY_VERIFY(!app.shell().sessionSearch().isSearching());
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(results);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::List);
+        QTRY_COMPARE(read->childCount(), 1);
+        QAccessibleInterface *above = read;
+        while (above && above->object() != app.window)
+            above = above->parent();
+        QVERIFY2(above, "the search results are not reached from their window");
+        QCOMPARE(read->child(0)->role(), QAccessible::ListItem);
+        QCOMPARE(read->child(0)->text(QAccessible::Name), QStringLiteral("No matches in conversations"));
+    }
+
     void everyTabStopShowsItsRing()
     {
         AssembledApp app;

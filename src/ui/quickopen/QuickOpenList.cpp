@@ -71,6 +71,7 @@ SuggestionRowLayout layoutOf(const QuickOpenRow &row)
 QuickOpenList::QuickOpenList(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
+    AccessibleRowList::install("halvery::QuickOpenList", QStringLiteral("Quick open results"));
     setObjectName(QStringLiteral("quickOpen.list"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -88,6 +89,7 @@ QuickOpenList::QuickOpenList(QWidget *parent)
 
 void QuickOpenList::setRows(QList<QuickOpenRow> rows, bool isQueryEmpty)
 {
+    const bool isSameRows = rows == m_rows;
     m_rows = std::move(rows);
     m_header.reset();
     if (isQueryEmpty && !m_rows.isEmpty())
@@ -99,6 +101,22 @@ void QuickOpenList::setRows(QList<QuickOpenRow> rows, bool isQueryEmpty)
     verticalScrollBar()->setValue(0);
     updateGeometry();
     viewport()->update();
+    if (isSameRows)
+        return;
+    AccessibleRowList::rowsChanged(this);
+    announceHighlight();
+}
+
+void QuickOpenList::announceHighlight()
+{
+    // Assistive technology hears of the highlighted row when it is another
+    // row, not each time the same rows come again.
+    const QString current
+        = m_highlighted >= 0 && m_highlighted < m_rows.size() ? rowKey(m_rows[m_highlighted]) : QString();
+    if (current == m_readHighlight)
+        return;
+    m_readHighlight = current;
+    AccessibleRowList::currentChanged(this, current);
 }
 
 void QuickOpenList::setHighlightedIndex(qint64 index)
@@ -107,8 +125,10 @@ void QuickOpenList::setHighlightedIndex(qint64 index)
         return;
     m_highlighted = index;
     viewport()->update();
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= m_rows.size()) {
+        announceHighlight();
         return;
+    }
     relayout();
     const QRectF row = rowRect(index);
     QScrollBar *bar = verticalScrollBar();
@@ -116,6 +136,7 @@ void QuickOpenList::setHighlightedIndex(qint64 index)
         bar->setValue(bar->value() + int(std::floor(row.top())));
     else if (row.bottom() > viewport()->height())
         bar->setValue(bar->value() + int(std::ceil(row.bottom() - viewport()->height())));
+    announceHighlight();
 }
 
 double QuickOpenList::rowWidth() const
@@ -206,6 +227,61 @@ QSize QuickOpenList::sizeHint() const
 {
     const_cast<QuickOpenList *>(this)->relayout();
     return QSize(560, std::min(kMaxHeight, int(std::ceil(contentHeight()))));
+}
+
+QString QuickOpenList::rowKey(const QuickOpenRow &row)
+{
+    return QString::number(int(row.kind)) + u':' + row.id;
+}
+
+qsizetype QuickOpenList::indexOfRow(const QString &rowID) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (rowKey(m_rows[i]) == rowID)
+            return i;
+    }
+    return -1;
+}
+
+QStringList QuickOpenList::accessibleRowIDs() const
+{
+    QStringList ids;
+    ids.reserve(m_rows.size());
+    for (const QuickOpenRow &row : m_rows)
+        ids.append(rowKey(row));
+    return ids;
+}
+
+QString QuickOpenList::accessibleRowName(const QString &rowID) const
+{
+    return shownTexts(indexOfRow(rowID)).join(QStringLiteral(", "));
+}
+
+QRect QuickOpenList::accessibleRowRect(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0)
+        return {};
+    const_cast<QuickOpenList *>(this)->relayout();
+    return rowRect(index).toAlignedRect();
+}
+
+std::optional<bool> QuickOpenList::accessibleRowCurrent(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    return index >= 0 && index == m_highlighted;
+}
+
+bool QuickOpenList::accessibleRowOpens(const QString &rowID) const
+{
+    return onClicked && indexOfRow(rowID) >= 0;
+}
+
+void QuickOpenList::accessibleRowOpen(const QString &rowID)
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index >= 0 && onClicked)
+        onClicked(index);
 }
 
 void QuickOpenList::resizeEvent(QResizeEvent *event)

@@ -5,10 +5,13 @@
 // command shows its shortcut as a key hint at the row's end instead),
 // archived sessions in the ended ink, and "No matches" for a query without
 // rows. At most 380 points high. A click highlights and opens its row.
+// Assistive technology reads each row as a list item named by its shown
+// texts, the highlighted one selected, opened by its press action.
 
 #include "store/sidebar/QuickOpenModel.h"
 #include "ui/composer/SuggestionGroupHeader.h"
 #include "ui/composer/SuggestionRowLayout.h"
+#include "ui/kit/list/AccessibleRows.h"
 
 #include <QtWidgets/QAbstractScrollArea>
 
@@ -17,7 +20,7 @@
 
 namespace halvery {
 
-class QuickOpenList : public QAbstractScrollArea
+class QuickOpenList : public QAbstractScrollArea, public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -44,6 +47,16 @@ public:
     [[nodiscard]] double contentHeight() const;
     [[nodiscard]] QSize sizeHint() const override;
 
+    // AccessibleRows: every row, by its kind and id.
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return indexOfRow(rowID) >= 0; }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override;
+    [[nodiscard]] std::optional<bool> accessibleRowCurrent(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowOpens(const QString &rowID) const override;
+    void accessibleRowOpen(const QString &rowID) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -61,6 +74,9 @@ private:
     };
     void relayout();
     void updateScrollRange();
+    [[nodiscard]] static QString rowKey(const QuickOpenRow &row);
+    [[nodiscard]] qsizetype indexOfRow(const QString &rowID) const;
+    void announceHighlight();
     [[nodiscard]] double rowWidth() const;
     [[nodiscard]] double headerHeight() const;
 
@@ -71,6 +87,7 @@ private:
     qint64 m_highlighted = 0;
     double m_laidOutWidth = -1;
     quint64 m_lookGeneration = 0;
+    QString m_readHighlight; // the row assistive technology last heard of as highlighted
 };
 
 } // namespace halvery

@@ -61,6 +61,7 @@ SearchResultsList::SearchResultsList(ServerHub &hub, ShellState &shell, Clock *c
     , m_shell(shell)
     , m_clock(clock ? clock : &Clock::system())
 {
+    AccessibleRowList::install("halvery::SearchResultsList", QStringLiteral("Search results"));
     setObjectName(QStringLiteral("sidebar.searchResults"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -71,10 +72,16 @@ SearchResultsList::SearchResultsList(ServerHub &hub, ShellState &shell, Clock *c
     connect(&model, &SessionSearchModel::changed, this, [this] {
         const auto highlighted = m_shell.sessionSearch().highlighted();
         rebuild();
+        // Assistive technology hears of the highlight when it moves, not on
+        // every update of the results.
+        const bool moved = highlighted.value_or(QString()) != m_readHighlight;
+        m_readHighlight = highlighted.value_or(QString());
         if (!highlighted)
             return;
         for (size_t i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].id == *highlighted) {
+            if (m_rows[i].kind == Row::Kind::hit && m_rows[i].id == *highlighted) {
+                if (moved)
+                    AccessibleRowList::currentChanged(this, rowKey(qsizetype(i)));
                 const double top = m_offsets[i];
                 const double bottom = top + heightOf(m_rows[i]);
                 QScrollBar *bar = verticalScrollBar();
@@ -136,6 +143,86 @@ void SearchResultsList::rebuild()
     verticalScrollBar()->setRange(0, std::max(0, int(m_contentHeight) - viewport()->height()));
     m_hovered = -1;
     viewport()->update();
+    if (QStringList ids = accessibleRowIDs(); ids != m_readRows) {
+        m_readRows = std::move(ids);
+        AccessibleRowList::rowsChanged(this);
+    }
+}
+
+QString SearchResultsList::rowKey(qsizetype index) const
+{
+    if (index < 0 || size_t(index) >= m_rows.size())
+        return {};
+    const Row &row = m_rows[size_t(index)];
+    const auto &groups = m_shell.sessionSearch().groups();
+    switch (row.kind) {
+    case Row::Kind::header:
+        return QStringLiteral("session:") + groups[row.group].key.server + u'/' + groups[row.group].key.session;
+    case Row::Kind::hit:
+        return QStringLiteral("hit:") + row.id;
+    case Row::Kind::failure:
+        return QStringLiteral("failure:") + row.text;
+    case Row::Kind::empty:
+        break;
+    }
+    return QStringLiteral("empty");
+}
+
+qsizetype SearchResultsList::indexOfRow(const QString &rowID) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (rowKey(qsizetype(i)) == rowID)
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+QStringList SearchResultsList::accessibleRowIDs() const
+{
+    QStringList ids;
+    ids.reserve(qsizetype(m_rows.size()));
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        ids.append(rowKey(qsizetype(i)));
+    return ids;
+}
+
+QString SearchResultsList::accessibleRowName(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0)
+        return {};
+    const Shown row = shown(index);
+    QStringList parts;
+    const Row &listed = m_rows[size_t(index)];
+    if (listed.kind == Row::Kind::hit
+        && m_shell.sessionSearch().groups()[listed.group].hits[listed.hit].isEarlierBoard())
+        parts << QStringLiteral("Earlier board");
+    parts << row.text;
+    if (!row.detail.isEmpty())
+        parts << row.detail;
+    return parts.join(QStringLiteral(", "));
+}
+
+std::optional<bool> SearchResultsList::accessibleRowCurrent(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0 || m_rows[size_t(index)].kind != Row::Kind::hit)
+        return std::nullopt;
+    return m_shell.sessionSearch().highlighted() == m_rows[size_t(index)].id;
+}
+
+bool SearchResultsList::accessibleRowOpens(const QString &rowID) const
+{
+    const qsizetype index = indexOfRow(rowID);
+    if (index < 0)
+        return false;
+    const Row::Kind kind = m_rows[size_t(index)].kind;
+    return kind == Row::Kind::hit || kind == Row::Kind::header;
+}
+
+void SearchResultsList::accessibleRowOpen(const QString &rowID)
+{
+    open(indexOfRow(rowID));
 }
 
 QRect SearchResultsList::rowRect(qsizetype index) const
@@ -342,8 +429,12 @@ void SearchResultsList::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const qsizetype i = rowAt(event->position().toPoint().y());
-    if (i < 0)
+    open(rowAt(event->position().toPoint().y()));
+}
+
+void SearchResultsList::open(qsizetype i)
+{
+    if (i < 0 || size_t(i) >= m_rows.size())
         return;
     const Row row = m_rows[size_t(i)];
     const auto groups = m_shell.sessionSearch().groups();

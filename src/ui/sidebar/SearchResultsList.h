@@ -8,11 +8,15 @@
 // server that did not answer. With no groups: "No matches in conversations"
 // (not while searching). A click on a hit, or on a header (its first hit),
 // opens it: the session is selected and the find bar opens on the hit's pane.
-// The highlighted hit is kept in view.
+// The highlighted hit is kept in view. Assistive technology reads every row
+// as a list item named by what it shows, the highlighted hit selected; a hit
+// or a header opens through its press action.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtWidgets/QAbstractScrollArea>
+
+#include "ui/kit/list/AccessibleRows.h"
 
 #include <utility>
 #include <vector>
@@ -25,7 +29,7 @@ class ShellState;
 struct SessionSearchGroup;
 struct SessionSearchHitRow;
 
-class SearchResultsList final : public QAbstractScrollArea
+class SearchResultsList final : public QAbstractScrollArea, public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -55,6 +59,16 @@ public:
     };
     [[nodiscard]] Shown shown(qsizetype index) const;
 
+    // AccessibleRows: every row, by its group, hit or text.
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return indexOfRow(rowID) >= 0; }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(indexOfRow(rowID)); }
+    [[nodiscard]] std::optional<bool> accessibleRowCurrent(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowOpens(const QString &rowID) const override;
+    void accessibleRowOpen(const QString &rowID) override;
+
     // Opens a hit: selects its session and opens the find bar on its pane.
     static void openResult(const SessionSearchGroup &group, const SessionSearchHitRow &hit, ServerHub &hub,
         ShellState &shell, const QString &query);
@@ -72,6 +86,10 @@ protected:
 private:
     void rebuild();
     [[nodiscard]] qsizetype rowAt(int y) const;
+    [[nodiscard]] QString rowKey(qsizetype index) const;
+    [[nodiscard]] qsizetype indexOfRow(const QString &rowID) const;
+    // Opens row `index`: a hit, or a header's first hit.
+    void open(qsizetype index);
     [[nodiscard]] double heightOf(const Row &row) const;
 
     ServerHub &m_hub;
@@ -81,6 +99,8 @@ private:
     std::vector<double> m_offsets;
     double m_contentHeight = 0;
     qsizetype m_hovered = -1;
+    QString m_readHighlight; // the hit assistive technology last heard of as current
+    QStringList m_readRows; // the rows assistive technology last heard of
 };
 
 } // namespace halvery

@@ -19,6 +19,7 @@
 #include "ui/sidebar/SidebarSearchField.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
@@ -230,6 +231,72 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center().toPoint());
         QCOMPARE(f.window.quickOpenSelection(), 2);
         QCOMPARE(f.window.quickOpenPending(), std::optional(palette.rows().at(2).target));
+    }
+
+    // A screen reader reads each row as a list item named by its shown texts,
+    // the highlighted one selected as the arrows move it, and opens a row
+    // through its press action.
+    void rowsReadByAssistiveTechnology()
+    {
+        QuickOpenFixture f;
+        f.window.toggleQuickOpen();
+        QuickOpenPalette palette(f.controller->hub(), f.window);
+        palette.show();
+        palette.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        QLineEdit *edit = palette.field()->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTRY_VERIFY(edit->hasFocus());
+
+        QuickOpenList *list = palette.list();
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::List);
+        QVERIFY(palette.rows().size() >= 3);
+        QCOMPARE(read->childCount(), int(palette.rows().size()));
+        auto selectedRows = [read] {
+            QList<int> out;
+            for (int i = 0; i < read->childCount(); ++i) {
+                if (read->child(i)->state().selected)
+                    out.append(i);
+            }
+            return out;
+        };
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface *row = read->child(i);
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QCOMPARE(row->text(QAccessible::Name), list->shownTexts(i).join(QStringLiteral(", ")));
+            QVERIFY(row->text(QAccessible::Name).contains(list->shownTexts(i).first()));
+            QVERIFY(row->state().selectable);
+            QCOMPARE(read->indexOfChild(row), i);
+        }
+        QCOMPARE(selectedRows(), QList<int> { 0 });
+        const QRect firstRow = read->child(0)->rect();
+        QCOMPARE(firstRow.topLeft(), list->viewport()->mapToGlobal(list->rowRect(0).toAlignedRect().topLeft()));
+        QVERIFY(read->rect().contains(firstRow.center()));
+
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(selectedRows(), QList<int> { 2 });
+        QVERIFY(read->child(2)->state().focused == palette.isActiveWindow());
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(selectedRows(), QList<int> { 1 });
+
+        // Typing changes the rows the list reads.
+        QTest::keyClicks(edit, QStringLiteral("zzzz-nothing-matches"));
+        QCOMPARE(read->childCount(), 0);
+        edit->clear();
+        QCOMPARE(read->childCount(), int(palette.rows().size()));
+        QCOMPARE(read->child(0)->text(QAccessible::Name), list->shownTexts(0).join(QStringLiteral(", ")));
+
+        // The press action opens the row.
+        QAccessibleActionInterface *action = read->child(1)->actionInterface();
+        QVERIFY(action);
+        QCOMPARE(action->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+        const QuickOpenRow second = palette.rows().at(1);
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!f.window.showsQuickOpen());
+        QCOMPARE(f.window.quickOpenPending(), std::optional(second.target));
     }
 
     void render()

@@ -911,6 +911,96 @@ private Q_SLOTS:
         }
     }
 
+    // A screen reader reads the conversation search results as list items
+    // named by what they show, the hit highlighted from the search field
+    // selected as the arrows move it, and opens a hit through its press action.
+    void searchResultsReadByAssistiveTechnology()
+    {
+        LookFixture look;
+        SidebarListFixture c(false);
+        SessionInfo found = SidebarListFixture::session("w", QStringLiteral("/srv/lighthouse"));
+        found.title = QStringLiteral("slow payment");
+        c.feed(0, { found });
+        SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
+        column.resize(400, 500);
+        column.show();
+        column.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        c.f.drain();
+
+        TestSessionServer answering;
+        QVERIFY(answering.listen());
+        answering.setHandler([](const TestSessionServer::Request &) -> std::optional<TestSessionServer::Reply> {
+            QJsonArray hits;
+            for (const char *snippet : { "the first sync", "a second sync", "sync at last" }) {
+                hits.append(QJsonObject { { "kind", "reply" }, { "at", 1'700'000'000'000.0 },
+                    { "snippet", QString::fromLatin1(snippet) }, { "itemId", "i1" }, { "boardVersion", "" } });
+            }
+            const QJsonArray sessions { QJsonObject { { "sessionId", "w" }, { "hitCount", 5 }, { "hits", hits } } };
+            return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
+        });
+        const auto client = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
+        c.shell.setSidebarSearchScope(SidebarSearchScope::conversations);
+        c.shell.setSidebarQuery(QStringLiteral("sync"));
+        AppStore *store = &c.store(0);
+        c.shell.sessionSearch().update(QStringLiteral("sync"),
+            { { QStringLiteral("one"), QStringLiteral("Studio"), client } },
+            [store](const SessionKey &key) { return store->session(key.session); });
+        c.f.clock.advance(1000);
+        QVERIFY(TestSessionServer::waitFor([&] { return !c.shell.sessionSearch().isSearching(); }));
+        c.f.drain();
+        QVERIFY(column.showsConversationResults());
+
+        SearchResultsList *results = column.results();
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(results);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::List);
+        QCOMPARE(read->childCount(), 4);
+        const QStringList names { QStringLiteral("slow payment, lighthouse  2 more"), QStringLiteral("the first sync"),
+            QStringLiteral("a second sync"), QStringLiteral("sync at last") };
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface *row = read->child(i);
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QCOMPARE(row->text(QAccessible::Name), names[i]);
+            QCOMPARE(read->indexOfChild(row), i);
+            QCOMPARE(row->state().selectable, i > 0); // the header only opens
+            QVERIFY(row->actionInterface());
+            QCOMPARE(row->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+        }
+        QCOMPARE(read->child(1)->rect(),
+            QRect(results->viewport()->mapToGlobal(results->rowRect(1).topLeft()), results->rowRect(1).size()));
+        auto selectedRows = [read] {
+            QList<int> out;
+            for (int i = 0; i < read->childCount(); ++i) {
+                if (read->child(i)->state().selected)
+                    out.append(i);
+            }
+            return out;
+        };
+        QCOMPARE(selectedRows(), QList<int> {});
+
+        auto *field = column.findChild<SidebarSearchField *>(QStringLiteral("sidebar.search"));
+        QVERIFY(field);
+        QLineEdit *edit = field->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(selectedRows(), QList<int> { 1 });
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(selectedRows(), QList<int> { 3 });
+        QCOMPARE(read->child(3)->state().focused, results->isActiveWindow());
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(selectedRows(), QList<int> { 2 });
+
+        // The press action opens the hit: its session, with the find bar on the chat.
+        read->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        c.f.drain();
+        QCOMPARE(c.shell.selectedID(), std::optional<QString>(QStringLiteral("w")));
+        QVERIFY(c.shell.find().isShown());
+        QCOMPARE(c.shell.find().query(), QStringLiteral("sync"));
+    }
+
     void routineRowFoldButtonAndRow()
     {
         LookFixture look;

@@ -148,7 +148,7 @@ private:
     QString m_identifier;
 };
 
-class RowAccessible final : public QAccessibleInterface
+class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     RowAccessible(QAbstractScrollArea *list, AccessibleRows *rows, QString rowID)
@@ -230,8 +230,29 @@ public:
         s.readOnly = true;
         if (const std::optional<bool> expanded = isValid() ? m_rows->accessibleRowExpanded(m_rowID) : std::nullopt)
             setExpanded(s, *expanded);
+        if (const std::optional<bool> current = isValid() ? m_rows->accessibleRowCurrent(m_rowID) : std::nullopt) {
+            s.selectable = true;
+            s.focusable = true;
+            s.selected = *current;
+            s.focused = *current && m_list->isActiveWindow();
+        }
         return s;
     }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    // QAccessibleActionInterface
+    QStringList actionNames() const override
+    {
+        return isValid() && m_rows->accessibleRowOpens(m_rowID) ? QStringList { pressAction() } : QStringList {};
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionNames().contains(actionName))
+            m_rows->accessibleRowOpen(m_rowID);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
     [[nodiscard]] const QString &rowID() const { return m_rowID; }
 
 private:
@@ -328,6 +349,36 @@ void AccessibleRowList::partFocused(QWidget *list, const QString &rowID, const Q
                 return;
             }
         }
+    }
+}
+
+void AccessibleRowList::rowsChanged(QWidget *list)
+{
+    if (!QAccessible::isActive() || !list)
+        return;
+    QAccessibleEvent event(list, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+}
+
+void AccessibleRowList::currentChanged(QWidget *list, const QString &rowID)
+{
+    if (!QAccessible::isActive() || !list || rowID.isEmpty())
+        return;
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(list);
+    if (!shown)
+        return;
+    for (int i = 0; i < shown->childCount(); ++i) {
+        QAccessibleInterface *row = shown->child(i);
+        const auto *listed = dynamic_cast<const RowAccessible *>(row);
+        if (!listed || listed->rowID() != rowID)
+            continue;
+        QAccessibleEvent selected(row, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selected);
+        if (list->isActiveWindow()) {
+            QAccessibleEvent focused(row, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focused);
+        }
+        return;
     }
 }
 

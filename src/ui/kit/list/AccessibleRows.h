@@ -8,8 +8,10 @@
 // only read: a text, an image, or a busy indicator (a spinner, read as an
 // indefinite progress bar that is busy). A row, or a part, that folds
 // and unfolds what it heads carries the expandable state with expanded or
-// collapsed. A list widget implements AccessibleRows and registers its class
-// name.
+// collapsed. A list with a current row (a highlight moved by the keys of a
+// field that keeps the keyboard focus) reports that row selected, and focused
+// while its window is active, and may open it through the row's press action.
+// A list widget implements AccessibleRows and registers its class name.
 
 #include <QtCore/QList>
 #include <QtCore/QRect>
@@ -58,6 +60,20 @@ public:
         Q_UNUSED(rowID);
         return std::nullopt;
     }
+    // For a list with a current row, whether this row is it; nothing for
+    // lists whose rows are not picked.
+    [[nodiscard]] virtual std::optional<bool> accessibleRowCurrent(const QString &rowID) const
+    {
+        Q_UNUSED(rowID);
+        return std::nullopt;
+    }
+    // Whether the row opens through its press action, and opening it.
+    [[nodiscard]] virtual bool accessibleRowOpens(const QString &rowID) const
+    {
+        Q_UNUSED(rowID);
+        return false;
+    }
+    virtual void accessibleRowOpen(const QString &rowID) { Q_UNUSED(rowID); }
     // The row's parts read on their own, in reading order.
     [[nodiscard]] virtual QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const { return {}; }
     // Runs the action of the row's part with that identifier.
@@ -71,6 +87,11 @@ void install(const char *className, const QString &name);
 // Tells assistive technology that the part `identifier` of row `rowID` of `list`
 // took the keyboard focus.
 void partFocused(QWidget *list, const QString &rowID, const QString &identifier);
+// Tells assistive technology that `list` has other rows now.
+void rowsChanged(QWidget *list);
+// Tells assistive technology that row `rowID` of `list` became the current row
+// (no row: none is).
+void currentChanged(QWidget *list, const QString &rowID);
 } // namespace AccessibleRowList
 
 } // namespace halvery
