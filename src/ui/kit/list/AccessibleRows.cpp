@@ -328,26 +328,37 @@ QAccessibleInterface *AccessibleRowList::factory(const QString &className, QObje
     return new ListAccessible(list, rows, name.value());
 }
 
+namespace {
+// The accessible row of a list's row id, when a reader asked for the list.
+QAccessibleInterface *accessibleRow(QWidget *list, const QString &rowID)
+{
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(list);
+    if (!shown)
+        return nullptr;
+    for (int i = 0; i < shown->childCount(); ++i) {
+        QAccessibleInterface *row = shown->child(i);
+        const auto *listed = dynamic_cast<const RowAccessible *>(row);
+        if (listed && listed->rowID() == rowID)
+            return row;
+    }
+    return nullptr;
+}
+} // namespace
+
 void AccessibleRowList::partFocused(QWidget *list, const QString &rowID, const QString &identifier)
 {
     if (!QAccessible::isActive() || !list)
         return;
-    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(list);
-    if (!shown)
+    QAccessibleInterface *row = accessibleRow(list, rowID);
+    if (!row)
         return;
-    for (int i = 0; i < shown->childCount(); ++i) {
-        QAccessibleInterface *row = shown->child(i);
-        const auto *listed = dynamic_cast<const RowAccessible *>(row);
-        if (!listed || listed->rowID() != rowID)
-            continue;
-        for (int j = 0; j < row->childCount(); ++j) {
-            QAccessibleInterface *part = row->child(j);
-            const auto *named = dynamic_cast<const PartAccessible *>(part);
-            if (named && named->identifier() == identifier) {
-                QAccessibleEvent event(part, QAccessible::Focus);
-                QAccessible::updateAccessibility(&event);
-                return;
-            }
+    for (int j = 0; j < row->childCount(); ++j) {
+        QAccessibleInterface *part = row->child(j);
+        const auto *named = dynamic_cast<const PartAccessible *>(part);
+        if (named && named->identifier() == identifier) {
+            QAccessibleEvent event(part, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+            return;
         }
     }
 }
@@ -364,21 +375,14 @@ void AccessibleRowList::currentChanged(QWidget *list, const QString &rowID)
 {
     if (!QAccessible::isActive() || !list || rowID.isEmpty())
         return;
-    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(list);
-    if (!shown)
+    QAccessibleInterface *row = accessibleRow(list, rowID);
+    if (!row)
         return;
-    for (int i = 0; i < shown->childCount(); ++i) {
-        QAccessibleInterface *row = shown->child(i);
-        const auto *listed = dynamic_cast<const RowAccessible *>(row);
-        if (!listed || listed->rowID() != rowID)
-            continue;
-        QAccessibleEvent selected(row, QAccessible::Selection);
-        QAccessible::updateAccessibility(&selected);
-        if (list->isActiveWindow()) {
-            QAccessibleEvent focused(row, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focused);
-        }
-        return;
+    QAccessibleEvent selected(row, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selected);
+    if (list->isActiveWindow()) {
+        QAccessibleEvent focused(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
     }
 }
 
