@@ -7,10 +7,16 @@
 // event comes before its children are painted ("top-paint-ms" says when).
 // bench_cold_start runs it beside the app in the same minute. With --stay it
 // reports and stays open, the anchor of scripts/idle-cpu (a window at rest).
+// With --stay --pulse it also pulses one dot the size of the sidebar's working
+// dot over its list, a look a step, as often as the app's pulse takes a step
+// (eight steps a 1.4 s cycle): what one such dot costs a plain window on this
+// machine, the idle check's anchor for an app that shows a working session.
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
 #include <QtCore/QStringListModel>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMainWindow>
@@ -80,6 +86,45 @@ private:
     bool m_reported = false;
 };
 
+// A dot that takes one of five looks a step, from full to small and faint.
+class PulsingDot final : public QWidget
+{
+public:
+    explicit PulsingDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Paints its own background: a step repaints the dot alone, not the
+        // list under it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(10, 10, 12, 12);
+        m_steps.setInterval(175);
+        QObject::connect(&m_steps, &QTimer::timeout, this, [this] {
+            m_step = (m_step + 1) % 8;
+            update();
+        });
+        m_steps.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const int look = m_step <= 4 ? m_step : 8 - m_step;
+        const double scale = 1.0 - 0.1 * look;
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 150, 20, 255 - 38 * look));
+        const double d = 8 * scale;
+        p.drawEllipse(QRectF(6 - d / 2, 6 - d / 2, d, d));
+    }
+
+private:
+    QTimer m_steps;
+    int m_step = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,6 +148,8 @@ int main(int argc, char **argv)
     new QPlainTextEdit(split);
     window.setCentralWidget(split);
     window.watch(list);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--pulse")))
+        new PulsingDot(list->viewport());
     window.resize(1180, 760);
     window.show();
     return QApplication::exec();
