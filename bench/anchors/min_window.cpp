@@ -9,7 +9,7 @@
 // reports and stays open, the anchor of scripts/idle-cpu (a window at rest).
 // With --stay --pulse it also pulses one dot the size of the sidebar's working
 // dot over its list, a look a step, as often as the app's pulse takes a step
-// (eight steps a 1.4 s cycle): what one such dot costs a plain window on this
+// (six steps a 1.4 s cycle): what one such dot costs a plain window on this
 // machine, the idle check's anchor for an app that shows a working session.
 
 #include <QtCore/QElapsedTimer>
@@ -86,7 +86,7 @@ private:
     bool m_reported = false;
 };
 
-// A dot that takes one of five looks a step, from full to small and faint.
+// A dot that takes one of four looks a step, from full to small and faint.
 class PulsingDot final : public QWidget
 {
 public:
@@ -98,9 +98,9 @@ public:
         // list under it.
         setAttribute(Qt::WA_OpaquePaintEvent);
         setGeometry(10, 10, 12, 12);
-        m_steps.setInterval(175);
+        m_steps.setInterval(233);
         QObject::connect(&m_steps, &QTimer::timeout, this, [this] {
-            m_step = (m_step + 1) % 8;
+            m_step = (m_step + 1) % 6;
             update();
         });
         m_steps.start();
@@ -109,13 +109,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const int look = m_step <= 4 ? m_step : 8 - m_step;
-        const double scale = 1.0 - 0.1 * look;
+        const int look = m_step <= 3 ? m_step : 6 - m_step;
+        const double scale = 1.0 - 0.12 * look;
         QPainter p(this);
         p.fillRect(rect(), palette().base());
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(230, 150, 20, 255 - 38 * look));
+        p.setBrush(QColor(230, 150, 20, 255 - 50 * look));
         const double d = 8 * scale;
         p.drawEllipse(QRectF(6 - d / 2, 6 - d / 2, d, d));
     }

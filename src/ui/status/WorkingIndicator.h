@@ -30,14 +30,15 @@ struct Pulse
 [[nodiscard]] Pulse pulse(qint64 elapsedMs, double halfPeriodSeconds);
 
 // The pulse as drawn: the swing held at the nearest of kPulseSteps + 1 evenly
-// spaced looks (full, small and faint, and the steps between: about three
-// quarters of a pixel of the sidebar dot's size and 0.15 of its opacity
-// apart). The drawn dot so changes kPulseSteps times a half period, most often
-// where the eased swing moves fastest and seldom near its turns, and a frame
-// between two changes would draw the same pixels again. Each change costs a
-// frame of the window it is in: a working session shown at rest wakes the app
-// about 5.7 times a second (0.7 s half period).
-inline constexpr int kPulseSteps = 4;
+// spaced looks (full, small and faint, and the steps between: about a pixel
+// of the sidebar dot's size and 0.2 of its opacity apart). The drawn dot so
+// changes kPulseSteps times a half period, most often where the eased swing
+// moves fastest and seldom near its turns, and a frame between two changes
+// would draw the same pixels again. Each change costs a frame of the window
+// it is in, and a frame costs a desktop's X server a round trip whatever it
+// draws: a working session shown at rest wakes the app about 4.3 times a
+// second (0.7 s half period), a quarter less than a look more would.
+inline constexpr int kPulseSteps = 3;
 [[nodiscard]] int pulseStep(qint64 elapsedMs, double halfPeriodSeconds);
 [[nodiscard]] Pulse drawnPulse(qint64 elapsedMs, double halfPeriodSeconds);
 // Milliseconds from `elapsedMs` until the drawn pulse takes its next step (at
