@@ -103,6 +103,25 @@ QAccessibleInterface *element(QAccessibleInterface *list, const QString &key, co
     return nullptr;
 }
 
+// Searches the conversations of the fixture's first server ("Studio") for
+// "sync" through `answering` and waits until the search has ended. The client
+// returned lives as long as the test needs the results.
+std::shared_ptr<ServerClient> searchConversations(SidebarListFixture &c, const TestSessionServer &answering)
+{
+    auto client = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
+    c.shell.setSidebarSearchScope(SidebarSearchScope::conversations);
+    c.shell.setSidebarQuery(QStringLiteral("sync"));
+    AppStore *store = &c.store(0);
+    c.shell.sessionSearch().update(QStringLiteral("sync"),
+        { { QStringLiteral("one"), QStringLiteral("Studio"), client } },
+        [store](const SessionKey &key) { return store->session(key.session); });
+    c.f.clock.advance(1000);
+    if (!TestSessionServer::waitFor([&] { return !c.shell.sessionSearch().isSearching(); }))
+        return nullptr;
+    c.f.drain();
+    return client;
+}
+
 } // namespace
 
 class TestSidebarList : public QObject
@@ -872,16 +891,8 @@ private Q_SLOTS:
                     { "sessionId", "w" }, { "hitCount", 1 }, { "hits", QJsonArray { hit } } } };
                 return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
             });
-            const auto client = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
-            c.shell.setSidebarSearchScope(SidebarSearchScope::conversations);
-            c.shell.setSidebarQuery(QStringLiteral("sync"));
-            AppStore *store = &c.store(0);
-            c.shell.sessionSearch().update(QStringLiteral("sync"),
-                { { QStringLiteral("one"), QStringLiteral("Studio"), client } },
-                [store](const SessionKey &key) { return store->session(key.session); });
-            c.f.clock.advance(1000);
-            QVERIFY(TestSessionServer::waitFor([&] { return !c.shell.sessionSearch().isSearching(); }));
-            c.f.drain();
+            const auto client = searchConversations(c, answering);
+            QVERIFY(client);
             QVERIFY(column.showsConversationResults());
 
             SearchResultsList *results = column.results();
@@ -939,16 +950,8 @@ private Q_SLOTS:
             const QJsonArray sessions { QJsonObject { { "sessionId", "w" }, { "hitCount", 5 }, { "hits", hits } } };
             return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
         });
-        const auto client = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
-        c.shell.setSidebarSearchScope(SidebarSearchScope::conversations);
-        c.shell.setSidebarQuery(QStringLiteral("sync"));
-        AppStore *store = &c.store(0);
-        c.shell.sessionSearch().update(QStringLiteral("sync"),
-            { { QStringLiteral("one"), QStringLiteral("Studio"), client } },
-            [store](const SessionKey &key) { return store->session(key.session); });
-        c.f.clock.advance(1000);
-        QVERIFY(TestSessionServer::waitFor([&] { return !c.shell.sessionSearch().isSearching(); }));
-        c.f.drain();
+        const auto client = searchConversations(c, answering);
+        QVERIFY(client);
         QVERIFY(column.showsConversationResults());
 
         SearchResultsList *results = column.results();
