@@ -264,6 +264,12 @@ SessionState &AppStore::state(const QString &id)
     return *created;
 }
 
+const SessionInfo *AppStore::findSession(const QString &id) const
+{
+    const auto it = m_sessionByID.constFind(id);
+    return it == m_sessionByID.cend() ? nullptr : &*it;
+}
+
 std::optional<SessionInfo> AppStore::session(const std::optional<QString> &id) const
 {
     if (!id)

@@ -305,6 +305,9 @@ public:
     [[nodiscard]] SessionState *existingState(const QString &id) const { return m_states.value(id); }
     [[nodiscard]] const QHash<QString, SessionState *> &states() const { return m_states; }
     [[nodiscard]] std::optional<SessionInfo> session(const std::optional<QString> &id) const;
+    // The listed session itself, for a look that keeps nothing: valid until
+    // the list next changes.
+    [[nodiscard]] const SessionInfo *findSession(const QString &id) const;
     // The current window's session when that window shows this server.
     [[nodiscard]] SessionState *selectedState();
     [[nodiscard]] std::optional<SessionInfo> selectedSession();

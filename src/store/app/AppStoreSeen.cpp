@@ -43,7 +43,7 @@ bool AppStore::boardHasUpdateIfLoaded(const QString &id) const
     const SessionState *st = m_states.value(id);
     if (!st)
         return false;
-    const std::optional<SessionInfo> info = session(id);
+    const SessionInfo *info = findSession(id);
     return st->boardHasUpdate(newestBoardTimestamp(id), info ? info->seenBoardAt : std::nullopt);
 }
 
@@ -67,7 +67,7 @@ void AppStore::markBoardSeen(const QString &id)
 
 bool AppStore::waitUnseenIn(const QString &id, const SessionState *st) const
 {
-    const std::optional<SessionInfo> info = session(id);
+    const SessionInfo *info = findSession(id);
     if (!info || !info->waitingSince)
         return false;
     if (st && st->waitSeen() == info->waitingSince)
@@ -77,7 +77,7 @@ bool AppStore::waitUnseenIn(const QString &id, const SessionState *st) const
 
 bool AppStore::waitIsUnseen(const QString &id)
 {
-    if (!session(id) || !session(id)->waitingSince)
+    if (const SessionInfo *info = findSession(id); !info || !info->waitingSince)
         return false;
     return waitUnseenIn(id, &state(id));
 }

@@ -238,7 +238,9 @@ void paintSessionIcon(QPainter &p, const QRectF &rect, const SidebarListRow &row
     // Status icon: a finished session keeps an empty 16 × 8 box.
     if (light.value() == StatusLight::finished)
         return;
-    const StatusBadge badge(*row.session(), light, StatusBadge::Style::compact);
+    // Only its look is drawn here: the light's long text (hover help, the
+    // accessible label) is left out of a paint, which a pulse repeats.
+    const StatusBadge badge(light, StatusBadge::Style::compact, QString());
     StatusBadge::Motion motion;
     motion.elapsedMs = state.pulseMs;
     motion.animate = state.animate;
