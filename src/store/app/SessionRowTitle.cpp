@@ -9,44 +9,25 @@ namespace halvery::SessionRowTitle {
 
 namespace {
 
-// Whether a line may hold any of what plainLine takes away: a tag, a block
-// marker (which starts with one of these marks or a digit), a link or image,
-// emphasis, strike-through or code. Most titles are plain words and skip the
-// expressions.
-bool mayHoldMarkup(QStringView line)
+// Whether a line starts with what could be a block marker (a heading, a
+// quote, a bullet or a number), after at most three blanks.
+bool startsWithBlockMarker(QStringView line)
 {
     qsizetype i = 0;
     while (i < line.size() && i < 3 && line[i].isSpace())
         ++i;
-    if (i < line.size() && line[i].isDigit())
-        return true;
-    for (const QChar c : line) {
-        switch (c.unicode()) {
-        case u'<':
-        case u'#':
-        case u'>':
-        case u'-':
-        case u'*':
-        case u'+':
-        case u'_':
-        case u'~':
-        case u'`':
-        case u'[':
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    if (i >= line.size())
+        return false;
+    const QChar c = line[i];
+    return c.isDigit() || c == u'#' || c == u'>' || c == u'-' || c == u'*' || c == u'+';
 }
 
 // Reduces one line of Markdown to its text: block markers at the start
 // (headings, quotes, list bullets), images and links to their text, and the
-// inline emphasis and code markers.
+// inline emphasis and code markers. Each expression runs only on a line that
+// holds the marks it needs: most titles are plain words and skip them all.
 QString plainLine(QString line)
 {
-    if (!mayHoldMarkup(line))
-        return line;
     static const QRegularExpression block(QStringLiteral(R"(^\s{0,3}(?:#{1,6}\s+|>\s*|[-*+]\s+|\d+[.)]\s+)+)"));
     static const QRegularExpression image(QStringLiteral(R"(!\[([^\]]*)\]\([^)]*\))"));
     static const QRegularExpression link(QStringLiteral(R"(\[([^\]]*)\]\([^)]*\))"));
@@ -54,13 +35,21 @@ QString plainLine(QString line)
     static const QRegularExpression emphasis(QStringLiteral(R"((?<![\w*])([*_])(?!\s)(.+?)(?<!\s)\1(?![\w*]))"));
     static const QRegularExpression strike(QStringLiteral(R"(~~(.+?)~~)"));
     static const QRegularExpression code(QStringLiteral(R"(`+([^`]*)`+)"));
-    line.remove(block);
-    line.replace(image, QStringLiteral("\\1"));
-    line.replace(link, QStringLiteral("\\1"));
-    line.replace(code, QStringLiteral("\\1"));
-    line.replace(strong, QStringLiteral("\\2"));
-    line.replace(emphasis, QStringLiteral("\\2"));
-    line.replace(strike, QStringLiteral("\\1"));
+    if (startsWithBlockMarker(line))
+        line.remove(block);
+    if (line.contains(u"](")) {
+        if (line.contains(u"!["))
+            line.replace(image, QStringLiteral("\\1"));
+        line.replace(link, QStringLiteral("\\1"));
+    }
+    if (line.contains(u'`'))
+        line.replace(code, QStringLiteral("\\1"));
+    if (line.contains(u"**") || line.contains(u"__"))
+        line.replace(strong, QStringLiteral("\\2"));
+    if (line.contains(u'*') || line.contains(u'_'))
+        line.replace(emphasis, QStringLiteral("\\2"));
+    if (line.contains(u"~~"))
+        line.replace(strike, QStringLiteral("\\1"));
     return line;
 }
 

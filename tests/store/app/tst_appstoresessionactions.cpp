@@ -481,6 +481,12 @@ private Q_SLOTS:
         QTest::newRow("plain") << QStringLiteral("Fix  the\nbug") << QStringLiteral("Fix the bug");
         QTest::newRow("markdown") << QStringLiteral("## Make **it** `fast` [now](http://x)")
                                   << QStringLiteral("Make it fast now");
+        QTest::newRow("block markers") << QStringLiteral("- 1. > Ship it\n   # Then ~~this~~ that")
+                                       << QStringLiteral("Ship it Then this that");
+        QTest::newRow("marks inside words") << QStringLiteral("fix a-b in snake_case_name + 2*3")
+                                            << QStringLiteral("fix a-b in snake_case_name + 2*3");
+        QTest::newRow("image and link") << QStringLiteral("![logo](a.png) and [docs](b) __now__ *x*")
+                                        << QStringLiteral("logo and docs now x");
         QTest::newRow("tags") << QStringLiteral("<command-name>/clear</command-name> go")
                               << QStringLiteral("/clear go");
         QTest::newRow("empty") << QStringLiteral("  ") << QStringLiteral("New session");
