@@ -32,6 +32,8 @@ StallWatchdog::~StallWatchdog()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
+    // Out of a timed wait, a wait for the GUI thread and a wait for a stall's end.
+    m_stopped.notify_all();
     m_wake.release();
     m_ended.release();
     m_thread.join();
@@ -140,9 +142,9 @@ void StallWatchdog::watch()
                     // stretch that begins meanwhile is seen by then, before
                     // it could have lasted the threshold.
                     m_lookedAtGeneration = m_generation;
-                    const quint64 wait = m_rule.threshold;
-                    lock.unlock();
-                    std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+                    const auto wait = std::chrono::nanoseconds(m_rule.threshold);
+                    if (m_stopped.wait_for(lock, wait, [this] { return m_stopping; }))
+                        return;
                     continue;
                 }
                 m_isWatchdogSleeping = true;
@@ -156,7 +158,10 @@ void StallWatchdog::watch()
         }
         const quint64 now = perfUptimeNs();
         if (now < start + threshold) {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(start + threshold - now));
+            // Woken early only to stop (a quit does not wait out the threshold).
+            std::unique_lock lock(m_mutex);
+            if (m_stopped.wait_for(lock, std::chrono::nanoseconds(start + threshold - now), [this] { return m_stopping; }))
+                return;
             continue;
         }
         {

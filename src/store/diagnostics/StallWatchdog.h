@@ -22,6 +22,7 @@
 #include <QtCore/QMetaObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,7 +52,7 @@ public:
     };
 
     StallWatchdog(qint64 thresholdMs, PerfContext *context, std::function<void(const Stall &)> onStall);
-    // Stops the watcher (the process's own watchdog is never destroyed).
+    // Stops the watcher at once, also from the middle of a timed wait.
     ~StallWatchdog();
     StallWatchdog(const StallWatchdog &) = delete;
     StallWatchdog &operator=(const StallWatchdog &) = delete;
@@ -85,6 +86,7 @@ private:
     std::optional<qint64> m_capturedStallMs;
     bool m_stopping = false;
 
+    std::condition_variable m_stopped; // with m_mutex: m_stopping was set
     std::counting_semaphore<> m_wake { 0 };
     std::counting_semaphore<> m_ended { 0 };
     std::thread m_thread;

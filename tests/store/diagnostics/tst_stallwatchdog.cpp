@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -204,6 +205,29 @@ private Q_SLOTS:
             watchdog.markIdle();
         }
         QVERIFY2(watchdog.watcherWakes() - before <= 3, qPrintable(QString::number(watchdog.watcherWakes() - before)));
+    }
+
+    // Quitting ends the watcher at once, wherever it waits: before, a watcher
+    // waiting out the threshold (a busy turn's, or its next look while
+    // frames come) held the quit for up to a threshold. With a threshold of
+    // a minute, only a prompt end is over within its first third.
+    void quitDoesNotWaitOutTheThreshold_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("a busy turn") << true;
+        QTest::newRow("a look while frames come") << false;
+    }
+    void quitDoesNotWaitOutTheThreshold()
+    {
+        QFETCH(bool, busy);
+        auto watchdog = std::make_unique<StallWatchdog>(60'000, nullptr, [](const StallWatchdog::Stall &) {});
+        watchdog->start(); // busy from here
+        if (!busy)
+            watchdog->markIdle();
+        // Time for the watcher to begin its wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        auto ended = std::async(std::launch::async, [&watchdog] { watchdog.reset(); });
+        QCOMPARE(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     }
 
     void samplerMadeOffTheGuiThreadAsksIt()
