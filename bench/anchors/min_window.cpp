@@ -9,8 +9,12 @@
 // reports and stays open, the anchor of scripts/idle-cpu (a window at rest).
 // With --stay --pulse it also pulses one dot the size of the sidebar's working
 // dot over its list, a look a step, as often as the app's pulse takes a step
-// (six steps a 1.4 s cycle): what one such dot costs a plain window on this
-// machine, the idle check's anchor for an app that shows a working session.
+// (the app's looks a half period, over its working half period): what one such
+// dot costs a plain window on this machine, the idle check's anchor for an app
+// that shows a working session. Only the app's constants are taken, no code.
+
+#include "ui/status/StatusBadge.h"
+#include "ui/status/WorkingIndicator.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
@@ -86,7 +90,7 @@ private:
     bool m_reported = false;
 };
 
-// A dot that takes one of four looks a step, from full to small and faint.
+// A dot that takes one of the app's looks a step, from full to small and faint.
 class PulsingDot final : public QWidget
 {
 public:
@@ -98,9 +102,9 @@ public:
         // list under it.
         setAttribute(Qt::WA_OpaquePaintEvent);
         setGeometry(10, 10, 12, 12);
-        m_steps.setInterval(233);
+        m_steps.setInterval(int(halvery::StatusBadge::kWorkingHalfPeriod * 1000 / kLooks));
         QObject::connect(&m_steps, &QTimer::timeout, this, [this] {
-            m_step = (m_step + 1) % 6;
+            m_step = (m_step + 1) % (2 * kLooks);
             update();
         });
         m_steps.start();
@@ -109,18 +113,20 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const int look = m_step <= 3 ? m_step : 6 - m_step;
-        const double scale = 1.0 - 0.12 * look;
+        const int look = m_step <= kLooks ? m_step : 2 * kLooks - m_step;
+        const double scale = 1.0 - 0.36 / kLooks * look;
         QPainter p(this);
         p.fillRect(rect(), palette().base());
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(230, 150, 20, 255 - 50 * look));
+        p.setBrush(QColor(230, 150, 20, 255 - 150 / kLooks * look));
         const double d = 8 * scale;
         p.drawEllipse(QRectF(6 - d / 2, 6 - d / 2, d, d));
     }
 
 private:
+    // Steps a half period: from full to small and faint, then back.
+    static constexpr int kLooks = halvery::WorkingIndicator::kPulseSteps;
     QTimer m_steps;
     int m_step = 0;
 };

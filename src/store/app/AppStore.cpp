@@ -272,12 +272,10 @@ const SessionInfo *AppStore::findSession(const QString &id) const
 
 std::optional<SessionInfo> AppStore::session(const std::optional<QString> &id) const
 {
-    if (!id)
+    const SessionInfo *info = id ? findSession(*id) : nullptr;
+    if (!info)
         return std::nullopt;
-    const auto it = m_sessionByID.constFind(*id);
-    if (it == m_sessionByID.cend())
-        return std::nullopt;
-    return *it;
+    return *info;
 }
 
 bool AppStore::isActingFor(const ShellState &window) const
