@@ -138,8 +138,7 @@ void MainWindow::rebuildContent()
         m_root = nullptr;
         const ShellViewFactories &factories = ShellViewFactories::shared();
         QWidget *made = factories.addServer ? factories.addServer(m_controller, *m_shell, this) : nullptr;
-        if (QWidget *old = takeCentralWidget())
-            old->deleteLater();
+        retire(takeCentralWidget());
         setCentralWidget(ShellSlots::make(made ? made : addServerPlaceholder(this), QStringLiteral("addServer"), this));
         return;
     }
@@ -147,12 +146,22 @@ void MainWindow::rebuildContent()
         return;
     m_showsAddServer = false;
     m_contentStore = store;
-    if (QWidget *old = takeCentralWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
+    retire(takeCentralWidget());
     m_root = new RootView(m_controller, *store, *m_shell, m_splits, this);
     setCentralWidget(m_root);
+}
+
+void MainWindow::retire(QWidget *content)
+{
+    if (!content)
+        return;
+    // Deleted once the turn that replaced it is over (a click inside it may
+    // have asked for the switch), and kept a hidden child of this window
+    // meanwhile: a window closed in the same turn takes it along, so it never
+    // outlives the window and the stores it shows.
+    content->hide();
+    content->setParent(this);
+    content->deleteLater();
 }
 
 void MainWindow::followSelection()

@@ -73,6 +73,7 @@ protected:
 private:
     void appear();
     void rebuildContent();
+    void retire(QWidget *content);
     void updateTitle();
     void updateAttended();
     void followSelection();

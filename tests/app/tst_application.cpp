@@ -667,6 +667,11 @@ private Q_SLOTS:
         controller.setDemo(false);
         QVERIFY(!controller.hub().connections().at(0)->isDemo());
         QCOMPARE(controller.hub().connections().at(0)->entry().id, QStringLiteral("first"));
+        // The contents the switches retired wait for the next turn inside the
+        // window: none stands alone, to outlive the window and the stores.
+        const QWidgetList widgets = QApplication::allWidgets();
+        QVERIFY(std::none_of(widgets.begin(), widgets.end(),
+            [window](QWidget *w) { return dynamic_cast<RootView *>(w) && w->window() != window; }));
     }
 
     void windowsFollowActivation()
