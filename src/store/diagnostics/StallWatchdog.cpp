@@ -7,10 +7,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
-#include <chrono>
+#include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace halvery {
 
@@ -19,6 +23,8 @@ StallWatchdog::StallWatchdog(qint64 thresholdMs, PerfContext *context, std::func
     , m_context(context)
     , m_backtrace(std::make_unique<MainThreadBacktrace>())
     , m_rule(StallRule::withThresholdMs(thresholdMs))
+    , m_timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK))
+    , m_stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -26,22 +32,26 @@ StallWatchdog::~StallWatchdog()
 {
     QObject::disconnect(m_awake);
     QObject::disconnect(m_aboutToBlock);
-    if (!m_thread.joinable())
-        return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        // Out of its wait for the timer and out of a wait for a stall's end.
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof one);
+        m_ended.release();
+        m_thread.join();
     }
-    // Out of a timed wait, a wait for the GUI thread and a wait for a stall's end.
-    m_stopped.notify_all();
-    m_wake.release();
-    m_ended.release();
-    m_thread.join();
+    if (m_timer >= 0)
+        ::close(m_timer);
+    if (m_stop >= 0)
+        ::close(m_stop);
 }
 
 void StallWatchdog::start()
 {
-    if (m_thread.joinable())
+    if (m_thread.joinable() || m_awake)
         return;
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread())) {
         m_awake = QObject::connect(
@@ -50,9 +60,14 @@ void StallWatchdog::start()
             dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] { markIdle(); },
             Qt::DirectConnection);
     }
+    if (m_timer < 0 || m_stop < 0) {
+        // No watcher: stalls are still reported when they end, unsampled.
+        markBusy();
+        return;
+    }
     m_thread = std::thread([this] {
         char name[16] = {};
-        std::strncpy(name, kThreadName, sizeof name - 1);
+        std::memcpy(name, kThreadName, sizeof name - 1); // the system keeps 15 bytes
         pthread_setname_np(pthread_self(), name);
         watch();
     });
@@ -63,7 +78,6 @@ void StallWatchdog::markBusy()
 {
     const quint64 now = perfUptimeNs();
     std::optional<StallRule::End> uncaptured;
-    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         if (const std::optional<StallRule::End> end = m_rule.idle(now)) {
@@ -78,18 +92,30 @@ void StallWatchdog::markBusy()
             }
         }
         m_rule.busy(now);
-        ++m_generation;
-        if (m_isWatchdogSleeping) {
-            m_isWatchdogSleeping = false;
-            wake = true;
-        }
-    }
-    if (wake) {
-        m_watcherWakes.fetch_add(1, std::memory_order_relaxed);
-        m_wake.release();
+        // The watcher's timer runs out a threshold after this turn began,
+        // unless a later turn moves it on first. Moved on at most every
+        // eighth of a threshold (quick turns set it once, not each time): a
+        // timer that runs out up to that much early finds the turn younger
+        // than the threshold, and the watcher sets it for the turn. Set
+        // under the lock, so the watcher never reads a turn whose timer is
+        // not set.
+        const quint64 due = now + m_rule.threshold;
+        if (!m_stopping && m_armedDue + m_rule.threshold / 8 < due)
+            armLocked(due);
     }
     if (uncaptured)
         report(*uncaptured);
+}
+
+void StallWatchdog::armLocked(quint64 due)
+{
+    if (m_timer < 0)
+        return;
+    itimerspec at {};
+    at.it_value.tv_sec = time_t(due / 1'000'000'000u);
+    at.it_value.tv_nsec = long(due % 1'000'000'000u);
+    if (timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &at, nullptr) == 0)
+        m_armedDue = due;
 }
 
 void StallWatchdog::markIdle()
@@ -128,49 +154,34 @@ void StallWatchdog::report(const StallRule::End &end)
 
 void StallWatchdog::watch()
 {
+    pollfd waits[2] = { { m_timer, POLLIN, 0 }, { m_stop, POLLIN, 0 } };
     while (true) {
+        waits[0].revents = waits[1].revents = 0;
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            return;
+        m_watcherWakes.fetch_add(1, std::memory_order_relaxed);
+        // Takes the expiry (nothing when a turn has set the timer again
+        // since it ran out).
+        quint64 expiries = 0;
+        [[maybe_unused]] const ssize_t read = ::read(m_timer, &expiries, sizeof expiries);
         quint64 start = 0;
-        qint64 generation = 0;
-        quint64 threshold = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            if (m_stopping)
-                return;
-            if (!m_rule.busySince) {
-                if (m_generation != m_lookedAtGeneration) {
-                    // Turns since the last look: look again a threshold on. A
-                    // stretch that begins meanwhile is seen by then, before
-                    // it could have lasted the threshold.
-                    m_lookedAtGeneration = m_generation;
-                    const auto wait = std::chrono::nanoseconds(m_rule.threshold);
-                    if (m_stopped.wait_for(lock, wait, [this] { return m_stopping; }))
-                        return;
-                    continue;
-                }
-                m_isWatchdogSleeping = true;
-                lock.unlock();
-                m_wake.acquire();
-                continue;
-            }
-            start = *m_rule.busySince;
-            generation = m_generation;
-            threshold = m_rule.threshold;
-        }
-        const quint64 now = perfUptimeNs();
-        if (now < start + threshold) {
-            // Woken early only to stop (a quit does not wait out the threshold).
-            std::unique_lock lock(m_mutex);
-            if (m_stopped.wait_for(lock, std::chrono::nanoseconds(start + threshold - now), [this] { return m_stopping; }))
-                return;
-            continue;
-        }
         {
             std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
             const quint64 at = perfUptimeNs();
-            if (m_stopping || generation != m_generation || !m_rule.busySince || m_rule.isCaptured
-                || at < *m_rule.busySince || at - *m_rule.busySince < m_rule.threshold)
+            // Idle since the last turn, or already sampled: nothing to do.
+            if (!m_rule.busySince || m_rule.isCaptured)
                 continue;
+            // A turn younger than the threshold: the timer ran out for an
+            // earlier one. Set for this one, unless it is already.
+            if (at < *m_rule.busySince + m_rule.threshold) {
+                if (m_armedDue < *m_rule.busySince + m_rule.threshold)
+                    armLocked(*m_rule.busySince + m_rule.threshold);
+                continue;
+            }
             m_rule.isCaptured = true;
+            start = *m_rule.busySince;
         }
         const int count = m_backtrace->readAddresses();
         Stall stall;

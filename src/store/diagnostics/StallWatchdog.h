@@ -7,12 +7,13 @@
 //
 // The GUI thread's event dispatcher marks the busy side (awake) and the idle
 // side (aboutToBlock); a watcher thread ("quorvane stall watchdog") sleeps
-// until a busy stretch would reach the threshold, samples the stack, then
-// waits for the stretch to end. While the GUI thread keeps waking (an
-// animation's frames), the watcher looks once a threshold on its own instead
-// of being woken by every turn; a threshold without a turn puts it to sleep
-// until the next one. A stretch that ends before the watcher
-// sampled it is reported by the GUI thread itself, with an empty stack.
+// on a timer that each busy turn sets to a threshold after its start, samples
+// the stack when it runs out while that turn still goes on, then waits for
+// the stretch to end. The watcher wakes for nothing else: turns that come
+// closer together than the threshold (an animation's frames) keep moving
+// the timer on, and the app at rest wakes it once, a threshold after its
+// last turn. A stretch that ends before the watcher sampled it is reported
+// by the GUI thread itself, with an empty stack.
 // `onStall` runs on the watcher thread for sampled stalls and on the GUI
 // thread otherwise.
 
@@ -22,7 +23,6 @@
 #include <QtCore/QMetaObject>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,12 +65,15 @@ public:
     void markBusy();
     void markIdle();
 
-    // How often a turn of the GUI thread had to wake the sleeping watcher.
+    // How often the watcher woke (a timer that ran out, or a stop).
     [[nodiscard]] quint64 watcherWakes() const { return m_watcherWakes.load(std::memory_order_relaxed); }
 
 private:
     void watch();
     void report(const StallRule::End &end);
+    // Sets the watcher's timer to run out at `due` (monotonic ns); under
+    // the lock.
+    void armLocked(quint64 due);
 
     std::function<void(const Stall &)> m_onStall;
     PerfContext *m_context;
@@ -78,16 +81,17 @@ private:
 
     std::mutex m_mutex;
     StallRule m_rule;
-    qint64 m_generation = 0;
-    bool m_isWatchdogSleeping = false;
-    qint64 m_lookedAtGeneration = -1; // the watcher's last look while idle
     std::atomic<quint64> m_watcherWakes { 0 };
     bool m_isWatchdogWaitingForEnd = false;
     std::optional<qint64> m_capturedStallMs;
     bool m_stopping = false;
 
-    std::condition_variable m_stopped; // with m_mutex: m_stopping was set
-    std::counting_semaphore<> m_wake { 0 };
+    // The watcher's timer (a threshold after the current turn's start, on
+    // the monotonic clock) and the descriptor that ends its wait at a stop;
+    // -1 where the system gave none (then the GUI thread alone reports).
+    int m_timer = -1;
+    int m_stop = -1;
+    quint64 m_armedDue = 0; // when the timer runs out, as last set
     std::counting_semaphore<> m_ended { 0 };
     std::thread m_thread;
     QMetaObject::Connection m_awake;

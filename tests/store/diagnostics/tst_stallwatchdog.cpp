@@ -191,8 +191,9 @@ private Q_SLOTS:
     }
 
     // An animation's frames keep the GUI thread turning a few times a
-    // threshold: the watcher looks on its own meanwhile and is not woken by
-    // every turn (before, each turn after a quiet threshold woke it).
+    // threshold: each turn moves the watcher's timer on, so it sleeps
+    // throughout (before, it woke to look once a threshold, four times a
+    // second at rest with a working session shown).
     void frequentTurnsDoNotWakeTheWatcherEachTime()
     {
         StallWatchdog watchdog(100, nullptr, [](const StallWatchdog::Stall &) {});
@@ -205,6 +206,36 @@ private Q_SLOTS:
             watchdog.markIdle();
         }
         QVERIFY2(watchdog.watcherWakes() - before <= 3, qPrintable(QString::number(watchdog.watcherWakes() - before)));
+    }
+
+    // A turn that comes right after another leaves the timer where the first
+    // set it (a little early for it): when it runs out, the watcher sets it
+    // again for the turn that is still going on and samples that one.
+    void aTurnThatKeptAnEarlierTimerIsStillSampled()
+    {
+        Collected collected;
+        StallWatchdog watchdog(160, nullptr, [&](const StallWatchdog::Stall &s) { collected.add(s); });
+        watchdog.start();
+        const auto sampled = [&] {
+            const QList<StallWatchdog::Stall> all = collected.all();
+            return std::any_of(all.begin(), all.end(), namesSpin);
+        };
+        // As in the test above, a busy machine may wake the watcher only
+        // after the stall: try again until one is sampled while stuck.
+        for (int attempt = 0; attempt < 20 && !sampled(); ++attempt) {
+            watchdog.markBusy();
+            watchdog.markIdle();
+            // Within an eighth of the threshold (20 ms): keeps the timer,
+            // which runs out 10 ms before this turn reaches the threshold.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            watchdog.markBusy();
+            halveryTestSpinGuiThread(400);
+            watchdog.markIdle();
+        }
+        QVERIFY(sampled());
+        const QList<StallWatchdog::Stall> stalls = collected.all();
+        const auto spun = std::find_if(stalls.begin(), stalls.end(), namesSpin);
+        QVERIFY2(spun->milliseconds >= 400, qPrintable(QString::number(spun->milliseconds)));
     }
 
     // Quitting ends the watcher at once, wherever it waits: before, a watcher
