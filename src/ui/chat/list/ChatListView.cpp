@@ -1049,8 +1049,7 @@ void ChatListView::hideEvent(QHideEvent *event)
     QAbstractScrollArea::hideEvent(event);
     m_animation.stop();
     // A hidden list keeps no pixels of its own; the window paints it whole when shown.
-    m_kept = QImage();
-    m_keptValid = QRegion();
+    dropKeptColumns();
 }
 
 } // namespace halvery

@@ -245,6 +245,19 @@ private:
     [[nodiscard]] Covered coveredPlaces() const;
     void moveKeptColumns(int dy, const QRegion &covered);
     void keepColumns(QPainter &painter, const QRegion &painted);
+    // One column of m_kept: where it is in the view and where in the image.
+    struct KeptColumn
+    {
+        int left = 0; // view coordinates
+        int width = 0;
+        int packedLeft = 0; // in m_kept, device pixels
+        bool operator==(const KeptColumn &) const = default;
+    };
+    // Lays m_kept out for the columns (their x ranges side by side); a new layout keeps
+    // nothing.
+    void layOutKeptColumns(const QRegion &columns, int dpr, const QSize &viewSize, QImage::Format format);
+    [[nodiscard]] const KeptColumn *keptColumnFor(const QRect &rect) const;
+    void dropKeptColumns();
 
     // Input.
     void updateHover(QPointF viewportPoint);
@@ -372,7 +385,12 @@ private:
     double m_pixelsMoved = 0;
     // The rows' pixels in the columns under widgets above the list, where m_keptValid
     // says they are current, and the places a scroll since the last paint left to them.
+    // The columns lie side by side in m_kept, each as tall as the view: at their places
+    // in an image as wide as the view, a column of a few pixels touched a page of memory
+    // per line, and the first paint under a new column waited for hundreds of them.
     QImage m_kept;
+    QList<KeptColumn> m_keptColumns;
+    int m_keptViewWidth = 0;
     QRegion m_keptValid;
     QRegion m_keptAsked;
     double m_repaintedArea = 0;

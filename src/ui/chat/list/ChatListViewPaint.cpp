@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace halvery {
 
@@ -152,12 +153,11 @@ void ChatListView::moveKeptColumns(int dy, const QRegion &covered)
     const int height = m_kept.height();
     const qsizetype line = m_kept.bytesPerLine();
     uchar *bits = m_kept.bits();
-    for (const QRect &r : covered) {
-        const qsizetype from = qsizetype(r.left()) * dpr * 4;
-        const int width = std::min(r.width() * dpr, m_kept.width() - r.left() * dpr);
-        if (width <= 0)
+    for (const KeptColumn &column : std::as_const(m_keptColumns)) {
+        if (!covered.intersects(QRect(column.left, 0, column.width, height / std::max(1, dpr))))
             continue;
-        const size_t bytes = size_t(width) * 4;
+        const qsizetype from = qsizetype(column.packedLeft) * 4;
+        const size_t bytes = size_t(column.width) * dpr * 4;
         if (shift > 0) {
             for (int y = height - 1; y >= shift; --y)
                 std::memcpy(bits + y * line + from, bits + (y - shift) * line + from, bytes);
@@ -173,7 +173,8 @@ void ChatListView::keepColumns(QPainter &painter, const QRegion &painted)
     // The rows just painted into the columns under widgets above the list are kept before
     // those widgets paint over them (the window's backing store is an image).
     QWidget *view = viewport();
-    const QRegion keep = painted & coveredPlaces().columns;
+    const QRegion columns = coveredPlaces().columns;
+    const QRegion keep = painted & columns;
     if (keep.isEmpty())
         return;
     const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
@@ -181,26 +182,24 @@ void ChatListView::keepColumns(QPainter &painter, const QRegion &painted)
     const QTransform toDevice = painter.deviceTransform();
     if (!device || device->devType() != QInternal::Image || dpr != std::round(dpr)
         || toDevice.type() > QTransform::TxScale) {
-        m_kept = QImage();
-        m_keptValid = QRegion();
+        dropKeptColumns();
         return;
     }
     const auto *store = static_cast<const QImage *>(device);
     const int d = int(dpr);
-    const QSize size(view->width() * d, view->height() * d);
     if (store->depth() != 32) {
         m_keptValid = QRegion();
         return;
     }
-    if (m_kept.size() != size || m_kept.format() != store->format()) {
-        m_kept = QImage(size, store->format());
-        m_kept.setDevicePixelRatio(dpr);
-        m_keptValid = QRegion();
-    }
+    layOutKeptColumns(columns, d, view->size(), store->format());
     for (const QRect &r : keep) {
+        const KeptColumn *column = keptColumnFor(r);
         const QRect source = toDevice.mapRect(QRectF(r)).toAlignedRect();
-        const QRect target(r.topLeft() * d, r.size() * d);
-        if (source.size() != target.size() || !store->rect().contains(source) || !m_kept.rect().contains(target)) {
+        const QRect target = column
+            ? QRect(column->packedLeft + (r.left() - column->left) * d, r.top() * d, r.width() * d, r.height() * d)
+            : QRect();
+        if (!column || source.size() != target.size() || !store->rect().contains(source)
+            || !m_kept.rect().contains(target)) {
             m_keptValid -= r;
             continue;
         }
@@ -210,6 +209,55 @@ void ChatListView::keepColumns(QPainter &painter, const QRegion &painted)
                 store->constScanLine(source.y() + y) + source.x() * 4, bytes);
         m_keptValid |= r;
     }
+}
+
+void ChatListView::layOutKeptColumns(const QRegion &columns, int dpr, const QSize &viewSize, QImage::Format format)
+{
+    // The columns' x ranges (each column is as tall as the view), merged where they touch.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QRect &r : columns)
+        ranges.emplace_back(r.left(), r.left() + r.width());
+    std::sort(ranges.begin(), ranges.end());
+    QList<KeptColumn> laid;
+    for (const auto &[from, to] : ranges) {
+        if (!laid.isEmpty() && from <= laid.last().left + laid.last().width)
+            laid.last().width = std::max(laid.last().width, to - laid.last().left);
+        else
+            laid.append(KeptColumn { from, to - from, 0 });
+    }
+    int packed = 0;
+    for (KeptColumn &column : laid) {
+        column.packedLeft = packed;
+        packed += column.width * dpr;
+    }
+    const QSize size(packed, viewSize.height() * dpr);
+    if (laid == m_keptColumns && m_kept.size() == size && m_kept.format() == format
+        && int(m_kept.devicePixelRatio()) == dpr && m_keptViewWidth == viewSize.width())
+        return;
+    // Laid out anew: nothing kept is current until painted again (the columns are
+    // narrow; a scroll paints them anew meanwhile).
+    m_kept = QImage(size, format);
+    m_kept.setDevicePixelRatio(dpr);
+    m_keptColumns = std::move(laid);
+    m_keptViewWidth = viewSize.width();
+    m_keptValid = QRegion();
+}
+
+const ChatListView::KeptColumn *ChatListView::keptColumnFor(const QRect &rect) const
+{
+    for (const KeptColumn &column : m_keptColumns) {
+        if (column.left <= rect.left() && rect.left() + rect.width() <= column.left + column.width)
+            return &column;
+    }
+    return nullptr;
+}
+
+void ChatListView::dropKeptColumns()
+{
+    m_kept = QImage();
+    m_keptColumns.clear();
+    m_keptViewWidth = 0;
+    m_keptValid = QRegion();
 }
 
 void ChatListView::redraw()
@@ -263,10 +311,16 @@ void ChatListView::paintRows(const QRegion &region)
 {
     QWidget *view = viewport();
     const double dpr = view->devicePixelRatioF();
-    if (m_kept.size() != QSize(int(view->width() * dpr), int(view->height() * dpr)) || m_kept.devicePixelRatio() != dpr)
+    if (m_kept.height() != int(view->height() * dpr) || m_kept.devicePixelRatio() != dpr
+        || m_keptViewWidth != view->width())
         m_keptValid = QRegion();
-    // What a scroll left under widgets above the list comes from the columns kept.
-    const QRegion fromKept = region & std::exchange(m_keptAsked, QRegion()) & m_keptValid;
+    // What a scroll left under widgets above the list comes from the columns kept (a
+    // place of no kept column, which the columns kept cannot hold, is painted anew).
+    QRegion fromKept = region & std::exchange(m_keptAsked, QRegion()) & m_keptValid;
+    for (const QRect &r : QRegion(fromKept)) {
+        if (!keptColumnFor(r))
+            fromKept -= r;
+    }
     const QRegion painted = region - fromKept;
     for (const QRect &r : painted)
         m_repaintedArea += double(r.width()) * r.height();
@@ -280,8 +334,11 @@ void ChatListView::paintRows(const QRegion &region)
     painter.setBackground(QBrush(Qt::white));
     painter.setLayoutDirection(Qt::LayoutDirectionAuto);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &r : fromKept)
-        painter.drawImage(QRectF(r), m_kept, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    for (const QRect &r : fromKept) {
+        const KeptColumn *column = keptColumnFor(r);
+        const QPointF at(column->packedLeft + (r.left() - column->left) * dpr, r.top() * dpr);
+        painter.drawImage(QRectF(r), m_kept, QRectF(at, QSizeF(r.size()) * dpr));
+    }
     if (painted.isEmpty())
         return;
     // The viewport is opaque: the background covers all of the region first.

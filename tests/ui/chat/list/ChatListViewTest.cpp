@@ -1018,6 +1018,53 @@ private Q_SLOTS:
         }
     }
 
+    // Narrow widgets above the list come and go between wheel steps: the list keeps the
+    // rows' pixels of each column under them, laid out anew when one comes or goes; the
+    // screen after each step is a whole paint's.
+    void screenStaysWholeAsColumnsAboveItComeAndGo()
+    {
+        ChatPaneFixture p;
+        p.setChat(conversation(300));
+        QWidget *viewport = p.list().viewport();
+        const QPoint origin = viewport->mapTo(&p.window, QPoint());
+        const QSize size = viewport->size();
+        const auto column = [&](int atPercent) {
+            auto *badge = new QLabel(QStringLiteral("|"), &p.window);
+            badge->setStyleSheet(QStringLiteral("background: rgba(60, 60, 200, 120);"));
+            badge->setGeometry(origin.x() + size.width() * atPercent / 100, origin.y(), 12, size.height());
+            return badge;
+        };
+        std::unique_ptr<QLabel> left(column(5));
+        left->show();
+        p.settle();
+        QCOMPARE(staleness(p, "shown"), QString());
+        const auto steps = [&](const char *when) {
+            for (const double step : { 120.0, -60.0, 37.0 }) {
+                p.wheel(step);
+                p.settle();
+                QCOMPARE(staleness(p, when), QString());
+            }
+        };
+        steps("under one column");
+        if (QTest::currentTestFailed())
+            return;
+        std::unique_ptr<QLabel> middle(column(60));
+        middle->show();
+        middle->raise();
+        steps("a second column come");
+        if (QTest::currentTestFailed())
+            return;
+        left->hide();
+        steps("the first column gone");
+        if (QTest::currentTestFailed())
+            return;
+        left->show();
+        left->raise();
+        steps("the first column back");
+        if (QTest::currentTestFailed())
+            return;
+    }
+
     // A scroll moves the painted pixels and paints only the band it uncovers; whatever
     // changes in a row before or after the move still reaches the screen.
     void screenShowsEveryChangeAfterScrolling_data()
