@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace halvery {
 
@@ -213,22 +212,13 @@ void ChatListView::keepColumns(QPainter &painter, const QRegion &painted)
 
 void ChatListView::layOutKeptColumns(const QRegion &columns, int dpr, const QSize &viewSize, QImage::Format format)
 {
-    // The columns' x ranges (each column is as tall as the view), merged where they touch.
-    std::vector<std::pair<int, int>> ranges;
-    for (const QRect &r : columns)
-        ranges.emplace_back(r.left(), r.left() + r.width());
-    std::sort(ranges.begin(), ranges.end());
+    // Each column is as tall as the view, so the region holds them as one band of
+    // separate x ranges, left to right.
     QList<KeptColumn> laid;
-    for (const auto &[from, to] : ranges) {
-        if (!laid.isEmpty() && from <= laid.last().left + laid.last().width)
-            laid.last().width = std::max(laid.last().width, to - laid.last().left);
-        else
-            laid.append(KeptColumn { from, to - from, 0 });
-    }
     int packed = 0;
-    for (KeptColumn &column : laid) {
-        column.packedLeft = packed;
-        packed += column.width * dpr;
+    for (const QRect &r : columns) {
+        laid.append(KeptColumn { r.left(), r.width(), packed });
+        packed += r.width() * dpr;
     }
     const QSize size(packed, viewSize.height() * dpr);
     if (laid == m_keptColumns && m_kept.size() == size && m_kept.format() == format
