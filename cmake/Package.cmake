@@ -25,8 +25,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "devel")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Stripped as Debian strips its binaries: the stall log names the app's
-# functions from the dynamic symbol table, which stays.
+# Stripped as Debian strips its binaries: the stall log's frames in the app
+# carry its build id and offsets (its symbol table, which names them in a
+# build, goes with the rest).
 set(CPACK_STRIP_FILES ON)
 # Opened at run time, so no binary names them. libcrypto (the relay's
 # cipher, the pairing keys) is needed: without it the app ends at start.

@@ -1,5 +1,7 @@
 #include "store/diagnostics/MainThreadBacktrace.h"
 
+#include "store/diagnostics/ExecutableSymbols.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 #include <QtCore/QThread>
@@ -244,6 +246,40 @@ int MainThreadBacktrace::readAddresses()
     return count;
 }
 
+struct MainThreadBacktrace::Resolved
+{
+    Dl_info info {};
+    std::optional<QString> symbol;
+    quintptr symbolStart = 0; // 0 when no symbol holds the address
+};
+
+MainThreadBacktrace::Resolved MainThreadBacktrace::resolve(quintptr address)
+{
+    Resolved r;
+    link_map *map = nullptr;
+    if (!dladdr1(reinterpret_cast<void *>(address), &r.info, reinterpret_cast<void **>(&map), RTLD_DL_LINKMAP)
+        || !r.info.dli_fbase) {
+        r.info = {};
+        return r;
+    }
+    if (r.info.dli_sname && *r.info.dli_sname) {
+        r.symbol = QString::fromLatin1(r.info.dli_sname);
+        r.symbolStart = quintptr(r.info.dli_saddr);
+        return r;
+    }
+    // The program itself (the loader's first entry, of no name) exports
+    // none of its functions: its file's symbol table names them.
+    if (map && (!map->l_name || !*map->l_name)) {
+        if (!m_programSymbols)
+            m_programSymbols = ExecutableSymbols::read(QStringLiteral("/proc/self/exe"));
+        if (const auto found = m_programSymbols->find(address - quintptr(map->l_addr))) {
+            r.symbol = found->name;
+            r.symbolStart = found->start + quintptr(map->l_addr);
+        }
+    }
+    return r;
+}
+
 QList<PerfFrame> MainThreadBacktrace::frames(int count)
 {
     QList<PerfFrame> out;
@@ -256,9 +292,8 @@ QList<PerfFrame> MainThreadBacktrace::frames(int count)
         if (lr >= 2) {
             bool skip = count >= 3 && m_addresses[2] == lr;
             if (!skip) {
-                Dl_info a {}, b {};
-                skip = dladdr(reinterpret_cast<void *>(lr - 1), &a) && dladdr(reinterpret_cast<void *>(pc), &b)
-                    && a.dli_saddr && a.dli_saddr == b.dli_saddr;
+                const quintptr callerStart = resolve(lr - 1).symbolStart;
+                skip = callerStart != 0 && callerStart == resolve(pc).symbolStart;
             }
             if (!skip)
                 out.append(frame(lr - 1));
@@ -274,17 +309,16 @@ QList<PerfFrame> MainThreadBacktrace::frames(int count)
 PerfFrame MainThreadBacktrace::frame(quintptr address)
 {
     PerfFrame f;
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<void *>(address), &info) || !info.dli_fbase) {
+    const Resolved r = resolve(address);
+    if (!r.info.dli_fbase) {
         f.image = QStringLiteral("?");
         f.offset = qint64(address);
         return f;
     }
-    f.image = lastPathComponent(info.dli_fname);
-    f.uuid = imageBuildID(quintptr(info.dli_fbase), address);
-    f.offset = qint64(address - quintptr(info.dli_fbase));
-    if (info.dli_sname && *info.dli_sname)
-        f.symbol = QString::fromLatin1(info.dli_sname);
+    f.image = lastPathComponent(r.info.dli_fname);
+    f.uuid = imageBuildID(quintptr(r.info.dli_fbase), address);
+    f.offset = qint64(address - quintptr(r.info.dli_fbase));
+    f.symbol = r.symbol;
     return f;
 }
 

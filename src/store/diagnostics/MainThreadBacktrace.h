@@ -8,7 +8,9 @@
 // at most 66 addresses), and posts a semaphore. The handler allocates
 // nothing, takes no lock and calls no unwinder. Symbolising happens after,
 // on the sampling thread: dladdr for the image and the nearest exported
-// symbol, and the image's GNU build id (read once per image).
+// symbol (for the program's own functions, which it does not export, the
+// nearest in its file's symbol table, read at the first need), and the
+// image's GNU build id (read once per image).
 //
 // Frames of code built without frame pointers end the walk early or are
 // skipped by the bounds checks; the first frame (the interrupted address) is
@@ -20,6 +22,7 @@
 #include <QtCore/QList>
 
 #include <array>
+#include <memory>
 #include <csignal>
 #include <mutex>
 #include <optional>
@@ -28,6 +31,8 @@
 #include <semaphore.h>
 
 namespace halvery {
+
+class ExecutableSymbols;
 
 class MainThreadBacktrace
 {
@@ -68,6 +73,9 @@ public:
 
 private:
     struct Target;
+    struct Resolved;
+    [[nodiscard]] Resolved resolve(quintptr address);
+
     static void handler(int signal, siginfo_t *info, void *context);
     void readThread();
     void readBounds() const;
@@ -78,6 +86,7 @@ private:
     mutable quintptr m_stackHigh = 0;
     std::array<quintptr, kMaxAddresses> m_addresses {};
     QHash<quintptr, std::optional<QString>> m_buildIDs; // by image base; sampling thread only
+    std::unique_ptr<ExecutableSymbols> m_programSymbols; // read at the first need; sampling thread only
     sem_t m_answered;
     bool m_installed = false;
 };

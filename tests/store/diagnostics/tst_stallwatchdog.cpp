@@ -2,12 +2,15 @@
 // thread sampled while it is stuck (its stack names the function it spun
 // in), quick turns that report nothing, and the frame-pointer walk's bounds.
 
+#include "store/diagnostics/ExecutableSymbols.h"
 #include "store/diagnostics/MainThreadBacktrace.h"
 #include "store/diagnostics/PerfContext.h"
 #include "store/diagnostics/StallWatchdog.h"
 #include "support/TestMain.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 
 #include <atomic>
@@ -16,12 +19,16 @@
 #include <mutex>
 #include <thread>
 
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
 using namespace halvery;
 
 // Spins the GUI thread for `ms` without calling anything in its inner loop,
-// so a sample lands inside it. Exported and kept out of line so the stack
-// names it.
-extern "C" __attribute__((noinline, used, visibility("default"), optimize("no-omit-frame-pointer"))) void
+// so a sample lands inside it. Kept out of line so the stack names it (from
+// the executable's symbol table: like the app, the test exports nothing).
+extern "C" __attribute__((noinline, used, optimize("no-omit-frame-pointer"))) void
 halveryTestSpinGuiThread(int ms)
 {
     QElapsedTimer timer;
@@ -188,6 +195,69 @@ private Q_SLOTS:
         QCOMPARE(spun->context->selectedSession, std::optional<QString>(QStringLiteral("s1")));
         QVERIFY(!spun->actions.isEmpty());
         QCOMPARE(spun->actions.last().name, QStringLiteral("in chat"));
+    }
+
+    // The program's own functions are named from its file's symbol table;
+    // a file that is cut short, not ELF, or whose tables point outside it
+    // names nothing and reads nothing outside the file.
+    void programSymbolsComeFromTheFile()
+    {
+        const QString self = QStringLiteral("/proc/self/exe");
+        const auto table = ExecutableSymbols::read(self);
+        QVERIFY(!table->isEmpty());
+        Dl_info info {};
+        link_map *map = nullptr;
+        const auto spin = reinterpret_cast<quintptr>(&halveryTestSpinGuiThread);
+        QVERIFY(dladdr1(reinterpret_cast<void *>(spin), &info, reinterpret_cast<void **>(&map), RTLD_DL_LINKMAP));
+        QVERIFY(!info.dli_sname); // not exported: the loader cannot name it
+        for (const quintptr inside : { quintptr(0), quintptr(8) }) {
+            const auto found = table->find(spin - quintptr(map->l_addr) + inside);
+            QVERIFY(found);
+            QCOMPARE(found->name, QStringLiteral("halveryTestSpinGuiThread"));
+            QCOMPARE(found->start, spin - quintptr(map->l_addr));
+        }
+        QVERIFY(!table->find(0));
+
+        QFile file(self);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        Elf64_Ehdr header;
+        std::memcpy(&header, whole.constData(), sizeof header);
+        QByteArray wildTable = whole;
+        for (quint32 i = 0; i < header.e_shnum; ++i) {
+            char *at = wildTable.data() + header.e_shoff + quint64(i) * sizeof(Elf64_Shdr);
+            Elf64_Shdr section;
+            std::memcpy(&section, at, sizeof section);
+            if (section.sh_type == SHT_SYMTAB) {
+                section.sh_size = quint64(1) << 40; // a symbol table larger than the file
+                std::memcpy(at, &section, sizeof section);
+            }
+        }
+        QByteArray wildOffsets = whole;
+        header.e_shoff = quint64(whole.size()) - 8; // section headers run past the end
+        std::memcpy(wildOffsets.data(), &header, sizeof header);
+        const struct
+        {
+            const char *name;
+            QByteArray bytes;
+        } broken[] = {
+            { "empty", QByteArray() },
+            { "not ELF", QByteArray(4096, 'x') },
+            { "cut short", whole.left(whole.size() / 2) },
+            { "section headers past the end", wildOffsets },
+            { "symbol table larger than the file", wildTable },
+        };
+        QTemporaryDir dir;
+        for (const auto &row : broken) {
+            QFile out(dir.filePath(QString::fromLatin1(row.name)));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(row.bytes);
+            out.close();
+            const auto read = ExecutableSymbols::read(out.fileName());
+            QVERIFY2(read->isEmpty(), row.name);
+            QVERIFY2(!read->find(spin - quintptr(map->l_addr)), row.name);
+        }
+        QVERIFY(ExecutableSymbols::read(dir.filePath(QStringLiteral("missing")))->isEmpty());
     }
 
     // An animation's frames keep the GUI thread turning a few times a
