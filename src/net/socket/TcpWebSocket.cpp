@@ -79,6 +79,7 @@ void TcpWebSocket::open(const QUrl &url, const HeaderFields &headers)
     if (secure) {
         tls = new QSslSocket(this);
         m_socket = tls;
+        m_tls = true;
         connect(tls, &QSslSocket::encrypted, this, &TcpWebSocket::onConnected);
     } else {
         m_socket = new QTcpSocket(this);
@@ -139,9 +140,13 @@ void TcpWebSocket::onReadyRead()
     m_sliceRead = 0;
     while (guard && m_socket) {
         if (m_sliceRead >= kReadSliceBytes) {
-            // What is left comes in the next turn: a TLS socket holds it in
-            // its own buffer and says nothing more about it.
-            continueReadingLater();
+            // What is left comes in the next turn. What is still in the
+            // system's buffer, the socket tells of again when the loop next
+            // looks (its read notifier is on again after each read); a TLS
+            // socket holds what it decrypted in its own buffer, and bytes read
+            // past the handshake are held here: of those nothing more is said.
+            if (m_tls || !m_pending.isEmpty())
+                continueReadingLater();
             return;
         }
         bool progressed = false;

@@ -118,6 +118,7 @@ private:
     Clock &m_clock;
     Handlers m_handlers;
     QTcpSocket *m_socket = nullptr;
+    bool m_tls = false;
     State m_state = State::idle;
     QByteArray m_key;
     QByteArray m_requestText;
