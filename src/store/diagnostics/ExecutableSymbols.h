@@ -46,7 +46,6 @@ public:
     // covers up to the next one).
     [[nodiscard]] std::optional<Found> find(quintptr value) const;
     [[nodiscard]] bool isEmpty() const { return m_symbols.empty(); }
-    [[nodiscard]] std::size_t count() const { return m_symbols.size(); }
 
 private:
     ExecutableSymbols() = default;

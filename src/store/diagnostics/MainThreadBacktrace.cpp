@@ -286,17 +286,14 @@ QList<PerfFrame> MainThreadBacktrace::frames(int count)
     if (count < 1)
         return out;
     const quintptr pc = m_addresses[0];
-    out.append(frame(pc));
+    const Resolved top = resolve(pc);
+    out.append(frame(pc, top));
     if (count >= 2) {
         const quintptr lr = m_addresses[1];
-        if (lr >= 2) {
-            bool skip = count >= 3 && m_addresses[2] == lr;
-            if (!skip) {
-                const quintptr callerStart = resolve(lr - 1).symbolStart;
-                skip = callerStart != 0 && callerStart == resolve(pc).symbolStart;
-            }
-            if (!skip)
-                out.append(frame(lr - 1));
+        if (lr >= 2 && !(count >= 3 && m_addresses[2] == lr)) {
+            const Resolved caller = resolve(lr - 1);
+            if (caller.symbolStart == 0 || caller.symbolStart != top.symbolStart)
+                out.append(frame(lr - 1, caller));
         }
     }
     for (int i = 2; i < count; ++i) {
@@ -308,8 +305,12 @@ QList<PerfFrame> MainThreadBacktrace::frames(int count)
 
 PerfFrame MainThreadBacktrace::frame(quintptr address)
 {
+    return frame(address, resolve(address));
+}
+
+PerfFrame MainThreadBacktrace::frame(quintptr address, const Resolved &r)
+{
     PerfFrame f;
-    const Resolved r = resolve(address);
     if (!r.info.dli_fbase) {
         f.image = QStringLiteral("?");
         f.offset = qint64(address);

@@ -75,6 +75,7 @@ private:
     struct Target;
     struct Resolved;
     [[nodiscard]] Resolved resolve(quintptr address);
+    [[nodiscard]] PerfFrame frame(quintptr address, const Resolved &resolved);
 
     static void handler(int signal, siginfo_t *info, void *context);
     void readThread();

@@ -1061,8 +1061,6 @@ private Q_SLOTS:
         left->show();
         left->raise();
         steps("the first column back");
-        if (QTest::currentTestFailed())
-            return;
     }
 
     // A scroll moves the painted pixels and paints only the band it uncovers; whatever
