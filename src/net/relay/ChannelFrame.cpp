@@ -315,6 +315,13 @@ QByteArray ChannelFrame::takeBody()
         value);
 }
 
+std::optional<std::pair<quint32, bool>> ChannelFrame::dataHeader(QByteArrayView header)
+{
+    if (header.size() < kHeaderSize || quint8(header[0]) != 0x03)
+        return std::nullopt;
+    return std::make_pair(qFromBigEndian<quint32>(header.constData() + 2), (quint8(header[1]) & 1) != 0);
+}
+
 ChannelFrame ChannelFrame::decode(QByteArray bytes)
 {
     try {

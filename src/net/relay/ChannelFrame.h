@@ -158,6 +158,11 @@ struct ChannelFrame
     [[nodiscard]] QByteArray takeBody();
     // Reads one frame; throws ChannelFrameError on anything malformed.
     [[nodiscard]] static ChannelFrame decode(QByteArray bytes);
+    // Every frame starts with a header of this size: kind, flags, stream id.
+    static constexpr qsizetype kHeaderSize = 6;
+    // A data frame's stream id and `fin` from its header; nothing for a
+    // header of any other kind.
+    [[nodiscard]] static std::optional<std::pair<quint32, bool>> dataHeader(QByteArrayView header);
 
     // A JSON string as heads write it (exposed for tests).
     [[nodiscard]] static QByteArray jsonString(const QString &text);

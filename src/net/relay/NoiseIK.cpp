@@ -15,7 +15,6 @@ namespace halvery::NoiseIK {
 
 namespace {
 
-constexpr int kTagSize = 16;
 constexpr int kKeySize = 32;
 constexpr char kProtocolName[] = "Noise_IK_25519_AESGCM_SHA256";
 
@@ -360,6 +359,44 @@ void CipherState::decryptInPlace(QByteArray &message)
     }
     ++m_nonce;
     message.truncate(plainSize);
+}
+
+char *CipherState::decryptSplit(
+    QByteArray &message, qsizetype split, const std::function<char *(QByteArrayView)> &place)
+{
+    if (message.size() < kTagSize + split) {
+        decryptInPlace(message);
+        return nullptr;
+    }
+    checkUsable(m_failed, m_nonce);
+    EVP_CIPHER_CTX *ctx = context(m_decryptCtx, m_key, false);
+    const qsizetype plainSize = message.size() - kTagSize;
+    uchar *data = bytes(message); // detaches: the plaintext replaces only our copy
+    const QByteArray iv = nonceBytes(m_nonce);
+    bool ok = HALVERY_OPENSSL(EVP_DecryptInit_ex)(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
+    int len = 0;
+    if (ok && split > 0)
+        ok = HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx, data, &len, data, int(split)) == 1 && len == int(split);
+    char *destination = nullptr;
+    if (ok && plainSize > split) {
+        destination = place ? place(QByteArrayView(reinterpret_cast<const char *>(data), split)) : nullptr;
+        uchar *to = destination ? reinterpret_cast<uchar *>(destination) : data + split;
+        ok = HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx, to, &len, data + split, int(plainSize - split)) == 1
+            && len == int(plainSize - split);
+    }
+    if (ok)
+        ok = HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, data + plainSize) == 1;
+    if (ok) {
+        uchar rest[16];
+        ok = HALVERY_OPENSSL(EVP_DecryptFinal_ex)(ctx, rest, &len) == 1;
+    }
+    if (!ok) {
+        m_failed = true;
+        throw Error(Failure::decryptFailed);
+    }
+    ++m_nonce;
+    message.truncate(destination ? split : plainSize);
+    return destination;
 }
 
 // -------------------------------------------------------- HandshakeState

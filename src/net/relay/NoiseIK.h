@@ -8,12 +8,16 @@
 #include <QtCore/QString>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
 
 namespace halvery::NoiseIK {
+
+// The authentication tag at the end of every sealed message.
+inline constexpr int kTagSize = 16;
 
 enum class Failure { badMessage, decryptFailed, lowOrderKey, nonceExhausted };
 
@@ -92,6 +96,15 @@ public:
     [[nodiscard]] QByteArray encrypt(std::initializer_list<QByteArrayView> parts, qsizetype frontSpace);
     // Opens `message` in its own buffer: afterwards it holds the plaintext.
     void decryptInPlace(QByteArray &message);
+    // Opens `message` in two parts: the first `split` bytes of plaintext in
+    // its own buffer, then the rest wherever `place` says once it has seen
+    // them (null: in the buffer too). Nothing opened is good until the tag
+    // is checked: on a failure this throws, and what was written at the
+    // destination must be dropped. Afterwards `message` holds the plaintext,
+    // or only its first `split` bytes when the rest went elsewhere; returns
+    // that destination, or null. A message shorter than `split` is opened as
+    // a whole.
+    char *decryptSplit(QByteArray &message, qsizetype split, const std::function<char *(QByteArrayView)> &place);
 
     [[nodiscard]] const QByteArray &key() const { return m_key; }
     [[nodiscard]] quint64 nonce() const { return m_nonce; }

@@ -180,10 +180,24 @@ void RelayChannel::receiveFrame(
     }
     if (!m_receiveCipher || !m_streams)
         throw kBadHandshake;
-    // Opened in its own buffer, and the frame's body keeps that buffer.
-    m_receiveCipher->decryptInPlace(message);
-    ChannelFrame frame = ChannelFrame::decode(std::move(message));
     auto streams = m_streams;
+    // The body of a data frame that a response is being assembled from is
+    // opened straight into that response (its frame header first, to know
+    // where); any other frame is opened in its own buffer, and the frame's
+    // body keeps that buffer.
+    std::optional<frame::Data> opened;
+    char *const destination
+        = m_receiveCipher->decryptSplit(message, ChannelFrame::kHeaderSize, [&](QByteArrayView header) -> char * {
+              const auto data = ChannelFrame::dataHeader(header);
+              if (!data)
+                  return nullptr;
+              const qint64 size = message.size() - NoiseIK::kTagSize - ChannelFrame::kHeaderSize;
+              char *to = streams->bodyDestination(data->first, size);
+              if (to)
+                  opened = frame::Data { data->first, data->second, QByteArray::fromRawData(to, qsizetype(size)) };
+              return to;
+          });
+    ChannelFrame frame = destination ? ChannelFrame(std::move(*opened)) : ChannelFrame::decode(std::move(message));
     if (const auto violation = streams->receive(frame, sender())) {
         // The peer learns why before the connection ends; nothing after
         // this frame is read.
@@ -199,7 +213,8 @@ void RelayChannel::receiveFrame(
         return;
     }
     // What the stream did not keep of the buffer goes back to the socket.
-    message = frame.takeBody();
+    if (!destination)
+        message = frame.takeBody();
 }
 
 void RelayChannel::validateMessage2(const QByteArray &payload)

@@ -102,12 +102,23 @@ bool ResponseCollector::take(const ChannelFrame &f)
     }
     m_received += size;
     if (size > 0) {
-        if (m_chunks.isEmpty() && m_body.size() + size <= m_body.capacity())
+        if (m_chunks.isEmpty() && d->body.constData() == m_body.constData() + m_body.size()
+            && m_body.size() + size <= m_body.capacity())
+            m_body.resize(m_body.size() + size); // opened there already
+        else if (m_chunks.isEmpty() && m_body.size() + size <= m_body.capacity())
             m_body.append(QByteArrayView(d->body));
         else
             m_chunks.append(d->body);
     }
     return true;
+}
+
+char *ResponseCollector::destinationFor(qint64 size)
+{
+    if (m_overLimit || size <= 0 || m_received + size > m_maximum || !m_chunks.isEmpty() || m_body.capacity() == 0
+        || m_body.size() + size > m_body.capacity() || !m_body.isDetached())
+        return nullptr;
+    return m_body.data() + m_body.size();
 }
 
 QByteArray ResponseCollector::takeBody()
@@ -182,6 +193,16 @@ void RelayStreams::finishOutgoing(RelayStream &stream)
     stream.outgoingDone = true;
     if (stream.incomingEnded)
         stream.end();
+}
+
+char *RelayStreams::bodyDestination(quint32 streamID, qint64 size)
+{
+    if (m_closed || m_creditsSent + kWindow < m_bytesReceived + size)
+        return nullptr;
+    const auto s = stream(streamID);
+    if (!s || s->ended || s->incomingEnded || !s->collector)
+        return nullptr;
+    return s->collector->destinationFor(size);
 }
 
 std::optional<QString> RelayStreams::receive(const ChannelFrame &f, const Send &send)

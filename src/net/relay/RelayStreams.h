@@ -38,6 +38,11 @@ public:
     void offerBuffer(QByteArray buffer) { m_spare = std::move(buffer); }
     // Whether the frame was taken (a response head or data).
     bool take(const ChannelFrame &frame);
+    // Where a data frame's body of `size` bytes can be opened straight into
+    // the body being assembled, when `take` would copy it there; null
+    // otherwise. A frame whose body is then a view of exactly that place is
+    // taken without a copy.
+    [[nodiscard]] char *destinationFor(qint64 size);
     [[nodiscard]] bool overLimit() const { return m_overLimit; }
     [[nodiscard]] const std::optional<frame::Response> &head() const { return m_head; }
     // The whole body, once.
@@ -98,6 +103,10 @@ class RelayStreams : public std::enable_shared_from_this<RelayStreams>
 {
 public:
     using Send = std::function<void(const ChannelFrame &)>;
+    // Where the body of a data frame for `streamID` can be opened in place
+    // (ResponseCollector::destinationFor) when receiving it would copy it
+    // into that stream's response; null when it would do anything else.
+    [[nodiscard]] char *bodyDestination(quint32 streamID, qint64 size);
 
     static constexpr qint64 kWindow = 4 * 1024 * 1024;
     static constexpr qint64 kCreditThreshold = 1024 * 1024;

@@ -118,6 +118,46 @@ private Q_SLOTS:
             p.responder.transport()->receive->decrypt(p.initiator.transport()->send->encrypt("up")), QByteArray("up"));
     }
 
+    // A message opened in two parts: the first in its buffer, the rest
+    // where the caller says once it has seen the first; a message too short
+    // for the split is opened whole.
+    void splitOpening_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("rest elsewhere") << QByteArray("HEADER and the body after it") << true;
+        QTest::newRow("rest in place") << QByteArray("HEADER and the body after it") << false;
+        QTest::newRow("nothing after the split") << QByteArray("HEADER") << true;
+        QTest::newRow("shorter than the split") << QByteArray("HEAD") << true;
+    }
+
+    void splitOpening()
+    {
+        QFETCH(QByteArray, plain);
+        QFETCH(bool, elsewhere);
+        Pair p;
+        p.handshake();
+        CipherState &out = *p.responder.transport()->send;
+        CipherState &in = *p.initiator.transport()->receive;
+        QByteArray destination(64, '.');
+        QByteArray seen;
+        QByteArray message = out.encrypt(plain);
+        char *to = in.decryptSplit(message, 6, [&](QByteArrayView first) {
+            seen = first.toByteArray();
+            return elsewhere ? destination.data() : nullptr;
+        });
+        const bool split = plain.size() > 6;
+        QCOMPARE(seen, split ? plain.left(6) : QByteArray());
+        QCOMPARE(to, split && elsewhere ? destination.data() : nullptr);
+        QCOMPARE(message + (to ? destination.left(plain.size() - 6) : QByteArray()), plain);
+        // A flipped bit anywhere fails it, and the state with it.
+        QByteArray next = out.encrypt(plain);
+        next[next.size() - 1] = char(next[next.size() - 1] ^ 0x01);
+        QCOMPARE(failureOf([&] { (void)in.decryptSplit(next, 6, [&](QByteArrayView) { return destination.data(); }); }),
+            Failure::decryptFailed);
+        QVERIFY(in.failed());
+    }
+
     void transportLimits()
     {
         Pair p;

@@ -214,9 +214,22 @@ private Q_SLOTS:
     }
 
     // A flipped bit in a transport message fails the connection; nothing of
-    // it decrypts afterwards and the next request reconnects.
+    // it decrypts afterwards and the next request reconnects. That holds for
+    // a body opened straight into the response being assembled (announced
+    // and large): the bytes opened before the tag failed are never seen.
+    void tamperedTransport_data()
+    {
+        QTest::addColumn<qsizetype>("announced");
+        QTest::addColumn<qsizetype>("flipAt"); // from the end of the sealed message
+        QTest::newRow("small body, its header") << qsizetype(0) << qsizetype(-1);
+        QTest::newRow("assembled body, its middle") << qsizetype(600 * 1024) << qsizetype(150 * 1024);
+        QTest::newRow("assembled body, its tag") << qsizetype(600 * 1024) << qsizetype(1);
+    }
+
     void tamperedTransport()
     {
+        QFETCH(qsizetype, announced);
+        QFETCH(qsizetype, flipAt);
         RelayFixture f;
         f.endpoint.handler = [](const TestServerEndpoint::Request &) {
             TestServerEndpoint::Reply reply = json("{}");
@@ -227,17 +240,34 @@ private Q_SLOTS:
         auto pending = start(f.channel->request({ "GET", "/x", {} }, {}));
         f.until([&] { return f.endpoint.heldStreams().size() == 1; });
         const quint32 id = f.endpoint.heldStreams().first();
-        f.endpoint.sendFrame(Response { id, false, 200, {} });
+        HeaderList headers;
+        if (announced > 0)
+            headers.append(QStringList { QStringLiteral("content-length"), QString::number(announced) });
+        f.endpoint.sendFrame(Response { id, false, 200, headers });
+        QByteArray body = "body";
+        if (announced > 0) {
+            // A first part that arrives whole, then one of the same size.
+            f.endpoint.sendFrame(Data { id, false, QByteArray(announced / 2, 'a') });
+            body = QByteArray(announced / 2, 'b');
+        }
         // The next transport message with one bit flipped.
-        QByteArray sealed = f.endpoint.sealForTesting(ChannelFrame(Data { id, true, "body" }));
-        sealed[3] = char(sealed[3] ^ 0x10);
+        QByteArray sealed = f.endpoint.sealForTesting(ChannelFrame(Data { id, true, body }));
+        const qsizetype at = flipAt < 0 ? 3 : sealed.size() - flipAt;
+        sealed[at] = char(sealed[at] ^ 0x10);
         f.endpoint.sendRaw(sealed);
         const auto error = channelError([&] { result(pending); });
         QVERIFY(error);
         QCOMPARE(error->kind(), Kind::closed);
         QVERIFY(!f.channel->isOpen());
-        f.endpoint.handler = [](const TestServerEndpoint::Request &) { return json("{}"); };
-        QCOMPARE(f.get(QStringLiteral("/again")).first.status, 200);
+        // The next response of that size is assembled from its own bytes.
+        const QByteArray again(qMax<qsizetype>(announced, 2), 'c');
+        f.endpoint.handler = [&](const TestServerEndpoint::Request &) {
+            return TestServerEndpoint::Reply { 200, { { "content-length", QString::number(again.size()) } }, again,
+                false };
+        };
+        const auto [head, reply] = f.get(QStringLiteral("/again"));
+        QCOMPARE(head.status, 200);
+        QCOMPARE(reply, again);
     }
 
     void flowControl()
