@@ -103,7 +103,7 @@ bool ResponseCollector::take(const ChannelFrame &f)
     m_received += size;
     if (size > 0) {
         if (m_chunks.isEmpty() && d->body.constData() == m_body.constData() + m_body.size()
-            && m_body.size() + size <= m_body.capacity())
+            && m_body.data_ptr().freeSpaceAtEnd() >= size)
             m_body.resize(m_body.size() + size); // opened there already
         else if (m_chunks.isEmpty() && m_body.size() + size <= m_body.capacity())
             m_body.append(QByteArrayView(d->body));
@@ -115,8 +115,9 @@ bool ResponseCollector::take(const ChannelFrame &f)
 
 char *ResponseCollector::destinationFor(qint64 size)
 {
-    if (m_overLimit || size <= 0 || m_received + size > m_maximum || !m_chunks.isEmpty() || m_body.capacity() == 0
-        || m_body.size() + size > m_body.capacity() || !m_body.isDetached())
+    // Only into room the buffer has after its bytes: nothing is moved.
+    if (m_overLimit || size <= 0 || m_received + size > m_maximum || !m_chunks.isEmpty() || !m_body.isDetached()
+        || m_body.data_ptr().freeSpaceAtEnd() < size)
         return nullptr;
     return m_body.data() + m_body.size();
 }
