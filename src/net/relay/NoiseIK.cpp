@@ -333,6 +333,12 @@ QByteArray CipherState::encrypt(std::initializer_list<QByteArrayView> parts, qsi
 
 void CipherState::decryptInPlace(QByteArray &message)
 {
+    (void)decryptSplit(message, 0, {});
+}
+
+char *CipherState::decryptSplit(
+    QByteArray &message, qsizetype split, const std::function<char *(QByteArrayView)> &place)
+{
     checkUsable(m_failed, m_nonce);
     if (message.size() < kTagSize) {
         m_failed = true;
@@ -340,37 +346,9 @@ void CipherState::decryptInPlace(QByteArray &message)
     }
     EVP_CIPHER_CTX *ctx = context(m_decryptCtx, m_key, false);
     const qsizetype plainSize = message.size() - kTagSize;
-    uchar *data = bytes(message); // detaches: the plaintext replaces only our copy
-    const QByteArray iv = nonceBytes(m_nonce);
-    bool ok = HALVERY_OPENSSL(EVP_DecryptInit_ex)(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
-    int len = 0;
-    int written = 0;
-    if (ok && plainSize > 0) {
-        ok = HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx, data, &len, data, int(plainSize)) == 1;
-        written = len;
-    }
-    if (ok)
-        ok = HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, data + plainSize) == 1;
-    if (ok)
-        ok = HALVERY_OPENSSL(EVP_DecryptFinal_ex)(ctx, data + written, &len) == 1;
-    if (!ok) {
-        m_failed = true;
-        throw Error(Failure::decryptFailed);
-    }
-    ++m_nonce;
-    message.truncate(plainSize);
-}
-
-char *CipherState::decryptSplit(
-    QByteArray &message, qsizetype split, const std::function<char *(QByteArrayView)> &place)
-{
-    if (message.size() < kTagSize + split) {
-        decryptInPlace(message);
-        return nullptr;
-    }
-    checkUsable(m_failed, m_nonce);
-    EVP_CIPHER_CTX *ctx = context(m_decryptCtx, m_key, false);
-    const qsizetype plainSize = message.size() - kTagSize;
+    const bool whole = plainSize < split; // too short to split: opened as a whole, in place
+    if (whole)
+        split = 0;
     uchar *data = bytes(message); // detaches: the plaintext replaces only our copy
     const QByteArray iv = nonceBytes(m_nonce);
     bool ok = HALVERY_OPENSSL(EVP_DecryptInit_ex)(ctx, nullptr, nullptr, nullptr, bytes(iv)) == 1;
@@ -379,7 +357,7 @@ char *CipherState::decryptSplit(
         ok = HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx, data, &len, data, int(split)) == 1 && len == int(split);
     char *destination = nullptr;
     if (ok && plainSize > split) {
-        destination = place ? place(QByteArrayView(reinterpret_cast<const char *>(data), split)) : nullptr;
+        destination = place && !whole ? place(QByteArrayView(reinterpret_cast<const char *>(data), split)) : nullptr;
         uchar *to = destination ? reinterpret_cast<uchar *>(destination) : data + split;
         ok = HALVERY_OPENSSL(EVP_DecryptUpdate)(ctx, to, &len, data + split, int(plainSize - split)) == 1
             && len == int(plainSize - split);
@@ -387,7 +365,7 @@ char *CipherState::decryptSplit(
     if (ok)
         ok = HALVERY_OPENSSL(EVP_CIPHER_CTX_ctrl)(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, data + plainSize) == 1;
     if (ok) {
-        uchar rest[16];
+        uchar rest[16]; // GCM writes nothing here
         ok = HALVERY_OPENSSL(EVP_DecryptFinal_ex)(ctx, rest, &len) == 1;
     }
     if (!ok) {
