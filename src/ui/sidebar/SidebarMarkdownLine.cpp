@@ -9,6 +9,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace halvery::SidebarMarkdownLine {
@@ -19,10 +21,66 @@ struct Line
 {
     QString text;
     QList<QTextLayout::FormatRange> formats;
-    // The line shaped and laid out once, at its first paint: a repaint only
-    // draws its glyphs.
+    // Right-to-left text anywhere in the line: what shows at its start then
+    // depends on the whole line, which is laid out whole.
+    bool bidirectional = false;
+    // The line shaped and laid out at its first paint, as far as a row of
+    // that width shows it: a repaint only draws its glyphs.
     std::unique_ptr<QTextLayout> layout;
+    qsizetype laidOut = 0; // characters in the layout
 };
+
+bool hasRightToLeft(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The characters a row of this width can show at most: no face at the
+// caption's size draws a character narrower than two pixels, except the ones
+// that draw nothing (a line of those is laid out whole when its start fits).
+qsizetype shownAtMost(double width)
+{
+    return std::max<qsizetype>(64, qsizetype(std::ceil(std::max(0.0, width) / 2.0)) + 16);
+}
+
+void layOut(Line &line, const QFont &font, qsizetype length)
+{
+    if (length < line.text.size() && line.text.at(length - 1).isHighSurrogate())
+        ++length;
+    const bool whole = length >= line.text.size();
+    line.layout = std::make_unique<QTextLayout>(whole ? line.text : line.text.left(length), font);
+    QList<QTextLayout::FormatRange> formats;
+    for (QTextLayout::FormatRange range : line.formats) {
+        if (!whole) {
+            if (range.start >= length)
+                continue;
+            range.length = std::min<int>(range.length, int(length) - range.start);
+        }
+        formats.append(range);
+    }
+    line.layout->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    line.layout->setTextOption(option);
+    line.layout->beginLayout();
+    (void)line.layout->createLine();
+    line.layout->endLayout();
+    line.laidOut = whole ? line.text.size() : length;
+}
 
 // The first block that holds inline content, searched depth first.
 std::optional<MarkdownNode> firstInlineBlock(const MarkdownNode &node)
@@ -48,6 +106,7 @@ Line build(const QString &markdown, const QFont &font, const QColor &ink, bool i
     const std::optional<MarkdownNode> block = firstInlineBlock(doc.root());
     if (!block) {
         line.text = markdown.simplified();
+        line.bidirectional = hasRightToLeft(line.text);
         return line;
     }
     const AttributedText rendered = ChatMarkdownInlineWalker(theme, font, ink).renderChildren(*block);
@@ -69,6 +128,7 @@ Line build(const QString &markdown, const QFont &font, const QColor &ink, bool i
         if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
     }
+    line.bidirectional = hasRightToLeft(line.text);
     return line;
 }
 
@@ -90,20 +150,22 @@ void paint(
     QPainter &painter, const QRectF &rect, const QString &markdown, const QFont &font, const QColor &ink, bool isDark)
 {
     Line &line = cached(markdown, font, ink, isDark);
-    if (!line.layout) {
-        line.layout = std::make_unique<QTextLayout>(line.text, font);
-        line.layout->setFormats(line.formats);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        line.layout->setTextOption(option);
-        line.layout->beginLayout();
-        (void)line.layout->createLine();
-        line.layout->endLayout();
+    // A long line (a reply's whole first paragraph) is shaped only as far as
+    // the row shows it, and further when a wider row shows more.
+    const qsizetype wanted
+        = line.bidirectional ? line.text.size() : std::min(line.text.size(), shownAtMost(rect.width()));
+    if (!line.layout || line.laidOut < wanted)
+        layOut(line, font, wanted);
+    QTextLine textLine = line.layout->lineCount() > 0 ? line.layout->lineAt(0) : QTextLine();
+    if (textLine.isValid() && textLine.naturalTextWidth() <= rect.width() && line.laidOut < line.text.size()) {
+        // Its start fits, so the rest may show too (characters that draw
+        // nothing): the whole line.
+        layOut(line, font, line.text.size());
+        textLine = line.layout->lineCount() > 0 ? line.layout->lineAt(0) : QTextLine();
     }
-    QTextLayout &layout = *line.layout;
-    const QTextLine textLine = layout.lineCount() > 0 ? layout.lineAt(0) : QTextLine();
     if (!textLine.isValid())
         return;
+    QTextLayout &layout = *line.layout;
     const double y = rect.center().y() - textLine.height() / 2;
     painter.save();
     painter.setPen(ink);
