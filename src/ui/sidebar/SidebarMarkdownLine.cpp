@@ -59,7 +59,11 @@ qsizetype shownAtMost(double width)
 
 void layOut(Line &line, const QFont &font, qsizetype length)
 {
-    if (length < line.text.size() && line.text.at(length - 1).isHighSurrogate())
+    // Not inside a character: the rest of a pair of surrogates, and the
+    // marks on the last character, go with it.
+    while (length < line.text.size()
+        && (line.text.at(length).isLowSurrogate() || line.text.at(length).isMark()
+            || line.text.at(length) == QChar(0x200D)))
         ++length;
     const bool whole = length >= line.text.size();
     line.layout = std::make_unique<QTextLayout>(whole ? line.text : line.text.left(length), font);

@@ -66,6 +66,8 @@ private Q_SLOTS:
             QStringLiteral("Reading **the sync** engine's `queue()` and *its* drains, "), 40) << true;
         QTest::newRow("long, a pair of surrogates at every step")
             << repeated(QStringLiteral("\U0001D49C\U0001D49E x "), 300) << true;
+        QTest::newRow("long, marks on every letter")
+            << repeated(QStringLiteral("e\u0301\u0323a\u0300 "), 300) << true;
         QTest::newRow("right to left") << repeated(QStringLiteral("שלום עולם **מודגש** ואז עוד מילים "), 40) << true;
         QTest::newRow("left to right with a right-to-left word at its end")
             << repeated(QStringLiteral("plain words of a reply "), 40) + QStringLiteral("שלום") << true;
