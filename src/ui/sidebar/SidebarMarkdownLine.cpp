@@ -110,7 +110,6 @@ Line build(const QString &markdown, const QFont &font, const QColor &ink, bool i
     const std::optional<MarkdownNode> block = firstInlineBlock(doc.root());
     if (!block) {
         line.text = markdown.simplified();
-        line.bidirectional = hasRightToLeft(line.text);
         return line;
     }
     const AttributedText rendered = ChatMarkdownInlineWalker(theme, font, ink).renderChildren(*block);
@@ -132,7 +131,6 @@ Line build(const QString &markdown, const QFont &font, const QColor &ink, bool i
         if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
     }
-    line.bidirectional = hasRightToLeft(line.text);
     return line;
 }
 
@@ -144,6 +142,7 @@ Line &cached(const QString &markdown, const QFont &font, const QColor &ink, bool
     if (Line *line = cache.object(key))
         return *line;
     auto *line = new Line(build(markdown, font, ink, isDark));
+    line->bidirectional = hasRightToLeft(line->text);
     cache.insert(key, line);
     return *line;
 }
@@ -160,12 +159,13 @@ void paint(
         = line.bidirectional ? line.text.size() : std::min(line.text.size(), shownAtMost(rect.width()));
     if (!line.layout || line.laidOut < wanted)
         layOut(line, font, wanted);
-    QTextLine textLine = line.layout->lineCount() > 0 ? line.layout->lineAt(0) : QTextLine();
+    const auto firstLine = [&line] { return line.layout->lineCount() > 0 ? line.layout->lineAt(0) : QTextLine(); };
+    QTextLine textLine = firstLine();
     if (textLine.isValid() && textLine.naturalTextWidth() <= rect.width() && line.laidOut < line.text.size()) {
         // Its start fits, so the rest may show too (characters that draw
         // nothing): the whole line.
         layOut(line, font, line.text.size());
-        textLine = line.layout->lineCount() > 0 ? line.layout->lineAt(0) : QTextLine();
+        textLine = firstLine();
     }
     if (!textLine.isValid())
         return;
