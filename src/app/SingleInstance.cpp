@@ -145,14 +145,19 @@ bool SingleInstance::listen()
     }
     // Nobody answers: a socket file left behind goes.
     QLocalServer::removeServer(m_path);
+    // The socket is made straight in its folder, which nobody else may
+    // enter, and then kept to this user alone. (Qt's access options make it
+    // in a folder of their own and move it: a folder made and removed on
+    // every start, on the way to the first window.)
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {
         qCWarning(lcInstance).noquote() << "No single-instance socket:" << m_server->errorString();
         delete m_server;
         m_server = nullptr;
         return false;
     }
+    if (::chmod(QFile::encodeName(m_path).constData(), S_IRUSR | S_IWUSR) != 0)
+        qCWarning(lcInstance) << "The single-instance socket could not be kept to this user";
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
 }

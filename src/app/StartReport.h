@@ -6,11 +6,14 @@
 // output as one line, and the app quits:
 //
 //   first-paint-ms=310 peak-rss-kb=51234 listed-paint-ms=325 listed-rows=16 listed-at-ms=8126734
+//   main-cpu-ms=98.2 proc-cpu-ms=127.5
 //
 // listed-paint-ms is -1 when the sidebar painted no row within 10 s (a
 // server with no sessions and nothing cached). listed-at-ms is the system's
 // monotonic clock at that moment (that of QElapsedTimer), for a parent that
-// timed the program from its spawn.
+// timed the program from its spawn. main-cpu-ms is the CPU time of the main
+// thread and proc-cpu-ms that of every thread, both from the program's
+// start (loading its libraries included).
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

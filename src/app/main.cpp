@@ -32,6 +32,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QIcon>
 #include <QtGui/QImageReader>
 #include <QtWidgets/QApplication>
@@ -120,6 +121,26 @@ int main(int argc, char **argv)
     AppLook look(&appearance, &scheme);
     AppLook::setCurrent(&look);
     look.applyToApplication();
+    // Which faces stand in for characters a face lacks is asked of fontconfig
+    // once per face, slant and script for the whole process, and each answer
+    // sorts every installed face (about a millisecond, more while fontconfig
+    // first reads its caches). The first window asks it for the app's face,
+    // its italic and the code face: ask on a thread of its own once the font
+    // database is full, while the window is built. The font engines this
+    // makes are that thread's own; the window makes its own.
+    QList<QFont> standInFaces;
+    {
+        const AppTypography &type = look.typography();
+        QFont italic = type.font(TextStyle::body);
+        italic.setItalic(true);
+        standInFaces = { type.font(TextStyle::body), italic,
+            type.font(TextStyle::body, std::nullopt, FontDesign::monospaced) };
+    }
+    auto standInsPrepared = std::async(std::launch::async, [&fontsPrepared, faces = std::move(standInFaces)] {
+        fontsPrepared.wait();
+        for (const QFont &face : faces)
+            (void)QFontMetricsF(face).horizontalAdvance(QLatin1Char('a'));
+    });
 
     QuitSignals quitSignals;
     AppServices live;
