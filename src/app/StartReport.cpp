@@ -73,7 +73,8 @@ void StartReport::finish(qint64 listedMs, int rows)
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0
             + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
     };
-    std::printf("first-paint-ms=%lld peak-rss-kb=%ld listed-paint-ms=%lld listed-rows=%d listed-at-ms=%lld main-cpu-ms=%.1f proc-cpu-ms=%.1f\n",
+    std::printf("first-paint-ms=%lld peak-rss-kb=%ld listed-paint-ms=%lld listed-rows=%d listed-at-ms=%lld "
+                "main-cpu-ms=%.1f proc-cpu-ms=%.1f\n",
         static_cast<long long>(m_firstPaintMs), usage.ru_maxrss, static_cast<long long>(listedMs), rows,
         static_cast<long long>(listedMs >= 0 ? now.msecsSinceReference() : -1), ms(thread), ms(usage));
     std::fflush(stdout);
