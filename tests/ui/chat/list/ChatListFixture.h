@@ -144,6 +144,24 @@ struct ChatPaneFixture
     ChatPane *pane = nullptr;
 };
 
+// The last row shows whole at the end of the chat.
+inline bool lastRowVisible(ChatPaneFixture &p)
+{
+    const ChatScroll::Geometry g = p.list().geometry();
+    const std::optional<ChatVisibleRow> last = p.list().frame(p.list().entries().last().id());
+    return last && last->maxY <= g.visibleMaxY + 0.5 && g.visibleMaxY >= g.contentHeight - 0.5;
+}
+
+// A left-button mouse event at a given time (QTest spaces its clicks too far apart
+// for a triple click).
+inline void sendTimedListMouse(QWidget *widget, QEvent::Type type, QPoint at, quint64 timestamp)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(widget, &event);
+}
+
 // The row `rowID` of a chat list as assistive technology reads it (the list's
 // children are the rows in view, in order).
 inline QAccessibleInterface *accessibleChatRow(ChatListView &list, const QString &rowID)

@@ -1,7 +1,8 @@
 // The painted chat list in its pane, offscreen in virtual time: following the end while
 // rows stream in, holding the place while rows above re-measure or the width changes,
-// the "New messages" button, cell reuse, stale preparations, the wheel chain over an
-// inner box, selection and copying, row reveals and chat focus.
+// cell reuse, stale preparations, the wheel chain over an inner box, selection and
+// copying, row reveals and chat focus (the buttons and pointer conveniences:
+// ChatListInputTest).
 
 #include "ChatListFixture.h"
 #include "store/diagnostics/PerfSignpost.h"
@@ -26,19 +27,11 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPushButton>
 
 using namespace halvery;
 using namespace halvery::test;
 
 namespace {
-
-bool lastRowVisible(ChatPaneFixture &p)
-{
-    const ChatScroll::Geometry g = p.list().geometry();
-    const std::optional<ChatVisibleRow> last = p.list().frame(p.list().entries().last().id());
-    return last && last->maxY <= g.visibleMaxY + 0.5 && g.visibleMaxY >= g.contentHeight - 0.5;
-}
 
 ChatItem bashItem(const QString &id, const QString &result)
 {
@@ -86,16 +79,6 @@ QString lines(int count)
     for (int i = 0; i < count; ++i)
         out << QStringLiteral("line %1 of the output").arg(i);
     return out.join(u'\n');
-}
-
-// A left-button mouse event at a given time (QTest spaces its clicks too far apart
-// for a triple click).
-void sendTimedListMouse(QWidget *widget, QEvent::Type type, QPoint at, quint64 timestamp)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-    event.setTimestamp(timestamp);
-    QApplication::sendEvent(widget, &event);
 }
 
 } // namespace
@@ -460,73 +443,6 @@ private Q_SLOTS:
         p.settle();
         QCOMPARE(p.list().staleHeightCount(), 0);
         QVERIFY(lastRowVisible(p));
-    }
-
-    void newMessagesGoesToTheDividerThenTheBottom()
-    {
-        ChatPaneFixture p;
-        QList<ChatItem> chat = conversation(120);
-        p.setChat(chat);
-        for (int i = 0; i < 40; ++i) {
-            p.wheel(120);
-            p.settle();
-        }
-        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
-        QVERIFY(!p.coordinator().isPinned());
-        chat << conversation(12, 120);
-        p.state().setNewChatDividerItemID(chat.at(120).id);
-        p.setChat(chat);
-        auto *button = p.pane->findChild<QPushButton *>(QStringLiteral("chat.newMessages"));
-        QVERIFY(button);
-        QVERIFY(p.coordinator().showsNewMessages());
-        QVERIFY(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
-        p.settle();
-        const std::optional<ChatVisibleRow> divider = p.list().frame(QStringLiteral("new-divider"));
-        QVERIFY(divider);
-        const ChatScroll::Geometry g = p.list().geometry();
-        QVERIFY(divider->minY >= g.visibleMinY - 0.5 && divider->minY < g.visibleMaxY);
-        p.listPane().pressNewMessages();
-        p.settle();
-        QVERIFY(lastRowVisible(p));
-    }
-
-    // The divider already in view: the button goes to the end of the chat and goes away,
-    // as the jump-to-bottom arrow does.
-    void newMessagesWithTheDividerInViewGoesToTheEnd()
-    {
-        ChatPaneFixture p;
-        QList<ChatItem> chat = conversation(120);
-        p.setChat(chat);
-        for (int i = 0; i < 4; ++i) {
-            p.wheel(120);
-            p.settle();
-        }
-        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
-        QVERIFY(!p.coordinator().isPinned());
-        chat << conversation(6, 120);
-        p.state().setNewChatDividerItemID(chat.at(120).id);
-        p.setChat(chat);
-        // Down until the divider shows.
-        const auto dividerInView = [&] {
-            const std::optional<ChatVisibleRow> divider = p.list().frame(QStringLiteral("new-divider"));
-            const ChatScroll::Geometry g = p.list().geometry();
-            return divider && divider->maxY > g.visibleMinY && divider->minY < g.visibleMaxY;
-        };
-        for (int i = 0; i < 12 && !dividerInView(); ++i) {
-            p.wheel(-40);
-            p.settle();
-        }
-        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
-        QVERIFY(dividerInView());
-        QVERIFY(!lastRowVisible(p));
-        auto *button = p.pane->findChild<QPushButton *>(QStringLiteral("chat.newMessages"));
-        QVERIFY(button && button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
-        p.settle();
-        QVERIFY(lastRowVisible(p));
-        QVERIFY(p.coordinator().isPinned());
-        QVERIFY(!button->isVisible());
     }
 
     void reuseResetsCellState()

@@ -1,0 +1,92 @@
+#pragma once
+
+// Runs a test function once more in a child of the test executable, with an
+// environment of its own: on the xcb platform over a virtual X display (for
+// what only X11 has: the primary selection, pasting it with the middle
+// button), or with other fonts. The test function starts with
+// HALVERY_RUN_ON_XCB() or HALVERY_RUN_IN_CHILD(environment); in the parent
+// that runs the child and returns (failing with the child's output when the
+// child fails), in the child it does nothing and the function goes on.
+
+#include "support/TestXDisplay.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtTest/QTest>
+
+namespace halvery::test {
+
+inline bool isTestChild()
+{
+    return !qEnvironmentVariableIsEmpty("HALVERY_TEST_CHILD");
+}
+
+// Runs `function` in a child with `environment` over this process's own; false
+// with `why` when the child could not start, else `passed` and its output.
+inline bool runInChild(
+    const char *function, const QProcessEnvironment &environment, bool *passed, QByteArray *output, QString *why)
+{
+    QProcess child;
+    QProcessEnvironment merged = QProcessEnvironment::systemEnvironment();
+    merged.insert(environment);
+    merged.insert(QStringLiteral("HALVERY_TEST_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(merged);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(function) });
+    if (!child.waitForStarted(kEventuallyMs)) {
+        *why = QStringLiteral("the test's child did not start");
+        return false;
+    }
+    const bool finished = child.waitForFinished(kEventuallyMs);
+    // What the child found wrong, without its warnings (a failure's message
+    // is cut short).
+    for (const QByteArray &line : child.readAll().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.startsWith("QWARN") && !trimmed.startsWith("PASS") && !trimmed.startsWith("QDEBUG")
+            && !trimmed.startsWith("QINFO") && !trimmed.isEmpty())
+            *output += line + '\n';
+    }
+    *passed = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return true;
+}
+
+// As runInChild(), on the xcb platform over a virtual display of its own.
+inline bool runInXcbChild(const char *function, bool *passed, QByteArray *output, QString *why)
+{
+    TestXDisplay display;
+    if (!display.start(why))
+        return false;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name);
+    return runInChild(function, environment, passed, output, why);
+}
+
+} // namespace halvery::test
+
+#define HALVERY_TEST_CHILD_RESULT_(started)                                                                            \
+    do {                                                                                                               \
+        if (!(started))                                                                                                \
+            QSKIP(qPrintable(why_));                                                                                   \
+        QVERIFY2(passed_, output_.constData());                                                                        \
+        return;                                                                                                        \
+    } while (false)
+
+#define HALVERY_RUN_ON_XCB()                                                                                           \
+    if (!::halvery::test::isTestChild()) {                                                                             \
+        bool passed_ = false;                                                                                          \
+        QByteArray output_;                                                                                            \
+        QString why_;                                                                                                  \
+        HALVERY_TEST_CHILD_RESULT_(                                                                                    \
+            ::halvery::test::runInXcbChild(QTest::currentTestFunction(), &passed_, &output_, &why_));                  \
+    }
+
+#define HALVERY_RUN_IN_CHILD(environment)                                                                              \
+    if (!::halvery::test::isTestChild()) {                                                                             \
+        bool passed_ = false;                                                                                          \
+        QByteArray output_;                                                                                            \
+        QString why_;                                                                                                  \
+        HALVERY_TEST_CHILD_RESULT_(                                                                                    \
+            ::halvery::test::runInChild(QTest::currentTestFunction(), (environment), &passed_, &output_, &why_));      \
+    }
