@@ -13,6 +13,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 
+#include <utility>
+
 namespace halvery {
 
 MouseTextActions::MouseTextActions(QObject *parent)
@@ -108,12 +110,13 @@ bool MouseTextActions::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::MiddleButton) {
-        if (!AppPreferences::shared()->pasteOnMiddleClick())
-            return false;
-        return pasteAt(widget, mouse->globalPosition().toPoint());
-    }
-    return false;
+    if (mouse->button() != Qt::MiddleButton)
+        return false;
+    if (type == QEvent::MouseButtonRelease)
+        return std::exchange(m_pastedOnPress, false);
+    m_pastedOnPress
+        = AppPreferences::shared()->pasteOnMiddleClick() && pasteAt(widget, mouse->globalPosition().toPoint());
+    return m_pastedOnPress;
 }
 
 } // namespace halvery

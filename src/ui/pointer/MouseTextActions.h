@@ -7,7 +7,8 @@
 //   Markdown view (which copies its own selections) are left alone.
 // - paste on middle click ("pasteOnMiddleClick"): a middle press over an
 //   editable line edit or text view pastes the clipboard at the clicked place
-//   and is swallowed. Off, the press goes on (X11's own selection paste).
+//   and is swallowed, and so is its release (where X11's text fields paste the
+//   primary selection). Off, both go on (X11's own selection paste).
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -39,6 +40,8 @@ protected:
 
 private:
     std::optional<QString> m_lastCopied;
+    // A middle press pasted: its release is swallowed too.
+    bool m_pastedOnPress = false;
 };
 
 } // namespace halvery

@@ -7,9 +7,12 @@
 
 #include "net/Clock.h"
 #include "platform/DesktopColorScheme.h"
+#include "store/prefs/AppPreferences.h"
 #include "store/prefs/AppearancePreferences.h"
+#include "store/prefs/Preferences.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/ScopedLook.h"
+#include "support/TestChild.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
@@ -23,6 +26,8 @@
 #include "BoardFlowSamples.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>
@@ -141,6 +146,46 @@ private Q_SLOTS:
         // A double click selects the word.
         QTest::mouseDClick(shown.list.viewport(), Qt::LeftButton, Qt::NoModifier, shown.character(shown.indexOf(QStringLiteral("suite")) + 2));
         QCOMPARE(catcher->selectedText(), QStringLiteral("suite"));
+    }
+
+    // A finished drag or double click in board text is a finished selection: on
+    // X11 it becomes the primary selection, and with copy on select on it goes on
+    // the clipboard, once until a click leaves no selection. Run on the xcb
+    // platform, the one with a primary selection.
+    void finishedSelectionsReachTheClipboardsOnX11()
+    {
+        HALVERY_RUN_ON_XCB();
+        QTemporaryDir dir;
+        const std::shared_ptr<AppPreferences> previous = AppPreferences::shared();
+        AppPreferences::setShared(
+            std::make_shared<AppPreferences>(std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")))));
+        const auto restore = qScopeGuard([&] { AppPreferences::setShared(previous); });
+        FlowFixture f;
+        ListShown shown(f.env());
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.list));
+        QVERIFY(shown.cell() && shown.text().stack);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        QVERIFY(clipboard->supportsSelection());
+        clipboard->setText(QStringLiteral("before"));
+        shown.select(QStringLiteral("How should"));
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("How should"));
+
+        AppPreferences::shared()->setCopyOnSelect(true);
+        shown.select(QStringLiteral("How should"));
+        QCOMPARE(clipboard->text(), QStringLiteral("How should"));
+        clipboard->setText(QStringLiteral("elsewhere"));
+        shown.select(QStringLiteral("How should"));
+        QCOMPARE(clipboard->text(), QStringLiteral("elsewhere"));
+        QTest::mouseClick(shown.list.viewport(), Qt::LeftButton, Qt::NoModifier, shown.character(20));
+        shown.select(QStringLiteral("How should"));
+        QCOMPARE(clipboard->text(), QStringLiteral("How should"));
+        // A double click as a mouse sends it: its second press, then the release.
+        const QPoint word = shown.character(shown.indexOf(QStringLiteral("suite")) + 2);
+        QTest::mouseDClick(shown.list.viewport(), Qt::LeftButton, Qt::NoModifier, word);
+        QTest::mouseRelease(shown.list.viewport(), Qt::LeftButton, Qt::NoModifier, word);
+        QCOMPARE(clipboard->text(), QStringLiteral("suite"));
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("suite"));
     }
 
     // A double click selects a word, a third click its paragraph, which a click

@@ -3,6 +3,7 @@
 // from an editable field, nothing while off), and where the middle click
 // pastes.
 
+#include "support/TestChild.h"
 #include "support/TestMain.h"
 
 #include "store/prefs/AppPreferences.h"
@@ -146,6 +147,31 @@ private Q_SLOTS:
         // A read-only view takes nothing.
         QTest::mouseClick(f.readOnly->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
         QCOMPARE(f.readOnly->toPlainText(), QStringLiteral("alpha beta gamma"));
+    }
+
+    // On X11 a text field pastes the primary selection when the middle button
+    // goes up: with paste on middle click on, the click pastes the clipboard
+    // once and the selection not at all; off, the field's own paste of the
+    // selection runs. Run on the xcb platform, the one with a primary selection.
+    void middleClickPastesOnceOnX11()
+    {
+        HALVERY_RUN_ON_XCB();
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        QVERIFY(clipboard->supportsSelection());
+        clipboard->setText(QStringLiteral("C"));
+        clipboard->setText(QStringLiteral("S"), QClipboard::Selection);
+        f.preferences->setPasteOnMiddleClick(true);
+        QTest::mouseClick(f.line, Qt::MiddleButton, {}, QPoint(2, f.line->height() / 2));
+        QCOMPARE(f.line->text(), QStringLiteral("Cline text"));
+        QTest::mouseClick(f.editable->viewport(), Qt::MiddleButton, {}, QPoint(2, 5));
+        QCOMPARE(f.editable->toPlainText(), QStringLiteral("Cone two"));
+
+        f.preferences->setPasteOnMiddleClick(false);
+        f.line->setText(QStringLiteral("line text"));
+        QTest::mouseClick(f.line, Qt::MiddleButton, {}, QPoint(2, f.line->height() / 2));
+        QCOMPARE(f.line->text(), QStringLiteral("Sline text"));
     }
 };
 

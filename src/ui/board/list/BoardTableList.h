@@ -22,6 +22,7 @@
 #include "ui/board/list/BoardRowHeightKey.h"
 #include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/VirtualRowList.h"
+#include "ui/pointer/FinishedSelection.h"
 
 #include <QtCore/QPointer>
 
@@ -197,10 +198,12 @@ private:
         Qt::KeyboardModifiers modifiers;
         bool isDouble = false;
         bool selectedParagraph = false;
+        bool onButton = false; // a target's press, which leaves the selection alone
     };
     std::optional<Press> m_press;
     std::optional<std::pair<quint64, QPointF>> m_doubleClick; // when and where, for a third click
     PassageMenuCatcher *m_catcher = nullptr;
+    FinishedSelection m_finishedSelection;
     QList<QShortcut *> m_menuKeys;
     ColumnFrameReporter *m_frameReporter = nullptr;
     PassageQuestionHost *m_passageQuestion = nullptr;

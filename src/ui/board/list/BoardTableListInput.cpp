@@ -83,8 +83,10 @@ void BoardTableList::mousePressEvent(QMouseEvent *event)
     const QPointF local = event->position() - rowRect(rowID).topLeft();
     const BoardListCellContent::Hit hit = c->hitTest(local);
     // A button keeps the selection; a press in a text starts one; elsewhere drops it.
-    if (hit.press || (hit.action && !hit.plainClickOnly))
+    if (hit.press || (hit.action && !hit.plainClickOnly)) {
+        m_press->onButton = true;
         return;
+    }
     // The third click of a triple click selects the paragraph of the text and runs no action.
     if (TextSelection::continuesDoubleClick(
             std::exchange(m_doubleClick, std::nullopt), event->timestamp(), event->position())
@@ -130,6 +132,8 @@ void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
     // A drag selected text: it is no click.
     const bool dragged = m_catcher->release();
     viewport()->update();
+    if (!press || !press->onButton)
+        m_finishedSelection.finished(m_catcher->selectedText());
     if (dragged || (press && press->selectedParagraph))
         return;
     const int row = rowAtViewport(event->position());

@@ -24,6 +24,7 @@
 #include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/VirtualRowList.h"
 #include "ui/markdown/TextSelection.h"
+#include "ui/pointer/FinishedSelection.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -359,6 +360,7 @@ private:
     // across the table's cells in reading order.
     std::optional<std::pair<int, int>> m_spanCursor;
     QString m_selectionText;
+    FinishedSelection m_finishedSelection;
 
     QTimer m_animation;
     // The rows last found animating (by a frame, or as the timer was set): one

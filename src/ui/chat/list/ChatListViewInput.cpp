@@ -262,8 +262,10 @@ void ChatListView::mouseReleaseEvent(QMouseEvent *event)
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
-    if (std::exchange(m_pressSelectedParagraph, false))
+    if (std::exchange(m_pressSelectedParagraph, false)) {
+        m_finishedSelection.finished(m_selectionText);
         return;
+    }
     const Hit hit = hitAt(event->position());
     const ChatRowCell::Hit cellHit = hit.cell ? hit.cell->hitTest(hit.local) : ChatRowCell::Hit {};
     const QString row = hit.cell ? hit.cell->rowID() : QString();
@@ -283,6 +285,7 @@ void ChatListView::mouseReleaseEvent(QMouseEvent *event)
     }
     const bool dragged = m_selection.release();
     updateSelectionText();
+    m_finishedSelection.finished(m_selectionText);
     redraw();
     if (!dragged && m_pressLink && row == m_pressRow && cellHit.link == m_pressLink)
         openLink(*m_pressLink);

@@ -90,6 +90,72 @@ private Q_SLOTS:
         QVERIFY(p.coordinator().isPinned());
         QVERIFY(!button->isVisible());
     }
+
+    // A drag, a double click or a triple click over a reply's words is a finished
+    // selection: on X11 it becomes the primary selection, and with copy on select on
+    // it goes on the clipboard, once per selection (a click that leaves none in
+    // between lets the same words go again). Run on the xcb platform, the one with a
+    // primary selection.
+    void finishedSelectionsReachTheClipboardsOnX11()
+    {
+        HALVERY_RUN_ON_XCB();
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(3);
+        chat[1].text = QStringLiteral("Copy these words from the reply\n\nA second paragraph here");
+        p.setChat(chat);
+        QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+        p.settle();
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        QVERIFY(clipboard->supportsSelection());
+        ChatRowCell *cell = p.list().cell(chat[1].id);
+        QVERIFY(cell && !cell->texts().isEmpty());
+        const QRectF row = p.list().rowRect(chat[1].id);
+        const QPointF origin = cell->texts().first()->origin;
+        const QPoint start = QPointF(origin.x() + 1, row.top() + origin.y() + 4).toPoint();
+        const QPoint end = start + QPoint(120, 0);
+        QWidget *viewport = p.list().viewport();
+        const auto drag = [&] {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+            QMouseEvent move(
+                QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+            return p.list().selectedText();
+        };
+        clipboard->setText(QStringLiteral("before"));
+        const QString selected = drag();
+        QVERIFY2(selected.startsWith(QStringLiteral("Copy")), qPrintable(selected));
+        // Off: the clipboard keeps its text; the primary selection takes the words.
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        QCOMPARE(clipboard->text(QClipboard::Selection), selected);
+
+        AppPreferences::shared()->setCopyOnSelect(true);
+        QCOMPARE(drag(), selected);
+        QCOMPARE(clipboard->text(), selected);
+        // The same words selected again are not copied again ...
+        clipboard->setText(QStringLiteral("elsewhere"));
+        QCOMPARE(drag(), selected);
+        QCOMPARE(clipboard->text(), QStringLiteral("elsewhere"));
+        // ... until a click left no selection in between.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, start + QPoint(30, 0));
+        QVERIFY(p.list().selectedText().isEmpty());
+        QCOMPARE(drag(), selected);
+        QCOMPARE(clipboard->text(), selected);
+        // A double click selects and copies a word, a third click its paragraph.
+        const QPoint word = start + QPoint(4, 0);
+        const quint64 t = 1'000'000;
+        sendTimedListMouse(viewport, QEvent::MouseButtonPress, word, t);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, word, t + 10);
+        sendTimedListMouse(viewport, QEvent::MouseButtonDblClick, word, t + 100);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, word, t + 110);
+        QCOMPARE(p.list().selectedText(), QStringLiteral("Copy"));
+        QCOMPARE(clipboard->text(), QStringLiteral("Copy"));
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("Copy"));
+        sendTimedListMouse(viewport, QEvent::MouseButtonPress, word, t + 200);
+        sendTimedListMouse(viewport, QEvent::MouseButtonRelease, word, t + 210);
+        QCOMPARE(p.list().selectedText(), QStringLiteral("Copy these words from the reply"));
+        QCOMPARE(clipboard->text(), QStringLiteral("Copy these words from the reply"));
+    }
 };
 
 HALVERY_TEST(ChatListInputTest);
