@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvery {
 
@@ -80,6 +81,11 @@ void ChatListView::wheelEvent(QWheelEvent *event)
     const ChatScrollChain::Phase phase = chainPhase(event, m_inMomentum);
     event->accept();
     const Hit hit = hitAt(event->position());
+    // Shift turns a plain wheel sideways over a wide code block or table, as in the
+    // standalone code view; elsewhere the chat scrolls as without it.
+    if ((event->modifiers() & Qt::ShiftModifier) && dx == 0 && dy != 0 && hit.cell
+        && hit.cell->scrollSideways(hit.local, 0))
+        std::swap(dx, dy);
     if (std::abs(dy) < std::abs(dx)) {
         // Sideways: a wide code block or table under the pointer scrolls on its own.
         if (hit.cell && hit.cell->scrollSideways(hit.local, dx))

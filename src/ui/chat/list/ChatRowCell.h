@@ -141,7 +141,7 @@ public:
     }
 
     // Sideways scrolling of a box under a point (a wide code block or table); answers whether
-    // anything moved.
+    // anything moved, or with dx 0 whether a box there scrolls sideways at all.
     virtual bool scrollSideways(QPointF point, double dx)
     {
         Q_UNUSED(point);

@@ -543,6 +543,8 @@ bool ChatMarkdownElement::scrollSideways(int index, double dx)
         return false;
     Part &part = m_parts[size_t(index)];
     const double largest = std::max(0.0, part.contentWidth - part.frame.width());
+    if (dx == 0)
+        return largest > 0;
     const double next = std::clamp(part.scrollX - dx, 0.0, largest);
     if (next == part.scrollX)
         return false;

@@ -99,6 +99,7 @@ public:
     };
     [[nodiscard]] std::optional<Scroller> scrollerAt(QPointF point) const;
     // Scrolls by dx (positive: towards the start); answers whether the offset moved.
+    // With dx 0 it answers whether the part scrolls sideways at all.
     bool scrollSideways(int part, double dx);
 
     // Forgets offsets and copied states (the cell shows another row).

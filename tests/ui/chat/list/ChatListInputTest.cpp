@@ -91,6 +91,56 @@ private Q_SLOTS:
         QVERIFY(!button->isVisible());
     }
 
+    // A mouse wheel with Shift over a wide code block or table scrolls it sideways and
+    // leaves the chat where it is; over prose it scrolls the chat as without Shift.
+    void shiftWheelScrollsAWideBlockSideways_data()
+    {
+        QTest::addColumn<QString>("block");
+        // One word wider than the column: no table layout can wrap it.
+        const QString wide = QStringLiteral("abcdefghij").repeated(30);
+        QTest::newRow("code") << QStringLiteral("```\n") + wide + QStringLiteral("\n```");
+        QTest::newRow("table") << QStringLiteral("| first | second |\n|---|---|\n| ") + wide + QStringLiteral(" | ")
+                + wide.toUpper() + QStringLiteral(" |");
+    }
+    void shiftWheelScrollsAWideBlockSideways()
+    {
+        QFETCH(QString, block);
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(30);
+        ChatItem reply = item(QStringLiteral("wide"), ChatItemKind::claude, 1'700'000'000'000.0 + 31 * 60'000.0);
+        reply.text = QStringLiteral("Before the block.\n\n") + block + QStringLiteral("\n\nAfter the block.");
+        chat << reply;
+        p.setChat(chat);
+        ChatRowCell *cell = p.list().cell(reply.id);
+        QVERIFY(cell && !cell->texts().isEmpty());
+        const QRectF row = p.list().rowRect(reply.id);
+        QPoint at;
+        for (double y = 0; y < row.height() && at.isNull(); y += 2) {
+            if (row.top() + y > 0 && cell->scrollSideways(QPointF(row.center().x(), y), 0))
+                at = QPointF(row.center().x(), row.top() + y).toPoint();
+        }
+        QVERIFY(!at.isNull());
+        QWidget *viewport = p.list().viewport();
+        const auto shiftWheel = [&](QPoint where, int dy) {
+            QWheelEvent event(where, viewport->mapToGlobal(where), QPoint(), QPoint(0, dy), Qt::NoButton,
+                Qt::ShiftModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+            p.settle();
+        };
+        const double offset = p.list().offset();
+        const QImage before = viewport->grab().toImage();
+        shiftWheel(at, -120);
+        QCOMPARE(p.list().offset(), offset);
+        QVERIFY(viewport->grab().toImage() != before);
+        shiftWheel(at, 120);
+        QCOMPARE(p.list().offset(), offset);
+        QCOMPARE(viewport->grab().toImage(), before);
+        // Over the prose above the block the chat moves.
+        const QPointF prose = cell->texts().first()->origin;
+        shiftWheel(QPointF(prose.x() + 2, row.top() + prose.y() + 4).toPoint(), 120);
+        QVERIFY(p.list().offset() < offset);
+    }
+
     // A drag, a double click or a triple click over a reply's words is a finished
     // selection: on X11 it becomes the primary selection, and with copy on select on
     // it goes on the clipboard, once per selection (a click that leaves none in
