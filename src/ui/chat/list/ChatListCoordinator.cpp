@@ -337,7 +337,27 @@ void ChatListCoordinator::jumpToDivider(qsizetype index)
     m_anchor.reset();
     m_awaitsDividerTop = true;
     scrollList(ChatListScrollTarget::row(m_entries.at(index).id(), ChatListScrollTarget::Position::top));
+    followIfDividerEndsTheChat();
     refreshButtons();
+}
+
+bool ChatListCoordinator::followIfDividerEndsTheChat()
+{
+    const std::optional<ChatVisibleRow> frame
+        = m_list && dividerIndex() ? m_list->frame(kDividerID) : std::optional<ChatVisibleRow>();
+    if (!frame)
+        return false;
+    const ChatScroll::Geometry g = m_list->geometry();
+    const double largest = std::max(0.0, g.contentHeight - g.containerHeight);
+    if (!(frame->minY > largest + kSlack) || g.contentHeight - g.visibleMaxY > kNearEnd)
+        return false;
+    pinToEnd();
+    m_awaitsDividerTop = false;
+    m_pendingRestore.reset();
+    m_anchor.reset();
+    scrollList(ChatListScrollTarget::bottom());
+    refreshButtons();
+    return true;
 }
 
 void ChatListCoordinator::refreshButtons()
@@ -810,6 +830,7 @@ bool ChatListCoordinator::settleDividerTop()
         return true;
     }
     m_awaitsDividerTop = false;
+    followIfDividerEndsTheChat();
     return false;
 }
 

@@ -120,6 +120,10 @@ private:
     void scrollTopNow();
     void refreshButtons();
     void pinToEnd();
+    // Everything below the divider shows and the view is at the end (the divider
+    // cannot reach the top): the list follows the end from here, as nothing new
+    // waits below. Answers whether it did.
+    bool followIfDividerEndsTheChat();
     void unpin();
     void scrollList(const ChatListScrollTarget &target);
     // `oldTail`: the entries the last array had from `from` on (those before are the

@@ -53,6 +53,38 @@ private Q_SLOTS:
         QVERIFY(lastRowVisible(p));
     }
 
+    // The new messages fit below the divider: the divider cannot reach the top, the
+    // jump ends at the end of the chat, and one press is enough: the list follows the
+    // end and the button goes (it never stays with nothing below it).
+    void newMessagesThatFitGoInOnePress()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(120);
+        p.setChat(chat);
+        for (int i = 0; i < 40; ++i) {
+            p.wheel(120);
+            p.settle();
+        }
+        p.f.clock.advance(ChatListView::kWheelEndMs + 1);
+        QVERIFY(!p.coordinator().isPinned());
+        chat << conversation(1, 120);
+        p.state().setNewChatDividerItemID(chat.at(120).id);
+        p.setChat(chat);
+        auto *button = p.pane->findChild<QPushButton *>(QStringLiteral("chat.newMessages"));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        p.settle();
+        QVERIFY(lastRowVisible(p));
+        QVERIFY(p.list().frame(QStringLiteral("new-divider")));
+        QVERIFY(p.coordinator().isPinned());
+        QVERIFY(!button->isVisible());
+        // What arrives next is followed.
+        chat << conversation(2, 121);
+        p.setChat(chat);
+        QVERIFY(lastRowVisible(p));
+        QVERIFY(!button->isVisible());
+    }
+
     // The divider already in view: the button goes to the end of the chat and goes away,
     // as the jump-to-bottom arrow does.
     void newMessagesWithTheDividerInViewGoesToTheEnd()
