@@ -27,6 +27,7 @@
 #include "ui/find/FindScrollTarget.h"
 #include "ui/keys/VimScrollTarget.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/FocusReturn.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -147,6 +148,9 @@ ChatListPane::ChatListPane(
     m_jumpToBottom->setObjectName(QStringLiteral("chat.jumpToBottom"));
     m_jumpToBottom->hide();
     connect(m_jumpToBottom, &QAbstractButton::clicked, this, [this] { m_coordinator->jumpToBottom(); });
+    const auto toComposer = [this] { state().incrementEditorFocusRequest(); };
+    m_newMessagesFocus = new FocusReturn(m_newMessages, toComposer);
+    m_jumpToBottomFocus = new FocusReturn(m_jumpToBottom, toComposer);
 
     connect(m_coordinator, &ChatListCoordinator::showsNewMessagesChanged, this, &ChatListPane::updateOverlays);
     connect(m_coordinator, &ChatListCoordinator::showsJumpToBottomChanged, this, &ChatListPane::updateOverlays);
@@ -498,8 +502,14 @@ void ChatListPane::updateOverlays()
     } else {
         m_savedCopy->hide();
     }
-    m_newMessages->setVisible(m_coordinator->showsNewMessages());
-    m_jumpToBottom->setVisible(!m_coordinator->showsNewMessages() && m_coordinator->showsJumpToBottom());
+    if (m_coordinator->showsNewMessages())
+        m_newMessages->show();
+    else
+        m_newMessagesFocus->hide();
+    if (!m_coordinator->showsNewMessages() && m_coordinator->showsJumpToBottom())
+        m_jumpToBottom->show();
+    else
+        m_jumpToBottomFocus->hide();
     placeOverlays();
 }
 

@@ -22,6 +22,7 @@ namespace halvery {
 class AppStore;
 class ChatListCoordinator;
 class ChatListView;
+class FocusReturn;
 class JumpArrowButton;
 class SessionState;
 class ShellState;
@@ -139,6 +140,9 @@ private:
     QLabel *m_emptyDetail = nullptr;
     QPushButton *m_newMessages = nullptr;
     JumpArrowButton *m_jumpToBottom = nullptr;
+    // Both buttons go away once pressed: the focus goes back to where the person typed.
+    FocusReturn *m_newMessagesFocus = nullptr;
+    FocusReturn *m_jumpToBottomFocus = nullptr;
     std::optional<ListInput> m_input;
     // The entries of that input: a list of the pane's own, brought to each new build
     // in place (sharing the builder's, every build would copy it whole).

@@ -85,6 +85,61 @@ private Q_SLOTS:
         QVERIFY(!button->isVisible());
     }
 
+    // "New messages" goes away once pressed: a click leaves the focus in the field the
+    // person types in, a press from the keyboard gives it back there, and without such
+    // a field the composer is asked to take it; the focus never falls into nothing.
+    void newMessagesGivesTheFocusBack()
+    {
+        ChatPaneFixture p;
+        QList<ChatItem> chat = conversation(120);
+        p.setChat(chat);
+        auto *field = new QLineEdit(&p.window);
+        p.window.layout()->addWidget(field);
+        p.settle();
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("typing"));
+        auto *button = p.pane->findChild<QPushButton *>(QStringLiteral("chat.newMessages"));
+        QVERIFY(button);
+        // Away from the end, then one more message arrives.
+        const auto arrive = [&] {
+            for (int i = 0; i < 40; ++i) {
+                p.wheel(120);
+                p.settle();
+            }
+            p.f.clock.advance(ChatListView::kWheelEndMs + 1);
+            chat << conversation(1, int(chat.size()));
+            p.state().setNewChatDividerItemID(chat.last().id);
+            p.setChat(chat);
+            return button->isVisible();
+        };
+        QVERIFY(arrive());
+        QTest::mouseClick(button, Qt::LeftButton);
+        p.settle();
+        QVERIFY(!button->isVisible());
+        QVERIFY(field->hasFocus());
+
+        QVERIFY(arrive());
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QTest::keyClick(button, Qt::Key_Space);
+        p.settle();
+        QVERIFY(!button->isVisible());
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" on"));
+        QCOMPARE(field->text(), QStringLiteral("typing on"));
+
+        delete field;
+        QVERIFY(arrive());
+        const qint64 asked = p.state().editorFocusRequest();
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        p.settle();
+        QVERIFY(!button->isVisible());
+        QCOMPARE(p.state().editorFocusRequest(), asked + 1);
+    }
+
     // The divider already in view: the button goes to the end of the chat and goes away,
     // as the jump-to-bottom arrow does.
     void newMessagesWithTheDividerInViewGoesToTheEnd()

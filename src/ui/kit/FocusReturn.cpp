@@ -1,0 +1,57 @@
+#include "ui/kit/FocusReturn.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QWidget>
+
+namespace halvery {
+
+namespace {
+
+bool takesTyping(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return !edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return !edit->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+FocusReturn::FocusReturn(QWidget *control, std::function<void()> fallback)
+    : QObject(control)
+    , m_control(control)
+    , m_fallback(std::move(fallback))
+{
+    // A click leaves the focus where it is.
+    control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::ClickFocus));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_control && now->window() == m_control->window() && takesTyping(now))
+            m_field = now;
+    });
+}
+
+QWidget *FocusReturn::field() const
+{
+    return m_field && m_field->isVisible() && m_field->isEnabled() ? m_field.data() : nullptr;
+}
+
+void FocusReturn::hide()
+{
+    if (!m_control || m_control->isHidden())
+        return;
+    if (m_control->hasFocus()) {
+        if (QWidget *back = field())
+            back->setFocus(Qt::OtherFocusReason);
+        else if (m_fallback)
+            m_fallback();
+    }
+    m_control->hide();
+}
+
+} // namespace halvery
