@@ -84,8 +84,7 @@ AttributedTextPtr ChatMarkdownTableView::attributed(
     for (const FindTextMatch &m : inside) {
         copy.modify(m.location, m.length, [&](TextAttributes &a) {
             a.background = m.isCurrent ? colors.findCurrentMatch : colors.findMatch;
-            if (m.isCurrent)
-                a.foreground = colors.findCurrentMatchText;
+            a.foreground = m.isCurrent ? colors.findCurrentMatchText : colors.findMatchText;
         });
     }
     return makeShared(std::move(copy));

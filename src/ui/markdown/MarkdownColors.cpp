@@ -31,6 +31,7 @@ MarkdownColors fromPalette(bool isDark)
     c.findMatch = named(P::findMatch);
     c.findCurrentMatch = named(P::findCurrentMatch);
     c.findCurrentMatchText = named(P::findCurrentMatchText);
+    c.findMatchText = named(P::findMatchText);
     QColor selection = named(P::accentBlue);
     selection.setAlphaF(0.3f);
     c.selection = selection;

@@ -29,6 +29,7 @@ struct MarkdownColors
     QColor findMatch { 0xFF, 0xD6, 0x0A, 89 };
     QColor findCurrentMatch { 0xFF, 0xD6, 0x0A };
     QColor findCurrentMatchText { 0, 0, 0 };
+    QColor findMatchText { 0, 0, 0 };
     QColor selection { 0x3B, 0x6F, 0xE0, 70 };
 
     // The app palette's colours for the light and the dark appearance.

@@ -193,7 +193,8 @@ void MarkdownTextView::paintEvent(QPaintEvent *event)
             highlights << TextLayoutStack::Highlight { m.location, m.length, m_colors.findCurrentMatch,
                 m_colors.findCurrentMatchText };
         else
-            highlights << TextLayoutStack::Highlight { m.location, m.length, m_colors.findMatch, std::nullopt };
+            highlights << TextLayoutStack::Highlight { m.location, m.length, m_colors.findMatch,
+                m_colors.findMatchText };
     }
     const auto [selStart, selLength] = selectedRange();
     if (selLength > 0)

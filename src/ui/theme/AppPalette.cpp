@@ -64,6 +64,10 @@ std::array<AppColor, kPaletteColorCount> buildNamed()
     set(P::findMatch, AP::fixed(QStringLiteral("#FFD60A")).opacity(0.35));
     set(P::findCurrentMatch, AP::fixed(QStringLiteral("#FFD60A")));
     set(P::findCurrentMatchText, AP::system(S::black));
+    // The other matches' fill lets what lies under it through, so their text takes
+    // an ink of its own that reads on it over any surface of the look (a code
+    // block's own grey or purple would not in the dark).
+    set(P::findMatchText, AP::dynamic(QStringLiteral("#000000"), QStringLiteral("#FFFFFF")));
     set(P::errorBannerFill, AP::alertFill({ AP::systemRedParts(false), 0.2 }, { AP::systemRedParts(true), 0.2 }));
     const ColorParts amberParts = partsOrBlack("#E8A33D");
     set(P::cautionBannerFill, AP::alertFill({ amberParts, 0.2 }, { amberParts, 0.2 }));
@@ -132,6 +136,7 @@ constexpr const char *kNames[kPaletteColorCount] = {
     "findMatch",
     "findCurrentMatch",
     "findCurrentMatchText",
+    "findMatchText",
     "errorBannerFill",
     "cautionBannerFill",
     "cautionCardFill",

@@ -42,6 +42,7 @@ enum class PaletteColor {
     findMatch,
     findCurrentMatch,
     findCurrentMatchText,
+    findMatchText,
     errorBannerFill,
     cautionBannerFill,
     cautionCardFill,

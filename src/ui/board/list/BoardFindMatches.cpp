@@ -17,6 +17,7 @@ QList<QTextLayout::FormatRange> BoardFindMatches::formats(
             format.setForeground(AppPalette::color(PaletteColor::findCurrentMatchText, isDark));
         } else {
             format.setBackground(AppPalette::color(PaletteColor::findMatch, isDark));
+            format.setForeground(AppPalette::color(PaletteColor::findMatchText, isDark));
         }
         out.append({ match.location, match.length, format });
     }
@@ -35,7 +36,8 @@ void BoardFindMatches::appendHighlights(QList<TextLayoutStack::Highlight> &out, 
                 AppPalette::color(PaletteColor::findCurrentMatchText, isDark) };
         else
             out << TextLayoutStack::Highlight { offset + match.location, match.length,
-                AppPalette::color(PaletteColor::findMatch, isDark), std::nullopt };
+                AppPalette::color(PaletteColor::findMatch, isDark),
+                AppPalette::color(PaletteColor::findMatchText, isDark) };
     }
 }
 
@@ -54,13 +56,14 @@ std::optional<QString> BoardFindMatches::richText(
     int at = 0;
     for (const FindTextMatch &match : matches) {
         html += escaped(plain.mid(at, match.location - at));
-        const QColor fill = AppPalette::color(
-            match.isCurrent ? PaletteColor::findCurrentMatch : PaletteColor::findMatch, isDark);
-        QString style = QStringLiteral("background-color:%1;").arg(fill.name(QColor::HexArgb));
-        if (match.isCurrent)
-            style += QStringLiteral("color:%1;").arg(
-                AppPalette::color(PaletteColor::findCurrentMatchText, isDark).name(QColor::HexRgb));
-        html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style, escaped(plain.mid(match.location, match.length)));
+        const QColor fill
+            = AppPalette::color(match.isCurrent ? PaletteColor::findCurrentMatch : PaletteColor::findMatch, isDark);
+        const QColor ink = AppPalette::color(
+            match.isCurrent ? PaletteColor::findCurrentMatchText : PaletteColor::findMatchText, isDark);
+        const QString style
+            = QStringLiteral("background-color:%1;color:%2;").arg(fill.name(QColor::HexArgb), ink.name(QColor::HexRgb));
+        html += QStringLiteral("<span style=\"%1\">%2</span>")
+                    .arg(style, escaped(plain.mid(match.location, match.length)));
         at = match.location + match.length;
     }
     html += escaped(plain.mid(at));

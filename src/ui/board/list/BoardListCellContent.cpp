@@ -345,7 +345,10 @@ void BoardListCellContent::paint(QPainter &painter) const
         }
         for (const FindTextMatch &match : m_environment.findHighlight.textMatches(element->text, rowID())) {
             QTextCharFormat format;
-            format.setBackground(QColor(255, 214, 10, match.isCurrent ? 200 : 90));
+            format.setBackground(
+                AppPalette::color(match.isCurrent ? PaletteColor::findCurrentMatch : PaletteColor::findMatch, dark));
+            format.setForeground(AppPalette::color(
+                match.isCurrent ? PaletteColor::findCurrentMatchText : PaletteColor::findMatchText, dark));
             formats.append({ match.location, match.length, format });
         }
         painter.setPen(text);

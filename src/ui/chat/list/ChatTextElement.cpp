@@ -231,7 +231,7 @@ void ChatTextElement::paint(QPainter &painter, const MarkdownColors &colors, std
             highlights << TextLayoutStack::Highlight { m.location, m.length, colors.findCurrentMatch,
                 colors.findCurrentMatchText };
         else
-            highlights << TextLayoutStack::Highlight { m.location, m.length, colors.findMatch, std::nullopt };
+            highlights << TextLayoutStack::Highlight { m.location, m.length, colors.findMatch, colors.findMatchText };
     }
     if (selection.second > 0)
         highlights << TextLayoutStack::Highlight { selection.first, selection.second, colors.selection, std::nullopt };

@@ -9,14 +9,19 @@
 #include "ui/chat/list/ChatListFixture.h"
 #include "ui/board/FindBoardSample.h"
 #include "ui/chat/list/ChatRenderCheck.h"
+#include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatTextElement.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
 #include "wire/board/BoardView.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QImage>
 #include <QtGui/QPaintEvent>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
+
+#include <cmath>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -65,6 +70,57 @@ const FindUnit *unit(const QList<FindUnit> &units, const QString &key)
             return &u;
     }
     return nullptr;
+}
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Where the characters [from, from + length) of a cell's text lie in the list's
+// viewport, found by hit tests a point apart.
+QRect characterBox(ChatListView &list, const QString &rowID, const ChatTextElement &text, int from, int length)
+{
+    const double top = list.rowRect(rowID).top();
+    QRect box;
+    for (double y = text.origin.y(); y < text.origin.y() + text.height(); y += 1) {
+        for (double x = text.origin.x(); x < text.origin.x() + text.width(); x += 1) {
+            const std::optional<int> at = text.characterIndex(QPointF(x, y));
+            if (at && *at >= from && *at < from + length)
+                box |= QRect(int(x), int(top + y), 1, 1);
+        }
+    }
+    return box;
+}
+
+// Inside a highlighted word: its fill (the commonest colour) and how its
+// characters stand out from it (the pixel farthest from the fill in contrast).
+std::pair<QColor, double> highlightContrast(const QImage &image, const QRect &box)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = box.adjusted(1, 1, -1, -1) & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb fill = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (!counts.contains(fill) || it.value() > counts.value(fill))
+            fill = it.key();
+    }
+    double most = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        most = std::max(most, contrast(QColor(fill), QColor(it.key())));
+    return { QColor(fill), most };
 }
 
 } // namespace
@@ -393,6 +449,63 @@ private Q_SLOTS:
         QVERIFY(!stolen);
         QVERIFY(!find.isShown());
         QCOMPARE(find.query(), QStringLiteral("zzz"));
+    }
+
+    // Every find highlight reads: the current match and the others, in a reply's
+    // prose and in its code block (plain and coloured code, a grey comment among it),
+    // light and dark, show their characters at 4.5:1 or more against their fill.
+    void everyHighlightReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void everyHighlightReads()
+    {
+        QFETCH(bool, dark);
+        ChatPaneFixture p(dark, QSize(640, 520));
+        FindUnits::install();
+        FindSearch::reset();
+        const QString reply = QStringLiteral("A needle in the prose, and a needle again.\n\n"
+                                             "```swift\n// the needle in a comment\nlet needle = \"needle\"\n```\n\n"
+                                             "```\nplain needle in plain code\n```");
+        p.setChat({ said(QStringLiteral("r"), ChatItemKind::claude, reply) });
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        FindBarState &find = p.shell.find();
+        find.open();
+        find.setQuery(QStringLiteral("needle"));
+        find.queryChanged(p.f.store.get());
+        int checked = 0;
+        // The current match first in the prose, then in the code.
+        for (const int current : { 0, 3 }) {
+            find.setCurrent(FindMatchID { QStringLiteral("c:r"), current });
+            p.settle();
+            const QImage shot = p.list().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            shot.save(renderOutputDir(QStringLiteral("chat"))
+                + QStringLiteral("/find-highlights-%1-%2.png").arg(dark ? "dark" : "light").arg(current));
+            ChatRowCell *cell = p.list().cell(QStringLiteral("r"));
+            QVERIFY(cell);
+            for (const ChatTextElement *text : cell->texts()) {
+                const QString shown = text->text() ? text->text()->text() : QString();
+                for (qsizetype at = shown.indexOf(QStringLiteral("needle")); at >= 0;
+                     at = shown.indexOf(QStringLiteral("needle"), at + 1)) {
+                    const QRect box = characterBox(p.list(), QStringLiteral("r"), *text, int(at), 6);
+                    QVERIFY(box.width() > 10);
+                    const auto [fill, ratio] = highlightContrast(shot, box);
+                    // The fill is the find colour (yellow, or yellow over the dark).
+                    QVERIFY2(fill.red() > fill.blue() + 40 && fill.green() > fill.blue() + 30, qPrintable(fill.name()));
+                    QVERIFY2(ratio >= 4.5,
+                        qPrintable(QStringLiteral("%1 at %2 of \"%3\": %4:1 on %5")
+                                       .arg(current)
+                                       .arg(at)
+                                       .arg(shown.left(24))
+                                       .arg(ratio, 0, 'f', 2)
+                                       .arg(fill.name())));
+                    ++checked;
+                }
+            }
+        }
+        QCOMPARE(checked, 12);
     }
 
     // A key typed into the find bar or a step to the next match paints anew the rows
