@@ -20,6 +20,9 @@ halvery_packages=(
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core
+  # The faces of an ordinary desktop that draw emoji (colour, and a monochrome
+  # symbol face with some emoji of its own): the emoji test runs with them.
+  fonts-noto-color-emoji fonts-noto-core
   # The installed tree's checks: the desktop entry's and AppStream validators.
   desktop-file-utils appstream
   # The desktop services' tests run the real daemons on a private bus.

@@ -26,6 +26,7 @@
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/theme/AppLook.h"
+#include "ui/theme/ColourEmojiFace.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
@@ -89,6 +90,8 @@ int main(int argc, char **argv)
     auto fontsPrepared = std::async(std::launch::async, [&fontconfigReady] {
         fontconfigReady.wait();
         (void)QFontDatabase::families();
+        // Every font the window makes names the colour emoji face, found here.
+        (void)ColourEmojiFace::family();
     });
     // The menu bar's overflow button takes its icon from an image file, and
     // reading one asks every image-format plugin whether it reads the format:

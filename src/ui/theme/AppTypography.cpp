@@ -1,5 +1,6 @@
 #include "ui/theme/AppTypography.h"
 
+#include "ui/theme/ColourEmojiFace.h"
 #include "ui/theme/UprightFontFace.h"
 
 #include <QtGui/QFontDatabase>
@@ -130,10 +131,11 @@ QFont systemFont(FontDesign design)
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 }
 
+// Every font the app makes passes here: emoji take the colour face first.
 QFont sized(QFont font, double size)
 {
     font.setPixelSize(std::max(1, int(std::lround(size))));
-    return font;
+    return ColourEmojiFace::withColourEmoji(font);
 }
 
 QFont uprightOrNamed(const QString &family, double size)

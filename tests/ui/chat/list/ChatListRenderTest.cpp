@@ -5,10 +5,22 @@
 #include "ChatListFixture.h"
 #include "ChatRenderCheck.h"
 #include "store/prefs/AppPreferences.h"
+#include "support/TestChild.h"
 #include "support/TestMain.h"
+#include "ui/chat/list/ChatRowCell.h"
+#include "ui/chat/list/ChatTextElement.h"
+#include "ui/composer/ComposerEditor.h"
 #include "ui/theme/AppPalette.h"
+#include "ui/theme/ColourEmojiFace.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QRawFont>
+#include <QtGui/QTextLayout>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -67,6 +79,91 @@ QList<ChatItem> realisticChat()
     queued.queued = true;
     chat << queued;
     return chat;
+}
+
+// The faces of an ordinary desktop that draw emoji: Noto Color Emoji and the
+// monochrome Noto Sans Symbols2 (fonts-noto-color-emoji, fonts-noto-core).
+const QString kColourEmojiFile = QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+const QString kSymbolsFile = QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf");
+
+// The tests' fontconfig file with the two emoji faces added, ordered as such a
+// desktop orders them for the app's face (the monochrome symbols first) and
+// with the generic "emoji" naming the colour face; written into `dir`.
+QString emojiFontconfig(const QTemporaryDir &dir)
+{
+    QFile base(qEnvironmentVariable("FONTCONFIG_FILE"));
+    if (!base.open(QIODevice::ReadOnly))
+        return {};
+    QString conf = QString::fromUtf8(base.readAll());
+    const QString faces = dir.filePath(QStringLiteral("faces"));
+    QDir().mkpath(faces);
+    QFile::link(kColourEmojiFile, faces + QStringLiteral("/NotoColorEmoji.ttf"));
+    QFile::link(kSymbolsFile, faces + QStringLiteral("/NotoSansSymbols2-Regular.ttf"));
+    const QString added = QStringLiteral(
+        "  <dir>%1</dir>\n"
+        "  <alias><family>sans-serif</family><accept><family>Noto Sans Symbols2</family>"
+        "<family>Noto Color Emoji</family></accept></alias>\n"
+        "  <alias><family>monospace</family><accept><family>Noto Sans Symbols2</family>"
+        "<family>Noto Color Emoji</family></accept></alias>\n"
+        "  <alias binding=\"same\"><family>emoji</family><prefer><family>Noto Color Emoji</family></prefer></alias>\n"
+        "</fontconfig>")
+                              .arg(faces);
+    conf.replace(QStringLiteral("</fontconfig>"), added);
+    conf.replace(QRegularExpression(QStringLiteral("<cachedir>[^<]*</cachedir>")),
+        QStringLiteral("<cachedir>%1</cachedir>").arg(dir.filePath(QStringLiteral("cache"))));
+    QFile out(dir.filePath(QStringLiteral("fonts.conf")));
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(conf.toUtf8());
+    return out.fileName();
+}
+
+// The faces that draw `text` in `font`, one per glyph run, and the glyphs in all.
+std::pair<QStringList, int> faces(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    int glyphs = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        families << run.rawFont().familyName();
+        glyphs += int(run.glyphIndexes().size());
+    }
+    return { families, glyphs };
+}
+
+// The box of what differs clearly from the background (read at the box's
+// bottom-right corner) inside `box`.
+QRect inkBox(const QImage &image, const QRect &box)
+{
+    const QColor background = image.pixelColor(box.bottomRight());
+    QRect ink;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// Pixels of clear colour (not grey) in an image.
+int colourPixels(const QImage &image, const QRect &within)
+{
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturation() > 80 && c.value() > 60)
+                ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -277,6 +374,76 @@ private Q_SLOTS:
         QVERIFY(!last.isEmpty());
         QVERIFY2(last.bottom() < buttonAt.top(),
             qPrintable(QStringLiteral("%1 >= %2").arg(last.bottom()).arg(buttonAt.top())));
+    }
+
+    // With a colour emoji face installed behind a monochrome symbol face that
+    // has some emoji too (as an ordinary desktop orders them), the app's faces
+    // draw emoji whole and in colour: a thumbs-up with a skin tone is one
+    // picture, not an outline hand and a brown square, in a reply and in the
+    // composer. Run in a child with the tests' fonts and those two faces.
+    void emojiTakeTheColourFace()
+    {
+        QTemporaryDir dir;
+        if (!isTestChild()) {
+            if (!QFile::exists(kColourEmojiFile) || !QFile::exists(kSymbolsFile))
+                QSKIP("needs fonts-noto-color-emoji and fonts-noto-core (scripts/deps.sh)");
+            const QString conf = emojiFontconfig(dir);
+            QVERIFY(!conf.isEmpty());
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+            HALVERY_RUN_IN_CHILD(environment);
+        }
+        QVERIFY(QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")));
+        QCOMPARE(ColourEmojiFace::family(), std::optional<QString>(QStringLiteral("Noto Color Emoji")));
+        const QString thumbs = QStringLiteral("\U0001F44D");
+        const QString toned = QStringLiteral("\U0001F44D\U0001F3FD");
+        // What fontconfig alone does here: the monochrome face takes the hand.
+        QFont plain(QStringLiteral("DejaVu Sans"));
+        plain.setPixelSize(13);
+        QCOMPARE(faces(plain, thumbs).first, QStringList { QStringLiteral("Noto Sans Symbols2") });
+
+        ChatPaneFixture p;
+        const AppTypography &type = AppLook::current().typography();
+        for (const QFont &font : { type.font(TextStyle::body), type.font(TextStyle::body, FontWeight::bold),
+                 type.font(TextStyle::body, std::nullopt, FontDesign::monospaced) }) {
+            QCOMPARE(faces(font, thumbs).first, QStringList { QStringLiteral("Noto Color Emoji") });
+            QCOMPARE(faces(font, toned), std::pair(QStringList { QStringLiteral("Noto Color Emoji") }, 1));
+            // The text around keeps the app's face.
+            QVERIFY(!faces(font, QStringLiteral("ok 12")).first.contains(QStringLiteral("Noto Color Emoji")));
+        }
+
+        // A reply and the composer draw it as one picture a little wider than a
+        // letter is tall, in colour (split, it took twice that: a hand and a square).
+        const double size = p.list().environment()->bodySize();
+        const auto isOnePicture = [size](const QImage &shot, const QRect &box, const QString &name) {
+            shot.save(renderOutputDir(QStringLiteral("chat")) + QStringLiteral("/emoji-%1.png").arg(name));
+            const QRect ink = inkBox(shot, box);
+            const bool one = ink.width() > size * 0.7 && ink.width() < size * 1.6
+                && colourPixels(shot, ink) > int(size * size / 4);
+            if (!one)
+                qWarning(
+                    "%s: ink %d wide, %d pixels of colour", qPrintable(name), ink.width(), colourPixels(shot, ink));
+            return one;
+        };
+        ChatItem reply = item(QStringLiteral("r"));
+        reply.text = toned;
+        p.setChat({ reply });
+        ChatRowCell *cell = p.list().cell(QStringLiteral("r"));
+        QVERIFY(cell && !cell->texts().isEmpty());
+        const ChatTextElement *text = cell->texts().first();
+        QVERIFY(isOnePicture(p.list().viewport()->grab().toImage(),
+            QRectF(
+                text->origin + p.list().rowRect(QStringLiteral("r")).topLeft(), QSizeF(text->width(), text->height()))
+                .toAlignedRect(),
+            QStringLiteral("reply")));
+
+        ComposerEditor editor(p.state());
+        editor.setPlainText(toned);
+        editor.resize(300, 80);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QImage typed = editor.viewport()->grab().toImage();
+        QVERIFY(isOnePicture(typed, typed.rect().adjusted(0, 0, -2, -2), QStringLiteral("composer")));
     }
 };
 
