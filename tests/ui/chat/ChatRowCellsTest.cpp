@@ -6,6 +6,7 @@
 #include "list/ChatRenderCheck.h"
 #include "store/images/ChatImageCache.h"
 #include "support/TestMain.h"
+#include "ui/chat/list/ChatMessageCell.h"
 #include "ui/chat/rows/ChatImageSheet.h"
 #include "ui/chat/rows/NoticeRowCell.h"
 #include "ui/chat/rows/PersonBubbleCell.h"
@@ -257,6 +258,38 @@ private Q_SLOTS:
             (QStringList { QStringLiteral("Copy Message"), QStringLiteral("Rewind to Here"),
                 QStringLiteral("Branch from Here"), QStringLiteral("Branch, Keep Board"),
                 QStringLiteral("Branch, Keep Board and Summarize") }));
+    }
+
+    // A screen reader reads a row's rendered text, not its Markdown: no backticks,
+    // asterisks, link targets or fences are read aloud, in a reply, a prompt and a
+    // reply drawn by the plain message cell.
+    void rowsAreReadAsRendered()
+    {
+        ChatPaneFixture p;
+        const QString markdown
+            = QStringLiteral("Run `ls -l` and read **the bold part**, *then* [the notes](https://example.org/n).\n\n"
+                             "```sh\nmake test\n```");
+        p.setChat({ prompt(QStringLiteral("p1"), markdown), reply(QStringLiteral("c1"), markdown) });
+        for (const auto &[rowID, lead] : { std::pair(QStringLiteral("p1"), QStringLiteral("You: ")),
+                 std::pair(QStringLiteral("c1"), QStringLiteral("Reply: ")) }) {
+            QAccessibleInterface *row = accessibleChatRow(p.list(), rowID);
+            QVERIFY(row);
+            const QString name = row->text(QAccessible::Name);
+            QVERIFY2(name.startsWith(lead + QStringLiteral("Run ls -l and read the bold part, then the notes.")),
+                qPrintable(name));
+            QVERIFY2(name.contains(QStringLiteral("make test")), qPrintable(name));
+            for (const QString &mark : { QStringLiteral("`"), QStringLiteral("*"), QStringLiteral("https://"),
+                     QStringLiteral("]("), QStringLiteral("sh\n") })
+                QVERIFY2(!name.contains(mark), qPrintable(name));
+        }
+        // The plain message cell (any other kind of row) reads its rendered text too.
+        ChatMessageCell plainCell(QStringLiteral("other"));
+        const ChatItem other = reply(QStringLiteral("c2"), markdown);
+        plainCell.configure(ChatListEntry::row({ ChatRowModel::Kind::item, other.id, { other }, {} }, {}, {}),
+            QStringLiteral("s"), *p.list().environment());
+        const QString name = plainCell.accessibleText();
+        QVERIFY2(name.startsWith(QStringLiteral("Reply: Run ls -l and read the bold part")), qPrintable(name));
+        QVERIFY2(!name.contains(u'`') && !name.contains(u'*'), qPrintable(name));
     }
 
     void imagesOpenAndOfferTheirMenu()

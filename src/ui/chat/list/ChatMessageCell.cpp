@@ -343,8 +343,15 @@ QString ChatMessageCell::accessibleText() const
     switch (m_style) {
     case Style::prompt:
         return (m_isQueued ? QStringLiteral("Queued prompt: ") : QStringLiteral("Prompt: ")) + shown->text;
-    case Style::reply:
-        return QStringLiteral("Reply: ") + shown->text;
+    case Style::reply: {
+        // The rendered text, not its Markdown.
+        QStringList shownTexts;
+        for (const Block &block : m_blocks) {
+            if (block.text.text())
+                shownTexts << block.text.text()->text();
+        }
+        return QStringLiteral("Reply: ") + shownTexts.join(u'\n').remove(QChar(0x200B));
+    }
     default:
         return shown->text;
     }

@@ -71,6 +71,7 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
         return ChatTextElement(text, wraps);
     };
     m_codeParts.clear();
+    m_spokenText = rendering.plainText.trimmed().remove(QChar(0x200B));
     m_width = -1;
     m_height = 0;
     m_usedWidth = 0;

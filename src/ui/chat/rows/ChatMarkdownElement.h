@@ -35,6 +35,9 @@ public:
     void setRendering(const ChatMarkdownRendering &rendering, const QList<FindTextMatch> &matches,
         const MarkdownColors &colors, double baseSize);
     [[nodiscard]] bool isEmpty() const { return m_parts.empty(); }
+    // The rendered text as a screen reader reads it: what shows, without the Markdown's
+    // marks and without the zero-width spaces that only offer line breaks.
+    [[nodiscard]] const QString &spokenText() const { return m_spokenText; }
 
     // Lays the parts out at `width` from `origin` (cell coordinates); gives the height.
     // With `band`, only the parts that fill its points from the end (or the start) are
@@ -145,6 +148,7 @@ private:
 
     std::vector<Part> m_parts;
     std::vector<int> m_codeParts;
+    QString m_spokenText;
     double m_blockSpacing = 10;
     double m_baseSize = 13;
     double m_width = -1;

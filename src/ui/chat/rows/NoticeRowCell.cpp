@@ -326,7 +326,7 @@ QString NoticeRowCell::accessibleText() const
     if (!shownSummary().isEmpty())
         parts << shownSummary();
     if (isBodyShown())
-        parts << m_heading.body;
+        parts << m_body.spokenText();
     return parts.join(QStringLiteral(", "));
 }
 

@@ -444,7 +444,8 @@ ChatInnerOffsets PersonBubbleCell::findAnchors() const
 
 QString PersonBubbleCell::accessibleText() const
 {
-    return personBubbleAccessibilityLabel(m_text, int(m_images.images.size()), m_isQueued, m_isSentByServer);
+    return personBubbleAccessibilityLabel(
+        m_markdown.spokenText(), int(m_images.images.size()), m_isQueued, m_isSentByServer);
 }
 
 } // namespace halvery

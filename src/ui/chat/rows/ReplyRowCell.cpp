@@ -342,7 +342,7 @@ ChatInnerOffsets ReplyRowCell::findAnchors() const
 
 QString ReplyRowCell::accessibleText() const
 {
-    return QStringLiteral("Reply: ") + m_text;
+    return QStringLiteral("Reply: ") + m_markdown.spokenText();
 }
 
 } // namespace halvery
