@@ -16,8 +16,8 @@ struct ServerEntry
     QString id;
     QString name;
     QUrl url;
-    std::optional<QString> serverID;
-    std::optional<RelayRoute> relay;
+    std::optional<QString> serverID {};
+    std::optional<RelayRoute> relay {};
 
     bool operator==(const ServerEntry &) const = default;
 

@@ -62,7 +62,7 @@ quint32 X11WindowActivation::atom(const char *name) const
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
-    const quint32 value = reply ? reply->atom : XCB_ATOM_NONE;
+    const quint32 value = reply ? reply->atom : quint32(XCB_ATOM_NONE);
     std::free(reply);
     return value;
 }

@@ -524,9 +524,7 @@ private Q_SLOTS:
         QFETCH(bool, installs);
         UpdaterFixture f;
         f.serve(f.newBytes, f.signature(f.newBytes));
-        f.health.reset();
-        if (live)
-            f.health = EmbeddedServerHealth { *live, std::nullopt };
+        f.health = live ? std::make_optional(EmbeddedServerHealth { *live, std::nullopt }) : std::nullopt;
         f.answer = answer;
         auto updater = f.make();
         await(updater->checkForUpdates());

@@ -35,7 +35,7 @@ struct PairedDevice
     QString name;
     QString platform;
     double createdAt = 0;
-    std::optional<double> lastSeenAt;
+    std::optional<double> lastSeenAt {};
     bool isCurrent = false;
 
     bool operator==(const PairedDevice &) const = default;

@@ -26,8 +26,8 @@ struct HTTPRequest
 {
     QUrl url;
     QByteArray method = "GET";
-    HTTPHeaders headers;
-    QByteArray body;
+    HTTPHeaders headers {};
+    QByteArray body {};
     // Upper limit for this request; the transport's own limit may be shorter.
     qint64 timeoutMs = 60'000;
     // The largest reply body the caller reads; a larger one fails the call
@@ -35,7 +35,7 @@ struct HTTPRequest
     qint64 maximumReplySize = kDefaultMaximumReplySize;
     // Set by a caller that may abandon the call: cancelling it ends the call
     // with NetworkError::Cancelled and stops its work on the wire.
-    std::shared_ptr<Cancellation> cancellation;
+    std::shared_ptr<Cancellation> cancellation {};
 
     // JSON replies: as large as the live socket's largest frame.
     static constexpr qint64 kDefaultMaximumReplySize = 16 * 1024 * 1024;

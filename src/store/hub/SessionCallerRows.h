@@ -18,7 +18,7 @@ struct SessionCallerRow
     QString entryID;
     QString name;
     bool isOn = false;
-    std::optional<QString> caption;
+    std::optional<QString> caption {};
     bool isEnabled = false;
     bool operator==(const SessionCallerRow &) const = default;
 };

@@ -24,13 +24,13 @@ public:
     struct Parts
     {
         QList<SubagentStripRow> shown; // the current turn's runs, each followed by its descendants
-        QList<SubagentStripRow> earlier; // runs that ended before the latest prompt
-        QList<ScriptStripRow> scripts; // running, in background-task order
-        QList<ScriptStripRow> earlierScripts; // ended, latest chat item first
-        QList<WorkflowGroup> workflows;
-        QList<WorkflowGroup> earlierWorkflows;
-        QHash<QString, QString> agentTaskRows; // background agent task id -> subagent row id
-        std::optional<QString> sessionFolder;
+        QList<SubagentStripRow> earlier {}; // runs that ended before the latest prompt
+        QList<ScriptStripRow> scripts {}; // running, in background-task order
+        QList<ScriptStripRow> earlierScripts {}; // ended, latest chat item first
+        QList<WorkflowGroup> workflows {};
+        QList<WorkflowGroup> earlierWorkflows {};
+        QHash<QString, QString> agentTaskRows {}; // background agent task id -> subagent row id
+        std::optional<QString> sessionFolder {};
 
         bool operator==(const Parts &) const = default;
     };

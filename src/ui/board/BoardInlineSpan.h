@@ -32,7 +32,7 @@ struct BoardInlineSpan
     QString text;
     BoardInlineMarks marks;
     std::optional<QUrl> link;
-    QString linkWritten; // the link as written when its scheme is not in lower case
+    QString linkWritten {}; // the link as written when its scheme is not in lower case
 
     bool operator==(const BoardInlineSpan &) const = default;
 };

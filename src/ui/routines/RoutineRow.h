@@ -28,7 +28,7 @@ struct RoutineRow
     double nowMs = 0;
     bool isOpen = false;
     const SessionInfo *attention = nullptr;
-    std::optional<StatusLight> attentionLight;
+    std::optional<StatusLight> attentionLight {};
     bool isInCard = false;
 
     static constexpr double kChevronWidth = 16;

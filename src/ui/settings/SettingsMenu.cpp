@@ -79,9 +79,9 @@ public:
         Kind kind = Kind::row;
         QString id;
         QString title;
-        QString subtitle;
-        QString symbol;
-        std::optional<StatusDot> dot;
+        QString subtitle {};
+        QString symbol {};
+        std::optional<StatusDot> dot {};
         bool selected = false;
         int top = 0;
         int height = 0;

@@ -23,7 +23,7 @@ struct StatusDot
     QString text; // hover help and accessibility label
     bool isHollow = false;
     Style style = Style::dot;
-    std::optional<QString> symbol; // list glyph style: shown instead of the circle
+    std::optional<QString> symbol {}; // list glyph style: shown instead of the circle
 
     static constexpr double kDiameter = 8;
     static constexpr double kRingWidth = 1.2;

@@ -67,8 +67,8 @@ struct ThreadAnswer
     qint64 index = 0;
     QString question;
     ExtraRunState state = ExtraRunState::unknown;
-    std::optional<QString> text;
-    std::optional<QString> cost;
+    std::optional<QString> text {};
+    std::optional<QString> cost {};
     bool isOpen = false;
 
     bool operator==(const ThreadAnswer &) const = default;

@@ -243,10 +243,10 @@ struct SessionSet
 {
     static constexpr const char *kTag = "session.set";
     QString id;
-    std::optional<QString> model;
-    std::optional<PermissionMode> permissionMode;
-    std::optional<EffortLevel> effort;
-    std::optional<bool> board;
+    std::optional<QString> model {};
+    std::optional<PermissionMode> permissionMode {};
+    std::optional<EffortLevel> effort {};
+    std::optional<bool> board {};
     bool operator==(const SessionSet &) const = default;
     static auto wireFields();
 };

@@ -10,10 +10,10 @@ struct PermissionRequest
 {
     QString id; // the session that asks
     QString requestId; // the request's own identifier; answers and closings name it
-    QString toolName;
-    QString title;
-    QString input; // the tool call's input, a JSON object written out as text
-    std::optional<QString> decisionReason;
+    QString toolName {};
+    QString title {};
+    QString input {}; // the tool call's input, a JSON object written out as text
+    std::optional<QString> decisionReason {};
     double at = 0; // ms since 1970
 
     bool operator==(const PermissionRequest &) const = default;

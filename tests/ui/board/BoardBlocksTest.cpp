@@ -981,7 +981,8 @@ private Q_SLOTS:
         listed.refresh();
         QStringList expected = parts;
         // The failure text is the cache's own.
-        if (const auto *failed = BoardMediaCache::of(*f.store)->content(path).as<BoardMediaContent::Failed>())
+        const BoardMediaContent content = BoardMediaCache::of(*f.store)->content(path);
+        if (const auto *failed = content.as<BoardMediaContent::Failed>())
             expected.replace(0, QStringLiteral("text: ") + failed->message);
         // The block's own glyph comes first.
         expected.prepend(QStringLiteral("button: Delete"));

@@ -132,7 +132,8 @@ private Q_SLOTS:
         // Copied, the scheme counts as written: with capitals it is no file link and copies whole.
         QCOMPARE(BoardLinkTargets::copyText(*linked->link, linked->linkWritten), target);
         MarkdownText flowed(markdown, MarkdownText::Look::board);
-        const ChatMarkdownSegment::Text *text = flowed.shownRendering().segments.value(0).text();
+        const ChatMarkdownSegment segment = flowed.shownRendering().segments.value(0);
+        const ChatMarkdownSegment::Text *text = segment.text();
         QVERIFY(text && text->text);
         const int at = int(text->text->text().indexOf(u'y'));
         QVERIFY(at >= 0);

@@ -394,7 +394,7 @@ private Q_SLOTS:
         // The rows line up: the answers in one column, the option texts after them,
         // read along each row's first line (its buttons' height).
         QList<QList<InkRun>> rows;
-        for (const QString answer : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z") }) {
+        for (const QString &answer : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z") }) {
             PicksTrayRow *row = t.tray->row(answer);
             QVERIFY(row && row->isVisible());
             const QRectF button(row->removeButton()->mapTo(t.tray, QPointF(0, 0)), QSizeF(row->removeButton()->size()));

@@ -197,8 +197,8 @@ private Q_SLOTS:
         const ColumnFrames &frames = ColumnFrames::of(s.shell);
         for (const QString &id : { QStringLiteral("model"), QStringLiteral("effort"), QStringLiteral("permissionMode"),
                  QStringLiteral("agent") }) {
-            for (const QString &name :
-                { QStringLiteral("newSessionLabel.") + id, QStringLiteral("newSessionPicker.") + id }) {
+            for (const QString &name : { QString(QStringLiteral("newSessionLabel.") + id),
+                     QString(QStringLiteral("newSessionPicker.") + id) }) {
                 QWidget *widget = t.sheet.findChild<QWidget *>(name);
                 QVERIFY2(widget, qPrintable(name));
                 QCOMPARE(frames.frame(name),

@@ -22,7 +22,7 @@ struct PassageMenuAction
 {
     enum class Kind { copyCommand, expand, superAsk, copy, quote, ask };
     Kind kind = Kind::copy;
-    QString command; // copyCommand only
+    QString command {}; // copyCommand only
     bool operator==(const PassageMenuAction &) const = default;
 };
 

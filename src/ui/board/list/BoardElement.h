@@ -56,7 +56,7 @@ struct BoardAccessiblePart
     QString actionName;
     std::function<void()> action;
     AccessibleRowPart::Kind kind = AccessibleRowPart::Kind::item;
-    QString hint; // what its action does
+    QString hint {}; // what its action does
     bool isEnabled = true;
 };
 

@@ -50,6 +50,32 @@ struct ChatListView::Mutation
     ChatListView &view;
 };
 
+// A mutation begun only once something changes, and ended where it is dropped.
+struct ChatListView::LazyMutation
+{
+    explicit LazyMutation(ChatListView &view)
+        : view(view)
+    {
+    }
+    ~LazyMutation() { end(); }
+    void begin()
+    {
+        if (!begun) {
+            begun = true;
+            view.beginMutation();
+        }
+    }
+    void end()
+    {
+        if (begun) {
+            begun = false;
+            view.endMutation();
+        }
+    }
+    ChatListView &view;
+    bool begun = false;
+};
+
 ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, QWidget *parent, Clock &clock)
     : VirtualRowList(clock, parent)
     , m_sessionID(std::move(sessionID))
@@ -856,7 +882,7 @@ void ChatListView::layOutRows(double overscan)
     // A scroll frame that lands beside a tall row lays out only the part of it in view;
     // the rest follows with the overscan, in idle time.
     const bool showsOnly = overscan == 0 && !m_isCompleting && !followsBottom;
-    std::optional<Mutation> mutation;
+    LazyMutation mutation(*this);
     bool shown = false; // whether the pixels shown moved
     for (int pass = 0; pass < kSettlePasses; ++pass) {
         const double viewTop = m_offset - insetTop() - 4 * kContentInset;
@@ -893,8 +919,7 @@ void ChatListView::layOutRows(double overscan)
                 // parts above it change, now and when they are laid out.
                 const double at = c->partTop(held->first);
                 if (std::abs(height - old) > kViewSlack || std::abs(at - held->second) > kViewSlack) {
-                    if (!mutation)
-                        mutation.emplace(*this);
+                    mutation.begin();
                     m_heights.set(row, height);
                     const double offset = m_offset + at - held->second;
                     m_offset = std::clamp(offset, 0.0, maxOffset());
@@ -912,8 +937,7 @@ void ChatListView::layOutRows(double overscan)
                 // shows): the offset takes up what its height changes, now and when the
                 // part above the view is laid out.
                 if (std::abs(height - old) > kViewSlack) {
-                    if (!mutation)
-                        mutation.emplace(*this);
+                    mutation.begin();
                     m_heights.set(row, height);
                     const double offset = m_offset + height - old;
                     m_offset = std::clamp(offset, 0.0, maxOffset());
@@ -931,8 +955,7 @@ void ChatListView::layOutRows(double overscan)
                 if (const int anchor = c->bandAnchor(); anchor >= 0)
                     m_partHeld.insert(c->rowID(), { anchor, c->partTop(anchor) });
                 if (std::abs(height - old) > kViewSlack) {
-                    if (!mutation)
-                        mutation.emplace(*this);
+                    mutation.begin();
                     m_heights.set(row, height);
                     m_geometryReportPending = true;
                     moved = true;
@@ -955,7 +978,7 @@ void ChatListView::layOutRows(double overscan)
             redraw();
     }
     m_isLayingCells = false;
-    mutation.reset();
+    mutation.end();
     updateAnimationTimer();
     settleHeights();
     // Heights settled through the coordinator can bring rows into view that this pass did

@@ -162,6 +162,7 @@ protected:
 
 private:
     struct Mutation;
+    struct LazyMutation;
     struct Hit
     {
         int row = -1;

@@ -32,7 +32,7 @@ struct ChatRowPreparationRow
     // A tool run: whether the session works on it, and its footer's height.
     bool isRun = false;
     bool isWorking = false;
-    std::optional<double> footerHeight;
+    std::optional<double> footerHeight {};
 };
 
 // A snapshot taken on the GUI thread: it holds copies, never live state.
