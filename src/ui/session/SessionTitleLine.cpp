@@ -129,6 +129,19 @@ QString SessionTitleLine::shownTitle() const
     return m_titleLabel->text();
 }
 
+QString SessionTitleLine::spokenText() const
+{
+    QStringList parts;
+    if (showsBadge() && !m_badge->accessibleName().isEmpty())
+        parts.append(m_badge->accessibleName());
+    parts.append(m_title);
+    if (!m_folderLabel->isHidden())
+        parts.append(m_folderLabel->accessibleName());
+    if (!m_agentLabel->isHidden())
+        parts.append(m_agentLabel->accessibleName());
+    return parts.join(QStringLiteral(", "));
+}
+
 double SessionTitleLine::titleNatural() const
 {
     double width = advance(m_titleLabel, m_title);
