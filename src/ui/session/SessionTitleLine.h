@@ -72,6 +72,7 @@ private:
     QLabel *m_agentDot;
     QLabel *m_agentLabel;
     int m_layout = 1;
+    bool m_showsStatus = false;
 };
 
 } // namespace halvery
