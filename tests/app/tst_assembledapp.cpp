@@ -1052,8 +1052,9 @@ private Q_SLOTS:
         app.f.look->refresh();
     }
 
-    // At the narrowest window with the sidebar shown, the session's title
-    // reads as far as the bar has room (rendered light and dark).
+    // At the narrowest window with the sidebar shown, the pane switch stays
+    // and the session's title reads as far as the bar has room beside it
+    // (rendered light and dark).
     void narrowWindowKeepsItsTexts()
     {
         AssembledApp app;
@@ -1064,12 +1065,17 @@ private Q_SLOTS:
         RootView *root = app.window->rootView();
         QTest::mouseClick(root->sidebarToggle(), Qt::LeftButton);
         QTRY_VERIFY(root->sidebarColumn()->isVisible());
-        // The title has the bar's room beside the navigation and the archive
-        // button: the pane switch gave way.
+        // The title has the bar's room beside the navigation, the pane
+        // switch and the archive button, and runs into none of them.
         auto *topBar = qobject_cast<SessionTopBar *>(app.screen()->topBar());
         QVERIFY(topBar);
-        QVERIFY(!topBar->paneControls()->isVisible());
-        QVERIFY2(topBar->titleMenu()->width() >= 200, qPrintable(QString::number(topBar->titleMenu()->width())));
+        QWidget *panes = topBar->paneControls();
+        QVERIFY(panes->isVisible());
+        QVERIFY2(topBar->titleMenu()->width() >= topBar->titleMenu()->minimumSizeHint().width(),
+            qPrintable(QString::number(topBar->titleMenu()->width())));
+        QVERIFY(topBar->titleMenu()->geometry().right() < panes->geometry().left());
+        QVERIFY(panes->geometry().right() < topBar->lifecycle()->geometry().left());
+        QVERIFY(topBar->lifecycle()->geometry().right() < topBar->width());
         // The composer's caption row of the working session with a queued
         // prompt: its parts lie side by side inside the row, the controls
         // whole; the key hints gave way for them.

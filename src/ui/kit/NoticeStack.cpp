@@ -123,6 +123,7 @@ void NoticeStack::rebuild()
     }
     setVisible(!m_banners.isEmpty());
     updateGeometry();
+    Q_EMIT noticesChanged();
 }
 
 int NoticeStack::heightForWidth(int width) const

@@ -46,6 +46,12 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The shown notices changed, and with them the height the stack needs:
+    // the host places it again (a layout request of its own need not come
+    // while the stack was hidden).
+    void noticesChanged();
+
 private:
     NoticeSources m_sources;
     QVBoxLayout *m_layout;

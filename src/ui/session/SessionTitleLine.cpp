@@ -104,6 +104,7 @@ void SessionTitleLine::setSession(const SessionInfo &session)
     m_title = HiddenMarks::revealed(SessionRowTitle::displayTitle(session));
     m_folder = SidebarLayout::shownFolderName(session.cwd);
     const bool showsStatus = session.status != SessionStatus::ended && !session.finishedAt;
+    m_showsStatus = showsStatus;
     m_badge->setVisible(showsStatus);
     if (showsStatus && m_store) {
         const StatusLight light(session, m_store->boardHasUpdate(session.id), m_store->waitIsUnseen(session.id));
@@ -121,12 +122,25 @@ void SessionTitleLine::setSession(const SessionInfo &session)
 
 bool SessionTitleLine::showsBadge() const
 {
-    return !m_badge->isHidden();
+    return m_showsStatus;
 }
 
 QString SessionTitleLine::shownTitle() const
 {
     return m_titleLabel->text();
+}
+
+QString SessionTitleLine::spokenText() const
+{
+    QStringList parts;
+    if (showsBadge() && !m_badge->accessibleName().isEmpty())
+        parts.append(m_badge->accessibleName());
+    parts.append(m_title);
+    if (!m_folderLabel->isHidden())
+        parts.append(m_folderLabel->accessibleName());
+    if (!m_agentLabel->isHidden())
+        parts.append(m_agentLabel->accessibleName());
+    return parts.join(QStringLiteral(", "));
 }
 
 double SessionTitleLine::titleNatural() const
@@ -159,9 +173,11 @@ QSize SessionTitleLine::sizeHint() const
     return { int(std::ceil(width)), std::max(height, m_badge->sizeHint().height()) };
 }
 
+// The line gives way to the top bar's pane switch down to nothing: in the
+// narrowest bar the chevron beside it still opens the title menu.
 QSize SessionTitleLine::minimumSizeHint() const
 {
-    return { 40, sizeHint().height() };
+    return { 0, sizeHint().height() };
 }
 
 void SessionTitleLine::resizeEvent(QResizeEvent *event)
@@ -188,6 +204,8 @@ void SessionTitleLine::relayout()
     // The title part: the badge, then the title shortened at its tail.
     double x = 0;
     double titleRoom = m_layout == 3 ? width() : title;
+    // A line narrower than the badge shows none of it rather than a sliver.
+    m_badge->setVisible(showsBadge() && m_badge->sizeHint().width() <= width());
     if (showsBadge()) {
         const QSize badge = m_badge->sizeHint();
         m_badge->setGeometry(0, (h - badge.height()) / 2, badge.width(), badge.height());

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] int shownLayout() const { return m_layout; }
     [[nodiscard]] bool showsBadge() const;
     [[nodiscard]] QString shownTitle() const;
+    // What the line says as one element: the status, the whole title and the
+    // folder and agent parts that show, each as its own label reads.
+    [[nodiscard]] QString spokenText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -69,6 +72,7 @@ private:
     QLabel *m_agentDot;
     QLabel *m_agentLabel;
     int m_layout = 1;
+    bool m_showsStatus = false;
 };
 
 } // namespace halvery

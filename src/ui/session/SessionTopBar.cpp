@@ -18,10 +18,15 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QAccessible>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QResizeEvent>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+
+#include <algorithm>
 
 namespace halvery {
 
@@ -32,6 +37,61 @@ QString navigationHelp(const QString &word, AppShortcut shortcut)
     const ShortcutInfo &info = ShortcutCatalog::info(shortcut);
     const QString keys = ShortcutCatalog::display(info.key, info.modifiers);
     return keys.isEmpty() ? word : word + QStringLiteral(" (") + keys + u')';
+}
+
+// The title line for assistive technology: one button that says the whole
+// line (its parts are not elements of their own) and whose press opens the
+// title menu, as a click does.
+class TitleRowAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TitleRowAccessible(QWidget *row)
+        : QAccessibleWidget(row, QAccessible::Button)
+    {
+    }
+    [[nodiscard]] SessionTitleMenu *menu() const { return qobject_cast<SessionTitleMenu *>(widget()->parentWidget()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const SessionTitleMenu *owner = menu();
+        if (t == QAccessible::Name && owner)
+            return owner->titleLine()->spokenText();
+        // The hint says what pressing does; the hover help stays the help.
+        if (t == QAccessible::Description)
+            return QStringLiteral("Opens the copy menu");
+        if (t == QAccessible::Help)
+            return widget()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return { pressAction(), showMenuAction() }; }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction() && name != showMenuAction())
+            return;
+        // Not inside the assistive technology's call: the menu runs a loop of its own.
+        if (SessionTitleMenu *owner = menu())
+            QTimer::singleShot(0, owner, [owner] { owner->openCopyMenu(); });
+    }
+};
+
+QAccessibleInterface *titleRowFactory(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && object->objectName() == u"sessionTitleMenu.title"
+        && qobject_cast<SessionTitleMenu *>(widget->parentWidget()))
+        return new TitleRowAccessible(widget);
+    return nullptr;
+}
+
+void installTitleRowAccess()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(titleRowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -85,11 +145,10 @@ SessionTitleMenu::SessionTitleMenu(AppStore &store, ShellState &shell, QString s
     , m_title(new SessionTitleLine(store, m_titleRow))
     , m_chevron(new QLabel(m_titleRow))
 {
+    installTitleRowAccess();
     setObjectName(QStringLiteral("sessionTitleMenu"));
     m_titleRow->setObjectName(QStringLiteral("sessionTitleMenu.title"));
     m_chevron->setObjectName(QStringLiteral("sessionTitleMenu.chevron"));
-    m_titleRow->setAccessibleName(QStringLiteral("Session title"));
-    m_titleRow->setAccessibleDescription(QStringLiteral("Opens the copy menu"));
     hoverHelp(m_titleRow, ButtonHelp::sessionTitleMenu);
     onPlainTap(m_titleRow, true, [this] { openCopyMenu(); });
     // The title gives way first; the chevron follows it directly.
@@ -122,6 +181,10 @@ void SessionTitleMenu::setSession(const SessionInfo &session)
     m_session = session;
     m_title->setSession(session);
     refreshRenaming();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_titleRow, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void SessionTitleMenu::refreshRenaming()
@@ -276,26 +339,42 @@ void SessionTopBar::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+bool SessionTopBar::event(QEvent *event)
+{
+    // A part's new size hint (a longer tab title, a new font) shares the row again.
+    if (event->type() == QEvent::LayoutRequest)
+        shareWidth();
+    return QWidget::event(event);
+}
+
 // The title and the lifecycle button share what the fixed items leave, which
 // keeps the pane switch centred. When half of that would cut the title, the
 // button keeps only its own width and the title takes the rest.
-// The title comes first: where the pane switch at its narrowest would cut
-// the title, the switch gives way (the View menu and its keys still switch
-// panes) and the title reads whole.
+// The pane switch comes before the title: where both do not fit, the title
+// gives way first (its shorter layouts, then a cut), and the switch narrows
+// towards its least width only once the title is down to its own. Only a bar
+// too narrow for the switch beside the least title goes without it.
 void SessionTopBar::shareWidth()
 {
     const QMargins margins = m_row->contentsMargins();
     const int navigation = m_navigation->sizeHint().width();
     const int title = m_titleMenu->sizeHint().width();
+    const int titleLeast = m_titleMenu->minimumSizeHint().width();
     const int lifecycle = m_lifecycle->sizeHint().width();
-    const int besidePanes = width() - margins.left() - margins.right() - navigation - lifecycle - 3 * kSpacing
-        - m_paneControls->minimumSizeHint().width();
-    const bool panes = m_shell && !m_shell->isBoardOff() && besidePanes >= title;
+    const int room = width() - margins.left() - margins.right() - navigation - lifecycle - 3 * kSpacing;
+    const int panesLeast = m_paneControls->minimumSizeHint().width();
+    const int panesIdeal = std::max(panesLeast, m_paneControls->sizeHint().width());
+    const bool panes = m_shell && !m_shell->isBoardOff() && room - panesLeast >= titleLeast;
+    int panesWidth = 0;
+    if (panes) {
+        panesWidth = std::clamp(room - titleLeast, panesLeast, panesIdeal);
+        m_paneControls->setFixedWidth(panesWidth);
+    }
     if (m_paneControls->isVisibleTo(this) != panes)
         m_paneControls->setVisible(panes);
     int fixed = margins.left() + margins.right() + navigation + kSpacing;
     if (panes)
-        fixed += m_paneControls->sizeHint().width() + kSpacing;
+        fixed += panesWidth + kSpacing;
     fixed += kSpacing;
     const int shared = width() - fixed;
     const bool halvesFit = shared / 2 >= title && shared / 2 >= lifecycle;

@@ -53,6 +53,7 @@ public:
     void openCopyMenu();
     [[nodiscard]] SessionRenameField *renameField() const { return m_renameField; }
     [[nodiscard]] QWidget *titleRow() const { return m_titleRow; }
+    [[nodiscard]] SessionTitleLine *titleLine() const { return m_title; }
 
 private:
     void refreshRenaming();
@@ -104,6 +105,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void refreshSession();

@@ -125,6 +125,7 @@ RootView::RootView(
     });
     connect(&controller, &AppController::hubChanged, this, &RootView::watchNotices);
     m_notices->installEventFilter(this);
+    connect(m_notices, &NoticeStack::noticesChanged, this, &RootView::placeOverlays);
     NoticeObstacles::watchFor(m_notices);
     shell.setIsSidebarShown(true);
     followSelectedState();

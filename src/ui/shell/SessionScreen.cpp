@@ -227,8 +227,12 @@ SessionScreen::~SessionScreen() = default;
 void SessionScreen::refresh()
 {
     const PaneMode mode = m_shell.shownPaneMode();
+    // The board alone has no chat column; with the chat shown again the
+    // composer lines up with the column the pane last reported.
     if (mode == PaneMode::board)
         m_span.reset();
+    else
+        m_span = m_reportedSpan;
     if (!m_modeApplied || mode != m_mode) {
         m_mode = mode;
         m_modeApplied = true;
@@ -299,9 +303,11 @@ void SessionScreen::show(FindPane pane)
 
 void SessionScreen::setChatColumnSpan(const std::optional<ChatColumnSpan> &span)
 {
-    if (m_span == span)
+    m_reportedSpan = span;
+    const std::optional<ChatColumnSpan> shown = m_mode == PaneMode::board ? std::nullopt : span;
+    if (m_span == shown)
         return;
-    m_span = span;
+    m_span = shown;
     layoutComposer();
 }
 

@@ -107,6 +107,9 @@ private:
     bool m_modeApplied = false;
     std::optional<PaneLayout::RunPanelPlacement> m_placement;
     std::optional<ChatColumnSpan> m_span;
+    // What the chat pane reported last: it reports a change only, so a pane
+    // shown again where it was reports nothing, and its column is this one.
+    std::optional<ChatColumnSpan> m_reportedSpan;
 };
 
 } // namespace halvery

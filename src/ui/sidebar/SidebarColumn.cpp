@@ -253,6 +253,9 @@ SidebarColumn::SidebarColumn(
             refresh();
     });
     connect(&m_hub, &ServerHub::connectionsChanged, this, &SidebarColumn::refresh);
+    // The spinner follows the conversation search as its answers arrive.
+    connect(&m_shell.sessionSearch(), &SessionSearchModel::changed, this,
+        [this] { m_search->setSearching(m_shell.sessionSearch().isSearching()); });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         m_settings->setIcon(symbolIcon(QStringLiteral("gearshape")));
         m_hostSymbol->setPixmap(symbolIcon(QStringLiteral("desktopcomputer")).pixmap(16, 16));

@@ -34,6 +34,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -253,6 +254,61 @@ private Q_SLOTS:
         QVERIFY(ring.popup());
         QCOMPARE(ring.popup()->findChild<UsageLimitsPopover *>()->width(), UsageLimitsPopover::kWidth);
         ring.popup()->close();
+    }
+
+    // The popover stays on the screen: under the ring when it fits, above
+    // it near the screen's foot, on the roomier side clamped when neither
+    // fits, and never past an edge sideways.
+    void ringPopoverPlacement_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("at");
+        const QSize popover(320, 300);
+        QTest::newRow("room below") << QRect(400, 100, 28, 28) << popover << QPoint(253, 132);
+        QTest::newRow("foot of a maximised window") << QRect(400, 960, 28, 28) << popover << QPoint(253, 656);
+        QTest::newRow("near the left edge") << QRect(4, 100, 28, 28) << popover << QPoint(0, 132);
+        QTest::newRow("near the right edge") << QRect(1900, 960, 28, 28) << popover << QPoint(1600, 656);
+        QTest::newRow("taller than either side") << QRect(400, 500, 28, 28) << QSize(320, 700) << QPoint(253, 0);
+        QTest::newRow("taller than the screen") << QRect(400, 500, 28, 28) << QSize(320, 1200) << QPoint(253, 0);
+    }
+    void ringPopoverPlacement()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, at);
+        const QRect screen(0, 0, 1920, 1000);
+        QCOMPARE(ContextRing::popupPosition(anchor, size, screen), at);
+    }
+
+    // Opened by a click from a ring at the foot of the screen, the popover
+    // lies wholly on it, above the ring.
+    void ringPopoverOpensOnScreen()
+    {
+        SessionFixture s;
+        QWidget window;
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QRect area = screen->availableGeometry();
+        auto *ring = new ContextRing(*s.f.store, QStringLiteral("s"), &window);
+        window.setGeometry(area.left(), area.bottom() + 1 - 60, 300, 60);
+        ring->move(150, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(ring, Qt::LeftButton);
+        QWidget *popup = ring->popup();
+        QVERIFY(popup && popup->isVisible());
+        const QRect shown = popup->geometry();
+        QVERIFY2(area.contains(shown),
+            qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                           .arg(shown.x())
+                           .arg(shown.y())
+                           .arg(shown.width())
+                           .arg(shown.height())
+                           .arg(area.width())
+                           .arg(area.height())));
+        QVERIFY(shown.bottom() < ring->mapToGlobal(QPoint(0, 0)).y());
+        popup->close();
     }
 
     void costButton()

@@ -11,10 +11,15 @@
 #include "support/RenderChecks.h"
 #include "support/TestMain.h"
 #include "ui/kit/KitButton.h"
+#include "ui/session/PaneSwitch.h"
 #include "ui/session/SessionRenameField.h"
+#include "ui/session/SessionTitleLine.h"
 #include "ui/session/SessionTopBar.h"
 #include "ui/shell/ShellFixture.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QAccessible>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -291,23 +296,30 @@ private Q_SLOTS:
         }
     }
 
-    // The title reads whole before the pane switch is shown: in a bar too
-    // narrow for both (a 560 px window with its sidebar), the switch gives way.
-    void titleComesBeforeThePaneSwitch_data()
+    // The pane switch stays in every bar a window can have: where the title,
+    // its folder and agent do not fit beside it, the title gives way (its
+    // shorter layouts, then a cut) and the switch keeps at least its least
+    // width. With split view chosen in such a bar, a click on Chat ends it.
+    void thePaneSwitchStaysAndTheTitleGivesWay_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("panes");
-        QTest::newRow("560 window with sidebar") << 356 << false;
-        QTest::newRow("room for both") << 720 << true;
-        QTest::newRow("wide") << 1200 << true;
+        QTest::addColumn<bool>("agent");
+        QTest::newRow("560 window with sidebar") << 356 << true;
+        QTest::newRow("800 window with sidebar, short title") << 560 << false;
+        QTest::newRow("1000 window with sidebar") << 760 << true;
+        QTest::newRow("wide") << 1400 << true;
     }
-    void titleComesBeforeThePaneSwitch()
+    void thePaneSwitchStaysAndTheTitleGivesWay()
     {
         QFETCH(int, width);
-        QFETCH(bool, panes);
+        QFETCH(bool, agent);
         BarFixture x;
         SessionInfo s = *x.sf.store->session(QStringLiteral("s"));
-        s.title = QStringLiteral("Add dark mode to the settings page");
+        if (agent) {
+            s.title = QStringLiteral("Add dark mode to the settings page and the onboarding");
+            s.agent = QStringLiteral("code-reviewer");
+        }
+        s.cwd = QStringLiteral("/home/u/projects/halvery-desktop-client");
         x.sf.source.yield(ServerToApp { ServerToApp::Session { s } });
         x.sf.drain();
         SessionTopBar bar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
@@ -315,17 +327,121 @@ private Q_SLOTS:
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QCoreApplication::processEvents();
-        QCOMPARE(bar.paneControls()->isVisible(), panes);
-        // The title has its whole width, or all the bar leaves beside the
-        // navigation and the lifecycle button.
-        const QMargins margins = bar.layout()->contentsMargins();
-        const int room = width - margins.left() - margins.right() - bar.navigation()->width() - bar.lifecycle()->width()
-            - 2 * SessionTopBar::kSpacing;
-        const int wanted = std::min(bar.titleMenu()->sizeHint().width(), room);
-        QVERIFY2(bar.titleMenu()->width() >= wanted,
-            qPrintable(QStringLiteral("%1 < %2").arg(bar.titleMenu()->width()).arg(wanted)));
-        if (panes)
-            QVERIFY(bar.paneControls()->geometry().left() >= bar.titleMenu()->geometry().right());
+        QWidget *panes = bar.paneControls();
+        QVERIFY(panes->isVisible());
+        QVERIFY2(panes->width() >= panes->minimumSizeHint().width(), qPrintable(QString::number(panes->width())));
+        const QRect title = bar.titleMenu()->geometry();
+        QVERIFY2(title.right() < panes->geometry().left(),
+            qPrintable(QStringLiteral("title ends %1, panes start %2").arg(title.right()).arg(panes->x())));
+        QVERIFY(panes->geometry().right() < bar.lifecycle()->geometry().left());
+        QVERIFY(bar.lifecycle()->geometry().right() < width);
+        QVERIFY(title.width() >= bar.titleMenu()->minimumSizeHint().width());
+        // The switch narrows only once the title is down to its least width.
+        if (panes->width() < panes->sizeHint().width())
+            QCOMPARE(title.width(), bar.titleMenu()->minimumSizeHint().width());
+
+        auto *paneSwitch = panes->findChild<PaneModeSwitch *>();
+        QVERIFY(paneSwitch);
+        x.shell.setPaneChoice(PaneChoice { PaneMode::board, true });
+        QTest::mouseClick(paneSwitch->chatTab(), Qt::LeftButton);
+        QCOMPARE(x.shell.paneChoice(), (PaneChoice { PaneMode::chat, false }));
+    }
+
+    // A plain click on the title's words, its folder, its agent or the
+    // chevron opens the title menu; a drag over the words selects them and
+    // opens nothing.
+    void aClickOnTheTitleLineOpensTheMenu_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("the title") << "session.title" << false;
+        QTest::newRow("the folder") << "session.title.folder" << false;
+        QTest::newRow("the agent") << "session.title.agent" << false;
+        QTest::newRow("the chevron") << "sessionTitleMenu.chevron" << false;
+        QTest::newRow("a drag over the title") << "session.title" << true;
+    }
+    void aClickOnTheTitleLineOpensTheMenu()
+    {
+        QFETCH(QString, part);
+        QFETCH(bool, drag);
+        BarFixture x;
+        SessionInfo s = *x.sf.store->session(QStringLiteral("s"));
+        s.agent = QStringLiteral("reviewer");
+        x.sf.source.yield(ServerToApp { ServerToApp::Session { s } });
+        x.sf.drain();
+        SessionTopBar bar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+        bar.resize(1400, 48);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        auto *target = bar.titleMenu()->findChild<QWidget *>(part);
+        QVERIFY(target && target->isVisible());
+        QString opened;
+        // The menu runs a loop of its own: it is read and closed from inside it.
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&opened] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                opened = popup->objectName();
+                popup->close();
+            }
+        });
+        closer.start();
+        // Through the window, as the platform sends them: to the widget under the pointer.
+        QWindow *window = bar.windowHandle();
+        const QPoint at = target->mapTo(&bar, target->rect().center());
+        if (drag) {
+            const QPoint from = target->mapTo(&bar, QPoint(2, target->height() / 2));
+            QTest::mousePress(window, Qt::LeftButton, {}, from);
+            QTest::mouseMove(window, from + QPoint(15, 0));
+            QTest::mouseMove(window, from + QPoint(30, 0));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(30, 0));
+        } else {
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        }
+        // The menu opens on the next turn and holds it until closed.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, drag ? QString() : QStringLiteral("sessionTitle.menu"));
+    }
+
+    // A screen reader meets the title line as one button that reads the
+    // whole line and opens the menu by its default action.
+    void theTitleLineIsOneButton()
+    {
+        BarFixture x;
+        SessionInfo s = *x.sf.store->session(QStringLiteral("s"));
+        s.agent = QStringLiteral("reviewer");
+        x.sf.source.yield(ServerToApp { ServerToApp::Session { s } });
+        x.sf.drain();
+        SessionTopBar bar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+        bar.resize(1400, 48);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QAccessibleInterface *line = QAccessible::queryAccessibleInterface(bar.titleMenu()->titleRow());
+        QVERIFY(line);
+        QCOMPARE(line->role(), QAccessible::Button);
+        QCOMPARE(line->childCount(), 0);
+        const QString name = line->text(QAccessible::Name);
+        QVERIFY2(name.contains(QStringLiteral("Fix the parser"))
+                && name.contains(QStringLiteral("Folder /work/halvery"))
+                && name.contains(QStringLiteral("Agent reviewer")),
+            qPrintable(name));
+        QCOMPARE(line->text(QAccessible::Description), QStringLiteral("Opens the copy menu"));
+        QAccessibleActionInterface *actions = line->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QString opened;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&opened] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                opened = popup->objectName();
+                popup->close();
+            }
+        });
+        closer.start();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(opened, QStringLiteral("sessionTitle.menu"));
     }
 
     void lifecycleButton()

@@ -203,6 +203,36 @@ private Q_SLOTS:
         QVERIFY(notices.width() <= PaneLayout::kNoticeMaximumWidth);
     }
 
+    // Every notice posted shows at once, at the height its card needs: also
+    // one posted after an earlier notice went (its stack hidden meanwhile),
+    // when nothing else moves in the window that would place the stack anew.
+    void aNoticeShowsWhenPosted()
+    {
+        ShellFixture f;
+        AppController &controller = f.build();
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        RootView root(controller, f.store(), shell, f.splits);
+        root.resize(1000, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        NoticeStack *stack = root.notices();
+        const auto shownWhole = [&] {
+            const int w = stack->width();
+            return stack->isVisible() && w > 0 && stack->height() > 0 && stack->height() == stack->heightForWidth(w);
+        };
+        for (const QString &message : { QStringLiteral("Archived “First”."), QStringLiteral("Archived “Second”."),
+                 QStringLiteral("Archived “Third”.") }) {
+            f.store().showNotice(message, NoticeAction { QStringLiteral("Undo"), true, [] {} });
+            QVERIFY2(shownWhole(), qPrintable(message));
+            QCoreApplication::processEvents();
+            QVERIFY2(shownWhole(), qPrintable(message));
+            QCOMPARE(stack->banners().size(), 1);
+            f.store().notices().closeNotice();
+            QCoreApplication::processEvents();
+            QVERIFY(!stack->isVisible());
+        }
+    }
+
     void windowChrome()
     {
         // Any other minimum, larger or smaller, becomes 560 × 480.

@@ -20,6 +20,7 @@
 #include "ui/board/pane/BoardRowColumn.h"
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
+#include "ui/chat/ChatPane.h"
 #include "ui/chat/list/ChatRenderCheck.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
@@ -44,6 +45,7 @@ using namespace halvery::test;
 
 using Placement = std::optional<PaneLayout::RunPanelPlacement>;
 Q_DECLARE_METATYPE(Placement)
+Q_DECLARE_METATYPE(QList<halvery::PaneChoice>)
 
 namespace {
 
@@ -407,6 +409,58 @@ private Q_SLOTS:
         s.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
         QVERIFY(!s.screen->chatColumnSpan());
         QCOMPARE(s.screen->composer()->width(), 744);
+    }
+
+    // The composer lies under the chat's reading column in every way into
+    // split view, from the chat, from the board alone, and back again: never
+    // centred across both panes.
+    void theComposerStaysUnderTheChat_data()
+    {
+        QTest::addColumn<QList<PaneChoice>>("steps");
+        const PaneChoice chat { PaneMode::chat, false };
+        const PaneChoice board { PaneMode::board, false };
+        const PaneChoice split { PaneMode::board, true };
+        QTest::newRow("chat, then split") << QList<PaneChoice> { chat, split };
+        QTest::newRow("chat, board, then split") << QList<PaneChoice> { chat, board, split };
+        QTest::newRow("board, then split") << QList<PaneChoice> { board, split };
+        QTest::newRow("split, board, split") << QList<PaneChoice> { split, board, split };
+    }
+    void theComposerStaysUnderTheChat()
+    {
+        QFETCH(QList<PaneChoice>, steps);
+        ShellFixture f;
+        f.build();
+        ShellViewFactories &factories = ShellViewFactories::shared();
+        factories.chatPane = [](const SessionSlotContext &context, ChatColumnSpanSink onSpan) -> QWidget * {
+            return new ChatPane(context.store, context.shell, context.sessionID, std::move(onSpan), context.parent,
+                context.store.clock());
+        };
+        factories.composer = [](const SessionSlotContext &context) {
+            auto *composer = new QWidget(context.parent);
+            composer->setMinimumHeight(80);
+            return composer;
+        };
+        Screen s(f, 1400);
+        s.shell.setPaneChoice(steps.first());
+        s.show();
+        for (const PaneChoice &step : steps) {
+            s.shell.setPaneChoice(step);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(s.screen->shownMode(), PaneMode::both);
+        QWidget *chat = s.screen->chatPane();
+        const QRect chatRect(chat->mapTo(s.screen.get(), QPoint(0, 0)), chat->size());
+        const QRect composer(s.screen->composer()->mapTo(s.screen.get(), QPoint(0, 0)), s.screen->composer()->size());
+        QVERIFY(s.screen->chatColumnSpan());
+        QVERIFY2(composer.left() >= chatRect.left() && composer.right() <= chatRect.right(),
+            qPrintable(QStringLiteral("composer %1..%2, chat %3..%4")
+                           .arg(composer.left())
+                           .arg(composer.right())
+                           .arg(chatRect.left())
+                           .arg(chatRect.right())));
+        // Lined up with the reading column the chat reports.
+        const ChatColumnSpan span = *s.screen->chatColumnSpan();
+        QCOMPARE(composer.left(), int(std::max(0.0, span.minX - 10)));
     }
 
     // From split view to the board alone (and back), the board's top row takes the

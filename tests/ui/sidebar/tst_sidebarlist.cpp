@@ -37,6 +37,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolTip>
 
 #include <algorithm>
@@ -920,6 +921,54 @@ private Q_SLOTS:
                 QStringLiteral("search-marks-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
                 dark)));
         }
+    }
+
+    // The spinner beside the scope runs while conversations are searched and
+    // stops as the answers arrive, with nothing else happening in the window.
+    void theSpinnerStopsWithTheResults()
+    {
+        LookFixture look;
+        SidebarListFixture c(false);
+        SessionInfo found = SidebarListFixture::session("w", QStringLiteral("/srv/lighthouse"));
+        found.title = QStringLiteral("slow payment");
+        c.feed(0, { found });
+        SidebarColumn column(*c.hub, c.shell, nullptr, &c.f.clock);
+        column.resize(400, 500);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        c.f.drain();
+        auto *field = column.findChild<SidebarSearchField *>(QStringLiteral("sidebar.search"));
+        QVERIFY(field);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("sync"));
+        QTest::mouseClick(field->findChild<QPushButton *>(QStringLiteral("sidebarScopeConversations")), Qt::LeftButton);
+        QCOMPARE(c.shell.sidebarSearchScope(), SidebarSearchScope::conversations);
+
+        TestSessionServer answering;
+        QVERIFY(answering.listen());
+        answering.setHandler([](const TestSessionServer::Request &) -> std::optional<TestSessionServer::Reply> {
+            const QJsonArray hits { QJsonObject { { "kind", "reply" }, { "at", 1'700'000'000'000.0 },
+                { "snippet", "the first sync" }, { "itemId", "i1" }, { "boardVersion", "" } } };
+            const QJsonArray sessions { QJsonObject { { "sessionId", "w" }, { "hitCount", 1 }, { "hits", hits } } };
+            return TestSessionServer::Reply::json(QJsonObject { { "query", "sync" }, { "sessions", sessions } });
+        });
+        auto client = ServerClient::createDirect(answering.baseUrl(), 15'000, 300'000, {}, Clock::system());
+        AppStore *store = &c.store(0);
+        SessionSearchModel &search = c.shell.sessionSearch();
+        search.update(QStringLiteral("sync"), { { QStringLiteral("one"), QStringLiteral("Studio"), client } },
+            [store](const SessionKey &key) { return store->session(key.session); });
+        QVERIFY(field->isSearching());
+        c.f.clock.advance(search.debounceMs());
+        QVERIFY(field->isSearching());
+        // The field is read the moment the model has its answers.
+        bool stoppedWithTheAnswers = false;
+        QObject::connect(&search, &SessionSearchModel::changed, field, [&] {
+            if (!search.isSearching())
+                stoppedWithTheAnswers = !field->isSearching();
+        });
+        QVERIFY(TestSessionServer::waitFor([&] { return !search.isSearching(); }));
+        QVERIFY(!search.groups().isEmpty());
+        QVERIFY(!field->isSearching());
+        QVERIFY(stoppedWithTheAnswers);
     }
 
     // A screen reader reads the conversation search results as list items
