@@ -87,7 +87,7 @@ BoardListPane::BoardListPane(
     };
     new VimScrollTarget(m_shell, FindPane::board, m_id, std::move(scroller), nullptr, this);
     connect(&m_store, &AppStore::changed, this, [this](AppStore::Field field) {
-        if (field == AppStore::Field::isReadOnly)
+        if (field == AppStore::Field::isReadOnly || field == AppStore::Field::unavailableFeatures)
             applyEnvironment();
     });
     // Delete-edit mode is part of the rows' layout key (their heights are kept per mode).
@@ -189,6 +189,7 @@ void BoardListPane::applyEnvironment()
         env.accent = look->accent();
         env.animationsEnabled = look->animationsEnabled();
     }
+    env.opensFilesInEditor = !m_store.unavailableFeatures().contains(QStringLiteral("openFile"));
     env.singlePaneLayout = m_shell.shownPaneMode() != PaneMode::both;
     env.boardTypography = BoardTypography::inPane(env.typography, env.isAlone());
     if (const std::optional<BoardView> board = shownBoard()) {
