@@ -123,6 +123,10 @@ public:
     // element, else the selection; false when neither shows.
     bool openMenuFromKeyboard();
 
+    // Scrolls the least distance that shows the ring of the board's keyboard
+    // focus `target` in row `rowID`, the whole row when it fits; false when the
+    // row does not show the target now (it lies outside the laid-out rows).
+    bool revealFocus(const QString &rowID, const BoardFocusTarget &target);
     // The row part that holds the list's Tab focus (row id, part identifier); empty when none.
     [[nodiscard]] std::pair<QString, QString> tabPart() const { return { m_tabRow, m_tabPart }; }
 

@@ -1,6 +1,6 @@
 // Pointer, keyboard and menu handling of the board list: hover, clicks on the
-// rows' targets, the text selection, the passage menu, the Menu key and the
-// Tab walk through the changed files' buttons.
+// rows' targets, the text selection, the passage menu, the Menu key, the Tab
+// walk through the changed files' buttons and scrolling to keyboard focus.
 
 #include "ui/board/list/BoardTableList.h"
 
@@ -367,6 +367,8 @@ void BoardTableList::setTabPart(const QString &rowID, const QString &identifier)
     AccessibleRowList::partFocused(this, rowID, identifier);
 }
 
+// ------------------------------------------------------------ keyboard focus in view
+
 void BoardTableList::revealSpan(const QString &rowID, double top, double bottom)
 {
     const std::optional<ChatVisibleRow> row = frame(rowID);
@@ -383,6 +385,21 @@ void BoardTableList::revealSpan(const QString &rowID, double top, double bottom)
     else
         return;
     scroll(BoardListScrollTarget::offset(wanted));
+}
+
+bool BoardTableList::revealFocus(const QString &rowID, const BoardFocusTarget &target)
+{
+    const BoardListCellContent *c = cell(rowID);
+    const std::optional<ChatVisibleRow> row = frame(rowID);
+    const std::optional<QRectF> ring = c ? c->focusFrame(target) : std::nullopt;
+    if (!row || !ring)
+        return false;
+    // The ring stands a little outside the element's frame.
+    if (row->maxY - row->minY <= containerHeight())
+        revealSpan(rowID, 0, row->maxY - row->minY);
+    else
+        revealSpan(rowID, ring->top() - 4, ring->bottom() + 4);
+    return true;
 }
 
 void BoardTableList::leaveEvent(QEvent *event)
