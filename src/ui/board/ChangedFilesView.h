@@ -53,6 +53,7 @@ public:
     void setAppearance(const AppTypography &typography, bool isDark, const QColor &tint = {});
     // The open keys or modes changed: lay out again.
     void invalidate() { m_width = -1; }
+    [[nodiscard]] bool needsLayout() const { return m_width < 0; }
 
     [[nodiscard]] bool isEmpty() const { return m_changed.isEmpty() && m_earlier.isEmpty(); }
     [[nodiscard]] bool isEarlierOpen() const { return m_isEarlierOpen; }

@@ -44,6 +44,8 @@ BoardPaneWithTray::BoardPaneWithTray(
     layout->addWidget(m_divider);
     m_trayHost = new QWidget(this);
     m_trayHost->setObjectName(QStringLiteral("picks.trayHost"));
+    // The tray asks for another height whenever its picks or fields change: the host follows.
+    m_trayHost->installEventFilter(this);
     layout->addWidget(m_trayHost);
 
     m_stamp = boardStamp();
@@ -154,6 +156,13 @@ void BoardPaneWithTray::layoutTray()
     const int height = m_tray->hasHeightForWidth() ? m_tray->heightForWidth(int(w)) : m_tray->sizeHint().height();
     m_trayHost->setFixedHeight(std::max(0, height) + 2 * kTrayVerticalPadding);
     m_tray->setGeometry(int(x), kTrayVerticalPadding, int(w), std::max(0, height));
+}
+
+bool BoardPaneWithTray::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_trayHost && event->type() == QEvent::LayoutRequest)
+        layoutTray();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BoardPaneWithTray::showEvent(QShowEvent *event)

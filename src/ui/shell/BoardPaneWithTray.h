@@ -43,6 +43,7 @@ public:
     [[nodiscard]] static std::pair<double, double> trayColumn(bool singlePane, double width, double maxWidth);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -11,7 +11,9 @@
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardRowHeightCache.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/keys/VimKeyMonitor.h"
 #include "ui/kit/SmallViews.h"
+#include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/theme/AppLook.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/prefs/AppearancePreferences.h"
@@ -23,6 +25,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -118,6 +121,41 @@ BoardView fixtureBoard(int blockCount = 6, int edit = 0)
     b.extras = extras;
     b.changedFiles = { ChangedFileView { QStringLiteral("/work/src/ui/board/list/BoardTableList.cpp"), 12, 3,
         { { QStringLiteral(" context"), QStringLiteral("-old line"), QStringLiteral("+new line") } } } };
+    return b;
+}
+
+// Blocks of one paragraph with, after the sixth, a block of thirty list items
+// that is taller than the list: every block and item is a keyboard stop.
+BoardView walkBoard()
+{
+    QStringList lines;
+    BoardView b;
+    for (int i = 0; i < 12; ++i) {
+        const qint64 line = lines.size();
+        const QString text = QStringLiteral("Block %1 of the walk: a paragraph long enough to take two lines of the "
+                                            "list, so that a few blocks fill it.")
+                                 .arg(i);
+        lines << text << QString();
+        b.blocks.append(paragraphBlock(text, line));
+        if (i != 5)
+            continue;
+        BoardBlock tall;
+        tall.line = lines.size();
+        ListRunList list;
+        for (int k = 0; k < 30; ++k) {
+            ListItem item;
+            item.line = lines.size();
+            item.marker = QStringLiteral("-");
+            item.text = QStringLiteral("Item %1 of a long list").arg(k);
+            item.source = QStringLiteral("- ") + item.text;
+            lines << item.source;
+            list.items.append(item);
+        }
+        lines << QString();
+        tall.segments.append(SegmentView { SegmentMarkdown { tall.line, { ListRun { list } } } });
+        b.blocks.append(tall);
+    }
+    b.text = lines.join(QLatin1Char('\n'));
     return b;
 }
 
@@ -510,6 +548,64 @@ private Q_SLOTS:
         const QImage bottom = pane.grab().toImage();
         QVERIFY(hasContent(bottom));
         QVERIFY(bottom.save(folder + QStringLiteral("/board-list-end-%1-%2.png").arg(dark ? "dark" : "light").arg(width)));
+    }
+
+    // Walking the board with the keys (Focus Board, then Down to the last stop)
+    // keeps the focus ring on screen: the list scrolls to each element the focus
+    // moves to, inside a block taller than the list too.
+    void keyboardWalkKeepsTheRingInView()
+    {
+        PaneFixture f;
+        const QString id = QStringLiteral("s");
+        SessionState &state = f.store->state(id);
+        state.setBoard(walkBoard());
+        f.shell.select(id, QStringLiteral("srv"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *pane = new BoardListPane(*f.store, f.shell, id, f.registry, f.paneClock, &window);
+        layout->addWidget(pane);
+        new VimKeyMonitor(f.shell, *f.store, &window);
+        window.resize(600, 420);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QApplication::processEvents();
+        // What Ctrl+Shift+B runs.
+        f.shell.toggleBoardKeyboardFocus(*f.store);
+        BoardKeyboardFocus &keys = f.shell.boardKeys();
+        QVERIFY(keys.isFocused(state));
+        BoardTableList *list = pane->list();
+        const auto ringInView = [&]() -> bool {
+            const BoardFocusTarget target = *keys.focusedTarget();
+            for (const ChatVisibleRow &row : list->visibleRows()) {
+                const BoardListCellContent *c = list->cell(row.id);
+                const std::optional<QRectF> frame = c ? c->focusFrame(target) : std::nullopt;
+                if (!frame)
+                    continue;
+                // Whole, or from its top when it is taller than the list.
+                const QRectF shown = frame->translated(list->rowRect(row.id).topLeft());
+                const int height = list->viewport()->height();
+                return shown.top() >= 0 && (shown.bottom() <= height || (shown.height() > height && shown.top() < 20));
+            }
+            return false;
+        };
+        QVERIFY(ringInView());
+        const qsizetype stops = boardFocusOrder(*state.board(), {}).size();
+        QCOMPARE(stops, 12 + 1 + 30);
+        for (qsizetype i = 1; i < stops; ++i) {
+            QTest::keyClick(&window, Qt::Key_Down);
+            QApplication::processEvents();
+            QVERIFY2(ringInView(), qPrintable(QStringLiteral("stop %1").arg(i)));
+        }
+        QCOMPARE(keys.focusedTarget(), std::optional(BoardFocusTarget::block(12)));
+        QVERIFY(list->offset() > 0);
+        // And back up through the long list.
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(&window, Qt::Key_Up);
+            QApplication::processEvents();
+            QVERIFY2(ringInView(), qPrintable(QStringLiteral("back %1").arg(i)));
+        }
     }
 };
 

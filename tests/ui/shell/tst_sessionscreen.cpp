@@ -22,6 +22,7 @@
 #include "ui/board/pane/BoardTopRowButton.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/chat/list/ChatRenderCheck.h"
+#include "ui/composer/picks/PicksTray.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
 #include "ui/kit/AlertCard.h"
@@ -529,6 +530,44 @@ private Q_SLOTS:
         // Chat alone: the composer holds the tray.
         s.shell.setPaneChoice(PaneChoice { PaneMode::chat, false });
         QVERIFY(!board->showsTray());
+    }
+
+    // The tray under the board takes the height of its picks at once: a new
+    // pick shows whole (no scroll bar over it), a removed one leaves no blank band.
+    void picksTrayHeightFollowsItsPicks()
+    {
+        ShellFixture f;
+        f.build();
+        PicksTray::install(ShellViewFactories::shared());
+        Screen s(f);
+        s.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
+        s.show();
+        BoardPaneWithTray *board = s.screen->boardPane();
+        SessionState &state = f.store().state(s.id);
+        const auto trayHeight = [board]() -> int {
+            QWidget *tray = board->picksTray();
+            if (!tray || !tray->isVisible())
+                return -1;
+            // The tray stands in its host as tall as its picks ask.
+            return tray->height() == tray->heightForWidth(tray->width())
+                    && tray->parentWidget()->height() == 2 * tray->y() + tray->height()
+                ? tray->height()
+                : -1;
+        };
+        QList<Pick> picks;
+        QList<int> heights;
+        for (const QString &answer : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }) {
+            picks.append(Pick { answer, {} });
+            state.setDraftPicks(picks);
+            QApplication::processEvents();
+            heights << trayHeight();
+            QVERIFY2(heights.last() > 0, qPrintable(answer));
+        }
+        QVERIFY(heights.at(0) < heights.at(1) && heights.at(1) < heights.at(2));
+        picks.removeLast();
+        state.setDraftPicks(picks);
+        QApplication::processEvents();
+        QCOMPARE(trayHeight(), heights.at(1));
     }
 
     // An error that comes a while after an action lies over the panes, so

@@ -38,6 +38,8 @@ struct BoardCellEnvironment
     bool boardAloneColumn = false;
     bool isDark = false;
     bool animationsEnabled = true;
+    // The server opens changed files in its editor (it does not list "openFile" as unavailable).
+    bool opensFilesInEditor = true;
     QColor accent;
     FindHighlight findHighlight;
 
@@ -47,7 +49,7 @@ struct BoardCellEnvironment
             && boardKeys == o.boardKeys && openExtra == o.openExtra && typography == o.typography
             && boardTypography == o.boardTypography && draw == o.draw && singlePaneLayout == o.singlePaneLayout
             && boardAloneColumn == o.boardAloneColumn && isDark == o.isDark
-            && animationsEnabled == o.animationsEnabled && accent == o.accent && findHighlight == o.findHighlight;
+            && animationsEnabled == o.animationsEnabled && opensFilesInEditor == o.opensFilesInEditor && accent == o.accent && findHighlight == o.findHighlight;
     }
 
     [[nodiscard]] bool isAlone() const { return singlePaneLayout || boardAloneColumn; }

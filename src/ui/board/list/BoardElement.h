@@ -58,6 +58,9 @@ struct BoardAccessiblePart
     AccessibleRowPart::Kind kind = AccessibleRowPart::Kind::item;
     QString hint {}; // what its action does
     bool isEnabled = true;
+    std::optional<bool> isExpanded; // folds and unfolds: whether it is unfolded
+    // Reached with Tab while the list holds the keyboard focus.
+    bool isTabStop = false;
 };
 
 // A part of an element that reports its frame to the window under a name

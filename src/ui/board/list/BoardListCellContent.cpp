@@ -1,5 +1,6 @@
 #include "ui/board/list/BoardListCellContent.h"
 
+#include "store/app/AppStore.h"
 #include "store/board/BoardRows.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "store/text/HiddenMarks.h"
@@ -10,7 +11,9 @@
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"
 #include "ui/theme/AppPalette.h"
+#include "wire/messages/AppToServer.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 
@@ -72,6 +75,26 @@ QString resultText(const ExtraResult &result)
     return result.text ? *result.text : QString();
 }
 
+// How assistive technology and the list's Tab walk find a changed-files button again
+// after the list is laid out anew.
+QString filesIdentifier(const ChangedFilesView::Button &button)
+{
+    using Kind = ChangedFilesView::Button::Kind;
+    switch (button.kind) {
+    case Kind::earlier:
+        return QStringLiteral("board.files.earlier");
+    case Kind::showAll:
+        return QStringLiteral("board.files.showAll");
+    case Kind::file:
+        return QStringLiteral("board.files.open.") + button.key;
+    case Kind::editor:
+        return QStringLiteral("board.files.editor.") + button.key;
+    case Kind::mode:
+        return QStringLiteral("board.files.mode.") + button.key + u'.' + ChangedFileDiffModes::rawValue(button.mode);
+    }
+    return {};
+}
+
 } // namespace
 
 BoardListCellContent::BoardListCellContent() = default;
@@ -101,6 +124,7 @@ bool BoardListCellContent::configure(const BoardListEntry &entry, const BoardCel
 
 void BoardListCellContent::reset()
 {
+    m_filesHovered = m_filesPressed = -1;
     m_element.reset();
     m_entry.reset();
     m_dividerY.reset();
@@ -133,7 +157,9 @@ void BoardListCellContent::addText(const QString &text, const QFont &font, std::
 void BoardListCellContent::build()
 {
     m_elements.clear();
-    m_files.reset();
+    // The changed files keep their fold state while the row shows the same session's files.
+    std::unique_ptr<ChangedFilesView> files = std::move(m_files);
+    m_filesHovered = m_filesPressed = -1;
     m_element.reset();
     if (!m_entry)
         return;
@@ -223,9 +249,9 @@ void BoardListCellContent::build()
                 for (const BoardThread &thread : e.threads)
                     addText(QStringLiteral("↳ ") + thread.title, bodyFont, std::nullopt, false, std::nullopt, 16);
             } else if constexpr (std::is_same_v<T, BoardListFiles>) {
-                m_files = std::make_unique<ChangedFilesView>();
+                m_files = files ? std::move(files) : std::make_unique<ChangedFilesView>();
                 m_files->setFiles(env.sessionID, e.changed, e.earlier);
-                m_files->setEditorAccess({ true, env.draw.isReadOnly });
+                m_files->setEditorAccess({ env.opensFilesInEditor, env.draw.isReadOnly });
                 m_files->setAppearance(env.typography, env.isDark, env.accent);
             }
         },
@@ -234,7 +260,7 @@ void BoardListCellContent::build()
 
 double BoardListCellContent::layOut(double width)
 {
-    if (m_width == width)
+    if (m_width == width && !(m_files && m_files->needsLayout()))
         return m_height;
     m_width = width;
     m_anchors.clear();
@@ -358,7 +384,7 @@ void BoardListCellContent::paint(QPainter &painter) const
                 painter, element->rect.adjusted(-4, -2, 4, 2), tint, m_environment.boardKeys, element->target, *state);
     }
     if (m_files)
-        m_files->paint(painter);
+        m_files->paint(painter, { m_filesHovered, m_filesPressed });
     if (m_element) {
         painter.save();
         painter.translate(m_elementOrigin);
@@ -372,9 +398,76 @@ void BoardListCellContent::paint(QPainter &painter) const
 
 bool BoardListCellContent::hover(std::optional<QPointF> point)
 {
+    if (m_files) {
+        const int hovered = point ? m_files->buttonAt(*point) : -1;
+        return std::exchange(m_filesHovered, hovered) != hovered;
+    }
     if (!m_element)
         return false;
     return m_element->hover(point ? std::optional<QPointF>(*point - m_elementOrigin) : std::nullopt);
+}
+
+bool BoardListCellContent::setPressed(std::optional<QPointF> point)
+{
+    if (!m_files)
+        return false;
+    int pressed = point ? m_files->buttonAt(*point) : -1;
+    if (pressed >= 0 && !m_files->buttons().at(pressed).isEnabled)
+        pressed = -1;
+    return std::exchange(m_filesPressed, pressed) != pressed;
+}
+
+bool BoardListCellContent::changedFilesMoved()
+{
+    if (!m_files)
+        return false;
+    m_files->invalidate();
+    return true;
+}
+
+void BoardListCellContent::pressFiles(const QString &identifier) const
+{
+    if (!m_files)
+        return;
+    const QList<ChangedFilesView::Button> &buttons = m_files->buttons();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        if (filesIdentifier(buttons.at(i)) != identifier)
+            continue;
+        AppStore *store = m_environment.store;
+        m_files->activate(int(i), [store](const QString &session, const QString &path) {
+            // The server opens the file on its Mac and answers nothing.
+            if (store && !store->isReadOnly())
+                store->send(AppToServer { AppToServer::BoardOpenFile { session, path } });
+        });
+        if (m_files->needsLayout() && m_changeHandler)
+            m_changeHandler();
+        return;
+    }
+}
+
+QList<BoardAccessiblePart> BoardListCellContent::filesParts() const
+{
+    using Kind = ChangedFilesView::Button::Kind;
+    QList<BoardAccessiblePart> parts;
+    for (const ChangedFilesView::Button &button : m_files->buttons()) {
+        BoardAccessiblePart part;
+        part.identifier = filesIdentifier(button);
+        part.name = button.name;
+        part.frame = button.rect.translated(m_files->origin);
+        part.kind = AccessibleRowPart::Kind::button;
+        part.hint = button.hint;
+        part.isEnabled = button.isEnabled;
+        part.isSelected = button.kind == Kind::mode && button.isSelected;
+        if (button.kind == Kind::earlier)
+            part.isExpanded = m_files->isEarlierOpen();
+        else if (button.kind == Kind::file)
+            part.isExpanded = ChangedFileDiffs::shared().isOpen(m_environment.sessionID, button.key);
+        part.isTabStop = true;
+        part.actionName = QAccessibleActionInterface::pressAction();
+        part.action = [this, identifier = part.identifier] { pressFiles(identifier); };
+        parts.append(std::move(part));
+    }
+    return parts;
 }
 
 BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
@@ -391,6 +484,24 @@ BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
         hit.plainClickOnly = found.plainClickOnly;
         hit.menu = std::move(found.menu);
         hit.press = std::move(found.press);
+        return hit;
+    }
+    if (m_files && m_filesRect.contains(point)) {
+        if (const int index = m_files->buttonAt(point); index >= 0) {
+            const ChangedFilesView::Button &button = m_files->buttons().at(index);
+            hit.help = button.help;
+            hit.name = filesIdentifier(button);
+            // A disabled editor button still tells what it does.
+            if (button.isEnabled)
+                hit.action = [this, identifier = hit.name] { pressFiles(identifier); };
+            return hit;
+        }
+        // Links of a rendered file open through the list's link routing.
+        if (const std::optional<QUrl> link = m_files->linkAt(point)) {
+            hit.link = link;
+            hit.help = link->isLocalFile() ? link->toLocalFile() : link->toDisplayString();
+            hit.cursor = Qt::PointingHandCursor;
+        }
         return hit;
     }
     for (const std::unique_ptr<Element> &element : m_elements) {
@@ -419,6 +530,8 @@ BoardListCellContent::Hit BoardListCellContent::hitTest(QPointF point) const
 
 QList<BoardAccessiblePart> BoardListCellContent::accessibleParts() const
 {
+    if (m_files)
+        return filesParts();
     QList<BoardAccessiblePart> parts = m_element ? m_element->accessibleParts() : QList<BoardAccessiblePart> {};
     for (BoardAccessiblePart &part : parts)
         part.frame.translate(m_elementOrigin);

@@ -4,8 +4,10 @@
 // apart in the board column (16 points of side padding, or in single-pane
 // layout a centred column with 10-point insets), 6 points above and below.
 // Until the block, extras, threads and changed-files views register their own
-// elements, rows draw their entry's text; the changed files draw as the
-// changed-files view paints them. A row knows its find anchors (from its top),
+// elements, rows draw their entry's text; the changed files row is the
+// changed-files view, whose buttons take clicks, Tab and assistive presses
+// through the row (its fold state lasts while the row shows the same
+// session's files). A row knows its find anchors (from its top),
 // the frames it reports by name, its links (and their real targets as hover
 // help), changed-line highlights and the keyboard focus ring.
 
@@ -71,6 +73,11 @@ public:
     [[nodiscard]] Hit hitTest(QPointF point) const;
     // The pointer over the row at `point` (none: it left); true when the row draws anew.
     bool hover(std::optional<QPointF> point);
+    // The left button held down at `point` (none: released); true when the row draws anew.
+    bool setPressed(std::optional<QPointF> point);
+    // Which changed files are open, or how they show, changed: true when the row shows
+    // changed files (it is laid out again at its next layOut()).
+    bool changedFilesMoved();
 
     // The parts read on their own, in the row's coordinates.
     [[nodiscard]] QList<BoardAccessiblePart> accessibleParts() const;
@@ -99,6 +106,9 @@ public:
 private:
     struct Element;
     void build();
+    // Presses the changed-files button with that accessible identifier.
+    void pressFiles(const QString &identifier) const;
+    [[nodiscard]] QList<BoardAccessiblePart> filesParts() const;
     void addText(const QString &text, const QFont &font, std::optional<qint64> line, bool changed,
         std::optional<BoardFocusTarget> target, double indent = 0, bool isCode = false);
 
@@ -106,6 +116,8 @@ private:
     BoardCellEnvironment m_environment;
     std::vector<std::unique_ptr<Element>> m_elements;
     std::unique_ptr<ChangedFilesView> m_files;
+    int m_filesHovered = -1;
+    int m_filesPressed = -1;
     std::unique_ptr<BoardElement> m_element;
     QPointF m_elementOrigin;
     std::function<void()> m_changeHandler;

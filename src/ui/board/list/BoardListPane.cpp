@@ -87,7 +87,7 @@ BoardListPane::BoardListPane(
     };
     new VimScrollTarget(m_shell, FindPane::board, m_id, std::move(scroller), nullptr, this);
     connect(&m_store, &AppStore::changed, this, [this](AppStore::Field field) {
-        if (field == AppStore::Field::isReadOnly)
+        if (field == AppStore::Field::isReadOnly || field == AppStore::Field::unavailableFeatures)
             applyEnvironment();
     });
     // Delete-edit mode is part of the rows' layout key (their heights are kept per mode).
@@ -99,8 +99,10 @@ BoardListPane::BoardListPane(
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, &BoardListPane::applyEnvironment);
     connect(&m_shell.find(), &FindBarState::changed, this, &BoardListPane::applyEnvironment);
     connect(&m_shell, &ShellState::changed, this, &BoardListPane::applyEnvironment);
+    // The focus ring moves: the list shows where it went.
     connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_list->viewport(), [this] {
         m_list->viewport()->update();
+        scrollToFocusedRow();
     });
 
     // The list area, and the board's text column in it; the upper arrow while it shows.
@@ -189,6 +191,7 @@ void BoardListPane::applyEnvironment()
         env.accent = look->accent();
         env.animationsEnabled = look->animationsEnabled();
     }
+    env.opensFilesInEditor = !m_store.unavailableFeatures().contains(QStringLiteral("openFile"));
     env.singlePaneLayout = m_shell.shownPaneMode() != PaneMode::both;
     env.boardTypography = BoardTypography::inPane(env.typography, env.isAlone());
     if (const std::optional<BoardView> board = shownBoard()) {
@@ -227,16 +230,31 @@ void BoardListPane::boardChanged()
     m_hadBoard = m_hadBoard || board.has_value();
     m_coordinator->update(board ? BoardListEntries::build(*board) : QList<BoardListEntry> {});
     // Keyboard focus follows its element; the list shows it.
-    BoardKeyboardFocus &keys = m_shell.boardKeys();
-    keys.reconcile(st);
-    if (keys.isFocused(st) && keys.focusedTarget()) {
-        const QList<BoardListEntry> &entries = m_coordinator->entries();
-        if (const auto index = boardEntryIndex(*keys.focusedTarget(), entries, st.collapsedSectionTitles()))
-            m_coordinator->scrollToEntry(entries.at(*index).id());
-    }
+    m_shell.boardKeys().reconcile(st);
+    scrollToFocusedRow();
     if (tldrLanded)
         m_coordinator->scrollToEntry(QStringLiteral("tldr"));
     updateArrows();
+}
+
+void BoardListPane::scrollToFocusedRow()
+{
+    SessionState &st = state();
+    const BoardKeyboardFocus &keys = m_shell.boardKeys();
+    if (!m_coordinator || !keys.isFocused(st) || !keys.focusedTarget())
+        return;
+    const BoardFocusTarget target = *keys.focusedTarget();
+    const QList<BoardListEntry> &entries = m_coordinator->entries();
+    const std::optional<qsizetype> index = boardEntryIndex(target, entries, st.collapsedSectionTitles());
+    if (!index || *index < 0 || *index >= entries.size())
+        return;
+    const QString rowID = entries.at(*index).id();
+    // A row laid out shows where its element lies, also inside a row taller than the
+    // list; a row out of reach comes into view first.
+    if (!m_list->revealFocus(rowID, target)) {
+        m_coordinator->scrollToEntry(rowID);
+        m_list->revealFocus(rowID, target);
+    }
 }
 
 void BoardListPane::updateArrows()

@@ -53,6 +53,8 @@ private:
     void applyEnvironment();
     void boardChanged();
     void updateArrows();
+    // Brings the board's keyboard focus into view, when it rests on this session.
+    void scrollToFocusedRow();
     // The session's scroll request to the top or bottom, once per serial.
     void performScrollRequest();
     // Brings a find anchor into view: its row, then the anchor's place inside the row.

@@ -6,6 +6,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/board/BoardLinkRoute.h"
+#include "ui/board/ChangedFileDiffs.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardRowHeightCache.h"
@@ -13,6 +14,8 @@
 #include "ui/board/list/BoardSpinner.h"
 #include "ui/board/picks/PassageQuestionHost.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/kit/FocusRing.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/markdown/MarkdownColors.h"
 #include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppPalette.h"
@@ -42,12 +45,22 @@ BoardTableList::BoardTableList(
     setObjectName(QStringLiteral("board.scroll"));
     setAccessibleName(QStringLiteral("board.scroll"));
     setFocusPolicy(Qt::NoFocus);
+    // The part that holds the Tab focus is ringed in the row.
+    setProperty(FocusRingOverlay::kDrawsOwnRing, true);
     viewport()->setMouseTracking(true);
     // The paint fills the whole viewport with the opaque window background first:
     // nothing under it needs painting.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setInsets(10, kBottomInset);
     m_catcher = new PassageMenuCatcher(viewport());
+    // A changed file opened or shown otherwise, here or in another window: its row lays out anew.
+    connect(&ChangedFileDiffs::shared(), &ChangedFileDiffs::changed, this, [this] {
+        bool moved = false;
+        for (const auto &[id, c] : m_live)
+            moved = c->changedFilesMoved() || moved;
+        if (moved)
+            cellElementChanged();
+    });
     m_passageQuestion = new PassageQuestionHost(viewport(), this);
     for (const QKeySequence &keys : { QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10) }) {
         auto *shortcut = new QShortcut(keys, this);
@@ -231,6 +244,10 @@ bool BoardTableList::keepsRows(const QList<BoardListEntry> &entries, const ChatL
 
 void BoardTableList::apply(const QList<BoardListEntry> &entries, const ChatListDiff &diff)
 {
+    // The changed files' buttons are the list's Tab stops.
+    const bool listsFiles = std::any_of(
+        entries.cbegin(), entries.cend(), [](const BoardListEntry &entry) { return entry.as<BoardListFiles>(); });
+    setFocusPolicy(listsFiles ? Qt::TabFocus : Qt::NoFocus);
     beginMutation();
     if (keepsRows(entries, diff)) {
         // An edit in place: the index and the other rows' heights stand.
@@ -467,6 +484,8 @@ QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID
         shown.kind = part.kind;
         shown.hint = part.hint;
         shown.isEnabled = part.isEnabled;
+        shown.isExpanded = part.isExpanded;
+        shown.isFocused = hasFocus() && rowID == m_tabRow && part.identifier == m_tabPart;
         parts.append(shown);
     }
     return parts;
@@ -638,6 +657,14 @@ void BoardTableList::paintRow(QPainter &painter, int row, const QRectF &)
         m_catcher->paint(painter, id, c->selectableTexts(),
             (m_environment->isDark ? MarkdownColors::dark() : MarkdownColors::light()).selection);
     c->paint(painter);
+    if (hasFocus() && id == m_tabRow && m_environment) {
+        if (const std::optional<BoardAccessiblePart> part = tabPartOf(id)) {
+            const QColor tint = m_environment->accent.isValid()
+                ? m_environment->accent
+                : AppPalette::color(PaletteColor::accentBlue, m_environment->isDark);
+            paintKeyboardFocusRing(painter, part->frame.adjusted(-4, -2, 4, 2), tint, 4);
+        }
+    }
 }
 
 } // namespace halvery

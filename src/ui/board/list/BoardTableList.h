@@ -12,7 +12,9 @@
 // user scrolls. No row selection: the list holds one text selection inside
 // a flowed text (see PassageMenuCatcher), copied with Ctrl+C. The Menu key
 // and Shift+F10 open the passage menu of the board's keyboard-focused row,
-// else of the selection.
+// else of the selection. While the board lists changed files the list is a
+// Tab stop: Tab and Shift+Tab walk the files' buttons (each scrolled into
+// view and ringed), Return and Space press the one that holds the focus.
 
 #include "ui/board/list/BoardCellEnvironment.h"
 #include "ui/board/list/BoardElement.h"
@@ -121,6 +123,13 @@ public:
     // element, else the selection; false when neither shows.
     bool openMenuFromKeyboard();
 
+    // Scrolls the least distance that shows the ring of the board's keyboard
+    // focus `target` in row `rowID`, the whole row when it fits; false when the
+    // row does not show the target now (it lies outside the laid-out rows).
+    bool revealFocus(const QString &rowID, const BoardFocusTarget &target);
+    // The row part that holds the list's Tab focus (row id, part identifier); empty when none.
+    [[nodiscard]] std::pair<QString, QString> tabPart() const { return { m_tabRow, m_tabPart }; }
+
 Q_SIGNALS:
     // A link in a row was clicked; the pane routes it.
     void linkActivated(const QUrl &url);
@@ -141,6 +150,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     [[nodiscard]] int rowOf(const QString &id) const { return m_indexByID.value(id, -1); }
@@ -170,6 +180,14 @@ private:
     // The rows' named parts moved or changed: reports them to the window and
     // places the live fields that lie over them.
     void namedFramesMoved();
+    // Scrolls the least distance that shows rows `top` to `bottom` of row `rowID`
+    // (its top when they do not fit).
+    void revealSpan(const QString &rowID, double top, double bottom);
+    // The parts Tab stops at, in order (row id, identifier); rows that hold some
+    // are brought into view to give them.
+    [[nodiscard]] QList<std::pair<QString, QString>> tabStops();
+    void setTabPart(const QString &rowID, const QString &identifier);
+    [[nodiscard]] std::optional<BoardAccessiblePart> tabPartOf(const QString &rowID) const;
 
     QString m_sessionID;
     QPointer<BoardListCoordinator> m_coordinator;
@@ -207,6 +225,8 @@ private:
     QList<QShortcut *> m_menuKeys;
     ColumnFrameReporter *m_frameReporter = nullptr;
     PassageQuestionHost *m_passageQuestion = nullptr;
+    QString m_tabRow;
+    QString m_tabPart;
     QPointer<BoardKeyboardFocus> m_watchedKeys;
     QMetaObject::Connection m_keysConnection;
     [[nodiscard]] static bool isPlainClick(const std::optional<Press> &press, QPointF release);

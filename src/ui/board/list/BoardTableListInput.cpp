@@ -1,5 +1,6 @@
 // Pointer, keyboard and menu handling of the board list: hover, clicks on the
-// rows' targets, the text selection, the passage menu and the Menu key.
+// rows' targets, the text selection, the passage menu, the Menu key, the Tab
+// walk through the changed files' buttons and scrolling to keyboard focus.
 
 #include "ui/board/list/BoardTableList.h"
 
@@ -9,6 +10,7 @@
 #include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
+#include "ui/kit/list/AccessibleRows.h"
 
 #include <QtCore/QLineF>
 #include <QtGui/QClipboard>
@@ -82,6 +84,8 @@ void BoardTableList::mousePressEvent(QMouseEvent *event)
     const QString rowID = m_entries.at(row).id();
     const QPointF local = event->position() - rowRect(rowID).topLeft();
     const BoardListCellContent::Hit hit = c->hitTest(local);
+    if (c->setPressed(local))
+        viewport()->update();
     // A button keeps the selection; a press in a text starts one; elsewhere drops it.
     if (hit.press || (hit.action && !hit.plainClickOnly)) {
         m_press->onButton = true;
@@ -129,6 +133,8 @@ void BoardTableList::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const std::optional<Press> press = std::exchange(m_press, std::nullopt);
+    for (const auto &[id, live] : m_live)
+        live->setPressed(std::nullopt);
     // A drag selected text: it is no click.
     const bool dragged = m_catcher->release();
     viewport()->update();
@@ -250,6 +256,15 @@ void BoardTableList::copySelection() const
 
 void BoardTableList::keyPressEvent(QKeyEvent *event)
 {
+    const bool isPress
+        = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isPress && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !m_tabRow.isEmpty()
+        && tabPartOf(m_tabRow)) {
+        accessibleRowPartAction(m_tabRow, m_tabPart);
+        viewport()->update();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Copy) && m_catcher->hasSelection()) {
         copySelection();
         event->accept();
@@ -266,13 +281,125 @@ void BoardTableList::keyPressEvent(QKeyEvent *event)
 void BoardTableList::focusInEvent(QFocusEvent *event)
 {
     VirtualRowList::focusInEvent(event);
+    // Tab comes in at the first button, Shift+Tab at the last.
+    const bool forward = event->reason() == Qt::TabFocusReason;
+    if (forward || event->reason() == Qt::BacktabFocusReason) {
+        const QList<std::pair<QString, QString>> stops = tabStops();
+        if (!stops.isEmpty()) {
+            const auto &[rowID, identifier] = forward ? stops.first() : stops.last();
+            setTabPart(rowID, identifier);
+        }
+    }
     updateMenuKeys();
+    viewport()->update();
 }
 
 void BoardTableList::focusOutEvent(QFocusEvent *event)
 {
     VirtualRowList::focusOutEvent(event);
+    // A menu or another window takes the focus for a while; anything else ends the walk.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        m_tabRow.clear();
+        m_tabPart.clear();
+    }
     updateMenuKeys();
+    viewport()->update();
+}
+
+bool BoardTableList::focusNextPrevChild(bool next)
+{
+    if (!hasFocus())
+        return VirtualRowList::focusNextPrevChild(next);
+    const QList<std::pair<QString, QString>> stops = tabStops();
+    const qsizetype at = stops.indexOf(std::pair { m_tabRow, m_tabPart });
+    const qsizetype target = next ? at + 1 : (at < 0 ? stops.size() - 1 : at - 1);
+    if (target >= 0 && target < stops.size()) {
+        setTabPart(stops.at(target).first, stops.at(target).second);
+        return true;
+    }
+    m_tabRow.clear();
+    m_tabPart.clear();
+    viewport()->update();
+    return VirtualRowList::focusNextPrevChild(next);
+}
+
+QList<std::pair<QString, QString>> BoardTableList::tabStops()
+{
+    QList<std::pair<QString, QString>> stops;
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (!m_entries.at(row).as<BoardListFiles>())
+            continue;
+        const QString id = m_entries.at(row).id();
+        if (!cell(id)) {
+            revealSpan(id, 0, rowHeight(row));
+            layoutCells();
+        }
+        const BoardListCellContent *c = cell(id);
+        if (!c)
+            continue;
+        for (const BoardAccessiblePart &part : c->accessibleParts()) {
+            if (part.isTabStop && part.isEnabled && part.action)
+                stops.append({ id, part.identifier });
+        }
+    }
+    return stops;
+}
+
+std::optional<BoardAccessiblePart> BoardTableList::tabPartOf(const QString &rowID) const
+{
+    const BoardListCellContent *c = cell(rowID);
+    if (!c || rowID != m_tabRow)
+        return std::nullopt;
+    for (const BoardAccessiblePart &part : c->accessibleParts()) {
+        if (part.identifier == m_tabPart)
+            return part;
+    }
+    return std::nullopt;
+}
+
+void BoardTableList::setTabPart(const QString &rowID, const QString &identifier)
+{
+    m_tabRow = rowID;
+    m_tabPart = identifier;
+    if (const std::optional<BoardAccessiblePart> part = tabPartOf(rowID))
+        revealSpan(rowID, part->frame.top() - 4, part->frame.bottom() + 4);
+    viewport()->update();
+    AccessibleRowList::partFocused(this, rowID, identifier);
+}
+
+// ------------------------------------------------------------ keyboard focus in view
+
+void BoardTableList::revealSpan(const QString &rowID, double top, double bottom)
+{
+    const std::optional<ChatVisibleRow> row = frame(rowID);
+    const double height = containerHeight();
+    if (!row || height <= 0)
+        return;
+    const double minY = row->minY + top;
+    const double maxY = row->minY + bottom;
+    double wanted = offset();
+    if (maxY - minY >= height || minY < wanted)
+        wanted = minY;
+    else if (maxY > wanted + height)
+        wanted = maxY - height;
+    else
+        return;
+    scroll(BoardListScrollTarget::offset(wanted));
+}
+
+bool BoardTableList::revealFocus(const QString &rowID, const BoardFocusTarget &target)
+{
+    const BoardListCellContent *c = cell(rowID);
+    const std::optional<ChatVisibleRow> row = frame(rowID);
+    const std::optional<QRectF> ring = c ? c->focusFrame(target) : std::nullopt;
+    if (!row || !ring)
+        return false;
+    // The ring stands a little outside the element's frame.
+    if (row->maxY - row->minY <= containerHeight())
+        revealSpan(rowID, 0, row->maxY - row->minY);
+    else
+        revealSpan(rowID, ring->top() - 4, ring->bottom() + 4);
+    return true;
 }
 
 void BoardTableList::leaveEvent(QEvent *event)
