@@ -14,6 +14,7 @@
 #include "store/newsession/TypedFolderPath.h"
 #include "store/shell/ShellState.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SheetSizeMemory.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/newsession/FolderColumnView.h"
@@ -25,14 +26,12 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QSettings>
-#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace halvery {
@@ -251,7 +250,7 @@ std::shared_ptr<WorkspaceAPI> NewSessionSheet::workspace() const
 
 void NewSessionSheet::buildServerPicker()
 {
-    delete m_segments;
+    // The segments go with the slot's widgets.
     m_segments = nullptr;
     while (QLayoutItem *item = m_serverSlot->layout()->takeAt(0)) {
         delete item->widget();
@@ -275,20 +274,21 @@ void NewSessionSheet::buildServerPicker()
         m_serverSlot->layout()->addWidget(m_serverCombo);
         return;
     }
-    m_segments = new QButtonGroup(this);
-    m_segments->setExclusive(true);
-    for (ServerConnection *c : connections) {
-        auto *segment = new QToolButton(m_serverSlot);
-        segment->setObjectName(QStringLiteral("newSessionServer.") + c->entry().id);
-        segment->setText(c->displayName());
-        segment->setCheckable(true);
-        segment->setChecked(c->entry().id == picked);
-        segment->setAutoRaise(false);
-        m_segments->addButton(segment);
-        const QString id = c->entry().id;
-        connect(segment, &QToolButton::clicked, this, [this, id] { setPickedServerID(id); });
-        m_serverSlot->layout()->addWidget(segment);
+    m_segments = new SegmentedControl(m_serverSlot);
+    m_segments->setObjectName(QStringLiteral("newSessionServerPicker"));
+    m_segments->setAccessibleName(QStringLiteral("Server"));
+    QStringList ids;
+    for (qsizetype i = 0; i < connections.size(); ++i) {
+        ServerConnection *c = connections[i];
+        ids.append(c->entry().id);
+        m_segments->addSegment(c->displayName(), int(i), QStringLiteral("newSessionServer.") + c->entry().id);
     }
+    m_segments->setChosen(int(ids.indexOf(picked)));
+    connect(m_segments, &SegmentedControl::picked, this, [this, ids](int index) {
+        if (index >= 0 && index < ids.size())
+            setPickedServerID(ids[index]);
+    });
+    m_serverSlot->layout()->addWidget(m_segments);
 }
 
 void NewSessionSheet::followConnection()
@@ -298,8 +298,13 @@ void NewSessionSheet::followConnection()
     const std::optional<QString> id = c ? std::optional<QString>(c->entry().id) : std::nullopt;
     m_noServer->setVisible(!c);
     if (m_segments) {
-        for (QAbstractButton *b : m_segments->buttons())
-            b->setChecked(id && b->objectName() == QStringLiteral("newSessionServer.") + *id);
+        const QList<SegmentButton *> segments = m_segments->segments();
+        int chosen = -1;
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            if (id && segments[i]->objectName() == QStringLiteral("newSessionServer.") + *id)
+                chosen = int(i);
+        }
+        m_segments->setChosen(chosen);
     }
     if (m_serverCombo && id)
         m_serverCombo->setCurrentIndex(m_serverCombo->findData(*id));

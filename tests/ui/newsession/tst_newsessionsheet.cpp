@@ -355,7 +355,7 @@ private Q_SLOTS:
         s.shell.setNewSessionServerID(QStringLiteral("two"));
         Sheet t(s);
         QCOMPARE(t.sheet.pickedConnection()->entry().id, QStringLiteral("two"));
-        auto *one = t.sheet.findChild<QToolButton *>(QStringLiteral("newSessionServer.one"));
+        auto *one = t.sheet.findChild<QAbstractButton *>(QStringLiteral("newSessionServer.one"));
         QVERIFY(one);
         t.sheet.focusRow(NewSessionStop::recent(QStringLiteral("/Users/u/app0")));
         t.sheet.browser().descend(NewSessionServer::entry("/a"));
@@ -369,6 +369,15 @@ private Q_SLOTS:
         QVERIFY(t.sheet.browser().trail().isEmpty());
         QCOMPARE(s.shell.newSessionServerID(), std::optional<QString>(QStringLiteral("two")));
         QVERIFY(t.sheet.findChild<QPushButton *>(QStringLiteral("newSessionStart"))->isEnabled() == false);
+        // A screen reader's toggle on a segment picks its server, as a click does.
+        QAccessibleInterface *two = QAccessible::queryAccessibleInterface(
+            t.sheet.findChild<QAbstractButton *>(QStringLiteral("newSessionServer.two")));
+        QVERIFY(two && two->actionInterface());
+        QCOMPARE(two->role(), QAccessible::RadioButton);
+        QVERIFY(!two->state().checked);
+        two->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(t.sheet.pickedConnection()->entry().id, QStringLiteral("two"));
+        QVERIFY(two->state().checked);
     }
 
     // A listing that returns for a folder already left replaces nothing.
