@@ -18,6 +18,7 @@
 #include <QtCore/QSettings>
 #include <QtGui/QWindow>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -431,6 +432,40 @@ private Q_SLOTS:
         // Closed however: no search and no highlighted result remain.
         QCOMPARE(shell.settingsQuery(), QString());
         QVERIFY(!shell.settingsResultID());
+    }
+
+    // Return in a field of the page is the field's: Add Server's address
+    // gets its error and the sheet stays; the name field closes nothing either.
+    void returnInAPageFieldStaysOnThePage_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("address") << QStringLiteral("addServer.url");
+        QTest::newRow("name") << QStringLiteral("addServer.name");
+    }
+    void returnInAPageFieldStaysOnThePage()
+    {
+        QFETCH(QString, field);
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        shell.setSettingsPage(SettingsPage::addServer());
+        Presented p(f, shell);
+        p.show();
+        auto *address = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        auto *edit = p.sheet->pageView()->findChild<QLineEdit *>(field);
+        QVERIFY(address && edit);
+        QTest::keyClicks(address, QStringLiteral("http://"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(p.dialog->isVisible());
+        QVERIFY(shell.showsSettings());
+        QCOMPARE(p.sheet->pageView()->page(), SettingsPage::addServer());
+        auto *status = p.sheet->pageView()->findChild<QLabel *>(QStringLiteral("addServer.status"));
+        QVERIFY(status && status->isVisible());
+        QVERIFY(status->text().startsWith(QStringLiteral("Enter a server address")));
+        // Done still closes.
+        QTest::mouseClick(p.sheet->doneButton(), Qt::LeftButton);
+        QVERIFY(!p.dialog->isVisible());
     }
 
     void reopeningShowsTheLastPage()
