@@ -4,8 +4,11 @@
 
 #include "SettingsTestFixture.h"
 
+#include "net/DeviceToken.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/hub/ServerLights.h"
+#include "store/pairing/PairingModel.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
 #include "ui/kit/LaunchOptionRow.h"
@@ -16,6 +19,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -23,6 +27,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
@@ -466,6 +471,37 @@ private Q_SLOTS:
         // Done still closes.
         QTest::mouseClick(p.sheet->doneButton(), Qt::LeftButton);
         QVERIFY(!p.dialog->isVisible());
+    }
+
+    // A server row's light follows the pairing while the sheet shows: a
+    // token granted turns it from "Not paired", a refused one turns it back.
+    void aServerRowsLightFollowsThePairing()
+    {
+        SettingsTestFixture f;
+        ServerConnection *c = f.hub().connections().first();
+        const QUrl url = c->entry().url;
+        c->setPairing(std::make_unique<PairingModel>([url] { return url; }, KeychainTokenStore(f.shell.secrets),
+            PairingModel::defaultMakeAPI(f.shell.secrets, f.shell.clock)));
+        PairingModel *pairing = c->pairing();
+        QCoreApplication::processEvents();
+        QVERIFY(!pairing->isPaired());
+        ShellState shell;
+        Presented p(f, shell);
+        p.show();
+        const auto light = [&] {
+            const QRect row = p.sheet->menu()->rowRect(firstServerPage(f));
+            QHelpEvent help(QEvent::ToolTip, row.center(), p.sheet->menu()->list()->mapToGlobal(row.center()));
+            QCoreApplication::sendEvent(p.sheet->menu()->list(), &help);
+            return QToolTip::text();
+        };
+        QCOMPARE(light(), QStringLiteral("Not paired"));
+        QCoro::waitFor(KeychainTokenStore(f.shell.secrets).write(QStringLiteral("token"), DeviceToken::account(url)));
+        DeviceTokenEvents::instance().postDidChange();
+        QTRY_VERIFY(pairing->isPaired());
+        QCOMPARE(light(), lightText(lightOf(*c)));
+        QVERIFY(light() != QStringLiteral("Not paired"));
+        pairing->setNeedsPairing(true);
+        QCOMPARE(light(), QStringLiteral("Not paired"));
     }
 
     void reopeningShowsTheLastPage()
