@@ -304,6 +304,68 @@ private Q_SLOTS:
         QCOMPARE(t.sheet.keyboard().focusedStop(), std::optional(NewSessionStop::browse("/a/b")));
     }
 
+    // A screen reader reads the column's rows by what they show and presses
+    // them as clicks do: a recent folder is picked, "Show more" shows more, a
+    // browsed folder is entered and the path bar's "Up one folder" leaves it,
+    // "Start without a folder" starts.
+    void columnIsReadAndPressedByAScreenReader()
+    {
+        ShellFixture look;
+        NewSessionServer s;
+        QVERIFY(s.listening);
+        s.setRecents(6);
+        s.folders.insert(QString(), QJsonArray { NewSessionServer::folder("/Users/u/code", "code", false) });
+        Sheet t(s);
+        t.sheet.resize(720, 1200);
+        QCoreApplication::processEvents();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(t.sheet.column());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Folders"));
+        const auto row = [&](const QString &name) -> QAccessibleInterface * {
+            for (int i = 0; i < list->childCount(); ++i) {
+                if (QAccessibleInterface *child = list->child(i); child && child->text(QAccessible::Name) == name)
+                    return child;
+            }
+            qWarning() << "no row" << name;
+            return nullptr;
+        };
+        const auto press = [](QAccessibleInterface *read) {
+            QVERIFY(read && read->actionInterface());
+            QVERIFY(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        QVERIFY(row(QStringLiteral("New Routine, ~/code/.qv-scratch")));
+        QVERIFY(row(QStringLiteral("Recent")));
+        QVERIFY(row(QStringLiteral("Browse")));
+
+        press(row(QStringLiteral("app1, /Users/u/app1")));
+        QCOMPARE(s.shell.newSessionFolder()->path, QStringLiteral("/Users/u/app1"));
+        QAccessibleInterface *picked = row(QStringLiteral("app1, /Users/u/app1, chosen"));
+        QVERIFY(picked && picked->state().selected);
+        press(row(QStringLiteral("Show more (1)")));
+        QCOMPARE(t.sheet.shownRecentFolders().size(), 6);
+
+        press(row(QStringLiteral("code")));
+        t.settle();
+        QCOMPARE(t.sheet.browser().trail().size(), 1);
+        QAccessibleInterface *bar = row(QStringLiteral("Folder ~ / code"));
+        QVERIFY(bar);
+        QCOMPARE(bar->childCount(), 3); // Up one folder, "~", "code"
+        QAccessibleInterface *up = bar->child(0);
+        QCOMPARE(up->role(), QAccessible::Button);
+        QCOMPARE(up->text(QAccessible::Name), QStringLiteral("Up one folder"));
+        QCOMPARE(bar->child(1)->text(QAccessible::Name), QStringLiteral("~"));
+        press(up);
+        t.settle();
+        QVERIFY(t.sheet.browser().trail().isEmpty());
+
+        press(row(QStringLiteral("Start without a folder, ~/code/.qv-scratch")));
+        QVERIFY(!s.shell.showsNewSession());
+        QVERIFY(TestSessionServer::waitFor([&] { return !s.starts.isEmpty(); }));
+        QCOMPARE(s.starts.first().value("cwd").toString(), QStringLiteral("~/code/.qv-scratch"));
+    }
+
     // "Start without a folder" sends only the folder and the id, whatever
     // the pickers hold; the sheet goes.
     void scratchStart()
