@@ -74,6 +74,7 @@ NewSessionSheet::NewSessionSheet(ServerHub &hub, Clock &clock, ShellState &shell
     , m_agentPicker(new AgentPickerModel(this))
 {
     setObjectName(QStringLiteral("newSessionSheet"));
+    setWindowTitle(QStringLiteral("New Session"));
     m_shell.setIsNewSessionSheetUp(true);
     build();
     connect(m_typed, &TypedFolderModel::stateChanged, this, &NewSessionSheet::rebuildRows);

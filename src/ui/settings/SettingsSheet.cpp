@@ -92,6 +92,7 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
     , m_buildAhead(new QTimer(this))
 {
     setObjectName(QStringLiteral("settings.sheet"));
+    setWindowTitle(QStringLiteral("Settings"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
