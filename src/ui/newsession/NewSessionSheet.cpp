@@ -5,6 +5,7 @@
 #include "store/composer/TextFold.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/hub/ServerNames.h"
 #include "store/newsession/AgentPickerModel.h"
 #include "store/newsession/FolderBrowserModel.h"
 #include "store/newsession/NewSessionKeyboardModel.h"
@@ -267,8 +268,9 @@ void NewSessionSheet::buildServerPicker()
         m_serverCombo = new QComboBox(m_serverSlot);
         m_serverCombo->setObjectName(QStringLiteral("newSessionServerPicker"));
         m_serverCombo->setAccessibleName(QStringLiteral("Server"));
-        for (ServerConnection *c : connections)
-            m_serverCombo->addItem(c->displayName(), c->entry().id);
+        const QStringList names = distinctServerNames(connections);
+        for (qsizetype i = 0; i < connections.size(); ++i)
+            m_serverCombo->addItem(names[i], connections[i]->entry().id);
         m_serverCombo->setCurrentIndex(m_serverCombo->findData(picked));
         connect(m_serverCombo, &QComboBox::activated, this,
             [this](int index) { setPickedServerID(m_serverCombo->itemData(index).toString()); });
@@ -278,11 +280,13 @@ void NewSessionSheet::buildServerPicker()
     m_segments = new SegmentedControl(m_serverSlot);
     m_segments->setObjectName(QStringLiteral("newSessionServerPicker"));
     m_segments->setAccessibleName(QStringLiteral("Server"));
+    // Two servers of one name read apart, as in the sidebar.
+    const QStringList names = distinctServerNames(connections);
     QStringList ids;
     for (qsizetype i = 0; i < connections.size(); ++i) {
         ServerConnection *c = connections[i];
         ids.append(c->entry().id);
-        m_segments->addSegment(c->displayName(), int(i), QStringLiteral("newSessionServer.") + c->entry().id);
+        m_segments->addSegment(names[i], int(i), QStringLiteral("newSessionServer.") + c->entry().id);
     }
     m_segments->setChosen(int(ids.indexOf(picked)));
     connect(m_segments, &SegmentedControl::picked, this, [this, ids](int index) {

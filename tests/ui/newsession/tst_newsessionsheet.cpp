@@ -442,6 +442,24 @@ private Q_SLOTS:
         QVERIFY(two->state().checked);
     }
 
+    // Two servers of one name read apart in the picker as in the sidebar: by
+    // how each is reached.
+    void sameNamedServersAreToldApart()
+    {
+        ShellFixture look;
+        NewSessionServer s({ QStringLiteral("one"), QStringLiteral("two") });
+        QVERIFY(s.listening);
+        s.hub->rename(QStringLiteral("two"), QStringLiteral("one"));
+        Sheet t(s);
+        QStringList shown;
+        for (const char *id : { "newSessionServer.one", "newSessionServer.two" }) {
+            auto *segment = t.sheet.findChild<QAbstractButton *>(QString::fromLatin1(id));
+            QVERIFY(segment);
+            shown << QAccessible::queryAccessibleInterface(segment)->text(QAccessible::Name);
+        }
+        QCOMPARE(shown, (QStringList { "ONE · one.example", "one · two.example" }));
+    }
+
     // A listing that returns for a folder already left replaces nothing.
     void staleListingDropped()
     {
