@@ -16,9 +16,9 @@ QStringList distinctServerNames(const QList<ServerConnection *> &connections)
     for (const ServerConnection *c : connections) {
         QString name = c->displayName();
         if (counts.value(name.toCaseFolded()) > 1)
-            name += c->entry().relay ? QStringLiteral(" · relay")
+            name += c->entry().relay              ? QStringLiteral(" · relay")
                 : c->entry().url.host().isEmpty() ? QString()
-                                                 : QStringLiteral(" · ") + c->entry().url.host();
+                                                  : QStringLiteral(" · ") + c->entry().url.host();
         names.append(name);
     }
     return names;

@@ -8,8 +8,8 @@
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
@@ -175,7 +175,6 @@ void FolderColumnView::changeEvent(QEvent *event)
         updateRange();
     }
 }
-
 
 QString FolderColumnView::rowID(const FolderColumnRow &row, qsizetype index)
 {

@@ -12,7 +12,6 @@
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
 
-
 namespace halvery {
 
 namespace {

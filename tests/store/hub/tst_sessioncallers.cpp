@@ -33,7 +33,8 @@ struct Callers
         if (betaByRelay)
             beta.relay = HubFixture::route(QStringLiteral("room"));
         f.storeList({ demo, alpha, beta,
-            HubFixture::entry(QStringLiteral("c"), QStringLiteral("http://c.example:13220"), QStringLiteral("Gamma")) });
+            HubFixture::entry(
+                QStringLiteral("c"), QStringLiteral("http://c.example:13220"), QStringLiteral("Gamma")) });
         ServerHub::Setup setup = f.setup();
         setup.makeClient = [](const QUrl &url) { return std::make_shared<LoopbackPeersClient>(url); };
         f.hub = std::make_unique<ServerHub>(setup);

@@ -381,7 +381,8 @@ private Q_SLOTS:
         read->actionInterface()->doAction(action);
         QCOMPARE(f.prefs().stringValue(QStringLiteral("appearance")), std::optional(QStringLiteral("dark")));
         QVERIFY(read->state().checked);
-        QVERIFY(!QAccessible::queryAccessibleInterface(named<QPushButton>(&page, "appearance.system"))->state().checked);
+        QVERIFY(
+            !QAccessible::queryAccessibleInterface(named<QPushButton>(&page, "appearance.system"))->state().checked);
     }
 
     void appearanceFamiliesAndAccent()
