@@ -704,17 +704,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("sheet");
-        QTest::newRow("new session") << QStringLiteral("file.newSession") << int(ShellSheet::newSession);
-        QTest::newRow("settings") << QStringLiteral("file.settings") << int(ShellSheet::settings);
-        QTest::newRow("shortcuts") << QStringLiteral("help.shortcuts") << int(ShellSheet::shortcuts);
-        QTest::newRow("quick open") << QStringLiteral("session.quickOpen") << int(ShellSheet::quickOpen);
-        QTest::newRow("compact") << QStringLiteral("session.copyCompactSummary") << int(ShellSheet::compact);
-        QTest::newRow("what's new") << QStringLiteral("help.whatsNew") << int(ShellSheet::whatsNew);
+        QTest::addColumn<QString>("title");
+        QTest::newRow("new session") << QStringLiteral("file.newSession") << int(ShellSheet::newSession)
+                                     << QStringLiteral("New Session");
+        QTest::newRow("settings") << QStringLiteral("file.settings") << int(ShellSheet::settings)
+                                  << QStringLiteral("Settings");
+        QTest::newRow("shortcuts") << QStringLiteral("help.shortcuts") << int(ShellSheet::shortcuts)
+                                   << QStringLiteral("Keyboard Shortcuts");
+        QTest::newRow("quick open") << QStringLiteral("session.quickOpen") << int(ShellSheet::quickOpen)
+                                    << QStringLiteral("Quick Open");
+        QTest::newRow("compact") << QStringLiteral("session.copyCompactSummary") << int(ShellSheet::compact)
+                                 << QStringLiteral("Copy compact summary");
+        QTest::newRow("what's new") << QStringLiteral("help.whatsNew") << int(ShellSheet::whatsNew)
+                                    << QStringLiteral("What's New");
     }
     void sheetsOpenWithABody()
     {
         QFETCH(QString, item);
         QFETCH(int, sheet);
+        QFETCH(QString, title);
         QTest::failOnWarning(QRegularExpression(QStringLiteral("unique connections require")));
         AssembledApp app;
         QVERIFY(QTest::qWaitForWindowExposed(app.window));
@@ -726,6 +734,11 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = app.window->rootView()->sheets()->sheet(kind)));
         QVERIFY(dialog->isVisible());
+        // Its window and a screen reader name it for what it is.
+        QCOMPARE(dialog->windowTitle(), title);
+        QAccessibleInterface *named = QAccessible::queryAccessibleInterface(dialog);
+        QVERIFY(named);
+        QCOMPARE(named->text(QAccessible::Name), title);
         // A titled sheet is its own window; the others hold their body first.
         QWidget *body = qobject_cast<TitledSheet *>(dialog) ? dialog : dialog->layout()->itemAt(0)->widget();
         expectSlot(name, body);

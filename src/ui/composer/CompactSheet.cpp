@@ -57,6 +57,7 @@ CompactSheet::CompactSheet(CompactSheetModel &model, AppStore &store, ShellState
     m_title = new QLabel(
         isCopy ? QStringLiteral("Copy compact summary") : QStringLiteral("Continue in a new session"), header);
     m_title->setObjectName(QStringLiteral("compact.title"));
+    setWindowTitle(m_title->text());
     m_title->setFont(AppLook::current().font(TextStyle::headline));
     headerRow->addWidget(m_title);
     headerRow->addStretch(1);

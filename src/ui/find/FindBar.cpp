@@ -245,8 +245,12 @@ void FindBar::refresh()
     FindBarState &find = m_shell.find();
     const FindBarState::Position position = find.position(&m_store);
     m_seenHits = position.hits;
-    m_field->setPlaceholderText(
-        find.paneInUse() == FindPane::board ? QStringLiteral("Find in board") : QStringLiteral("Find in chat"));
+    // The field's title is its placeholder and its name alike.
+    const QString title
+        = find.paneInUse() == FindPane::board ? QStringLiteral("Find in board") : QStringLiteral("Find in chat");
+    m_field->setPlaceholderText(title);
+    if (m_field->accessibleName() != title)
+        m_field->setAccessibleName(title);
     m_clear->setHidden(find.query().isEmpty());
     m_count->setText(
         countText(find.query(), find.isLoadingEarlier(&m_store), position.hits.size(), position.currentIndex));

@@ -4,8 +4,10 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
 
@@ -20,6 +22,58 @@ constexpr double kSegmentRadius = 5;
 constexpr int kSegmentPadding = 12;
 constexpr int kTrackInset = 2;
 
+// A segment as assistive technology reads it: a radio button named by its
+// title, checked while chosen. Its press and its toggle both choose it as a
+// click does (a plain toggle would check it without telling anyone).
+class SegmentAccessible final : public QAccessibleWidget
+{
+public:
+    explicit SegmentAccessible(SegmentButton *segment)
+        : QAccessibleWidget(segment, QAccessible::RadioButton)
+    {
+    }
+    [[nodiscard]] SegmentButton *segment() const { return static_cast<SegmentButton *>(widget()); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && segment()->accessibleName().isEmpty())
+            return segment()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = segment()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return segment()->isEnabled() ? QStringList { pressAction(), toggleAction() } : QStringList {};
+    }
+    void doAction(const QString &name) override
+    {
+        if (actionNames().contains(name))
+            segment()->click();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *segmentFactory(const QString &, QObject *object)
+{
+    if (auto *segment = qobject_cast<SegmentButton *>(object))
+        return new SegmentAccessible(segment);
+    return nullptr;
+}
+
+void installSegmentAccess()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(segmentFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 SegmentButton::SegmentButton(const QString &text, SegmentedControl *control)
@@ -30,6 +84,7 @@ SegmentButton::SegmentButton(const QString &text, SegmentedControl *control)
     setAutoDefault(false);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    installSegmentAccess();
 }
 
 QSize SegmentButton::sizeHint() const

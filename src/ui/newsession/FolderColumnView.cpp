@@ -1,13 +1,15 @@
 #include "ui/newsession/FolderColumnView.h"
 
+#include "store/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QMouseEvent>
+#include <QtGui/QAccessible>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
@@ -34,16 +36,31 @@ FolderColumnView::FolderColumnView(QWidget *parent)
     });
     QuietScrollBar::quiet(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FolderColumnView::placed);
+    AccessibleRowList::install("halvery::FolderColumnView", QStringLiteral("Folders"));
+    // Other rows come into view.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { AccessibleRowList::rowsChanged(this); });
 }
 
 void FolderColumnView::setRows(QList<FolderColumnRow> rows)
 {
     if (rows == m_layout.rows())
         return;
+    const auto focusedRow = [](const QList<FolderColumnRow> &list) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].isFocused)
+                return rowID(list[i], i);
+        }
+        return QString();
+    };
+    const QString wasFocused = focusedRow(m_layout.rows());
     m_layout.setRows(std::move(rows));
+    m_rowIndexesStale = true;
     updateRange();
     viewport()->update();
     Q_EMIT placed();
+    AccessibleRowList::rowsChanged(this);
+    if (const QString focused = focusedRow(m_layout.rows()); focused != wasFocused)
+        AccessibleRowList::currentChanged(this, focused);
 }
 
 void FolderColumnView::updateRange()
@@ -159,6 +176,183 @@ void FolderColumnView::changeEvent(QEvent *event)
     }
 }
 
+QString FolderColumnView::rowID(const FolderColumnRow &row, qsizetype index)
+{
+    if (row.stop)
+        return QStringLiteral("stop:%1:").arg(int(row.stop->kind)) + row.stop->path;
+    // Headers, captions and errors: by their place and what they say.
+    return QStringLiteral("row:%1:%2:").arg(index).arg(int(row.kind)) + row.title;
+}
+
+qsizetype FolderColumnView::rowIndex(const QString &rowID) const
+{
+    if (m_rowIndexesStale) {
+        m_rowIndexes.clear();
+        const QList<FolderColumnRow> &rows = m_layout.rows();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            m_rowIndexes.insert(FolderColumnView::rowID(rows[i], i), i);
+        m_rowIndexesStale = false;
+    }
+    return m_rowIndexes.value(rowID, -1);
+}
+
+QStringList FolderColumnView::accessibleRowIDs() const
+{
+    QStringList ids;
+    const QList<FolderColumnRow> &rows = m_layout.rows();
+    const int offset = verticalScrollBar()->value();
+    for (qsizetype i = std::max<qsizetype>(0, m_layout.rowAt(offset)); i >= 0 && i < rows.size(); ++i) {
+        if (m_layout.rowRect(i).top() >= offset + viewport()->height())
+            break;
+        ids.append(rowID(rows[i], i));
+    }
+    return ids;
+}
+
+QString FolderColumnView::accessibleRowName(const QString &rowID) const
+{
+    const qsizetype index = rowIndex(rowID);
+    if (index < 0)
+        return {};
+    const FolderColumnRow &row = m_layout.rows().at(index);
+    QStringList parts;
+    switch (row.kind) {
+    case FolderColumnRow::Kind::shortcut:
+        parts << row.title << row.subtitle;
+        break;
+    case FolderColumnRow::Kind::header:
+        parts << row.title;
+        if (row.showsSpinner)
+            parts << QStringLiteral("loading");
+        break;
+    case FolderColumnRow::Kind::progress:
+        parts << QStringLiteral("Loading");
+        break;
+    case FolderColumnRow::Kind::folder:
+        parts << HiddenMarks::revealed(row.folder.name);
+        if (row.showsPath)
+            parts << HiddenMarks::revealed(row.folder.path);
+        if (row.folder.isGitRepo)
+            parts << QStringLiteral("git");
+        if (row.isSelected)
+            parts << QStringLiteral("chosen");
+        break;
+    case FolderColumnRow::Kind::caption:
+    case FolderColumnRow::Kind::retry:
+    case FolderColumnRow::Kind::showMore:
+        parts << row.title;
+        break;
+    case FolderColumnRow::Kind::pathBar: {
+        QStringList crumbs;
+        for (const QString &crumb : row.crumbs)
+            crumbs << HiddenMarks::revealed(crumb);
+        parts << QStringLiteral("Folder ") + crumbs.join(QStringLiteral(" / "));
+        break;
+    }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QRect FolderColumnView::accessibleRowRect(const QString &rowID) const
+{
+    const qsizetype index = rowIndex(rowID);
+    return index < 0 ? QRect() : visualRect(index);
+}
+
+std::optional<bool> FolderColumnView::accessibleRowCurrent(const QString &rowID) const
+{
+    const qsizetype index = rowIndex(rowID);
+    if (index < 0 || !m_layout.rows().at(index).stop)
+        return std::nullopt;
+    return m_layout.rows().at(index).isFocused;
+}
+
+bool FolderColumnView::accessibleRowOpens(const QString &rowID) const
+{
+    const qsizetype index = rowIndex(rowID);
+    if (index < 0)
+        return false;
+    const FolderColumnRow &row = m_layout.rows().at(index);
+    switch (row.kind) {
+    case FolderColumnRow::Kind::shortcut:
+        return row.isEnabled;
+    case FolderColumnRow::Kind::folder:
+    case FolderColumnRow::Kind::showMore:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FolderColumnView::accessibleRowOpen(const QString &rowID)
+{
+    if (!accessibleRowOpens(rowID))
+        return;
+    const FolderColumnHit hit { rowIndex(rowID), FolderColumnHit::Part::row, 0 };
+    Q_EMIT clicked(hit);
+}
+
+QList<AccessibleRowPart> FolderColumnView::accessibleRowParts(const QString &rowID) const
+{
+    const qsizetype index = rowIndex(rowID);
+    if (index < 0)
+        return {};
+    const FolderColumnRow &row = m_layout.rows().at(index);
+    const QRect rect = visualRect(index);
+    const QPoint shift(0, -verticalScrollBar()->value());
+    const QRect layoutRect = m_layout.rowRect(index);
+    QList<AccessibleRowPart> parts;
+    if (row.kind == FolderColumnRow::Kind::retry) {
+        AccessibleRowPart tryAgain;
+        tryAgain.identifier = QStringLiteral("tryAgain");
+        tryAgain.name = QStringLiteral("Try again");
+        tryAgain.kind = AccessibleRowPart::Kind::button;
+        tryAgain.actionName = QAccessibleActionInterface::pressAction();
+        tryAgain.rect = m_layout.tryAgainRect(row, layoutRect).toAlignedRect().translated(shift);
+        parts << tryAgain;
+    } else if (row.kind == FolderColumnRow::Kind::pathBar) {
+        AccessibleRowPart up;
+        up.identifier = QStringLiteral("up");
+        up.name = ButtonHelpText::text(ButtonHelp::folderUp);
+        up.hint = ButtonHelpText::help(ButtonHelp::folderUp);
+        up.kind = AccessibleRowPart::Kind::button;
+        up.actionName = QAccessibleActionInterface::pressAction();
+        up.rect = m_layout.upRect(layoutRect).toAlignedRect().translated(shift);
+        up.isEnabled = row.crumbs.size() > 1;
+        parts << up;
+        const QList<QRectF> crumbRects = m_layout.crumbRects(row, layoutRect);
+        for (qsizetype level = 0; level < row.crumbs.size(); ++level) {
+            AccessibleRowPart crumb;
+            crumb.identifier = QStringLiteral("crumb:%1").arg(level);
+            crumb.name = HiddenMarks::revealed(row.crumbs[level]);
+            crumb.kind = AccessibleRowPart::Kind::button;
+            crumb.actionName = QAccessibleActionInterface::pressAction();
+            if (level < crumbRects.size())
+                crumb.rect = crumbRects[level].toAlignedRect().translated(shift).intersected(rect);
+            parts << crumb;
+        }
+    }
+    return parts;
+}
+
+void FolderColumnView::accessibleRowPartAction(const QString &rowID, const QString &identifier)
+{
+    const qsizetype index = rowIndex(rowID);
+    if (index < 0)
+        return;
+    FolderColumnHit hit { index, FolderColumnHit::Part::row, 0 };
+    if (identifier == u"tryAgain") {
+        hit.part = FolderColumnHit::Part::tryAgain;
+    } else if (identifier == u"up") {
+        hit.part = FolderColumnHit::Part::up;
+    } else if (identifier.startsWith(u"crumb:")) {
+        hit.part = FolderColumnHit::Part::crumb;
+        hit.level = identifier.mid(6).toLongLong();
+    } else {
+        return;
+    }
+    Q_EMIT clicked(hit);
+}
 
 bool FolderColumnView::viewportEvent(QEvent *event)
 {

@@ -4,9 +4,15 @@
 // the quiet scroll bars. The sheet gives it rows and handles its clicks and
 // keys (it filters the column's key events); the column scrolls a focused
 // row to its centre, eased over half a second, at once with animations off.
+// Assistive technology reads the rows in view as the list "Folders": each by
+// what it shows, the keyboard's row current; a shortcut, folder or "Show more"
+// row opens by its press action as by a click, and the path bar's Up button
+// and crumbs and an error's "Try again" are buttons of their rows.
 
+#include "ui/kit/list/AccessibleRows.h"
 #include "ui/newsession/FolderColumnLayout.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <utility>
@@ -15,7 +21,7 @@ class QVariantAnimation;
 
 namespace halvery {
 
-class FolderColumnView final : public QAbstractScrollArea
+class FolderColumnView final : public QAbstractScrollArea, public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -35,6 +41,18 @@ public:
     // recent rows ("newSessionRecentRow:" and the folder's path).
     [[nodiscard]] QList<std::pair<QString, QRectF>> frames() const;
 
+    // AccessibleRows: the rows in view, by their stop (else their place).
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return rowIndex(rowID) >= 0; }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override;
+    [[nodiscard]] std::optional<bool> accessibleRowCurrent(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowOpens(const QString &rowID) const override;
+    void accessibleRowOpen(const QString &rowID) override;
+    [[nodiscard]] QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
+    void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
+
 Q_SIGNALS:
     // The rows moved: new rows, a new width, a scroll.
     void placed();
@@ -53,10 +71,15 @@ protected:
 
 private:
     void updateRange();
+    [[nodiscard]] static QString rowID(const FolderColumnRow &row, qsizetype index);
+    [[nodiscard]] qsizetype rowIndex(const QString &rowID) const;
 
     FolderColumnLayout m_layout;
     QVariantAnimation *m_scroll;
     FolderColumnHit m_pressed;
+    // Row ids to indexes, made when a reader first asks after new rows.
+    mutable QHash<QString, qsizetype> m_rowIndexes;
+    mutable bool m_rowIndexesStale = true;
 };
 
 } // namespace halvery

@@ -5,6 +5,7 @@
 #include "store/composer/TextFold.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/hub/ServerNames.h"
 #include "store/newsession/AgentPickerModel.h"
 #include "store/newsession/FolderBrowserModel.h"
 #include "store/newsession/NewSessionKeyboardModel.h"
@@ -14,6 +15,7 @@
 #include "store/newsession/TypedFolderPath.h"
 #include "store/shell/ShellState.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SheetSizeMemory.h"
 #include "ui/kit/TitledSheet.h"
 #include "ui/newsession/FolderColumnView.h"
@@ -25,14 +27,12 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QSettings>
-#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace halvery {
@@ -75,6 +75,7 @@ NewSessionSheet::NewSessionSheet(ServerHub &hub, Clock &clock, ShellState &shell
     , m_agentPicker(new AgentPickerModel(this))
 {
     setObjectName(QStringLiteral("newSessionSheet"));
+    setWindowTitle(QStringLiteral("New Session"));
     m_shell.setIsNewSessionSheetUp(true);
     build();
     connect(m_typed, &TypedFolderModel::stateChanged, this, &NewSessionSheet::rebuildRows);
@@ -251,7 +252,7 @@ std::shared_ptr<WorkspaceAPI> NewSessionSheet::workspace() const
 
 void NewSessionSheet::buildServerPicker()
 {
-    delete m_segments;
+    // The segments go with the slot's widgets.
     m_segments = nullptr;
     while (QLayoutItem *item = m_serverSlot->layout()->takeAt(0)) {
         delete item->widget();
@@ -267,28 +268,32 @@ void NewSessionSheet::buildServerPicker()
         m_serverCombo = new QComboBox(m_serverSlot);
         m_serverCombo->setObjectName(QStringLiteral("newSessionServerPicker"));
         m_serverCombo->setAccessibleName(QStringLiteral("Server"));
-        for (ServerConnection *c : connections)
-            m_serverCombo->addItem(c->displayName(), c->entry().id);
+        const QStringList names = distinctServerNames(connections);
+        for (qsizetype i = 0; i < connections.size(); ++i)
+            m_serverCombo->addItem(names[i], connections[i]->entry().id);
         m_serverCombo->setCurrentIndex(m_serverCombo->findData(picked));
         connect(m_serverCombo, &QComboBox::activated, this,
             [this](int index) { setPickedServerID(m_serverCombo->itemData(index).toString()); });
         m_serverSlot->layout()->addWidget(m_serverCombo);
         return;
     }
-    m_segments = new QButtonGroup(this);
-    m_segments->setExclusive(true);
-    for (ServerConnection *c : connections) {
-        auto *segment = new QToolButton(m_serverSlot);
-        segment->setObjectName(QStringLiteral("newSessionServer.") + c->entry().id);
-        segment->setText(c->displayName());
-        segment->setCheckable(true);
-        segment->setChecked(c->entry().id == picked);
-        segment->setAutoRaise(false);
-        m_segments->addButton(segment);
-        const QString id = c->entry().id;
-        connect(segment, &QToolButton::clicked, this, [this, id] { setPickedServerID(id); });
-        m_serverSlot->layout()->addWidget(segment);
+    m_segments = new SegmentedControl(m_serverSlot);
+    m_segments->setObjectName(QStringLiteral("newSessionServerPicker"));
+    m_segments->setAccessibleName(QStringLiteral("Server"));
+    // Two servers of one name read apart, as in the sidebar.
+    const QStringList names = distinctServerNames(connections);
+    QStringList ids;
+    for (qsizetype i = 0; i < connections.size(); ++i) {
+        ServerConnection *c = connections[i];
+        ids.append(c->entry().id);
+        m_segments->addSegment(names[i], int(i), QStringLiteral("newSessionServer.") + c->entry().id);
     }
+    m_segments->setChosen(int(ids.indexOf(picked)));
+    connect(m_segments, &SegmentedControl::picked, this, [this, ids](int index) {
+        if (index >= 0 && index < ids.size())
+            setPickedServerID(ids[index]);
+    });
+    m_serverSlot->layout()->addWidget(m_segments);
 }
 
 void NewSessionSheet::followConnection()
@@ -298,8 +303,13 @@ void NewSessionSheet::followConnection()
     const std::optional<QString> id = c ? std::optional<QString>(c->entry().id) : std::nullopt;
     m_noServer->setVisible(!c);
     if (m_segments) {
-        for (QAbstractButton *b : m_segments->buttons())
-            b->setChecked(id && b->objectName() == QStringLiteral("newSessionServer.") + *id);
+        const QList<SegmentButton *> segments = m_segments->segments();
+        int chosen = -1;
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            if (id && segments[i]->objectName() == QStringLiteral("newSessionServer.") + *id)
+                chosen = int(i);
+        }
+        m_segments->setChosen(chosen);
     }
     if (m_serverCombo && id)
         m_serverCombo->setCurrentIndex(m_serverCombo->findData(*id));

@@ -18,7 +18,6 @@
 
 #include <optional>
 
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -33,6 +32,7 @@ class FolderColumnView;
 class NewSessionDetail;
 class NewSessionKeyboardModel;
 class ServerConnection;
+class SegmentedControl;
 class ServerHub;
 class ShellState;
 class SidebarSearchField;
@@ -133,7 +133,7 @@ private:
     bool m_shownOnce = false;
 
     QWidget *m_serverSlot = nullptr;
-    QButtonGroup *m_segments = nullptr;
+    SegmentedControl *m_segments = nullptr;
     QComboBox *m_serverCombo = nullptr;
     QLabel *m_noServer = nullptr;
     SidebarSearchField *m_search = nullptr;

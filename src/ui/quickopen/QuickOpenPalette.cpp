@@ -87,6 +87,7 @@ QuickOpenPalette::QuickOpenPalette(ServerHub &hub, ShellState &shell, QWidget *p
     , m_shell(&shell)
 {
     setObjectName(QStringLiteral("quickOpenPalette"));
+    setWindowTitle(QStringLiteral("Quick Open"));
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);

@@ -4,6 +4,7 @@
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
 #include "store/hub/ServerLights.h"
+#include "store/pairing/PairingModel.h"
 #include "store/shell/KeyboardStops.h"
 #include "store/shell/ShellState.h"
 #include "ui/keys/Shortcuts.h"
@@ -60,7 +61,10 @@ std::optional<StatusDot> serverDot(ServerHub *hub, const SettingsPage &page)
     const PaletteColor color = light == ServerLight::Online ? PaletteColor::green
         : light == ServerLight::Offline                     ? PaletteColor::idle
                                                             : PaletteColor::caution;
-    return StatusDot { AppPalette::color(color, dark), lightText(light) };
+    StatusDot dot;
+    dot.color = AppPalette::color(color, dark);
+    dot.text = lightText(light);
+    return dot;
 }
 
 } // namespace
@@ -456,6 +460,11 @@ void SettingsMenu::watchServers()
         return;
     for (ServerConnection *connection : m_hub->connections()) {
         m_serverLinks.append(connect(connection, &ServerConnection::entryChanged, this, &SettingsMenu::rebuild));
+        // A row's light reads the pairing as well as the socket.
+        if (PairingModel *pairing = connection->pairing()) {
+            for (auto signal : { &PairingModel::isPairedChanged, &PairingModel::needsPairingChanged })
+                m_serverLinks.append(connect(pairing, signal, this, &SettingsMenu::rebuild));
+        }
         m_serverLinks.append(connect(&connection->store(), &AppStore::changed, this, [this](AppStore::Field field) {
             if (field == AppStore::Field::connection || field == AppStore::Field::hello
                 || field == AppStore::Field::unavailableFeatures || field == AppStore::Field::pairingCodeUsedRevision)
@@ -556,7 +565,7 @@ void SettingsMenu::rebuild()
                 sel.result && sel.result->id == entry.id });
         }
         if (sel.results.isEmpty())
-            items.append({ Item::Kind::noMatch, QString(), QStringLiteral("No matching settings") });
+            items.append({ Item::Kind::noMatch, QString(), QStringLiteral("No matching settings"), {}, {}, {} });
     } else {
         for (SettingsGroup group : allSettingsGroups()) {
             bool headed = false;
@@ -565,7 +574,7 @@ void SettingsMenu::rebuild()
                     continue;
                 if (!headed) {
                     headed = true;
-                    items.append({ Item::Kind::header, QString(), settingsGroupTitle(group) });
+                    items.append({ Item::Kind::header, QString(), settingsGroupTitle(group), {}, {}, {} });
                 }
                 items.append({ Item::Kind::row, row.page.id(), row.title, QString(), row.symbol,
                     serverDot(m_hub, row.page), sel.page == row.page });

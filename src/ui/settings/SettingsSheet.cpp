@@ -17,11 +17,14 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -89,6 +92,7 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QS
     , m_buildAhead(new QTimer(this))
 {
     setObjectName(QStringLiteral("settings.sheet"));
+    setWindowTitle(QStringLiteral("Settings"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -343,6 +347,14 @@ void SettingsSheet::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+bool SettingsSheet::isPageField(const QWidget *widget) const
+{
+    if (!widget || !m_pane->isAncestorOf(widget))
+        return false;
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+}
+
 bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -372,8 +384,10 @@ bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            // Done is the default action only while no search is typed.
-            if (!hasQuery())
+            // Done is the default action only while no search is typed, and
+            // never for a field of the page: Return there acts on the field
+            // alone (adding a server shows its page, its pairing or its error).
+            if (!hasQuery() && !isPageField(QApplication::focusWidget()))
                 dismiss();
             return true;
         }

@@ -4,7 +4,8 @@
 // left, the chosen page on the right, Done at the bottom. It keeps no state
 // of its own: the page, the search text and the highlighted result live in
 // the window's ShellState, so a reopened sheet shows the page it last
-// showed. Return presses Done only while no search is typed; the first
+// showed. Return presses Done only while no search is typed and no field
+// of the page has the focus (there it is the field's); the first
 // Escape clears a search, the next closes; Ctrl+W and a click outside close.
 // Closing clears the search and the highlighted result, never the page.
 // A page the user left untouched (no click, key or focus inside it) holds
@@ -72,6 +73,8 @@ private:
     // while pages remain.
     void buildNextPage();
     [[nodiscard]] QList<SettingsPage> pagesToBuildAhead() const;
+    // A text field of the shown page: Return there is the field's own.
+    [[nodiscard]] bool isPageField(const QWidget *widget) const;
 
     QPointer<ServerHub> m_hub;
     Clock &m_clock;

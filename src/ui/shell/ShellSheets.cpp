@@ -139,6 +139,10 @@ void ShellSheets::openSheet(ShellSheet kind)
         layout->setContentsMargins(0, 0, 0, 0);
         QWidget *body = ShellSlots::make(made, ShellSlots::sheetName(kind) + QStringLiteral(".body"), dialog);
         layout->addWidget(body);
+        // The sheet's window is named by its body: its title bar and what a
+        // screen reader says of the dialog.
+        dialog->setWindowTitle(body->windowTitle());
+        connect(body, &QWidget::windowTitleChanged, dialog, &QWidget::setWindowTitle);
         if (kind == ShellSheet::quickOpen)
             layout->setSizeConstraint(QLayout::SetFixedSize); // follows the rows
         dialog->resize(body->sizeHint().isValid() ? body->sizeHint().expandedTo(QSize(480, 360)) : QSize(640, 480));

@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerLights.h"
+#include "store/hub/ServerNames.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SidebarPaging.h"
 #include "store/sidebar/SidebarCollapse.h"
@@ -10,8 +11,6 @@
 #include "store/sidebar/SidebarFoldStore.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
-
-#include <QtCore/QHash>
 
 namespace halvery {
 
@@ -182,13 +181,8 @@ SidebarListRows SidebarListRows::build(
     const QSet<QString> all = folds.keys();
     const QString query = shell.sidebarTitleQuery();
     const bool showsServerHeaders = connections.size() > 1;
-    // Two listed servers of one name (a computer reached directly and through
-    // the relay, say) are told apart by how each is reached.
-    QHash<QString, int> names;
-    if (showsServerHeaders) {
-        for (const ServerConnection *c : connections)
-            ++names[c->displayName().toCaseFolded()];
-    }
+    // Two listed servers of one name are told apart by how each is reached.
+    const QStringList names = showsServerHeaders ? distinctServerNames(connections) : QStringList();
     for (qsizetype i = 0; i < connections.size(); ++i) {
         ServerConnection *c = connections[i];
         AppStore &store = c->store();
@@ -219,11 +213,7 @@ SidebarListRows SidebarListRows::build(
             header.store = &store;
             header.connection = c;
             header.layout = layout;
-            header.title = c->displayName();
-            if (names.value(header.title.toCaseFolded()) > 1)
-                header.title += c->entry().relay ? QStringLiteral(" · relay")
-                    : c->entry().url.host().isEmpty() ? QString()
-                                                     : QStringLiteral(" · ") + c->entry().url.host();
+            header.title = names.value(i);
             for (const SidebarGroup &g : layout->groups)
                 header.liveCount += g.count().value_or(0);
             header.isCollapsed = section.isServerCollapsed;

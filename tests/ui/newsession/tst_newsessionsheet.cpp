@@ -304,6 +304,68 @@ private Q_SLOTS:
         QCOMPARE(t.sheet.keyboard().focusedStop(), std::optional(NewSessionStop::browse("/a/b")));
     }
 
+    // A screen reader reads the column's rows by what they show and presses
+    // them as clicks do: a recent folder is picked, "Show more" shows more, a
+    // browsed folder is entered and the path bar's "Up one folder" leaves it,
+    // "Start without a folder" starts.
+    void columnIsReadAndPressedByAScreenReader()
+    {
+        ShellFixture look;
+        NewSessionServer s;
+        QVERIFY(s.listening);
+        s.setRecents(6);
+        s.folders.insert(QString(), QJsonArray { NewSessionServer::folder("/Users/u/code", "code", false) });
+        Sheet t(s);
+        t.sheet.resize(720, 1200);
+        QCoreApplication::processEvents();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(t.sheet.column());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Folders"));
+        const auto row = [&](const QString &name) -> QAccessibleInterface * {
+            for (int i = 0; i < list->childCount(); ++i) {
+                if (QAccessibleInterface *child = list->child(i); child && child->text(QAccessible::Name) == name)
+                    return child;
+            }
+            qWarning() << "no row" << name;
+            return nullptr;
+        };
+        const auto press = [](QAccessibleInterface *read) {
+            QVERIFY(read && read->actionInterface());
+            QVERIFY(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        QVERIFY(row(QStringLiteral("New Routine, ~/code/.qv-scratch")));
+        QVERIFY(row(QStringLiteral("Recent")));
+        QVERIFY(row(QStringLiteral("Browse")));
+
+        press(row(QStringLiteral("app1, /Users/u/app1")));
+        QCOMPARE(s.shell.newSessionFolder()->path, QStringLiteral("/Users/u/app1"));
+        QAccessibleInterface *picked = row(QStringLiteral("app1, /Users/u/app1, chosen"));
+        QVERIFY(picked && picked->state().selected);
+        press(row(QStringLiteral("Show more (1)")));
+        QCOMPARE(t.sheet.shownRecentFolders().size(), 6);
+
+        press(row(QStringLiteral("code")));
+        t.settle();
+        QCOMPARE(t.sheet.browser().trail().size(), 1);
+        QAccessibleInterface *bar = row(QStringLiteral("Folder ~ / code"));
+        QVERIFY(bar);
+        QCOMPARE(bar->childCount(), 3); // Up one folder, "~", "code"
+        QAccessibleInterface *up = bar->child(0);
+        QCOMPARE(up->role(), QAccessible::Button);
+        QCOMPARE(up->text(QAccessible::Name), QStringLiteral("Up one folder"));
+        QCOMPARE(bar->child(1)->text(QAccessible::Name), QStringLiteral("~"));
+        press(up);
+        t.settle();
+        QVERIFY(t.sheet.browser().trail().isEmpty());
+
+        press(row(QStringLiteral("Start without a folder, ~/code/.qv-scratch")));
+        QVERIFY(!s.shell.showsNewSession());
+        QVERIFY(TestSessionServer::waitFor([&] { return !s.starts.isEmpty(); }));
+        QCOMPARE(s.starts.first().value("cwd").toString(), QStringLiteral("~/code/.qv-scratch"));
+    }
+
     // "Start without a folder" sends only the folder and the id, whatever
     // the pickers hold; the sheet goes.
     void scratchStart()
@@ -355,7 +417,7 @@ private Q_SLOTS:
         s.shell.setNewSessionServerID(QStringLiteral("two"));
         Sheet t(s);
         QCOMPARE(t.sheet.pickedConnection()->entry().id, QStringLiteral("two"));
-        auto *one = t.sheet.findChild<QToolButton *>(QStringLiteral("newSessionServer.one"));
+        auto *one = t.sheet.findChild<QAbstractButton *>(QStringLiteral("newSessionServer.one"));
         QVERIFY(one);
         t.sheet.focusRow(NewSessionStop::recent(QStringLiteral("/Users/u/app0")));
         t.sheet.browser().descend(NewSessionServer::entry("/a"));
@@ -369,6 +431,33 @@ private Q_SLOTS:
         QVERIFY(t.sheet.browser().trail().isEmpty());
         QCOMPARE(s.shell.newSessionServerID(), std::optional<QString>(QStringLiteral("two")));
         QVERIFY(t.sheet.findChild<QPushButton *>(QStringLiteral("newSessionStart"))->isEnabled() == false);
+        // A screen reader's toggle on a segment picks its server, as a click does.
+        QAccessibleInterface *two = QAccessible::queryAccessibleInterface(
+            t.sheet.findChild<QAbstractButton *>(QStringLiteral("newSessionServer.two")));
+        QVERIFY(two && two->actionInterface());
+        QCOMPARE(two->role(), QAccessible::RadioButton);
+        QVERIFY(!two->state().checked);
+        two->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(t.sheet.pickedConnection()->entry().id, QStringLiteral("two"));
+        QVERIFY(two->state().checked);
+    }
+
+    // Two servers of one name read apart in the picker as in the sidebar: by
+    // how each is reached.
+    void sameNamedServersAreToldApart()
+    {
+        ShellFixture look;
+        NewSessionServer s({ QStringLiteral("one"), QStringLiteral("two") });
+        QVERIFY(s.listening);
+        s.hub->rename(QStringLiteral("two"), QStringLiteral("one"));
+        Sheet t(s);
+        QStringList shown;
+        for (const char *id : { "newSessionServer.one", "newSessionServer.two" }) {
+            auto *segment = t.sheet.findChild<QAbstractButton *>(QString::fromLatin1(id));
+            QVERIFY(segment);
+            shown << QAccessible::queryAccessibleInterface(segment)->text(QAccessible::Name);
+        }
+        QCOMPARE(shown, (QStringList { "ONE · one.example", "one · two.example" }));
     }
 
     // A listing that returns for a folder already left replaces nothing.

@@ -19,6 +19,7 @@
 #include "ui/settings/SessionsSection.h"
 #include "ui/settings/SettingsPageView.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -352,6 +353,36 @@ private Q_SLOTS:
         QVERIFY(filled("appearance.light"));
         QVERIFY(!filled("appearance.system"));
         QCOMPARE(QApplication::focusWidget(), named<QPushButton>(&page, "appearance.light"));
+    }
+
+    // A screen reader's press or toggle on a segment chooses it as a click
+    // does: the look is stored and shown; the segments read as radio buttons.
+    void appearanceSegmentsChooseByAccessibleAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+        QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+    }
+    void appearanceSegmentsChooseByAccessibleAction()
+    {
+        QFETCH(QString, action);
+        SettingsTestFixture f;
+        AppearanceSettings page;
+        page.show();
+        auto *dark = named<QPushButton>(&page, "appearance.dark");
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(dark);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::RadioButton);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Dark"));
+        QVERIFY(read->state().checkable);
+        QVERIFY(!read->state().checked);
+        QVERIFY(read->actionInterface());
+        QVERIFY(read->actionInterface()->actionNames().contains(action));
+        read->actionInterface()->doAction(action);
+        QCOMPARE(f.prefs().stringValue(QStringLiteral("appearance")), std::optional(QStringLiteral("dark")));
+        QVERIFY(read->state().checked);
+        QVERIFY(
+            !QAccessible::queryAccessibleInterface(named<QPushButton>(&page, "appearance.system"))->state().checked);
     }
 
     void appearanceFamiliesAndAccent()

@@ -4,8 +4,11 @@
 
 #include "SettingsTestFixture.h"
 
+#include "net/DeviceToken.h"
 #include "store/hub/ServerConnection.h"
 #include "store/hub/ServerHub.h"
+#include "store/hub/ServerLights.h"
+#include "store/pairing/PairingModel.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
 #include "ui/kit/LaunchOptionRow.h"
@@ -16,12 +19,15 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
@@ -431,6 +437,71 @@ private Q_SLOTS:
         // Closed however: no search and no highlighted result remain.
         QCOMPARE(shell.settingsQuery(), QString());
         QVERIFY(!shell.settingsResultID());
+    }
+
+    // Return in a field of the page is the field's: Add Server's address
+    // gets its error and the sheet stays; the name field closes nothing either.
+    void returnInAPageFieldStaysOnThePage_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("address") << QStringLiteral("addServer.url");
+        QTest::newRow("name") << QStringLiteral("addServer.name");
+    }
+    void returnInAPageFieldStaysOnThePage()
+    {
+        QFETCH(QString, field);
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        shell.setSettingsPage(SettingsPage::addServer());
+        Presented p(f, shell);
+        p.show();
+        auto *address = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        auto *edit = p.sheet->pageView()->findChild<QLineEdit *>(field);
+        QVERIFY(address && edit);
+        QTest::keyClicks(address, QStringLiteral("http://"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(p.dialog->isVisible());
+        QVERIFY(shell.showsSettings());
+        QCOMPARE(p.sheet->pageView()->page(), SettingsPage::addServer());
+        auto *status = p.sheet->pageView()->findChild<QLabel *>(QStringLiteral("addServer.status"));
+        QVERIFY(status && status->isVisible());
+        QVERIFY(status->text().startsWith(QStringLiteral("Enter a server address")));
+        // Done still closes.
+        QTest::mouseClick(p.sheet->doneButton(), Qt::LeftButton);
+        QVERIFY(!p.dialog->isVisible());
+    }
+
+    // A server row's light follows the pairing while the sheet shows: a
+    // token granted turns it from "Not paired", a refused one turns it back.
+    void aServerRowsLightFollowsThePairing()
+    {
+        SettingsTestFixture f;
+        ServerConnection *c = f.hub().connections().first();
+        const QUrl url = c->entry().url;
+        c->setPairing(std::make_unique<PairingModel>([url] { return url; }, KeychainTokenStore(f.shell.secrets),
+            PairingModel::defaultMakeAPI(f.shell.secrets, f.shell.clock)));
+        PairingModel *pairing = c->pairing();
+        QCoreApplication::processEvents();
+        QVERIFY(!pairing->isPaired());
+        ShellState shell;
+        Presented p(f, shell);
+        p.show();
+        const auto light = [&] {
+            const QRect row = p.sheet->menu()->rowRect(firstServerPage(f));
+            QHelpEvent help(QEvent::ToolTip, row.center(), p.sheet->menu()->list()->mapToGlobal(row.center()));
+            QCoreApplication::sendEvent(p.sheet->menu()->list(), &help);
+            return QToolTip::text();
+        };
+        QCOMPARE(light(), QStringLiteral("Not paired"));
+        QCoro::waitFor(KeychainTokenStore(f.shell.secrets).write(QStringLiteral("token"), DeviceToken::account(url)));
+        DeviceTokenEvents::instance().postDidChange();
+        QTRY_VERIFY(pairing->isPaired());
+        QCOMPARE(light(), lightText(lightOf(*c)));
+        QVERIFY(light() != QStringLiteral("Not paired"));
+        pairing->setNeedsPairing(true);
+        QCOMPARE(light(), QStringLiteral("Not paired"));
     }
 
     void reopeningShowsTheLastPage()

@@ -15,6 +15,7 @@
 #include "ui/find/FindUnits.h"
 #include "wire/board/BoardView.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtGui/QPaintEvent>
@@ -405,6 +406,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QCoreApplication::processEvents();
         QCOMPARE(bar.field()->placeholderText(), QStringLiteral("Find in chat"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar.field())->text(QAccessible::Name),
+            QStringLiteral("Find in chat"));
         QVERIFY(bar.findChild<QToolButton *>(QStringLiteral("findClear"))->isHidden());
         QVERIFY(!bar.findChild<QToolButton *>(QStringLiteral("findNext"))->isEnabled());
 
