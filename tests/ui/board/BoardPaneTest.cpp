@@ -50,6 +50,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -403,6 +404,66 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("kept"));
         QVERIFY(f.state().isBtwInputOpen());
         QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), 1);
+    }
+
+    // Typing in a field, the person opens the side-question row ("btw"), types and
+    // closes it from the keyboard: the focus goes back to that field and what is
+    // typed next lands there (it fell on to the next control of the window); with
+    // no such field the composer is asked to take it.
+    void btwInputGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("sent") << "why is the list slow?" << int(Qt::Key_Return) << 1;
+        QTest::newRow("blank") << "   " << int(Qt::Key_Return) << 0;
+        QTest::newRow("escape") << "never sent" << int(Qt::Key_Escape) << 0;
+    }
+    void btwInputGivesTheFocusBack()
+    {
+        QFETCH(QString, question);
+        QFETCH(int, key);
+        QFETCH(int, sent);
+        BoardPaneFixture f;
+        f.state().setBoard(contentBoard());
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        // The field typed in comes before the board in the focus chain, the
+        // control after the board in the chain follows it, as the subagent strip does.
+        auto *typed = new QPlainTextEdit(&window);
+        auto *pane = new BoardPane(*f.store, f.shell, kID, f.registry, f.paneClock, &window);
+        column->addWidget(pane, 1);
+        column->addWidget(typed);
+        auto *after = new QToolButton(&window);
+        after->setFocusPolicy(Qt::StrongFocus);
+        column->addWidget(after);
+        window.resize(600, 640);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        const auto askAndClose = [&] {
+            QTest::mouseClick(pane->topRow()->commandButton(BoardActionCommand::btw), Qt::LeftButton);
+            QVERIFY(f.state().isBtwInputOpen());
+            QCOMPARE(QApplication::focusWidget(), pane->btwSlot()->field());
+            QTest::keyClicks(QApplication::focusWidget(), question);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QVERIFY(!f.state().isBtwInputOpen());
+            QVERIFY(!pane->btwSlot()->isVisible());
+        };
+        typed->setFocus();
+        QTest::keyClicks(typed, QStringLiteral("typing"));
+        askAndClose();
+        QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), sent);
+        QCOMPARE(QApplication::focusWidget(), typed);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" on"));
+        QCOMPARE(typed->toPlainText(), QStringLiteral("typing on"));
+
+        delete typed;
+        after->setFocus();
+        const qint64 asked = f.state().editorFocusRequest();
+        askAndClose();
+        QCOMPARE(f.state().editorFocusRequest(), asked + 1);
     }
 
     // Alone, the side-question row stands in the board's column (its "btw" and
