@@ -23,15 +23,17 @@ bool takesTyping(const QWidget *widget)
 
 } // namespace
 
-FocusReturn::FocusReturn(QWidget *control, std::function<void()> fallback)
+FocusReturn::FocusReturn(QWidget *control, std::function<void()> fallback, Control kind)
     : QObject(control)
     , m_control(control)
     , m_fallback(std::move(fallback))
 {
-    // A click leaves the focus where it is.
-    control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::ClickFocus));
+    // A click on a button leaves the focus where it is.
+    if (kind == Control::button)
+        control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::ClickFocus));
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && m_control && now->window() == m_control->window() && takesTyping(now))
+        if (now && m_control && now->window() == m_control->window() && now != m_control
+            && !m_control->isAncestorOf(now) && takesTyping(now))
             m_field = now;
     });
 }
@@ -41,16 +43,28 @@ QWidget *FocusReturn::field() const
     return m_field && m_field->isVisible() && m_field->isEnabled() ? m_field.data() : nullptr;
 }
 
+bool FocusReturn::holdsFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return m_control && focus && (focus == m_control || m_control->isAncestorOf(focus));
+}
+
+bool FocusReturn::giveBack()
+{
+    if (!holdsFocus())
+        return false;
+    if (QWidget *back = field())
+        back->setFocus(Qt::OtherFocusReason);
+    else if (m_fallback)
+        m_fallback();
+    return true;
+}
+
 void FocusReturn::hide()
 {
     if (!m_control || m_control->isHidden())
         return;
-    if (m_control->hasFocus()) {
-        if (QWidget *back = field())
-            back->setFocus(Qt::OtherFocusReason);
-        else if (m_fallback)
-            m_fallback();
-    }
+    giveBack();
     m_control->hide();
 }
 

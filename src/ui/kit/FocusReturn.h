@@ -1,11 +1,13 @@
 #pragma once
 
 // Where the focus goes when a control that holds it goes away (a button that
-// hides once it is pressed): back to the text field the person last typed in
-// within the control's window, else wherever `fallback` puts it (the
-// composer), so what is typed next is not lost. The control's owner hides it
-// through hide() below; a click leaves the focus where it was (the control
-// takes the focus from the keyboard only).
+// hides once it is pressed, an input row that closes once it sends): back to
+// the text field the person last typed in within the control's window (a
+// field of the control's own does not count), else wherever `fallback` puts
+// it (the composer), so what is typed next is not lost. The control's owner
+// hides it through hide() below. A button takes the focus from the keyboard
+// only (a click leaves the focus where it was); an input keeps its own focus
+// policy.
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -19,14 +21,21 @@ namespace halvery {
 class FocusReturn final : public QObject
 {
 public:
-    FocusReturn(QWidget *control, std::function<void()> fallback);
+    enum class Control { button, input };
 
-    // Hides the control; when it holds the focus, the focus goes back first.
+    FocusReturn(QWidget *control, std::function<void()> fallback, Control kind = Control::button);
+
+    // Hides the control; when the focus is on it or inside it, the focus goes back first.
     void hide();
+    // Gives the focus back now when it is on the control or inside it (the
+    // control goes away some other way); true when it was there.
+    bool giveBack();
     // The field the focus would go back to (none: the fallback's place).
     [[nodiscard]] QWidget *field() const;
 
 private:
+    [[nodiscard]] bool holdsFocus() const;
+
     QPointer<QWidget> m_control;
     std::function<void()> m_fallback;
     QPointer<QWidget> m_field;

@@ -370,16 +370,25 @@ void SessionScreen::placeAlerts()
     m_alerts->setVisible(shown);
     if (!shown)
         return;
-    // Errors float over the panes but below the board's top row, whose
-    // controls stay in view and take the pointer while an error shows.
-    if (!m_boardTopRow) {
-        m_boardTopRow = m_board->findChild<QWidget *>(QStringLiteral("boardToolRow"));
-        if (m_boardTopRow)
-            m_boardTopRow->installEventFilter(this);
+    // Errors float over the panes but below the board's pinned rows: the top
+    // row, whose controls stay in view and take the pointer while an error
+    // shows, and the side-question input and status row under it.
+    if (m_boardRows.isEmpty() || m_boardRows.contains(nullptr)) {
+        m_boardRows.clear();
+        for (const char *name : { "boardToolRow", "board.btwInput", "board.progressRow" }) {
+            if (auto *row = m_board->findChild<QWidget *>(QLatin1String(name))) {
+                row->installEventFilter(this);
+                m_boardRows.append(row);
+            }
+        }
     }
     int offset = 0;
-    if (m_boardTopRow && m_boardTopRow->isVisibleTo(this) && m_board->isVisibleTo(this))
-        offset = m_boardTopRow->mapTo(m_paneHost, QPoint(0, m_boardTopRow->height())).y();
+    if (m_board->isVisibleTo(this)) {
+        for (const QPointer<QWidget> &row : std::as_const(m_boardRows)) {
+            if (row && row->isVisibleTo(this))
+                offset = std::max(offset, row->mapTo(m_paneHost, QPoint(0, row->height())).y());
+        }
+    }
     m_alerts->setErrorsOffset(offset);
     const int height = m_alerts->hasHeightForWidth() ? m_alerts->heightForWidth(width) : m_alerts->sizeHint().height();
     m_alerts->setGeometry(0, 0, width, height);
@@ -388,7 +397,7 @@ void SessionScreen::placeAlerts()
 
 bool SessionScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_boardTopRow) {
+    if (auto *widget = qobject_cast<QWidget *>(watched); widget && m_boardRows.contains(widget)) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:

@@ -79,8 +79,9 @@ private:
 
     AppController &m_controller;
     QPointer<AppStore> m_store;
-    // The board's top row, watched so errors floating over the panes keep below it.
-    QPointer<QWidget> m_boardTopRow;
+    // The board's rows pinned above its list (the top row, the side-question
+    // input, the status row), watched so errors floating over the panes keep below them.
+    QList<QPointer<QWidget>> m_boardRows;
     ShellState &m_shell;
     SplitFractionStore &m_splits;
     QString m_id;

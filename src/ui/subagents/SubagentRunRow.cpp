@@ -28,6 +28,12 @@ constexpr double kBadgePadH = 6;
 constexpr double kBadgePadV = 1;
 constexpr double kHeaderGap = 2;
 constexpr double kTitleMinWidth = 48; // what the title keeps before the badge is shortened
+// What the badge keeps before the times are cut: the name's first letters and an ellipsis.
+constexpr qsizetype kBadgeMinLetters = 3;
+QString badgeStart(const QString &name)
+{
+    return name.size() <= kBadgeMinLetters ? name : name.left(kBadgeMinLetters) + QChar(0x2026);
+}
 } // namespace
 
 SubagentRunRow::SubagentRunRow(QString reuseKind)
@@ -136,11 +142,17 @@ QRectF SubagentRunRow::titleRect() const
 
 QString SubagentRunRow::trailingText(double nowMs) const
 {
+    return trailing(nowMs, m_showsTimes);
+}
+
+QString SubagentRunRow::trailing(double nowMs, bool withTimes) const
+{
     const ChatItem *it = item();
     if (!m_hasRun || !it)
         return {};
     QStringList parts;
-    if (const std::optional<QString> times = SubagentRunText::timesText(*it->subagent, nowMs, false))
+    if (const std::optional<QString> times = SubagentRunText::timesText(*it->subagent, nowMs, false);
+        times && withTimes)
         parts << *times;
     const QString state = SubagentRunText::stateText(*it->subagent, nowMs);
     if (!state.isEmpty())
@@ -194,17 +206,28 @@ double SubagentRunRow::layOutContent(double width)
     m_icon = QRectF(x, cy - ChatCard::kIconWidth / 2, ChatCard::kIconWidth, ChatCard::kIconWidth);
     x = m_icon.right() + kLineSpacing;
     m_openIcon = QRectF(header.right() - 12, cy - 6, 12, 12);
-    // The trailing text takes the width of its widest form at this moment,
-    // up to all the line has beside the icons (then it is cut at its end).
-    const double trailingRoom = std::max(0.0, m_openIcon.left() - kLineSpacing - x);
-    const double trailingWidth = m_hasRun
-        ? std::min(trailingRoom, std::ceil(metrics.horizontalAdvance(trailingText(nowMs()) + QStringLiteral("0"))))
-        : 0;
+    // The trailing text takes the width of its widest form at this moment, up
+    // to what the line has beside the icons and the start of the agent's name:
+    // the name gives way last.
+    const QFont badgeFont = ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium);
+    double badgeFloor = 0;
+    if (m_hasRun && !m_badge.isEmpty()) {
+        const double whole = AgentBadge::size(badgeFont, m_badge, kBadgePadH, kBadgePadV).width();
+        const double start = AgentBadge::size(badgeFont, badgeStart(m_badge), kBadgePadH, kBadgePadV).width();
+        badgeFloor = std::min(whole, start) + kLineSpacing;
+    }
+    const double trailingRoom = std::max(0.0, m_openIcon.left() - kLineSpacing - x - badgeFloor);
+    const auto widthOf = [&](bool withTimes) {
+        return std::ceil(metrics.horizontalAdvance(trailing(nowMs(), withTimes) + QStringLiteral("0")));
+    };
+    // Short of room, the times go first and the state stays (it reads whole);
+    // without a state the times stay, cut.
+    m_showsTimes = !m_hasRun || widthOf(true) <= trailingRoom || trailing(nowMs(), false).isEmpty();
+    const double trailingWidth = m_hasRun ? std::min(trailingRoom, widthOf(m_showsTimes)) : 0;
     m_trailing = QRectF(m_openIcon.left() - kLineSpacing - trailingWidth, cy - line / 2, trailingWidth, line);
     // The badge has what is left before the times, sharing it with the title
     // when both cannot be whole: its name is shortened, or left out when not
     // even its first letter fits.
-    const QFont badgeFont = ChatCellStyle::font(env, TextStyle::caption, FontWeight::medium);
     m_badgeRect = QRectF();
     m_shownBadge.clear();
     if (m_hasRun && !m_badge.isEmpty()) {
@@ -335,7 +358,7 @@ QString SubagentRunRow::accessibleText() const
 {
     const ChatItem *it = item();
     const QString label = it ? SubagentRunText::accessibilityLabel(*it) : m_title;
-    const QString value = trailingText(nowMs());
+    const QString value = trailing(nowMs(), true);
     return value.isEmpty() ? label : label + QStringLiteral(", ") + value;
 }
 

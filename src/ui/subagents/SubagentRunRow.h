@@ -36,6 +36,7 @@ public:
     [[nodiscard]] bool isForegroundRunning() const { return m_isForegroundRunning; }
     [[nodiscard]] bool showsRunningLine() const { return m_showsRunningLine; }
     [[nodiscard]] const QString &title() const { return m_title; }
+    // The times and state as the row shows them (in a narrow row, the state alone).
     [[nodiscard]] QString trailingText(double nowMs) const;
     [[nodiscard]] const RunningCallLine &runningLine() const { return m_running; }
     // Where the first line's parts stand, and the agent's name as the badge
@@ -56,6 +57,7 @@ protected:
 private:
     [[nodiscard]] const ChatItem *item() const;
     [[nodiscard]] QString callID() const;
+    [[nodiscard]] QString trailing(double nowMs, bool withTimes) const;
 
     QString m_title;
     QString m_badge;
@@ -68,6 +70,7 @@ private:
     bool m_isForegroundRunning = false;
     bool m_showsRunningLine = false;
     bool m_hasSummary = false;
+    bool m_showsTimes = true; // the trailing text has room for the times
     ChatTextElement m_titleText;
     ChatMarkdownElement m_summary;
     RunningCallLine m_running;

@@ -15,8 +15,10 @@
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockElement.h"
 #include "ui/board/cards/SideQuestionField.h"
-#include "ui/board/cards/TldrStrip.h"
+#include "ui/board/cards/ThreadCard.h"
 #include "ui/board/cards/ThreadFollowUpEditor.h"
+#include "ui/board/cards/ThreadViewStates.h"
+#include "ui/board/cards/TldrStrip.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
@@ -42,11 +44,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -400,6 +404,66 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("kept"));
         QVERIFY(f.state().isBtwInputOpen());
         QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), 1);
+    }
+
+    // Typing in a field, the person opens the side-question row ("btw"), types and
+    // closes it from the keyboard: the focus goes back to that field and what is
+    // typed next lands there (it fell on to the next control of the window); with
+    // no such field the composer is asked to take it.
+    void btwInputGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("sent") << "why is the list slow?" << int(Qt::Key_Return) << 1;
+        QTest::newRow("blank") << "   " << int(Qt::Key_Return) << 0;
+        QTest::newRow("escape") << "never sent" << int(Qt::Key_Escape) << 0;
+    }
+    void btwInputGivesTheFocusBack()
+    {
+        QFETCH(QString, question);
+        QFETCH(int, key);
+        QFETCH(int, sent);
+        BoardPaneFixture f;
+        f.state().setBoard(contentBoard());
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        // The field typed in comes before the board in the focus chain, the
+        // control after the board in the chain follows it, as the subagent strip does.
+        auto *typed = new QPlainTextEdit(&window);
+        auto *pane = new BoardPane(*f.store, f.shell, kID, f.registry, f.paneClock, &window);
+        column->addWidget(pane, 1);
+        column->addWidget(typed);
+        auto *after = new QToolButton(&window);
+        after->setFocusPolicy(Qt::StrongFocus);
+        column->addWidget(after);
+        window.resize(600, 640);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        const auto askAndClose = [&] {
+            QTest::mouseClick(pane->topRow()->commandButton(BoardActionCommand::btw), Qt::LeftButton);
+            QVERIFY(f.state().isBtwInputOpen());
+            QCOMPARE(QApplication::focusWidget(), pane->btwSlot()->field());
+            QTest::keyClicks(QApplication::focusWidget(), question);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QVERIFY(!f.state().isBtwInputOpen());
+            QVERIFY(!pane->btwSlot()->isVisible());
+        };
+        typed->setFocus();
+        QTest::keyClicks(typed, QStringLiteral("typing"));
+        askAndClose();
+        QCOMPARE(f.source.sentOf<AppToServer::BoardInput>().size(), sent);
+        QCOMPARE(QApplication::focusWidget(), typed);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" on"));
+        QCOMPARE(typed->toPlainText(), QStringLiteral("typing on"));
+
+        delete typed;
+        after->setFocus();
+        const qint64 asked = f.state().editorFocusRequest();
+        askAndClose();
+        QCOMPARE(f.state().editorFocusRequest(), asked + 1);
     }
 
     // Alone, the side-question row stands in the board's column (its "btw" and
@@ -790,6 +854,98 @@ private Q_SLOTS:
         QVERIFY(frames.frame("boardList"));
         delete pane;
         QVERIFY(frames.names().isEmpty());
+    }
+
+    // A thread's follow-up field is reached from the keyboard and by a screen
+    // reader, not by a click alone: Tab from the control before the board goes
+    // into the first thread's field and on to the next one's; the list reads
+    // each drawn field as a button "Ask a follow-up" whose press puts the cursor
+    // in that thread's field; what is typed there is sent with Return.
+    void followUpFieldIsReachedWithoutThePointer()
+    {
+        ThreadListElement::install();
+        const auto uninstall = qScopeGuard([] { BoardElements::uninstall(BoardElements::kindOf<BoardListThreads>); });
+        ThreadViewStates::clearAll();
+        BoardPaneFixture f;
+        BoardView board = contentBoard(2);
+        for (const char *id : { "t1", "t2" }) {
+            BoardThread thread;
+            thread.id = QString::fromLatin1(id);
+            thread.title = QStringLiteral("Why does the list jump?");
+            thread.canFollowUp = true;
+            board.extras->threads.append(thread);
+        }
+        f.state().setBoard(board);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        column->addWidget(before);
+        auto *pane = new BoardPane(*f.store, f.shell, kID, f.registry, f.paneClock, &window);
+        column->addWidget(pane, 1);
+        window.resize(600, 640);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
+        BoardTableList *list = pane->listPane()->list();
+        QWidget *viewport = list->viewport();
+        SideQuestionField *first = ThreadFollowUpEditor::of(viewport, QStringLiteral("t1"));
+        SideQuestionField *second = ThreadFollowUpEditor::of(viewport, QStringLiteral("t2"));
+        QVERIFY(first && second);
+        QVERIFY(first->geometry().bottom() < second->geometry().top());
+        QCOMPARE(first->lineEdit()->accessibleName(), QStringLiteral("Ask a follow-up"));
+
+        // The keyboard.
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), first->lineEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), second->lineEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), first->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("  and the menu? "));
+        QCOMPARE(ThreadViewStates::forSession(kID).thread(QStringLiteral("t1")).followUp,
+            QStringLiteral("  and the menu? "));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QList<AppToServer::BoardInput> sent = f.source.sentOf<AppToServer::BoardInput>();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().key, QStringLiteral("t-t1-follow-up"));
+        QCOMPARE(sent.first().text, QStringLiteral("and the menu?"));
+        QVERIFY(first->text().isEmpty());
+
+        // A screen reader: the second thread's field, found by its name in words, pressed.
+        before->setFocus();
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(read);
+        QList<QAccessibleInterface *> fields;
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface *row = read->child(i);
+            for (int j = 0; row && j < row->childCount(); ++j) {
+                QAccessibleInterface *part = row->child(j);
+                if (part && part->text(QAccessible::Name) == QLatin1String("Ask a follow-up"))
+                    fields << part;
+            }
+        }
+        QCOMPARE(fields.size(), 2);
+        QAccessibleInterface *field = fields.at(1);
+        QCOMPARE(field->role(), QAccessible::Button);
+        QVERIFY(!field->state().disabled);
+        QVERIFY(field->rect().intersects(QRect(second->mapToGlobal(QPoint(0, 0)), second->size())));
+        QAccessibleActionInterface *action = field->actionInterface();
+        QVERIFY(action);
+        QCOMPARE(action->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(QApplication::focusWidget(), second->lineEdit());
+
+        // Read-only: no live field, and the drawn one is read as off.
+        f.goOffline();
+        f.state().setBoard(board);
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
+        QVERIFY(!ThreadFollowUpEditor::of(viewport, QStringLiteral("t2")));
+        // The field went holding the keyboard: it is back where the person typed before.
+        QCOMPARE(QApplication::focusWidget(), before);
     }
 
     // Painted cards in the list report while their rows are in view: a thread

@@ -20,6 +20,7 @@
 #include "ui/board/pane/BoardRowColumn.h"
 #include "ui/board/pane/BoardTopRow.h"
 #include "ui/board/pane/BoardTopRowButton.h"
+#include "ui/board/pane/BtwInputSlot.h"
 #include "ui/chat/ChatPane.h"
 #include "ui/chat/list/ChatRenderCheck.h"
 #include "ui/composer/picks/PicksTray.h"
@@ -572,21 +573,24 @@ private Q_SLOTS:
 
     // An error that comes a while after an action lies over the panes, so
     // nothing under the pointer moves, yet below the board's top row, whose
-    // controls stay in view and take a click; the demo's lasting banner keeps
-    // room of its own above them.
+    // controls stay in view and take a click, and below the status row and an
+    // open side-question input under it, which stay in view too; the demo's
+    // lasting banner keeps room of its own above them.
     void aLateErrorMovesNothing_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("split");
-        QTest::newRow("light split") << false << true;
-        QTest::newRow("dark split") << true << true;
-        QTest::newRow("light board") << false << false;
-        QTest::newRow("dark board") << true << false;
+        QTest::addColumn<bool>("btw");
+        QTest::newRow("light split") << false << true << false;
+        QTest::newRow("dark split") << true << true << true;
+        QTest::newRow("light board") << false << false << true;
+        QTest::newRow("dark board") << true << false << false;
     }
     void aLateErrorMovesNothing()
     {
         QFETCH(bool, dark);
         QFETCH(bool, split);
+        QFETCH(bool, btw);
         {
             ShellFixture f(dark);
             f.look->applyToApplication();
@@ -599,6 +603,15 @@ private Q_SLOTS:
             Screen s(f);
             s.shell.setPaneChoice(PaneChoice { split ? PaneMode::both : PaneMode::board, false });
             s.show();
+            SessionState &state = f.store().state(s.id);
+            QTRY_VERIFY(state.board());
+            BoardView withStatus = findSampleBoard(10);
+            withStatus.progress = QStringLiteral("Writing the zebra tests");
+            withStatus.extras = BoardExtras {};
+            withStatus.extras->canBtw = true;
+            state.setBoard(withStatus);
+            state.setIsBtwInputOpen(btw);
+            QCoreApplication::processEvents();
             QWidget *screen = s.screen.get();
             const auto placeOf = [screen](const QWidget *w) { return QRect(w->mapTo(screen, QPoint()), w->size()); };
             auto *alerts = screen->findChild<DetailAlerts *>();
@@ -630,6 +643,17 @@ private Q_SLOTS:
                 const QPoint centre = control->mapTo(screen, control->rect().center());
                 QWidget *hit = screen->childAt(centre);
                 QVERIFY2(hit == control || control->isAncestorOf(hit), qPrintable(control->objectName()));
+            }
+            auto *pane = qobject_cast<BoardPane *>(s.screen->boardPane()->boardPane());
+            QVERIFY(pane);
+            QList<QWidget *> pinned { pane->progressLine() };
+            if (btw)
+                pinned << pane->btwSlot()->field();
+            for (QWidget *row : std::as_const(pinned)) {
+                QVERIFY2(row->isVisible(), qPrintable(row->objectName()));
+                QVERIFY2(!over.intersects(placeOf(row)), qPrintable(row->objectName()));
+                QWidget *hit = screen->childAt(placeOf(row).center());
+                QVERIFY2(hit == row || row->isAncestorOf(hit), qPrintable(row->objectName()));
             }
             QImage image(screen->size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);

@@ -228,6 +228,54 @@ private Q_SLOTS:
         m_look.look->refresh();
     }
 
+    // Narrower still, the times give way before the agent's name: the badge shows
+    // the name whole or its first letters and an ellipsis, before the state,
+    // which reads whole while it can.
+    void narrowRowDropsTheTimesBeforeTheName_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<bool>("wholeState");
+        QTest::newRow("failed, 280") << 280 << "failed"
+                                     << "test-runner" << true;
+        QTest::newRow("done, 280") << 280 << "done"
+                                   << "general-purpose" << true;
+        QTest::newRow("running, 280") << 280 << "running"
+                                      << "Explore" << true;
+        QTest::newRow("running, 240") << 240 << "running"
+                                      << "Explore" << false;
+        QTest::newRow("failed, 200") << 200 << "failed"
+                                     << "general-purpose" << false;
+    }
+    void narrowRowDropsTheTimesBeforeTheName()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, state);
+        QFETCH(QString, agent);
+        QFETCH(bool, wholeState);
+        PanelFixture s;
+        s.chat({ runItem(QStringLiteral("a"), state, 1, {}, QStringLiteral("Find every colour constant in the app"),
+            QJsonObject { { QStringLiteral("agentType"), agent } }) });
+        s.f.clock.advance(560'000);
+        const std::unique_ptr<SubagentRunRow> cell = cellFor(s, QStringLiteral("a"));
+        cell->layOut(width);
+        const QString badge = cell->shownBadge();
+        QVERIFY2(
+            badge == agent || (badge.size() > 1 && badge.endsWith(QChar(0x2026)) && agent.startsWith(badge.chopped(1))),
+            qPrintable(QStringLiteral("badge \"%1\"").arg(badge)));
+        const QString trailing = cell->trailingText(s.f.clock.nowMs());
+        QVERIFY(!trailing.isEmpty());
+        if (wholeState)
+            QVERIFY2(
+                cell->trailingRect().width() >= QFontMetricsF(appFont(TextStyle::callout)).horizontalAdvance(trailing),
+                qPrintable(trailing + QStringLiteral(" cut")));
+        QVERIFY(cell->badgeRect().left() >= cell->iconRect().right());
+        QVERIFY(cell->badgeRect().right() <= cell->trailingRect().left());
+        QVERIFY(cell->trailingRect().right() <= cell->openIconRect().left());
+        QVERIFY(cell->openIconRect().right() <= width);
+    }
+
     void renders_data()
     {
         QTest::addColumn<bool>("dark");

@@ -14,11 +14,14 @@
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/composer/ComposerSlots.h"
+#include "ui/kit/Symbols.h"
 #include "ui/status/WorkingIndicator.h"
 #include "ui/status/WorkingPulseFrames.h"
 #include "ui/subagents/StripLinePainter.h"
+#include "ui/subagents/SubagentStateGlyph.h"
 #include "ui/subagents/SubagentStripList.h"
 #include "ui/subagents/SubagentStripView.h"
+#include "ui/theme/AppPalette.h"
 #include "wire/coding/WireCoding.h"
 
 #include <QtCore/QJsonArray>
@@ -27,6 +30,7 @@
 #include <QtGui/QAccessible>
 #include <QtGui/QBackingStore>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -933,6 +937,86 @@ private Q_SLOTS:
         m_look.look->refresh();
         QVERIFY(!WorkingPulseFrames::motionAllowed());
         frames->remove(&host);
+    }
+
+    // Each state draws its own glyph: a check in green for done, a cross in red
+    // for failed, a stop square in the secondary colour for stopped, the working
+    // indicator for running and waiting, and the dotted ring for a queued agent
+    // whatever its state. Each is compared with that glyph drawn on its own.
+    void stateGlyphs_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QString>("glyph");
+        using S = SubagentState;
+        QTest::newRow("done") << int(S::done) << false << "checkmark";
+        QTest::newRow("failed") << int(S::failed) << false << "xmark";
+        QTest::newRow("stopped") << int(S::stopped) << false << "stop.fill";
+        QTest::newRow("running") << int(S::running) << false << "indicator";
+        QTest::newRow("waiting") << int(S::waiting) << false << "indicator";
+        QTest::newRow("queued, waiting") << int(S::waiting) << true << "queued";
+        QTest::newRow("queued, running") << int(S::running) << true << "queued";
+        QTest::newRow("queued, done") << int(S::done) << true << "queued";
+        QTest::newRow("queued, failed") << int(S::failed) << true << "queued";
+    }
+    void stateGlyphs()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, queued);
+        QFETCH(QString, glyph);
+        const QRectF frame(0, 0, SubagentStateGlyph::kWidth, SubagentStateGlyph::kWidth);
+        const auto draw = [&](const std::function<void(QPainter &)> &paint) {
+            QImage image(QSize(14, 14) * 4, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(4);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            paint(painter);
+            painter.end();
+            return image;
+        };
+        const auto glyphOf = [&](SubagentState s, bool q) {
+            return draw([&](QPainter &p) { SubagentStateGlyph::paint(p, frame, s, q, false, 0, false); });
+        };
+        const QImage shown = glyphOf(SubagentState(state), queued);
+        QImage expected;
+        if (glyph == QLatin1String("indicator")) {
+            expected = draw([&](QPainter &p) {
+                WorkingIndicator::paint(p, frame, AppPalette::color(PaletteColor::amber, false),
+                    SubagentStateGlyph::kIndicatorDiameter, true, SubagentStateGlyph::kPulseHalfPeriod, 0, false);
+            });
+        } else if (glyph == QLatin1String("queued")) {
+            // The same ring for every state, in the secondary colour, unlike any other glyph.
+            expected = glyphOf(SubagentState::waiting, true);
+            const QColor secondary = AppPalette::system(SystemColor::secondaryLabel, false);
+            int inked = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor pixel = shown.pixelColor(x, y);
+                    // Inked where the ring is fully drawn (the colour may be see-through).
+                    if (pixel.alpha() < secondary.alpha() * 0.9)
+                        continue;
+                    ++inked;
+                    QVERIFY2(std::abs(pixel.red() - secondary.red()) <= 8
+                            && std::abs(pixel.green() - secondary.green()) <= 8
+                            && std::abs(pixel.blue() - secondary.blue()) <= 8,
+                        qPrintable(pixel.name()));
+                }
+            }
+            QVERIFY(inked > 0);
+            for (const SubagentState other :
+                { SubagentState::running, SubagentState::done, SubagentState::failed, SubagentState::stopped })
+                QVERIFY(shown != glyphOf(other, false));
+        } else {
+            const QColor color = glyph == QLatin1String("checkmark") ? AppPalette::color(PaletteColor::green, false)
+                : glyph == QLatin1String("xmark")                    ? AppPalette::color(PaletteColor::red, false)
+                                                  : AppPalette::system(SystemColor::secondaryLabel, false);
+            QVERIFY(Symbols::has(glyph));
+            expected = draw([&](QPainter &p) { Symbols::paint(p, QRectF(2.5, 2.5, 9, 9), glyph, color); });
+        }
+        QVERIFY(!expected.isNull());
+        QVERIFY2(shown == expected, qPrintable(glyph));
+        // Drawn, not empty.
+        QVERIFY(shown != draw([](QPainter &) {}));
     }
 
     // A narrow strip drops the model name first, then the columns; the

@@ -251,9 +251,20 @@ void BoardPaintedLayout::readPart(
     accessible(std::move(part));
 }
 
-void BoardPaintedLayout::pressTarget(
-    const QRectF &rect, std::function<void(QRectF, QWidget *)> press, const QString &help, const QString &name)
+void BoardPaintedLayout::pressTarget(const QRectF &rect, std::function<void(QRectF, QWidget *)> press,
+    const QString &help, const QString &name, const QString &label, const QString &hint)
 {
+    if (!name.isEmpty() && !label.isEmpty()) {
+        BoardAccessiblePart part;
+        part.identifier = partIdentifier(name);
+        part.name = label;
+        part.frame = rect;
+        part.actionName = QAccessibleActionInterface::pressAction();
+        part.press = press;
+        part.kind = AccessibleRowPart::Kind::button;
+        part.hint = hint;
+        accessible(std::move(part));
+    }
     m_targets.push_back({ rect, {}, help, name, std::move(press) });
 }
 

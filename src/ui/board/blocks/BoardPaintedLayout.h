@@ -82,9 +82,10 @@ public:
     // identifier, numbered like a target's, `label` what it reads.
     void readPart(const QRectF &rect, AccessibleRowPart::Kind kind, const QString &name, const QString &label);
     // A click target that opens something over the list (see BoardElementHit::press): it is
-    // told where the target lies in the list's viewport.
+    // told where the target lies in the list's viewport. With a `label` it is also read on
+    // its own by assistive technology, as `target` reads a named target, and pressed there.
     void pressTarget(const QRectF &rect, std::function<void(QRectF, QWidget *)> press, const QString &help = {},
-        const QString &name = {});
+        const QString &name = {}, const QString &label = {}, const QString &hint = {});
     // An area that answers hits itself (flowed text: links, options, its menu). It is
     // asked before the targets; a hit with neither link nor action passes on, and
     // its menu stays with whatever is hit below.

@@ -146,10 +146,14 @@ double followUpField(BoardBlockPaint &paint, QPointF origin, double width, const
     const QString threadID = thread.id;
     paint.layout.namedFrame(QStringLiteral("boardThreadField-") + threadID, box);
     const bool readOnly = SideCard::isStoreReadOnly(paint);
+    const QRectF fieldRect(box.left(), box.top(), chipRect.left() - box.left(), box.height());
+    const QString fieldName = QStringLiteral("Ask a follow-up");
+    const QString fieldHint = QStringLiteral("Puts the cursor in the follow-up field");
     if (!readOnly) {
-        // A click on the field opens the live field over it.
+        // A click on the field, or a press from a screen reader, gives the keyboard to
+        // the live field over it.
         paint.layout.pressTarget(
-            QRectF(box.left(), box.top(), chipRect.left() - box.left(), box.height()),
+            fieldRect,
             [store, id, threadID, changed, boxWidth = box.width()](QRectF placed, QWidget *viewport) {
                 if (!store || !viewport)
                     return;
@@ -157,7 +161,9 @@ double followUpField(BoardBlockPaint &paint, QPointF origin, double width, const
                 placed.setWidth(boxWidth);
                 ThreadFollowUpEditor::open(viewport, placed, *store, id, threadID, changed);
             },
-            QStringLiteral("Ask a follow-up"), QStringLiteral("board.thread.followUp"));
+            fieldName, QStringLiteral("board.thread.followUp"), fieldName, fieldHint);
+    } else {
+        paint.layout.disabledTarget(fieldRect, QStringLiteral("board.thread.followUp"), fieldName, fieldHint);
     }
     SideCard::Chip send = ask;
     send.action = [store, id, thread, changed] {

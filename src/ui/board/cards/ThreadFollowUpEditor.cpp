@@ -5,17 +5,20 @@
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/cards/ThreadCard.h"
 #include "ui/board/cards/ThreadViewStates.h"
+#include "ui/kit/FocusReturn.h"
 
-#include <QtWidgets/QAbstractScrollArea>
-#include <QtWidgets/QApplication>
+#include <QtCore/QSet>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QWidget>
 
 namespace halvery::ThreadFollowUpEditor {
 
 namespace {
 
 const char *const kObjectName = "board.thread.followUp";
+const char *const kThreadProperty = "threadID";
+const char *const kSessionProperty = "sessionID";
+const char *const kFocusReturnName = "board.thread.followUp.focusReturn";
 
 std::optional<BoardThread> threadOf(AppStore &store, const QString &sessionID, const QString &threadID)
 {
@@ -29,12 +32,101 @@ std::optional<BoardThread> threadOf(AppStore &store, const QString &sessionID, c
     return std::nullopt;
 }
 
+QList<SideQuestionField *> fieldsIn(QWidget *viewport)
+{
+    return viewport
+        ? viewport->findChildren<SideQuestionField *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly)
+        : QList<SideQuestionField *> {};
+}
+
+QString threadOfField(const SideQuestionField *field)
+{
+    return field->property(kThreadProperty).toString();
+}
+
+SideQuestionField *make(QWidget *viewport, AppStore &store, const QString &sessionID, const QString &threadID,
+    std::function<void()> changed)
+{
+    auto *field = new SideQuestionField(QStringLiteral("Ask a follow-up"), false, viewport);
+    field->setObjectName(QLatin1String(kObjectName));
+    field->setProperty(kThreadProperty, threadID);
+    field->setProperty(kSessionProperty, sessionID);
+    field->setText(ThreadViewStates::forSession(sessionID).thread(threadID).followUp);
+    QPointer<AppStore> store_(&store);
+    auto *back = new FocusReturn(
+        field,
+        [store_, sessionID] {
+            if (store_)
+                store_->state(sessionID).incrementEditorFocusRequest();
+        },
+        FocusReturn::Control::input);
+    back->setObjectName(QLatin1String(kFocusReturnName));
+    QObject::connect(field->lineEdit(), &QLineEdit::textChanged, field, [sessionID, threadID](const QString &text) {
+        ThreadViewStates::forSession(sessionID).thread(threadID).followUp = text;
+    });
+    QPointer<SideQuestionField> guard(field);
+    field->onSubmit = [store_, sessionID, threadID, guard, changed = std::move(changed)] {
+        if (!store_ || !guard)
+            return;
+        const std::optional<BoardThread> thread = threadOf(*store_, sessionID, threadID);
+        if (!thread)
+            return;
+        ThreadCard::sendFollowUp(*store_, sessionID, *thread);
+        // Sent: the field empties as the typed text did.
+        const QString typed = ThreadViewStates::forSession(sessionID).thread(threadID).followUp;
+        if (guard->text() != typed) {
+            guard->setText(typed);
+            if (changed)
+                changed();
+        }
+    };
+    // Escape empties the field (and the typed text with it); nothing more.
+    field->onEscape = [] {};
+    return field;
+}
+
+// The control Tab stops at before the list (the fields follow it), if any.
+QWidget *stopBefore(QWidget *list)
+{
+    if (!list)
+        return nullptr;
+    for (QWidget *w = list->previousInFocusChain(); w && w != list; w = w->previousInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !list->isAncestorOf(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void drop(SideQuestionField *field)
+{
+    // It may be sending from its own key press; the keyboard goes back first.
+    if (QObject *back = field->findChild<QObject *>(QLatin1String(kFocusReturnName), Qt::FindDirectChildrenOnly))
+        static_cast<FocusReturn *>(back)->giveBack();
+    field->setObjectName(QString());
+    field->hide();
+    field->deleteLater();
+}
+
 } // namespace
 
 SideQuestionField *current(QWidget *viewport)
 {
-    return viewport ? viewport->findChild<SideQuestionField *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly)
-                    : nullptr;
+    const QList<SideQuestionField *> fields = fieldsIn(viewport);
+    for (SideQuestionField *field : fields) {
+        if (field->lineEdit()->hasFocus())
+            return field;
+    }
+    // Opening raises a field: the last child is the one opened last.
+    return fields.isEmpty() ? nullptr : fields.last();
+}
+
+SideQuestionField *of(QWidget *viewport, const QString &threadID)
+{
+    for (SideQuestionField *field : fieldsIn(viewport)) {
+        if (threadOfField(field) == threadID)
+            return field;
+    }
+    return nullptr;
 }
 
 SideQuestionField *open(QWidget *viewport, const QRectF &fieldRect, AppStore &store, const QString &sessionID,
@@ -42,48 +134,55 @@ SideQuestionField *open(QWidget *viewport, const QRectF &fieldRect, AppStore &st
 {
     if (!viewport)
         return nullptr;
-    if (SideQuestionField *old = current(viewport))
-        old->deleteLater();
-    auto *field = new SideQuestionField(QStringLiteral("Ask a follow-up"), false, viewport);
-    field->setObjectName(QLatin1String(kObjectName));
+    SideQuestionField *field = of(viewport, threadID);
+    if (field && field->property(kSessionProperty).toString() != sessionID) {
+        drop(field);
+        field = nullptr;
+    }
+    if (!field)
+        field = make(viewport, store, sessionID, threadID, std::move(changed));
     field->setGeometry(fieldRect.toAlignedRect());
-    field->setText(ThreadViewStates::forSession(sessionID).thread(threadID).followUp);
-    QPointer<AppStore> store_(&store);
-    QPointer<SideQuestionField> guard(field);
-    const auto close = [guard, changed] {
-        if (!guard)
-            return;
-        guard->hide();
-        guard->deleteLater();
-        if (changed)
-            changed();
-    };
-    QObject::connect(field->lineEdit(), &QLineEdit::textChanged, field, [sessionID, threadID](const QString &text) {
-        ThreadViewStates::forSession(sessionID).thread(threadID).followUp = text;
-    });
-    field->onSubmit = [store_, sessionID, threadID, close] {
-        if (!store_)
-            return;
-        const std::optional<BoardThread> thread = threadOf(*store_, sessionID, threadID);
-        if (!thread)
-            return;
-        const QString before = ThreadViewStates::forSession(sessionID).thread(threadID).followUp;
-        ThreadCard::sendFollowUp(*store_, sessionID, *thread);
-        if (ThreadViewStates::forSession(sessionID).thread(threadID).followUp != before)
-            close();
-    };
-    field->onEscape = close;
-    // Losing the keyboard or scrolling the list closes the field; the text stays.
-    QObject::connect(qApp, &QApplication::focusChanged, field, [guard, close](QWidget *, QWidget *now) {
-        if (guard && now && !guard->isAncestorOf(now) && now != guard)
-            close();
-    });
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(viewport->parentWidget()))
-        QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, field, close);
     field->show();
     field->raise();
     field->lineEdit()->setFocus(Qt::MouseFocusReason);
     return field;
+}
+
+void place(QWidget *viewport, AppStore *store, const QString &sessionID,
+    const QList<std::pair<QString, QRectF>> &fields, std::function<void()> changed)
+{
+    if (!viewport)
+        return;
+    const bool lays = store && !store->isReadOnly();
+    QSet<QString> laid;
+    QWidget *before = lays ? stopBefore(viewport->parentWidget()) : nullptr;
+    for (const auto &[threadID, frame] : fields) {
+        if (!lays || laid.contains(threadID))
+            continue;
+        laid.insert(threadID);
+        SideQuestionField *field = of(viewport, threadID);
+        if (field && field->property(kSessionProperty).toString() != sessionID) {
+            drop(field);
+            field = nullptr;
+        }
+        if (!field)
+            field = make(viewport, *store, sessionID, threadID, changed);
+        // The typed text changes here only from elsewhere (the drawn Ask sent it).
+        const QString typed = ThreadViewStates::forSession(sessionID).thread(threadID).followUp;
+        if (field->text() != typed)
+            field->setText(typed);
+        field->setGeometry(frame.toAlignedRect());
+        if (!field->isVisible())
+            field->show();
+        // Tab reaches the fields in reading order, where it would reach the list.
+        if (before)
+            QWidget::setTabOrder(before, field->lineEdit());
+        before = field->lineEdit();
+    }
+    for (SideQuestionField *field : fieldsIn(viewport)) {
+        if (!laid.contains(threadOfField(field)))
+            drop(field);
+    }
 }
 
 } // namespace halvery::ThreadFollowUpEditor

@@ -1,14 +1,19 @@
 #pragma once
 
-// The live follow-up field over a painted thread card: a side-question field
-// opened over the card's drawn field when it is clicked, holding the session's
-// typed follow-up for the thread. Return sends it; Escape empties it; it
-// closes when it loses the keyboard or the list scrolls, keeping the text.
+// The live follow-up fields over the painted thread cards: while a card's
+// drawn field is in view, a side-question field lies over it, holding the
+// session's typed follow-up for the thread, so the keyboard reaches it with
+// Tab (after the board list) and a click or a screen reader's press puts the
+// cursor in it. Return sends it; Escape empties it. A field goes when its
+// drawn field leaves the view (the text stays); holding the keyboard, it gives
+// it back to the field typed in before, else to the composer.
 
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -19,12 +24,20 @@ class SideQuestionField;
 
 namespace ThreadFollowUpEditor {
 
-// Opens the field over `fieldRect` (in `viewport` coordinates) for a thread.
-// `changed` runs when the typed text or the field's presence changes.
+// Gives the keyboard to the thread's field over `fieldRect` (in `viewport`
+// coordinates), laying it there first when it is not. `changed` runs when a
+// send empties the typed text.
 SideQuestionField *open(QWidget *viewport, const QRectF &fieldRect, AppStore &store, const QString &sessionID,
     const QString &threadID, std::function<void()> changed);
-// The field open in a viewport, if any.
+// Lays a field over each drawn field in view (thread id and its frame in
+// `viewport` coordinates, in reading order); the fields of other threads go.
+// None for a read-only store.
+void place(QWidget *viewport, AppStore *store, const QString &sessionID,
+    const QList<std::pair<QString, QRectF>> &fields, std::function<void()> changed);
+// The field holding the keyboard, else the one opened last, if any.
 [[nodiscard]] SideQuestionField *current(QWidget *viewport);
+// The field of a thread, if it is laid.
+[[nodiscard]] SideQuestionField *of(QWidget *viewport, const QString &threadID);
 
 } // namespace ThreadFollowUpEditor
 

@@ -58,9 +58,12 @@ struct BoardAccessiblePart
     AccessibleRowPart::Kind kind = AccessibleRowPart::Kind::item;
     QString hint {}; // what its action does
     bool isEnabled = true;
-    std::optional<bool> isExpanded; // folds and unfolds: whether it is unfolded
+    std::optional<bool> isExpanded {}; // folds and unfolds: whether it is unfolded
     // Reached with Tab while the list holds the keyboard focus.
     bool isTabStop = false;
+    // In place of `action` for a control that needs the list's widget (it opens
+    // a live editor over the row): where the part lies in the viewport, and the viewport.
+    std::function<void(QRectF, QWidget *)> press {};
 };
 
 // A part of an element that reports its frame to the window under a name

@@ -7,6 +7,7 @@
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "ui/board/BoardLinkRoute.h"
 #include "ui/board/ChangedFileDiffs.h"
+#include "ui/board/cards/ThreadFollowUpEditor.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardRowHeightCache.h"
@@ -480,7 +481,7 @@ QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID
         shown.name = part.name;
         shown.rect = part.frame.translated(origin).toAlignedRect();
         shown.isSelected = part.isSelected;
-        shown.actionName = part.action ? part.actionName : QString();
+        shown.actionName = part.action || part.press ? part.actionName : QString();
         shown.kind = part.kind;
         shown.hint = part.hint;
         shown.isEnabled = part.isEnabled;
@@ -497,10 +498,13 @@ void BoardTableList::accessibleRowPartAction(const QString &rowID, const QString
     if (!c)
         return;
     for (const BoardAccessiblePart &part : c->accessibleParts()) {
-        if (part.identifier == identifier && part.action && part.isEnabled) {
+        if (part.identifier != identifier || !part.isEnabled)
+            continue;
+        if (part.press)
+            part.press(part.frame.translated(rowRect(rowID).topLeft()), viewport());
+        else if (part.action)
             part.action();
-            return;
-        }
+        return;
     }
 }
 
@@ -596,13 +600,19 @@ void BoardTableList::namedFramesMoved()
     if (m_frameReporter)
         m_frameReporter->refresh();
     std::optional<QRectF> field;
+    QList<std::pair<QString, QRectF>> followUps;
     if (m_environment && isVisible()) {
+        static const QString followUp = QStringLiteral("boardThreadField-");
         for (const BoardNamedFrame &named : namedFramesInView()) {
             if (named.name == PassageQuestionHost::kFrameName)
                 field = named.frame;
+            else if (named.name.startsWith(followUp))
+                followUps.append({ named.name.mid(followUp.size()), named.frame });
         }
     }
-    m_passageQuestion->place(m_environment ? m_environment->store : nullptr, m_sessionID, field);
+    AppStore *store = m_environment ? m_environment->store : nullptr;
+    m_passageQuestion->place(store, m_sessionID, field);
+    ThreadFollowUpEditor::place(viewport(), store, m_sessionID, followUps, [this] { cellElementChanged(); });
 }
 
 void BoardTableList::cellElementChanged()

@@ -142,6 +142,7 @@ BoardPane::BoardPane(
     contentLayout->addWidget(m_btw);
     // The pinned progress line, in the board column, with a divider under it.
     m_progressRow = new QWidget(m_content);
+    m_progressRow->setObjectName(QStringLiteral("board.progressRow"));
     auto *progressLayout = new QVBoxLayout(m_progressRow);
     progressLayout->setContentsMargins(0, 0, 0, 0);
     progressLayout->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/FocusReturn.h"
 #include "ui/kit/KitButton.h"
 #include "ui/shell/PaneLayout.h"
 #include "ui/theme/AppLook.h"
@@ -65,6 +66,12 @@ BtwInputSlot::BtwInputSlot(AppStore &store, QString sessionID, QWidget *parent)
     m_divider->setAutoFillBackground(true);
     layout->addWidget(m_divider);
     setSinglePane(false);
+    // Closing with the keyboard in the row gives it back to where the person typed before.
+    m_focusReturn = new FocusReturn(
+        this, [this] { state().incrementEditorFocusRequest(); }, FocusReturn::Control::input);
+    // Escape empties the field and drops its focus before the row closes: the
+    // focus goes back first (this filter sees the key before the field's own).
+    m_field->installEventFilter(this);
 
     connect(&state(), &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::isBtwInputOpen || field == SessionState::Field::board)
@@ -88,6 +95,14 @@ void BtwInputSlot::setSinglePane(bool singlePane)
 {
     m_singlePane = singlePane;
     placeRow();
+}
+
+bool BtwInputSlot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        m_focusReturn->giveBack();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BtwInputSlot::resizeEvent(QResizeEvent *event)
@@ -117,10 +132,13 @@ void BtwInputSlot::refresh()
     m_close->setEnabled(!m_store.isReadOnly());
     if (shows == !isHidden())
         return;
-    setVisible(shows);
+    if (!shows) {
+        m_focusReturn->hide();
+        return;
+    }
+    show();
     // The field takes the keyboard when the row appears.
-    if (shows)
-        m_field->setFocus(Qt::OtherFocusReason);
+    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void BtwInputSlot::submit()

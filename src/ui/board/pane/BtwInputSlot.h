@@ -5,7 +5,9 @@
 // side-question input is open and its board allows side questions. Return
 // sends the trimmed question as the board input "btw-input" (or holds it for
 // the prompt-cache confirmation) and closes the row; Escape or the close
-// button closes it; an empty question just closes it.
+// button closes it; an empty question just closes it. Closing while the
+// keyboard is in the row gives it back to the field typed in before, else to
+// the composer.
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -18,6 +20,7 @@ class QLineEdit;
 namespace halvery {
 
 class AppStore;
+class FocusReturn;
 class KitButton;
 class SessionState;
 class SideQuestionField;
@@ -51,6 +54,7 @@ public:
     void close();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -67,6 +71,7 @@ private:
     QLineEdit *m_field = nullptr;
     KitButton *m_close = nullptr;
     QWidget *m_divider = nullptr;
+    FocusReturn *m_focusReturn = nullptr;
     bool m_singlePane = false;
 };
 
