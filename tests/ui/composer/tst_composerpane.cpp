@@ -13,6 +13,8 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/ColumnFrames.h"
+#include "support/TestChild.h"
+#include "support/TestFaces.h"
 #include "support/TestMain.h"
 #include "ui/chat/rows/WorkingStatus.h"
 #include "ui/composer/ComposerEditor.h"
@@ -25,7 +27,9 @@
 #include "ui/composer/LastSentLabel.h"
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
+#include "ui/composer/picks/PickCommentField.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LaidOutLine.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
@@ -37,6 +41,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QTextBlock>
@@ -47,6 +52,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
@@ -435,8 +441,7 @@ private Q_SLOTS:
         p.state().setDraftText("a");
         const double a = p.editor().textHeight();
         p.state().setDraftText("a\n");
-        const double spacing = QFontMetricsF(p.editor().font()).lineSpacing();
-        QCOMPARE(p.editor().textHeight(), a + spacing);
+        QCOMPARE(p.editor().textHeight(), a + laidOutLineHeight(p.editor().font()));
         p.settle();
         QVERIFY(p.pane->editorHeight() > one);
         // A user's cap, then a double click back to automatic.
@@ -458,6 +463,84 @@ private Q_SLOTS:
         QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerField")),
             std::optional(QRectF(QRect(field->mapTo(&p.window, QPoint(0, 0)), field->size()))));
         QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerEditor")), editorFrame());
+    }
+
+    // With a face whose lines are a fraction of a pixel apart (Noto Sans, as
+    // on many desktops) a draft of several lines shows whole: typed, or come
+    // from the server, the editor holds every laid-out line and the first
+    // never scrolls away; nor does a pick's comment field lose a line. Runs in
+    // a child with Noto Sans as the app's face (the suite's DejaVu spacings
+    // fall so little short of whole pixels that rounding the height hid it).
+    void linesShowWholeWithFractionalSpacing()
+    {
+        QTemporaryDir dir;
+        if (!isTestChild()) {
+            if (!QFile::exists(kNotoSansFile))
+                QSKIP("needs fonts-noto-core (scripts/deps.sh)");
+            const QProcessEnvironment environment
+                = environmentWithFace(dir, kNotoSansFile, QStringLiteral("Noto Sans"));
+            QVERIFY(!environment.isEmpty());
+            HALVERY_RUN_IN_CHILD(environment);
+        }
+        PaneFixture p;
+        const QFont body = p.editor().font();
+        QCOMPARE(QFontInfo(body).family(), QStringLiteral("Noto Sans"));
+        const double spacing = QFontMetricsF(body).lineSpacing();
+        QVERIFY2(spacing != std::round(spacing), qPrintable(QString::number(spacing)));
+        struct Geometry : QPlainTextEdit
+        {
+            using QPlainTextEdit::blockBoundingGeometry;
+            using QPlainTextEdit::contentOffset;
+        };
+        // Empty when every line is in view, the first at the top, and (with
+        // `nothingToScroll`) no line to scroll to.
+        const auto unseenLines = [](QPlainTextEdit &edit, bool nothingToScroll = true) {
+            edit.ensureCursorVisible();
+            QCoreApplication::processEvents();
+            const auto &geometry = static_cast<const Geometry &>(edit);
+            const QTextBlock first = edit.document()->firstBlock();
+            const QTextBlock last = edit.document()->lastBlock();
+            const QRectF top = geometry.blockBoundingGeometry(first).translated(geometry.contentOffset());
+            const QRectF bottom = geometry.blockBoundingGeometry(last).translated(geometry.contentOffset());
+            if (edit.verticalScrollBar()->value() == 0 && (!nothingToScroll || edit.verticalScrollBar()->maximum() == 0)
+                && top.top() == 0 && bottom.bottom() <= edit.viewport()->height())
+                return QString();
+            return QStringLiteral("scrolled to %1 of %2, first line at %3, last ends at %4 in %5")
+                .arg(edit.verticalScrollBar()->value())
+                .arg(edit.verticalScrollBar()->maximum())
+                .arg(top.top())
+                .arg(bottom.bottom())
+                .arg(edit.viewport()->height());
+        };
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "one");
+        for (const char *line : { "two", "three", "four" }) {
+            QTest::keyClick(&p.editor(), Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(&p.editor(), line);
+            p.settle();
+            QVERIFY2(unseenLines(p.editor()).isEmpty(), qPrintable(line + (u": " + unseenLines(p.editor()))));
+        }
+        QCOMPARE(p.pane->editorHeight(), p.editor().textHeight());
+        QVERIFY(p.editor().textHeight() >= 4 * laidOutLineHeight(body) + 16);
+
+        // A server draft, one of its lines wrapped, in a composer nobody edits.
+        PaneFixture q;
+        q.f.source.yield(ServerToApp { ServerToApp::Draft { "s",
+            QStringLiteral("first\nsecond ") + QString(40, u'w') + u' ' + QString(40, u'v') + QStringLiteral("\nthird"),
+            5, QStringLiteral("other-device"), {}, {} } });
+        q.f.drain();
+        q.settle();
+        QVERIFY(q.editor().toPlainText().startsWith(QStringLiteral("first")));
+        QVERIFY(q.editor().document()->lineCount() >= 4);
+        QVERIFY2(unseenLines(q.editor()).isEmpty(), qPrintable(unseenLines(q.editor())));
+
+        PickCommentField field;
+        field.resize(200, 40);
+        field.setText(QStringLiteral("a\nb\nc"));
+        field.setFixedHeight(field.fittedHeight(200));
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QVERIFY2(unseenLines(field, false).isEmpty(), qPrintable(unseenLines(field, false)));
     }
 
     void upOnWrappedFirstLineMovesTheCaret()
