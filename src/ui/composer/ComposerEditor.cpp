@@ -47,6 +47,14 @@ ComposerEditor::ComposerEditor(SessionState &state, QWidget *parent)
     connect(this, &QPlainTextEdit::selectionChanged, this, &ComposerEditor::updateCaret);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &ComposerEditor::textHeightChanged);
+    // The draft follows the app's text size, as the chat and the captions do.
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        const QFont body = AppLook::current().font(TextStyle::body);
+        if (body == font())
+            return;
+        setFont(body);
+        Q_EMIT textHeightChanged();
+    });
 }
 
 ComposerEditor::~ComposerEditor() = default;
@@ -62,10 +70,12 @@ void ComposerEditor::setTextTop(int top)
 
 void ComposerEditor::placeViewport()
 {
-    // The viewport reaches one pixel into the space below the text: the text
-    // edit counts its text as fitting only with a pixel to spare, and
-    // otherwise lets the first line scroll away.
-    const int inset = int(ComposerMetrics::desktop().textInset - 5);
+    // The text starts where the placeholder, the last-sent preview and the
+    // caption above do (a plain-text layout has no padding of its own). The
+    // viewport reaches one pixel into the space below: the text edit counts
+    // its text as fitting only with a pixel to spare, and otherwise lets the
+    // first line scroll away.
+    const int inset = int(ComposerMetrics::desktop().textInset);
     setViewportMargins(inset, m_textTop, inset, 8 - kViewportSlack);
 }
 

@@ -294,6 +294,8 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         refreshVocabulary();
+        // The caption's height follows the text size.
+        refreshLastSent();
         update();
     });
 

@@ -543,6 +543,44 @@ private Q_SLOTS:
         QVERIFY2(unseenLines(field, false).isEmpty(), qPrintable(unseenLines(field, false)));
     }
 
+    // View > Increase Font Size: the draft grows with the app's text (as the
+    // chat, the caption and the placeholder do), and its text starts where
+    // the caption above it starts.
+    void draftFollowsTheTextSize()
+    {
+        PaneFixture p;
+        p.state().setChat({ prompt("1", "earlier prompt", 1) });
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "draft");
+        p.settle();
+        QVERIFY(p.pane->lastSentLabel()->isVisible());
+        QWidget *row = p.pane->lastSentLabel()->parentWidget();
+        const auto textStart = [&p, row] {
+            QTextCursor start(p.editor().document());
+            return p.editor().viewport()->mapTo(row, p.editor().cursorRect(start).topLeft()).x();
+        };
+        const auto captionStart
+            = [&p, row] { return p.pane->lastSentLabel()->captionLine()->mapTo(row, QPoint(0, 0)).x(); };
+        QVERIFY2(std::abs(textStart() - captionStart()) <= 1,
+            qPrintable(QStringLiteral("text at %1, caption at %2").arg(textStart()).arg(captionStart())));
+
+        const QFont before = p.editor().font();
+        const double lineBefore = p.editor().lineHeight();
+        m_look.prefs.setFontSize(AppLook::current().font(TextStyle::body).pixelSize() + 6);
+        p.settle();
+        const QFont body = AppLook::current().font(TextStyle::body);
+        QVERIFY(body.pixelSize() > before.pixelSize());
+        QCOMPARE(p.editor().font().pixelSize(), body.pixelSize());
+        QCOMPARE(p.editor().font().family(), body.family());
+        QVERIFY(p.editor().lineHeight() > lineBefore);
+        QCOMPARE(p.pane->editorHeight(), std::max(p.editor().lineHeight(), p.editor().textHeight()));
+        QCOMPARE(p.editor().height(), int(std::ceil(p.pane->editorHeight())));
+        QVERIFY(std::abs(textStart() - captionStart()) <= 1);
+        m_look.prefs.setFontSize(0);
+        p.settle();
+        QCOMPARE(p.editor().font().pixelSize(), before.pixelSize());
+    }
+
     void upOnWrappedFirstLineMovesTheCaret()
     {
         PaneFixture p;
