@@ -305,6 +305,50 @@ private Q_SLOTS:
         QCOMPARE(drafts().last().baseUpdatedAt, std::optional(7.0));
     }
 
+    // A draft from another device that waited while the user typed is not
+    // dropped by the send: Return sends what was typed, and the waiting draft
+    // then stands in the composer (and goes back to the server, which cleared
+    // its copy with the prompt).
+    void aWaitingDraftLandsAfterTheSend()
+    {
+        PaneFixture p;
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QTest::mouseClick(p.editor().viewport(), Qt::LeftButton, {}, p.editor().viewport()->rect().center());
+        QTRY_VERIFY(p.editor().hasFocus());
+        QTest::keyClicks(&p.editor(), "Mine to send");
+        QVERIFY(p.state().isComposerEditing());
+        p.f.source.yield(ServerToApp { ServerToApp::Draft {
+            "s", QStringLiteral("From the other device"), 7, QStringLiteral("other-device"), {}, {} } });
+        p.f.drain();
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("Mine to send"));
+        QCOMPARE(p.state().receivedDraftWhileEditing(), std::optional<QString>("From the other device"));
+
+        p.f.source.sent.clear();
+        QTest::keyClick(&p.editor(), Qt::Key_Return);
+        const auto prompts = p.f.source.sentOf<A::Prompt>();
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, QStringLiteral("Mine to send"));
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("From the other device"));
+        QCOMPARE(p.state().draftText(), QStringLiteral("From the other device"));
+        QCOMPARE(p.state().receivedDraftWhileEditing(), std::nullopt);
+        QCOMPARE(p.editor().textCursor().position(), p.editor().toPlainText().size());
+        p.f.clock.advance(500);
+        const auto drafts = p.f.source.sentOf<A::DraftSet>();
+        QCOMPARE(drafts.size(), 1);
+        QCOMPARE(drafts.last().text, QStringLiteral("From the other device"));
+
+        // A waiting draft that reads as what was sent is not put back.
+        p.editor().selectAll();
+        QTest::keyClicks(&p.editor(), "Same words");
+        p.f.source.yield(ServerToApp {
+            ServerToApp::Draft { "s", QStringLiteral("Same words"), 9, QStringLiteral("other-device"), {}, {} } });
+        p.f.drain();
+        QTest::keyClick(&p.editor(), Qt::Key_Return);
+        QCOMPARE(p.f.source.sentOf<A::Prompt>().last().text, QStringLiteral("Same words"));
+        QCOMPARE(p.state().draftText(), QString());
+    }
+
     void undoAfterColouredTyping()
     {
         PaneFixture p;
