@@ -21,6 +21,7 @@ ComposerEditor::ComposerEditor(SessionState &state, QWidget *parent)
     , m_highlighter(new ComposerHighlighter(document()))
 {
     setObjectName(QStringLiteral("composer.field"));
+    setAccessibleName(QStringLiteral("Message"));
     setFrameShape(QFrame::NoFrame);
     setBackgroundVisible(false);
     viewport()->setAutoFillBackground(false);

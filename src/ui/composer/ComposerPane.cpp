@@ -91,7 +91,6 @@ QLabel *statusLine(QWidget *parent, const QString &name, bool middle = false)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setAccessibleName(name);
     label->setFont(AppLook::current().font(TextStyle::callout));
     label->setWordWrap(!middle);
     label->setContentsMargins(10, 0, 10, 4);
@@ -324,7 +323,7 @@ void ComposerPane::buildField()
     auto *field = new FieldFrame(this);
     m_field = field;
     field->setObjectName(QStringLiteral("composer.fieldFrame"));
-    field->setAccessibleName(QStringLiteral("composer.fieldFrame"));
+    field->setAccessibleName(QStringLiteral("Composer"));
     new ColumnFrameReporter(field, m_shell, QStringLiteral("composerField"));
     auto *layout = new QVBoxLayout(field);
     layout->setContentsMargins(int(metrics().fieldLeadingInset), 0, int(metrics().fieldTrailingInset), 0);

@@ -22,6 +22,7 @@
 #include "ui/composer/ComposerKeys.h"
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/composer/ComposerPane.h"
+#include "ui/composer/ConfirmationCard.h"
 #include "ui/composer/DraftImagesStrip.h"
 #include "ui/composer/LastSentCaption.h"
 #include "ui/composer/LastSentLabel.h"
@@ -41,6 +42,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
@@ -623,6 +625,35 @@ private Q_SLOTS:
         m_look.prefs.setFontSize(0);
         p.settle();
         QCOMPARE(p.editor().font().pixelSize(), before.pixelSize());
+    }
+
+    // What a screen reader hears: the field and its frame by what they are,
+    // the cache card by what it asks, a status line by its text; the names
+    // tests find them by stay their object names.
+    void accessibleNames()
+    {
+        PaneFixture p;
+        const auto spoken = [](QObject *object) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(object);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(p.editor().objectName(), QStringLiteral("composer.field"));
+        QCOMPARE(spoken(&p.editor()), QStringLiteral("Message"));
+        QCOMPARE(spoken(p.pane->field()), QStringLiteral("Composer"));
+        QCOMPARE(p.pane->field()->objectName(), QStringLiteral("composer.fieldFrame"));
+
+        p.state().setSendFailure(QStringLiteral("Not sent: the connection dropped"));
+        p.settle();
+        auto *failure = p.pane->findChild<QLabel *>(QStringLiteral("composer.send-failure"));
+        QVERIFY(failure && failure->isVisible());
+        QCOMPARE(spoken(failure), QStringLiteral("Not sent: the connection dropped"));
+
+        ConfirmationCard card({ QStringLiteral("Cache expired"), QStringLiteral("Sending reads the whole chat again."),
+            QStringLiteral("Send"), QStringLiteral("cache-confirmation"), {}, {}, std::nullopt, {} });
+        QCOMPARE(card.objectName(), QStringLiteral("cache-confirmation"));
+        QCOMPARE(spoken(&card), QStringLiteral("Cache expired"));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&card);
+        QCOMPARE(face->text(QAccessible::Description), QStringLiteral("Sending reads the whole chat again."));
     }
 
     void upOnWrappedFirstLineMovesTheCaret()
