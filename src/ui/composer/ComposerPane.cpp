@@ -175,6 +175,8 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     m_waitingCount->setContentsMargins(10, 0, 10, 0);
     m_permissionLayout->addWidget(m_waitingCount);
     m_permissionBlock->hide();
+    // The suggestion popup keeps clear of a waiting request.
+    m_permissionBlock->installEventFilter(this);
     m_layout->addWidget(m_permissionBlock);
 
     if (picksTray) {
@@ -738,9 +740,12 @@ void ComposerPane::changeEvent(QEvent *event)
 
 bool ComposerPane::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_field || watched == m_editor->viewport()) && handleDropEvent(event))
+    if (m_editor && (watched == m_field || watched == m_editor->viewport()) && handleDropEvent(event))
         return true;
-    if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    const bool moves = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if ((watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        || (watched == m_permissionBlock && (moves || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        || (watched == m_field && moves))
         QTimer::singleShot(0, this, &ComposerPane::placePopup);
     return QWidget::eventFilter(watched, event);
 }

@@ -778,6 +778,48 @@ private Q_SLOTS:
         QVERIFY(!popup->isVisible());
     }
 
+    // The popup never lies over a waiting request's Deny and Allow: above
+    // the field when it fits under the request, else above the request, else
+    // below the field; without a request it floats over the field again.
+    void suggestionsLeaveThePermissionAnswersInReach_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::newRow("room above the request") << 640;
+        QTest::newRow("short window") << 380;
+    }
+    void suggestionsLeaveThePermissionAnswersInReach()
+    {
+        QFETCH(int, windowHeight);
+        PaneFixture p;
+        p.window.resize(560, windowHeight);
+        QList<CommandInfo> commands;
+        for (int i = 0; i < 8; ++i)
+            commands << CommandInfo { QStringLiteral("re%1").arg(i), QStringLiteral("Command %1").arg(i), "",
+                std::nullopt };
+        p.state().setCommands(commands);
+        p.state().setPermissions({ PermissionRequest { "s", "r1", "Bash", "Run ls", "{}", std::nullopt, 10 } });
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "/re");
+        p.settle();
+        SlashSuggestions *popup = p.pane->popup();
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(popup->height() >= SlashSuggestions::kRowMinHeight);
+        QVERIFY(p.window.rect().contains(popup->geometry()));
+        for (const char *name : { "permission.deny", "permission.allow" }) {
+            auto *button = p.pane->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY(button && button->isVisible());
+            const QRect at(button->mapTo(&p.window, QPoint(0, 0)), button->size());
+            QVERIFY2(!popup->geometry().intersects(at), name);
+            QWidget *hit = p.window.childAt(at.center());
+            QVERIFY2(hit == button || button->isAncestorOf(hit), name);
+        }
+        p.state().setPermissions({});
+        p.settle();
+        QVERIFY(popup->isVisible());
+        const QPoint fieldTop = p.pane->field()->mapTo(&p.window, QPoint(0, 0));
+        QCOMPARE(popup->geometry().bottom() + 1, fieldTop.y() - 8);
+    }
+
     void focusRestorer()
     {
         PaneFixture p;
