@@ -134,13 +134,23 @@ void AppStore::deliver(const SendCall &call, const QString &id, bool isCacheConf
         keepSendCopy(id, *prompt);
         if (!prompt->images.isEmpty())
             imageCache().seedSent(prompt->images);
+        // A draft from another device that waited for the user to stop typing
+        // is not dropped unseen: it comes into the composer now, above what
+        // was typed since the send was held, unless it reads as what went out.
+        const std::optional<QString> waiting = st.receivedDraftWhileEditing();
         st.setReceivedDraftWhileEditing(std::nullopt);
-        if (kept) {
-            // The server clears its copy of the draft with the prompt: the
-            // kept one is put back and synced again.
+        if (kept)
             kept->restore(st);
-            draftEdited(id);
+        const bool lands = waiting && !waiting->trimmed().isEmpty() && waiting->trimmed() != prompt->text.trimmed()
+            && *waiting != st.draftText();
+        if (lands) {
+            const QString typed = st.draftText();
+            st.applyReceivedDraft(typed.trimmed().isEmpty() ? *waiting : *waiting + QStringLiteral("\n\n") + typed);
         }
+        // The server clears its copy of the draft with the prompt: what the
+        // composer holds now is synced again.
+        if (kept || lands)
+            draftEdited(id);
     }
     showPendingSend(call, id);
     if (!sent) {

@@ -66,10 +66,10 @@ CompactSheet::CompactSheet(CompactSheetModel &model, AppStore &store, ShellState
     m_cancel->setText(QStringLiteral("Cancel"));
     hoverHelp(m_cancel, ButtonHelp::confirmCancel);
     headerRow->addWidget(m_cancel);
-    m_run = new KitButton(KitButton::Look::bordered, header);
+    // The default action: white on the accent.
+    m_run = new KitButton(KitButton::Look::prominent, header);
     m_run->setObjectName(QStringLiteral("compact.run"));
     m_run->setText(isCopy ? QStringLiteral("Copy summary") : QStringLiteral("Continue"));
-    m_run->setForeground([] { return AppLook::current().accent(); });
     hoverHelp(m_run, ButtonHelp::compactRun);
     headerRow->addWidget(m_run);
     layout->addWidget(header);

@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "ui/composer/ComposerHighlighter.h"
 #include "ui/composer/ComposerMetrics.h"
+#include "ui/kit/LaidOutLine.h"
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QMimeData>
@@ -20,7 +21,7 @@ ComposerEditor::ComposerEditor(SessionState &state, QWidget *parent)
     , m_highlighter(new ComposerHighlighter(document()))
 {
     setObjectName(QStringLiteral("composer.field"));
-    setAccessibleName(QStringLiteral("composer.field"));
+    setAccessibleName(QStringLiteral("Message"));
     setFrameShape(QFrame::NoFrame);
     setBackgroundVisible(false);
     viewport()->setAutoFillBackground(false);
@@ -33,8 +34,7 @@ ComposerEditor::ComposerEditor(SessionState &state, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(0);
-    const int inset = int(ComposerMetrics::desktop().textInset - 5);
-    setViewportMargins(inset, m_textTop, inset, 8);
+    placeViewport();
 
     m_text = state.draftText();
     m_applying = true;
@@ -48,6 +48,14 @@ ComposerEditor::ComposerEditor(SessionState &state, QWidget *parent)
     connect(this, &QPlainTextEdit::selectionChanged, this, &ComposerEditor::updateCaret);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &ComposerEditor::textHeightChanged);
+    // The draft follows the app's text size, as the chat and the captions do.
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        const QFont body = AppLook::current().font(TextStyle::body);
+        if (body == font())
+            return;
+        setFont(body);
+        Q_EMIT textHeightChanged();
+    });
 }
 
 ComposerEditor::~ComposerEditor() = default;
@@ -57,22 +65,36 @@ void ComposerEditor::setTextTop(int top)
     if (top == m_textTop)
         return;
     m_textTop = top;
-    const int inset = int(ComposerMetrics::desktop().textInset - 5);
-    setViewportMargins(inset, m_textTop, inset, 8);
+    placeViewport();
     Q_EMIT textHeightChanged();
+}
+
+void ComposerEditor::placeViewport()
+{
+    // The text starts where the placeholder, the last-sent preview and the
+    // caption above do (a plain-text layout has no padding of its own). The
+    // viewport reaches one pixel into the space below: the text edit counts
+    // its text as fitting only with a pixel to spare, and otherwise lets the
+    // first line scroll away.
+    const int inset = int(ComposerMetrics::desktop().textInset);
+    setViewportMargins(inset, m_textTop, inset, 8 - kViewportSlack);
 }
 
 double ComposerEditor::lineHeight() const
 {
-    return QFontMetricsF(font()).lineSpacing() + 16;
+    return laidOutLineHeight(font()) + 16;
 }
 
 double ComposerEditor::textHeight() const
 {
-    // The plain-text layout counts laid-out lines; a trailing line feed
-    // starts a line of its own, and an empty draft has one.
-    const double lines = std::max(1.0, document()->documentLayout()->documentSize().height());
-    return lines * QFontMetricsF(font()).lineSpacing() + m_textTop + 8;
+    // The laid-out blocks as the text edit stacks them: whole-pixel lines (a
+    // trailing line feed starts a line of its own, an empty draft has one),
+    // the last block with the document's bottom margin, and the top margin.
+    const QTextDocument *doc = document();
+    double lines = doc->documentMargin();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        lines += blockBoundingRect(block).height();
+    return std::max(lines, laidOutLineHeight(font())) + m_textTop + 8;
 }
 
 bool ComposerEditor::hasPreedit() const

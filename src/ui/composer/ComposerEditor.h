@@ -68,6 +68,9 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    static constexpr int kViewportSlack = 1;
+
+    void placeViewport();
     void edited(int position, int removed, int added);
     void updateCaret();
 

@@ -91,7 +91,6 @@ QLabel *statusLine(QWidget *parent, const QString &name, bool middle = false)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setAccessibleName(name);
     label->setFont(AppLook::current().font(TextStyle::callout));
     label->setWordWrap(!middle);
     label->setContentsMargins(10, 0, 10, 4);
@@ -176,6 +175,8 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     m_waitingCount->setContentsMargins(10, 0, 10, 0);
     m_permissionLayout->addWidget(m_waitingCount);
     m_permissionBlock->hide();
+    // The suggestion popup keeps clear of a waiting request.
+    m_permissionBlock->installEventFilter(this);
     m_layout->addWidget(m_permissionBlock);
 
     if (picksTray) {
@@ -294,6 +295,8 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         refreshVocabulary();
+        // The caption's height follows the text size.
+        refreshLastSent();
         update();
     });
 
@@ -322,7 +325,7 @@ void ComposerPane::buildField()
     auto *field = new FieldFrame(this);
     m_field = field;
     field->setObjectName(QStringLiteral("composer.fieldFrame"));
-    field->setAccessibleName(QStringLiteral("composer.fieldFrame"));
+    field->setAccessibleName(QStringLiteral("Composer"));
     new ColumnFrameReporter(field, m_shell, QStringLiteral("composerField"));
     auto *layout = new QVBoxLayout(field);
     layout->setContentsMargins(int(metrics().fieldLeadingInset), 0, int(metrics().fieldTrailingInset), 0);
@@ -737,9 +740,12 @@ void ComposerPane::changeEvent(QEvent *event)
 
 bool ComposerPane::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_field || watched == m_editor->viewport()) && handleDropEvent(event))
+    if (m_editor && (watched == m_field || watched == m_editor->viewport()) && handleDropEvent(event))
         return true;
-    if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    const bool moves = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if ((watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        || (watched == m_permissionBlock && (moves || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        || (watched == m_field && moves))
         QTimer::singleShot(0, this, &ComposerPane::placePopup);
     return QWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,8 @@
 
 #include <QtWidgets/QGraphicsDropShadowEffect>
 
+#include <algorithm>
+
 namespace halvery {
 
 void ComposerPane::scheduleSuggestions()
@@ -96,11 +98,36 @@ void ComposerPane::placePopup()
         m_popup->setParent(host);
         host->installEventFilter(this);
     }
-    const QPoint topLeft = m_field->mapTo(host, QPoint(0, 0));
-    const int width = m_field->width();
-    const int height = std::min(m_popup->heightForWidth(width), topLeft.y() - int(ComposerMetrics::desktop().popupGap));
-    m_popup->setGeometry(
-        topLeft.x(), topLeft.y() - int(ComposerMetrics::desktop().popupGap) - std::max(0, height), width, std::max(0, height));
+    const int gap = int(ComposerMetrics::desktop().popupGap);
+    const QRect field(m_field->mapTo(host, QPoint(0, 0)), m_field->size());
+    const int width = field.width();
+    const int wanted = m_popup->heightForWidth(width);
+    // Where the popup may stand: above the field, growing upward, as long as
+    // it leaves a waiting permission request (and its Deny and Allow) in
+    // reach; else above the request, else below the field; a popup that fits
+    // nowhere takes the tallest room and scrolls.
+    struct Room
+    {
+        int top = 0;
+        int bottom = 0; // the row after the room
+        bool growsUp = true;
+        [[nodiscard]] int height() const { return std::max(0, bottom - top); }
+    };
+    QList<Room> rooms;
+    if (m_permissionBlock->isVisibleTo(this)) {
+        const QRect block(m_permissionBlock->mapTo(host, QPoint(0, 0)), m_permissionBlock->size());
+        rooms << Room { block.bottom() + 1 + gap, field.top() - gap } << Room { 0, block.top() - gap }
+              << Room { field.bottom() + 1 + gap, host->height(), false };
+    } else {
+        rooms << Room { 0, field.top() - gap };
+    }
+    const auto fits
+        = std::find_if(rooms.cbegin(), rooms.cend(), [wanted](const Room &room) { return room.height() >= wanted; });
+    const Room room = fits != rooms.cend() ? *fits
+                                           : *std::max_element(rooms.cbegin(), rooms.cend(),
+                                               [](const Room &a, const Room &b) { return a.height() < b.height(); });
+    const int height = std::min(wanted, room.height());
+    m_popup->setGeometry(field.left(), room.growsUp ? room.bottom - height : room.top, width, height);
 }
 
 } // namespace halvery

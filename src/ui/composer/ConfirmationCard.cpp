@@ -24,7 +24,10 @@ ConfirmationCard::ConfirmationCard(Inputs inputs, QWidget *parent)
     , m_inputs(std::move(inputs))
 {
     setObjectName(m_inputs.identifier);
-    setAccessibleName(m_inputs.identifier);
+    // Read as what it asks; the identifier is for finding it.
+    setAccessibleName(m_inputs.title);
+    if (m_inputs.message)
+        setAccessibleDescription(*m_inputs.message);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_title = new QLabel(m_inputs.title, this);
     m_title->setObjectName(m_inputs.identifier + QStringLiteral(".title"));

@@ -8,6 +8,7 @@
 #include "ui/composer/LastSentCaption.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LaidOutLine.h"
 #include "ui/kit/Symbols.h"
 #include "ui/session/SessionCaptionLine.h"
 #include "ui/theme/AppLook.h"
@@ -273,7 +274,8 @@ PreviewLines layoutPreview(const QString &text, const QFont &font, double width,
 {
     PreviewLines out;
     const QFontMetricsF metrics(font);
-    const double lineHeight = metrics.lineSpacing();
+    // Lines as far apart as the editor's, whose place the preview takes.
+    const double lineHeight = laidOutLineHeight(font);
     width = std::max(1.0, width);
     const QStringList paragraphs = text.split(u'\n');
     for (qsizetype p = 0; p < paragraphs.size() && out.lines.size() < limit; ++p) {
@@ -321,10 +323,11 @@ void LastSentPreviewView::paintEvent(QPaintEvent *)
     const double inset = ComposerMetrics::desktop().textInset;
     const PreviewLines lines = layoutPreview(m_preview->text, font, width() - 2 * inset, lineLimit());
     const QFontMetricsF metrics(font);
+    const double lineHeight = laidOutLineHeight(font);
     double y = m_textTop;
     for (const auto &line : lines.lines) {
         painter.drawText(QPointF(inset, y + metrics.ascent()), line.first);
-        y += metrics.lineSpacing();
+        y += lineHeight;
     }
 }
 

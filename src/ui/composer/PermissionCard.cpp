@@ -6,6 +6,7 @@
 #include "ui/keys/Shortcuts.h"
 #include "store/text/HiddenMarks.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LaidOutLine.h"
 #include "ui/kit/Symbols.h"
 #include "ui/markdown/MarkdownText.h"
 #include "ui/theme/AppLook.h"
@@ -185,7 +186,7 @@ QLabel *PermissionCard::makeLabel(const QString &text, TextStyle style, bool sec
     if (secondary)
         setTextColor(label, secondaryText());
     if (maxLines)
-        label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * *maxLines + 2);
+        label->setMaximumHeight(int(laidOutLineHeight(label->font())) * *maxLines + 2);
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "net/Clock.h"
 #include "store/composer/SlashCompletion.h"
 #include "store/newsession/FolderPathDisplay.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/composer/SuggestionRow.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/RelativeDate.h"
@@ -76,6 +77,7 @@ SlashSuggestions::SlashSuggestions(QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_now([] { return Clock::system().nowMs(); })
 {
+    AccessibleRowList::install("halvery::SlashSuggestions", QStringLiteral("Suggestions"));
     setObjectName(QStringLiteral("composer.suggestions"));
     setAccessibleName(QStringLiteral("Suggestions"));
     setFrameShape(QFrame::NoFrame);
@@ -103,6 +105,9 @@ void SlashSuggestions::setMatches(QList<ComposerSuggestion> matches)
     rebuild();
     verticalScrollBar()->setValue(0);
     updateGeometry();
+    AccessibleRowList::rowsChanged(this);
+    if (m_highlighted >= 0 && m_highlighted < m_matches.size())
+        AccessibleRowList::currentChanged(this, QStringLiteral("entry:%1").arg(m_highlighted));
 }
 
 void SlashSuggestions::setHighlightedIndex(qint64 index)
@@ -110,8 +115,10 @@ void SlashSuggestions::setHighlightedIndex(qint64 index)
     if (index == m_highlighted)
         return;
     m_highlighted = index;
-    if (index >= 0 && index < m_matches.size())
+    if (index >= 0 && index < m_matches.size()) {
         scrollToRow(index);
+        AccessibleRowList::currentChanged(this, QStringLiteral("entry:%1").arg(index));
+    }
     viewport()->update();
 }
 
@@ -326,6 +333,107 @@ std::optional<qsizetype> SlashSuggestions::rowAt(QPointF point) const
     if (y < rowTop || y >= rowTop + item.rowHeight || point.x() < 0 || point.x() >= listWidth())
         return std::nullopt;
     return item.match;
+}
+
+QString SlashSuggestions::spokenName(qsizetype index) const
+{
+    if (index < 0 || index >= m_items.size())
+        return {};
+    const SuggestionRowLayout &layout = rowLayout(index);
+    QStringList parts;
+    for (qsizetype p = 0; p < layout.parts().size(); ++p) {
+        QStringList words;
+        const QList<RowPiece> &pieces = layout.parts().at(p).pieces;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const RowPiece &piece = pieces.at(i);
+            QString text;
+            if (piece.kind == RowPiece::Kind::text) {
+                text = piece.text; // whole, where the row may cut it short
+            } else if (piece.kind == RowPiece::Kind::markdown) {
+                text = layout.shownMarkdown(piece, AppLook::current().isDark()).remove(QChar(0x200B));
+            }
+            text = text.trimmed();
+            if (!text.isEmpty() && text != QStringLiteral("·"))
+                words << text;
+        }
+        if (!words.isEmpty())
+            parts << words.join(u' ');
+    }
+    // Names from the server are read with what hides in them marked.
+    return HiddenMarks::revealedProse(parts.join(QStringLiteral(", ")));
+}
+
+std::optional<std::pair<qsizetype, bool>> SlashSuggestions::parseRowID(const QString &rowID) const
+{
+    const bool isHeader = rowID.startsWith(QLatin1String("header:"));
+    if (!isHeader && !rowID.startsWith(QLatin1String("entry:")))
+        return std::nullopt;
+    bool ok = false;
+    const qsizetype index = rowID.section(u':', 1).toLongLong(&ok);
+    if (!ok || index < 0 || index >= m_items.size() || (isHeader && !m_items.at(index).header))
+        return std::nullopt;
+    return std::pair(index, isHeader);
+}
+
+QStringList SlashSuggestions::accessibleRowIDs() const
+{
+    QStringList ids;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).header)
+            ids << QStringLiteral("header:%1").arg(i);
+        ids << QStringLiteral("entry:%1").arg(i);
+    }
+    return ids;
+}
+
+bool SlashSuggestions::hasAccessibleRow(const QString &rowID) const
+{
+    return parseRowID(rowID).has_value();
+}
+
+QString SlashSuggestions::accessibleRowName(const QString &rowID) const
+{
+    const auto row = parseRowID(rowID);
+    if (!row)
+        return {};
+    return row->second ? m_items.at(row->first).header->title : spokenName(row->first);
+}
+
+QRect SlashSuggestions::accessibleRowRect(const QString &rowID) const
+{
+    const auto row = parseRowID(rowID);
+    if (!row)
+        return {};
+    return (row->second ? headerRect(row->first) : rowRect(row->first)).toAlignedRect();
+}
+
+std::optional<bool> SlashSuggestions::accessibleRowCurrent(const QString &rowID) const
+{
+    const auto row = parseRowID(rowID);
+    if (!row || row->second)
+        return std::nullopt;
+    return row->first == m_highlighted;
+}
+
+bool SlashSuggestions::accessibleRowIsHeading(const QString &rowID) const
+{
+    const auto row = parseRowID(rowID);
+    return row && row->second;
+}
+
+bool SlashSuggestions::accessibleRowOpens(const QString &rowID) const
+{
+    const auto row = parseRowID(rowID);
+    return row && !row->second && m_onAccept;
+}
+
+void SlashSuggestions::accessibleRowOpen(const QString &rowID)
+{
+    const auto row = parseRowID(rowID);
+    if (!row || row->second || !m_onAccept)
+        return;
+    const ComposerSuggestion entry = m_matches.at(m_items.at(row->first).match);
+    m_onAccept(entry);
 }
 
 QSize SlashSuggestions::sizeHint() const

@@ -12,10 +12,16 @@
 // its keys) and the entries, and passes them in. It is as tall as its rows,
 // at most 140 px; a longer list scrolls behind the kit's quiet scroll bar.
 // The host draws the shadow and places the popup.
+//
+// To assistive technology it is the list "Suggestions": every caption a
+// heading, every entry an item named by what its row shows, the highlighted
+// one selected (and focused while the window is active: the keys that move
+// it stay in the editor), each entry accepted by its press action.
 
 #include "store/composer/ComposerSuggestion.h"
 #include "ui/composer/SuggestionGroupHeader.h"
 #include "ui/composer/SuggestionRowLayout.h"
+#include "ui/kit/list/AccessibleRows.h"
 
 #include <QtWidgets/QAbstractScrollArea>
 
@@ -24,7 +30,7 @@
 
 namespace halvery {
 
-class SlashSuggestions : public QAbstractScrollArea
+class SlashSuggestions : public QAbstractScrollArea, public AccessibleRows
 {
     Q_OBJECT
 public:
@@ -69,6 +75,22 @@ public:
     [[nodiscard]] const SuggestionRowLayout &rowLayout(qsizetype index) const;
     [[nodiscard]] double contentHeight() const;
 
+    // What a screen reader hears for the entry at `index`: the texts of its
+    // row, whole, in reading order.
+    [[nodiscard]] QString spokenName(qsizetype index) const;
+
+    // AccessibleRows: the captions ("header:<index>") and the entries
+    // ("entry:<index>"), in their order.
+    [[nodiscard]] QStringList accessibleRowIDs() const override;
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override;
+    [[nodiscard]] std::optional<bool> accessibleRowCurrent(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowIsHeading(const QString &rowID) const override;
+    [[nodiscard]] bool accessibleRowOpens(const QString &rowID) const override;
+    void accessibleRowOpen(const QString &rowID) override;
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -101,6 +123,9 @@ private:
     [[nodiscard]] std::optional<qsizetype> rowAt(QPointF viewportPoint) const;
     [[nodiscard]] double scrollY() const;
     [[nodiscard]] double contentWidth() const;
+    // The entry a row id names (headers: the entry they head), and whether it
+    // is the header.
+    [[nodiscard]] std::optional<std::pair<qsizetype, bool>> parseRowID(const QString &rowID) const;
 
     QList<ComposerSuggestion> m_matches;
     QList<Item> m_items;

@@ -100,6 +100,12 @@ SuggestionRowLayout::SuggestionRowLayout(QList<RowPart> parts)
 {
 }
 
+QString SuggestionRowLayout::shownMarkdown(const RowPiece &piece, bool isDark) const
+{
+    const AttributedTextPtr text = renderedMarkdown(piece, isDark);
+    return text ? text->text() : piece.text;
+}
+
 AttributedTextPtr SuggestionRowLayout::renderedMarkdown(const RowPiece &piece, bool isDark) const
 {
     if (m_markdownIsDark != isDark) {

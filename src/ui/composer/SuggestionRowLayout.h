@@ -95,6 +95,9 @@ public:
     [[nodiscard]] const Geometry &geometry(double width, bool isDark) const;
     [[nodiscard]] double height(double width, bool isDark) const { return geometry(width, isDark).height; }
 
+    // A Markdown piece's text as it shows, whole and without its marks.
+    [[nodiscard]] QString shownMarkdown(const RowPiece &piece, bool isDark) const;
+
     // Paints the pieces with the content's top-left at `origin`.
     void paint(QPainter &painter, QPointF origin, double width, bool isDark) const;
 

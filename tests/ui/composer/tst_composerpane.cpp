@@ -13,6 +13,8 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/ColumnFrames.h"
+#include "support/TestChild.h"
+#include "support/TestFaces.h"
 #include "support/TestMain.h"
 #include "ui/chat/rows/WorkingStatus.h"
 #include "ui/composer/ComposerEditor.h"
@@ -20,12 +22,15 @@
 #include "ui/composer/ComposerKeys.h"
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/composer/ComposerPane.h"
+#include "ui/composer/ConfirmationCard.h"
 #include "ui/composer/DraftImagesStrip.h"
 #include "ui/composer/LastSentCaption.h"
 #include "ui/composer/LastSentLabel.h"
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
+#include "ui/composer/picks/PickCommentField.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LaidOutLine.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
@@ -37,6 +42,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QTextBlock>
@@ -47,6 +54,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
@@ -299,6 +307,50 @@ private Q_SLOTS:
         QCOMPARE(drafts().last().baseUpdatedAt, std::optional(7.0));
     }
 
+    // A draft from another device that waited while the user typed is not
+    // dropped by the send: Return sends what was typed, and the waiting draft
+    // then stands in the composer (and goes back to the server, which cleared
+    // its copy with the prompt).
+    void aWaitingDraftLandsAfterTheSend()
+    {
+        PaneFixture p;
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QTest::mouseClick(p.editor().viewport(), Qt::LeftButton, {}, p.editor().viewport()->rect().center());
+        QTRY_VERIFY(p.editor().hasFocus());
+        QTest::keyClicks(&p.editor(), "Mine to send");
+        QVERIFY(p.state().isComposerEditing());
+        p.f.source.yield(ServerToApp { ServerToApp::Draft {
+            "s", QStringLiteral("From the other device"), 7, QStringLiteral("other-device"), {}, {} } });
+        p.f.drain();
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("Mine to send"));
+        QCOMPARE(p.state().receivedDraftWhileEditing(), std::optional<QString>("From the other device"));
+
+        p.f.source.sent.clear();
+        QTest::keyClick(&p.editor(), Qt::Key_Return);
+        const auto prompts = p.f.source.sentOf<A::Prompt>();
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, QStringLiteral("Mine to send"));
+        QCOMPARE(p.editor().toPlainText(), QStringLiteral("From the other device"));
+        QCOMPARE(p.state().draftText(), QStringLiteral("From the other device"));
+        QCOMPARE(p.state().receivedDraftWhileEditing(), std::nullopt);
+        QCOMPARE(p.editor().textCursor().position(), p.editor().toPlainText().size());
+        p.f.clock.advance(500);
+        const auto drafts = p.f.source.sentOf<A::DraftSet>();
+        QCOMPARE(drafts.size(), 1);
+        QCOMPARE(drafts.last().text, QStringLiteral("From the other device"));
+
+        // A waiting draft that reads as what was sent is not put back.
+        p.editor().selectAll();
+        QTest::keyClicks(&p.editor(), "Same words");
+        p.f.source.yield(ServerToApp {
+            ServerToApp::Draft { "s", QStringLiteral("Same words"), 9, QStringLiteral("other-device"), {}, {} } });
+        p.f.drain();
+        QTest::keyClick(&p.editor(), Qt::Key_Return);
+        QCOMPARE(p.f.source.sentOf<A::Prompt>().last().text, QStringLiteral("Same words"));
+        QCOMPARE(p.state().draftText(), QString());
+    }
+
     void undoAfterColouredTyping()
     {
         PaneFixture p;
@@ -435,8 +487,7 @@ private Q_SLOTS:
         p.state().setDraftText("a");
         const double a = p.editor().textHeight();
         p.state().setDraftText("a\n");
-        const double spacing = QFontMetricsF(p.editor().font()).lineSpacing();
-        QCOMPARE(p.editor().textHeight(), a + spacing);
+        QCOMPARE(p.editor().textHeight(), a + laidOutLineHeight(p.editor().font()));
         p.settle();
         QVERIFY(p.pane->editorHeight() > one);
         // A user's cap, then a double click back to automatic.
@@ -458,6 +509,151 @@ private Q_SLOTS:
         QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerField")),
             std::optional(QRectF(QRect(field->mapTo(&p.window, QPoint(0, 0)), field->size()))));
         QCOMPARE(ColumnFrames::of(p.shell).frame(QStringLiteral("composerEditor")), editorFrame());
+    }
+
+    // With a face whose lines are a fraction of a pixel apart (Noto Sans, as
+    // on many desktops) a draft of several lines shows whole: typed, or come
+    // from the server, the editor holds every laid-out line and the first
+    // never scrolls away; nor does a pick's comment field lose a line. Runs in
+    // a child with Noto Sans as the app's face (the suite's DejaVu spacings
+    // fall so little short of whole pixels that rounding the height hid it).
+    void linesShowWholeWithFractionalSpacing()
+    {
+        QTemporaryDir dir;
+        if (!isTestChild()) {
+            if (!QFile::exists(kNotoSansFile))
+                QSKIP("needs fonts-noto-core (scripts/deps.sh)");
+            const QProcessEnvironment environment
+                = environmentWithFace(dir, kNotoSansFile, QStringLiteral("Noto Sans"));
+            QVERIFY(!environment.isEmpty());
+            HALVERY_RUN_IN_CHILD(environment);
+        }
+        PaneFixture p;
+        const QFont body = p.editor().font();
+        QCOMPARE(QFontInfo(body).family(), QStringLiteral("Noto Sans"));
+        const double spacing = QFontMetricsF(body).lineSpacing();
+        QVERIFY2(spacing != std::round(spacing), qPrintable(QString::number(spacing)));
+        struct Geometry : QPlainTextEdit
+        {
+            using QPlainTextEdit::blockBoundingGeometry;
+            using QPlainTextEdit::contentOffset;
+        };
+        // Empty when every line is in view, the first at the top, and (with
+        // `nothingToScroll`) no line to scroll to.
+        const auto unseenLines = [](QPlainTextEdit &edit, bool nothingToScroll = true) {
+            edit.ensureCursorVisible();
+            QCoreApplication::processEvents();
+            const auto &geometry = static_cast<const Geometry &>(edit);
+            const QTextBlock first = edit.document()->firstBlock();
+            const QTextBlock last = edit.document()->lastBlock();
+            const QRectF top = geometry.blockBoundingGeometry(first).translated(geometry.contentOffset());
+            const QRectF bottom = geometry.blockBoundingGeometry(last).translated(geometry.contentOffset());
+            if (edit.verticalScrollBar()->value() == 0 && (!nothingToScroll || edit.verticalScrollBar()->maximum() == 0)
+                && top.top() == 0 && bottom.bottom() <= edit.viewport()->height())
+                return QString();
+            return QStringLiteral("scrolled to %1 of %2, first line at %3, last ends at %4 in %5")
+                .arg(edit.verticalScrollBar()->value())
+                .arg(edit.verticalScrollBar()->maximum())
+                .arg(top.top())
+                .arg(bottom.bottom())
+                .arg(edit.viewport()->height());
+        };
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "one");
+        for (const char *line : { "two", "three", "four" }) {
+            QTest::keyClick(&p.editor(), Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(&p.editor(), line);
+            p.settle();
+            QVERIFY2(unseenLines(p.editor()).isEmpty(), qPrintable(line + (u": " + unseenLines(p.editor()))));
+        }
+        QCOMPARE(p.pane->editorHeight(), p.editor().textHeight());
+        QVERIFY(p.editor().textHeight() >= 4 * laidOutLineHeight(body) + 16);
+
+        // A server draft, one of its lines wrapped, in a composer nobody edits.
+        PaneFixture q;
+        q.f.source.yield(ServerToApp { ServerToApp::Draft { "s",
+            QStringLiteral("first\nsecond ") + QString(40, u'w') + u' ' + QString(40, u'v') + QStringLiteral("\nthird"),
+            5, QStringLiteral("other-device"), {}, {} } });
+        q.f.drain();
+        q.settle();
+        QVERIFY(q.editor().toPlainText().startsWith(QStringLiteral("first")));
+        QVERIFY(q.editor().document()->lineCount() >= 4);
+        QVERIFY2(unseenLines(q.editor()).isEmpty(), qPrintable(unseenLines(q.editor())));
+
+        PickCommentField field;
+        field.resize(200, 40);
+        field.setText(QStringLiteral("a\nb\nc"));
+        field.setFixedHeight(field.fittedHeight(200));
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QVERIFY2(unseenLines(field, false).isEmpty(), qPrintable(unseenLines(field, false)));
+    }
+
+    // View > Increase Font Size: the draft grows with the app's text (as the
+    // chat, the caption and the placeholder do), and its text starts where
+    // the caption above it starts.
+    void draftFollowsTheTextSize()
+    {
+        PaneFixture p;
+        p.state().setChat({ prompt("1", "earlier prompt", 1) });
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "draft");
+        p.settle();
+        QVERIFY(p.pane->lastSentLabel()->isVisible());
+        QWidget *row = p.pane->lastSentLabel()->parentWidget();
+        const auto textStart = [&p, row] {
+            QTextCursor start(p.editor().document());
+            return p.editor().viewport()->mapTo(row, p.editor().cursorRect(start).topLeft()).x();
+        };
+        const auto captionStart
+            = [&p, row] { return p.pane->lastSentLabel()->captionLine()->mapTo(row, QPoint(0, 0)).x(); };
+        QVERIFY2(std::abs(textStart() - captionStart()) <= 1,
+            qPrintable(QStringLiteral("text at %1, caption at %2").arg(textStart()).arg(captionStart())));
+
+        const QFont before = p.editor().font();
+        const double lineBefore = p.editor().lineHeight();
+        m_look.prefs.setFontSize(AppLook::current().font(TextStyle::body).pixelSize() + 6);
+        p.settle();
+        const QFont body = AppLook::current().font(TextStyle::body);
+        QVERIFY(body.pixelSize() > before.pixelSize());
+        QCOMPARE(p.editor().font().pixelSize(), body.pixelSize());
+        QCOMPARE(p.editor().font().family(), body.family());
+        QVERIFY(p.editor().lineHeight() > lineBefore);
+        QCOMPARE(p.pane->editorHeight(), std::max(p.editor().lineHeight(), p.editor().textHeight()));
+        QCOMPARE(p.editor().height(), int(std::ceil(p.pane->editorHeight())));
+        QVERIFY(std::abs(textStart() - captionStart()) <= 1);
+        m_look.prefs.setFontSize(0);
+        p.settle();
+        QCOMPARE(p.editor().font().pixelSize(), before.pixelSize());
+    }
+
+    // What a screen reader hears: the field and its frame by what they are,
+    // the cache card by what it asks, a status line by its text; the names
+    // tests find them by stay their object names.
+    void accessibleNames()
+    {
+        PaneFixture p;
+        const auto spoken = [](QObject *object) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(object);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(p.editor().objectName(), QStringLiteral("composer.field"));
+        QCOMPARE(spoken(&p.editor()), QStringLiteral("Message"));
+        QCOMPARE(spoken(p.pane->field()), QStringLiteral("Composer"));
+        QCOMPARE(p.pane->field()->objectName(), QStringLiteral("composer.fieldFrame"));
+
+        p.state().setSendFailure(QStringLiteral("Not sent: the connection dropped"));
+        p.settle();
+        auto *failure = p.pane->findChild<QLabel *>(QStringLiteral("composer.send-failure"));
+        QVERIFY(failure && failure->isVisible());
+        QCOMPARE(spoken(failure), QStringLiteral("Not sent: the connection dropped"));
+
+        ConfirmationCard card({ QStringLiteral("Cache expired"), QStringLiteral("Sending reads the whole chat again."),
+            QStringLiteral("Send"), QStringLiteral("cache-confirmation"), {}, {}, std::nullopt, {} });
+        QCOMPARE(card.objectName(), QStringLiteral("cache-confirmation"));
+        QCOMPARE(spoken(&card), QStringLiteral("Cache expired"));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&card);
+        QCOMPARE(face->text(QAccessible::Description), QStringLiteral("Sending reads the whole chat again."));
     }
 
     void upOnWrappedFirstLineMovesTheCaret()
@@ -580,6 +776,48 @@ private Q_SLOTS:
         QCOMPARE(p.state().draftText(), QStringLiteral("/review "));
         QCOMPARE(p.editor().textCursor().position(), 8);
         QVERIFY(!popup->isVisible());
+    }
+
+    // The popup never lies over a waiting request's Deny and Allow: above
+    // the field when it fits under the request, else above the request, else
+    // below the field; without a request it floats over the field again.
+    void suggestionsLeaveThePermissionAnswersInReach_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::newRow("room above the request") << 640;
+        QTest::newRow("short window") << 380;
+    }
+    void suggestionsLeaveThePermissionAnswersInReach()
+    {
+        QFETCH(int, windowHeight);
+        PaneFixture p;
+        p.window.resize(560, windowHeight);
+        QList<CommandInfo> commands;
+        for (int i = 0; i < 8; ++i)
+            commands << CommandInfo { QStringLiteral("re%1").arg(i), QStringLiteral("Command %1").arg(i), "",
+                std::nullopt };
+        p.state().setCommands(commands);
+        p.state().setPermissions({ PermissionRequest { "s", "r1", "Bash", "Run ls", "{}", std::nullopt, 10 } });
+        p.editor().setFocus();
+        QTest::keyClicks(&p.editor(), "/re");
+        p.settle();
+        SlashSuggestions *popup = p.pane->popup();
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(popup->height() >= SlashSuggestions::kRowMinHeight);
+        QVERIFY(p.window.rect().contains(popup->geometry()));
+        for (const char *name : { "permission.deny", "permission.allow" }) {
+            auto *button = p.pane->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY(button && button->isVisible());
+            const QRect at(button->mapTo(&p.window, QPoint(0, 0)), button->size());
+            QVERIFY2(!popup->geometry().intersects(at), name);
+            QWidget *hit = p.window.childAt(at.center());
+            QVERIFY2(hit == button || button->isAncestorOf(hit), name);
+        }
+        p.state().setPermissions({});
+        p.settle();
+        QVERIFY(popup->isVisible());
+        const QPoint fieldTop = p.pane->field()->mapTo(&p.window, QPoint(0, 0));
+        QCOMPARE(popup->geometry().bottom() + 1, fieldTop.y() - 8);
     }
 
     void focusRestorer()

@@ -12,7 +12,9 @@
 #include "store/StoreSamples.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/CompactSheetModel.h"
 #include "support/TestMain.h"
+#include "ui/composer/CompactSheet.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/composer/ComposerPane.h"
 #include "ui/composer/ConfirmationCard.h"
@@ -436,7 +438,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("appearance");
         QTest::addColumn<QString>("which");
         for (const char *appearance : { "light", "dark" })
-            for (const char *which : { "allow", "send", "placeholder" })
+            for (const char *which : { "allow", "send", "compact", "placeholder" })
                 QTest::addRow("%s %s", which, appearance) << appearance << which;
     }
     void defaultButtonReadsOnTheAccent()
@@ -445,10 +447,23 @@ private Q_SLOTS:
         QFETCH(QString, which);
         m_look.prefs.setAppearance(appearance);
         m_look.look->refresh();
+        // The compact sheet's run button is its default action.
+        StoreFixture f;
+        f.store->start();
+        f.goOnline();
+        ShellState shell;
+        CompactSheetModel model;
+        model.open(QStringLiteral("s"), CompactAction::copy, QString());
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
         KitButton *button = nullptr;
-        if (which == QLatin1String("send")) {
+        if (which == QLatin1String("compact")) {
+            auto *sheet = new CompactSheet(model, *f.store, &shell, &host);
+            layout->addWidget(sheet);
+            button = sheet->findChild<KitButton *>(QStringLiteral("compact.run"));
+            QVERIFY(button && button->isEnabled());
+            QCOMPARE(button->look(), KitButton::Look::prominent);
+        } else if (which == QLatin1String("send")) {
             auto *card = new ConfirmationCard({ QStringLiteral("Cache expired"), std::nullopt, QStringLiteral("Send"),
                                                   QStringLiteral("cache-confirmation"), {}, {}, std::nullopt, {} },
                 &host);
@@ -481,6 +496,7 @@ private Q_SLOTS:
             for (int x = 0; x < image.width(); ++x)
                 best = std::max(best, contrast(image.pixelColor(x, y), fill));
         QVERIFY2(best >= contrast(Qt::white, accent) - 0.2, qPrintable(QString::number(best)));
+        QVERIFY2(best >= 3, qPrintable(QString::number(best)));
     }
 
     void renders_data()

@@ -13,6 +13,7 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
@@ -244,6 +245,82 @@ private Q_SLOTS:
         QTest::mousePress(popup.view.viewport(), Qt::LeftButton, {}, popup.view.rowRect(0).center().toPoint());
         QTest::mouseRelease(popup.view.viewport(), Qt::LeftButton, {}, popup.view.rowRect(1).center().toPoint());
         QCOMPARE(accepted.size(), 2);
+    }
+
+    // To a screen reader the popup is a list: each caption a heading, each
+    // entry named by the texts of its row (whole; Markdown as it shows), the
+    // highlighted entry selected, and focused in the active window (the keys
+    // stay in the editor), each accepted by its press action; a new list is
+    // read anew.
+    void readByAScreenReader()
+    {
+        Popup popup(mixedMentions());
+        QStringList accepted;
+        popup.view.setOnAccept([&](const ComposerSuggestion &entry) { accepted << entry.id(); });
+        popup.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&popup.view));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&popup.view);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Suggestions"));
+        QStringList headings;
+        QStringList entries;
+        QList<int> entryChildren;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *row = list->child(i);
+            QVERIFY(row && row->isValid());
+            QCOMPARE(list->indexOfChild(row), i);
+            if (row->role() == QAccessible::Heading) {
+                headings << row->text(QAccessible::Name);
+                QVERIFY(!row->state().selectable);
+                QVERIFY(row->actionInterface()->actionNames().isEmpty());
+                continue;
+            }
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QVERIFY(row->state().selectable);
+            entries << row->text(QAccessible::Name);
+            entryChildren << i;
+        }
+        QCOMPARE(headings, (QStringList { "Agents", "Sessions", "Files" }));
+        QCOMPARE(entries.size(), 6);
+        QCOMPARE(entries[0],
+            QStringLiteral("reviewer, Reviews a change for correctness, style and tests; use it before merging."));
+        QCOMPARE(entries[1], QStringLiteral("tree-walker"));
+        QVERIFY2(entries[2].startsWith(QStringLiteral("Tidy the Ünïcode parser, "))
+                && entries[2].endsWith(RelativeDate::named(kNowMs - 2 * 3'600'000, kNowMs)),
+            qPrintable(entries[2]));
+        QCOMPARE(entries[4], QStringLiteral("MentionSource.cpp, src/store/composer/MentionSource.cpp"));
+        QCOMPARE(entries[5], QStringLiteral("composer/, src/ui/composer"));
+        // Where each row is painted.
+        QCOMPARE(list->child(entryChildren[3])->rect(),
+            QRect(popup.view.viewport()->mapToGlobal(popup.view.rowRect(3).toAlignedRect().topLeft()),
+                popup.view.rowRect(3).toAlignedRect().size()));
+
+        const auto current = [&] {
+            QList<int> out;
+            for (int e = 0; e < entryChildren.size(); ++e) {
+                const QAccessible::State state = list->child(entryChildren[e])->state();
+                if (state.selected)
+                    out << e;
+                if (state.focused != (state.selected && popup.view.isActiveWindow()))
+                    out << -1;
+            }
+            return out;
+        };
+        QCOMPARE(current(), QList<int> { 0 });
+        popup.view.setHighlightedIndex(2);
+        QCOMPARE(current(), QList<int> { 2 });
+
+        QAccessibleActionInterface *press = list->child(entryChildren[1])->actionInterface();
+        QVERIFY(press);
+        QCOMPARE(press->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(accepted, QStringList { "agent:tree-walker" });
+
+        popup.view.setMatches({ command("review", "Review the change", "[focus]"), command("release") });
+        QCOMPARE(list->childCount(), 2);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("/review, [focus], Review the change"));
+        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("/release"));
     }
 
     void commandColumns()

@@ -1,5 +1,6 @@
 #include "ui/composer/picks/PickCommentField.h"
 
+#include "ui/kit/LaidOutLine.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
@@ -51,7 +52,9 @@ void PickCommentField::applyLook()
 
 double PickCommentField::lineHeight() const
 {
-    return QFontMetricsF(font()).lineSpacing();
+    // A line as the field lays it out (whole pixels): a height of unrounded
+    // spacings is short of its lines, and the first scrolls out of view.
+    return laidOutLineHeight(font());
 }
 
 int PickCommentField::fittedHeight(int width) const

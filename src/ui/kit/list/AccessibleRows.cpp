@@ -222,7 +222,10 @@ public:
         const QRect local = m_rows->accessibleRowRect(m_rowID);
         return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        return isValid() && m_rows->accessibleRowIsHeading(m_rowID) ? QAccessible::Heading : QAccessible::ListItem;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State s;

@@ -11,6 +11,7 @@
 // collapsed. A list with a current row (a highlight moved by the keys of a
 // field that keeps the keyboard focus) reports that row selected, and focused
 // while its window is active, and may open it through the row's press action.
+// A row may head the rows after it (a group's caption), read as a heading.
 // A list widget implements AccessibleRows and registers its class name.
 
 #include <QtCore/QList>
@@ -66,6 +67,12 @@ public:
     {
         Q_UNUSED(rowID);
         return std::nullopt;
+    }
+    // Whether the row is the heading of the rows after it (a group's caption).
+    [[nodiscard]] virtual bool accessibleRowIsHeading(const QString &rowID) const
+    {
+        Q_UNUSED(rowID);
+        return false;
     }
     // Whether the row opens through its press action, and opening it.
     [[nodiscard]] virtual bool accessibleRowOpens(const QString &rowID) const
