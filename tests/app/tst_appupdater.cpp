@@ -22,6 +22,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -379,6 +380,9 @@ private Q_SLOTS:
         QCOMPARE(whole->size, body.size());
         QCOMPARE(whole->sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
         QCOMPARE(QFileInfo(whole->path()).absolutePath(), QFileInfo(beside).absolutePath());
+        const QRegularExpression downloadName(
+            QStringLiteral("^\\.Halvery\\.AppImage\\.halvery-update-[A-Za-z0-9]{6}$"));
+        QVERIFY(QFileInfo(whole->path()).fileName().contains(downloadName));
         QCOMPARE(QFileInfo(whole->path()).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
@@ -440,7 +444,8 @@ private Q_SLOTS:
     }
 
     // A download that a killed app left beside the AppImage goes at the
-    // next check; other files stay.
+    // next check; other files stay, a user's own files of mode 0600 named
+    // like the AppImage and six letters or digits among them.
     void aLeftDownloadGoesAtTheNextCheck()
     {
         UpdaterFixture f;
@@ -453,18 +458,22 @@ private Q_SLOTS:
             QVERIFY(file.setPermissions(permissions));
         };
         const QFileDevice::Permissions download = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        write(QStringLiteral(".Halvery.AppImage.halvery-update-a1B2c3"), download);
+        write(QStringLiteral(".Halvery.AppImage.halvery-update-q1w2e3"), download | QFileDevice::ReadOther);
+        write(QStringLiteral(".Halvery.AppImage.halvery-update-kept"), download);
         write(QStringLiteral("Halvery.AppImage.a1B2c3"), download);
+        write(QStringLiteral("Halvery.AppImage.backup"), download);
         write(QStringLiteral("Halvery.AppImage.kept"), download);
-        write(QStringLiteral("Halvery.AppImage.backup"), download | QFileDevice::ExeOwner | QFileDevice::ReadOther);
-        write(QStringLiteral("Other.AppImage.x1y2z3"), download);
+        write(QStringLiteral(".Other.AppImage.halvery-update-x1y2z3"), download);
         auto updater = f.make();
         await(updater->checkForUpdates());
         QVERIFY2(!updater->lastError(), qPrintable(updater->lastError().value_or(QString())));
         QStringList left = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
         left.sort();
         QCOMPARE(left,
-            QStringList(
-                { "Halvery.AppImage", "Halvery.AppImage.backup", "Halvery.AppImage.kept", "Other.AppImage.x1y2z3" }));
+            QStringList({ ".Halvery.AppImage.halvery-update-kept", ".Halvery.AppImage.halvery-update-q1w2e3",
+                ".Other.AppImage.halvery-update-x1y2z3", "Halvery.AppImage", "Halvery.AppImage.a1B2c3",
+                "Halvery.AppImage.backup", "Halvery.AppImage.kept" }));
     }
 
     void insecureFeedsAreRefusedBeforeAnyRequest_data()

@@ -153,13 +153,20 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
     co_return *received;
 }
 
-// download()'s file name beside `besidePath`: mkostemp's six characters
-// after the name and a dot.
+// What download() names its file beside the AppImage before mkostemp's six
+// characters: hidden, and in a form no one gives a file of their own (a
+// user's "Halvery.AppImage.backup" is no download).
+QString downloadPrefix(const QString &besideName)
+{
+    return u'.' + besideName + QStringLiteral(".halvery-update-");
+}
+
 bool isDownloadName(const QString &name, const QString &besideName)
 {
-    if (name.size() != besideName.size() + 7 || !name.startsWith(besideName) || name.at(besideName.size()) != u'.')
+    const QString prefix = downloadPrefix(besideName);
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
         return false;
-    for (const QChar c : QStringView(name).sliced(besideName.size() + 1)) {
+    for (const QChar c : QStringView(name).sliced(prefix.size())) {
         if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
             return false;
     }
@@ -203,7 +210,8 @@ QCoro::Task<std::shared_ptr<UpdateDownload>> UpdateFetch::download(
 {
     // A plain descriptor rather than QTemporaryFile, whose close() keeps the
     // file open for writing: the installed file could not be started then.
-    QByteArray name = QFile::encodeName(besidePath) + ".XXXXXX";
+    const QFileInfo beside(besidePath);
+    QByteArray name = QFile::encodeName(beside.dir().filePath(downloadPrefix(beside.fileName()))) + "XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
         throw UpdateError(

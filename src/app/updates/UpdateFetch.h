@@ -60,12 +60,14 @@ inline constexpr qint64 kReadBufferBytes = 256 * 1024;
 QCoro::Task<QByteArray> get(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock);
 // The same, the body written as it arrives to a new file in the folder of
 // `besidePath` (so it can replace that file in one rename), counted and
-// hashed on the way. The file is removed when the download fails.
+// hashed on the way: ".<name>.halvery-update-" and six letters or digits,
+// <name> being the file name of `besidePath`. The file is removed when the
+// download fails.
 QCoro::Task<std::shared_ptr<UpdateDownload>> download(
     QUrl url, QString besidePath, qint64 maximumBytes, qint64 timeoutMs, Clock &clock);
 // Removes the downloads beside `besidePath` that a process ended mid-way
 // left behind (this user's, still mode 0600, named as download() names
-// them). Call it while no download of this user runs.
+// them, and no other file). Call it while no download of this user runs.
 void removeLeftDownloads(const QString &besidePath);
 
 } // namespace UpdateFetch
