@@ -5,7 +5,7 @@
 // sessions (asking also when the server cannot say), "Later", status lines,
 // daily checks in virtual time, and no updater outside an AppImage. Fetches
 // fail with their reason: a body cut short, a server that stops sending (a
-// minute of virtual time), a redirect loop; a feed far past its limit holds
+// minute of virtual time) or drips its body, a redirect loop; a feed far past its limit holds
 // the server back instead of filling memory; and a download a killed app
 // left beside the AppImage goes at the next check.
 
@@ -413,6 +413,51 @@ private Q_SLOTS:
         QCOMPARE(
             QString::fromUtf8(error->what()), QStringLiteral("The update server stopped sending; nothing was kept."));
         QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
+    }
+
+    // A server that drips its body, a byte every 50 seconds, fails the
+    // download as a silent one does, within two minutes instead of at the end
+    // of the half hour an artifact may take; one that sends a steady trickle
+    // above the floor goes on to the end.
+    void aDownloadSlowerThanTheFloorFails_data()
+    {
+        QTest::addColumn<qint64>("drip");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a byte every 50 s") << qint64(1) << true;
+        QTest::newRow("the floor every 50 s") << UpdateFetch::kFloorBytes << false;
+    }
+    void aDownloadSlowerThanTheFloorFails()
+    {
+        QFETCH(qint64, drip);
+        QFETCH(bool, fails);
+        constexpr int kSteps = 4;
+        const QByteArray body(1 + kSteps * UpdateFetch::kFloorBytes, 'u');
+        LoopbackHttpServer server;
+        VirtualClock clock;
+        server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"), CannedReply::stalled(body, 1));
+        QTemporaryDir dir;
+        const auto download
+            = start(UpdateFetch::download(QUrl(server.baseURL().toString() + QStringLiteral("/Halvery-2.0.AppImage")),
+                dir.filePath(QStringLiteral("Halvery.AppImage")), body.size(), 30 * UpdateFetch::kStallMs, clock));
+        spinUntil([&] { return server.count(QStringLiteral("/Halvery-2.0.AppImage")) == 1; });
+        qsizetype sent = 1;
+        for (int step = 0; step < kSteps && !download->done; ++step) {
+            server.sendOnStalled(body.mid(sent, drip));
+            sent += drip;
+            QTest::qWait(100); // the bytes land (real time, for I/O only)
+            clock.advance(50'000);
+        }
+        if (fails) {
+            QVERIFY(download->done);
+            const std::optional<UpdateError> error = thrown<UpdateError>([&] { result(download); });
+            QVERIFY(error);
+            QCOMPARE(QString::fromUtf8(error->what()),
+                QStringLiteral("The update server stopped sending; nothing was kept."));
+            QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
+        } else {
+            QCOMPARE(sent, body.size());
+            QCOMPARE(result(download)->size, body.size());
+        }
     }
 
     // A redirect loop ends at the redirect limit and says so.
