@@ -316,12 +316,10 @@ public:
     }
 
     [[nodiscard]] const Limits &limits() const { return m_limits; }
-    // The end of a request's wall-clock time; a page deep in the document
-    // has the time of one request for each stretch of pages walked to it.
+    // The end of a request's wall-clock time (see pageWallMs()).
     [[nodiscard]] Deadline deadline(int index = 0) const
     {
-        const qint64 requests = 1 + std::max(0, index) / P::kWalkPages;
-        return std::chrono::steady_clock::now() + std::chrono::milliseconds(requests * m_limits.wallMs);
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(pageWallMs(index, m_limits.wallMs));
     }
 
     // A helper that opened `bytes`, taken for a request (release it when
@@ -467,6 +465,12 @@ private:
 };
 
 } // namespace
+
+qint64 PdfHelperDecoder::pageWallMs(int index, int wallMs)
+{
+    const qint64 requests = 1 + std::max(0, index) / P::kWalkPages;
+    return std::min<qint64>(requests, kMaxPageWallLimits) * wallMs;
+}
 
 PdfHelperDecoder::PdfHelperDecoder(QStringList helperPaths, Limits limits)
     : m_launcher(std::make_shared<Launcher>(std::move(helperPaths), limits))

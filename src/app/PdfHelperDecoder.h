@@ -56,6 +56,14 @@ public:
     [[nodiscard]] static int runningCount();
     [[nodiscard]] static Endings endings();
 
+    // The wall-clock time the request for page `index` (0 for the opening)
+    // may take: a page deep in the document has the time of one request for
+    // each stretch of pages walked to it, up to kMaxPageWallLimits requests,
+    // so the last page of a hostile document of a million pages holds a
+    // worker for a minute, not half an hour.
+    static constexpr qint64 kMaxPageWallLimits = 3;
+    [[nodiscard]] static qint64 pageWallMs(int index, int wallMs);
+
     [[nodiscard]] std::shared_ptr<const BoardMediaDocument> openPdf(const QByteArray &bytes) const override;
 
     class Launcher;

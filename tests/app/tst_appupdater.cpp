@@ -5,7 +5,7 @@
 // sessions (asking also when the server cannot say), "Later", status lines,
 // daily checks in virtual time, and no updater outside an AppImage. Fetches
 // fail with their reason: a body cut short, a server that stops sending (a
-// minute of virtual time), a redirect loop; a feed far past its limit holds
+// minute of virtual time) or drips its body, a redirect loop; a feed far past its limit holds
 // the server back instead of filling memory; and a download a killed app
 // left beside the AppImage goes at the next check.
 
@@ -22,6 +22,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -379,6 +380,9 @@ private Q_SLOTS:
         QCOMPARE(whole->size, body.size());
         QCOMPARE(whole->sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
         QCOMPARE(QFileInfo(whole->path()).absolutePath(), QFileInfo(beside).absolutePath());
+        const QRegularExpression downloadName(
+            QStringLiteral("^\\.Halvery\\.AppImage\\.halvery-update-[A-Za-z0-9]{6}$"));
+        QVERIFY(QFileInfo(whole->path()).fileName().contains(downloadName));
         QCOMPARE(QFileInfo(whole->path()).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
@@ -411,6 +415,51 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
     }
 
+    // A server that drips its body, a byte every 50 seconds, fails the
+    // download as a silent one does, within two minutes instead of at the end
+    // of the half hour an artifact may take; one that sends a steady trickle
+    // above the floor goes on to the end.
+    void aDownloadSlowerThanTheFloorFails_data()
+    {
+        QTest::addColumn<qint64>("drip");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a byte every 50 s") << qint64(1) << true;
+        QTest::newRow("the floor every 50 s") << UpdateFetch::kFloorBytes << false;
+    }
+    void aDownloadSlowerThanTheFloorFails()
+    {
+        QFETCH(qint64, drip);
+        QFETCH(bool, fails);
+        constexpr int kSteps = 4;
+        const QByteArray body(1 + kSteps * UpdateFetch::kFloorBytes, 'u');
+        LoopbackHttpServer server;
+        VirtualClock clock;
+        server.reply("GET", QStringLiteral("/Halvery-2.0.AppImage"), CannedReply::stalled(body, 1));
+        QTemporaryDir dir;
+        const auto download
+            = start(UpdateFetch::download(QUrl(server.baseURL().toString() + QStringLiteral("/Halvery-2.0.AppImage")),
+                dir.filePath(QStringLiteral("Halvery.AppImage")), body.size(), 30 * UpdateFetch::kStallMs, clock));
+        spinUntil([&] { return server.count(QStringLiteral("/Halvery-2.0.AppImage")) == 1; });
+        qsizetype sent = 1;
+        for (int step = 0; step < kSteps && !download->done; ++step) {
+            server.sendOnStalled(body.mid(sent, drip));
+            sent += drip;
+            QTest::qWait(100); // the bytes land (real time, for I/O only)
+            clock.advance(50'000);
+        }
+        if (fails) {
+            QVERIFY(download->done);
+            const std::optional<UpdateError> error = thrown<UpdateError>([&] { result(download); });
+            QVERIFY(error);
+            QCOMPARE(QString::fromUtf8(error->what()),
+                QStringLiteral("The update server stopped sending; nothing was kept."));
+            QVERIFY(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
+        } else {
+            QCOMPARE(sent, body.size());
+            QCOMPARE(result(download)->size, body.size());
+        }
+    }
+
     // A redirect loop ends at the redirect limit and says so.
     void aRedirectLoopSaysSo()
     {
@@ -440,7 +489,8 @@ private Q_SLOTS:
     }
 
     // A download that a killed app left beside the AppImage goes at the
-    // next check; other files stay.
+    // next check; other files stay, a user's own files of mode 0600 named
+    // like the AppImage and six letters or digits among them.
     void aLeftDownloadGoesAtTheNextCheck()
     {
         UpdaterFixture f;
@@ -453,18 +503,22 @@ private Q_SLOTS:
             QVERIFY(file.setPermissions(permissions));
         };
         const QFileDevice::Permissions download = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        write(QStringLiteral(".Halvery.AppImage.halvery-update-a1B2c3"), download);
+        write(QStringLiteral(".Halvery.AppImage.halvery-update-q1w2e3"), download | QFileDevice::ReadOther);
+        write(QStringLiteral(".Halvery.AppImage.halvery-update-kept"), download);
         write(QStringLiteral("Halvery.AppImage.a1B2c3"), download);
+        write(QStringLiteral("Halvery.AppImage.backup"), download);
         write(QStringLiteral("Halvery.AppImage.kept"), download);
-        write(QStringLiteral("Halvery.AppImage.backup"), download | QFileDevice::ExeOwner | QFileDevice::ReadOther);
-        write(QStringLiteral("Other.AppImage.x1y2z3"), download);
+        write(QStringLiteral(".Other.AppImage.halvery-update-x1y2z3"), download);
         auto updater = f.make();
         await(updater->checkForUpdates());
         QVERIFY2(!updater->lastError(), qPrintable(updater->lastError().value_or(QString())));
         QStringList left = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
         left.sort();
         QCOMPARE(left,
-            QStringList(
-                { "Halvery.AppImage", "Halvery.AppImage.backup", "Halvery.AppImage.kept", "Other.AppImage.x1y2z3" }));
+            QStringList({ ".Halvery.AppImage.halvery-update-kept", ".Halvery.AppImage.halvery-update-q1w2e3",
+                ".Other.AppImage.halvery-update-x1y2z3", "Halvery.AppImage", "Halvery.AppImage.a1B2c3",
+                "Halvery.AppImage.backup", "Halvery.AppImage.kept" }));
     }
 
     void insecureFeedsAreRefusedBeforeAnyRequest_data()

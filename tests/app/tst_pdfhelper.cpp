@@ -6,10 +6,10 @@
 // draws its last page. Hostile PDFs made here (forms drawing each other 24
 // levels deep, a cross-reference stream declaring 20 million objects, a
 // 60000 x 60000 image) end at the helper's limits, as unreadable or drawn; a
-// helper that does not answer is ended at its wall-clock limit; and quitting
-// kills the helpers instead of waiting for them. Board media never hold
-// every image worker. The app itself starts without poppler, and finds the
-// helper beside itself.
+// helper that does not answer is ended at its wall-clock limit, and a deep
+// page waits a few wall limits at most; quitting kills the helpers instead
+// of waiting for them. Board media never hold every image worker. The app
+// itself starts without poppler, and finds the helper beside itself.
 
 #include "app/PdfHelperDecoder.h"
 #include "net/WorkerPool.h"
@@ -303,6 +303,28 @@ private Q_SLOTS:
         QVERIFY(!decoder.openPdf(samplePdf(1)));
         QCOMPARE(PdfHelperDecoder::endings().wallLimit, before.wallLimit + 1);
         QCOMPARE(PdfHelperDecoder::runningCount(), 0);
+    }
+
+    // A page deep in the document may take a request's wall-clock time for
+    // each stretch of pages walked to it, but never more than a few: the
+    // last page of a document of a million pages holds a board-media worker
+    // for three wall limits, not a hundred and one.
+    void aDeepPageWaitsAFewWallLimitsAtMost_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<qint64>("limits");
+        QTest::newRow("the opening") << 0 << qint64(1);
+        QTest::newRow("last page of the first stretch") << 9'999 << qint64(1);
+        QTest::newRow("first page of the second stretch") << 10'000 << qint64(2);
+        QTest::newRow("third stretch") << 25'000 << qint64(3);
+        QTest::newRow("fourth stretch") << 30'000 << qint64(3);
+        QTest::newRow("last of a million pages") << 999'999 << qint64(3);
+    }
+    void aDeepPageWaitsAFewWallLimitsAtMost()
+    {
+        QFETCH(int, index);
+        QFETCH(qint64, limits);
+        QCOMPARE(PdfHelperDecoder::pageWallMs(index, 20'000), limits * 20'000);
     }
 
     // The helper's answer is checked before its pixels are taken: a page

@@ -234,7 +234,9 @@ const QList<EndpointCase> &cases()
             kPeers },
         // ---- workspace
         { "folders", "GET", "/api/folders?path=%2FUsers%2Fa%20b%26c", {}, {}, json("[" + kFolder + "]"),
-            [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.folders("/Users/a b&c")); },
+            [](ServerClient &c) -> QCoro::Task<QString> {
+                co_return summary(co_await c.folders("/Users/a b&c", nullptr));
+            },
             "[" + kFolder + "]" },
         { "resolveFolder", "GET", "/api/folders/resolve?path=~%2Fp", {}, {}, json(kFolder),
             [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.resolveFolder("~/p")); },
@@ -244,11 +246,13 @@ const QList<EndpointCase> &cases()
             [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.pastSessions("/p")); },
             R"([{"sessionId":"x","title":"t","updatedAt":1,"isOpen":false,"isApp":true}])" },
         { "agents", "GET", "/api/folders/agents?path=%2Fp", {}, {}, json(R"([{"name":"rev","description":"d"}])"),
-            [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.agents("/p")); },
+            [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.agents("/p", nullptr)); },
             R"([{"name":"rev","description":"d"}])" },
         { "folderFiles, empty query", "GET", "/api/folders/files?path=%2Fp&query=", {}, {},
             json(R"({"files":[{"path":"a.c","name":"a.c","isDirectory":false}]})"),
-            [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.folderFiles("/p", "")); },
+            [](ServerClient &c) -> QCoro::Task<QString> {
+                co_return summary(co_await c.folderFiles("/p", "", nullptr));
+            },
             R"([{"path":"a.c","name":"a.c","isDirectory":false}])" },
         { "folderLaunchInfo", "GET", "/api/folders/options?path=%2Fp", {}, {}, json(R"({"model":"opus"})"),
             [](ServerClient &c) -> QCoro::Task<QString> { co_return summary(co_await c.folderLaunchInfo("/p")); },
@@ -535,11 +539,11 @@ void EndpointsTest::missingWorkspace()
     const auto check = [](std::exception_ptr error, const char *message) {
         return errorAs<ServerError>(error) == ServerError::http(404, QString::fromLatin1(message));
     };
-    QVERIFY(check(failureOf(missing.folders("/")), "Folder browsing is not available"));
+    QVERIFY(check(failureOf(missing.folders("/", nullptr)), "Folder browsing is not available"));
     QVERIFY(check(failureOf(missing.saveFolderOptions("/", {})), "Folder options are not available"));
     QVERIFY(check(failureOf(missing.openFolder("/", "zed")), "Opening folders is not available"));
     QVERIFY(check(failureOf(missing.pastSessions("/")), "Past sessions are not available"));
-    QVERIFY(check(failureOf(missing.agents("/")), "Agents are not available"));
+    QVERIFY(check(failureOf(missing.agents("/", nullptr)), "Agents are not available"));
     QVERIFY(check(failureOf(missing.workflowAgentChat("s", "t", "a")), "Workflow transcripts are not available"));
     QVERIFY(check(failureOf(missing.compactContinue("s", {})), "Compact summaries are not available"));
     QVERIFY(check(failureOf(missing.saveCompactModel("m")), "Compact model settings are not available"));

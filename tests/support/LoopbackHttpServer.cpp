@@ -71,6 +71,14 @@ QUrl LoopbackHttpServer::baseURL() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
 }
 
+void LoopbackHttpServer::sendOnStalled(const QByteArray &bytes)
+{
+    for (const QPointer<QTcpSocket> &socket : std::as_const(m_stalled)) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(bytes);
+    }
+}
+
 int LoopbackHttpServer::count(const QString &path) const
 {
     int n = 0;
@@ -97,6 +105,8 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
             + QByteArray::number(canned.body.size()) + "\r\n\r\n" + canned.body.left(canned.cutAfter));
         if (!canned.staysOpen)
             socket->disconnectFromHost();
+        else
+            m_stalled.append(socket);
         return true;
     }
     QHttpServerResponder responder = makeResponder(request, socket);

@@ -4,6 +4,7 @@
 // canned replies (or hold the request unanswered), and every request is
 // recorded with its method, path, headers and body.
 
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtHttpServer/QAbstractHttpServer>
 #include <QtHttpServer/QHttpServerResponder>
@@ -64,6 +65,9 @@ public:
 
     [[nodiscard]] const QList<RecordedRequest> &requests() const { return m_requests; }
     [[nodiscard]] int count(const QString &path) const;
+    // Sends more of the body on every connection a stalled() reply left
+    // open (a server that drips its body).
+    void sendOnStalled(const QByteArray &bytes);
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
@@ -83,6 +87,7 @@ private:
     QList<Route> m_routes;
     QList<RecordedRequest> m_requests;
     std::vector<QHttpServerResponder> m_held;
+    QList<QPointer<QTcpSocket>> m_stalled;
 };
 
 // A port on 127.0.0.1 where nothing listens (connections are refused).

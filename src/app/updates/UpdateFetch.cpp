@@ -43,6 +43,46 @@ namespace {
 // Takes each part of the body as it arrives; false when it could not be kept.
 using Sink = std::function<bool(const QByteArray &)>;
 
+// The pace of one transfer, looked at every kStallMs: a stretch that brought
+// less than kFloorBytes ends it, a silent one as well as one that drips a
+// byte now and then to keep the connection open.
+class Pace : public std::enable_shared_from_this<Pace>
+{
+public:
+    // `received` counts the body bytes taken.
+    Pace(Clock &clock, std::shared_ptr<const qint64> received, std::function<void()> tooSlow)
+        : m_clock(clock)
+        , m_received(std::move(received))
+        , m_tooSlow(std::move(tooSlow))
+    {
+    }
+    // A stretch begins now.
+    void restart()
+    {
+        m_atStart = *m_received;
+        m_stretch = m_clock.schedule(UpdateFetch::kStallMs, [weak = weak_from_this()] {
+            if (const auto self = weak.lock())
+                self->look();
+        });
+    }
+    void stop() { m_stretch.cancel(); }
+
+private:
+    void look()
+    {
+        if (*m_received - m_atStart < UpdateFetch::kFloorBytes)
+            m_tooSlow();
+        else
+            restart();
+    }
+
+    Clock &m_clock;
+    const std::shared_ptr<const qint64> m_received;
+    std::function<void()> m_tooSlow;
+    qint64 m_atStart = 0;
+    TimerHandle m_stretch;
+};
+
 // Fetches `url` into `sink`; the number of body bytes.
 QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock &clock, Sink sink)
 {
@@ -82,19 +122,15 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
         else
             abortWith(Abort::refused);
     });
-    // A server that sends nothing for a while has stopped: the reply fails
-    // then, not at the end of the whole time limit.
-    auto stall = std::make_shared<TimerHandle>();
-    const auto watchStall = [stall, &clock, abortWith] {
-        *stall = clock.schedule(UpdateFetch::kStallMs, [abortWith] { abortWith(Abort::stalled); });
-    };
-    watchStall();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, watchStall);
+    // A server that sends nothing for a while, or next to nothing, has
+    // stopped: the reply fails then, not at the end of the whole time limit.
+    // The first stretch begins again with the reply's head.
     auto received = std::make_shared<qint64>(0);
+    const auto pace = std::make_shared<Pace>(clock, received, [abortWith] { abortWith(Abort::stalled); });
+    pace->restart();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [pace] { pace->restart(); });
     // Reads what has arrived into the sink; false when the reply was given up.
-    const auto take = [reply, received, maximumBytes, sink, aborted, abortWith, watchStall] {
-        if (reply->bytesAvailable() > 0)
-            watchStall();
+    const auto take = [reply, received, maximumBytes, sink, aborted, abortWith] {
         while (*aborted == Abort::none && reply->bytesAvailable() > 0) {
             if (*received + reply->bytesAvailable() > maximumBytes) {
                 abortWith(Abort::tooLarge);
@@ -113,7 +149,7 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
     if (reply->isRunning())
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     timer.cancel();
-    stall->cancel();
+    pace->stop();
 
     switch (*aborted) {
     case Abort::refused:
@@ -153,13 +189,20 @@ QCoro::Task<qint64> fetch(QUrl url, qint64 maximumBytes, qint64 timeoutMs, Clock
     co_return *received;
 }
 
-// download()'s file name beside `besidePath`: mkostemp's six characters
-// after the name and a dot.
+// What download() names its file beside the AppImage before mkostemp's six
+// characters: hidden, and in a form no one gives a file of their own (a
+// user's "Halvery.AppImage.backup" is no download).
+QString downloadPrefix(const QString &besideName)
+{
+    return u'.' + besideName + QStringLiteral(".halvery-update-");
+}
+
 bool isDownloadName(const QString &name, const QString &besideName)
 {
-    if (name.size() != besideName.size() + 7 || !name.startsWith(besideName) || name.at(besideName.size()) != u'.')
+    const QString prefix = downloadPrefix(besideName);
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
         return false;
-    for (const QChar c : QStringView(name).sliced(besideName.size() + 1)) {
+    for (const QChar c : QStringView(name).sliced(prefix.size())) {
         if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
             return false;
     }
@@ -203,7 +246,8 @@ QCoro::Task<std::shared_ptr<UpdateDownload>> UpdateFetch::download(
 {
     // A plain descriptor rather than QTemporaryFile, whose close() keeps the
     // file open for writing: the installed file could not be started then.
-    QByteArray name = QFile::encodeName(besidePath) + ".XXXXXX";
+    const QFileInfo beside(besidePath);
+    QByteArray name = QFile::encodeName(beside.dir().filePath(downloadPrefix(beside.fileName()))) + "XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
         throw UpdateError(

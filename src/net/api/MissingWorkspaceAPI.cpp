@@ -16,7 +16,7 @@ constexpr const char *kProxy = "Model proxy settings are not available";
 constexpr const char *kDefaults = "Launch defaults are not available";
 } // namespace
 
-QCoro::Task<QList<FolderEntry>> MissingWorkspaceAPI::folders(QString)
+QCoro::Task<QList<FolderEntry>> MissingWorkspaceAPI::folders(QString, std::shared_ptr<Cancellation>)
 {
     missing(kFolders);
     co_return {};
@@ -46,7 +46,7 @@ QCoro::Task<QList<PastSession>> MissingWorkspaceAPI::pastSessions(QString)
     missing("Past sessions are not available");
     co_return {};
 }
-QCoro::Task<QList<AgentEntry>> MissingWorkspaceAPI::agents(QString)
+QCoro::Task<QList<AgentEntry>> MissingWorkspaceAPI::agents(QString, std::shared_ptr<Cancellation>)
 {
     missing("Agents are not available");
     co_return {};

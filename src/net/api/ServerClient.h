@@ -155,14 +155,15 @@ public:
     QCoro::Task<PeersView> refusePeer(QString serverID, QString name) override;
 
     // ---- workspace endpoints
-    QCoro::Task<QList<FolderEntry>> folders(QString path) override;
+    QCoro::Task<QList<FolderEntry>> folders(QString path, std::shared_ptr<Cancellation> cancellation) override;
     QCoro::Task<FolderEntry> resolveFolder(QString path) override;
     QCoro::Task<FolderLaunchInfo> folderLaunchInfo(QString path) override;
     QCoro::Task<void> saveFolderOptions(QString path, FolderOptions options) override;
     QCoro::Task<void> openFolder(QString path, QString editor) override;
     QCoro::Task<QList<PastSession>> pastSessions(QString path) override;
-    QCoro::Task<QList<AgentEntry>> agents(QString path) override;
-    QCoro::Task<QList<FolderFile>> folderFiles(QString path, QString query) override;
+    QCoro::Task<QList<AgentEntry>> agents(QString path, std::shared_ptr<Cancellation> cancellation) override;
+    QCoro::Task<QList<FolderFile>> folderFiles(
+        QString path, QString query, std::shared_ptr<Cancellation> cancellation) override;
     QCoro::Task<QList<ChatItem>> workflowAgentChat(QString sessionID, QString taskId, QString agentId) override;
     QCoro::Task<CompactSummary> compactSummary(QString id, std::optional<QString> instructions) override;
     QCoro::Task<CompactContinuation> compactContinue(QString id, std::optional<QString> instructions) override;
@@ -181,10 +182,12 @@ private:
     // The common endpoint pattern: build, send, decode the reply as Reply.
     template <typename Reply>
     QCoro::Task<Reply> call(Method method, QStringList path, QMap<QString, QString> query = {},
-        std::optional<QByteArray> body = std::nullopt, HTTPTransport *transport = nullptr)
+        std::optional<QByteArray> body = std::nullopt, HTTPTransport *transport = nullptr,
+        std::shared_ptr<Cancellation> cancellation = nullptr)
     {
         const auto self = shared_from_this();
         HTTPRequest built = co_await request(method, std::move(path), std::move(query), std::move(body));
+        built.cancellation = std::move(cancellation);
         const QString what = describe(built);
         QByteArray reply = co_await perform(std::move(built), transport);
         co_return co_await decodeReply<Reply>(std::move(reply), what);
@@ -193,10 +196,11 @@ private:
     template <typename Reply, typename Field>
     QCoro::Task<Field> callMember(Field Reply::*member, Method method, QStringList path,
         QMap<QString, QString> query = {}, std::optional<QByteArray> body = std::nullopt,
-        HTTPTransport *transport = nullptr)
+        HTTPTransport *transport = nullptr, std::shared_ptr<Cancellation> cancellation = nullptr)
     {
         const auto self = shared_from_this();
         HTTPRequest built = co_await request(method, std::move(path), std::move(query), std::move(body));
+        built.cancellation = std::move(cancellation);
         const QString what = describe(built);
         QByteArray reply = co_await perform(std::move(built), transport);
         Reply decoded = co_await decodeReply<Reply>(std::move(reply), what);

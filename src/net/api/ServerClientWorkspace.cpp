@@ -8,9 +8,10 @@ namespace halvery {
 
 using M = ServerClient::Method;
 
-QCoro::Task<QList<FolderEntry>> ServerClient::folders(QString path)
+QCoro::Task<QList<FolderEntry>> ServerClient::folders(QString path, std::shared_ptr<Cancellation> cancellation)
 {
-    return call<QList<FolderEntry>>(M::Get, { "api", "folders" }, { { "path", path } });
+    return call<QList<FolderEntry>>(
+        M::Get, { "api", "folders" }, { { "path", path } }, std::nullopt, nullptr, std::move(cancellation));
 }
 
 QCoro::Task<FolderEntry> ServerClient::resolveFolder(QString path)
@@ -40,15 +41,17 @@ QCoro::Task<QList<PastSession>> ServerClient::pastSessions(QString path)
     return call<QList<PastSession>>(M::Get, { "api", "folders", "sessions" }, { { "path", path } });
 }
 
-QCoro::Task<QList<AgentEntry>> ServerClient::agents(QString path)
+QCoro::Task<QList<AgentEntry>> ServerClient::agents(QString path, std::shared_ptr<Cancellation> cancellation)
 {
-    return call<QList<AgentEntry>>(M::Get, { "api", "folders", "agents" }, { { "path", path } });
+    return call<QList<AgentEntry>>(
+        M::Get, { "api", "folders", "agents" }, { { "path", path } }, std::nullopt, nullptr, std::move(cancellation));
 }
 
-QCoro::Task<QList<FolderFile>> ServerClient::folderFiles(QString path, QString query)
+QCoro::Task<QList<FolderFile>> ServerClient::folderFiles(
+    QString path, QString query, std::shared_ptr<Cancellation> cancellation)
 {
-    return callMember(
-        &FolderFileList::files, M::Get, { "api", "folders", "files" }, { { "path", path }, { "query", query } });
+    return callMember(&FolderFileList::files, M::Get, { "api", "folders", "files" },
+        { { "path", path }, { "query", query } }, std::nullopt, nullptr, std::move(cancellation));
 }
 
 namespace {

@@ -12,20 +12,26 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace halvery {
 
+class Cancellation;
+
+// A call given a cancellation stops when it is cancelled (its request is
+// aborted, a relayed one resets its stream) and throws CancelledError.
 class WorkspaceAPI
 {
 public:
     virtual ~WorkspaceAPI() = default;
 
-    virtual QCoro::Task<QList<FolderEntry>> folders(QString path) = 0;
+    virtual QCoro::Task<QList<FolderEntry>> folders(QString path, std::shared_ptr<Cancellation> cancellation) = 0;
     virtual QCoro::Task<FolderEntry> resolveFolder(QString path) = 0;
     virtual QCoro::Task<FolderLaunchInfo> folderLaunchInfo(QString path) = 0;
     virtual QCoro::Task<void> saveFolderOptions(QString path, FolderOptions options) = 0;
     virtual QCoro::Task<void> openFolder(QString path, QString editor) = 0;
     virtual QCoro::Task<QList<PastSession>> pastSessions(QString path) = 0;
-    virtual QCoro::Task<QList<AgentEntry>> agents(QString path) = 0;
+    virtual QCoro::Task<QList<AgentEntry>> agents(QString path, std::shared_ptr<Cancellation> cancellation) = 0;
     virtual QCoro::Task<QList<ChatItem>> workflowAgentChat(QString sessionID, QString taskId, QString agentId) = 0;
     virtual QCoro::Task<CompactSummary> compactSummary(QString id, std::optional<QString> instructions) = 0;
     virtual QCoro::Task<CompactContinuation> compactContinue(QString id, std::optional<QString> instructions) = 0;
@@ -42,8 +48,10 @@ class MentionAPI
 public:
     virtual ~MentionAPI() = default;
 
-    virtual QCoro::Task<QList<FolderFile>> folderFiles(QString path, QString query) = 0;
-    virtual QCoro::Task<QList<AgentEntry>> agents(QString path) = 0;
+    virtual QCoro::Task<QList<FolderFile>> folderFiles(
+        QString path, QString query, std::shared_ptr<Cancellation> cancellation)
+        = 0;
+    virtual QCoro::Task<QList<AgentEntry>> agents(QString path, std::shared_ptr<Cancellation> cancellation) = 0;
     virtual QCoro::Task<QList<PastSession>> pastSessions(QString path) = 0;
 };
 
@@ -52,13 +60,13 @@ public:
 class MissingWorkspaceAPI final : public WorkspaceAPI
 {
 public:
-    QCoro::Task<QList<FolderEntry>> folders(QString path) override;
+    QCoro::Task<QList<FolderEntry>> folders(QString path, std::shared_ptr<Cancellation> cancellation) override;
     QCoro::Task<FolderEntry> resolveFolder(QString path) override;
     QCoro::Task<FolderLaunchInfo> folderLaunchInfo(QString path) override;
     QCoro::Task<void> saveFolderOptions(QString path, FolderOptions options) override;
     QCoro::Task<void> openFolder(QString path, QString editor) override;
     QCoro::Task<QList<PastSession>> pastSessions(QString path) override;
-    QCoro::Task<QList<AgentEntry>> agents(QString path) override;
+    QCoro::Task<QList<AgentEntry>> agents(QString path, std::shared_ptr<Cancellation> cancellation) override;
     QCoro::Task<QList<ChatItem>> workflowAgentChat(QString sessionID, QString taskId, QString agentId) override;
     QCoro::Task<CompactSummary> compactSummary(QString id, std::optional<QString> instructions) override;
     QCoro::Task<CompactContinuation> compactContinue(QString id, std::optional<QString> instructions) override;

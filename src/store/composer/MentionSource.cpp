@@ -1,5 +1,6 @@
 #include "store/composer/MentionSource.h"
 
+#include "net/Cancellation.h"
 #include "net/Clock.h"
 #include "net/api/WorkspaceAPI.h"
 
@@ -41,7 +42,13 @@ MentionSource::MentionSource(std::shared_ptr<MentionAPI> api, qint64 fileQueryDe
 {
 }
 
-MentionSource::~MentionSource() = default;
+MentionSource::~MentionSource()
+{
+    // The lookups nobody waits for any more stop; they are taken out first,
+    // so one that ends at once finds itself superseded.
+    for (const FileTask &task : std::exchange(m_fileTasks, {}))
+        task.request->cancel();
+}
 
 qint64 MentionSource::now() const
 {
@@ -180,7 +187,7 @@ QCoro::Task<void> MentionSource::loadAgents(std::shared_ptr<MentionAPI> api, QSt
     QPointer<MentionSource> self(this);
     std::optional<QList<AgentEntry>> agents;
     try {
-        agents = co_await api->agents(folder);
+        agents = co_await api->agents(folder, nullptr);
     } catch (...) {
     }
     if (!self)
@@ -231,14 +238,20 @@ void MentionSource::refreshFiles(const QString &folder, const QString &query)
     const auto task = m_fileTasks.constFind(folder);
     if (task != m_fileTasks.cend() && task->query == query)
         return;
-    // A newer generation supersedes (cancels) the folder's pending lookup.
+    // A newer generation supersedes the folder's pending lookup, whose
+    // request (when it went out) stops at once.
+    const std::shared_ptr<Cancellation> superseded
+        = task != m_fileTasks.cend() ? task->request : std::shared_ptr<Cancellation>();
     const quint64 generation = ++m_fileGeneration;
-    m_fileTasks.insert(folder, FileTask { query, generation });
-    lookUpFiles(m_api, folder, query, generation);
+    const std::shared_ptr<Cancellation> request = Cancellation::make();
+    m_fileTasks.insert(folder, FileTask { query, generation, request });
+    if (superseded)
+        superseded->cancel();
+    lookUpFiles(m_api, folder, query, generation, request);
 }
 
-QCoro::Task<void> MentionSource::lookUpFiles(
-    std::shared_ptr<MentionAPI> api, QString folder, QString query, quint64 generation)
+QCoro::Task<void> MentionSource::lookUpFiles(std::shared_ptr<MentionAPI> api, QString folder, QString query,
+    quint64 generation, std::shared_ptr<Cancellation> cancellation)
 {
     QPointer<MentionSource> self(this);
     Clock &clock = m_clock;
@@ -251,7 +264,7 @@ QCoro::Task<void> MentionSource::lookUpFiles(
         co_return;
     std::optional<QList<FolderFile>> files;
     try {
-        files = co_await api->folderFiles(folder, query);
+        files = co_await api->folderFiles(folder, query, std::move(cancellation));
     } catch (...) {
     }
     // A superseded lookup leaves everything to the newer one.

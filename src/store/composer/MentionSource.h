@@ -8,7 +8,7 @@
 // Loads, per folder:
 //   - files: one lookup per query that stood still for the file query delay
 //     (0.12 s in the app); a newer query cancels the pending one, which then
-//     never writes. Answers are cached and narrowed locally by subsequence
+//     never writes: its request, when sent, is stopped at once. Answers are cached and narrowed locally by subsequence
 //     until the newer answer arrives.
 //   - agents: once, then again only when a newly opened token finds them at
 //     least 5 s old; after a failure not again for 10 s.
@@ -34,6 +34,7 @@
 
 namespace halvery {
 
+class Cancellation;
 class Clock;
 class MentionAPI;
 
@@ -115,6 +116,7 @@ private:
     {
         QString query;
         quint64 generation = 0;
+        std::shared_ptr<Cancellation> request;
     };
 
     void refreshAgents(const QString &folder, bool opened);
@@ -122,7 +124,8 @@ private:
     void refreshFiles(const QString &folder, const QString &query);
     QCoro::Task<void> loadAgents(std::shared_ptr<MentionAPI> api, QString folder);
     QCoro::Task<void> loadPastSessions(std::shared_ptr<MentionAPI> api, QString folder);
-    QCoro::Task<void> lookUpFiles(std::shared_ptr<MentionAPI> api, QString folder, QString query, quint64 generation);
+    QCoro::Task<void> lookUpFiles(std::shared_ptr<MentionAPI> api, QString folder, QString query, quint64 generation,
+        std::shared_ptr<Cancellation> cancellation);
     [[nodiscard]] qint64 now() const;
     // Whether `since` (a time of now()) lies less than `windowMs` back.
     [[nodiscard]] bool within(const QHash<QString, qint64> &times, const QString &folder, qint64 windowMs) const;

@@ -302,7 +302,7 @@ QCoro::Task<RoutineInfo> FixtureSessionsAPI::setRoutineEnabled(QString id, bool 
 
 // ------------------------------------------------------------------ folders
 
-QCoro::Task<QList<FolderEntry>> FixtureSessionsAPI::folders(QString path)
+QCoro::Task<QList<FolderEntry>> FixtureSessionsAPI::folders(QString path, std::shared_ptr<Cancellation>)
 {
     if (path.isEmpty())
         co_return rootFolders();
@@ -355,7 +355,7 @@ QCoro::Task<QList<PastSession>> FixtureSessionsAPI::pastSessions(QString path)
     co_return m_server->pastSessions(path);
 }
 
-QCoro::Task<QList<AgentEntry>> FixtureSessionsAPI::agents(QString)
+QCoro::Task<QList<AgentEntry>> FixtureSessionsAPI::agents(QString, std::shared_ptr<Cancellation>)
 {
     co_return fixtureAgents();
 }

@@ -71,13 +71,13 @@ public:
     QCoro::Task<RoutineInfo> setRoutineEnabled(QString id, bool enabled) override;
 
     // WorkspaceAPI
-    QCoro::Task<QList<FolderEntry>> folders(QString path) override;
+    QCoro::Task<QList<FolderEntry>> folders(QString path, std::shared_ptr<Cancellation> cancellation) override;
     QCoro::Task<FolderEntry> resolveFolder(QString path) override;
     QCoro::Task<FolderLaunchInfo> folderLaunchInfo(QString path) override;
     QCoro::Task<void> saveFolderOptions(QString path, FolderOptions options) override;
     QCoro::Task<void> openFolder(QString path, QString editor) override;
     QCoro::Task<QList<PastSession>> pastSessions(QString path) override;
-    QCoro::Task<QList<AgentEntry>> agents(QString path) override;
+    QCoro::Task<QList<AgentEntry>> agents(QString path, std::shared_ptr<Cancellation> cancellation) override;
     QCoro::Task<QList<ChatItem>> workflowAgentChat(QString sessionID, QString taskId, QString agentId) override;
     QCoro::Task<CompactSummary> compactSummary(QString id, std::optional<QString> instructions) override;
     QCoro::Task<CompactContinuation> compactContinue(QString id, std::optional<QString> instructions) override;

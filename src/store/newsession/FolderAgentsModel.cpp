@@ -1,5 +1,6 @@
 #include "store/newsession/FolderAgentsModel.h"
 
+#include "net/Cancellation.h"
 #include "net/ServerError.h"
 #include "net/api/WorkspaceAPI.h"
 #include "store/composer/MentionSource.h"
@@ -14,9 +15,24 @@ void FolderAgentsModel::setLoading(bool loading)
     Q_EMIT changed();
 }
 
+FolderAgentsModel::~FolderAgentsModel()
+{
+    ++m_generation;
+    cancelRequest();
+}
+
+void FolderAgentsModel::cancelRequest()
+{
+    // Called after the generation moved on: a load that ends at once writes
+    // nothing.
+    if (const std::shared_ptr<Cancellation> running = std::exchange(m_request, nullptr))
+        running->cancel();
+}
+
 void FolderAgentsModel::cancel()
 {
     ++m_generation;
+    cancelRequest();
     setLoading(false);
 }
 
@@ -24,6 +40,9 @@ QCoro::Task<void> FolderAgentsModel::load(
     std::shared_ptr<WorkspaceAPI> workspace, QString path, QPointer<MentionSource> mentions)
 {
     const quint64 generation = ++m_generation;
+    cancelRequest();
+    const std::shared_ptr<Cancellation> request = Cancellation::make();
+    m_request = request;
     // The cached list shows at once; another folder's list never does.
     const QList<AgentEntry> cached = mentions ? mentions->agentsByFolder().value(path) : QList<AgentEntry>();
     if (!cached.isEmpty()) {
@@ -41,13 +60,14 @@ QCoro::Task<void> FolderAgentsModel::load(
     std::optional<QList<AgentEntry>> listed;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QList<AgentEntry>> call = workspace->agents(path);
+        QCoro::Task<QList<AgentEntry>> call = workspace->agents(path, request);
         listed = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
+    m_request.reset();
     if (listed) {
         m_agents = *listed;
         m_loadedPath = path;

@@ -17,6 +17,7 @@
 
 namespace halvery {
 
+class Cancellation;
 class MentionSource;
 class WorkspaceAPI;
 
@@ -25,13 +26,14 @@ class FolderAgentsModel final : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~FolderAgentsModel() override;
 
     [[nodiscard]] const QList<AgentEntry> &agents() const { return m_agents; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] const std::optional<QString> &errorMessage() const { return m_errorMessage; }
 
-    // Lists the folder's agents; a newer load or cancel() makes this one
-    // write nothing when it returns.
+    // Lists the folder's agents; a newer load, cancel() or the model's end
+    // stops this one's request at once, and it writes nothing.
     QCoro::Task<void> load(std::shared_ptr<WorkspaceAPI> workspace, QString path, QPointer<MentionSource> mentions);
     // The running load is dropped; nothing loads any more.
     void cancel();
@@ -44,12 +46,14 @@ Q_SIGNALS:
 
 private:
     void setLoading(bool loading);
+    void cancelRequest();
 
     QList<AgentEntry> m_agents;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_loadedPath;
     quint64 m_generation = 0;
+    std::shared_ptr<Cancellation> m_request; // of the load in flight
 };
 
 } // namespace halvery

@@ -1,11 +1,26 @@
 #include "store/newsession/FolderBrowserModel.h"
 
+#include "net/Cancellation.h"
 #include "net/ServerError.h"
 #include "net/api/WorkspaceAPI.h"
 
 #include <QtCore/QPointer>
 
 namespace halvery {
+
+FolderBrowserModel::~FolderBrowserModel()
+{
+    ++m_generation;
+    cancelRequest();
+}
+
+void FolderBrowserModel::cancelRequest()
+{
+    // Called after the generation moved on: a listing that ends at once
+    // writes nothing.
+    if (const std::shared_ptr<Cancellation> running = std::exchange(m_request, nullptr))
+        running->cancel();
+}
 
 QString FolderBrowserModel::currentPath() const
 {
@@ -40,6 +55,7 @@ std::optional<QString> FolderBrowserModel::jump(qsizetype level)
 void FolderBrowserModel::reset()
 {
     ++m_generation;
+    cancelRequest();
     const bool listed = !m_entries.isEmpty() || m_isLoading || m_errorMessage;
     m_entries.clear();
     m_isLoading = false;
@@ -52,6 +68,9 @@ void FolderBrowserModel::reset()
 QCoro::Task<void> FolderBrowserModel::loadEntries(std::shared_ptr<WorkspaceAPI> workspace)
 {
     const quint64 generation = ++m_generation;
+    cancelRequest();
+    const std::shared_ptr<Cancellation> request = Cancellation::make();
+    m_request = request;
     const QString path = currentPath();
     m_isLoading = true;
     m_errorMessage.reset();
@@ -60,7 +79,7 @@ QCoro::Task<void> FolderBrowserModel::loadEntries(std::shared_ptr<WorkspaceAPI> 
     std::optional<QList<FolderEntry>> listed;
     QString failure;
     try {
-        QCoro::Task<QList<FolderEntry>> call = workspace->folders(path);
+        QCoro::Task<QList<FolderEntry>> call = workspace->folders(path, request);
         listed = co_await std::move(call);
     } catch (...) {
         failure = userFacingMessage(std::current_exception());
@@ -69,6 +88,7 @@ QCoro::Task<void> FolderBrowserModel::loadEntries(std::shared_ptr<WorkspaceAPI> 
     // replaced, never replaces the rows.
     if (!self || generation != m_generation || path != currentPath())
         co_return;
+    m_request.reset();
     m_entries = listed.value_or(QList<FolderEntry>());
     if (!listed)
         m_errorMessage = failure;

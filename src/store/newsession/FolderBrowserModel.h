@@ -4,8 +4,9 @@
 // (outermost first; empty at the server's starting folder) and the child
 // folders of the current one, as the server lists them. Each listing is
 // tagged with its folder: one that returns after the user went elsewhere,
-// or after a newer listing started, writes nothing. One per sheet, GUI
-// thread only.
+// or after a newer listing started, writes nothing, and a listing replaced
+// by a newer one, by reset() or by the model's end stops its request at
+// once. One per sheet, GUI thread only.
 
 #include "wire/server/FolderEntry.h"
 
@@ -18,6 +19,7 @@
 
 namespace halvery {
 
+class Cancellation;
 class WorkspaceAPI;
 
 class FolderBrowserModel final : public QObject
@@ -25,6 +27,7 @@ class FolderBrowserModel final : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~FolderBrowserModel() override;
 
     [[nodiscard]] const QList<FolderEntry> &trail() const { return m_trail; }
     [[nodiscard]] const QList<FolderEntry> &entries() const { return m_entries; }
@@ -49,12 +52,14 @@ Q_SIGNALS:
 
 private:
     void setTrail(QList<FolderEntry> trail);
+    void cancelRequest();
 
     QList<FolderEntry> m_trail;
     QList<FolderEntry> m_entries;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     quint64 m_generation = 0;
+    std::shared_ptr<Cancellation> m_request; // of the listing in flight
 };
 
 } // namespace halvery

@@ -65,8 +65,6 @@ QString CommandRunText::statusText(const CommandRunState &run, double nowMs)
         return QStringLiteral("timed out") + separator + durationOf(run);
     case CommandRunStatus::failed:
         return QStringLiteral("could not run");
-    case CommandRunStatus::unknown:
-        return QStringLiteral("ended") + separator + durationOf(run);
     }
     return {};
 }

@@ -22,7 +22,7 @@ struct LastLines
 [[nodiscard]] LastLines lastLines(const QString &text, qsizetype limit);
 
 // "running 12s", "exit 0 · 3s", "stopped · 1m 02s", "timed out · 5s",
-// "could not run", "ended · 4s" (a status this client does not know).
+// "could not run".
 [[nodiscard]] QString statusText(const CommandRunState &run, double nowMs);
 
 // A short duration: 0s, 42s, 3m 07s, 2h 05m, 1d 3h (whole units, rounded down).

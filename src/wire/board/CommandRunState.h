@@ -6,9 +6,10 @@
 
 namespace halvery {
 
-// Where a command run stands. A status this client does not know reads as
-// `unknown` (an ended run), so one new value does not drop a whole list.
-enum class CommandRunStatus { running, exited, stopped, timeout, failed, unknown };
+// Where a command run stands. Strict: a status this client does not know
+// fails the run, and with it the message or reply that carries it (a run
+// cannot be shown, stopped or told ended without knowing where it stands).
+enum class CommandRunStatus { running, exited, stopped, timeout, failed };
 
 } // namespace halvery
 
@@ -17,10 +18,10 @@ namespace halvery::wire {
 template <> struct EnumInfo<CommandRunStatus>
 {
     using E = CommandRunStatus;
-    static constexpr EnumKind kind = EnumKind::Tolerant;
+    static constexpr EnumKind kind = EnumKind::Strict;
     static constexpr std::array entries { EnumEntry<E> { E::running, "running" }, EnumEntry<E> { E::exited, "exited" },
         EnumEntry<E> { E::stopped, "stopped" }, EnumEntry<E> { E::timeout, "timeout" },
-        EnumEntry<E> { E::failed, "failed" }, EnumEntry<E> { E::unknown, "unknown" } };
+        EnumEntry<E> { E::failed, "failed" } };
 };
 
 } // namespace halvery::wire

@@ -11,12 +11,16 @@
 #include "store/app/AppStore.h"
 #include "store/hub/WaitingNotifier.h"
 #include "store/prefs/Preferences.h"
+#include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
 #include "store/shell/WindowRegistry.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -327,6 +331,42 @@ private Q_SLOTS:
         clock.advance(1);
         QCOMPARE(st.passageRequest()->phase, PassageRequest::Phase::failed);
         store.stop();
+    }
+
+    // A run whose status this client does not know fails the message that
+    // carries it, and only that: the frame is skipped with a log line, the
+    // runs held before stay as they were (none marked lost), the connection
+    // stays up and the next message applies.
+    void aRunOfUnknownStatusFailsItsMessageOnly()
+    {
+        EndToEndRig rig;
+        QVERIFY(rig.connect());
+        QVERIFY(rig.list());
+        auto &server = rig.server;
+        const auto run = [](const QString &id, const QString &command, const QString &status) {
+            return QJsonObject { { "id", id }, { "sessionId", "s" }, { "command", command }, { "status", status },
+                { "startedAt", 1000 }, { "output", "" }, { "truncated", false } };
+        };
+        const auto frame
+            = [](const QJsonObject &message) { return QJsonDocument(message).toJson(QJsonDocument::Compact); };
+        CommandRunTracker &runs = rig.store->state("s").commandRuns();
+        server.sendText(
+            frame({ { "type", "runs" }, { "id", "s" }, { "runs", QJsonArray { run("a", "make", "running") } } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return runs.run("make").has_value(); }));
+
+        const QByteArray unknown = frame({ { "type", "runs" }, { "id", "s" },
+            { "runs", QJsonArray { run("b", "lint", "running"), run("c", "test", "paused") } } });
+        QTest::ignoreMessage(QtCriticalMsg,
+            QRegularExpression(QStringLiteral("^Skipped undecodable message \\(%1 bytes\\): .+").arg(unknown.size())));
+        server.sendText(unknown);
+        server.sendText(frame({ { "type", "run" }, { "run", run("d", "deploy", "exited") } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return runs.run("deploy").has_value(); }));
+        QCOMPARE(runs.run("make")->status, CommandRunStatus::running);
+        QCOMPARE(runs.run("make")->id, QStringLiteral("a"));
+        QVERIFY(!runs.run("lint"));
+        QVERIFY(!runs.run("test"));
+        QCOMPARE(server.openSocketCount(), 1);
+        rig.store->stop();
     }
 };
 

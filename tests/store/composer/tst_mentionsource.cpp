@@ -38,7 +38,7 @@ public:
     int agentCalls = 0;
     int pastCalls = 0;
 
-    QCoro::Task<QList<FolderFile>> folderFiles(QString path, QString query) override
+    QCoro::Task<QList<FolderFile>> folderFiles(QString path, QString query, std::shared_ptr<Cancellation>) override
     {
         fileQueries.append(query);
         co_await sleep(m_clock, delayMs);
@@ -49,7 +49,7 @@ public:
         }
         co_return out;
     }
-    QCoro::Task<QList<AgentEntry>> agents(QString) override
+    QCoro::Task<QList<AgentEntry>> agents(QString, std::shared_ptr<Cancellation>) override
     {
         ++agentCalls;
         co_await sleep(m_clock, delayMs);

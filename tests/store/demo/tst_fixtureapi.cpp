@@ -120,9 +120,9 @@ private Q_SLOTS:
     void folders()
     {
         FixtureSessionsAPI api({}, std::nullopt);
-        QCOMPARE(await(api.folders(QString())), FixtureSessionsAPI::rootFolders());
-        QCOMPARE(await(api.folders("/Users/fixture/code")), FixtureSessionsAPI::codeFolders());
-        QVERIFY(await(api.folders("/Users/fixture/Documents")).isEmpty());
+        QCOMPARE(await(api.folders(QString(), nullptr)), FixtureSessionsAPI::rootFolders());
+        QCOMPARE(await(api.folders("/Users/fixture/code", nullptr)), FixtureSessionsAPI::codeFolders());
+        QVERIFY(await(api.folders("/Users/fixture/Documents", nullptr)).isEmpty());
         QCOMPARE(await(api.recentFolders()), FixtureSessionsAPI::rootFolders());
         QCOMPARE(await(api.resolveFolder("~/code")).name, QStringLiteral("code"));
         QCOMPARE(await(api.resolveFolder("/Users/fixture/code/demo-app")).isGitRepo, true);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         const FolderLaunchInfo info = await(api.folderLaunchInfo("/anywhere"));
         QCOMPARE(info.options.model, std::optional<QString>("opus"));
         QVERIFY(!info.launchDefaults && !info.serverDefaults);
-        QCOMPARE(await(api.agents("/")).size(), 6);
+        QCOMPARE(await(api.agents("/", nullptr)).size(), 6);
         QCOMPARE(await(api.pastSessions("/Users/fixture/code/demo-app")).first().sessionId,
             QStringLiteral("fixture-past-1"));
         QVERIFY(await(api.pastSessions("/")).isEmpty());

@@ -188,24 +188,12 @@ private Q_SLOTS:
         QTest::newRow("end before start") << run("a", "c", S::stopped, 5000, 1000) << "stopped \u00B7 0s";
         QTest::newRow("timeout hours") << run("a", "c", S::timeout, 0, 7'500'000) << "timed out \u00B7 2h 05m";
         QTest::newRow("days") << run("a", "c", S::stopped, 0, 97'200'000) << "stopped \u00B7 1d 3h";
-        QTest::newRow("unknown") << run("a", "c", S::unknown, 0, 4000) << "ended \u00B7 4s";
     }
     void statusTexts()
     {
         QFETCH(CommandRunState, run);
         QFETCH(QString, text);
         QCOMPARE(CommandRunText::statusText(run, 1'000'000), text);
-    }
-
-    void unknownStatusKeepsTheList()
-    {
-        const auto message = wire::decodeJson<ServerToApp>(
-            R"({"type":"runs","id":"s","runs":[{"id":"a","sessionId":"s","command":"c","status":"paused","startedAt":1,"output":"","truncated":false}]})");
-        const auto *runs = std::get_if<ServerToApp::Runs>(&message.value);
-        QVERIFY(runs);
-        QCOMPARE(runs->runs.first().status, CommandRunStatus::unknown);
-        CommandRunTracker tracker;
-        QVERIFY(!tracker.isRunning("c"));
     }
 };
 

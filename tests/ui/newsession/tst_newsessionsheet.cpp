@@ -460,7 +460,8 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList { "ONE · one.example", "one · two.example" }));
     }
 
-    // A listing that returns for a folder already left replaces nothing.
+    // A listing for a folder already left replaces nothing: the newer
+    // listing stops it, and it ends writing nothing.
     void staleListingDropped()
     {
         NewSessionServer s;
@@ -476,7 +477,10 @@ private Q_SLOTS:
         await(browser.loadEntries(s.client));
         QCOMPARE(browser.entries(), QList<FolderEntry> { NewSessionServer::entry("/fast/x") });
         QVERIFY(!browser.isLoading());
-        QVERIFY(!slow->done);
+        spinUntil([&] { return slow->done; });
+        QCOMPARE(browser.entries(), QList<FolderEntry> { NewSessionServer::entry("/fast/x") });
+        QVERIFY(!browser.isLoading());
+        QVERIFY(!browser.errorMessage());
     }
 
     void renders()
