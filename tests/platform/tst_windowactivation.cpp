@@ -48,6 +48,16 @@ public:
         xcb_flush(m_connection);
         return window;
     }
+    // Sets a CARDINAL property, as a window manager does (`window` 0: root).
+    void setCardinal(xcb_window_t window, const char *name, quint32 value)
+    {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window ? window : m_root, atom->atom,
+            XCB_ATOM_CARDINAL, 32, 1, &value);
+        free(atom);
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
     [[nodiscard]] bool isConnected() const { return !xcb_connection_has_error(m_connection); }
 
     [[nodiscard]] QByteArray atomName(xcb_atom_t atom) const
@@ -144,6 +154,58 @@ private Q_SLOTS:
         }
         QCOMPARE(assembled(messages), expected);
         QVERIFY(expected.startsWith("remove: ID=\""));
+    }
+
+    // A window manager that keeps a window on its own desktop answers the
+    // activation request with the attention hint alone (openbox): the window
+    // is moved to the user's desktop first, unless it is there or on all.
+    void theWindowComesToTheCurrentDesktopFirst_data()
+    {
+        QTest::addColumn<qint64>("current"); // root's; -1 none (no desktops)
+        QTest::addColumn<qint64>("own"); // the window's; -1 none
+        QTest::addColumn<qint64>("movedTo"); // -1: not moved
+        QTest::newRow("on another desktop") << qint64(2) << qint64(0) << qint64(2);
+        QTest::newRow("on no desktop yet") << qint64(1) << qint64(-1) << qint64(1);
+        QTest::newRow("on the current desktop") << qint64(2) << qint64(2) << qint64(-1);
+        QTest::newRow("on every desktop") << qint64(2) << qint64(0xFFFFFFFF) << qint64(-1);
+        QTest::newRow("a window manager without desktops") << qint64(-1) << qint64(0) << qint64(-1);
+    }
+    void theWindowComesToTheCurrentDesktopFirst()
+    {
+        QFETCH(qint64, current);
+        QFETCH(qint64, own);
+        QFETCH(qint64, movedTo);
+        TestXDisplay display;
+        QString why;
+        if (!display.start(&why))
+            QSKIP(qPrintable(why));
+        RootWatcher watcher(display.name);
+        QVERIFY(watcher.isConnected());
+        const xcb_window_t window = watcher.makeWindow();
+        if (current >= 0)
+            watcher.setCardinal(0, "_NET_CURRENT_DESKTOP", quint32(current));
+        if (own >= 0)
+            watcher.setCardinal(window, "_NET_WM_DESKTOP", quint32(own));
+
+        X11WindowActivation activation(display.name);
+        QVERIFY(activation.activateWindowId(window, StartupToken { QStringLiteral("launcher-1_TIME5"), {} }));
+        const QList<xcb_client_message_event_t> messages = watcher.messagesUntil([&](const auto &seen) {
+            return std::any_of(seen.begin(), seen.end(),
+                [&](const auto &m) { return watcher.atomName(m.type) == "_NET_ACTIVE_WINDOW"; });
+        });
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(watcher.atomName(messages.last().type), QByteArray("_NET_ACTIVE_WINDOW"));
+        if (movedTo < 0) {
+            QCOMPARE(messages.size(), 1);
+            return;
+        }
+        QCOMPARE(messages.size(), 2);
+        const xcb_client_message_event_t &move = messages.first();
+        QCOMPARE(watcher.atomName(move.type), QByteArray("_NET_WM_DESKTOP"));
+        QCOMPARE(move.format, quint8(32));
+        QCOMPARE(move.window, window);
+        QCOMPARE(move.data.data32[0], quint32(movedTo));
+        QCOMPARE(move.data.data32[1], quint32(1)); // an application asks
     }
 
     // What another process hands over is taken only when it is plain text.
