@@ -68,8 +68,8 @@ public:
     {
         xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, 0, window ? window : m_root, atom->atom, type, 0, 1), nullptr);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window ? window : m_root, atom->atom, type, 0, 1), nullptr);
         free(atom);
         std::optional<quint32> value;
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
@@ -91,7 +91,8 @@ public:
         event.data.data32[0] = first;
         event.data.data32[1] = second;
         free(atom);
-        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(m_connection, 0, m_root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char *>(&event));
         xcb_flush(m_connection);
     }

@@ -132,9 +132,8 @@ void tellTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &input)
             tildes.insert(FolderPathDisplay::tilde(f.cwd));
             cwds.insert(f.cwd);
         }
-        const auto path = [whole = tildes.size() < cwds.size()](const QString &cwd) {
-            return whole ? cwd : FolderPathDisplay::tilde(cwd);
-        };
+        const auto path = [whole = tildes.size() < cwds.size()](
+                              const QString &cwd) { return whole ? cwd : FolderPathDisplay::tilde(cwd); };
         const bool namesServer = input.showsServerNames || differ(&Facts::server);
         for (qsizetype n = 0; n < twins.size(); ++n) {
             QuickOpenRow &row = rows[twins.at(n)];

@@ -42,24 +42,20 @@ private Q_SLOTS:
         QTest::addColumn<QList<QuickOpenInput::Session>>("sessions");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("details");
-        QTest::newRow("one title in two folders of one name")
-            << QList<QuickOpenInput::Session> { session("A", "1", "Fix login", "/home/u/app"),
-                   session("A", "2", "Fix login", "/srv/work/app") }
-            << "fix" << QStringList { "~/app", "/srv/work/app" };
+        QTest::newRow("one title in two folders of one name") << QList<QuickOpenInput::Session> {
+            session("A", "1", "Fix login", "/home/u/app"), session("A", "2", "Fix login", "/srv/work/app")
+        } << "fix" << QStringList { "~/app", "/srv/work/app" };
         QTest::newRow("one title on two servers")
             << QList<QuickOpenInput::Session> { session("A", "1", "Fix login"), session("B", "2", "Fix login") }
             << "fix" << QStringList { "app \u00B7 Mac A", "app \u00B7 Mac B" };
-        QTest::newRow("with no query, in two people's homes")
-            << QList<QuickOpenInput::Session> { session("A", "1", "Fix login", "/home/u/app"),
-                   session("A", "2", "Fix login", "/home/v/app") }
-            << "" << QStringList { "/home/u/app", "/home/v/app" };
-        QTest::newRow("one folder on two servers")
-            << QList<QuickOpenInput::Session> { session("A", "1", "One"), session("B", "2", "Two") } << "app"
-            << QStringList { "~/app \u00B7 Mac A", "~/app \u00B7 Mac B" };
-        QTest::newRow("rows that differ already are left as they are")
-            << QList<QuickOpenInput::Session> { session("A", "1", "Fix login", "/home/u/app"),
-                   session("A", "2", "Fix logout", "/srv/work/app") }
-            << "fix" << QStringList { "app", "app" };
+        QTest::newRow("with no query, in two people's homes") << QList<QuickOpenInput::Session> {
+            session("A", "1", "Fix login", "/home/u/app"), session("A", "2", "Fix login", "/home/v/app")
+        } << "" << QStringList { "/home/u/app", "/home/v/app" };
+        QTest::newRow("one folder on two servers") << QList<QuickOpenInput::Session> { session("A", "1", "One"),
+            session("B", "2", "Two") } << "app" << QStringList { "~/app \u00B7 Mac A", "~/app \u00B7 Mac B" };
+        QTest::newRow("rows that differ already are left as they are") << QList<QuickOpenInput::Session> {
+            session("A", "1", "Fix login", "/home/u/app"), session("A", "2", "Fix logout", "/srv/work/app")
+        } << "fix" << QStringList { "app", "app" };
     }
     void twinsAreToldApart()
     {
