@@ -1,17 +1,18 @@
 #pragma once
 
 // Bringing a window to the user when the app is started again (a second
-// start, a link opened by the desktop): the window manager is asked to
-// activate the window, which brings it to the current desktop or switches
-// to its desktop as the desktop's own policy says, and the launcher's start
-// feedback ("Starting Halvery…") is ended for the start that asked.
+// start, a link opened by the desktop): the window comes to the desktop the
+// user is on and the window manager is asked to activate it, and the
+// launcher's start feedback ("Starting Halvery…") is ended for the start
+// that asked.
 //
 // A start carries what the launcher gave it: on X11 the startup id of the
 // startup-notification protocol (DESKTOP_STARTUP_ID), on Wayland an
-// activation token (XDG_ACTIVATION_TOKEN). On X11 the request is the
-// _NET_ACTIVE_WINDOW message with the time the start was asked at; the start
-// feedback ends with the "remove" message of the startup-notification
-// protocol. On Wayland the token is handed to Qt's activation request.
+// activation token (XDG_ACTIVATION_TOKEN). On X11 the window is moved to the
+// current desktop, then the request is the _NET_ACTIVE_WINDOW message with
+// the time the start was asked at; the start feedback ends with the "remove"
+// message of the startup-notification protocol. On Wayland the token is
+// handed to Qt's activation request.
 
 #include <QtCore/QString>
 

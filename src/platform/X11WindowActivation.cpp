@@ -19,6 +19,8 @@ Q_LOGGING_CATEGORY(lcX11Activation, "io.corbelt.quorvane.activation.x11")
 constexpr int kStartupPieceBytes = 20;
 // _NET_ACTIVE_WINDOW's source indication: a request of an application.
 constexpr quint32 kFromApplication = 1;
+// _NET_WM_DESKTOP's value of a window shown on every desktop.
+constexpr quint32 kAllDesktops = 0xFFFFFFFF;
 
 } // namespace
 
@@ -76,10 +78,51 @@ void X11WindowActivation::activate(QWindow &window, const StartupToken &token)
         window.requestActivate();
 }
 
+std::optional<quint32> X11WindowActivation::cardinal(quint32 window, const char *name) const
+{
+    const quint32 property = atom(name);
+    if (property == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<quint32> value;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+void X11WindowActivation::moveToCurrentDesktop(quint32 windowId)
+{
+    const std::optional<quint32> current = cardinal(m_root, "_NET_CURRENT_DESKTOP");
+    if (!current)
+        return; // a window manager without desktops
+    const std::optional<quint32> own = cardinal(windowId, "_NET_WM_DESKTOP");
+    if (own && (*own == *current || *own == kAllDesktops))
+        return;
+    const quint32 desktop = atom("_NET_WM_DESKTOP");
+    if (desktop == XCB_ATOM_NONE)
+        return;
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = windowId;
+    event.type = desktop;
+    event.data.data32[0] = *current;
+    event.data.data32[1] = kFromApplication;
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&event));
+}
+
 bool X11WindowActivation::activateWindowId(quint32 windowId, const StartupToken &token)
 {
     if (!connectDisplay())
         return false;
+    // A window manager that keeps a window on its own desktop answers an
+    // application's activation request for it with no more than the
+    // attention hint (openbox): the window comes to the user's desktop
+    // first, where the request then raises and focuses it.
+    moveToCurrentDesktop(windowId);
     const quint32 activeWindow = atom("_NET_ACTIVE_WINDOW");
     if (activeWindow == XCB_ATOM_NONE)
         return false;

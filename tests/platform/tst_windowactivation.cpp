@@ -2,8 +2,9 @@
 // client of the test's own watches as a window manager and a launcher do:
 // the activation request names the window, an application as its source and
 // the time of the start; the start feedback ends with the "remove" message
-// of the startup-notification protocol. Start tokens from outside are read
-// only when they are plain.
+// of the startup-notification protocol; a window on another desktop is
+// moved to the current one first, also under openbox itself. Start tokens
+// from outside are read only when they are plain.
 
 #include "support/TestMain.h"
 #include "support/TestXDisplay.h"
@@ -11,6 +12,9 @@
 #include "platform/WindowActivation.h"
 #include "platform/X11WindowActivation.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
 
 #include <xcb/xcb.h>
@@ -47,6 +51,55 @@ public:
             XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_flush(m_connection);
         return window;
+    }
+    // Sets a CARDINAL property, as a window manager does (`window` 0: root).
+    void setCardinal(xcb_window_t window, const char *name, quint32 value)
+    {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window ? window : m_root, atom->atom,
+            XCB_ATOM_CARDINAL, 32, 1, &value);
+        free(atom);
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    // A 32-bit property of `window` (0: root) of the given type; none where unset.
+    [[nodiscard]] std::optional<quint32> property(
+        xcb_window_t window, const char *name, xcb_atom_t type = XCB_ATOM_CARDINAL) const
+    {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window ? window : m_root, atom->atom, type, 0, 1), nullptr);
+        free(atom);
+        std::optional<quint32> value;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            value = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+        free(reply);
+        return value;
+    }
+    // A pager's request to root about `window` (0: root itself; format 32,
+    // the first two data words).
+    void askRoot(xcb_window_t window, const char *name, quint32 first, quint32 second = 0)
+    {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window ? window : m_root;
+        event.type = atom->atom;
+        event.data.data32[0] = first;
+        event.data.data32[1] = second;
+        free(atom);
+        xcb_send_event(m_connection, 0, m_root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&event));
+        xcb_flush(m_connection);
+    }
+    void map(xcb_window_t window)
+    {
+        xcb_map_window(m_connection, window);
+        xcb_flush(m_connection);
     }
     [[nodiscard]] bool isConnected() const { return !xcb_connection_has_error(m_connection); }
 
@@ -144,6 +197,103 @@ private Q_SLOTS:
         }
         QCOMPARE(assembled(messages), expected);
         QVERIFY(expected.startsWith("remove: ID=\""));
+    }
+
+    // A window manager that keeps a window on its own desktop answers the
+    // activation request with the attention hint alone (openbox): the window
+    // is moved to the user's desktop first, unless it is there or on all.
+    void theWindowComesToTheCurrentDesktopFirst_data()
+    {
+        QTest::addColumn<qint64>("current"); // root's; -1 none (no desktops)
+        QTest::addColumn<qint64>("own"); // the window's; -1 none
+        QTest::addColumn<qint64>("movedTo"); // -1: not moved
+        QTest::newRow("on another desktop") << qint64(2) << qint64(0) << qint64(2);
+        QTest::newRow("on no desktop yet") << qint64(1) << qint64(-1) << qint64(1);
+        QTest::newRow("on the current desktop") << qint64(2) << qint64(2) << qint64(-1);
+        QTest::newRow("on every desktop") << qint64(2) << qint64(0xFFFFFFFF) << qint64(-1);
+        QTest::newRow("a window manager without desktops") << qint64(-1) << qint64(0) << qint64(-1);
+    }
+    void theWindowComesToTheCurrentDesktopFirst()
+    {
+        QFETCH(qint64, current);
+        QFETCH(qint64, own);
+        QFETCH(qint64, movedTo);
+        TestXDisplay display;
+        QString why;
+        if (!display.start(&why))
+            QSKIP(qPrintable(why));
+        RootWatcher watcher(display.name);
+        QVERIFY(watcher.isConnected());
+        const xcb_window_t window = watcher.makeWindow();
+        if (current >= 0)
+            watcher.setCardinal(0, "_NET_CURRENT_DESKTOP", quint32(current));
+        if (own >= 0)
+            watcher.setCardinal(window, "_NET_WM_DESKTOP", quint32(own));
+
+        X11WindowActivation activation(display.name);
+        QVERIFY(activation.activateWindowId(window, StartupToken { QStringLiteral("launcher-1_TIME5"), {} }));
+        const QList<xcb_client_message_event_t> messages = watcher.messagesUntil([&](const auto &seen) {
+            return std::any_of(seen.begin(), seen.end(),
+                [&](const auto &m) { return watcher.atomName(m.type) == "_NET_ACTIVE_WINDOW"; });
+        });
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(watcher.atomName(messages.last().type), QByteArray("_NET_ACTIVE_WINDOW"));
+        if (movedTo < 0) {
+            QCOMPARE(messages.size(), 1);
+            return;
+        }
+        QCOMPARE(messages.size(), 2);
+        const xcb_client_message_event_t &move = messages.first();
+        QCOMPARE(watcher.atomName(move.type), QByteArray("_NET_WM_DESKTOP"));
+        QCOMPARE(move.format, quint8(32));
+        QCOMPARE(move.window, window);
+        QCOMPARE(move.data.data32[0], quint32(movedTo));
+        QCOMPARE(move.data.data32[1], quint32(1)); // an application asks
+    }
+
+    // Under openbox itself: the window on another desktop comes to the one
+    // the user is on, and the user stays there (before, openbox only set
+    // the attention hint and the user saw an empty desktop).
+    void openboxBringsTheWindowToTheUsersDesktop()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            QSKIP("openbox is not installed (scripts/deps.sh installs it)");
+        TestXDisplay display;
+        QString why;
+        if (!display.start(&why))
+            QSKIP(qPrintable(why));
+        QProcess wm;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display.name);
+        wm.setProcessEnvironment(environment);
+        wm.setStandardOutputFile(QProcess::nullDevice());
+        wm.setStandardErrorFile(QProcess::nullDevice());
+        wm.start(openbox, { QStringLiteral("--sm-disable") });
+        QVERIFY(wm.waitForStarted(kEventuallyMs));
+        const auto stopWm = qScopeGuard([&wm] {
+            wm.kill();
+            wm.waitForFinished(kEventuallyMs);
+        });
+        RootWatcher watcher(display.name);
+        QVERIFY(watcher.isConnected());
+        const auto becomes = [&watcher](xcb_window_t window, const char *name, quint32 value) {
+            return QTest::qWaitFor([&] { return watcher.property(window, name) == value; }, kEventuallyMs);
+        };
+        QVERIFY(QTest::qWaitFor(
+            [&] { return watcher.property(0, "_NET_NUMBER_OF_DESKTOPS").value_or(0) >= 2; }, kEventuallyMs));
+
+        const xcb_window_t window = watcher.makeWindow();
+        watcher.map(window);
+        QVERIFY(becomes(window, "_NET_WM_DESKTOP", 0));
+        // The user goes to the second desktop, as a pager asks.
+        watcher.askRoot(0, "_NET_CURRENT_DESKTOP", 1);
+        QVERIFY(becomes(0, "_NET_CURRENT_DESKTOP", 1));
+
+        X11WindowActivation activation(display.name);
+        QVERIFY(activation.activateWindowId(window, StartupToken { QStringLiteral("launcher-1_TIME5"), {} }));
+        QVERIFY(becomes(window, "_NET_WM_DESKTOP", 1));
+        QCOMPARE(watcher.property(0, "_NET_CURRENT_DESKTOP"), std::optional<quint32>(1));
     }
 
     // What another process hands over is taken only when it is plain text.

@@ -161,6 +161,17 @@ void DemoServer::answerPrompt(const AppToServer::Prompt &prompt)
     }
     // The composer's draft went out with the prompt.
     m_drafts.remove(prompt.id);
+    // A session in the middle of a turn keeps the prompt in its queue, as a
+    // server does: it runs when the turn ends (an interrupt, an answered
+    // permission, Send Now), after what waited before it.
+    if (const std::optional<SessionInfo> info = session(prompt.id);
+        info && (info->status == SessionStatus::working || info->status == SessionStatus::permission)) {
+        ++m_promptCount; // the next prompt's echo has an id of its own
+        echo.queued = true;
+        chatOf(prompt.id).append(echo);
+        announce(ServerToApp { ServerToApp::Chat { prompt.id, { echo }, false } });
+        return;
+    }
     // What waited in the queue joins this turn, ahead of the new prompt.
     QList<ChatItem> prompts = queuedPrompts(prompt.id);
     prompts.append(echo);

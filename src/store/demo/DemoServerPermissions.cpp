@@ -114,6 +114,9 @@ void DemoServer::answerPermission(const AppToServer::PermissionAnswer &answer)
         info->lastReplyAt = now + 1;
     update(*info);
     announce(ServerToApp { ServerToApp::TurnEnded { answer.id, false } });
+    // With the turn over, the prompts that waited for it run.
+    if (const QList<ChatItem> queued = queuedPrompts(answer.id); !queued.isEmpty())
+        reply(answer.id, queued);
 }
 
 } // namespace halvery

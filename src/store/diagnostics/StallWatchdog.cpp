@@ -18,6 +18,28 @@
 
 namespace halvery {
 
+// Sees every event the application delivers on the GUI thread; the first
+// one after the loop went idle opens a stretch.
+class StallWatchdog::TurnMarker : public QObject
+{
+public:
+    explicit TurnMarker(StallWatchdog &watchdog)
+        : m_watchdog(watchdog)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        if (!m_watchdog.m_turnOpen)
+            m_watchdog.markBusy();
+        return false;
+    }
+
+private:
+    StallWatchdog &m_watchdog;
+};
+
 StallWatchdog::StallWatchdog(qint64 thresholdMs, PerfContext *context, std::function<void(const Stall &)> onStall)
     : m_onStall(std::move(onStall))
     , m_context(context)
@@ -32,6 +54,7 @@ StallWatchdog::~StallWatchdog()
 {
     QObject::disconnect(m_awake);
     QObject::disconnect(m_aboutToBlock);
+    m_turnMarker.reset(); // leaves the application's filters by itself
     if (m_thread.joinable()) {
         {
             std::lock_guard lock(m_mutex);
@@ -51,7 +74,7 @@ StallWatchdog::~StallWatchdog()
 
 void StallWatchdog::start()
 {
-    if (m_thread.joinable() || m_awake)
+    if (m_thread.joinable() || m_awake || m_turnMarker)
         return;
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread())) {
         m_awake = QObject::connect(
@@ -59,6 +82,10 @@ void StallWatchdog::start()
         m_aboutToBlock = QObject::connect(
             dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] { markIdle(); },
             Qt::DirectConnection);
+    }
+    if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == QThread::currentThread()) {
+        m_turnMarker = std::make_unique<TurnMarker>(*this);
+        app->installEventFilter(m_turnMarker.get());
     }
     if (m_timer < 0 || m_stop < 0) {
         // No watcher: stalls are still reported when they end, unsampled.
@@ -77,6 +104,7 @@ void StallWatchdog::start()
 void StallWatchdog::markBusy()
 {
     const quint64 now = perfUptimeNs();
+    m_turnOpen = true;
     std::optional<StallRule::End> uncaptured;
     {
         std::lock_guard lock(m_mutex);
@@ -120,6 +148,7 @@ void StallWatchdog::armLocked(quint64 due)
 
 void StallWatchdog::markIdle()
 {
+    m_turnOpen = false;
     std::optional<StallRule::End> uncaptured;
     {
         std::lock_guard lock(m_mutex);

@@ -5,14 +5,18 @@
 // its whole length, a sample of the GUI thread's stack taken while it was
 // still stuck, and the performance context.
 //
-// The GUI thread's event dispatcher marks the busy side (awake) and the idle
-// side (aboutToBlock); a watcher thread ("quorvane stall watchdog") sleeps
-// on a timer that each busy turn sets to a threshold after its start, samples
-// the stack when it runs out while that turn still goes on, then waits for
-// the stretch to end. The watcher wakes for nothing else: turns that come
-// closer together than the threshold (an animation's frames) keep moving
-// the timer on, and the app at rest wakes it once, a threshold after its
-// last turn. A stretch that ends before the watcher sampled it is reported
+// The idle side is the GUI thread's event dispatcher about to wait
+// (aboutToBlock); the busy side is its waking up (awake) and, as the glib
+// dispatcher wakes without saying so inside a running loop (it says awake
+// only for a processEvents that does not wait), the first event the
+// application delivers after an idle side: an application-wide event filter
+// that, once a turn has begun, only reads a flag. A watcher thread
+// ("quorvane stall watchdog") sleeps on a timer that each busy turn sets to
+// a threshold after its start, samples the stack when it runs out while that
+// turn still goes on, then waits for the stretch to end. The watcher wakes
+// for nothing else: turns that come closer together than the threshold (an
+// animation's frames) keep moving the timer on, and the app at rest wakes
+// it once, a threshold after its last turn. A stretch that ends before the watcher sampled it is reported
 // by the GUI thread itself, with an empty stack.
 // `onStall` runs on the watcher thread for sampled stalls and on the GUI
 // thread otherwise.
@@ -75,6 +79,8 @@ private:
     // the lock.
     void armLocked(quint64 due);
 
+    class TurnMarker;
+
     std::function<void(const Stall &)> m_onStall;
     PerfContext *m_context;
     std::unique_ptr<MainThreadBacktrace> m_backtrace;
@@ -96,6 +102,9 @@ private:
     std::thread m_thread;
     QMetaObject::Connection m_awake;
     QMetaObject::Connection m_aboutToBlock;
+    std::unique_ptr<TurnMarker> m_turnMarker;
+    // A stretch is open (GUI thread only: the event filter's quick test).
+    bool m_turnOpen = false;
 };
 
 } // namespace halvery

@@ -147,8 +147,29 @@ QCoro::Task<void> open(QString cwd, FolderEditor editor, QPointer<AppStore> stor
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && store)
+    if (!store)
+        co_return;
+    if (failure) {
         store->showError(userFacingMessage(failure));
+        co_return;
+    }
+    // The server answers a folder that is gone like any other and opens
+    // nothing; its sessions there say it is gone, and the user is told.
+    if (isKnownMissing(*store, cwd))
+        store->showError(QStringLiteral("Folder ") + cwd + QStringLiteral(" no longer exists on the computer"));
+}
+
+bool isKnownMissing(const AppStore &store, const QString &cwd)
+{
+    bool any = false;
+    for (const SessionInfo &info : store.sessions()) {
+        if (info.cwd != cwd)
+            continue;
+        if (!info.folderMissing.value_or(false))
+            return false; // a session there knows the folder
+        any = true;
+    }
+    return any;
 }
 
 } // namespace FolderEditorActions

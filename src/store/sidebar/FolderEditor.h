@@ -59,8 +59,12 @@ struct FolderMenuEntry
 
 namespace FolderEditorActions {
 // Asks the server to open the folder in the editor (nothing on a read-only
-// store); a failure shows its message as the store's error banner.
+// store); a failure shows its message as the store's error banner, and so
+// does a folder that the server's sessions in it say is gone.
 QCoro::Task<void> open(QString cwd, FolderEditor editor, QPointer<AppStore> store);
+// Every session the store lists in `cwd` says its folder no longer exists
+// (false without one).
+[[nodiscard]] bool isKnownMissing(const AppStore &store, const QString &cwd);
 } // namespace FolderEditorActions
 
 } // namespace halvery

@@ -83,6 +83,73 @@ QString flat(const SessionKey &key)
     return key.server + QChar(0) + key.session;
 }
 
+// Rows that would read alike (two sessions of one title in folders of one
+// name, or on two servers while server names are not shown; one folder path
+// on two servers) name what tells them apart: the whole folder path where
+// the folders differ, the server where the servers do.
+void tellTwinsApart(QList<QuickOpenRow> &rows, const QuickOpenInput &input)
+{
+    QHash<QString, QList<qsizetype>> alike;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QuickOpenRow &row = rows.at(i);
+        if (row.kind == QuickOpenKind::session || row.kind == QuickOpenKind::folder)
+            alike[QString::number(int(row.kind)) + QChar(0) + row.title + QChar(0) + row.detail].append(i);
+    }
+    QHash<QString, const QuickOpenInput::Session *> byKey;
+    QHash<QString, QString> serverNames;
+    for (const QuickOpenInput::Session &s : input.sessions) {
+        byKey.insert(flat(s.key), &s);
+        serverNames.insert(s.key.server, s.serverName);
+    }
+    for (const QList<qsizetype> &twins : std::as_const(alike)) {
+        if (twins.size() < 2)
+            continue;
+        struct Facts
+        {
+            QString server, serverName, cwd;
+            bool isArchived = false;
+        };
+        QList<Facts> facts;
+        for (const qsizetype i : twins) {
+            const QuickOpenTarget &target = rows.at(i).target;
+            if (const auto *key = std::get_if<SessionKey>(&target.value)) {
+                const QuickOpenInput::Session *s = byKey.value(flat(*key));
+                facts.append(s ? Facts { s->key.server, s->serverName, s->cwd, s->isArchived } : Facts {});
+            } else if (const auto *folder = std::get_if<QuickOpenTarget::Folder>(&target.value)) {
+                facts.append({ folder->server, serverNames.value(folder->server), folder->path, false });
+            }
+        }
+        if (facts.size() != twins.size())
+            continue;
+        const auto differ = [&facts](QString Facts::*field) {
+            return std::any_of(
+                facts.cbegin(), facts.cend(), [&](const Facts &f) { return f.*field != facts.first().*field; });
+        };
+        const bool cwdsDiffer = differ(&Facts::cwd);
+        // Paths that read alike with a tilde (two people's homes) go whole.
+        QSet<QString> tildes, cwds;
+        for (const Facts &f : std::as_const(facts)) {
+            tildes.insert(FolderPathDisplay::tilde(f.cwd));
+            cwds.insert(f.cwd);
+        }
+        const auto path = [whole = tildes.size() < cwds.size()](
+                              const QString &cwd) { return whole ? cwd : FolderPathDisplay::tilde(cwd); };
+        const bool namesServer = input.showsServerNames || differ(&Facts::server);
+        for (qsizetype n = 0; n < twins.size(); ++n) {
+            QuickOpenRow &row = rows[twins.at(n)];
+            const Facts &f = facts.at(n);
+            const QString server = namesServer ? detailName(f.serverName) : QString();
+            if (row.kind == QuickOpenKind::folder) {
+                row.detail = joined({ detailName(path(f.cwd)), server });
+            } else {
+                const QString folder = cwdsDiffer ? path(f.cwd) : SidebarLayout::folderName(f.cwd);
+                row.detail
+                    = joined({ detailName(folder), server, f.isArchived ? QStringLiteral("Archived") : QString() });
+            }
+        }
+    }
+}
+
 QList<QuickOpenRow> emptyQueryRows(const QuickOpenInput &input)
 {
     QHash<QString, const QuickOpenInput::Session *> byKey;
@@ -111,6 +178,7 @@ QList<QuickOpenRow> emptyQueryRows(const QuickOpenInput &input)
         seen.insert(flat(s.key));
         out.append(sessionRow(s, input));
     }
+    tellTwinsApart(out, input);
     return out;
 }
 
@@ -216,6 +284,7 @@ QList<QuickOpenRow> rows(const QuickOpenInput &input, const QString &query)
     out.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
         out.append(std::move(candidates[i].row));
+    tellTwinsApart(out, input);
     return out;
 }
 

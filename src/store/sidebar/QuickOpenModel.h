@@ -3,7 +3,8 @@
 // The quick-open palette's rows: sessions, folders, settings pages and
 // entries, and app commands, ranked by how the typed query matches (tiers 0
 // to 5), capped at 50; with no query, recent and then other sessions, at
-// most 20. Pure; rebuilt on every render.
+// most 20. Rows that would read alike name what tells them apart (the
+// folder path, the server). Pure; rebuilt on every render.
 
 #include "store/session/SessionKey.h"
 #include "store/settings/SettingsCatalog.h"

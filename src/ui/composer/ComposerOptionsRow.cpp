@@ -194,6 +194,9 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
     m_agent->setAccessibleName(QStringLiteral("Agent"));
     m_agent->setMaximumWidth(160);
     m_agentText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Selectable, not a stop of its own: Tab and a screen reader's focus
+    // list skip it (the item around it says "Agent" and the agent's name).
+    m_agentText->setFocusPolicy(Qt::NoFocus);
     m_layout->addWidget(m_agent);
     m_readOnly
         = symbolItem(m_content, QStringLiteral("composer.readOnly"), QStringLiteral("lock.fill"), 4, m_readOnlyText);

@@ -608,7 +608,8 @@ void ComposerPane::refreshPermissions()
     }
     const qsizetype more = requests.size() - 1;
     m_waitingCount->setVisible(more >= 1);
-    m_waitingCount->setText(QString::number(more) + QStringLiteral(" more waiting"));
+    // Hidden, it reads nothing (a screen reader still finds the label).
+    m_waitingCount->setText(more >= 1 ? QString::number(more) + QStringLiteral(" more waiting") : QString());
 }
 
 void ComposerPane::refreshHeight()

@@ -6,6 +6,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -78,6 +79,7 @@ void FirstRunWindowController::show(
     if (!shown) {
         QWidget *owner = m_services.owner ? m_services.owner() : nullptr;
         placeOver(owner && owner->isWindow() ? owner : nullptr);
+        followUntilPlaced(owner && owner->isWindow() ? owner : nullptr);
     }
     bringForward(activating);
 }
@@ -109,6 +111,27 @@ void FirstRunWindowController::placeOver(QWidget *owner)
     m_window->move(topLeft);
 }
 
+void FirstRunWindowController::followUntilPlaced(QWidget *owner)
+{
+    stopFollowing();
+    if (!owner || (owner->windowHandle() && owner->windowHandle()->isExposed()))
+        return;
+    m_unplacedOwner = owner;
+    owner->installEventFilter(this);
+    if (QWindow *handle = owner->windowHandle())
+        handle->installEventFilter(this);
+}
+
+void FirstRunWindowController::stopFollowing()
+{
+    if (!m_unplacedOwner)
+        return;
+    m_unplacedOwner->removeEventFilter(this);
+    if (QWindow *handle = m_unplacedOwner->windowHandle())
+        handle->removeEventFilter(this);
+    m_unplacedOwner.clear();
+}
+
 void FirstRunWindowController::bringForward(bool activating)
 {
     const bool active = m_services.isAppActive && m_services.isAppActive();
@@ -138,6 +161,7 @@ void FirstRunWindowController::endShowing()
         m_view->deleteLater();
         m_view.clear();
     }
+    stopFollowing();
     m_pairing.clear();
     m_serverURL.clear();
     Q_EMIT closed();
@@ -155,6 +179,28 @@ bool FirstRunWindowController::eventFilter(QObject *watched, QEvent *event)
     // The title bar's close button.
     if (watched == m_window && event->type() == QEvent::Close)
         endShowing();
+    if (m_unplacedOwner && m_window && m_window->isVisible()) {
+        QWidget *owner = m_unplacedOwner.data();
+        if (watched == owner) {
+            switch (event->type()) {
+            case QEvent::Show:
+                // Its native window exists from here: its exposure ends the following.
+                if (QWindow *handle = owner->windowHandle())
+                    handle->installEventFilter(this);
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+                placeOver(owner); // where the desktop puts it
+                break;
+            default:
+                break;
+            }
+        } else if (watched == owner->windowHandle() && event->type() == QEvent::Expose
+            && owner->windowHandle()->isExposed()) {
+            placeOver(owner);
+            stopFollowing();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,8 +3,9 @@
 // The one "Set Up Halvery" window: a fixed 520 × 620 window with the
 // desktop's own title bar, made at its first showing and kept for the life
 // of the controller. It stands over the current main window as a dialog of
-// it (the desktop keeps it above that window, WM_TRANSIENT_FOR on X11) and
-// stays inside the screen. While it shows it
+// it (the desktop keeps it above that window, WM_TRANSIENT_FOR on X11),
+// centred on it once the desktop has placed it, and stays inside the
+// screen. While it shows it
 // owns a checklist (polling once a second) for one server; showing it again
 // while it is open keeps that checklist and only brings the window forward.
 // Closing it (Done, Skip, Escape, Ctrl+W or the title bar) stops the polling
@@ -80,6 +81,11 @@ private:
     // Makes the window stand over `owner` (kept above it by the desktop) and
     // places it there, inside the screen's free area.
     void placeOver(QWidget *owner);
+    // A main window the desktop has not placed yet (at the app's start it
+    // opens with this one): it is centred over it again once it is placed
+    // (shown on the screen), then left where it is.
+    void followUntilPlaced(QWidget *owner);
+    void stopFollowing();
 
     Services m_services;
     // Made at the first showing; owned, though a child of its main window
@@ -90,6 +96,7 @@ private:
     QPointer<FirstRunChecklist> m_checklist;
     QPointer<FirstRunChecklistView> m_view;
     QPointer<PairingModel> m_pairing;
+    QPointer<QWidget> m_unplacedOwner;
     QUrl m_serverURL;
 };
 

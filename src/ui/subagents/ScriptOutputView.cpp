@@ -1,6 +1,7 @@
 #include "ui/subagents/ScriptOutputView.h"
 
 #include "ui/kit/Clipboard.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/tools/ToolDetailBox.h"
@@ -40,10 +41,12 @@ ScriptOutputView::ScriptOutputView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
+    // The app's thin overlay thumb, as in the other panels.
+    QuietScrollBar::quiet(this);
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         const std::optional<QString> command = m_commandText;
         const std::optional<QString> message = m_message;

@@ -274,6 +274,10 @@ QMap<QString, DemoRow> demoActions()
                  d.open(kDemoMain);
                  d.store().sendPick(kDemoMain, QStringLiteral("a"));
                  d.drain();
+                 // The session works: the pick waits for its turn to end.
+                 QVERIFY(d.store().state(kDemoMain).turnOpen());
+                 d.store().send(AppToServer { AppToServer::Interrupt { kDemoMain } });
+                 d.drain();
              },
                 [](DemoRig &d) {
                     const QList<ChatItem> &chat = d.store().state(kDemoMain).chat();
@@ -596,6 +600,59 @@ private Q_SLOTS:
         board = demo.store().state(kDemoMain).board();
         QCOMPARE(
             board->extras->tidy->text, std::optional<QString>(QStringLiteral("Nothing to remove: the board is tidy.")));
+    }
+
+    // A prompt sent in the middle of a turn waits in the session's queue, as
+    // with a server, behind what waited already, and runs when the turn ends
+    // (before, the demo answered it at once and never showed a queue).
+    void promptsSentInATurnWaitForItsEnd_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("byPermission"); // else an interrupt ends the turn
+        QTest::newRow("a working session, interrupted") << kDemoMain << false;
+        QTest::newRow("a session asking, answered") << kDemoAsks << true;
+    }
+    void promptsSentInATurnWaitForItsEnd()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, byPermission);
+        DemoRig demo;
+        demo.open(id);
+        const QStringList sent { QStringLiteral("Make it blue"), QStringLiteral("And a little larger") };
+        for (const QString &text : sent)
+            QVERIFY(demo.store().send(AppToServer { AppToServer::Prompt { id, {}, text, {}, {} } }));
+        demo.drain();
+        const auto find = [&](const QString &text) {
+            const QList<ChatItem> &chat = demo.store().state(id).chat();
+            return std::find_if(chat.cbegin(), chat.cend(), [&](const ChatItem &item) { return item.text == text; });
+        };
+        const QList<ChatItem> &chat = demo.store().state(id).chat();
+        for (const QString &text : sent) {
+            QVERIFY2(find(text) != chat.cend(), qPrintable(text));
+            QVERIFY2(find(text)->queued.value_or(false), qPrintable(text));
+        }
+        QVERIFY(find(sent[0])->id != find(sent[1])->id);
+        QVERIFY(demo.info(id)->status != SessionStatus::idle);
+        QCOMPARE(demo.failure(), QString());
+
+        if (byPermission)
+            answerPermission(demo, true);
+        else
+            demo.store().send(AppToServer { AppToServer::Interrupt { id } });
+        demo.drain();
+        const QList<ChatItem> &after = demo.store().state(id).chat();
+        for (const QString &text : sent) {
+            QVERIFY2(find(text) != after.cend(), qPrintable(text));
+            QVERIFY2(!find(text)->queued.value_or(false), qPrintable(text));
+        }
+        QVERIFY(find(sent[0]) < find(sent[1]));
+        if (id == kDemoMain)
+            QVERIFY(find(kQueuedPrompt) < find(sent[0])); // what waited before goes first
+        QCOMPARE(after.last().kind, ChatItemKind::claude);
+        QVERIFY(std::none_of(after.cbegin(), after.cend(),
+            [](const ChatItem &item) { return item.queued.value_or(false) && !item.removed.value_or(false); }));
+        QCOMPARE(demo.info(id)->status, SessionStatus::idle);
+        QCOMPARE(demo.failure(), QString());
     }
 
     // A send leaves the session with a prompt cache written at its reply.

@@ -111,8 +111,15 @@ private Q_SLOTS:
         const qsizetype before = state.chat().size();
         QVERIFY(store.send(AppToServer { AppToServer::Prompt { main, {}, "Make the toggle blue", {}, {} } }));
         rig.drain();
+        // The session works: the prompt waits in its queue until the turn ends.
+        QCOMPARE(state.chat().size(), before + 1);
+        QCOMPARE(state.chat().at(before).text, QStringLiteral("Make the toggle blue"));
+        QVERIFY(state.chat().at(before).queued.value_or(false));
+        QVERIFY(store.send(AppToServer { AppToServer::Interrupt { main } }));
+        rig.drain();
         QCOMPARE(state.chat().size(), before + 2);
         QCOMPARE(state.chat().at(before).text, QStringLiteral("Make the toggle blue"));
+        QVERIFY(!state.chat().at(before).queued.value_or(false));
         QCOMPARE(state.chat().last().kind, ChatItemKind::claude);
         QVERIFY(state.chat().last().text.contains(QStringLiteral("demo")));
         // The answer ends the turn: nothing keeps "thinking" after it.

@@ -300,28 +300,39 @@ private Q_SLOTS:
         FixtureMessageSource source(bundled(), std::nullopt, clock);
         source.send(AppToServer { AppToServer::Prompt { kMain, {}, "Make it blue", {}, {} } });
         source.send(AppToServer { AppToServer::Prompt { kMain, {}, "And green", {}, {} } });
+        // The sample session works: each prompt comes back into its queue,
+        // behind the prompt that waited there already, as with a server.
+        const QList<ServerToApp> waiting = drained(source);
+        QCOMPARE(typesOf(waiting), (QStringList { "chat", "chat" }));
+        const auto &blue = std::get<ServerToApp::Chat>(waiting.at(0).value);
+        const auto &green = std::get<ServerToApp::Chat>(waiting.at(1).value);
+        QCOMPARE(blue.id, kMain);
+        QVERIFY(!blue.reset);
+        QCOMPARE(blue.items.size(), 1);
+        QCOMPARE(blue.items.at(0).kind, ChatItemKind::person);
+        QCOMPARE(blue.items.at(0).text, QStringLiteral("Make it blue"));
+        QCOMPARE(blue.items.at(0).at, clock.nowMs());
+        QVERIFY(blue.items.at(0).queued.value_or(false));
+        QCOMPARE(green.items.size(), 1);
+        QVERIFY(green.items.at(0).queued.value_or(false));
+        QVERIFY(blue.items.at(0).id != green.items.at(0).id);
+
+        // The turn ends: what waited runs in one turn, in its order, the
+        // fixture's answer after it, and the session goes idle.
+        source.send(AppToServer { AppToServer::Interrupt { kMain } });
         const QList<ServerToApp> messages = drained(source);
-        // Each answer ends the turn, and the working sample session goes idle.
-        QCOMPARE(typesOf(messages), (QStringList { "chat", "session", "chat", "session" }));
-        const auto &first = std::get<ServerToApp::Chat>(messages.at(0).value);
-        const auto &second = std::get<ServerToApp::Chat>(messages.at(2).value);
-        QCOMPARE(first.id, kMain);
-        QVERIFY(!first.reset);
-        // The prompt that waited in the sample session's queue goes first,
-        // out of the queue now.
-        QCOMPARE(first.items.size(), 3);
+        QCOMPARE(typesOf(messages), (QStringList { "session", "turn.ended", "chat", "session" }));
+        const auto &first = std::get<ServerToApp::Chat>(messages.at(2).value);
+        QCOMPARE(first.items.size(), 4);
         QCOMPARE(first.items.at(0).id, QStringLiteral("fixture-chat-queued-1"));
-        QVERIFY(!first.items.at(0).queued.value_or(false));
-        QCOMPARE(first.items.at(1).kind, ChatItemKind::person);
-        QCOMPARE(first.items.at(1).text, QStringLiteral("Make it blue"));
-        QCOMPARE(first.items.at(1).at, clock.nowMs());
-        QCOMPARE(first.items.at(2).kind, ChatItemKind::claude);
-        QVERIFY(first.items.at(2).cost.has_value());
-        QVERIFY(!first.items.at(2).text.contains(QStringLiteral("Mac")));
-        QCOMPARE(second.items.size(), 2);
-        QVERIFY(first.items.at(1).id != second.items.at(0).id);
-        QVERIFY(first.items.at(2).id != second.items.at(1).id);
-        const SessionInfo &idle = std::get<ServerToApp::Session>(messages.at(1).value).session;
+        QCOMPARE(first.items.at(1).id, blue.items.at(0).id);
+        QCOMPARE(first.items.at(2).id, green.items.at(0).id);
+        for (qsizetype i = 0; i < 3; ++i)
+            QVERIFY(!first.items.at(i).queued.value_or(false));
+        QCOMPARE(first.items.at(3).kind, ChatItemKind::claude);
+        QVERIFY(first.items.at(3).cost.has_value());
+        QVERIFY(!first.items.at(3).text.contains(QStringLiteral("Mac")));
+        const SessionInfo &idle = std::get<ServerToApp::Session>(messages.at(3).value).session;
         QCOMPARE(idle.id, kMain);
         QCOMPARE(idle.status, SessionStatus::idle);
         QVERIFY(!idle.workingSince);
@@ -330,6 +341,7 @@ private Q_SLOTS:
         source.send(AppToServer { AppToServer::Prompt { kEnded, {}, "Again", {}, {} } });
         const QList<ServerToApp> again = drained(source);
         QCOMPARE(typesOf(again), (QStringList { "chat", "session" }));
+        QVERIFY(std::get<ServerToApp::Chat>(again.at(0).value).items.last().id != first.items.at(3).id);
         const SessionInfo &ended = std::get<ServerToApp::Session>(again.at(1).value).session;
         QCOMPARE(ended.status, SessionStatus::ended);
         QCOMPARE(ended.lastReplyAt, std::optional<double>(clock.nowMs() + 1));
@@ -399,9 +411,10 @@ private Q_SLOTS:
         source.send(AppToServer { AppToServer::Prompt { kMain, {}, "Look",
             { PromptImage { ImageMediaType::png, png }, PromptImage { ImageMediaType::jpeg, jpeg } }, {} } });
         const QList<ServerToApp> messages = drained(source);
-        QCOMPARE(typesOf(messages), (QStringList { "chat", "session" }));
-        // The echo follows the prompt that waited in the sample session's queue.
-        const ChatItem &echo = std::get<ServerToApp::Chat>(messages.at(0).value).items.at(1);
+        QCOMPARE(typesOf(messages), (QStringList { "chat" }));
+        // The echo waits in the working sample session's queue.
+        const ChatItem &echo = std::get<ServerToApp::Chat>(messages.at(0).value).items.at(0);
+        QVERIFY(echo.queued.value_or(false));
         QCOMPARE(echo.text, QStringLiteral("Look"));
         QVERIFY(echo.images);
         QCOMPARE(*echo.images,

@@ -8,7 +8,9 @@
 #include "store/diagnostics/PerfRecorder.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -189,6 +191,44 @@ private Q_SLOTS:
         const QJsonArray actions = entry->value("actions").toArray();
         QVERIFY(!actions.isEmpty());
         QCOMPARE(actions.last().toObject().value("name").toString(), QStringLiteral("out prompt"));
+    }
+
+    // The app's loop runs on the glib dispatcher, which tells of waking only
+    // to a processEvents that does not wait: a stall made by an event that
+    // a running loop delivers is logged all the same (before, only a test
+    // spinning processEvents saw one; the app logged none).
+    void stallInsideARunningLoopReachesTheLog()
+    {
+        if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+            QVERIFY(QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("perf.jsonl"));
+        PerfRecorder::Options options;
+        options.stallThresholdMs = 50;
+        options.frameHooks.canRun = [] { return false; };
+        PerfRecorder recorder({}, std::make_unique<PerfLog>(path), options);
+        recorder.begin();
+        const auto logged = [&] {
+            recorder.log().flush();
+            const QList<QJsonObject> all = lines(path);
+            return std::any_of(all.begin(), all.end(), [](const QJsonObject &o) {
+                return o.value("kind").toString() == QLatin1String("stall") && o.value("ms").toInteger() >= 150;
+            });
+        };
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [] { halveryTestRecorderStall(150); });
+        // The loop looks at the log between its own turns and ends when the
+        // stall is there (or, failing, after a long while).
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, &loop, [&] {
+            if (logged())
+                loop.quit();
+        });
+        look.start();
+        QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(logged());
     }
 };
 

@@ -9,6 +9,8 @@
 
 using namespace halvery;
 
+Q_DECLARE_METATYPE(QList<halvery::QuickOpenInput::Session>)
+
 namespace {
 
 QuickOpenInput::Session session(const QString &server, const QString &id, const QString &title,
@@ -32,6 +34,44 @@ class QuickOpenTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Rows that would read alike name what tells them apart: the whole
+    // folder path where the folders share a name, the server where they
+    // are on two servers (before, twin rows read the same).
+    void twinsAreToldApart_data()
+    {
+        QTest::addColumn<QList<QuickOpenInput::Session>>("sessions");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("details");
+        QTest::newRow("one title in two folders of one name") << QList<QuickOpenInput::Session> {
+            session("A", "1", "Fix login", "/home/u/app"), session("A", "2", "Fix login", "/srv/work/app")
+        } << "fix" << QStringList { "~/app", "/srv/work/app" };
+        QTest::newRow("one title on two servers")
+            << QList<QuickOpenInput::Session> { session("A", "1", "Fix login"), session("B", "2", "Fix login") }
+            << "fix" << QStringList { "app \u00B7 Mac A", "app \u00B7 Mac B" };
+        QTest::newRow("with no query, in two people's homes") << QList<QuickOpenInput::Session> {
+            session("A", "1", "Fix login", "/home/u/app"), session("A", "2", "Fix login", "/home/v/app")
+        } << "" << QStringList { "/home/u/app", "/home/v/app" };
+        QTest::newRow("one folder on two servers") << QList<QuickOpenInput::Session> { session("A", "1", "One"),
+            session("B", "2", "Two") } << "app" << QStringList { "~/app \u00B7 Mac A", "~/app \u00B7 Mac B" };
+        QTest::newRow("rows that differ already are left as they are") << QList<QuickOpenInput::Session> {
+            session("A", "1", "Fix login", "/home/u/app"), session("A", "2", "Fix logout", "/srv/work/app")
+        } << "fix" << QStringList { "app", "app" };
+    }
+    void twinsAreToldApart()
+    {
+        QFETCH(QList<QuickOpenInput::Session>, sessions);
+        QFETCH(QString, query);
+        QFETCH(QStringList, details);
+        QuickOpenInput input;
+        input.sessions = sessions;
+        QStringList shown;
+        for (const QuickOpenRow &row : QuickOpenModel::rows(input, query)) {
+            if (row.kind == (query == QLatin1String("app") ? QuickOpenKind::folder : QuickOpenKind::session))
+                shown.append(row.detail);
+        }
+        QCOMPARE(shown, details);
+    }
+
     void tiers_data()
     {
         QTest::addColumn<QString>("title");
@@ -84,7 +124,9 @@ private Q_SLOTS:
         const QList<QuickOpenRow> folders = QuickOpenModel::rows(input, "app");
         QCOMPARE(ids(folders).filter("folder:"), QStringList({ "folder:A//home/u/app", "folder:B//home/u/app" }));
         QCOMPARE(folders.first().kind, QuickOpenKind::folder);
-        QCOMPARE(folders.first().detail, QStringLiteral("~/app"));
+        // The same path on two servers: each names its server.
+        QCOMPARE(folders.first().detail, QStringLiteral("~/app \u00B7 Mac A"));
+        QCOMPARE(folders.at(1).detail, QStringLiteral("~/app \u00B7 Mac B"));
     }
 
     void caps()

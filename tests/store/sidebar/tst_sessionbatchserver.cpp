@@ -140,6 +140,45 @@ private Q_SLOTS:
         await(FolderEditorActions::open(QStringLiteral("/work/proj"), FolderEditor::finder, s.f->store.get()));
         QCOMPARE(s.f->store->lastError(), std::optional<QString>(QStringLiteral("Opening folders is not available")));
     }
+
+    // The server answers an open of a folder that is gone as any other and
+    // opens nothing: when its sessions there say the folder is gone, the
+    // user is told (before, nothing happened at all).
+    void openingAFolderThatIsGoneSaysSo_data()
+    {
+        QTest::addColumn<bool>("secondKnowsIt");
+        QTest::newRow("every session there says it is gone") << false;
+        QTest::newRow("a session there still has it") << true;
+    }
+    void openingAFolderThatIsGoneSaysSo()
+    {
+        QFETCH(bool, secondKnowsIt);
+        ServerStore s;
+        QVERIFY(s.listening);
+        const QString gone = QStringLiteral("/work/gone");
+        SessionInfo first = live(QStringLiteral("g1"), gone, 20);
+        first.status = SessionStatus::ended;
+        first.folderMissing = true;
+        SessionInfo second = live(QStringLiteral("g2"), gone, 21);
+        second.status = SessionStatus::ended;
+        second.folderMissing = secondKnowsIt ? std::nullopt : std::optional<bool>(true);
+        QList<SessionInfo> listed = s.f->store->sessions();
+        listed << first << second;
+        s.f->source.yield(ServerToApp { ServerToApp::Sessions { listed } });
+        s.f->drain();
+        await(FolderEditorActions::open(gone, FolderEditor::finder, s.f->store.get()));
+        QCOMPARE(s.targets(), QStringList { "POST /api/folders/open" }); // the server is still asked
+        if (secondKnowsIt) {
+            QCOMPARE(s.f->store->lastError(), std::nullopt);
+            return;
+        }
+        QCOMPARE(s.f->store->lastError(),
+            std::optional<QString>(QStringLiteral("Folder /work/gone no longer exists on the computer")));
+        // Another folder of the same server opens without a word.
+        s.f->store->clearError();
+        await(FolderEditorActions::open(QStringLiteral("/p"), FolderEditor::finder, s.f->store.get()));
+        QCOMPARE(s.f->store->lastError(), std::nullopt);
+    }
 };
 
 HALVERY_TEST(SessionBatchServerTest);

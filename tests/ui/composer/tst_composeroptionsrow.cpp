@@ -269,6 +269,8 @@ private Q_SLOTS:
         QCOMPARE(content->x(), 0);
         QVERIFY(content->width() > row->width());
         QVERIFY(!row->findChild<QWidget *>(QStringLiteral("composer.agent"))->isVisibleTo(row));
+        // The agent's name is selectable text, not a focus stop (empty without an agent).
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("composer.agent.text"))->focusPolicy(), Qt::NoFocus);
         QVERIFY(!row->findChild<QWidget *>(QStringLiteral("composer.cacheClock"))->isVisibleTo(row));
         QVERIFY(!row->findChild<QWidget *>(QStringLiteral("composer.cacheClockDivider"))->isVisibleTo(row));
         // Renders of every step.

@@ -720,6 +720,11 @@ private Q_SLOTS:
         QCOMPARE(answers.first().behavior, PermissionBehavior::deny);
         QCOMPARE(p.state().permissions().size(), 1);
         QVERIFY(p.pane->findChild<QLabel *>("permission-waiting-count")->isHidden());
+        // Hidden, it holds no count a screen reader could still read ("0 more
+        // waiting", then "-1 more waiting" with none left).
+        QCOMPARE(p.pane->findChild<QLabel *>("permission-waiting-count")->text(), QString());
+        p.state().setPermissions({});
+        QCOMPARE(p.pane->findChild<QLabel *>("permission-waiting-count")->text(), QString());
     }
 
     void roundButtons()

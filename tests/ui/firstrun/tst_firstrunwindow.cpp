@@ -322,6 +322,50 @@ private Q_SLOTS:
         QVERIFY(main.findChildren<QWidget *>(QStringLiteral("firstRunWindow")).isEmpty());
     }
 
+    // At the app's first start the checklist opens with a main window the
+    // desktop has not placed yet: once the desktop has placed and shown it,
+    // the checklist stands centred over it (before, it stayed centred over
+    // where the main window was before, near the screen's top-left), and it
+    // stays put when the main window moves later.
+    void centresOverItsMainWindowOncePlaced()
+    {
+        LookFixture look;
+        VirtualClock clock;
+        QWidget main;
+        const QRect free = main.screen()->availableGeometry();
+        QVERIFY(free.width() >= 600);
+        main.setGeometry(QRect(free.topLeft(), QSize(300, 200))); // not placed yet
+        FirstRunWindowController::Services services;
+        services.clock = &clock;
+        services.makeSource = [](const QUrl &) {
+            auto source = std::make_shared<ScriptedSource>();
+            source->setup = doneSetup();
+            return source;
+        };
+        services.isAppActive = [] { return true; };
+        services.owner = [&main] { return &main; };
+        FirstRunWindowController controller(services);
+        controller.show(QUrl(QStringLiteral("http://127.0.0.1:13220")), nullptr, nullptr, true);
+        QWidget *window = controller.window();
+        QVERIFY(window && window->isVisible());
+
+        // The desktop places the main window, then shows it.
+        const int centreX = free.center().x() + 20;
+        main.setGeometry(QRect(centreX - 350, free.top() + 30, 700, 400));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const auto centre = [&] { return window->frameGeometry().center().x(); };
+        QVERIFY2(std::abs(centre() - main.frameGeometry().center().x()) <= 1,
+            qPrintable(QStringLiteral("%1 against %2").arg(centre()).arg(main.frameGeometry().center().x())));
+
+        // Placed once: a later move of the main window is the user's own.
+        const int placedAt = centre();
+        main.move(main.pos() + QPoint(-30, 10));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(centre(), placedAt);
+    }
+
     // On an X display the window names its main window in WM_TRANSIENT_FOR,
     // which a window manager reads to keep it over that window and centred
     // on it. The check runs in a child of this test on a virtual display.

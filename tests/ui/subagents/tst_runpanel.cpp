@@ -14,6 +14,7 @@
 #include "support/TestMain.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/markdown/MarkdownText.h"
 #include "ui/subagents/RunPanelHeader.h"
 #include "ui/subagents/ScriptOutputPanel.h"
@@ -435,6 +436,10 @@ private Q_SLOTS:
         s.output(QStringLiteral("t1"), lines);
         QVERIFY(ScriptOutputView::isFollowing());
         QCOMPARE(view->distanceFromEnd(), 0.0);
+        // The app's quiet overlay thumb, not a classic bar that is always on.
+        QVERIFY(QuietScrollBar::isQuiet(view));
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QVERIFY(view->findChild<QuietScroller *>());
         s.output(QStringLiteral("t1"), QStringLiteral("more\n"));
         QCOMPARE(view->distanceFromEnd(), 0.0);
         // Within 16 points of the end still follows.
