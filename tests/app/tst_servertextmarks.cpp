@@ -5,7 +5,8 @@
 // direction controls and zero-width characters. No widget text, tooltip,
 // window title or accessible text of any window (the chat's painted rows
 // through their accessible interfaces, the server's page, the confirmation
-// that deletes a folder's archived sessions) holds one of them raw, and each
+// that deletes a folder's archived sessions, the muted folders of the
+// notification settings, the sidebar's tooltip for the folder) holds one of them raw, and each
 // surface shows its text, marked.
 
 #include "app/AppFeatures.h"
@@ -19,13 +20,16 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/SettingsPage.h"
 #include "support/TestMain.h"
 #include "support/TestSessionServer.h"
+#include "ui/settings/SettingsPageView.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
 #include "ui/shell/SessionScreen.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/shell/ShellViewFactories.h"
+#include "ui/sidebar/SidebarListView.h"
 #include "ui/tools/ExpandAllCommand.h"
 #include "wire/coding/WireCoding.h"
 #include "wire/messages/ServerToApp.h"
@@ -34,11 +38,13 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QAccessible>
+#include <QtGui/QHelpEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolTip>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -236,8 +242,15 @@ private Q_SLOTS:
         QVERIFY(ShellViewFactories::shared().serverPage);
         ShellViewFactories::shared().serverPage(window, QStringLiteral("live"));
 
+        // Settings › Notifications, which lists the sessions' folders to mute.
+        SettingsPageView settings(
+            controller.hub(), controller.clock(), SettingsPage::section(SettingsSection::notifications), std::nullopt);
+        settings.resize(600, 700);
+        settings.show();
+
         const char *surfaces[] = { "title", "folder", "agent", "prompt", "prose", "code", "tool", "call", "input",
-            "result", "summary", "asked", "permission", "approve", "server", "archived sessions in folder" };
+            "result", "summary", "asked", "permission", "approve", "server", "archived sessions in folder", "~/folder",
+            "New session in /home/u/folder" };
         QStringList missing;
         MarkedTextFound found;
         const bool shown = QTest::qWaitFor(
@@ -247,6 +260,20 @@ private Q_SLOTS:
                 for (QWidget *top : QApplication::topLevelWidgets()) {
                     if (top->isVisible())
                         markedTextWalk(found, top);
+                }
+                // The sidebar's tooltips, asked for where its new-session
+                // button for the session's folder lies.
+                if (auto *list = window->findChild<SidebarListView *>()) {
+                    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+                    for (int i = 0; node && i < node->childCount(); ++i) {
+                        QAccessibleInterface *child = node->child(i);
+                        if (!child || !child->text(QAccessible::Name).startsWith(QLatin1String("New Session in ")))
+                            continue;
+                        const QPoint at = list->viewport()->mapFromGlobal(child->rect().center());
+                        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+                        QApplication::sendEvent(list->viewport(), &help);
+                        markedTextTake(found, QStringLiteral("sidebar tooltip"), QToolTip::text());
+                    }
                 }
                 const QString all = found.texts.join(u'\n');
                 missing.clear();
