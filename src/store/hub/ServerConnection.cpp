@@ -6,6 +6,7 @@
 #include "store/pairing/PairingModel.h"
 #include "store/hub/ServerAddress.h"
 #include "store/hub/WaitingNotifier.h"
+#include "store/text/HiddenMarks.h"
 
 namespace halvery {
 
@@ -57,12 +58,14 @@ ServerConnection::Parts ServerConnection::release()
 
 QString ServerConnection::displayName() const
 {
+    // A name may come from the server (its hello, or a pairing that took
+    // it): each character that would make it read otherwise shows as a mark.
     if (!m_entry.name.isEmpty())
-        return m_entry.name;
+        return HiddenMarks::revealed(m_entry.name);
     if (m_store) {
         if (const std::optional<ServerHello> &hello = m_store->hello();
             hello && hello->hostName && !hello->hostName->isEmpty())
-            return *hello->hostName;
+            return HiddenMarks::revealed(*hello->hostName);
     }
     static const QString relayName = QStringLiteral("Computer (relay)");
     if (m_entry.relay)

@@ -183,9 +183,10 @@ QCoro::Task<void> WaitingNotifier::send(WaitingDue due, bool sound)
     }
     const std::optional<QString> serverId = m_store->hello() ? m_store->hello()->serverId : std::nullopt;
     // The desktop shows the server's words as they come: each character that
-    // would make them read otherwise shows as a mark, and a long text is cut.
-    const QString title = HiddenMarks::revealedCapped(due.title, kMaxTitleLength);
-    const QString body = HiddenMarks::revealedCapped(due.body, kMaxBodyLength);
+    // would make them read otherwise shows as a mark, and what shows is cut
+    // to its length (marks included).
+    const QString title = HiddenMarks::revealedThenCapped(due.title, kMaxTitleLength);
+    const QString body = HiddenMarks::revealedThenCapped(due.body, kMaxBodyLength);
     const bool posted
         = co_await center->post(id, title, body, due.id, due.waitingSince, m_setup.entryID, serverId, sound);
     if (!self)

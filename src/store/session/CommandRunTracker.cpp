@@ -3,6 +3,7 @@
 #include "net/Clock.h"
 #include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
+#include "store/text/HiddenMarks.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
@@ -91,14 +92,10 @@ CommandRunState CommandRunTracker::failedRun(
 
 std::optional<QString> CommandRunTracker::refusal(const QString &command)
 {
-    for (const QChar c : command) {
-        if (c == u'\t' || c == u'\n')
-            continue;
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format) {
-            const QString code = QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
-            return QStringLiteral("Not run: the command holds a control or invisible character (U+%1).").arg(code);
-        }
+    // Refused for each character its row shows as a mark, code point by code point.
+    if (const std::optional<char32_t> c = HiddenMarks::firstHiddenInCommand(command)) {
+        const QString code = QString::number(uint(*c), 16).toUpper().rightJustified(4, u'0');
+        return QStringLiteral("Not run: the command holds a control or invisible character (U+%1).").arg(code);
     }
     return std::nullopt;
 }

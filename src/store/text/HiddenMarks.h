@@ -12,19 +12,30 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <optional>
 #include <utility>
 
 namespace halvery::HiddenMarks {
 
 [[nodiscard]] bool isHidden(char32_t c);
 // The text with each hidden character shown as its mark; the text itself when
-// it holds none.
+// it holds none. Emoji stay whole, so they read as they are drawn: a
+// presentation selector right after an emoji (a keycap's between its digit
+// and the keycap mark), a zero-width joiner between two pictographs and the
+// tags of a subdivision's flag (the black flag, two tag letters, one to four
+// tag letters or digits, the cancel tag). Every other hidden character, a
+// lone joiner or selector and any other run of tags included, shows as its
+// mark. Names and prose read alike.
 [[nodiscard]] QString revealed(const QString &text);
-// The same for prose, where emoji are at home: a variation selector right
-// after an emoji, a zero-width joiner between two emoji and the tag
-// characters of a flag's sequence stay, so emoji read as they are drawn;
-// every other hidden character shows as its mark.
 [[nodiscard]] QString revealedProse(const QString &text);
+
+// A command, which runs as it is written: every hidden character shows as
+// its mark, an emoji's joiner, selector and tags too, and so does every
+// control character but the tab and the line feed.
+[[nodiscard]] bool hidesInCommand(char32_t c);
+[[nodiscard]] QString revealedCommand(const QString &command);
+// The first code point of a command that shows as a mark, if any.
+[[nodiscard]] std::optional<char32_t> firstHiddenInCommand(const QString &command);
 // A shown text with where the text it shows lands in it, so a range found in
 // the text (a search's match) can be drawn over what is shown.
 struct Shown
@@ -44,6 +55,10 @@ struct Shown
 // A text from a peer cut to `limit` characters (and "…"), a surrogate pair
 // never split, then revealed.
 [[nodiscard]] QString revealedCapped(const QString &text, qsizetype limit);
+// A text from a peer revealed, then what is shown cut to `limit` units (and
+// "…") between two characters, never inside a mark or a surrogate pair, nor
+// where an emoji's joiner or flag tags would be left without what follows.
+[[nodiscard]] QString revealedThenCapped(const QString &text, qsizetype limit);
 
 // A shown text set between a first-strong isolate and its pop: it takes its
 // direction from its own first strong letter and lends none to the text

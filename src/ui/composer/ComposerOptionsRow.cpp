@@ -11,6 +11,7 @@
 #include "store/session/SessionState.h"
 #include "store/session/SessionStats.h"
 #include "store/shell/ShellState.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/composer/CompactButton.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/composer/EffortBars.h"
@@ -358,7 +359,7 @@ void ComposerOptionsRow::refresh()
             + (optionO.isEmpty() ? QString() : QStringLiteral(" (") + optionO + u')'));
 
     // Agent, host, worktree.
-    const QString agent = info->agent.value_or(QString());
+    const QString agent = HiddenMarks::revealed(info->agent.value_or(QString()));
     m_agentText->setText(
         m_agentText->fontMetrics().elidedText(agent, Qt::ElideRight, 160 - m_agentText->fontMetrics().height() - 5));
     m_agent->setAccessibleDescription(agent);

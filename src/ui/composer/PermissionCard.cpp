@@ -140,7 +140,7 @@ void PermissionCard::setSessionFolder(const std::optional<QString> &folder)
 
 QString PermissionCard::announcement() const
 {
-    return QStringLiteral("Permission request: ") + m_request.title;
+    return QStringLiteral("Permission request: ") + HiddenMarks::revealed(m_request.title);
 }
 
 void PermissionCard::answer(bool allow)
@@ -161,7 +161,7 @@ void PermissionCard::refreshButtons()
     for (const bool allow : { false, true }) {
         KitButton *button = allow ? m_allow : m_deny;
         const QString title = PermissionCardText::actionTitle(
-            allow ? QStringLiteral("Allow") : QStringLiteral("Deny"), m_request.toolName);
+            allow ? QStringLiteral("Allow") : QStringLiteral("Deny"), HiddenMarks::revealed(m_request.toolName));
         button->setText(title);
         button->setAccessibleName(title);
         const QString hint = m_isFirst ? shortcutText(allow) : QString();

@@ -1,6 +1,7 @@
 #include "ui/markdown/ChatMarkdownCache.h"
 
 #include "store/diagnostics/PerfSignpost.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/markdown/ChatMarkdownFlowBuilder.h"
 #include "ui/markdown/MarkdownDocument.h"
 
@@ -37,9 +38,44 @@ ChatMarkdownRendering ChatMarkdownCache::render(const QString &markdown, const C
         text.replace(QChar(0x2028), u'\n');
         text.replace(QChar(0x2029), u'\n');
     }
-    const MarkdownDocument document = MarkdownDocument::parse(text);
-    ChatMarkdownBlockWalker walker(theme);
-    return ChatMarkdownRenderer::rendering(walker.walk(document.root()));
+    // Every Markdown text shown comes from outside (a reply, a prompt, a tool's
+    // result, a board): each character that would make it read otherwise
+    // shows as a mark, emoji whole, before it is parsed, so no part of the
+    // rendering (code, tables, link texts) can show it raw.
+    const QString shown = HiddenMarks::revealedProse(text);
+    const auto walk = [&theme](const QString &markdown) {
+        const MarkdownDocument document = MarkdownDocument::parse(markdown);
+        ChatMarkdownBlockWalker walker(theme);
+        return ChatMarkdownRenderer::rendering(walker.walk(document.root()));
+    };
+    ChatMarkdownRendering rendering = walk(shown);
+    if (shown == text)
+        return rendering;
+    // A code block's copy is the code as written.
+    const ChatMarkdownRendering written = walk(text);
+    QList<const ChatMarkdownCodeBlock *> writtenBlocks;
+    for (const ChatMarkdownSegment &segment : written.segments) {
+        if (const auto *code = segment.code())
+            writtenBlocks.append(&code->block);
+    }
+    qsizetype next = 0;
+    for (ChatMarkdownSegment &segment : rendering.segments) {
+        auto *code = std::get_if<ChatMarkdownSegment::Code>(&segment.value);
+        if (!code)
+            continue;
+        if (next < writtenBlocks.size() && writtenBlocks[next]->code != code->block.code)
+            code->block.written = writtenBlocks[next]->code;
+        ++next;
+    }
+    if (next != writtenBlocks.size()) {
+        // The marks changed the text's blocks (they never should): copies
+        // take what shows rather than another block's code.
+        for (ChatMarkdownSegment &segment : rendering.segments) {
+            if (auto *code = std::get_if<ChatMarkdownSegment::Code>(&segment.value))
+                code->block.written.reset();
+        }
+    }
+    return rendering;
 }
 
 ChatMarkdownRendering ChatMarkdownCache::rendering(const QString &markdown, const ChatMarkdownTheme &theme)

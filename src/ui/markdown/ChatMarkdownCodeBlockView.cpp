@@ -46,7 +46,7 @@ void ChatMarkdownCodeBlockView::makeCopyButton()
 {
     delete m_copy;
     CopyCornerButton::Options options;
-    options.text = [this] { return m_block.code; };
+    options.text = [this] { return m_block.copyText(); };
     options.rowHover = m_rowHover;
     options.isCopyBox = false;
     options.accessibilityLabel = tr("Copy code");

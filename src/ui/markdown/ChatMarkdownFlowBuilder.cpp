@@ -452,7 +452,7 @@ void ChatMarkdownBlockWalker::appendCode(const MarkdownNode &node)
     if (!words.isEmpty())
         language = words.first();
     ChatMarkdownCodeBlock block { m_codeBlockCount, language, code,
-        makeShared(ChatMarkdownFlowBuilder::highlighted(code, language, m_theme)) };
+        makeShared(ChatMarkdownFlowBuilder::highlighted(code, language, m_theme)), std::nullopt };
     m_segments << ChatMarkdownSegment { ChatMarkdownSegment::Code { std::move(block) }, 0 };
     m_codeBlockCount += 1;
 }

@@ -24,7 +24,7 @@ static bool sameTexts(const QList<AttributedTextPtr> &a, const QList<AttributedT
 bool ChatMarkdownCodeBlock::operator==(const ChatMarkdownCodeBlock &other) const
 {
     return index == other.index && language == other.language && code == other.code
-        && sameText(highlighted, other.highlighted);
+        && sameText(highlighted, other.highlighted) && written == other.written;
 }
 
 bool ChatMarkdownTable::operator==(const ChatMarkdownTable &other) const

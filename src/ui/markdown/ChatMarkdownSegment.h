@@ -19,6 +19,11 @@ struct ChatMarkdownCodeBlock
     std::optional<QString> language;
     QString code;
     AttributedTextPtr highlighted;
+    // The code as the text wrote it, when what shows marks hidden characters
+    // in it: what a copy takes.
+    std::optional<QString> written;
+
+    [[nodiscard]] const QString &copyText() const { return written ? *written : code; }
 
     bool operator==(const ChatMarkdownCodeBlock &other) const;
 };

@@ -5,6 +5,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/prefs/AppPreferences.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
 #include "ui/servers/FormText.h"
@@ -258,8 +259,10 @@ void NotificationsSection::syncFolders()
             auto *toggle = new QCheckBox(line);
             toggle->setObjectName(QStringLiteral("muted-folder.toggle"));
             toggle->setProperty("folderPath", path);
-            toggle->setAccessibleName(FolderPathDisplay::tilde(path));
-            auto *label = new QLabel(FolderPathDisplay::tilde(path), line);
+            // The folder comes from the server: its hidden characters show as marks.
+            const QString shownPath = HiddenMarks::revealed(FolderPathDisplay::tilde(path));
+            toggle->setAccessibleName(shownPath);
+            auto *label = new QLabel(shownPath, line);
             label->setObjectName(QStringLiteral("muted-folder.label"));
             label->setTextFormat(Qt::PlainText);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -29,9 +29,10 @@ QString archivedDeleteMessage()
     return kPluralMessage;
 }
 
+// A folder's name as the sidebar shows it, hidden characters marked.
 QString folderName(const QString &path)
 {
-    return SidebarLayout::folderName(path);
+    return SidebarLayout::shownFolderName(path);
 }
 
 QString archivedDeleteTitle(const DeleteArchivedScope &scope, const QList<SessionInfo> &sessions)

@@ -15,6 +15,7 @@
 #include "store/sidebar/SidebarKeys.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/routines/RoutineMenuItems.h"
 #include "ui/shell/ShellViewFactories.h"
@@ -90,10 +91,10 @@ QString tooltipOf(const SidebarListRow &row, Control control, const RowState &st
     }
     case Control::archivedToggle: {
         const SidebarGroup *g = row.group();
-        return ButtonHelpText::archivedSessionsIn(g->cwd, state.isArchivedOpen);
+        return ButtonHelpText::archivedSessionsIn(HiddenMarks::revealed(g->cwd), state.isArchivedOpen);
     }
     case Control::newSession:
-        return QStringLiteral("New session in ") + row.group()->cwd;
+        return QStringLiteral("New session in ") + HiddenMarks::revealed(row.group()->cwd);
     case Control::showMore:
         return ButtonHelpText::help(ButtonHelp::foldLineShowMore);
     case Control::hide:

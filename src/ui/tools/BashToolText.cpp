@@ -1,6 +1,7 @@
 #include "ui/tools/BashToolText.h"
 
 #include "store/session/BashCommandLine.h"
+#include "store/text/HiddenMarks.h"
 
 #include "ui/markdown/AttributedText.h"
 #include "ui/theme/AppPalette.h"
@@ -350,7 +351,9 @@ AnsiText ansiRunsOnce(const QString &output, const AnsiStyle &start)
 
 AttributedText ansiAttributed(const QString &output, const AnsiPaint &paint)
 {
-    return ansiAttributed(ansiRuns(output), paint);
+    // A command's output shows each character that would make it read
+    // otherwise as a mark (the escapes are no such character).
+    return ansiAttributed(ansiRuns(HiddenMarks::revealedProse(output)), paint);
 }
 
 AttributedText ansiAttributed(const AnsiText &styled, const AnsiPaint &paint)

@@ -1,5 +1,7 @@
 #include "ui/tools/ToolInputLines.h"
 
+#include "store/text/HiddenMarks.h"
+
 namespace halvery::ToolInputLines {
 
 namespace {
@@ -15,8 +17,10 @@ TextAttributes attributes(const QFont &font, const QColor &color)
 AttributedText attributed(
     const ToolResultText::InputLine &line, const QFont &font, const QColor &keyColor, const QColor &valueColor)
 {
-    AttributedText text(line.key + QStringLiteral(": "), attributes(font, keyColor));
-    text.append(line.value, attributes(font, valueColor));
+    // The agent's words: each character that would make them read otherwise
+    // shows as a mark.
+    AttributedText text(HiddenMarks::revealed(line.key) + QStringLiteral(": "), attributes(font, keyColor));
+    text.append(HiddenMarks::revealed(line.value), attributes(font, valueColor));
     return text;
 }
 

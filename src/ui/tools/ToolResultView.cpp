@@ -1,5 +1,6 @@
 #include "ui/tools/ToolResultView.h"
 
+#include "store/text/HiddenMarks.h"
 #include "ui/chat/list/ChatCellStyle.h"
 #include "ui/kit/CopyCornerRules.h"
 #include "ui/kit/Symbols.h"
@@ -106,8 +107,13 @@ QString ToolResultView::fileCountText(qsizetype count)
     return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
 }
 
-void ToolResultView::set(const ToolCall &tool, bool isError, bool showsAllLines, const ChatCellEnvironment &env)
+void ToolResultView::set(const ToolCall &written, bool isError, bool showsAllLines, const ChatCellEnvironment &env)
 {
+    // The result as it shows: each character that would make it read
+    // otherwise is a mark, whichever way it is laid out.
+    ToolCall tool = written;
+    if (tool.result)
+        tool.result = HiddenMarks::revealedProse(*tool.result);
     const QString result = tool.result.value_or(QString());
     const Layout layout = ToolResultText::layout(tool);
     m_isError = isError;

@@ -439,7 +439,21 @@ QString ToolRowView::accessibleText() const
     QString text = m_title;
     if (!m_countText.isEmpty())
         text += u' ' + m_countText;
-    return text + QStringLiteral(", ") + accessibilityValue();
+    text += QStringLiteral(", ") + accessibilityValue();
+    // An open call reads its input and result as they show.
+    const auto read = [&text](const QList<const ChatTextElement *> &parts) {
+        for (const ChatTextElement *part : parts) {
+            if (part && part->text() && !part->text()->text().isEmpty())
+                text += u'\n' + part->text()->text();
+        }
+    };
+    if (m_bash) {
+        for (const auto &call : m_bash->calls)
+            read(call->details.texts());
+    }
+    for (const auto &details : m_details)
+        read(details->texts());
+    return text;
 }
 
 QString ToolRowView::findAnchor() const

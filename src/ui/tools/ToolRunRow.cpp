@@ -39,7 +39,7 @@ std::optional<QString> ToolRunRow::summary(const QList<ChatItem> &items)
     const RunSummary &run = *first->runSummary;
     if (run.callCount != shown)
         return std::nullopt;
-    return run.text;
+    return HiddenMarks::revealed(run.text);
 }
 
 QString ToolRunRow::toolName(const ChatItem &item)

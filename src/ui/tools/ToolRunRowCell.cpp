@@ -361,8 +361,14 @@ ChatInnerOffsets ToolRunRowCell::findAnchors() const
 
 QString ToolRunRowCell::accessibleText() const
 {
-    return accessibilityLabel() + QStringLiteral(", ")
+    QString text = accessibilityLabel() + QStringLiteral(", ")
         + (m_isOpen ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    // An open run reads its calls as they show.
+    if (m_isOpen) {
+        for (const auto &view : views())
+            text += u'\n' + view->accessibleText();
+    }
+    return text;
 }
 
 } // namespace halvery

@@ -12,6 +12,7 @@
 #include "store/hub/WaitingNotifier.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/shell/ShellState.h"
+#include "store/text/HiddenMarks.h"
 
 #include <QtTest/QTest>
 
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -354,6 +356,43 @@ private Q_SLOTS:
         QVERIFY(cut.title.endsWith(QChar(0x2026)));
         QVERIFY(cut.title.size() <= WaitingNotifier::kMaxTitleLength + 30);
         QVERIFY(cut.body.size() <= WaitingNotifier::kMaxBodyLength + 30);
+    }
+
+    // What the desktop shows keeps to its length with its marks: the text is
+    // marked first, then cut between two characters (never inside a mark or a
+    // surrogate pair, never on an emoji's joiner).
+    void markedTextKeepsToItsLength_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("zero-width spaces") << QStringLiteral("\u200B");
+        QTest::newRow("overrides") << QStringLiteral("a\u202E");
+        QTest::newRow("tag letters") << QStringLiteral("\U000E0041");
+        QTest::newRow("emoji") << QStringLiteral("x\U0001F600");
+        QTest::newRow("families") << QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467");
+    }
+    void markedTextKeepsToItsLength()
+    {
+        QFETCH(QString, unit);
+        Fixture f;
+        f.na->start();
+        WaitingDue d = due(QStringLiteral("S1"), 10);
+        d.title = unit.repeated(WaitingNotifier::kMaxTitleLength);
+        d.body = unit.repeated(WaitingNotifier::kMaxBodyLength);
+        f.send(*f.a, d);
+        QCOMPARE(f.center.inner.posts.size(), 1);
+        const MemoryWaitingNotificationCenter::Post &p = f.center.inner.posts[0];
+        for (const auto &[shown, text, limit] : { std::tuple { p.title, d.title, WaitingNotifier::kMaxTitleLength },
+                 std::tuple { p.body, d.body, WaitingNotifier::kMaxBodyLength } }) {
+            QVERIFY2(shown.size() <= limit + 1, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            const QString head = shown.chopped(1);
+            QVERIFY(head.size() > limit / 2);
+            QVERIFY(HiddenMarks::revealed(text).startsWith(head));
+            // Whole marks, whole pairs, and nothing hidden left raw.
+            QCOMPARE(head.count(QChar(0x27E8)), head.count(QChar(0x27E9)));
+            QVERIFY(!head.back().isHighSurrogate());
+            QCOMPARE(HiddenMarks::revealed(head), head);
+        }
     }
 
     void postsCarryTheServerIdAndTheSoundRule()

@@ -8,6 +8,7 @@
 #include "store/StoreSamples.h"
 #include "store/session/CommandRunText.h"
 #include "store/session/CommandRunTracker.h"
+#include "store/text/HiddenMarks.h"
 #include "support/TestMain.h"
 
 using namespace halvery;
@@ -151,6 +152,45 @@ private Q_SLOTS:
         // Tab and line feed are ordinary.
         x.tracker.start("s", QStringLiteral("printf 'a\tb'\necho c"), x.api);
         QCOMPARE(x.api->runStarts.size(), 1);
+    }
+
+    // A command is refused for each character its row shows as a mark, and
+    // for no other, code point by code point (those past the first plane too).
+    void refusedForWhatItsRowMarks_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("code"); // of the character named, or empty when it runs
+        const auto row = [](const char *name, char32_t c, const char *code) {
+            QString command = QStringLiteral("echo ");
+            if (QChar::requiresSurrogates(c))
+                command += QChar(QChar::highSurrogate(c)) + QChar(QChar::lowSurrogate(c));
+            else
+                command += QChar(char16_t(c));
+            QTest::newRow(name) << command + QStringLiteral(" done") << QString::fromLatin1(code);
+        };
+        row("tag letter", 0xE0041, "U+E0041");
+        row("tag begin", 0xE0001, "U+E0001");
+        row("musical beam", 0x1D173, "U+1D173");
+        row("shorthand format", 0x1BCA0, "U+1BCA0");
+        row("Hangul filler", 0x3164, "U+3164");
+        row("Hangul choseong filler", 0x115F, "U+115F");
+        row("combining grapheme joiner", 0x034F, "U+034F");
+        row("variation selector", 0xFE00, "U+FE00");
+        row("variation selector 16", 0xFE0F, "U+FE0F");
+        row("next line", 0x85, "U+0085");
+        row("emoji", 0x1F600, "");
+        row("Hebrew letter", 0x05D0, "");
+        QTest::newRow("family") << QStringLiteral("echo \U0001F469\u200D\U0001F467") << QStringLiteral("U+200D");
+    }
+    void refusedForWhatItsRowMarks()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, code);
+        const std::optional<QString> why = CommandRunTracker::refusal(command);
+        QCOMPARE(why.has_value(), !code.isEmpty());
+        QCOMPARE(why.has_value(), HiddenMarks::revealedCommand(command) != command);
+        if (why)
+            QVERIFY2(why->contains(QStringLiteral("(") + code + QStringLiteral(")")), qPrintable(*why));
     }
 
     void lastLines_data()

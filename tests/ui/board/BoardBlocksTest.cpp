@@ -619,6 +619,15 @@ private Q_SLOTS:
                                      << QStringLiteral("git push origin ma\u27E8U+2060\u27E9in --force");
         QTest::newRow("zero-width space")
             << QStringLiteral("echo cleanup \u200Bdone") << QStringLiteral("echo cleanup \u27E8U+200B\u27E9done");
+        QTest::newRow("tag letter")
+            << QStringLiteral("rm -rf ~\U000E0041") << QStringLiteral("rm -rf ~\u27E8U+E0041\u27E9");
+        QTest::newRow("musical beam")
+            << QStringLiteral("echo \U0001D173ok") << QStringLiteral("echo \u27E8U+1D173\u27E9ok");
+        QTest::newRow("Hangul filler")
+            << QStringLiteral("echo \u3164 ok") << QStringLiteral("echo \u27E8U+3164\u27E9 ok");
+        QTest::newRow("combining grapheme joiner")
+            << QStringLiteral("ma\u034Fke") << QStringLiteral("ma\u27E8U+034F\u27E9ke");
+        QTest::newRow("variation selector") << QStringLiteral("ma\uFE00ke") << QStringLiteral("ma\u27E8U+FE00\u27E9ke");
     }
     void runAndCopyTextsShowHiddenCharactersAsMarks()
     {

@@ -321,6 +321,41 @@ private Q_SLOTS:
         QVERIFY(t.attributesAt(0).background);
     }
 
+    // Whatever part of a text holds a hidden character (prose, inline code,
+    // a code block, a table, a link's text), it shows as a mark, emoji whole;
+    // a code block's copy keeps the code as written.
+    void hiddenCharactersShowAsMarks_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("prose") << QStringLiteral("Saved invoice\u202Efdp.exe")
+                               << QStringLiteral("Saved invoice\u27E8U+202E\u27E9fdp.exe");
+        QTest::newRow("inline code") << QStringLiteral("run `ma\u2060ke` next")
+                                     << QStringLiteral("run ma\u27E8U+2060\u27E9ke next");
+        QTest::newRow("code block") << QStringLiteral("```\nls \u2066a\u2069\n```")
+                                    << QStringLiteral("ls \u27E8U+2066\u27E9a\u27E8U+2069\u27E9");
+        QTest::newRow("table") << QStringLiteral("| a |\n|---|\n| b\u200Bc |")
+                               << QStringLiteral("b\u27E8U+200B\u27E9c");
+        QTest::newRow("link text") << QStringLiteral("[x\u061Cy](https://a.org)")
+                                   << QStringLiteral("x\u27E8U+061C\u27E9y");
+        QTest::newRow("emoji") << QStringLiteral("\U0001F469\u200D\U0001F4BB done")
+                               << QStringLiteral("\U0001F469\u200D\U0001F4BB done");
+    }
+    void hiddenCharactersShowAsMarks()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, shown);
+        const ChatMarkdownRendering r = ChatMarkdownCache::render(markdown, test::chatTheme());
+        QVERIFY2(r.plainText.contains(shown), qPrintable(r.plainText));
+        for (const ChatMarkdownSegment &segment : r.segments) {
+            if (const auto *code = segment.code()) {
+                QCOMPARE(code->block.code, shown);
+                QCOMPARE(code->block.copyText(), QStringLiteral("ls \u2066a\u2069"));
+                QVERIFY(code->block.highlighted->text().contains(shown));
+            }
+        }
+    }
+
     void strikethroughKeepsCode()
     {
         const ChatMarkdownRendering r = ChatMarkdownCache::render("~~a `b`~~", test::chatTheme());

@@ -273,6 +273,11 @@ private Q_SLOTS:
         QCOMPARE(ShellDialogs::archivedDeleteTitle(DeleteArchivedScope::folder("/home/u/site/"), sessions),
             QStringLiteral("Delete 1 archived session in site?"));
         QCOMPARE(ShellDialogs::folderName(QStringLiteral("/home/u/site//")), QStringLiteral("site"));
+        // A folder's name from the server shows its hidden characters as marks.
+        sessions << archived("f", QStringLiteral("/home/u/gnp.\u202Eexe"));
+        QCOMPARE(ShellDialogs::archivedDeleteTitle(
+                     DeleteArchivedScope::folder(QStringLiteral("/home/u/gnp.\u202Eexe")), sessions),
+            QStringLiteral("Delete 1 archived session in gnp.\u27E8U+202E\u27E9exe?"));
     }
 
     void confirmationsClearTheirRequest()

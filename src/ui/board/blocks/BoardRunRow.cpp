@@ -63,8 +63,8 @@ double layOutRunRow(BoardBlockPaint &paint, QPointF origin, double width, qint64
     const double textWidth = std::max(1.0, origin.x() + width - x);
 
     // The command runs on one click: each character that would make it read
-    // otherwise than it runs shows as a mark.
-    const QString shownCommand = HiddenMarks::revealed(command);
+    // otherwise than it runs shows as a mark, the ones play refuses.
+    const QString shownCommand = HiddenMarks::revealedCommand(command);
     const BoardInlineText commandText = paint.text(shownCommand, paint.codeFont, textWidth, false);
     const bool running = state && state->commandRuns().isRunning(command);
     // The play glyph: green, tertiary on a read-only board, dimmed while the command runs.

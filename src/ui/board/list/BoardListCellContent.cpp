@@ -220,7 +220,7 @@ void BoardListCellContent::build()
                             addText(HiddenMarks::revealed(copy->text), codeFont, line, row.isChanged,
                                 BoardFocusTarget::copyBox(copy->line), depth, true);
                         } else if (const auto *run = row.as<BoardRow::Run>()) {
-                            addText(QStringLiteral("$ ") + HiddenMarks::revealed(run->command), codeFont, line,
+                            addText(QStringLiteral("$ ") + HiddenMarks::revealedCommand(run->command), codeFont, line,
                                 row.isChanged, BoardFocusTarget::run(run->line), depth, true);
                         } else if (const auto *m = row.as<BoardRow::Media>()) {
                             addText(m->caption.isEmpty() ? m->path : m->caption, bodyFont, line, row.isChanged,
@@ -236,7 +236,7 @@ void BoardListCellContent::build()
                             BoardFocusTarget::section(section->title));
                         addRows(section->runs, 0);
                     } else if (const auto *run = std::get_if<SegmentRun>(&segment.value)) {
-                        addText(QStringLiteral("$ ") + HiddenMarks::revealed(run->command), codeFont, run->line,
+                        addText(QStringLiteral("$ ") + HiddenMarks::revealedCommand(run->command), codeFont, run->line,
                             isChangedLine(run->line), BoardFocusTarget::run(run->line), 0, true);
                     } else if (const auto *media = std::get_if<SegmentMedia>(&segment.value)) {
                         addText(media->caption.isEmpty() ? media->path : media->caption, bodyFont, media->line,

@@ -90,7 +90,7 @@ void ChatMarkdownElement::setRendering(const ChatMarkdownRendering &rendering, c
             part.text.setMatches(inside);
         } else if (const auto *code = segment.code()) {
             part.kind = Part::Kind::code;
-            part.code = code->block.code;
+            part.code = code->block.copyText();
             AttributedTextPtr highlighted = code->block.highlighted;
             if (!highlighted) {
                 TextAttributes attributes;
