@@ -101,6 +101,11 @@ public:
         xcb_map_window(m_connection, window);
         xcb_flush(m_connection);
     }
+    void unmap(xcb_window_t window)
+    {
+        xcb_unmap_window(m_connection, window);
+        xcb_flush(m_connection);
+    }
     [[nodiscard]] bool isConnected() const { return !xcb_connection_has_error(m_connection); }
 
     [[nodiscard]] QByteArray atomName(xcb_atom_t atom) const
@@ -283,8 +288,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return watcher.property(0, "_NET_NUMBER_OF_DESKTOPS").value_or(0) >= 2; }, kEventuallyMs));
 
+        // openbox names its desktops before it has finished starting, and a
+        // window mapped in between can be left unmanaged: map it again until
+        // openbox takes it.
         const xcb_window_t window = watcher.makeWindow();
-        watcher.map(window);
+        bool managed = false;
+        for (int attempt = 0; attempt < 30 && !managed; ++attempt) {
+            watcher.map(window);
+            managed = QTest::qWaitFor(
+                [&] { return watcher.property(window, "_NET_WM_DESKTOP").has_value(); }, kEventuallyMs / 30);
+            if (!managed)
+                watcher.unmap(window);
+        }
+        QVERIFY(managed);
         QVERIFY(becomes(window, "_NET_WM_DESKTOP", 0));
         // The user goes to the second desktop, as a pager asks.
         watcher.askRoot(0, "_NET_CURRENT_DESKTOP", 1);
