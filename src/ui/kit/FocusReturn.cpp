@@ -31,10 +31,14 @@ FocusReturn::FocusReturn(QWidget *control, std::function<void()> fallback, Contr
     // A click on a button leaves the focus where it is.
     if (kind == Control::button)
         control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::ClickFocus));
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && m_control && now->window() == m_control->window() && now != m_control
-            && !m_control->isAncestorOf(now) && takesTyping(now))
-            m_field = now;
+    // The field the focus left for the control counts too: the control may
+    // come with the focus already in a field (a field that takes the focus as it appears).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        for (QWidget *w : { old, now }) {
+            if (w && m_control && w->window() == m_control->window() && w != m_control && !m_control->isAncestorOf(w)
+                && takesTyping(w))
+                m_field = w;
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/prefs/AppPreferences.h"
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/PopupPlacement.h"
 #include "ui/session/CostDisplayToggles.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -84,8 +85,9 @@ void CostDisplayButton::open()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new CostDisplayPopover(*m_preferences, popup));
     popup->adjustSize();
-    // The arrow sits on the popover's bottom edge: it opens above the cost.
-    popup->move(mapToGlobal(QPoint(width() / 2 - popup->width() / 2, -popup->height() - 4)));
+    // The arrow sits on the popover's bottom edge: it opens above the cost
+    // (under it where the screen has no room above).
+    PopupPlacement::place(popup, this, PopupPlacement::Side::above);
     m_popover = popup;
     popup->show();
 }

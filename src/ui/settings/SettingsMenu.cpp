@@ -11,6 +11,7 @@
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/RowChrome.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/list/AccessibleRows.h"
 #include "ui/settings/SettingsPageSections.h"
 #include "ui/shell/ShellDivider.h"
 #include "ui/sidebar/SidebarSearchField.h"
@@ -19,6 +20,7 @@
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
@@ -26,6 +28,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
@@ -74,7 +77,11 @@ std::optional<StatusDot> serverDot(ServerHub *hub, const SettingsPage &page)
 // the no-match text. Focusable: Up and Down move the highlight. A click is a
 // press and a release on the same row; the rows may be replaced between the
 // two (the press moves the focus here), so the row is found again by its id.
-class SettingsMenuList : public QWidget
+// Assistive technology reads it as a list of the rows in view: the headers
+// and the no-match text as they read, a row by its title (a server row's
+// light in words after it, a result row's place after it), the chosen row
+// selected, and a row's press choosing it as a click does.
+class SettingsMenuList : public QWidget, public AccessibleRows
 {
 public:
     struct Item
@@ -97,10 +104,22 @@ public:
         : QWidget(parent)
         , m_menu(menu)
     {
+        // The class has no meta-object of its own to be found by: it is found
+        // by its type, before anything here makes assistive technology ask for it.
+        static const bool installed = [] {
+            QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
+                auto *list = object && object->isWidgetType() ? dynamic_cast<SettingsMenuList *>(object) : nullptr;
+                return list ? AccessibleRowList::make(list, list, kAccessibleName) : nullptr;
+            });
+            return true;
+        }();
+        Q_UNUSED(installed);
         setObjectName(QStringLiteral("settings.menu.list"));
+        setAccessibleName(kAccessibleName);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     }
+    static inline const QString kAccessibleName = QStringLiteral("Settings menu");
 
     void setItems(QList<Item> items)
     {
@@ -123,12 +142,26 @@ public:
             }
             y += item.height;
         }
+        QStringList idsBefore;
+        for (const Item &item : std::as_const(m_items))
+            idsBefore.append(accessibleID(item));
         m_items = std::move(items);
         if (m_contentHeight != y + kMarginY) {
             m_contentHeight = y + kMarginY;
             updateGeometry();
         }
         update();
+        QString chosen;
+        QStringList ids;
+        for (const Item &item : std::as_const(m_items)) {
+            ids.append(accessibleID(item));
+            if (item.kind == Item::Kind::row && item.selected)
+                chosen = item.id;
+        }
+        if (ids != idsBefore)
+            AccessibleRowList::rowsChanged(this);
+        if (chosen != std::exchange(m_chosenRow, chosen))
+            announce(chosen);
     }
     [[nodiscard]] const QList<Item> &items() const { return m_items; }
     // The height a one-line label of that text takes.
@@ -150,21 +183,99 @@ public:
         if (m_focusedRow != id) {
             m_focusedRow = id;
             update();
+            // Assistive technology hears the row the keyboard highlight lands on.
+            if (id)
+                announce(*id);
+            else
+                m_announced.clear();
         }
-        // Assistive tools hear the row the keyboard highlight is on.
-        QString name;
-        for (const Item &item : std::as_const(m_items)) {
-            if (item.kind == Item::Kind::row && item.id == id)
-                name = item.title;
+    }
+
+    // AccessibleRows
+    [[nodiscard]] QStringList accessibleRowIDs() const override
+    {
+        const QRect shown = visibleRegion().boundingRect();
+        QStringList ids;
+        for (const Item &item : m_items) {
+            if (rectOf(item).intersects(shown))
+                ids.append(accessibleID(item));
         }
-        if (accessibleName() != name)
-            setAccessibleName(name);
+        return ids;
+    }
+    [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override
+    {
+        return accessibleItem(rowID) != nullptr;
+    }
+    [[nodiscard]] QString accessibleRowName(const QString &rowID) const override
+    {
+        const Item *item = accessibleItem(rowID);
+        if (!item)
+            return {};
+        QStringList name { item->title };
+        if (item->kind == Item::Kind::row && item->dot && !item->dot->text.isEmpty())
+            name.append(item->dot->text);
+        if (!item->subtitle.isEmpty())
+            name.append(item->subtitle.split(QStringLiteral(" · ")));
+        return name.join(QStringLiteral(", "));
+    }
+    [[nodiscard]] QString accessibleRowValue(const QString &) const override { return {}; }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override
+    {
+        const Item *item = accessibleItem(rowID);
+        return item ? rectOf(*item) : QRect();
+    }
+    [[nodiscard]] std::optional<bool> accessibleRowCurrent(const QString &rowID) const override
+    {
+        const Item *item = accessibleItem(rowID);
+        return item && item->kind == Item::Kind::row ? std::optional(item->selected) : std::nullopt;
+    }
+    [[nodiscard]] bool accessibleRowOpens(const QString &rowID) const override
+    {
+        const Item *item = accessibleItem(rowID);
+        return item && item->kind == Item::Kind::row;
+    }
+    void accessibleRowOpen(const QString &rowID) override
+    {
+        if (!accessibleRowOpens(rowID))
+            return;
+        // As a click: the list takes the focus and the row is chosen.
+        setFocus(Qt::OtherFocusReason);
+        m_menu.clickRow(rowID);
     }
 
     QSize sizeHint() const override { return { 180, m_contentHeight }; }
     QSize minimumSizeHint() const override { return { 0, m_contentHeight }; }
 
 protected:
+    // Tells assistive technology of the row chosen or highlighted, once.
+    void announce(const QString &id)
+    {
+        if (id.isEmpty() || id == m_announced)
+            return;
+        m_announced = id;
+        AccessibleRowList::currentChanged(this, id);
+    }
+    // A row is read by its id; a header and the no-match text by their texts.
+    [[nodiscard]] static QString accessibleID(const Item &item)
+    {
+        switch (item.kind) {
+        case Item::Kind::header:
+            return QStringLiteral("group:") + item.title;
+        case Item::Kind::noMatch:
+            return QStringLiteral("no-match");
+        case Item::Kind::row:
+            break;
+        }
+        return item.id;
+    }
+    [[nodiscard]] const Item *accessibleItem(const QString &rowID) const
+    {
+        for (const Item &item : m_items) {
+            if (accessibleID(item) == rowID)
+                return &item;
+        }
+        return nullptr;
+    }
     [[nodiscard]] QRect rectOf(const Item &item) const
     {
         return { kMarginX, item.top, std::max(0, width() - 2 * kMarginX), item.height };
@@ -359,6 +470,9 @@ private:
     QList<Item> m_items;
     int m_contentHeight = 2 * kMarginY;
     std::optional<QString> m_focusedRow;
+    // The row shown chosen, and the row assistive technology last heard of.
+    QString m_chosenRow;
+    QString m_announced;
     // Held from the press on a row to its release: the menu is not rebuilt meanwhile.
     std::optional<QString> m_pressedID;
     QHash<std::pair<int, QString>, QStaticText> m_lines;
@@ -398,6 +512,9 @@ SettingsMenu::SettingsMenu(ServerHub &hub, ShellState &shell, QWidget *parent)
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_list = new SettingsMenuList(*this, nullptr);
     m_scroll->setWidget(m_list);
+    // Scrolling brings other rows into view.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_list,
+        [this] { AccessibleRowList::rowsChanged(m_list); });
     QuietScrollBar::quiet(m_scroll);
     layout->addWidget(m_scroll, 1);
 

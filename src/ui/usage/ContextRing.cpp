@@ -5,19 +5,17 @@
 #include "store/session/ContextBudget.h"
 #include "store/session/ContextBudgetSettings.h"
 #include "store/session/SessionState.h"
+#include "ui/kit/PopupPlacement.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/usage/ContextBudgetColor.h"
 #include "ui/usage/UsageBar.h"
 #include "ui/usage/UsageLimitsPopover.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 namespace halvery {
@@ -108,32 +106,9 @@ void ContextRing::open()
     layout->addWidget(new UsageLimitsPopover(
         m_store->limits(), m_store->clock().nowMs(), m_context, m_cacheWriteTokens, budgetTokens(), popup));
     popup->adjustSize();
-    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
-    QPoint at(anchor.center().x() - popup->width() / 2, anchor.bottom() + 1 + kPopupGap);
-    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
-    if (!screen)
-        screen = this->screen();
-    if (screen)
-        at = popupPosition(anchor, popup->size(), screen->availableGeometry());
-    popup->move(at);
+    PopupPlacement::place(popup, this, PopupPlacement::Side::below);
     m_popup = popup;
     popup->show();
-}
-
-QPoint ContextRing::popupPosition(const QRect &anchor, const QSize &size, const QRect &area)
-{
-    const auto clampInto = [](int value, int low, int high) { return std::clamp(value, low, std::max(low, high)); };
-    const int x = clampInto(anchor.center().x() - size.width() / 2, area.left(), area.right() + 1 - size.width());
-    const int below = anchor.bottom() + 1 + kPopupGap;
-    const int above = anchor.top() - kPopupGap - size.height();
-    int y = below;
-    if (below + size.height() > area.bottom() + 1) {
-        if (above >= area.top())
-            y = above;
-        else
-            y = area.bottom() + 1 - below >= anchor.top() - area.top() ? below : above;
-    }
-    return { x, clampInto(y, area.top(), area.bottom() + 1 - size.height()) };
 }
 
 void ContextRing::paintGauge(QPainter &painter, const QRectF &rect, double share)

@@ -47,13 +47,6 @@ public:
     // Re-reads the session and the budget and redraws.
     void refresh();
 
-    // Where a popover of `size` goes for a ring at `anchor` (both in screen
-    // coordinates) on a screen whose free area is `area`: centred under the
-    // ring, above it when it does not fit below, on the roomier side when it
-    // fits neither, and always inside the area as far as its size allows.
-    [[nodiscard]] static QPoint popupPosition(const QRect &anchor, const QSize &size, const QRect &area);
-    static constexpr int kPopupGap = 4;
-
     // The gauge for a used share of the budget, centred in `rect`.
     static void paintGauge(QPainter &painter, const QRectF &rect, double share);
 

@@ -32,6 +32,7 @@
 #include "ui/board/pane/MalformedBoard.h"
 #include "ui/board/pane/ProgressFold.h"
 #include "ui/board/pane/ProgressTodos.h"
+#include "ui/board/picks/PassageQuestionHost.h"
 #include "ui/kit/AlertCard.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/SideChip.h"
@@ -463,6 +464,90 @@ private Q_SLOTS:
         after->setFocus();
         const qint64 asked = f.state().editorFocusRequest();
         askAndClose();
+        QCOMPARE(f.state().editorFocusRequest(), asked + 1);
+    }
+
+    // Escape in a thread's follow-up field or in the question field of a
+    // passage gives the keyboard back to the field typed in before (the
+    // passage field took it as it appeared), else to the composer.
+    void sideFieldsGiveTheFocusBackOnEscape_data()
+    {
+        QTest::addColumn<bool>("passage");
+        QTest::newRow("follow-up") << false;
+        QTest::newRow("passage") << true;
+    }
+    void sideFieldsGiveTheFocusBackOnEscape()
+    {
+        QFETCH(bool, passage);
+        BoardBlockElement::install();
+        ThreadListElement::install();
+        const auto uninstall = qScopeGuard([] {
+            BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
+            BoardElements::uninstall(BoardElements::kindOf<BoardListThreads>);
+        });
+        ThreadViewStates::clearAll();
+        BoardPaneFixture f;
+        BoardView board = contentBoard(2);
+        BoardThread thread;
+        thread.id = QStringLiteral("t1");
+        thread.title = QStringLiteral("Why does the list jump?");
+        thread.canFollowUp = true;
+        board.extras->threads.append(thread);
+        // The first block's paragraph, as the passage menu takes it.
+        const QString paragraph = board.text.split(QLatin1Char('\n')).at(1);
+        f.state().setBoard(board);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *pane = new BoardPane(*f.store, f.shell, kID, f.registry, f.paneClock, &window);
+        column->addWidget(pane, 1);
+        auto *typed = new QPlainTextEdit(&window);
+        column->addWidget(typed);
+        auto *after = new QToolButton(&window);
+        after->setFocusPolicy(Qt::StrongFocus);
+        column->addWidget(after);
+        window.resize(600, 640);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
+        BoardTableList *list = pane->listPane()->list();
+
+        const auto askAndEscape = [&] {
+            QLineEdit *edit = nullptr;
+            if (passage) {
+                f.store->startPassageRequest(kID, PassageRequest::Kind::ask, paragraph, paragraph, std::nullopt);
+                QTRY_VERIFY(list->passageQuestion()->field());
+                edit = list->passageQuestion()->field()->lineEdit();
+                QTRY_COMPARE(QApplication::focusWidget(), edit);
+            } else {
+                SideQuestionField *field = ThreadFollowUpEditor::of(list->viewport(), QStringLiteral("t1"));
+                QVERIFY(field);
+                edit = field->lineEdit();
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QCOMPARE(QApplication::focusWidget(), edit);
+            }
+            QTest::keyClicks(edit, QStringLiteral("and the menu?"));
+            QTest::keyClick(edit, Qt::Key_Escape);
+            // The passage card closes; the follow-up field stays, emptied.
+            if (passage) {
+                QVERIFY(!f.state().passageRequest());
+                QTRY_VERIFY(!list->passageQuestion()->field());
+            } else
+                QVERIFY(edit->text().isEmpty() && edit->isVisible());
+        };
+        typed->setFocus();
+        QTest::keyClicks(typed, QStringLiteral("typing"));
+        askAndEscape();
+        QCOMPARE(QApplication::focusWidget(), typed);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" on"));
+        QCOMPARE(typed->toPlainText(), QStringLiteral("typing on"));
+
+        // Nothing typed in before: the composer is asked for the keyboard.
+        delete typed;
+        after->setFocus();
+        const qint64 asked = f.state().editorFocusRequest();
+        askAndEscape();
         QCOMPARE(f.state().editorFocusRequest(), asked + 1);
     }
 

@@ -14,6 +14,7 @@
 #include "store/session/CostDisplaySettings.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
+#include "ui/kit/PopupPlacement.h"
 #include "ui/session/CacheClockLook.h"
 #include "ui/session/CacheClockView.h"
 #include "ui/session/CacheNote.h"
@@ -256,29 +257,41 @@ private Q_SLOTS:
         ring.popup()->close();
     }
 
-    // The popover stays on the screen: under the ring when it fits, above
-    // it near the screen's foot, on the roomier side clamped when neither
-    // fits, and never past an edge sideways.
-    void ringPopoverPlacement_data()
+    // A popover stays on the screen: on its control's preferred side when it
+    // fits (under the ring, above the cost), on the other side by the
+    // screen's foot or top, on the roomier side clamped when neither fits,
+    // and never past an edge sideways.
+    void popoverPlacement_data()
     {
         QTest::addColumn<QRect>("anchor");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("above");
         QTest::addColumn<QPoint>("at");
         const QSize popover(320, 300);
-        QTest::newRow("room below") << QRect(400, 100, 28, 28) << popover << QPoint(253, 132);
-        QTest::newRow("foot of a maximised window") << QRect(400, 960, 28, 28) << popover << QPoint(253, 656);
-        QTest::newRow("near the left edge") << QRect(4, 100, 28, 28) << popover << QPoint(0, 132);
-        QTest::newRow("near the right edge") << QRect(1900, 960, 28, 28) << popover << QPoint(1600, 656);
-        QTest::newRow("taller than either side") << QRect(400, 500, 28, 28) << QSize(320, 700) << QPoint(253, 0);
-        QTest::newRow("taller than the screen") << QRect(400, 500, 28, 28) << QSize(320, 1200) << QPoint(253, 0);
+        QTest::newRow("room below") << QRect(400, 100, 28, 28) << popover << false << QPoint(253, 132);
+        QTest::newRow("foot of a maximised window") << QRect(400, 960, 28, 28) << popover << false << QPoint(253, 656);
+        QTest::newRow("near the left edge") << QRect(4, 100, 28, 28) << popover << false << QPoint(0, 132);
+        QTest::newRow("near the right edge") << QRect(1900, 960, 28, 28) << popover << false << QPoint(1600, 656);
+        QTest::newRow("taller than either side")
+            << QRect(400, 500, 28, 28) << QSize(320, 700) << false << QPoint(253, 0);
+        QTest::newRow("taller than the screen")
+            << QRect(400, 500, 28, 28) << QSize(320, 1200) << false << QPoint(253, 0);
+        QTest::newRow("above: room above") << QRect(400, 960, 28, 28) << popover << true << QPoint(253, 656);
+        QTest::newRow("above: top of the screen") << QRect(400, 10, 28, 28) << popover << true << QPoint(253, 42);
+        QTest::newRow("above: near the right edge") << QRect(1900, 500, 28, 28) << popover << true << QPoint(1600, 196);
+        QTest::newRow("above: taller than either side")
+            << QRect(400, 300, 28, 28) << QSize(320, 700) << true << QPoint(253, 300);
     }
-    void ringPopoverPlacement()
+    void popoverPlacement()
     {
         QFETCH(QRect, anchor);
         QFETCH(QSize, size);
+        QFETCH(bool, above);
         QFETCH(QPoint, at);
         const QRect screen(0, 0, 1920, 1000);
-        QCOMPARE(ContextRing::popupPosition(anchor, size, screen), at);
+        QCOMPARE(PopupPlacement::position(
+                     anchor, size, screen, above ? PopupPlacement::Side::above : PopupPlacement::Side::below),
+            at);
     }
 
     // Opened by a click from a ring at the foot of the screen, the popover
@@ -308,6 +321,44 @@ private Q_SLOTS:
                            .arg(area.width())
                            .arg(area.height())));
         QVERIFY(shown.bottom() < ring->mapToGlobal(QPoint(0, 0)).y());
+        popup->close();
+    }
+
+    // Opened by a click, the cost popover lies wholly on the screen: above
+    // the cost where there is room, under it at the screen's top.
+    void costPopoverOpensOnScreen_data()
+    {
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("foot of the screen") << false;
+        QTest::newRow("top of the screen") << true;
+    }
+    void costPopoverOpensOnScreen()
+    {
+        QFETCH(bool, atTop);
+        QTemporaryDir dir;
+        auto defaults = std::make_shared<Preferences>(dir.filePath(QStringLiteral("p.json")));
+        auto preferences = std::make_shared<AppPreferences>(defaults);
+        preferences->setNerdMode(true);
+        QWidget window;
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QRect area = screen->availableGeometry();
+        auto *cost = new CostDisplayButton(preferences, &window);
+        cost->setCostText(QStringLiteral("$1.25"));
+        cost->resize(cost->sizeHint());
+        cost->move(area.width() / 2, 20);
+        window.setGeometry(area.left(), atTop ? area.top() : area.bottom() + 1 - 60, area.width(), 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(cost, Qt::LeftButton);
+        QWidget *popup = cost->popover();
+        QVERIFY(popup && popup->isVisible());
+        const QRect shown = popup->geometry();
+        QVERIFY2(area.contains(shown),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        const QRect button(cost->mapToGlobal(QPoint(0, 0)), cost->size());
+        QVERIFY(atTop ? shown.top() > button.bottom() : shown.bottom() < button.top());
         popup->close();
     }
 

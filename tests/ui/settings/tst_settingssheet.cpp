@@ -19,6 +19,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
+#include <QtGui/QAccessible>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QDialog>
@@ -502,6 +503,79 @@ private Q_SLOTS:
         QVERIFY(light() != QStringLiteral("Not paired"));
         pairing->setNeedsPairing(true);
         QCOMPARE(light(), QStringLiteral("Not paired"));
+    }
+
+    // A screen reader reads the menu as a list: the group headers, each row
+    // by its title (a server row with its light in words, a result with its
+    // place), the chosen row selected, and a row's press choosing it as a
+    // click does.
+    void menuIsReadAsAList()
+    {
+        SettingsTestFixture f;
+        ServerConnection *c = f.hub().connections().first();
+        const QUrl url = c->entry().url;
+        c->setPairing(std::make_unique<PairingModel>([url] { return url; }, KeychainTokenStore(f.shell.secrets),
+            PairingModel::defaultMakeAPI(f.shell.secrets, f.shell.clock)));
+        QCoreApplication::processEvents();
+        ShellState shell;
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::chat));
+        Presented p(f, shell);
+        p.show();
+        QWidget *list = p.sheet->menu()->list();
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(menu);
+        QCOMPARE(menu->role(), QAccessible::List);
+        QCOMPARE(menu->text(QAccessible::Name), QStringLiteral("Settings menu"));
+        const auto rowNamed = [&](const QString &name) -> QAccessibleInterface * {
+            for (int i = 0; i < menu->childCount(); ++i) {
+                QAccessibleInterface *row = menu->child(i);
+                if (row && row->text(QAccessible::Name) == name)
+                    return row;
+            }
+            return nullptr;
+        };
+        QVERIFY(rowNamed(QStringLiteral("Servers")));
+        QVERIFY(!rowNamed(QStringLiteral("Servers"))->state().selectable);
+        QAccessibleInterface *server = rowNamed(c->displayName() + QStringLiteral(", Not paired"));
+        QVERIFY(server);
+        QCOMPARE(server->role(), QAccessible::ListItem);
+        QVERIFY(server->state().selectable && !server->state().selected);
+        const QRect serverRow = p.sheet->menu()->rowRect(firstServerPage(f));
+        QCOMPARE(server->rect(), QRect(list->mapToGlobal(serverRow.topLeft()), serverRow.size()));
+        QAccessibleInterface *chat = rowNamed(QStringLiteral("Chat"));
+        QVERIFY(chat && chat->state().selected);
+
+        // The press chooses the row as a click does.
+        QAccessibleActionInterface *press = server->actionInterface();
+        QVERIFY(press);
+        QCOMPARE(press->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(shell.settingsPage()->id(), firstServerPage(f));
+        QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
+        QVERIFY(list->hasFocus());
+        QVERIFY(server->state().selected && server->state().focused);
+        QVERIFY(!chat->state().selected);
+
+        // The keyboard: Down from the field lands on the server row, read as the focused row.
+        p.edit()->setFocus();
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::chat));
+        QVERIFY(!server->state().selected);
+        QTest::keyClick(p.edit(), Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QVERIFY(server->state().selected && server->state().focused);
+
+        // While searching, a result is read with the place it is on.
+        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
+        QVERIFY(!p.sheet->menu()->rowIDs().isEmpty());
+        bool placed = false;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            const QString name = menu->child(i)->text(QAccessible::Name);
+            placed = placed || name.endsWith(QStringLiteral(", Servers, ") + c->displayName());
+        }
+        QVERIFY(placed);
+        QTest::keyClicks(p.edit(), QStringLiteral("zzzz"));
+        QVERIFY(rowNamed(QStringLiteral("No matching settings")));
+        QCOMPARE(menu->childCount(), 1);
     }
 
     void reopeningShowsTheLastPage()

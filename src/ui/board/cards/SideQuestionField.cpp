@@ -1,6 +1,7 @@
 #include "ui/board/cards/SideQuestionField.h"
 
 #include "ui/kit/ButtonHelp.h"
+#include "ui/kit/FocusReturn.h"
 #include "ui/kit/SideChip.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
@@ -68,6 +69,11 @@ void SideQuestionField::setText(const QString &text)
     m_edit->setText(text);
 }
 
+void SideQuestionField::setFocusReturn(FocusReturn *back)
+{
+    m_focusReturn = back;
+}
+
 void SideQuestionField::applyLook()
 {
     const bool dark = AppLook::current().isDark();
@@ -90,7 +96,11 @@ void SideQuestionField::updateChips()
 void SideQuestionField::escape()
 {
     m_edit->clear();
-    m_edit->clearFocus();
+    if (m_focusReturn)
+        m_focusReturn->giveBack();
+    // The focus leaves the field even when the fallback moves it later.
+    if (m_edit->hasFocus())
+        m_edit->clearFocus();
     if (onEscape)
         onEscape();
 }

@@ -61,6 +61,7 @@ SideQuestionField *make(QWidget *viewport, AppStore &store, const QString &sessi
         },
         FocusReturn::Control::input);
     back->setObjectName(QLatin1String(kFocusReturnName));
+    field->setFocusReturn(back);
     QObject::connect(field->lineEdit(), &QLineEdit::textChanged, field, [sessionID, threadID](const QString &text) {
         ThreadViewStates::forSession(sessionID).thread(threadID).followUp = text;
     });
@@ -80,7 +81,7 @@ SideQuestionField *make(QWidget *viewport, AppStore &store, const QString &sessi
                 changed();
         }
     };
-    // Escape empties the field (and the typed text with it); nothing more.
+    // Escape empties the field (and the typed text with it) and gives the keyboard back; nothing more.
     field->onEscape = [] {};
     return field;
 }

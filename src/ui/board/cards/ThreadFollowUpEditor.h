@@ -4,9 +4,9 @@
 // drawn field is in view, a side-question field lies over it, holding the
 // session's typed follow-up for the thread, so the keyboard reaches it with
 // Tab (after the board list) and a click or a screen reader's press puts the
-// cursor in it. Return sends it; Escape empties it. A field goes when its
-// drawn field leaves the view (the text stays); holding the keyboard, it gives
-// it back to the field typed in before, else to the composer.
+// cursor in it. Return sends it; Escape empties it. Escape, or the field
+// going while it holds the keyboard (its drawn field left the view; the text
+// stays), gives the keyboard back to the field typed in before, else to the composer.
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

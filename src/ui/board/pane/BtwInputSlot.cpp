@@ -10,7 +10,6 @@
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -69,9 +68,8 @@ BtwInputSlot::BtwInputSlot(AppStore &store, QString sessionID, QWidget *parent)
     // Closing with the keyboard in the row gives it back to where the person typed before.
     m_focusReturn = new FocusReturn(
         this, [this] { state().incrementEditorFocusRequest(); }, FocusReturn::Control::input);
-    // Escape empties the field and drops its focus before the row closes: the
-    // focus goes back first (this filter sees the key before the field's own).
-    m_field->installEventFilter(this);
+    // Escape gives the focus back before the row closes.
+    m_question->setFocusReturn(m_focusReturn);
 
     connect(&state(), &SessionState::changed, this, [this](SessionState::Field field) {
         if (field == SessionState::Field::isBtwInputOpen || field == SessionState::Field::board)
@@ -95,14 +93,6 @@ void BtwInputSlot::setSinglePane(bool singlePane)
 {
     m_singlePane = singlePane;
     placeRow();
-}
-
-bool BtwInputSlot::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_field && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-        m_focusReturn->giveBack();
-    return QWidget::eventFilter(watched, event);
 }
 
 void BtwInputSlot::resizeEvent(QResizeEvent *event)

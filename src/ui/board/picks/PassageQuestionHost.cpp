@@ -4,6 +4,7 @@
 #include "store/session/SessionState.h"
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/picks/PassagePendingCard.h"
+#include "ui/kit/FocusReturn.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
@@ -46,6 +47,15 @@ void PassageQuestionHost::place(AppStore *store, const QString &sessionID, const
         created->setFocusOnAppear(true);
         connect(created->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) { m_text = text; });
         const QPointer<AppStore> storeRef(store);
+        // Escape, a send or the card closing gives the keyboard back to where the person typed before.
+        m_focusReturn = new FocusReturn(
+            created,
+            [storeRef, sessionID] {
+                if (storeRef)
+                    storeRef->state(sessionID).incrementEditorFocusRequest();
+            },
+            FocusReturn::Control::input);
+        created->setFocusReturn(m_focusReturn);
         created->onSubmit = [storeRef, sessionID, guard = QPointer<SideQuestionField>(created)] {
             if (!storeRef || !guard || storeRef->isReadOnly())
                 return;
@@ -72,7 +82,9 @@ void PassageQuestionHost::drop()
         return;
     SideQuestionField *field = m_field.data();
     m_field.clear();
-    // It may be sending from its own key press.
+    // It may be sending from its own key press; the keyboard goes back first.
+    if (m_focusReturn)
+        m_focusReturn->giveBack();
     field->hide();
     field->deleteLater();
 }

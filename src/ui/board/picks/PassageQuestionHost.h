@@ -4,8 +4,10 @@
 // for a question and its drawn field is in view, a side-question field lies
 // over it, taking the keyboard focus as it appears. Return sends the trimmed
 // question (nothing when blank or read-only); Escape empties it and closes
-// the card. The typed text outlives scrolling the card out of view and back,
-// and goes with the request. The board list places it after every layout.
+// the card. A field that goes holding the keyboard (Escape, a send, the card
+// closing) gives it back to the field typed in before, else to the composer.
+// The typed text outlives scrolling the card out of view and back, and goes
+// with the request. The board list places it after every layout.
 
 #include "ui/board/cards/SideQuestionField.h"
 
@@ -21,6 +23,7 @@ class QWidget;
 namespace halvery {
 
 class AppStore;
+class FocusReturn;
 
 class PassageQuestionHost final : public QObject
 {
@@ -41,6 +44,7 @@ private:
 
     QWidget *m_viewport = nullptr;
     QPointer<SideQuestionField> m_field;
+    QPointer<FocusReturn> m_focusReturn;
     QPointer<AppStore> m_store;
     QString m_sessionID;
     // The request the typed text belongs to: its start time and passage.

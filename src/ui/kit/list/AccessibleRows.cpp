@@ -18,6 +18,14 @@ QHash<QString, QString> &names()
     return byClass;
 }
 
+// Where a list's rows lie: a scroll area's viewport, else the list itself.
+QWidget *viewportOf(QWidget *list)
+{
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(list))
+        return area->viewport();
+    return list;
+}
+
 void setExpanded(QAccessible::State &state, bool expanded)
 {
     state.expandable = true;
@@ -29,7 +37,7 @@ void setExpanded(QAccessible::State &state, bool expanded)
 class PartAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    PartAccessible(QAbstractScrollArea *list, AccessibleRows *rows, QString rowID, QString identifier)
+    PartAccessible(QWidget *list, AccessibleRows *rows, QString rowID, QString identifier)
         : m_list(list)
         , m_rows(rows)
         , m_rowID(std::move(rowID))
@@ -73,7 +81,7 @@ public:
         const std::optional<AccessibleRowPart> found = part();
         if (!found || !m_list)
             return {};
-        return QRect(m_list->viewport()->mapToGlobal(found->rect.topLeft()), found->rect.size());
+        return QRect(viewportOf(m_list)->mapToGlobal(found->rect.topLeft()), found->rect.size());
     }
     QAccessible::Role role() const override
     {
@@ -142,7 +150,7 @@ public:
     [[nodiscard]] const QString &identifier() const { return m_identifier; }
 
 private:
-    QPointer<QAbstractScrollArea> m_list;
+    QPointer<QWidget> m_list;
     AccessibleRows *m_rows;
     QString m_rowID;
     QString m_identifier;
@@ -151,7 +159,7 @@ private:
 class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    RowAccessible(QAbstractScrollArea *list, AccessibleRows *rows, QString rowID)
+    RowAccessible(QWidget *list, AccessibleRows *rows, QString rowID)
         : m_list(list)
         , m_rows(rows)
         , m_rowID(std::move(rowID))
@@ -220,7 +228,7 @@ public:
         if (!m_list)
             return {};
         const QRect local = m_rows->accessibleRowRect(m_rowID);
-        return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
+        return QRect(viewportOf(m_list)->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override
     {
@@ -259,7 +267,7 @@ public:
     [[nodiscard]] const QString &rowID() const { return m_rowID; }
 
 private:
-    QPointer<QAbstractScrollArea> m_list;
+    QPointer<QWidget> m_list;
     AccessibleRows *m_rows;
     QString m_rowID;
     mutable QHash<QString, QAccessible::Id> m_partIDs;
@@ -281,7 +289,7 @@ QAccessibleInterface *PartAccessible::parent() const
 class ListAccessible final : public QAccessibleWidget
 {
 public:
-    ListAccessible(QAbstractScrollArea *list, AccessibleRows *rows, const QString &name)
+    ListAccessible(QWidget *list, AccessibleRows *rows, const QString &name)
         : QAccessibleWidget(list, QAccessible::List, name)
         , m_rows(rows)
     {
@@ -302,7 +310,7 @@ public:
             if (QAccessibleInterface *known = QAccessible::accessibleInterface(it.value()))
                 return known;
         }
-        auto *row = new RowAccessible(static_cast<QAbstractScrollArea *>(widget()), m_rows, ids[index]);
+        auto *row = new RowAccessible(widget(), m_rows, ids[index]);
         m_ids.insert(ids[index], QAccessible::registerAccessibleInterface(row));
         return row;
     }
@@ -324,11 +332,14 @@ QAccessibleInterface *AccessibleRowList::factory(const QString &className, QObje
     const auto name = names().constFind(className);
     if (name == names().cend() || !object || !object->isWidgetType())
         return nullptr;
-    auto *list = qobject_cast<QAbstractScrollArea *>(object);
+    auto *list = static_cast<QWidget *>(object);
     auto *rows = dynamic_cast<AccessibleRows *>(object);
-    if (!list || !rows)
-        return nullptr;
-    return new ListAccessible(list, rows, name.value());
+    return rows ? make(list, rows, name.value()) : nullptr;
+}
+
+QAccessibleInterface *AccessibleRowList::make(QWidget *list, AccessibleRows *rows, const QString &name)
+{
+    return list && rows ? new ListAccessible(list, rows, name) : nullptr;
 }
 
 namespace {

@@ -12,7 +12,10 @@
 // field that keeps the keyboard focus) reports that row selected, and focused
 // while its window is active, and may open it through the row's press action.
 // A row may head the rows after it (a group's caption), read as a heading.
-// A list widget implements AccessibleRows and registers its class name.
+// A list widget implements AccessibleRows and registers its class name (a
+// class without a meta-object of its own makes its interface through make()
+// from a factory of its own). A scroll area's rows lie in its viewport;
+// another widget's rows lie in the widget itself.
 
 #include <QtCore/QList>
 #include <QtCore/QRect>
@@ -91,6 +94,8 @@ namespace AccessibleRowList {
 // Lists of this class (its meta-object class name) are read as `name`.
 void install(const char *className, const QString &name);
 [[nodiscard]] QAccessibleInterface *factory(const QString &className, QObject *object);
+// The list interface of `list`, read as `name`.
+[[nodiscard]] QAccessibleInterface *make(QWidget *list, AccessibleRows *rows, const QString &name);
 // Tells assistive technology that the part `identifier` of row `rowID` of `list`
 // took the keyboard focus.
 void partFocused(QWidget *list, const QString &rowID, const QString &identifier);
