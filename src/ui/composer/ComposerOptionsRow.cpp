@@ -103,7 +103,7 @@ QToolButton *plainButton(QWidget *parent, const QString &name)
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setFont(AppLook::current().font(TextStyle::callout));
+    followLookFont(button, TextStyle::callout);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
     return button;
 }
@@ -127,7 +127,7 @@ QWidget *symbolItem(QWidget *parent, const QString &name, const QString &symbol,
     layout->addWidget(icon);
     text = new QLabel(item);
     text->setObjectName(name + QStringLiteral(".text"));
-    text->setFont(AppLook::current().font(TextStyle::callout));
+    followLookFont(text, TextStyle::callout);
     followLookColor(text, QPalette::WindowText, secondaryIn);
     layout->addWidget(text);
     return item;
@@ -234,7 +234,7 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
     numbersLayout->addWidget(m_cost);
     m_contextText = new QLabel(m_numbers);
     m_contextText->setObjectName(QStringLiteral("composer.contextTokens"));
-    m_contextText->setFont(AppLook::current().font(TextStyle::callout));
+    followLookFont(m_contextText, TextStyle::callout);
     m_contextText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     numbersLayout->addWidget(m_contextText);
     m_layout->addWidget(m_numbers);
@@ -279,7 +279,11 @@ ComposerOptionsRow::ComposerOptionsRow(AppStore &store, ShellState &shell, QStri
         if (field == AppStore::Field::isReadOnly)
             refresh();
     });
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &ComposerOptionsRow::refresh);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        // The row is as tall as its callout line.
+        updateGeometry();
+        refresh();
+    });
     connect(&ContextBudgetSettings::notifier(), &ContextBudgetSettings::changed, this, &ComposerOptionsRow::refresh);
     refresh();
 }

@@ -20,6 +20,7 @@
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LookColor.h"
 #include "ui/kit/NoticeObstacles.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/shell/ColumnFrameReporter.h"
@@ -91,7 +92,7 @@ QLabel *statusLine(QWidget *parent, const QString &name, bool middle = false)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setFont(AppLook::current().font(TextStyle::callout));
+    followLookFont(label, TextStyle::callout);
     label->setWordWrap(!middle);
     label->setContentsMargins(10, 0, 10, 4);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -171,7 +172,7 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     m_permissionLayout->setSpacing(4);
     m_waitingCount = new QLabel(m_permissionBlock);
     m_waitingCount->setObjectName(QStringLiteral("permission-waiting-count"));
-    m_waitingCount->setFont(AppLook::current().font(TextStyle::caption));
+    followLookFont(m_waitingCount, TextStyle::caption);
     m_waitingCount->setContentsMargins(10, 0, 10, 0);
     m_permissionLayout->addWidget(m_waitingCount);
     m_permissionBlock->hide();
@@ -295,7 +296,8 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     });
     connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
         refreshVocabulary();
-        // The caption's height follows the text size.
+        // The caption's height follows the text size, and the rules cut the
+        // folder line again in its new font.
         refreshLastSent();
         update();
     });
@@ -367,6 +369,7 @@ void ComposerPane::buildField()
     });
     connect(m_lastSent, &LastSentLabel::toggle, this, [this] { model().toggleLastSentExpanded(); });
     connect(m_lastSent, &LastSentLabel::clicked, this, &ComposerPane::focusEditor);
+    m_lastSent->installEventFilter(this);
     connect(m_editor, &ComposerEditor::focusChanged, this, &ComposerPane::editorFocusChanged);
     connect(m_editor, &ComposerEditor::userEdited, this, [this] {
         if (std::exchange(m_typedSinceOpen, true))
@@ -741,6 +744,15 @@ void ComposerPane::changeEvent(QEvent *event)
 
 bool ComposerPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_lastSent && event->type() == QEvent::LayoutRequest && m_lastSent->isVisibleTo(m_editorRow)) {
+        // The caption line grew or shrank (the text size changed): the row
+        // places it and the editor again.
+        const double height = m_lastSent->sizeHint().height();
+        if (height != m_lastSentHeight) {
+            m_lastSentHeight = height;
+            refreshHeight();
+        }
+    }
     if (m_editor && (watched == m_field || watched == m_editor->viewport()) && handleDropEvent(event))
         return true;
     const bool moves = event->type() == QEvent::Resize || event->type() == QEvent::Move;

@@ -31,16 +31,22 @@ ConfirmationCard::ConfirmationCard(Inputs inputs, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_title = new QLabel(m_inputs.title, this);
     m_title->setObjectName(m_inputs.identifier + QStringLiteral(".title"));
-    m_title->setFont(AppLook::current().font(TextStyle::callout, FontWeight::semibold));
+    followLookFont(m_title, TextStyle::callout, FontWeight::semibold);
     if (m_inputs.message) {
         m_message = new QLabel(*m_inputs.message, this);
         m_message->setObjectName(m_inputs.identifier + QStringLiteral(".message"));
-        m_message->setFont(AppLook::current().font(TextStyle::callout));
+        followLookFont(m_message, TextStyle::callout);
         m_message->setWordWrap(true);
         followLookColor(m_message, QPalette::WindowText,
             [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     }
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
+    // The texts have taken the new text size by now (the buttons measure
+    // theirs when asked): the card places them again at their new heights.
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        place();
+        updateGeometry();
+        update();
+    });
     const auto addButton = [this](const QString &title, const QString &suffix, std::function<void()> action,
                                KitButton::Look look = KitButton::Look::bordered) {
         auto *button = new KitButton(look, this);

@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/session/SessionState.h"
 #include "ui/composer/FileChip.h"
+#include "ui/theme/AppLook.h"
 
 namespace halvery {
 
@@ -25,6 +26,8 @@ DraftFilesStrip::DraftFilesStrip(AppStore &store, QString id, QWidget *parent)
         if (field == SessionState::Field::draftFiles)
             rebuild();
     });
+    // The chips are made again in the new text size.
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &DraftFilesStrip::rebuild);
     rebuild();
 }
 

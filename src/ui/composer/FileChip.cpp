@@ -39,8 +39,10 @@ FileChip::FileChip(QString name, qint64 size, FileChipState state, bool isRemove
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QFont caption = AppLook::current().font(TextStyle::caption);
     m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("composer.draft-file.name"));
     m_nameLabel->setFont(caption);
     m_sizeLabel = new QLabel(sizeText(m_size), this);
+    m_sizeLabel->setObjectName(QStringLiteral("composer.draft-file.size"));
     m_sizeLabel->setFont(caption);
     followLookColor(m_sizeLabel, QPalette::WindowText, [](bool dark) { return AppPalette::system(SystemColor::secondaryLabel, dark); });
     if (onRemove) {
@@ -73,7 +75,8 @@ QSize FileChip::sizeHint() const
     const int nameWidth = m_nameLabel->fontMetrics().horizontalAdvance(m_name);
     const int fixed
         = kInset * 2 + kGlyph + kChipGap + kChipGap + m_sizeLabel->sizeHint().width() + (m_remove ? kChipGap + kRemove : 0);
-    const int height = std::max(kGlyph, m_nameLabel->fontMetrics().height()) + 2 * kInset;
+    const int text = std::max(m_nameLabel->sizeHint().height(), m_sizeLabel->sizeHint().height());
+    const int height = std::max(kGlyph, text) + 2 * kInset;
     // A little slack: the name's advance is rounded.
     return QSize(std::min(kMaxWidth, fixed + nameWidth + 2), height);
 }
@@ -91,7 +94,7 @@ void FileChip::place()
     const int sizeWidth = m_sizeLabel->sizeHint().width();
     const int nameRoom = std::max(0, w - 2 * kInset - kGlyph - 2 * kChipGap - sizeWidth - (m_remove ? kChipGap + kRemove : 0));
     m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_name, Qt::ElideMiddle, nameRoom));
-    const int textHeight = m_nameLabel->fontMetrics().height();
+    const int textHeight = std::max(m_nameLabel->sizeHint().height(), m_sizeLabel->sizeHint().height());
     int x = kInset + kGlyph + kChipGap;
     const int nameWidth = std::min(nameRoom, m_nameLabel->fontMetrics().horizontalAdvance(m_nameLabel->text()));
     m_nameLabel->setGeometry(x, (h - textHeight) / 2, nameWidth, textHeight);

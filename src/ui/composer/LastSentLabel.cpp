@@ -9,6 +9,7 @@
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
+#include "ui/kit/LookColor.h"
 #include "ui/kit/Symbols.h"
 #include "ui/session/SessionCaptionLine.h"
 #include "ui/theme/AppLook.h"
@@ -226,6 +227,8 @@ LastSentPreviewView::LastSentPreviewView(QWidget *parent)
     setObjectName(QStringLiteral("composer.lastSent.preview"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // In the draft's font, as the text size changes (the pane measures it again).
+    followLookFont(this, TextStyle::body);
 }
 
 void LastSentPreviewView::setPreview(const std::optional<LastSentPreview> &preview, bool isExpanded)
@@ -306,9 +309,7 @@ double LastSentPreviewView::heightForText(double width, int textTop) const
     if (!m_preview)
         return 0;
     const double inset = ComposerMetrics::desktop().textInset;
-    return layoutPreview(m_preview->text, AppLook::current().font(TextStyle::body), width - 2 * inset, lineLimit())
-               .height
-        + textTop + 8;
+    return layoutPreview(m_preview->text, font(), width - 2 * inset, lineLimit()).height + textTop + 8;
 }
 
 void LastSentPreviewView::paintEvent(QPaintEvent *)
@@ -317,13 +318,12 @@ void LastSentPreviewView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setOpacity(opacity());
-    const QFont font = AppLook::current().font(TextStyle::body);
-    painter.setFont(font);
+    painter.setFont(font());
     painter.setPen(lastSentSecondary());
     const double inset = ComposerMetrics::desktop().textInset;
-    const PreviewLines lines = layoutPreview(m_preview->text, font, width() - 2 * inset, lineLimit());
-    const QFontMetricsF metrics(font);
-    const double lineHeight = laidOutLineHeight(font);
+    const PreviewLines lines = layoutPreview(m_preview->text, font(), width() - 2 * inset, lineLimit());
+    const QFontMetricsF metrics(font());
+    const double lineHeight = laidOutLineHeight(font());
     double y = m_textTop;
     for (const auto &line : lines.lines) {
         painter.drawText(QPointF(inset, y + metrics.ascent()), line.first);

@@ -26,7 +26,14 @@ OptionsChoiceList::OptionsChoiceList(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground, false);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setFont(AppLook::current().font(TextStyle::callout));
+    const auto applyLook = [this] {
+        setFont(AppLook::current().font(TextStyle::callout));
+        // Rows as tall as the new text size, also while the list is open.
+        adjustSize();
+        update();
+    };
+    applyLook();
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, applyLook);
 }
 
 void OptionsChoiceList::setInputs(Inputs inputs)

@@ -17,4 +17,12 @@ void followLookColor(QWidget *widget, QPalette::ColorRole role, std::function<QC
     QObject::connect(&LookNotifier::instance(), &LookNotifier::changed, widget, std::move(apply));
 }
 
+void followLookFont(
+    QWidget *widget, TextStyle style, std::optional<FontWeight> weight, std::optional<FontDesign> design)
+{
+    auto apply = [widget, style, weight, design] { widget->setFont(appFont(style, weight, design)); };
+    apply();
+    QObject::connect(&LookNotifier::instance(), &LookNotifier::changed, widget, std::move(apply));
+}
+
 } // namespace halvery

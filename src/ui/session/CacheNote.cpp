@@ -26,10 +26,7 @@ CacheNote::CacheNote(Clock &clock, QWidget *parent)
 {
     setObjectName(QStringLiteral("cache.note"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
-        updateGeometry();
-        update();
-    });
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
     redraw();
 }
 
@@ -74,6 +71,14 @@ void CacheNote::redraw()
         if (due > now)
             m_timer = m_clock.schedule(qint64(std::ceil(due - now)), [this] { redraw(); });
     }
+}
+
+void CacheNote::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Its height is one line of the font it is given, which follows the text size.
+    if (event->type() == QEvent::FontChange)
+        redraw();
 }
 
 QSize CacheNote::sizeHint() const

@@ -3,6 +3,7 @@
 #include "ui/keys/Shortcuts.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/LookColor.h"
 #include "ui/session/CaptionButtons.h"
 #include "ui/status/WorkingIndicator.h"
 #include "ui/status/WorkingPulseFrames.h"
@@ -102,7 +103,8 @@ public:
         : QWidget(parent)
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(int(std::ceil(QFontMetricsF(font()).height())));
+        followLookFont(this, TextStyle::caption);
+        fitHeight();
     }
     void setParts(const SessionFooterCaption::Parts &parts)
     {
@@ -111,7 +113,6 @@ public:
         updateGeometry();
         update();
     }
-    [[nodiscard]] QFont font() const { return AppLook::current().font(TextStyle::caption); }
     [[nodiscard]] QString shown() const
     {
         const QFontMetricsF metrics(font());
@@ -135,6 +136,12 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fitHeight();
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -144,6 +151,9 @@ protected:
     }
 
 private:
+    // One line of its font, which follows the text size.
+    void fitHeight() { setFixedHeight(int(std::ceil(QFontMetricsF(font()).height()))); }
+
     static constexpr QChar kEllipsis = QChar(0x2026);
     static constexpr QChar kSeparator = QChar(0x00B7);
 

@@ -7,6 +7,7 @@
 #include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
 #include "store/StoreSamples.h"
+#include "store/board/Picks.h"
 #include "store/composer/AttachmentIntake.h"
 #include "store/composer/ComposerModel.h"
 #include "store/composer/MentionSource.h"
@@ -22,6 +23,8 @@
 #include "ui/composer/ComposerKeys.h"
 #include "ui/composer/ComposerMetrics.h"
 #include "ui/composer/ComposerPane.h"
+#include "ui/composer/ComposerSlotViews.h"
+#include "ui/composer/ComposerSlots.h"
 #include "ui/composer/ConfirmationCard.h"
 #include "ui/composer/DraftImagesStrip.h"
 #include "ui/composer/LastSentCaption.h"
@@ -29,12 +32,14 @@
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/composer/picks/PickCommentField.h"
+#include "ui/composer/picks/PicksTray.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
 #include "ui/session/CaptionButtons.h"
+#include "ui/session/SessionBarsSlots.h"
 #include "ui/session/SessionCaptionLine.h"
 #include "ui/theme/AppLook.h"
 
@@ -164,6 +169,148 @@ struct Calls
     }
 };
 
+ListItem pickOption(const QString &text, qint64 line, const QString &answer)
+{
+    ListItem i;
+    i.line = line;
+    i.marker = QStringLiteral("%1.").arg(line);
+    i.isOrdered = true;
+    i.text = text;
+    i.answer = answer;
+    return i;
+}
+
+BoardView picksBoard()
+{
+    BoardBlock block;
+    block.line = 0;
+    block.segments << SegmentView { SegmentMarkdown { 0,
+        { ListRun { ListRunList { { pickOption(QStringLiteral("Keep the nightly job"), 1, QStringLiteral("a")),
+                                      pickOption(QStringLiteral("Drop the flaky suite"), 2, QStringLiteral("b")) },
+            true } } } } };
+    BoardView board;
+    board.id = QStringLiteral("s");
+    board.updatedAt = 10;
+    board.text = QStringLiteral("x\n1. a\n2. b");
+    board.blocks = { block };
+    return board;
+}
+
+// The composer as the app builds it (its slots and the picks tray), wide
+// enough for the options row's fullest content, in one of three scenes:
+// "idle" shows the last prompt with its caption, a failed send, the cache
+// note and its confirmation card, two waiting requests, two picks (one with
+// its comment) and every item of the options row; "files" a file draft that
+// cannot go with its command; "ended" a stopped session whose folder is gone;
+// "models" the idle session with its list of models open.
+struct WholePaneFixture
+{
+    explicit WholePaneFixture(const QString &scene)
+    {
+        ComposerSlotViews::install(ComposerSlots::shared());
+        registerSessionBarsSlots(ComposerSlots::shared());
+        f.store->start();
+        f.goOnline();
+        SessionInfo info = sampleInfo("s");
+        info.cwd = QStringLiteral("/home/u/proj.worktrees/fonts");
+        info.agent = QStringLiteral("reviewer");
+        info.context = ContextUsage { 45'000, 200'000, 22.5 };
+        info.cacheTouchedAt = f.clock.nowMs() - 600'000;
+        info.cacheTtlSeconds = 300;
+        if (scene == QLatin1String("ended")) {
+            info.status = SessionStatus::ended;
+            info.folderMissing = true;
+        }
+        f.source.yield(ServerToApp { ServerToApp::Sessions { { info } } });
+        f.source.yield(ServerToApp { ServerToApp::Board { picksBoard() } });
+        f.drain();
+        shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        if (scene == QLatin1String("idle")) {
+            state().setChat({ prompt("1", "earlier prompt", 1) });
+            state().setSendFailure(QStringLiteral("Not sent: the connection dropped"));
+            state().setPendingCacheSend(PendingSend { PendingSend::BoardExtra { QStringLiteral("cleanup"), {} } });
+            state().setPermissions({ PermissionRequest { "s", "r1", "Bash", "Run ls", "{}", std::nullopt, 10 },
+                PermissionRequest { "s", "r2", "Bash", "Run pwd", "{}", std::nullopt, 11 } });
+            state().setDraftPicks(
+                { Pick { QStringLiteral("a"), QStringLiteral("only on weekdays") }, Pick { QStringLiteral("b"), {} } });
+        } else if (scene == QLatin1String("files")) {
+            state().setDraftFiles({ DraftFile { "1", QStringLiteral("report.pdf"), 1'250'000, ChatFile {} } });
+            state().setDraftText(QStringLiteral("/compact"));
+        }
+        window.resize(1000, 760);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        pane = new ComposerPane(*f.store, shell, "s", &window, [this](QWidget *parent, PicksTrayActions actions) {
+            return new PicksTray(*f.store, shell, QStringLiteral("s"), std::move(actions), parent);
+        });
+        layout->addWidget(pane);
+        window.show();
+        settle();
+        if (scene == QLatin1String("models")) {
+            state().setOptionsPopover(OptionsPopover::modelChoices);
+            settle();
+        }
+    }
+    ~WholePaneFixture() { ComposerSlots::shared() = ComposerSlots {}; }
+    SessionState &state() { return f.store->state("s"); }
+    static void settle()
+    {
+        for (int i = 0; i < 8; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The shown widget of that name.
+    QWidget *shown(const QString &name) const
+    {
+        const QList<QWidget *> found = window.findChildren<QWidget *>(name);
+        for (QWidget *widget : found) {
+            if (widget->isVisibleTo(&window))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    StoreFixture f;
+    ShellState shell;
+    QWidget window;
+    ComposerPane *pane = nullptr;
+};
+
+// The font a text is drawn in, as one line to compare.
+QString fontLine(const QFont &font)
+{
+    return QStringLiteral("%1 %2px %3pt weight %4")
+        .arg(font.family())
+        .arg(font.pixelSize())
+        .arg(font.pointSizeF())
+        .arg(int(font.weight()));
+}
+
+QString drawnFont(const QWidget *widget)
+{
+    return fontLine(widget->font());
+}
+
+// Why the widget's text would be cut: shorter than its text needs, or not
+// wholly inside one of the widgets it lies in; empty when it stands whole.
+QString cutOf(const QWidget *widget, int editorTextTop)
+{
+    int needed = widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : widget->sizeHint().height();
+    if (const auto *preview = qobject_cast<const LastSentPreviewView *>(widget))
+        needed = int(std::floor(preview->heightForText(preview->width(), editorTextTop)));
+    if (widget->height() < needed)
+        return QStringLiteral("%1 px tall for %2 px").arg(widget->height()).arg(needed);
+    for (const QWidget *outer = widget->isWindow() ? nullptr : widget->parentWidget(); outer;
+         outer = outer->parentWidget()) {
+        const QRect inOuter(widget->mapTo(outer, QPoint(0, 0)), widget->size());
+        if (!outer->rect().contains(inOuter))
+            return QStringLiteral("outside %1 (%2)").arg(outer->objectName(), outer->metaObject()->className());
+        if (outer->isWindow())
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 class ComposerPaneTest : public QObject
@@ -185,7 +332,11 @@ class ComposerPaneTest : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_look.install(QStringLiteral("composer"))); }
     void cleanupTestCase() { m_look.uninstall(); }
-    void init() { m_look.prefs.setAppearance(QStringLiteral("light")); }
+    void init()
+    {
+        m_look.prefs.setAppearance(QStringLiteral("light"));
+        m_look.prefs.setFontSize(0);
+    }
 
     void keyTable_data()
     {
@@ -654,6 +805,80 @@ private Q_SLOTS:
         QCOMPARE(spoken(&card), QStringLiteral("Cache expired"));
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&card);
         QCOMPARE(face->text(QAccessible::Description), QStringLiteral("Sending reads the whole chat again."));
+    }
+
+    // View > Increase Font Size while the composer shows: each text of it
+    // takes its style at the new size, and stands whole in the taller lines.
+    void textsFollowTheTextSize_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("weight"); // -1: the style's own
+        QTest::addColumn<bool>("monospaced");
+        const int body = int(TextStyle::body);
+        const int callout = int(TextStyle::callout);
+        const int caption = int(TextStyle::caption);
+        const int semibold = int(FontWeight::semibold);
+        const auto row = [](const char *tag, const char *scene, const char *name, int style, int weight = -1,
+                             bool monospaced = false) {
+            QTest::newRow(tag) << QString::fromLatin1(scene) << QString::fromLatin1(name) << style << weight
+                               << monospaced;
+        };
+        row("send failure", "idle", "composer.send-failure", callout);
+        row("cache note", "idle", "cache.note", body);
+        row("confirmation title", "idle", "cache-confirmation.title", callout, semibold);
+        row("confirmation message", "idle", "cache-confirmation.message", callout);
+        row("requests waiting", "idle", "permission-waiting-count", caption);
+        row("picks caption", "idle", "picks.caption", caption);
+        row("pick answer", "idle", "picks.answer", callout, semibold, true);
+        row("pick option", "idle", "picks.optionText", callout);
+        row("pick comment", "idle", "picks.commentField", callout);
+        row("last-sent caption", "idle", "composer.lastSent.caption", caption);
+        row("last-sent prompt", "idle", "composer.lastSent.preview", body);
+        row("model", "idle", "composer.model", callout);
+        row("agent", "idle", "composer.agent.text", callout);
+        row("host", "idle", "composer.host.text", callout);
+        row("worktree", "idle", "composer.worktree.text", callout);
+        row("context", "idle", "composer.contextTokens", callout);
+        row("model list", "models", "composer.optionsList", callout);
+        row("image conflict", "files", "composer.image-conflict", callout);
+        row("file name", "files", "composer.draft-file.name", caption);
+        row("file size", "files", "composer.draft-file.size", caption);
+        row("ended", "ended", "composer.ended", callout);
+        row("folder missing", "ended", "composer.folder-missing", callout);
+    }
+
+    void textsFollowTheTextSize()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, name);
+        QFETCH(int, style);
+        QFETCH(int, weight);
+        QFETCH(bool, monospaced);
+        const auto expected = [&] {
+            return fontLine(appFont(TextStyle(style), weight < 0 ? std::nullopt : std::optional(FontWeight(weight)),
+                monospaced ? std::optional(FontDesign::monospaced) : std::nullopt));
+        };
+        WholePaneFixture p(scene);
+        QWidget *text = p.shown(name);
+        QVERIFY2(text, qPrintable(name + " is not shown"));
+        QCOMPARE(drawnFont(text), expected());
+        QCOMPARE(cutOf(text, p.pane->editor()->textTop()), QString());
+
+        const QString before = expected();
+        m_look.prefs.setFontSize(AppLook::current().font(TextStyle::body).pixelSize() + 6);
+        p.settle();
+        QVERIFY(expected() != before);
+        text = p.shown(name);
+        QVERIFY2(text, qPrintable(name + " is gone"));
+        QCOMPARE(drawnFont(text), expected());
+        QCOMPARE(cutOf(text, p.pane->editor()->textTop()), QString());
+
+        m_look.prefs.setFontSize(0);
+        p.settle();
+        QCOMPARE(drawnFont(p.shown(name)), before);
+        QCOMPARE(cutOf(p.shown(name), p.pane->editor()->textTop()), QString());
     }
 
     void upOnWrappedFirstLineMovesTheCaret()

@@ -48,6 +48,9 @@ void PickCommentField::applyLook()
     p.setColor(QPalette::PlaceholderText, AppPalette::system(SystemColor::tertiaryLabel, dark));
     setPalette(p);
     updateGeometry();
+    const int fitted = fittedHeight(width());
+    if (height() != fitted)
+        setFixedHeight(fitted);
 }
 
 double PickCommentField::lineHeight() const

@@ -27,6 +27,8 @@ public:
     void setText(const QString &text);
     [[nodiscard]] QString text() const { return toPlainText(); }
     void setDisabled(bool disabled);
+    // Takes the look's font and colours and fits its height to the font.
+    void applyLook();
     // The owner wants the keyboard focus here: taken now or on a later turn.
     void setWantsFocus(bool wants);
     [[nodiscard]] bool wantsFocus() const { return m_wantsFocus; }
@@ -58,7 +60,6 @@ protected:
 private:
     void giveFocus(int attempts);
     void textEdited();
-    void applyLook();
 
     bool m_wantsFocus = false;
     bool m_settingText = false;

@@ -63,7 +63,12 @@ PicksTray::PicksTray(
         mirrorModelFocus();
         refresh();
     });
-    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &PicksTray::refresh);
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, [this] {
+        // The rows take the new text size before the tray measures them.
+        for (PicksTrayRow *row : std::as_const(m_rows))
+            row->applyLook();
+        refresh();
+    });
     refresh();
 }
 

@@ -43,13 +43,9 @@ public:
         updateGeometry();
         update();
     }
-    [[nodiscard]] QFont labelFont() const
-    {
-        return AppLook::current().font(TextStyle::callout, FontWeight::semibold, FontDesign::monospaced);
-    }
     QSize sizeHint() const override
     {
-        const QFontMetricsF m(labelFont());
+        const QFontMetricsF m(font());
         return { int(std::ceil(m.horizontalAdvance(m_text) + 16)), int(std::ceil(m.height() + 4)) };
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -66,7 +62,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(r, r.height() / 2, r.height() / 2);
         p.fillPath(path, withAlpha(m_isCheck ? green : tint(), 0.2));
-        p.setFont(labelFont());
+        p.setFont(font());
         p.setPen(ink);
         p.drawText(r, Qt::AlignCenter, m_text);
     }
@@ -93,11 +89,7 @@ public:
         update();
     }
     [[nodiscard]] const QString &text() const { return m_text; }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF m(AppLook::current().font(TextStyle::callout));
-        return { 40, int(std::ceil(m.height())) };
-    }
+    QSize sizeHint() const override { return { 40, int(std::ceil(QFontMetricsF(font()).height())) }; }
     QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
 
 protected:
@@ -105,10 +97,9 @@ protected:
     {
         QPainter p(this);
         const bool dark = AppLook::current().isDark();
-        const QFont font = AppLook::current().font(TextStyle::callout);
-        p.setFont(font);
+        p.setFont(font());
         p.setPen(AppPalette::system(m_secondary ? SystemColor::secondaryLabel : SystemColor::label, dark));
-        const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width());
+        const QString shown = QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, width());
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 
@@ -188,6 +179,14 @@ PicksTrayRow::PicksTrayRow(QWidget *parent)
     frameLayout->addWidget(m_field);
     column->addWidget(m_fieldFrame);
     m_fieldFrame->hide();
+    applyLook();
+}
+
+void PicksTrayRow::applyLook()
+{
+    m_capsule->setFont(AppLook::current().font(TextStyle::callout, FontWeight::semibold, FontDesign::monospaced));
+    m_text->setFont(AppLook::current().font(TextStyle::callout));
+    m_field->applyLook();
 }
 
 QString PicksTrayRow::optionLine(const Content &content)

@@ -39,6 +39,9 @@ public:
 
     void setContent(const Content &content);
     [[nodiscard]] const Content &content() const { return m_content; }
+    // Takes the look's fonts (the text size) and re-measures; the tray calls it
+    // before it measures its rows again.
+    void applyLook();
     // The text the row shows for its option ("checked: …" for a check item).
     [[nodiscard]] static QString optionLine(const Content &content);
 
