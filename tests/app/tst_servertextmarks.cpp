@@ -6,22 +6,27 @@
 // window title or accessible text of any window (the chat's painted rows
 // through their accessible interfaces, the server's page, the confirmation
 // that deletes a folder's archived sessions, the muted folders of the
-// notification settings, the sidebar's tooltip for the folder) holds one of them raw, and each
-// surface shows its text, marked.
+// notification settings, the sidebar's tooltip for the folder, the board
+// with its blocks, to-dos and changed files, the archive notice, a routine's
+// screen in a second window) nor the desktop notification of a wait holds
+// one of them raw, and each surface shows its text, marked.
 
 #include "app/AppFeatures.h"
 #include "app/AppViews.h"
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "net/DeviceToken.h"
+#include "platform/WaitingNotificationCenter.h"
 #include "store/StoreSamples.h"
 #include "store/app/AppStore.h"
+#include "store/app/RoutineKey.h"
 #include "store/hub/ServerList.h"
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SettingsPage.h"
 #include "support/TestMain.h"
+#include "support/TestNotificationServer.h"
 #include "support/TestSessionServer.h"
 #include "ui/settings/SettingsPageView.h"
 #include "ui/shell/RootView.h"
@@ -159,7 +164,18 @@ private Q_SLOTS:
         TestSessionServer server;
         QVERIFY(server.listen());
         server.setToken(QByteArrayLiteral("device-token"));
+        server.setReply(
+            "POST", "/api/sessions/s1/archive", TestSessionServer::Reply::json(QJsonObject { { "ok", true } }));
+        // The desktop's own notification server, which shows a wait.
+        TestNotificationServer notifications;
+        QString why;
+        if (!notifications.start(&why))
+            QSKIP(qPrintable(QStringLiteral("no notification server: ") + why));
+        std::unique_ptr<SystemWaitingNotificationCenter> center;
         ShellFixture f;
+        center
+            = std::make_unique<SystemWaitingNotificationCenter>(notifications.connect(QStringLiteral("app")), f.clock);
+        f.centerOverride = center.get();
         ServerList::save({ markedTextEntry(QStringLiteral("live"), server.baseUrl()) }, f.defaults);
         QCoro::waitFor(KeychainTokenStore(f.secrets).write(
             QStringLiteral("device-token"), DeviceToken::account(server.baseUrl())));
@@ -232,6 +248,56 @@ private Q_SLOTS:
                 && !store.state(QStringLiteral("s1")).permissions().isEmpty();
         }));
 
+        // The session's board, as the server sends it once the session is
+        // open: a block, a to-do and a file the session changed.
+        BoardView board;
+        board.id = QStringLiteral("s1");
+        board.text = markedTextSample("board") + QStringLiteral("\n\n- [ ] ") + markedTextSample("todo");
+        board.blocks = { BoardBlock { 0,
+            { SegmentView {
+                SegmentMarkdown { 0, { ListRun { ListRunText { markedTextSample("board"), 0, false } } } } } } } };
+        board.todos = { TodoItem { markedTextSample("todo"), TodoState::pending, 2 } };
+        board.changedFiles = { ChangedFileView {
+            QStringLiteral("/home/u/") + markedTextSample("changed") + QStringLiteral("/main.cpp"), 2, 1,
+            { { QStringLiteral(" a"), QStringLiteral("+b") } } } };
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Board { board } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return store.state(QStringLiteral("s1")).isBoardLoaded(); }));
+
+        // The notice of the archived session, with its undo.
+        QCOMPARE(QCoro::waitFor(store.archiveSessions({ QStringLiteral("s1") })), QStringList { QStringLiteral("s1") });
+
+        // A routine, on its screen in a second window.
+        RoutineInfo routine;
+        routine.id = QStringLiteral("r1");
+        routine.name = markedTextSample("routine");
+        routine.folder = info.cwd;
+        routine.path = info.cwd + QStringLiteral("/routine.md");
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Routines { { routine } } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return !store.routines().isEmpty(); }));
+        MainWindow *routineWindow = windows.openWindow(std::nullopt, false);
+        routineWindow->shell().selectRoutine(RoutineKey { QStringLiteral("live"), QStringLiteral("r1") });
+        routineWindow->resize(1000, 700);
+        routineWindow->show();
+
+        // A wait the server finds due while the app is in the background:
+        // the desktop shows it; once withdrawn, its server tells what it showed.
+        f.appActive = false;
+        WaitingDue due;
+        due.id = QStringLiteral("s1");
+        due.waitingSince = 1500;
+        due.title = markedTextSample("waits");
+        due.body = markedTextSample("asks");
+        server.sendText(wire::encodeJson(ServerToApp { ServerToApp::WaitingDue { due } }));
+        QVERIFY(TestSessionServer::waitFor([&] { return notifications.displayed() == 1; }));
+        QStringList delivered;
+        for (const DeliveredWaitNotification &d : QCoro::waitFor(center->deliveredWaits()))
+            delivered << d.identifier;
+        QCOMPARE(delivered.size(), 1);
+        center->removeDelivered(delivered);
+        QVERIFY(TestSessionServer::waitFor([&] { return notifications.history().size() == 1; }));
+        const QVariantMap shownNotification = notifications.history().first();
+        f.appActive = true;
+
         // Every detail of the chat open: the tool call's input and result.
         ExpandAll::perform(ExpandAllCommand::toolRuns, &store.state(QStringLiteral("s1")), std::nullopt);
         ExpandAll::perform(ExpandAllCommand::chatDetails, &store.state(QStringLiteral("s1")), std::nullopt);
@@ -250,13 +316,18 @@ private Q_SLOTS:
 
         const char *surfaces[] = { "title", "folder", "agent", "prompt", "prose", "code", "tool", "call", "input",
             "result", "summary", "asked", "permission", "approve", "server", "archived sessions in folder", "~/folder",
-            "New session in /home/u/folder" };
+            "New session in /home/u/folder", "board", "todo", "changed", "Archived \"title", "routine", "waits",
+            "asks" };
         QStringList missing;
         MarkedTextFound found;
         const bool shown = QTest::qWaitFor(
             [&] {
                 QApplication::processEvents();
                 found = {};
+                markedTextTake(found, QStringLiteral("notification title"),
+                    shownNotification.value(QStringLiteral("summary")).toString());
+                markedTextTake(found, QStringLiteral("notification body"),
+                    shownNotification.value(QStringLiteral("body")).toString());
                 for (QWidget *top : QApplication::topLevelWidgets()) {
                     if (top->isVisible())
                         markedTextWalk(found, top);

@@ -12,6 +12,7 @@
 #include "net/api/SessionsAPI.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/app/StoreLog.h"
+#include "store/text/HiddenMarks.h"
 
 namespace halvery {
 
@@ -39,7 +40,8 @@ QString AppStore::archivedNoticeMessage(const QStringList &ids, const QString &v
     if (ids.size() == 1) {
         const auto it = m_sessionByID.constFind(ids.first());
         if (it != m_sessionByID.cend()) {
-            const QString title = SessionRowTitle::cleanTitle(SessionRowTitle::displayTitle(*it));
+            const QString title
+                = HiddenMarks::revealed(SessionRowTitle::cleanTitle(SessionRowTitle::displayTitle(*it)));
             return verb + QStringLiteral(" \"") + title + u'"';
         }
     }

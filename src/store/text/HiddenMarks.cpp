@@ -1,7 +1,5 @@
 #include "store/text/HiddenMarks.h"
 
-#include "net/NetLog.h"
-
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -261,7 +259,7 @@ std::pair<qsizetype, qsizetype> Shown::range(qsizetype start, qsizetype length) 
 
 QString revealedCapped(const QString &text, qsizetype limit)
 {
-    return revealed(cappedText(text, limit));
+    return revealedThenCapped(text, limit);
 }
 
 QString revealedThenCapped(const QString &text, qsizetype limit)

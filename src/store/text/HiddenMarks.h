@@ -52,13 +52,14 @@ struct Shown
 [[nodiscard]] Shown revealedMapped(const QString &text);
 [[nodiscard]] Shown revealedProseMapped(const QString &text);
 
-// A text from a peer cut to `limit` characters (and "…"), a surrogate pair
-// never split, then revealed.
-[[nodiscard]] QString revealedCapped(const QString &text, qsizetype limit);
 // A text from a peer revealed, then what is shown cut to `limit` units (and
 // "…") between two characters, never inside a mark or a surrogate pair, nor
 // where an emoji's joiner or flag tags would be left without what follows.
+// Marks count toward the cap, so a text of hidden characters shows no longer
+// than any other.
 [[nodiscard]] QString revealedThenCapped(const QString &text, qsizetype limit);
+// The same, for an error text or an id from a peer.
+[[nodiscard]] QString revealedCapped(const QString &text, qsizetype limit);
 
 // A shown text set between a first-strong isolate and its pop: it takes its
 // direction from its own first strong letter and lends none to the text

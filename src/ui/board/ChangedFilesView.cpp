@@ -1,6 +1,7 @@
 #include "ui/board/ChangedFilesView.h"
 
 #include "store/newsession/FolderPathDisplay.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/Symbols.h"
@@ -90,7 +91,9 @@ void ChangedFilesView::addFile(const ChangedFileView &file, const QString &key, 
     const QFontMetricsF metrics(font);
     const double lineHeight = metrics.height();
     const bool isOpen = m_diffs->isOpen(m_sessionID, key);
-    const QString shownPath = FolderPathDisplay::tilde(file.path);
+    // Painted and spoken with its hidden characters as marks; the editor
+    // request keeps the path as the server sent it.
+    const QString shownPath = HiddenMarks::revealed(FolderPathDisplay::tilde(file.path));
 
     // The editor button at the trailing end, when the server offers it.
     double labelRight = x + width;

@@ -237,8 +237,12 @@ const SuggestionRowLayout &SlashSuggestions::rowLayout(qsizetype index) const
     return *item.layout;
 }
 
+// What a row paints comes from the server: each text shows what hides in it
+// as marks, as the row's accessible name reads it. Choosing a row inserts
+// the entry as it was sent.
 SuggestionRowLayout SlashSuggestions::makeLayout(const ComposerSuggestion &entry) const
 {
+    using HiddenMarks::revealed;
     const double secondaryMin = listWidth() > 0 ? kSecondaryShare * listWidth() : 0;
     const QFont name = appFont(TextStyle::callout, FontWeight::semibold);
     const QFont monoName = appFont(TextStyle::callout, FontWeight::semibold, FontDesign::monospaced);
@@ -249,11 +253,11 @@ SuggestionRowLayout SlashSuggestions::makeLayout(const ComposerSuggestion &entry
         const CommandNameParts parts = splitCommandName(command.name);
         RowPiece title = RowPiece::label(QString(), monoName, RowInk::primary, Qt::ElideMiddle);
         if (parts.nameSpace) {
-            const QString dimmed = QLatin1Char('/') + *parts.nameSpace + QLatin1Char(':');
-            title.text = dimmed + parts.shortName;
+            const QString dimmed = QLatin1Char('/') + revealed(*parts.nameSpace) + QLatin1Char(':');
+            title.text = dimmed + revealed(parts.shortName);
             title.dimPrefix = dimmed.size();
         } else {
-            title.text = QLatin1Char('/') + command.name;
+            title.text = QLatin1Char('/') + revealed(command.name);
         }
         RowPart namePart;
         namePart.priority = 2;
@@ -261,30 +265,31 @@ SuggestionRowLayout SlashSuggestions::makeLayout(const ComposerSuggestion &entry
         QList<RowPart> rowParts { namePart };
         if (!command.argumentHint.isEmpty()) {
             RowPart hint;
-            hint.pieces = { RowPiece::label(shownHint(command.argumentHint),
+            hint.pieces = { RowPiece::label(revealed(shownHint(command.argumentHint)),
                 appFont(TextStyle::caption, std::nullopt, FontDesign::monospaced), RowInk::secondary) };
             rowParts.append(hint);
         }
         rowParts.append(
-            secondaryPart({ RowPiece::label(command.description, detail, RowInk::secondary) }, secondaryMin));
+            secondaryPart({ RowPiece::label(revealed(command.description), detail, RowInk::secondary) }, secondaryMin));
         return SuggestionRowLayout(rowParts);
     }
     case ComposerSuggestion::Kind::folder: {
         const FolderEntry &folder = *entry.folder();
-        return SuggestionRowLayout({ namePart(QStringLiteral("folder"), folder.name, monoName),
-            secondaryPart(
-                { RowPiece::label(FolderPathDisplay::tilde(folder.path), detail, RowInk::secondary, Qt::ElideLeft) },
+        return SuggestionRowLayout({ namePart(QStringLiteral("folder"), revealed(folder.name), monoName),
+            secondaryPart({ RowPiece::label(revealed(FolderPathDisplay::tilde(folder.path)), detail, RowInk::secondary,
+                              Qt::ElideLeft) },
                 secondaryMin) });
     }
     case ComposerSuggestion::Kind::file: {
         const FolderFile &file = *entry.file();
         return SuggestionRowLayout({ namePart(file.isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"),
-                                         file.isDirectory ? file.name + QLatin1Char('/') : file.name, name),
-            secondaryPart({ RowPiece::label(file.path, detail, RowInk::secondary, Qt::ElideLeft) }, secondaryMin) });
+                                         revealed(file.isDirectory ? file.name + QLatin1Char('/') : file.name), name),
+            secondaryPart(
+                { RowPiece::label(revealed(file.path), detail, RowInk::secondary, Qt::ElideLeft) }, secondaryMin) });
     }
     case ComposerSuggestion::Kind::agent: {
         const AgentEntry &agent = *entry.agent();
-        const SuggestionRow row { QStringLiteral("person.crop.square"), agent.name,
+        const SuggestionRow row { QStringLiteral("person.crop.square"), revealed(agent.name),
             agent.description.isEmpty() ? std::nullopt : std::optional<QString>(agent.description), 1, secondaryMin,
             true };
         return row.layout();
@@ -295,10 +300,10 @@ SuggestionRowLayout SlashSuggestions::makeLayout(const ComposerSuggestion &entry
         dot.shrinks = false;
         RowPiece age = RowPiece::label(RelativeDate::named(session.at * 1000.0, m_now()), detail, RowInk::secondary);
         age.shrinks = false;
-        return SuggestionRowLayout({ namePart(QStringLiteral("text.bubble"), session.title, name),
-            secondaryPart(
-                { RowPiece::label(FolderPathDisplay::tilde(session.folder), detail, RowInk::secondary, Qt::ElideLeft),
-                    dot, age },
+        return SuggestionRowLayout({ namePart(QStringLiteral("text.bubble"), revealed(session.title), name),
+            secondaryPart({ RowPiece::label(revealed(FolderPathDisplay::tilde(session.folder)), detail,
+                                RowInk::secondary, Qt::ElideLeft),
+                              dot, age },
                 secondaryMin, kSessionDetailSpacing) });
     }
     }

@@ -3,6 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/FolderEditor.h"
+#include "store/text/HiddenMarks.h"
 #include "ui/kit/ActionMenu.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Symbols.h"
@@ -29,7 +30,7 @@ RoutineOpenMenuButton::RoutineOpenMenuButton(AppStore &store, QWidget *parent)
     setFixedSize(24, 24);
     setFocusPolicy(Qt::TabFocus);
     m_host = std::make_unique<StillMenuHost<RoutineOpenMenu>>(m_menu, [this](QMenu *menu, const RoutineOpenMenu &value) {
-        setToolTip(FolderPathDisplay::tilde(value.folder));
+        setToolTip(HiddenMarks::revealed(FolderPathDisplay::tilde(value.folder)));
         if (m_store)
             fillMenu(menu, value, *m_store, m_copy);
     });

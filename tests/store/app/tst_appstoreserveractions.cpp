@@ -284,18 +284,25 @@ private Q_SLOTS:
     void archiveNotices_data()
     {
         QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one known") << QStringList { "a" } << QStringLiteral("Archived \"Session a\"");
-        QTest::newRow("three") << QStringList { "a", "b", "c" } << QStringLiteral("Archived 3 sessions");
-        QTest::newRow("one unknown") << QStringList { "zz" } << QStringLiteral("Archived 1 sessions");
+        QTest::newRow("one known") << QStringList { "a" } << QString() << QStringLiteral("Archived \"Session a\"");
+        QTest::newRow("override marked") << QStringList { "a" } << QStringLiteral("\u202Egnitset")
+                                         << QStringLiteral("Archived \"\u27E8U+202E\u27E9gnitset\"");
+        QTest::newRow("three") << QStringList { "a", "b", "c" } << QString() << QStringLiteral("Archived 3 sessions");
+        QTest::newRow("one unknown") << QStringList { "zz" } << QString() << QStringLiteral("Archived 1 sessions");
     }
     void archiveNotices()
     {
         QFETCH(QStringList, ids);
+        QFETCH(QString, title);
         QFETCH(QString, text);
         ServerStore s;
         QVERIFY(s.listening);
-        s.list({ sampleInfo("a"), sampleInfo("b"), sampleInfo("c") });
+        SessionInfo a = sampleInfo("a");
+        if (!title.isEmpty())
+            a.title = title;
+        s.list({ a, sampleInfo("b"), sampleInfo("c") });
         QCOMPARE(await(s.f->store->archiveSessions(ids)), ids);
         QCOMPARE(s.server.requests().size(), ids.size());
         QCOMPARE(s.targets().first(), QStringLiteral("POST /api/sessions/%1/archive").arg(ids.first()));

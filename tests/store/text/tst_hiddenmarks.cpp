@@ -86,13 +86,20 @@ private Q_SLOTS:
         QCOMPARE(HiddenMarks::revealed(text), shown);
     }
 
-    // A long text from a peer is cut before it is marked, a surrogate pair whole.
-    void capsBeforeMarking()
+    // A long text from a peer is marked, then what is shown is cut: a mark
+    // takes its room under the cap and is never split, so a text of
+    // zero-width characters shows no longer than the cap.
+    void capsWhatIsShown()
     {
         const QString tagged = fromPoints({ 0xE0041 });
-        const QString shown = HiddenMarks::revealedCapped(QString(100, u'a') + tagged + QString(60000, u'b'), 102);
-        QCOMPARE(shown, QString(100, u'a') + QStringLiteral("\u27E8U+E0041\u27E9\u2026"));
-        QCOMPARE(HiddenMarks::revealedCapped(QString(100, u'a') + tagged, 101), QString(100, u'a') + QChar(0x2026));
+        const QString mark = QStringLiteral("\u27E8U+E0041\u27E9");
+        const QString text = QString(100, u'a') + tagged + QString(60000, u'b');
+        QCOMPARE(HiddenMarks::revealedCapped(text, 100 + mark.size()), QString(100, u'a') + mark + QChar(0x2026));
+        QCOMPARE(HiddenMarks::revealedCapped(text, 102), QString(100, u'a') + QChar(0x2026));
+        const QString zeroWidth = HiddenMarks::revealedCapped(QString(60000, QChar(0x200B)), 100);
+        QVERIFY(zeroWidth.size() <= 101);
+        QVERIFY(zeroWidth.startsWith(QStringLiteral("\u27E8U+200B\u27E9")));
+        QVERIFY(zeroWidth.endsWith(QChar(0x2026)));
     }
 
     // Prose and names keep their emoji whole; any other hidden character, a
