@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,6 +71,34 @@ long argument(int argc, char **argv, const char *name, long fallback)
     return fallback;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The address space the process holds now. A sanitizer's runtime reserves
+// terabytes of it for its shadow before main(), so in a sanitizer build the
+// memory limit counts from there; otherwise it counts from nothing.
+rlim_t heldAddressSpace()
+{
+    if (!kSanitized)
+        return 0;
+    unsigned long long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
+
 // The CPU time this request may still use: the time used so far plus the
 // budget. Past it the kernel sends SIGXCPU, which ends the process.
 void limitRequest(long cpuSeconds)
@@ -115,7 +144,8 @@ int main(int argc, char **argv)
     const long memoryMB = std::max(64L, argument(argc, argv, "--memory-mb", 1024));
     const rlimit noCore { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &noCore);
-    const rlimit memory { rlim_t(memoryMB) << 20, rlim_t(memoryMB) << 20 };
+    const rlim_t addressSpace = heldAddressSpace() + (rlim_t(memoryMB) << 20);
+    const rlimit memory { addressSpace, addressSpace };
     ::setrlimit(RLIMIT_AS, &memory);
     ::signal(SIGPIPE, SIG_IGN);
 

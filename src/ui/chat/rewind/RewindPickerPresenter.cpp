@@ -27,6 +27,8 @@ RewindPickerPresenter::RewindPickerPresenter(AppStore &store, QString sessionID,
 RewindPickerPresenter::~RewindPickerPresenter()
 {
     if (m_view) {
+        // The view hides as it goes: no hide of it is a click elsewhere now.
+        m_view->removeEventFilter(this);
         m_view->disconnect(this);
         delete m_view.data();
     }
