@@ -286,8 +286,8 @@ private Q_SLOTS:
             [&] {
                 for (BoardTableList *list : window->findChildren<BoardTableList *>()) {
                     QAccessibleInterface *row = list->isVisible()
-                        ? markedTextFindNamed(QAccessible::queryAccessibleInterface(list),
-                              QStringLiteral("main.cpp, 2 added, 1 removed"))
+                        ? markedTextFindNamed(
+                            QAccessible::queryAccessibleInterface(list), QStringLiteral("main.cpp, 2 added, 1 removed"))
                         : nullptr;
                     if (row && !row->rect().isEmpty()) {
                         boardList = list;
@@ -298,8 +298,8 @@ private Q_SLOTS:
                 return false;
             },
             kEventuallyMs));
-        QTest::mouseClick(boardList->viewport(), Qt::LeftButton, {},
-            boardList->viewport()->mapFromGlobal(fileRow.center()));
+        QTest::mouseClick(
+            boardList->viewport(), Qt::LeftButton, {}, boardList->viewport()->mapFromGlobal(fileRow.center()));
 
         // The notice of the archived session, with its undo.
         QCOMPARE(QCoro::waitFor(store.archiveSessions({ QStringLiteral("s1") })), QStringList { QStringLiteral("s1") });
@@ -354,8 +354,8 @@ private Q_SLOTS:
 
         const char *surfaces[] = { "title", "folder", "agent", "prompt", "prose", "code", "tool", "call", "input",
             "result", "summary", "asked", "permission", "approve", "server", "archived sessions in folder", "~/folder",
-            "New session in /home/u/folder", "board", "todo", "changed", "Archived \"title", "routine", "waits",
-            "asks", "unchanged", "Removed: removed", "Added: added" };
+            "New session in /home/u/folder", "board", "todo", "changed", "Archived \"title", "routine", "waits", "asks",
+            "unchanged", "Removed: removed", "Added: added" };
         QStringList missing;
         MarkedTextFound found;
         const bool shown = QTest::qWaitFor(

@@ -340,7 +340,7 @@ private Q_SLOTS:
             : kind == u"file"   ? file(QStringLiteral("src/") + h)
             : kind == u"agent"  ? agent(h, QStringLiteral("Reviews ") + h)
                                 : ComposerSuggestion(SessionMention {
-                                    QStringLiteral("s1"), h, QStringLiteral("/srv/") + h, kNowMs / 1000, true });
+                                   QStringLiteral("s1"), h, QStringLiteral("/srv/") + h, kNowMs / 1000, true });
         const QString marked = QStringLiteral("x\u27E8U+202E\u27E9exe.\u27E8U+200B\u27E9m");
         Popup popup({ entry }, 900);
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&popup.view);
