@@ -7,7 +7,8 @@
 // through their accessible interfaces, the server's page, the confirmation
 // that deletes a folder's archived sessions, the muted folders of the
 // notification settings, the sidebar's tooltip for the folder, the board
-// with its blocks, to-dos and changed files, the archive notice, a routine's
+// with its blocks, to-dos and changed files, the diff of a changed file
+// opened with a click, the archive notice, a routine's
 // screen in a second window) nor the desktop notification of a wait holds
 // one of them raw, and each surface shows its text, marked.
 
@@ -28,6 +29,7 @@
 #include "support/TestMain.h"
 #include "support/TestNotificationServer.h"
 #include "support/TestSessionServer.h"
+#include "ui/board/list/BoardTableList.h"
 #include "ui/settings/SettingsPageView.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
@@ -142,6 +144,20 @@ void markedTextWalk(MarkedTextFound &found, QWidget *window)
             markedTextTake(found, name + QStringLiteral(" window title"), w->windowTitle());
     }
     markedTextWalkAccessible(found, QAccessible::queryAccessibleInterface(window), 0);
+}
+
+// The first accessible node, depth first, whose name ends with `end`.
+QAccessibleInterface *markedTextFindNamed(QAccessibleInterface *node, const QString &end, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 40)
+        return nullptr;
+    if (node->text(QAccessible::Name).endsWith(end))
+        return node;
+    for (int i = 0; i < node->childCount() && i < 2000; ++i) {
+        if (QAccessibleInterface *found = markedTextFindNamed(node->child(i), end, depth + 1))
+            return found;
+    }
+    return nullptr;
 }
 
 ServerEntry markedTextEntry(const QString &id, const QUrl &url)
@@ -259,9 +275,31 @@ private Q_SLOTS:
         board.todos = { TodoItem { markedTextSample("todo"), TodoState::pending, 2 } };
         board.changedFiles = { ChangedFileView {
             QStringLiteral("/home/u/") + markedTextSample("changed") + QStringLiteral("/main.cpp"), 2, 1,
-            { { QStringLiteral(" a"), QStringLiteral("+b") } } } };
+            { { QStringLiteral(" ") + markedTextSample("unchanged"), QStringLiteral("-") + markedTextSample("removed"),
+                QStringLiteral("+") + markedTextSample("added") } } } };
         server.sendText(wire::encodeJson(ServerToApp { ServerToApp::Board { board } }));
         QVERIFY(TestSessionServer::waitFor([&] { return store.state(QStringLiteral("s1")).isBoardLoaded(); }));
+        // Its diff, opened with a click on the file's row.
+        BoardTableList *boardList = nullptr;
+        QRect fileRow;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (BoardTableList *list : window->findChildren<BoardTableList *>()) {
+                    QAccessibleInterface *row = list->isVisible()
+                        ? markedTextFindNamed(
+                            QAccessible::queryAccessibleInterface(list), QStringLiteral("main.cpp, 2 added, 1 removed"))
+                        : nullptr;
+                    if (row && !row->rect().isEmpty()) {
+                        boardList = list;
+                        fileRow = row->rect();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kEventuallyMs));
+        QTest::mouseClick(
+            boardList->viewport(), Qt::LeftButton, {}, boardList->viewport()->mapFromGlobal(fileRow.center()));
 
         // The notice of the archived session, with its undo.
         QCOMPARE(QCoro::waitFor(store.archiveSessions({ QStringLiteral("s1") })), QStringList { QStringLiteral("s1") });
@@ -316,8 +354,8 @@ private Q_SLOTS:
 
         const char *surfaces[] = { "title", "folder", "agent", "prompt", "prose", "code", "tool", "call", "input",
             "result", "summary", "asked", "permission", "approve", "server", "archived sessions in folder", "~/folder",
-            "New session in /home/u/folder", "board", "todo", "changed", "Archived \"title", "routine", "waits",
-            "asks" };
+            "New session in /home/u/folder", "board", "todo", "changed", "Archived \"title", "routine", "waits", "asks",
+            "unchanged", "Removed: removed", "Added: added" };
         QStringList missing;
         MarkedTextFound found;
         const bool shown = QTest::qWaitFor(

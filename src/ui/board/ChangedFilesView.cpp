@@ -374,6 +374,11 @@ QStringList ChangedFilesView::shownTexts() const
     QStringList out;
     for (const Label &label : m_labels)
         out << label.text;
+    // An open file's diff, as its lines read aloud.
+    for (const FileBody *body : m_shownBodies) {
+        if (body->mode == ChangedFileDiffMode::diff && !body->diff.isEmpty())
+            out << body->diff.accessibleText().split(u'\n');
+    }
     return out;
 }
 

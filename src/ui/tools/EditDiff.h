@@ -132,7 +132,9 @@ namespace Cache {
 
 // A diff line as drawn: syntax colours for the language, and the strong fill of its kind
 // behind exactly the changed characters. An empty line is one space, so it keeps the
-// height of a text line. The fill resolves for the appearance (`isDark`). Cached.
+// height of a text line. Each hidden character of the line shows as its mark, so a line
+// holding an override reads as written. The fill resolves for the appearance (`isDark`).
+// Cached.
 [[nodiscard]] AttributedText styledText(
     const Line &line, std::optional<SyntaxHighlighter::Language> language, bool isDark);
 [[nodiscard]] AttributedText uncachedStyledText(

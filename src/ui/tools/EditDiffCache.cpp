@@ -4,6 +4,7 @@
 
 #include "ui/tools/EditDiff.h"
 
+#include "store/text/HiddenMarks.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/tools/ContentCache.h"
 #include "ui/tools/ToolText.h"
@@ -105,6 +106,24 @@ ContentCache<StyledKey, AttributedText> &styledCache()
     return cache;
 }
 
+// The line with each hidden character shown as its mark, every mark taking the
+// colours and fill of the character it stands for.
+AttributedText revealedLine(const AttributedText &styled)
+{
+    const HiddenMarks::Shown shown = HiddenMarks::revealedMapped(styled.text());
+    if (shown.text == styled.text())
+        return styled;
+    AttributedText out;
+    for (const AttributedText::Run &run : styled.runs()) {
+        const auto [from, length] = shown.range(run.start, run.length);
+        if (length > 0)
+            out.append(shown.text.mid(from, length), run.attributes);
+    }
+    if (out.text() != shown.text)
+        return AttributedText(shown.text, styled.attributesAt(0));
+    return out;
+}
+
 } // namespace
 
 std::optional<Result> Cache::result(const Change &change)
@@ -130,7 +149,7 @@ AttributedText uncachedStyledText(const Line &line, std::optional<Language> lang
     AttributedText out = language ? ToolText::attributed(SyntaxHighlighter::highlightLine(line.text, *language))
                                   : AttributedText(line.text);
     if (!line.segments)
-        return out;
+        return revealedLine(out);
     const QColor fill = AppPalette::color(
         line.kind == LineKind::removed ? PaletteColor::diffRemovedStrongFill : PaletteColor::diffAddedStrongFill,
         isDark);
@@ -148,7 +167,7 @@ AttributedText uncachedStyledText(const Line &line, std::optional<Language> lang
         }
         position = next;
     }
-    return out;
+    return revealedLine(out);
 }
 
 } // namespace halvery::EditDiff

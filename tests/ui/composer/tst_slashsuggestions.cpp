@@ -323,6 +323,52 @@ private Q_SLOTS:
         QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("/release"));
     }
 
+    // A row paints what it names to a screen reader: every text of a server's
+    // entry with its hidden characters as marks, none raw.
+    void paintsServerTextMarked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : { "command", "folder", "file", "agent", "session" })
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void paintsServerTextMarked()
+    {
+        const QString h = QStringLiteral("x\u202Eexe.\u200Bm");
+        QFETCH(QString, kind);
+        const ComposerSuggestion entry = kind == u"command" ? ComposerSuggestion(command(h + u':' + h, h, h))
+            : kind == u"folder" ? ComposerSuggestion(FolderEntry { QStringLiteral("/srv/") + h, h, false })
+            : kind == u"file"   ? file(QStringLiteral("src/") + h)
+            : kind == u"agent"  ? agent(h, QStringLiteral("Reviews ") + h)
+                                : ComposerSuggestion(SessionMention {
+                                   QStringLiteral("s1"), h, QStringLiteral("/srv/") + h, kNowMs / 1000, true });
+        const QString marked = QStringLiteral("x\u27E8U+202E\u27E9exe.\u27E8U+200B\u27E9m");
+        Popup popup({ entry }, 900);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&popup.view);
+        QString name;
+        for (int i = 0; list && i < list->childCount(); ++i) {
+            if (list->child(i)->role() == QAccessible::ListItem)
+                name = list->child(i)->text(QAccessible::Name);
+        }
+        QVERIFY2(name.contains(marked), qPrintable(name));
+        const SuggestionRowLayout &layout = popup.view.rowLayout(0);
+        const auto &geometry = layout.geometry(popup.view.listWidth() - 2 * SlashSuggestions::kRowPaddingX, false);
+        QStringList painted;
+        for (const SuggestionRowLayout::Placed &placed : geometry.placed) {
+            const RowPiece &piece = layout.parts().at(placed.part).pieces.at(placed.piece);
+            if (piece.kind == RowPiece::Kind::markdown)
+                painted << (placed.markdown ? placed.markdown->text() : QString());
+            else if (piece.kind == RowPiece::Kind::text)
+                painted << placed.shown;
+        }
+        QVERIFY(painted.join(u'|').contains(marked));
+        for (const QString &text : std::as_const(painted)) {
+            QVERIFY2(!text.contains(QChar(0x202E)) && !text.contains(QChar(0x200B)), qPrintable(text));
+            // Each text that shows the entry is read as it is painted.
+            if (text.contains(QChar(0x27E8)))
+                QVERIFY2(name.contains(text.trimmed()), qPrintable(text + QStringLiteral(" not in ") + name));
+        }
+    }
+
     void commandColumns()
     {
         const QString longName = QStringLiteral("plugin:") + QString(60, u'x') + QStringLiteral("-end");

@@ -11,6 +11,7 @@
 #include "store/shell/window/ColumnFrames.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
+#include "ui/newsession/FolderColumnLayout.h"
 #include "ui/newsession/FolderColumnView.h"
 #include "ui/newsession/NewSessionSheet.h"
 #include "ui/shell/ShellFixture.h"
@@ -19,6 +20,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAccessible>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -30,6 +33,52 @@ using namespace halvery::test;
 namespace {
 
 using Kind = FolderColumnRow::Kind;
+
+// A surface that keeps the texts painted on it, in the order drawn.
+class PaintedTexts : public QPaintDevice
+{
+public:
+    [[nodiscard]] QString joined() const { return m_engine.texts.join(QString()); }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 2000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        QStringList texts;
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override { }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+        void drawPath(const QPainterPath &) override { }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return User; }
+    };
+    mutable Engine m_engine;
+};
 
 struct Sheet
 {
@@ -119,6 +168,34 @@ class NewSessionSheetTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A folder's row and the path bar paint the server's names with their
+    // hidden characters as marks, as the column's rows read them.
+    void paintsFolderNamesMarked()
+    {
+        const QString h = QStringLiteral("x\u202Eexe.\u200Bm");
+        const QString marked = QStringLiteral("x\u27E8U+202E\u27E9exe.\u27E8U+200B\u27E9m");
+        FolderColumnRow folder;
+        folder.kind = Kind::folder;
+        folder.folder = FolderEntry { QStringLiteral("/srv/") + h, h, false };
+        folder.showsPath = true;
+        FolderColumnRow bar;
+        bar.kind = Kind::pathBar;
+        bar.crumbs = { QStringLiteral("~"), h };
+        FolderColumnLayout layout;
+        layout.setRows({ folder, bar });
+        layout.setWidth(900);
+        for (qsizetype i = 0; i < layout.rows().size(); ++i) {
+            PaintedTexts surface;
+            {
+                QPainter painter(&surface);
+                layout.paint(painter, i, layout.rowRect(i), false, Qt::blue);
+            }
+            const QString painted = surface.joined();
+            QVERIFY2(painted.contains(marked), qPrintable(painted));
+            QVERIFY2(!painted.contains(QChar(0x202E)) && !painted.contains(QChar(0x200B)), qPrintable(painted));
+        }
+    }
+
     // Eight recent folders: five rows and "Show more (3)"; showing more
     // focuses and picks the sixth.
     void recentFolders()

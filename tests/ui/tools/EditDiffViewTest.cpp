@@ -169,6 +169,29 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1)->height(), lines.at(0)->height());
     }
 
+    // A line's hidden characters show as marks, painted and read aloud, each mark on the
+    // fill of the changed characters it stands for; the line keeps its syntax colours.
+    void hiddenCharactersShowAsMarks()
+    {
+        EditDiffView view;
+        view.setAppearance(typography(), false);
+        view.setChanges({ { u"name = \"a\"\n"_qs, u"name = \"a\u202E\u200B\"\n"_qs, false } }, u"/tmp/a.py"_qs,
+            EditDiffView::kToolRowLimit);
+        view.layOut(600);
+        const QString marks = u"\u27E8U+202E\u27E9\u27E8U+200B\u27E9"_qs;
+        QCOMPARE(view.accessibleText(), u"Removed: name = \"a\"\nAdded: name = \"a"_qs + marks + u"\""_qs);
+        const QList<const ChatTextElement *> lines = view.texts();
+        QCOMPARE(lines.size(), 2);
+        const AttributedText &added = *lines.at(1)->text();
+        QCOMPARE(added.text(), u"name = \"a"_qs + marks + u"\""_qs);
+        const int mark = int(added.text().indexOf(u'\u27E8'));
+        const QColor strong = AppPalette::color(PaletteColor::diffAddedStrongFill, false);
+        for (int i = mark; i < mark + marks.size(); ++i)
+            QCOMPARE(added.attributesAt(i).background, std::optional<QColor>(strong));
+        QVERIFY(added.attributesAt(0).background != std::optional<QColor>(strong));
+        QCOMPARE(added.attributesAt(mark).foreground, added.attributesAt(mark - 1).foreground);
+    }
+
     // Items are named: "write4", "edit-2+3", "huge" (an edit too large), "empty", "read".
     void counts_data()
     {
