@@ -378,7 +378,11 @@ void SessionTopBar::shareWidth()
     fixed += kSpacing;
     const int shared = width() - fixed;
     const bool halvesFit = shared / 2 >= title && shared / 2 >= lifecycle;
-    m_row->setStretchFactor(m_lifecycle, halvesFit ? 1 : 0);
+    // Setting a stretch invalidates the row even when it stays, and the row's
+    // layout request would share the width again, turn after turn.
+    const int stretch = halvesFit ? 1 : 0;
+    if (m_row->stretch(m_row->indexOf(m_lifecycle)) != stretch)
+        m_row->setStretchFactor(m_lifecycle, stretch);
 }
 
 } // namespace halvery

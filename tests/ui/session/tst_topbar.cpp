@@ -404,6 +404,33 @@ private Q_SLOTS:
         QCOMPARE(opened, drag ? QString() : QStringLiteral("sessionTitle.menu"));
     }
 
+    // A bar at rest asks for no more layouts: sharing its width must not set
+    // off another layout request of its own, turn after turn.
+    void aBarAtRestLaysOutNoMore()
+    {
+        BarFixture x;
+        SessionTopBar bar(*x.shellFixture.controller, *x.sf.store, x.shell, QStringLiteral("s"));
+        bar.resize(900, 48);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        struct Counter : QObject
+        {
+            int requests = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::LayoutRequest)
+                    ++requests;
+                return false;
+            }
+        } counter;
+        bar.installEventFilter(&counter);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(counter.requests, 0);
+    }
+
     // A screen reader meets the title line as one button that reads the
     // whole line and opens the menu by its default action.
     void theTitleLineIsOneButton()
