@@ -17,6 +17,7 @@
 #include <QtCore/QHash>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -24,6 +25,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <utility>
 
 namespace halvery {
 
@@ -156,6 +159,8 @@ QWidget *SettingsPageView::pageContent()
     case SettingsPage::Kind::addServer: {
         auto *view = new AddServerView(*m_hub, m_clock, std::nullopt);
         SettingsRowTag::tagSection(view, QStringLiteral("servers"));
+        // Queued: the form is replaced (and deleted) after it has finished adding.
+        connect(view, &AddServerView::added, this, &SettingsPageView::showAddedServer, Qt::QueuedConnection);
         return view;
     }
     case SettingsPage::Kind::section:
@@ -176,6 +181,37 @@ QWidget *SettingsPageView::pageContent()
     default:
         return SettingsPageSections::make(*section, *this, *m_hub);
     }
+}
+
+void SettingsPageView::showAddedServer(const QString &entryID)
+{
+    if (!m_hub || !m_content)
+        return;
+    QWidget *form = std::exchange(m_content, nullptr);
+    const bool hadFocus = form->isAncestorOf(QApplication::focusWidget());
+    auto *page = new ServerPageView(*m_hub, m_clock, entryID);
+    SettingsRowTag::tagSection(page, QStringLiteral("servers"));
+    auto *column = static_cast<QVBoxLayout *>(m_scroll->widget()->layout());
+    column->replaceWidget(form, page);
+    page->show();
+    form->hide();
+    form->deleteLater();
+    m_content = page;
+    // A new form would start empty: the page holds state of its own now.
+    markTouched();
+    setHighlightedRow(std::nullopt);
+    m_scroll->verticalScrollBar()->setValue(0);
+    if (!hadFocus)
+        return;
+    // The keyboard stays on the page: its first control takes it.
+    for (QWidget *next = page->nextInFocusChain(); next != page && page->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(page)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_scroll->setFocus(Qt::OtherFocusReason);
 }
 
 QString SettingsPageView::pageTitle() const

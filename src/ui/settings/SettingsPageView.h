@@ -65,6 +65,9 @@ protected:
 
 private:
     [[nodiscard]] QWidget *pageContent();
+    // The Add Server page once its form has added a server: that server's
+    // page in place of the form.
+    void showAddedServer(const QString &entryID);
     void placeTint();
     void scrollToHighlight();
 

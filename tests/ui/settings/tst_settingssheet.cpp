@@ -22,6 +22,7 @@
 #include <QtGui/QAccessible>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -472,6 +473,53 @@ private Q_SLOTS:
         // Done still closes.
         QTest::mouseClick(p.sheet->doneButton(), Qt::LeftButton);
         QVERIFY(!p.dialog->isVisible());
+    }
+
+    // An address with a port is added at once, by Return in its field or by
+    // Add: the page then shows the new server's page in place of the form,
+    // so a second press adds no second server.
+    void addingAServerShowsItsPage_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("return") << true;
+        QTest::newRow("add button") << false;
+    }
+    void addingAServerShowsItsPage()
+    {
+        QFETCH(bool, byReturn);
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        shell.setSettingsPage(SettingsPage::addServer());
+        Presented p(f, shell);
+        p.show();
+        const qsizetype before = f.hub().connections().size();
+        auto *address = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        auto *add = p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("addServer.add"));
+        QVERIFY(address && add);
+        address->setFocus();
+        QTest::keyClicks(address, QStringLiteral("http://127.0.0.1:9"));
+        if (byReturn)
+            QTest::keyClick(address, Qt::Key_Return);
+        else
+            QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_COMPARE(f.hub().connections().size(), before + 1);
+        const QString id = f.hub().connections().last()->entry().id;
+        QTRY_VERIFY(p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("serverPage")));
+        QVERIFY(p.sheet->pageView()->content()->objectName() == QStringLiteral("serverPage"));
+        QTRY_VERIFY(!p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.url")));
+        auto *url = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("serverPage.url"));
+        QVERIFY(url);
+        QTRY_VERIFY(url->isVisible());
+        QCOMPARE(url->text(), f.hub().connections().last()->entry().url.toString());
+        QVERIFY(p.dialog->isVisible());
+        QCOMPARE(f.hub().connections().last()->entry().id, id);
+        if (byReturn) {
+            // The keyboard stays on the page, and a second Return adds nothing.
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused && p.sheet->pageView()->isAncestorOf(focused));
+        }
+        QCOMPARE(f.hub().connections().size(), before + 1);
     }
 
     // A server row's light follows the pairing while the sheet shows: a
