@@ -9,7 +9,7 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
 #include "store/shell/window/SubagentPanelModel.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/keys/EscapePairMonitor.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ShellViewFactories.h"

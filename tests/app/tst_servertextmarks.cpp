@@ -327,10 +327,14 @@ private Q_SLOTS:
         due.body = markedTextSample("asks");
         server.sendText(wire::encodeJson(ServerToApp { ServerToApp::WaitingDue { due } }));
         QVERIFY(TestSessionServer::waitFor([&] { return notifications.displayed() == 1; }));
+        // The desktop's answer with the notification's id comes after it is shown.
         QStringList delivered;
-        for (const DeliveredWaitNotification &d : QCoro::waitFor(center->deliveredWaits()))
-            delivered << d.identifier;
-        QCOMPARE(delivered.size(), 1);
+        QVERIFY(TestSessionServer::waitFor([&] {
+            delivered.clear();
+            for (const DeliveredWaitNotification &d : QCoro::waitFor(center->deliveredWaits()))
+                delivered << d.identifier;
+            return delivered.size() == 1;
+        }));
         center->removeDelivered(delivered);
         QVERIFY(TestSessionServer::waitFor([&] { return notifications.history().size() == 1; }));
         const QVariantMap shownNotification = notifications.history().first();

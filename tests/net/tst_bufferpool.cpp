@@ -34,10 +34,11 @@ private Q_SLOTS:
         other.fill('o');
         QCOMPARE(holder, QByteArray(200 * 1024, 's'));
 
-        QByteArray huge(BufferPool::kLargest + 1, 'h');
-        const char *hugeMemory = huge.constData();
+        // Told apart by its room, not its address: the system may well hand
+        // the freed memory out again.
+        QByteArray huge(4 * BufferPool::kLargest, 'h');
         BufferPool::give(std::move(huge));
-        QVERIFY(BufferPool::take(BufferPool::kLargest).constData() != hugeMemory);
+        QVERIFY(BufferPool::take(BufferPool::kLargest).capacity() < 2 * BufferPool::kLargest);
     }
 };
 

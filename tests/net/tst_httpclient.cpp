@@ -311,18 +311,34 @@ private Q_SLOTS:
             QStringLiteral("The server's reply is larger than 16 MB, more than the app reads."));
     }
 
-    // A server's error text is shown and logged, so a page of it is cut.
-    void longErrorTextsAreCut()
+    // A server's error text is shown and logged as it reads: its hidden
+    // characters as marks, then what shows cut to the cap (a page of
+    // zero-width characters came out many times the cap).
+    void errorTextsAreMarkedAndCut_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a page of text")
+            << QString(5000, u'w') << QString(ServerError::kMaxMessageLength, u'w') + QChar(0x2026);
+        QString zeroWidth;
+        for (int i = 0; i < ServerError::kMaxMessageLength / 8; ++i)
+            zeroWidth += QStringLiteral("⟨U+200B⟩");
+        QTest::newRow("a page of zero-width spaces") << QString(5000, QChar(0x200B)) << zeroWidth + QChar(0x2026);
+        QTest::newRow("an override") << QStringLiteral("ok \u202Etxt.exe") << QStringLiteral("ok ⟨U+202E⟩txt.exe");
+    }
+    void errorTextsAreMarkedAndCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
         HttpServer server;
         QVERIFY(server.listen());
-        server.setReply("GET", "/api/thing", HttpServer::Reply::error(409, QString(5000, u'w')));
+        server.setReply("GET", "/api/thing", HttpServer::Reply::error(409, text));
         auto client = makeClient(server.baseUrl());
-        const QString shown = QString(ServerError::kMaxMessageLength, u'w') + QChar(0x2026);
         QTest::ignoreMessage(QtCriticalMsg, qPrintable("HTTP 409: " + shown));
         const HTTPRequest request = awaitTask(client->request(ServerClient::Method::Get, { "api", "thing" }));
         const auto error = errorAs<ServerError>(failureOf(client->perform(request)));
         QCOMPARE(error->userFacingMessage(), shown);
+        QVERIFY(error->userFacingMessage().size() <= ServerError::kMaxMessageLength + 1);
     }
 
     // A caller that gives up ends the call at once, without waiting for the

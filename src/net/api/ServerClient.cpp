@@ -6,6 +6,7 @@
 #include "net/NetworkError.h"
 #include "net/http/DirectHTTPTransport.h"
 #include "net/local/EmbeddedServerIdentity.h"
+#include "net/text/HiddenMarks.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -135,9 +136,11 @@ ServerError ServerClient::failure(const QByteArray &body, int status)
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error == QJsonParseError::NoError && document.isObject()) {
         const QJsonValue error = document.object().value(QLatin1String("error"));
-        // The server's text is shown and logged: a page of it is cut short.
+        // The server's text is shown and logged as it reads: its hidden
+        // characters as marks, and what shows cut short (a page of zero-width
+        // characters would otherwise reach the screen many times the cap).
         if (error.isString())
-            return ServerError::http(status, cappedText(error.toString(), ServerError::kMaxMessageLength));
+            return ServerError::http(status, HiddenMarks::revealedCapped(error.toString(), ServerError::kMaxMessageLength));
     }
     return ServerError::http(status, ServerError::standardPhrase(status));
 }

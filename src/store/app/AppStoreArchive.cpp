@@ -12,7 +12,7 @@
 #include "net/api/SessionsAPI.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/app/StoreLog.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 namespace halvery {
 

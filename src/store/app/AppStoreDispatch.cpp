@@ -10,7 +10,7 @@
 #include "store/prefs/Preferences.h"
 #include "store/composer/AppCommand.h"
 #include "store/shell/WindowRegistry.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "net/ServerError.h"
 
 namespace halvery {

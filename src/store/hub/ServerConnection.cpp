@@ -6,7 +6,7 @@
 #include "store/pairing/PairingModel.h"
 #include "store/hub/ServerAddress.h"
 #include "store/hub/WaitingNotifier.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 namespace halvery {
 

@@ -5,7 +5,7 @@
 #include "store/prefs/AppPreferences.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "wire/messages/ServerToApp.h"
 
 #include <QtCore/QLoggingCategory>

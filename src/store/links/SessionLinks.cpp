@@ -4,7 +4,7 @@
 #include "store/app/AppStore.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 #include <QtCore/QPointer>
 

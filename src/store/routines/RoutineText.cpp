@@ -3,7 +3,7 @@
 #include "net/ServerError.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/session/SessionStats.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 namespace halvery::RoutineText {
 

@@ -3,7 +3,7 @@
 #include "net/Clock.h"
 #include "net/ServerError.h"
 #include "net/api/SessionsAPI.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>

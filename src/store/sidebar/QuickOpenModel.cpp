@@ -3,7 +3,7 @@
 #include "store/composer/TextFold.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/SidebarLayout.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 #include <QtCore/QSet>
 

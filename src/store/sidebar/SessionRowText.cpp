@@ -4,7 +4,7 @@
 #include "store/app/SessionRowTitle.h"
 #include "store/session/CacheClock.h"
 #include "store/sidebar/SidebarLayout.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 #include <cmath>
 

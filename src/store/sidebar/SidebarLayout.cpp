@@ -4,7 +4,7 @@
 #include "store/composer/TextFold.h"
 #include "store/sidebar/CodePointOrder.h"
 #include "store/sidebar/StatusLight.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "ui/board/ChangedFilesView.h"
 
 #include "store/newsession/FolderPathDisplay.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/Symbols.h"

@@ -11,7 +11,7 @@
 #include "store/session/SessionState.h"
 #include "store/session/SessionStats.h"
 #include "store/shell/ShellState.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/composer/CompactButton.h"
 #include "ui/composer/ComposerSlots.h"
 #include "ui/composer/EffortBars.h"

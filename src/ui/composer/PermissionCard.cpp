@@ -4,7 +4,7 @@
 #include "ui/composer/HeightCap.h"
 #include "ui/composer/PermissionCardText.h"
 #include "ui/keys/Shortcuts.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
 #include "ui/kit/Symbols.h"

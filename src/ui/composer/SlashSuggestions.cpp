@@ -3,7 +3,7 @@
 #include "net/Clock.h"
 #include "store/composer/SlashCompletion.h"
 #include "store/newsession/FolderPathDisplay.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/composer/SuggestionRow.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/RelativeDate.h"

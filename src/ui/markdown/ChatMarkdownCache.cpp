@@ -1,7 +1,7 @@
 #include "ui/markdown/ChatMarkdownCache.h"
 
 #include "store/diagnostics/PerfSignpost.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/markdown/ChatMarkdownFlowBuilder.h"
 #include "ui/markdown/MarkdownDocument.h"
 

@@ -1,6 +1,6 @@
 #include "ui/newsession/FolderColumnLayout.h"
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/RowChrome.h"
 #include "ui/kit/Symbols.h"
 #include "ui/theme/AppLook.h"

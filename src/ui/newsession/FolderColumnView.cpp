@@ -1,6 +1,6 @@
 #include "ui/newsession/FolderColumnView.h"
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/theme/AppLook.h"

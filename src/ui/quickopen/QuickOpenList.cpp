@@ -1,7 +1,7 @@
 #include "ui/quickopen/QuickOpenList.h"
 
 #include "store/app/SessionRowTitle.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/composer/SuggestionRow.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/QuietScrollBar.h"

@@ -3,7 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/sidebar/FolderEditor.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/ActionMenu.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Symbols.h"

@@ -6,7 +6,7 @@
 #include "store/routines/RoutineRunTime.h"
 #include "store/sidebar/SessionRowText.h"
 #include "store/sidebar/StatusLight.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/board/BoardLinkTargets.h"
 #include "ui/chat/list/ChatCellEnvironment.h"
 #include "ui/kit/KitButton.h"

@@ -4,7 +4,7 @@
 #include "store/app/SessionRowTitle.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/StatusLight.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/status/StatusBadgeView.h"
 #include "ui/theme/AppLook.h"
 #include "ui/theme/AppPalette.h"

@@ -5,7 +5,7 @@
 #include "store/hub/ServerHub.h"
 #include "store/newsession/FolderPathDisplay.h"
 #include "store/prefs/AppPreferences.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/SettingsRowTag.h"
 #include "ui/kit/SettingsSaveStatusLine.h"
 #include "ui/servers/FormText.h"

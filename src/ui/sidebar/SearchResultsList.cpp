@@ -9,7 +9,7 @@
 #include "store/shell/window/SessionSearchModel.h"
 #include "store/sidebar/SessionRowText.h"
 #include "store/sidebar/SidebarLayout.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/Symbols.h"
 #include "ui/sidebar/SidebarRowPainter.h"

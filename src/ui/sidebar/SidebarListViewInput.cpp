@@ -15,7 +15,7 @@
 #include "store/sidebar/SidebarKeys.h"
 #include "store/sidebar/SidebarLayout.h"
 #include "store/sidebar/SidebarRows.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/routines/RoutineMenuItems.h"
 #include "ui/shell/ShellViewFactories.h"

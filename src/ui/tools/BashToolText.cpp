@@ -1,7 +1,7 @@
 #include "ui/tools/BashToolText.h"
 
 #include "store/session/BashCommandLine.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 #include "ui/markdown/AttributedText.h"
 #include "ui/theme/AppPalette.h"

@@ -4,7 +4,7 @@
 
 #include "ui/tools/EditDiff.h"
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/tools/ContentCache.h"
 #include "ui/tools/ToolText.h"

@@ -1,6 +1,6 @@
 #include "ui/tools/ToolInputLines.h"
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 namespace halvery::ToolInputLines {
 

@@ -1,6 +1,6 @@
 #include "ui/tools/ToolResultView.h"
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/chat/list/ChatCellStyle.h"
 #include "ui/kit/CopyCornerRules.h"
 #include "ui/kit/Symbols.h"

@@ -1,6 +1,6 @@
 // The tool row's symbol table and the header lines of board writes.
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/tools/ToolRow.h"
 #include "ui/tools/ToolRunRow.h"
 #include "wire/chat/ChatItem.h"

@@ -6,7 +6,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/window/SubagentPanelModel.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/chat/list/ChatCellStyle.h"
 #include "ui/chat/list/ChatRows.h"
 #include "ui/chat/rows/ChatImageSheet.h"

@@ -1,6 +1,6 @@
 #include "ui/tools/ToolRunRow.h"
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/tools/ToolDisplayName.h"
 #include "wire/chat/ChatItem.h"
 

@@ -12,7 +12,7 @@
 #include "store/hub/WaitingNotifier.h"
 #include "store/prefs/AppPreferences.h"
 #include "store/shell/ShellState.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 #include <QtTest/QTest>
 

@@ -8,7 +8,7 @@
 #include "store/StoreSamples.h"
 #include "store/session/CommandRunText.h"
 #include "store/session/CommandRunTracker.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "support/TestMain.h"
 
 using namespace halvery;

@@ -10,7 +10,7 @@
 #include "store/hub/ServerConnection.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "support/TestMain.h"
 #include "ui/quickopen/QuickOpenActions.h"
 #include "ui/quickopen/QuickOpenList.h"

@@ -1,7 +1,7 @@
 #include "ui/board/blocks/BoardBlockPaint.h"
 
 #include "store/app/AppStore.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Symbols.h"

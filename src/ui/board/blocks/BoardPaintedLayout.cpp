@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/board/BoardMarkdownCache.h"
 #include "ui/board/list/BoardFindAnchorOffsets.h"
 #include "ui/markdown/BareLinks.h"

@@ -5,7 +5,7 @@
 #include "store/session/CommandRunText.h"
 #include "store/session/CommandRunTracker.h"
 #include "store/session/SessionState.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/board/blocks/BoardRunLook.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"

@@ -1,7 +1,7 @@
 #include "ui/board/flow/BoardFlow.h"
 
 #include "store/find/FindIndex.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/board/BoardMarkdown.h"
 #include "ui/board/flow/PickRowLayout.h"
 #include "ui/markdown/ChatMarkdownCache.h"

@@ -3,7 +3,7 @@
 #include "store/app/AppStore.h"
 #include "store/board/BoardRows.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/board/BoardColumns.h"
 #include "ui/board/BoardFocusRing.h"
 #include "ui/board/BoardLinkTargets.h"

@@ -1,6 +1,6 @@
 #include "ui/chat/list/ChatCellEnvironment.h"
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/markdown/MarkdownLinkOpener.h"

@@ -1,6 +1,6 @@
 #include "ui/tools/bash/BashCommandText.h"
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "ui/theme/AppPalette.h"
 #include "ui/tools/ContentCache.h"
 #include "ui/tools/ToolText.h"

@@ -1,4 +1,4 @@
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 
 #include <unicode/uchar.h>
 

@@ -2,7 +2,7 @@
 // point (and the line and paragraph separators) shows as a mark; visible text,
 // joined emoji aside, stays as it is.
 
-#include "store/text/HiddenMarks.h"
+#include "net/text/HiddenMarks.h"
 #include "support/TestMain.h"
 
 #include <QtTest/QTest>
