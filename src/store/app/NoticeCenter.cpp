@@ -16,13 +16,15 @@ void NoticeCenter::showNotice(
 {
     AppNotice notice { QUuid::createUuid(), message, std::move(action), level, m_clock.nowMs(), kind };
     if (notice.action && notice.action->isUndo) {
-        // Every undo expires: a delete's after the trash lifetime, any other after the
-        // notice's own time on screen (the trash lifetime when it has no timer).
+        // A delete's undo lasts as long as the server keeps the trash. Any other undo (an
+        // archive's) outlives its notice on screen: it stays on offer, to the undo key, until
+        // the next undoable notice replaces it, so a notice that went unseen loses nothing.
         const bool trash = kind == NoticeKind::deleted || kind == NoticeKind::deletedArchived;
-        const bool timed = level == NoticeLevel::info && m_displayDurationMs.has_value();
-        const qint64 lifetime = trash || !timed ? kTrashUndoLifetimeMs : *m_displayDurationMs;
         m_lastUndo = notice;
-        m_lastUndoExpiresAt = notice.createdAt + double(lifetime);
+        if (trash)
+            m_lastUndoExpiresAt = notice.createdAt + double(kTrashUndoLifetimeMs);
+        else
+            m_lastUndoExpiresAt.reset();
     }
     m_clearTimer.cancel();
     if (level == NoticeLevel::info && kind && m_hiddenKinds.contains(*kind)) {

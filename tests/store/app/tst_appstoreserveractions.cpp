@@ -330,6 +330,28 @@ private Q_SLOTS:
                 "Could not unarchive the session: gone. Check that the server runs on the computer, then try again."));
     }
 
+    // The folder's only live session: once the server lists it archived the
+    // folder has none left, and the undo still unarchives it, also after its
+    // notice has left the screen.
+    void archiveUndoOfAFoldersOnlySession()
+    {
+        ServerStore s;
+        QVERIFY(s.listening);
+        SessionInfo only = sampleInfo("only");
+        only.cwd = QStringLiteral("/home/u/notes");
+        s.list({ only, sampleInfo("b") });
+        QCOMPARE(await(s.f->store->archiveSessions({ "only" })), QStringList { "only" });
+        only.archivedAt = 7;
+        s.list({ only, sampleInfo("b") });
+        s.f->clock.advance(8000);
+        QVERIFY(!s.notice());
+        s.server.clearRequests();
+        QVERIFY(s.f->store->undoNotice());
+        QVERIFY(TestSessionServer::waitFor([&] { return s.server.requests().size() == 1; }));
+        QCOMPARE(s.targets(), QStringList { "POST /api/sessions/only/unarchive" });
+        QVERIFY(!s.notice()); // no failure to report
+    }
+
     void archiveWithAFailureStillOffersUndo()
     {
         ServerStore s;

@@ -67,22 +67,23 @@ private Q_SLOTS:
     }
 
     // Every undo expires: the trash kinds after 600 s, others with the notice's own time on screen.
+    // A delete's undo lasts the trash lifetime; any other undo has no limit.
     void undoLifetime_data()
     {
         QTest::addColumn<std::optional<NoticeKind>>("kind");
         QTest::addColumn<int>("level");
         QTest::addColumn<std::optional<qint64>>("display");
-        QTest::addColumn<qint64>("lifetime");
+        QTest::addColumn<std::optional<qint64>>("lifetime");
         QTest::newRow("deleted") << std::optional(NoticeKind::deleted) << int(NoticeLevel::info)
-                                 << std::optional<qint64>(8000) << qint64(600'000);
+                                 << std::optional<qint64>(8000) << std::optional<qint64>(600'000);
         QTest::newRow("deleted archived") << std::optional(NoticeKind::deletedArchived) << int(NoticeLevel::info)
-                                          << std::optional<qint64>(8000) << qint64(600'000);
+                                          << std::optional<qint64>(8000) << std::optional<qint64>(600'000);
         QTest::newRow("archived on a live server") << std::optional(NoticeKind::archived) << int(NoticeLevel::info)
-                                                   << std::optional<qint64>(8000) << qint64(8000);
+                                                   << std::optional<qint64>(8000) << std::optional<qint64>();
         QTest::newRow("archived without display time") << std::optional(NoticeKind::archived) << int(NoticeLevel::info)
-                                                       << std::optional<qint64>() << qint64(600'000);
+                                                       << std::optional<qint64>() << std::optional<qint64>();
         QTest::newRow("error notice") << std::optional<NoticeKind>() << int(NoticeLevel::error)
-                                      << std::optional<qint64>(8000) << qint64(600'000);
+                                      << std::optional<qint64>(8000) << std::optional<qint64>();
     }
 
     void undoLifetime()
@@ -90,12 +91,21 @@ private Q_SLOTS:
         QFETCH(std::optional<NoticeKind>, kind);
         QFETCH(int, level);
         QFETCH(std::optional<qint64>, display);
-        QFETCH(qint64, lifetime);
+        QFETCH(std::optional<qint64>, lifetime);
         VirtualClock clock;
         NoticeCenter center(clock, display);
         int undone = 0;
         center.showNotice(QStringLiteral("Done"), undoAction(&undone), NoticeLevel(level), kind);
-        clock.advance(lifetime - 1);
+        if (!lifetime) {
+            // Long after its notice went, the undo still runs.
+            clock.advance(10 * NoticeCenter::kTrashUndoLifetimeMs);
+            QVERIFY(!center.notice() || level == int(NoticeLevel::error) || !display);
+            QVERIFY(center.liveUndo());
+            QVERIFY(center.undoNotice());
+            QCOMPARE(undone, 1);
+            return;
+        }
+        clock.advance(*lifetime - 1);
         QVERIFY(center.liveUndo());
         clock.advance(1);
         QVERIFY(!center.liveUndo());

@@ -2,6 +2,7 @@
 // requests for the sidebar, the notices' corner, the detail column's states
 // and the confirmation dialogs with their texts.
 
+#include "store/app/SessionActions.h"
 #include "store/shell/ShellState.h"
 #include "support/TestMain.h"
 #include "ui/kit/AlertCard.h"
@@ -17,6 +18,7 @@
 
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -231,6 +233,59 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             QVERIFY(!stack->isVisible());
         }
+    }
+
+    // Archiving the only session of a folder takes its row (and its place in
+    // the folder) away; the notice's Undo, clicked then or pressed after the
+    // notice has gone, still brings the session back.
+    void undoOfAnArchiveBringsTheFoldersOnlySessionBack_data()
+    {
+        QTest::addColumn<bool>("afterTheNoticeWent");
+        QTest::newRow("the notice's button") << false;
+        QTest::newRow("after the notice went") << true;
+    }
+    void undoOfAnArchiveBringsTheFoldersOnlySessionBack()
+    {
+        QFETCH(bool, afterTheNoticeWent);
+        ShellFixture f;
+        AppController &controller = f.build();
+        ShellState shell(nullptr, ShellState::kTitleSearchDebounceMs, &f.clock);
+        RootView root(controller, f.store(), shell, f.splits);
+        root.resize(1000, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        AppStore &store = f.store();
+        const QString folder = QStringLiteral("/Users/fixture/code/board-notes");
+        const auto liveInFolder = [&] {
+            QStringList ids;
+            for (const SessionInfo &s : store.sessions()) {
+                if (s.cwd == folder && !s.archivedAt)
+                    ids.append(s.id);
+            }
+            return ids;
+        };
+        QCOMPARE(liveInFolder().size(), 1);
+        const QString id = liveInFolder().first();
+        store.select(id, shell);
+        QVERIFY(SessionActions::sidebarVisibleSessionIDs(store, shell).contains(id));
+
+        SessionActions::archiveSessionFromApp(*store.session(id), &store, &shell, true);
+        QVERIFY(QTest::qWaitFor([&] { return liveInFolder().isEmpty() && !root.notices()->banners().isEmpty(); }));
+        QVERIFY(!SessionActions::sidebarVisibleSessionIDs(store, shell).contains(id));
+        QVERIFY(shell.selectedID() != id);
+        if (afterTheNoticeWent) {
+            f.clock.advance(8000);
+            QCoreApplication::processEvents();
+            QVERIFY(root.notices()->banners().isEmpty());
+            QVERIFY(store.undoNotice());
+        } else {
+            auto *undo = root.notices()->findChild<QAbstractButton *>(QStringLiteral("notice.undo"));
+            QVERIFY(undo);
+            QCOMPARE(undo->text(), QStringLiteral("Undo"));
+            QTest::mouseClick(undo, Qt::LeftButton);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return liveInFolder() == QStringList { id }; }));
+        QVERIFY(SessionActions::sidebarVisibleSessionIDs(store, shell).contains(id));
     }
 
     void windowChrome()
