@@ -34,6 +34,7 @@
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BtwInputSlot.h"
 #include "ui/board/picks/PassageQuestionHost.h"
+#include "ui/composer/ComposerEditor.h"
 #include "ui/composer/picks/PickCommentField.h"
 #include "ui/composer/picks/PicksTray.h"
 #include "ui/composer/picks/PicksTrayRow.h"
@@ -698,6 +699,52 @@ private Q_SLOTS:
         app.shell().selectRoutine(RoutineKey { app.store().entryID(), routines.first().id });
         QTRY_VERIFY(root->detail()->shows() == SessionDetail::Shows::routine);
         expectSlot(QStringLiteral("routine.screen"), root->detail()->routineScreen());
+    }
+
+    // The split toggle re-parents the board into the split: a pick's comment
+    // field that held the keyboard keeps it. Chat alone takes the tray away
+    // from the board, and the keyboard goes to the composer, never on down
+    // the window's tab chain to the sidebar.
+    void switchingPanesKeepsTheKeyboardWhereItWasTyping()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        QApplication::setActiveWindow(app.window);
+        app.select(kWorking);
+        SessionScreen *screen = app.screen();
+        app.choose(QStringLiteral("view.board"));
+        QCOMPARE(screen->shownMode(), PaneMode::board);
+        app.store().state(kWorking).setDraftPicks({ Pick { QStringLiteral("a"), QString() } });
+        auto *tray = qobject_cast<PicksTray *>(screen->boardPane()->picksTray());
+        QVERIFY(tray);
+        QTRY_VERIFY(tray->isVisible() && tray->row(QStringLiteral("a")));
+        PicksTrayRow *trayRow = tray->row(QStringLiteral("a"));
+        QTest::mouseClick(trayRow->addCommentButton(), Qt::LeftButton);
+        QPointer<PickCommentField> field = trayRow->commentField();
+        QTRY_VERIFY(field->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), field.data());
+        QTest::keyClicks(field, QStringLiteral("first"));
+
+        auto *split = screen->topBar()->findChild<QAbstractButton *>(QStringLiteral("pane.split"));
+        QVERIFY(split && split->isVisible() && split->isEnabled());
+        QTest::mouseClick(split, Qt::LeftButton);
+        QCOMPARE(screen->shownMode(), PaneMode::both);
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(QApplication::focusWidget(), field.data());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" second"));
+        QCOMPARE(app.store().state(kWorking).draftPicks(),
+            (QList<Pick> { Pick { QStringLiteral("a"), QStringLiteral("first second") } }));
+
+        QTest::mouseClick(split, Qt::LeftButton);
+        QCOMPARE(screen->shownMode(), PaneMode::board);
+        QCOMPARE(QApplication::focusWidget(), field.data());
+
+        app.choose(QStringLiteral("view.chat"));
+        QCOMPARE(screen->shownMode(), PaneMode::chat);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && qobject_cast<ComposerEditor *>(focus) && screen->composer()->isAncestorOf(focus),
+            focus ? focus->metaObject()->className() : "no focus");
     }
 
     void sheetsOpenWithABody_data()

@@ -125,6 +125,8 @@ public:
         earlierRequest,
         earlierRevealRevision,
         isTopPending,
+        isEarlierFilesOpen,
+        isEarlierFilesListFull,
     };
     Q_ENUM(Field)
 
@@ -377,6 +379,9 @@ private:
     HALVERY_OBSERVED(bool, isBtwInputOpen, setIsBtwInputOpen, false)
     HALVERY_OBSERVED(std::optional<PassageRequest>, passageRequest, setPassageRequest)
     HALVERY_OBSERVED(bool, isTldrExpanded, setIsTldrExpanded, true)
+    // The board's changed files: the earlier section unfolded, and showing all its files.
+    HALVERY_OBSERVED(bool, isEarlierFilesOpen, setIsEarlierFilesOpen, false)
+    HALVERY_OBSERVED(bool, isEarlierFilesListFull, setIsEarlierFilesListFull, false)
     HALVERY_OBSERVED(std::optional<OpenedChatImage>, openedChatImage, setOpenedChatImage)
     HALVERY_OBSERVED(std::optional<OpenedBoardMedia>, openedBoardMedia, setOpenedBoardMedia)
     HALVERY_OBSERVED(MCPServersState, mcp, setMcp)

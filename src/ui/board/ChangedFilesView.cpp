@@ -2,6 +2,7 @@
 
 #include "store/newsession/FolderPathDisplay.h"
 #include "net/text/HiddenMarks.h"
+#include "store/session/SessionState.h"
 #include "ui/kit/ButtonHelp.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/Symbols.h"
@@ -29,9 +30,10 @@ ChangedFilesView::ChangedFilesView(ChangedFileDiffs *diffs)
 {
 }
 
-void ChangedFilesView::setFiles(
-    const QString &sessionID, const QList<ChangedFileView> &changed, const QList<ChangedFileView> &earlier)
+void ChangedFilesView::setFiles(const QString &sessionID, const QList<ChangedFileView> &changed,
+    const QList<ChangedFileView> &earlier, SessionState *state)
 {
+    m_state = state;
     if (sessionID != m_sessionID) {
         m_isEarlierOpen = false;
         m_isEarlierListFull = false;
@@ -41,6 +43,16 @@ void ChangedFilesView::setFiles(
     m_changed = changed;
     m_earlier = earlier;
     invalidate();
+}
+
+bool ChangedFilesView::isEarlierOpen() const
+{
+    return m_state ? m_state->isEarlierFilesOpen() : m_isEarlierOpen;
+}
+
+bool ChangedFilesView::isEarlierListFull() const
+{
+    return m_state ? m_state->isEarlierFilesListFull() : m_isEarlierListFull;
 }
 
 void ChangedFilesView::setEditorAccess(const EditorAccess &access)
@@ -231,7 +243,7 @@ double ChangedFilesView::layOut(double width)
         nextRow();
         if (!m_changed.isEmpty())
             y += kEarlierGap;
-        m_chevrons.append({ QRectF(0, y, DisclosureChevron::kFrameWidth, captionHeight), m_isEarlierOpen });
+        m_chevrons.append({ QRectF(0, y, DisclosureChevron::kFrameWidth, captionHeight), isEarlierOpen() });
         const double textX = DisclosureChevron::kFrameWidth + kRowSpacing;
         addLabel(QStringLiteral("Files changed earlier (%1)").arg(m_earlier.size()), caption, secondary,
             QPointF(textX, y), width - textX);
@@ -239,12 +251,12 @@ double ChangedFilesView::layOut(double width)
         toggle.kind = Button::Kind::earlier;
         toggle.rect = QRectF(0, y, width, captionHeight);
         toggle.name = m_labels.last().text;
-        toggle.hint = m_isEarlierOpen ? QStringLiteral("Hides the files") : QStringLiteral("Shows the files");
+        toggle.hint = isEarlierOpen() ? QStringLiteral("Hides the files") : QStringLiteral("Shows the files");
         m_buttons.append(toggle);
         y += captionHeight;
-        if (m_isEarlierOpen) {
+        if (isEarlierOpen()) {
             const qsizetype shown
-                = m_isEarlierListFull || m_earlier.size() <= kEarlierShown ? m_earlier.size() : kEarlierShown;
+                = isEarlierListFull() || m_earlier.size() <= kEarlierShown ? m_earlier.size() : kEarlierShown;
             for (qsizetype i = 0; i < shown; ++i) {
                 y += kSpacing;
                 addFile(m_earlier.at(i), ChangedFileDiffs::earlierKey(m_earlier.at(i).path), kIndent,
@@ -252,7 +264,7 @@ double ChangedFilesView::layOut(double width)
             }
             if (m_earlier.size() > kEarlierShown) {
                 y += kSpacing;
-                const QString title = m_isEarlierListFull
+                const QString title = isEarlierListFull()
                     ? QStringLiteral("show less")
                     : QStringLiteral("show all (+%1)").arg(m_earlier.size() - kEarlierShown);
                 addLabel(title, caption, m_tint, QPointF(kIndent, y), width - kIndent);
@@ -287,11 +299,17 @@ void ChangedFilesView::activate(
     const Button button = m_buttons.at(index);
     switch (button.kind) {
     case Button::Kind::earlier:
-        m_isEarlierOpen = !m_isEarlierOpen;
+        if (m_state)
+            m_state->setIsEarlierFilesOpen(!m_state->isEarlierFilesOpen());
+        else
+            m_isEarlierOpen = !m_isEarlierOpen;
         invalidate();
         break;
     case Button::Kind::showAll:
-        m_isEarlierListFull = !m_isEarlierListFull;
+        if (m_state)
+            m_state->setIsEarlierFilesListFull(!m_state->isEarlierFilesListFull());
+        else
+            m_isEarlierListFull = !m_isEarlierListFull;
         invalidate();
         break;
     case Button::Kind::file:

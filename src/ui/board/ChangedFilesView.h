@@ -16,6 +16,7 @@
 #include "ui/tools/EditDiffView.h"
 #include "wire/board/BoardView.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
 
@@ -27,6 +28,8 @@
 class QPainter;
 
 namespace halvery {
+
+class SessionState;
 
 class ChangedFilesView
 {
@@ -46,9 +49,11 @@ public:
 
     explicit ChangedFilesView(ChangedFileDiffs *diffs = &ChangedFileDiffs::shared());
 
-    // A new session starts with the earlier section folded.
-    void setFiles(
-        const QString &sessionID, const QList<ChangedFileView> &changed, const QList<ChangedFileView> &earlier);
+    // A new session starts with the earlier section folded. With the session's
+    // state the fold lives there, so a row shown afresh (scrolled away and
+    // back) keeps it; without one the view keeps it.
+    void setFiles(const QString &sessionID, const QList<ChangedFileView> &changed,
+        const QList<ChangedFileView> &earlier, SessionState *state = nullptr);
     void setEditorAccess(const EditorAccess &access);
     void setAppearance(const AppTypography &typography, bool isDark, const QColor &tint = {});
     // The open keys or modes changed: lay out again.
@@ -56,8 +61,8 @@ public:
     [[nodiscard]] bool needsLayout() const { return m_width < 0; }
 
     [[nodiscard]] bool isEmpty() const { return m_changed.isEmpty() && m_earlier.isEmpty(); }
-    [[nodiscard]] bool isEarlierOpen() const { return m_isEarlierOpen; }
-    [[nodiscard]] bool isEarlierListFull() const { return m_isEarlierListFull; }
+    [[nodiscard]] bool isEarlierOpen() const;
+    [[nodiscard]] bool isEarlierListFull() const;
 
     double layOut(double width);
     [[nodiscard]] double height() const { return m_height; }
@@ -119,6 +124,7 @@ private:
     FileBody &body(const QString &key);
 
     ChangedFileDiffs *m_diffs;
+    QPointer<SessionState> m_state;
     QString m_sessionID;
     QList<ChangedFileView> m_changed;
     QList<ChangedFileView> m_earlier;

@@ -16,6 +16,7 @@
 #include "ui/theme/AppLook.h"
 
 #include <QtCore/QEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -226,6 +227,13 @@ SessionScreen::~SessionScreen() = default;
 
 void SessionScreen::refresh()
 {
+    // Hiding or re-parenting a pane (or the picks tray) that holds the
+    // keyboard makes Qt pass it on along the window's tab chain, out to the
+    // sidebar. It goes back to the field it was in when that field is still
+    // shown after the switch, else to the composer.
+    QWidget *focus = QApplication::focusWidget();
+    const bool heldHere = focus && isAncestorOf(focus);
+    const QPointer<QWidget> held = heldHere ? focus : nullptr;
     const PaneMode mode = m_shell.shownPaneMode();
     // The board alone has no chat column; with the chat shown again the
     // composer lines up with the column the pane last reported.
@@ -243,6 +251,15 @@ void SessionScreen::refresh()
     m_board->setSinglePane(mode != PaneMode::both);
     applyRunPanel();
     layoutComposer();
+    // A run panel that opens here may take the keyboard on purpose.
+    QWidget *now = QApplication::focusWidget();
+    const bool taken = now && m_runPanel && (now == m_runPanel || m_runPanel->isAncestorOf(now));
+    if (heldHere && now != held.data() && !taken) {
+        if (held && held->isVisible() && held->isEnabled())
+            held->setFocus(Qt::OtherFocusReason);
+        else if (m_state)
+            m_state->incrementEditorFocusRequest();
+    }
 }
 
 void SessionScreen::applyPanes()

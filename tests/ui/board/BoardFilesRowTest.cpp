@@ -21,6 +21,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace halvery;
@@ -195,6 +196,43 @@ private Q_SLOTS:
         f.click(rendered);
         QCOMPARE(ChangedFileDiffs::shared().mode(f.id, f.fileKey(u"NOTES.md"_qs)), ChangedFileDiffMode::rendered);
         QVERIFY(f.part(rendered)->isSelected);
+    }
+
+    // The fold of the earlier files stays when its row is scrolled out of view
+    // (its cell goes back to the pool and is cleared) and back.
+    void foldSurvivesTheRowScrolledAwayAndBack()
+    {
+        FilesFixture f(u"filesRecycled"_qs);
+        BoardView tall = filesBoard(f.folder);
+        for (int i = 0; i < 80; ++i) {
+            const QString text = u"Block %1"_qs.arg(i);
+            tall.text += u"\n\n"_qs + text;
+            tall.blocks.append(paragraphBlock(text, 4 + 2 * i));
+        }
+        f.store->state(f.id).setBoard(tall);
+        f.window.show();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QScrollBar *bar = f.list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const auto toBottom = [&] {
+            bar->setValue(bar->maximum());
+            f.settle();
+            return f.list()->cell(kFilesRow) != nullptr;
+        };
+        QTRY_VERIFY(toBottom());
+        f.click(u"board.files.earlier"_qs);
+        toBottom();
+        f.click(u"board.files.showAll"_qs);
+        QCOMPARE(f.count(u"board.files.open.earlier:"_qs), 11);
+
+        bar->setValue(0);
+        f.settle();
+        QVERIFY(!f.list()->cell(kFilesRow));
+        QTRY_VERIFY(toBottom());
+        QCOMPARE(f.count(u"board.files.open.earlier:"_qs), 11);
+        QCOMPARE(f.part(u"board.files.showAll"_qs)->name, u"show less"_qs);
+        QCOMPARE(f.part(u"board.files.earlier"_qs)->hint, u"Hides the files"_qs);
     }
 
     // The editor button sends the file's full path while the store is writable;

@@ -250,7 +250,7 @@ void BoardListCellContent::build()
                     addText(QStringLiteral("↳ ") + thread.title, bodyFont, std::nullopt, false, std::nullopt, 16);
             } else if constexpr (std::is_same_v<T, BoardListFiles>) {
                 m_files = files ? std::move(files) : std::make_unique<ChangedFilesView>();
-                m_files->setFiles(env.sessionID, e.changed, e.earlier);
+                m_files->setFiles(env.sessionID, e.changed, e.earlier, env.state);
                 m_files->setEditorAccess({ env.opensFilesInEditor, env.draw.isReadOnly });
                 m_files->setAppearance(env.typography, env.isDark, env.accent);
             }

@@ -55,13 +55,7 @@ BoardTableList::BoardTableList(
     setInsets(10, kBottomInset);
     m_catcher = new PassageMenuCatcher(viewport());
     // A changed file opened or shown otherwise, here or in another window: its row lays out anew.
-    connect(&ChangedFileDiffs::shared(), &ChangedFileDiffs::changed, this, [this] {
-        bool moved = false;
-        for (const auto &[id, c] : m_live)
-            moved = c->changedFilesMoved() || moved;
-        if (moved)
-            cellElementChanged();
-    });
+    connect(&ChangedFileDiffs::shared(), &ChangedFileDiffs::changed, this, &BoardTableList::relayOutChangedFiles);
     m_passageQuestion = new PassageQuestionHost(viewport(), this);
     for (const QKeySequence &keys : { QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10) }) {
         auto *shortcut = new QShortcut(keys, this);
@@ -104,6 +98,18 @@ void BoardTableList::configure(const BoardCellEnvironment &environment, double t
         const double top = offset();
         setInsets(topInset, kBottomInset);
         setOffset(top);
+    }
+    // The changed files' fold, folded or unfolded here or in another window: the row lays out anew.
+    if (m_watchedState != environment.state) {
+        disconnect(m_stateConnection);
+        m_watchedState = environment.state;
+        if (m_watchedState)
+            m_stateConnection
+                = connect(m_watchedState, &SessionState::changed, this, [this](SessionState::Field field) {
+                      if (field == SessionState::Field::isEarlierFilesOpen
+                          || field == SessionState::Field::isEarlierFilesListFull)
+                          relayOutChangedFiles();
+                  });
     }
     if (m_watchedKeys != environment.boardKeys) {
         disconnect(m_keysConnection);
@@ -540,6 +546,15 @@ BoardListCellContent *BoardTableList::cellForRow(int row)
     }
     found->second->configure(entry, *m_environment);
     return found->second.get();
+}
+
+void BoardTableList::relayOutChangedFiles()
+{
+    bool moved = false;
+    for (const auto &[id, c] : m_live)
+        moved = c->changedFilesMoved() || moved;
+    if (moved)
+        cellElementChanged();
 }
 
 void BoardTableList::releaseCellsOutside(int first, int last)

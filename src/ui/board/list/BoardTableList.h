@@ -43,6 +43,7 @@ class ColumnFrameReporter;
 class PassageQuestionHost;
 class BoardRowHeightCache;
 class PassageMenuCatcher;
+class SessionState;
 
 class BoardTableList final : public VirtualRowList,
                              public BoardListPlatformList,
@@ -166,6 +167,8 @@ private:
     void applyScroll(const BoardListScrollTarget &target);
     BoardListCellContent *cellForRow(int row);
     void releaseCellsOutside(int first, int last);
+    // The changed files' row lays out anew (a file opened, the fold changed).
+    void relayOutChangedFiles();
     void cellReportedAnchors(const QString &rowID, const BoardFindAnchorsKey::Value &anchors);
     // A cell's element shows something new: lays the cells out again on the next turn.
     void cellElementChanged();
@@ -229,6 +232,8 @@ private:
     QString m_tabPart;
     QPointer<BoardKeyboardFocus> m_watchedKeys;
     QMetaObject::Connection m_keysConnection;
+    QPointer<SessionState> m_watchedState;
+    QMetaObject::Connection m_stateConnection;
     [[nodiscard]] static bool isPlainClick(const std::optional<Press> &press, QPointF release);
     // The next frame of the spinners in view; scheduled only by a paint that turned one.
     TimerHandle m_spinnerFrame;
