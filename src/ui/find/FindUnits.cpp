@@ -1,5 +1,6 @@
 #include "ui/find/FindUnits.h"
 
+#include "net/text/HiddenMarks.h"
 #include "store/find/FindSearch.h"
 #include "store/session/SessionStateTypes.h"
 #include "ui/chat/list/ChatRows.h"
@@ -178,12 +179,15 @@ private:
 
 QString FindUnits::toolLineText(const ChatItem &item, const std::optional<QString> &sessionFolder)
 {
+    // The line as its row shows it, hidden characters as marks, so that the
+    // matches counted here are the ones the row draws.
     if (item.tool && item.tool->name == QLatin1String("Bash")) {
         const BashHeaderLine header
             = BashToolText::headerLine(BashToolText::command(item.tool->input, item.text), sessionFolder);
-        return header.folder ? header.command + QStringLiteral(" · ") + *header.folder : header.command;
+        const QString command = HiddenMarks::revealed(header.command);
+        return header.folder ? command + QStringLiteral(" · ") + HiddenMarks::isolatedName(*header.folder) : command;
     }
-    return item.text;
+    return HiddenMarks::revealed(item.text);
 }
 
 QList<FindUnit> FindUnits::build(const QList<ChatRowModel> &rows, const std::optional<BoardView> &board,

@@ -54,7 +54,8 @@ private:
 };
 
 // The one-line text of a tool call's row: a Bash call's command with the folder a
-// leading `cd` moves to, else the server's summary line.
+// leading `cd` moves to, else the server's summary line; as the row shows it, each
+// hidden character as its mark.
 [[nodiscard]] QString toolLineText(const ChatItem &item, const std::optional<QString> &sessionFolder);
 
 // Installs the builder the find search uses, with the chat's Markdown plain text.

@@ -13,8 +13,11 @@
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/find/FindBar.h"
 #include "ui/find/FindUnits.h"
+#include "ui/theme/AppPalette.h"
 #include "wire/board/BoardView.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
@@ -38,6 +41,17 @@ ChatItem tool(const QString &id, const QString &text, const QString &name = QStr
     call.name = name;
     call.result = QStringLiteral("ok");
     i.tool = call;
+    return i;
+}
+
+ChatItem bash(const QString &id, const QString &command, const QString &output)
+{
+    ChatItem i = tool(id, QStringLiteral("Bash: ") + command, QStringLiteral("Bash"));
+    i.tool->input = QStringLiteral("{\"command\":%1}")
+                        .arg(QString::fromUtf8(QJsonDocument(QJsonArray { command }).toJson(QJsonDocument::Compact))
+                                 .mid(1)
+                                 .chopped(1));
+    i.tool->result = output;
     return i;
 }
 
@@ -91,13 +105,13 @@ double contrast(const QColor &a, const QColor &b)
 // viewport, found by hit tests a point apart.
 QRect characterBox(ChatListView &list, const QString &rowID, const ChatTextElement &text, int from, int length)
 {
-    const double top = list.rowRect(rowID).top();
+    const QPointF row = list.rowRect(rowID).topLeft();
     QRect box;
     for (double y = text.origin.y(); y < text.origin.y() + text.height(); y += 1) {
         for (double x = text.origin.x(); x < text.origin.x() + text.width(); x += 1) {
             const std::optional<int> at = text.characterIndex(QPointF(x, y));
             if (at && *at >= from && *at < from + length)
-                box |= QRect(int(x), int(top + y), 1, 1);
+                box |= QRect(int(row.x() + x), int(row.y() + y), 1, 1);
         }
     }
     return box;
@@ -509,6 +523,58 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(checked, 12);
+    }
+
+    // A tool call's line shows its hidden characters as marks: find counts the
+    // matches the line shows and lands on the word where it is drawn, a match
+    // after a mark included, while the command's output, which find does not
+    // search, draws no match.
+    void toolLineMatchesWhatItShows()
+    {
+        ChatPaneFixture p(false, QSize(900, 520));
+        FindUnits::install();
+        FindSearch::reset();
+        const QString output = QStringLiteral("a\u202Eb needle");
+        p.state().setChatItemExpanded(QStringLiteral("run-sh"), true);
+        p.state().setChatItemExpanded(QStringLiteral("sh"), true);
+        p.setChat({ bash(QStringLiteral("sh"), QStringLiteral("echo nee\u200Bdle; echo a\u202Eb needle"), output),
+            bash(QStringLiteral("ls"), QStringLiteral("ls"), QStringLiteral("a.txt")) });
+        p.shell.select(QStringLiteral("s"), QStringLiteral("srv"));
+        FindBarState &find = p.shell.find();
+        find.open();
+        FindBar bar(*p.f.store, p.shell, QStringLiteral("s"));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::keyClicks(bar.field(), QStringLiteral("needle"));
+        QTest::keyClick(bar.field(), Qt::Key_Return);
+        p.settle();
+        // "nee⟨U+200B⟩dle" reads as no needle: one match, the one after the mark.
+        QCOMPARE(bar.countLabelText(), QStringLiteral("1 of 1"));
+        QCOMPARE(find.current(), std::optional<FindMatchID>(FindMatchID { QStringLiteral("c:sh:line"), 0 }));
+        p.settle();
+        const QImage shot = p.list().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(renderOutputDir(QStringLiteral("chat")) + QStringLiteral("/find-tool-line-marks.png"));
+        ChatRowCell *cell = p.list().cell(QStringLiteral("run-sh"));
+        QVERIFY(cell);
+        const QString line = QStringLiteral("echo nee⟨U+200B⟩dle; echo a⟨U+202E⟩b needle");
+        const QString shownOutput = QStringLiteral("a⟨U+202E⟩b needle");
+        const QColor current = AppPalette::color(PaletteColor::findCurrentMatch, false);
+        int seen = 0;
+        for (const ChatTextElement *text : cell->texts()) {
+            const QString shown = text->text() ? text->text()->text() : QString();
+            if (shown != line && shown != shownOutput)
+                continue;
+            // The word ends the line: past its end hit tests find its last character.
+            const QPointF at = p.list().rowRect(QStringLiteral("run-sh")).topLeft() + text->origin;
+            const QRect box
+                = characterBox(p.list(), QStringLiteral("run-sh"), *text, int(shown.lastIndexOf(u"needle")), 6)
+                & QRectF(at, QSizeF(text->usedWidth(), text->height())).toAlignedRect();
+            QVERIFY(box.width() > 10);
+            const QColor fill = highlightContrast(shot, box).first;
+            QVERIFY2((fill == current) == (shown == line), qPrintable(shown + QStringLiteral(": ") + fill.name()));
+            ++seen;
+        }
+        QCOMPARE(seen, 2);
     }
 
     // A key typed into the find bar or a step to the next match paints anew the rows
