@@ -53,6 +53,18 @@ std::unique_ptr<SubagentRunRow> cellFor(PanelFixture &s, const QString &use, con
     return nullptr;
 }
 
+// The card of one run ("a") nine minutes after it began, in a chat of that run
+// alone, laid out at `width`.
+std::unique_ptr<SubagentRunRow> narrowCard(PanelFixture &s, const QString &state, const QString &agent, int width)
+{
+    s.chat({ runItem(QStringLiteral("a"), state, 1, {}, QStringLiteral("Find every colour constant in the app"),
+        QJsonObject { { QStringLiteral("agentType"), agent } }) });
+    s.f.clock.advance(560'000);
+    std::unique_ptr<SubagentRunRow> cell = cellFor(s, QStringLiteral("a"));
+    cell->layOut(width);
+    return cell;
+}
+
 } // namespace
 
 class RunRowTest : public QObject
@@ -177,11 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, agent);
         QFETCH(bool, wholeAgent);
         PanelFixture s;
-        s.chat({ runItem(QStringLiteral("a"), state, 1, {}, QStringLiteral("Find every colour constant in the app"),
-            QJsonObject { { QStringLiteral("agentType"), agent } }) });
-        s.f.clock.advance(560'000);
-        const std::unique_ptr<SubagentRunRow> cell = cellFor(s, QStringLiteral("a"));
-        cell->layOut(width);
+        const std::unique_ptr<SubagentRunRow> cell = narrowCard(s, state, agent, width);
         const double now = s.f.clock.nowMs();
         const QString trailing = cell->trailingText(now);
         const QFontMetricsF metrics(appFont(TextStyle::callout));
@@ -255,11 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, agent);
         QFETCH(bool, wholeState);
         PanelFixture s;
-        s.chat({ runItem(QStringLiteral("a"), state, 1, {}, QStringLiteral("Find every colour constant in the app"),
-            QJsonObject { { QStringLiteral("agentType"), agent } }) });
-        s.f.clock.advance(560'000);
-        const std::unique_ptr<SubagentRunRow> cell = cellFor(s, QStringLiteral("a"));
-        cell->layOut(width);
+        const std::unique_ptr<SubagentRunRow> cell = narrowCard(s, state, agent, width);
         const QString badge = cell->shownBadge();
         QVERIFY2(
             badge == agent || (badge.size() > 1 && badge.endsWith(QChar(0x2026)) && agent.startsWith(badge.chopped(1))),
