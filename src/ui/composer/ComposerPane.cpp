@@ -157,7 +157,7 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
     NoticeObstacles::add(this);
     const ComposerSlotContext context { store, shell, m_id, this };
     // The rewind picker (a double Escape on an idle session) opens over the composer.
-    new RewindPickerPresenter(store, m_id, this);
+    m_rewindPicker = new RewindPickerPresenter(store, m_id, this);
 
     m_layout = new QVBoxLayout(this);
     const int inset = int(metrics().paneHorizontalInset);
@@ -313,6 +313,13 @@ ComposerPane::ComposerPane(AppStore &store, ShellState &shell, QString id, QWidg
 
 ComposerPane::~ComposerPane()
 {
+    // The popups go while the pane is whole: the window system hands the
+    // keyboard back to the editor as one closes, and the pane hears of that
+    // no more.
+    if (m_editor)
+        m_editor->disconnect(this);
+    if (m_rewindPicker)
+        delete m_rewindPicker;
     if (m_popup)
         delete m_popup;
     delete m_imageSheet;

@@ -33,6 +33,7 @@ class PermissionAnswerGate;
 class LastSentPreviewView;
 class ResizeHandle;
 class RoundButton;
+class RewindPickerPresenter;
 class SlashSuggestions;
 
 class ComposerPane final : public QWidget
@@ -145,6 +146,7 @@ private:
     RoundButton *m_stop = nullptr;
     ResizeHandle *m_handle = nullptr;
     QPointer<SlashSuggestions> m_popup;
+    QPointer<RewindPickerPresenter> m_rewindPicker;
     QPointer<QDialog> m_imageSheet;
 
     QList<ComposerSuggestion> m_shownSuggestions;

@@ -1103,6 +1103,27 @@ private Q_SLOTS:
         QCOMPARE(p.state().editorFocusRequest(), now + 1);
     }
 
+    // A window closed with the rewind picker open takes its popup down with it;
+    // the popup hiding as it goes is no click elsewhere, so the session's picker
+    // is left as it was (another window on the session may show it). Under the
+    // undefined-behaviour sanitizer this also catches a watcher that reads the
+    // popup while it is half destroyed.
+    void closingWithTheRewindPickerOpen()
+    {
+        PaneFixture p;
+        p.state().setChat({ prompt("1", "tidy the parser", p.f.clock.nowMs() - 3000) });
+        p.state().setRewindPicker(RewindPicker::fromChat(p.state().chat()));
+        QVERIFY(p.state().rewindPicker());
+        p.settle();
+        QPointer<QWidget> popup = p.window.findChild<QWidget *>(QStringLiteral("rewind.picker"));
+        QVERIFY(popup && popup->isVisible());
+        delete p.pane;
+        p.pane = nullptr;
+        QVERIFY(!popup);
+        p.settle();
+        QVERIFY(p.state().rewindPicker());
+    }
+
     void captionsInVirtualTime()
     {
         PaneFixture p;
