@@ -30,7 +30,9 @@ KeptPools &kept()
     return *pools;
 }
 
-void finishAtExit()
+// Told the status the process ends with (glibc's on_exit), so an early end
+// keeps it: a failure is never ended as a success.
+void finishAtExit(int status, void *)
 {
     if (finishKeptPools())
         return;
@@ -38,7 +40,7 @@ void finishAtExit()
     // the libraries under it would crash, and waiting for it would keep a
     // windowless process running. End here.
     std::fflush(nullptr);
-    std::_Exit(EXIT_SUCCESS);
+    std::_Exit(status);
 }
 
 } // namespace
@@ -49,7 +51,7 @@ QThreadPool *keptPool(QThreadPool *pool)
     // before it are destroyed, and before the libraries' own teardown (which
     // comes after every handler the program registers).
     static const bool registered = [] {
-        std::atexit(finishAtExit);
+        ::on_exit(finishAtExit, nullptr);
         return true;
     }();
     (void)registered;

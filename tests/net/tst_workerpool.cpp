@@ -5,7 +5,12 @@
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <semaphore>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace halvery;
 
@@ -65,6 +70,37 @@ private Q_SLOTS:
         beforeFinishingKeptPools([] { held().release(); });
         QVERIFY(finishKeptPools(halvery::test::kEventuallyMs));
         QVERIFY(finished);
+    }
+
+    // A process that ends while a kept pool's job still runs is ended early,
+    // with the status it was ending with: a failure stays a failure.
+    void anEarlyEndKeepsTheExitStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("failure") << 3;
+        QTest::newRow("success") << 0;
+    }
+    void anEarlyEndKeepsTheExitStatus()
+    {
+        QFETCH(int, status);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            QThreadPool *pool = keptPool(new QThreadPool);
+            std::binary_semaphore started(0);
+            pool->start([&started] {
+                started.release();
+                for (;;)
+                    QThread::sleep(60);
+            });
+            started.acquire();
+            std::exit(status);
+        }
+        int waited = 0;
+        QCOMPARE(::waitpid(child, &waited, 0), child);
+        QVERIFY(WIFEXITED(waited));
+        QCOMPARE(WEXITSTATUS(waited), status);
     }
 
     // A gate lets one kind of job hold at most its share of a pool's
