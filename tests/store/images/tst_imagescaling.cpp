@@ -8,11 +8,13 @@
 #include "support/TestMain.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include <memory>
 #include <thread>
 
 using namespace halvery;
@@ -90,15 +92,23 @@ private Q_SLOTS:
         }
         QThreadPool &global = *QThreadPool::globalInstance();
         const int held = global.maxThreadCount();
-        QSemaphore started;
-        QSemaphore release;
+        // The holding jobs outlive a failed check: they keep what they wait
+        // on, and every way out lets them go (Qt's pool is waited for when
+        // the application object goes).
+        struct Holds
+        {
+            QSemaphore started;
+            QSemaphore release;
+        };
+        const auto holds = std::make_shared<Holds>();
+        auto letGo = qScopeGuard([&] { holds->release.release(held); });
         for (int i = 0; i < held; ++i) {
-            global.start([&] {
-                started.release();
-                release.acquire();
+            global.start([holds] {
+                holds->started.release();
+                holds->release.acquire();
             });
         }
-        QVERIFY(started.tryAcquire(held, 10'000));
+        QVERIFY(holds->started.tryAcquire(held, 10'000));
         QImage made;
         QSemaphore done;
         std::thread worker([&] {
@@ -109,7 +119,8 @@ private Q_SLOTS:
             done.release();
         });
         const bool finished = done.tryAcquire(1, 10'000);
-        release.release(held);
+        letGo.dismiss();
+        holds->release.release(held); // a scale that did wait on the pool goes on
         worker.join();
         QVERIFY(finished);
         QCOMPARE(made.size(), attaching ? QSize(2000, 1500) : QSize(112, 112));
