@@ -53,6 +53,22 @@ bool isStatusError(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
+// Whether a reply that ended without an error holds fewer bytes than its
+// header announced. Only a body sent as it stands counts: a compressed one
+// arrives decoded (its announced length is the compressed one), and a HEAD
+// request, a 1xx, 204 or 304 carries none whatever the header says.
+bool isCutShort(const QByteArray &method, int status, const QNetworkReply &reply, qint64 received)
+{
+    if (method == "HEAD" || (status >= 100 && status < 200) || status == 204 || status == 304)
+        return false;
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    bool ok = false;
+    const qint64 announced = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && received < announced;
+}
+
 } // namespace
 
 std::shared_ptr<DirectHTTPTransport> DirectHTTPTransport::create(qint64 timeoutMs, Clock &clock)
@@ -163,6 +179,10 @@ QCoro::Task<HTTPReply> DirectHTTPTransport::data(HTTPRequest request)
     if (body->size() + reply->bytesAvailable() > maximum)
         throw NetworkError(NetworkError::DataLengthExceedsMaximum);
     body->append(reply->readAll());
+    // Qt now and then ends a reply whose connection closed before the
+    // announced length arrived as if it were whole; the bytes tell.
+    if (isCutShort(request.method, status.toInt(), *reply, body->size()))
+        throw NetworkError(NetworkError::NetworkConnectionLost);
 
     HTTPReply result;
     result.data = std::move(*body);
