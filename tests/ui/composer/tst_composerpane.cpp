@@ -1105,23 +1105,32 @@ private Q_SLOTS:
 
     // A window closed with the rewind picker open takes its popup down with it;
     // the popup hiding as it goes is no click elsewhere, so the session's picker
-    // is left as it was (another window on the session may show it). Under the
-    // undefined-behaviour sanitizer this also catches a watcher that reads the
-    // popup while it is half destroyed.
+    // is left as it was (another window on the session may show it), and the
+    // keyboard the popup hands back to the editor as it goes does not make the
+    // going composer the focused one. Under the undefined-behaviour sanitizer
+    // this also catches a watcher that reads the popup, or a slot of the pane,
+    // while it is half destroyed.
     void closingWithTheRewindPickerOpen()
     {
         PaneFixture p;
         p.state().setChat({ prompt("1", "tidy the parser", p.f.clock.nowMs() - 3000) });
+        p.window.activateWindow();
+        p.editor().setFocus();
+        p.settle();
+        QVERIFY(p.shell.isComposerFocused());
         p.state().setRewindPicker(RewindPicker::fromChat(p.state().chat()));
         QVERIFY(p.state().rewindPicker());
         p.settle();
         QPointer<QWidget> popup = p.window.findChild<QWidget *>(QStringLiteral("rewind.picker"));
         QVERIFY(popup && popup->isVisible());
+        QVERIFY(!p.shell.isComposerFocused());
         delete p.pane;
         p.pane = nullptr;
         QVERIFY(!popup);
         p.settle();
         QVERIFY(p.state().rewindPicker());
+        // The keyboard handed back to the going editor is not the composer's.
+        QVERIFY(!p.shell.isComposerFocused());
     }
 
     void captionsInVirtualTime()
