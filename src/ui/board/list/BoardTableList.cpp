@@ -18,6 +18,7 @@
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/FocusRingOverlay.h"
 #include "ui/markdown/MarkdownColors.h"
+#include "ui/pointer/AppTextSelection.h"
 #include "ui/shell/ColumnFrameReporter.h"
 #include "ui/theme/AppPalette.h"
 
@@ -54,6 +55,12 @@ BoardTableList::BoardTableList(
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setInsets(10, kBottomInset);
     m_catcher = new PassageMenuCatcher(viewport());
+    // A selection made elsewhere in the app (another list, a text view) drops this one.
+    AppTextSelection::join(this, [this] {
+        if (m_catcher->clear())
+            viewport()->update();
+        m_finishedSelection.finished(QString());
+    });
     // A changed file opened or shown otherwise, here or in another window: its row lays out anew.
     connect(&ChangedFileDiffs::shared(), &ChangedFileDiffs::changed, this, &BoardTableList::relayOutChangedFiles);
     m_passageQuestion = new PassageQuestionHost(viewport(), this);

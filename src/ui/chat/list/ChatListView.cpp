@@ -10,6 +10,7 @@
 #include "ui/chat/list/ChatRowHeightKey.h"
 #include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/QuietScrollBar.h"
+#include "ui/pointer/AppTextSelection.h"
 #include "ui/theme/AppPalette.h"
 
 #include <QtCore/QLoggingCategory>
@@ -88,6 +89,11 @@ ChatListView::ChatListView(QString sessionID, ChatListCoordinator *coordinator, 
     // The chat pane rings it while it has the keyboard.
     setProperty(FocusRingOverlay::kDrawsOwnRing, true);
     setInsets(kContentInset, kContentInset);
+    // A selection made elsewhere in the app (another list, a text view) drops this one.
+    AppTextSelection::join(this, [this] {
+        clearSelection();
+        m_finishedSelection.finished(QString());
+    });
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
