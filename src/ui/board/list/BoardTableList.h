@@ -22,6 +22,7 @@
 #include "ui/board/list/BoardListCoordinator.h"
 #include "ui/board/list/BoardListPlatformList.h"
 #include "ui/board/list/BoardRowHeightKey.h"
+#include "ui/keys/KeyFocus.h"
 #include "ui/kit/list/AccessibleRows.h"
 #include "ui/kit/list/VirtualRowList.h"
 #include "ui/pointer/FinishedSelection.h"
@@ -48,7 +49,8 @@ class SessionState;
 class BoardTableList final : public VirtualRowList,
                              public BoardListPlatformList,
                              public BoardListFindAnchors,
-                             public AccessibleRows
+                             public AccessibleRows,
+                             public KeyFocus::FocusedParts
 {
     Q_OBJECT
 public:
@@ -86,7 +88,10 @@ public:
     [[nodiscard]] bool hasAccessibleRow(const QString &rowID) const override { return cell(rowID) != nullptr; }
     [[nodiscard]] QString accessibleRowName(const QString &rowID) const override;
     [[nodiscard]] QString accessibleRowValue(const QString &rowID) const override { return rowID; }
-    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override { return rowRect(rowID).toAlignedRect(); }
+    [[nodiscard]] QRect accessibleRowRect(const QString &rowID) const override
+    {
+        return rowRect(rowID).toAlignedRect();
+    }
     // The row's options, picked or not, with their pick action.
     [[nodiscard]] QList<AccessibleRowPart> accessibleRowParts(const QString &rowID) const override;
     void accessibleRowPartAction(const QString &rowID, const QString &identifier) override;
@@ -130,6 +135,8 @@ public:
     bool revealFocus(const QString &rowID, const BoardFocusTarget &target);
     // The row part that holds the list's Tab focus (row id, part identifier); empty when none.
     [[nodiscard]] std::pair<QString, QString> tabPart() const { return { m_tabRow, m_tabPart }; }
+    // KeyFocus::FocusedParts: a changed file's button holds the Tab ring (Space and Return press it).
+    [[nodiscard]] bool holdsFocusedPart() const override;
 
 Q_SIGNALS:
     // A link in a row was clicked; the pane routes it.

@@ -261,6 +261,11 @@ void BoardTableList::copySelection() const
         QGuiApplication::clipboard()->setText(m_catcher->selectedText());
 }
 
+bool BoardTableList::holdsFocusedPart() const
+{
+    return hasFocus() && !m_tabRow.isEmpty() && tabPartOf(m_tabRow).has_value();
+}
+
 void BoardTableList::keyPressEvent(QKeyEvent *event)
 {
     const bool isPress
