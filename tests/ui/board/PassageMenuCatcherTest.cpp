@@ -57,7 +57,7 @@ struct ListShown
     BoardListCoordinator coordinator { QStringLiteral("s"), registry };
     BoardTableList list { QStringLiteral("s"), &coordinator, nullptr, clock, &cache };
 
-    explicit ListShown(const BoardCellEnvironment &env)
+    explicit ListShown(const BoardCellEnvironment &env, QList<BoardThread> threads = {})
     {
         BoardBlockElement::install();
         list.resize(600, 420);
@@ -65,7 +65,7 @@ struct ListShown
         list.configure(env, 10);
         coordinator.attach(&list);
         coordinator.update({ BoardListEntry {
-            BoardListBlock { QStringLiteral("block-0"), 0, false, flowBlock(), {} } } });
+            BoardListBlock { QStringLiteral("block-0"), 0, false, flowBlock(), std::move(threads) } } });
         QApplication::processEvents();
     }
     ~ListShown()
@@ -432,6 +432,34 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(a->state().selected);
         QCOMPARE(action->actionNames(), QStringList { QStringLiteral("Remove pick") });
+    }
+
+    // A screen reader hears the row by what it says, once: the texts without the
+    // gutter glyphs and option markers (the delete buttons, read on their own),
+    // and the item a side-question thread sits under without the card's title
+    // that quotes it.
+    void rowIsNamedByItsTextsOnce()
+    {
+        FlowFixture f;
+        const QString plain
+            = QStringLiteral("A plain note that wraps onto a second line when the column is narrow enough");
+        BoardThread thread;
+        thread.id = QStringLiteral("t");
+        thread.title = QStringLiteral("Thread t");
+        thread.anchor = ThreadAnchor { 0, 7 };
+        thread.passage = plain;
+        ListShown shown(f.env(), { thread });
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&shown.list);
+        QVERIFY(list && list->childCount() == 1);
+        // The list is named by what it is, also on the widget itself.
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Board"));
+        QCOMPARE(shown.list.accessibleName(), QStringLiteral("Board"));
+        const QString name = list->child(0)->text(QAccessible::Name);
+        QCOMPARE(name,
+            QStringList(
+                { kLead, QStringLiteral("Keep the nightly job"), QStringLiteral("Run npm test --watch while editing"),
+                    QStringLiteral("It reruns the changed suites only."), plain, QStringLiteral("Closing words.") })
+                .join(u'\n'));
     }
 
     // The app shows one text selection: a drag in the chat, on the board or in a

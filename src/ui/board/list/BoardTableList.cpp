@@ -45,7 +45,7 @@ BoardTableList::BoardTableList(
 {
     AccessibleRowList::install("halvery::BoardTableList", QStringLiteral("Board"));
     setObjectName(QStringLiteral("board.scroll"));
-    setAccessibleName(QStringLiteral("board.scroll"));
+    setAccessibleName(QStringLiteral("Board"));
     setFocusPolicy(Qt::NoFocus);
     // The part that holds the Tab focus is ringed in the row.
     setProperty(FocusRingOverlay::kDrawsOwnRing, true);
@@ -478,7 +478,17 @@ QStringList BoardTableList::accessibleRowIDs() const
 QString BoardTableList::accessibleRowName(const QString &rowID) const
 {
     const BoardListCellContent *c = cell(rowID);
-    return c ? c->shownTexts().join(QLatin1Char('\n')) : QString();
+    if (!c)
+        return {};
+    // Each text once: a side-question thread under an item heads its card with
+    // the item's words, which the row has said already.
+    QStringList said;
+    for (const QString &text : c->shownTexts()) {
+        const QString words = text.simplified();
+        if (!words.isEmpty() && !said.contains(words))
+            said.append(words);
+    }
+    return said.join(QLatin1Char('\n'));
 }
 
 QList<AccessibleRowPart> BoardTableList::accessibleRowParts(const QString &rowID) const
