@@ -1,4 +1,5 @@
 #include "ui/board/list/BoardTableList.h"
+#include "BoardFlowSamples.h"
 #include "BoardListSamples.h"
 #include "platform/DesktopColorScheme.h"
 #include "store/ScriptedSource.h"
@@ -9,12 +10,14 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/ScopedLook.h"
+#include "support/TestChild.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockViews.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardRowHeightCache.h"
+#include "ui/keys/AppKeyFilters.h"
 #include "ui/keys/VimKeyMonitor.h"
 #include "ui/kit/SmallViews.h"
 #include "ui/theme/AppLook.h"
@@ -673,6 +676,99 @@ private Q_SLOTS:
             QVERIFY2(ringInView(), qPrintable(QStringLiteral("back at stop %1").arg(i)));
         }
         QCOMPARE(keys.focusedTarget(), std::optional(first));
+    }
+
+    // While the board holds the keyboard ring, each element the ring moves to
+    // is told to assistive technology as the focused part of its row, named by
+    // what it reads: a todo, a block, an option (its own pickable part), a list
+    // item. Run with a screen reader's buses, where Qt's accessibility is on.
+    void ringIsToldToAssistiveTechnology()
+    {
+        HALVERY_RUN_WITH_SCREEN_READER();
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), kEventuallyMs);
+        BoardBlockViews::install();
+        const auto uninstall = qScopeGuard([] {
+            BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
+            BoardElements::uninstall(BoardElements::kindOf<BoardListTodos>);
+        });
+        PaneFixture f;
+        const QString id = QStringLiteral("s");
+        SessionState &state = f.store->state(id);
+        BoardView board;
+        board.todos = { TodoItem { QStringLiteral("Read the **issue**"), TodoState::done, 20 },
+            TodoItem { QStringLiteral("Write the list"), TodoState::pending, 21 } };
+        board.blocks = { flowBlock() };
+        board.text = QStringLiteral("How should the suite run?");
+        state.setBoard(board);
+        f.shell.select(id, QStringLiteral("srv"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *pane = new BoardListPane(*f.store, f.shell, id, f.registry, f.paneClock, &window);
+        layout->addWidget(pane);
+        AppKeyFilters filters(window, f.shell, *f.store);
+        window.resize(600, 420);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QApplication::processEvents();
+        BoardTableList *list = pane->list();
+
+        struct Told
+        {
+            QString name;
+            QAccessible::Role role = QAccessible::NoRole;
+            bool focused = false;
+            QRect rect;
+            bool inTheList = false;
+        };
+        static QList<Told> told;
+        static QPointer<BoardTableList> watched;
+        told.clear();
+        watched = list;
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            QAccessibleInterface *part = event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
+            if (!part || !watched)
+                return;
+            Told t { part->text(QAccessible::Name), part->role(), bool(part->state().focused), part->rect(), false };
+            for (QAccessibleInterface *up = part->parent(); up; up = up->parent()) {
+                if (up->object() == watched) {
+                    t.inTheList = true;
+                    break;
+                }
+            }
+            told.append(t);
+        });
+        const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+
+        // What Ctrl+Shift+B runs, then Down through the board.
+        f.shell.toggleBoardKeyboardFocus(*f.store);
+        const QList<std::pair<QString, QAccessible::Role>> expected {
+            { QStringLiteral("Read the issue"), QAccessible::StaticText },
+            { QStringLiteral("Write the list"), QAccessible::StaticText },
+            { QStringLiteral("How should the suite run? See https://example.com/ci for the setup."),
+                QAccessible::StaticText },
+            { QStringLiteral("Keep the nightly job"), QAccessible::ListItem },
+            { QStringLiteral("Run npm test --watch while editing\nIt reruns the changed suites only."),
+                QAccessible::ListItem },
+            { QStringLiteral("A plain note that wraps onto a second line when the column is narrow enough"),
+                QAccessible::StaticText },
+        };
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(&window, Qt::Key_Down);
+            QApplication::processEvents();
+            const QString step = QStringLiteral("stop %1").arg(i);
+            QVERIFY2(!told.isEmpty(), qPrintable(step));
+            const Told last = told.takeLast();
+            QCOMPARE(last.name, expected.at(i).first);
+            QCOMPARE(last.role, expected.at(i).second);
+            QVERIFY2(last.focused && last.inTheList, qPrintable(step));
+            // Where the ring is drawn, on screen.
+            const QRect shown(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+            QVERIFY2(shown.intersects(last.rect), qPrintable(step));
+            told.clear();
+        }
     }
 };
 

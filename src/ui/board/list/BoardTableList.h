@@ -133,6 +133,10 @@ public:
     // focus `target` in row `rowID`, the whole row when it fits; false when the
     // row does not show the target now (it lies outside the laid-out rows).
     bool revealFocus(const QString &rowID, const BoardFocusTarget &target);
+    // Tells assistive technology which element the board's keyboard ring rests
+    // on (read as a part of its row), when the ring is on this list's session.
+    void announceRing();
+
     // The row part that holds the list's Tab focus (row id, part identifier); empty when none.
     [[nodiscard]] std::pair<QString, QString> tabPart() const { return { m_tabRow, m_tabPart }; }
     // KeyFocus::FocusedParts: a changed file's button holds the Tab ring (Space and Return press it).
@@ -198,6 +202,15 @@ private:
     [[nodiscard]] QList<std::pair<QString, QString>> tabStops();
     void setTabPart(const QString &rowID, const QString &identifier);
     [[nodiscard]] std::optional<BoardAccessiblePart> tabPartOf(const QString &rowID) const;
+    // The part of row `rowID` the board's keyboard ring rests on: its identifier,
+    // where it lies in the viewport and what it reads; none when the ring is elsewhere.
+    struct Ring
+    {
+        QString identifier;
+        QRectF frame;
+        QString name;
+    };
+    [[nodiscard]] std::optional<Ring> ringIn(const QString &rowID) const;
 
     QString m_sessionID;
     QPointer<BoardListCoordinator> m_coordinator;

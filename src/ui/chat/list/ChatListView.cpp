@@ -668,6 +668,14 @@ QList<AccessibleRowPart> ChatListView::accessibleRowParts(const QString &rowID) 
     return parts;
 }
 
+void ChatListView::announceFocusedButton()
+{
+    const ChatRowCell *c = cell(m_focusRow);
+    const QList<ChatRowCell::Button> buttons = c ? c->buttons() : QList<ChatRowCell::Button> {};
+    if (m_focusButton >= 0 && m_focusButton < buttons.size())
+        AccessibleRowList::partFocused(this, m_focusRow, buttonPartIdentifier(buttons[m_focusButton], m_focusButton));
+}
+
 void ChatListView::accessibleRowPartAction(const QString &rowID, const QString &identifier)
 {
     ChatRowCell *c = cell(rowID);

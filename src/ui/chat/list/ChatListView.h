@@ -270,6 +270,8 @@ private:
     void updateHover(QPointF viewportPoint);
     void openLink(const QUrl &url);
     void activateFocusedButton();
+    // Tells assistive technology which row button took the Tab focus.
+    void announceFocusedButton();
     void updateSelectionText();
     // Moves a drag into the other cells of the anchor's table; answers whether the
     // selection spans cells.

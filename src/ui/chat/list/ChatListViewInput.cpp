@@ -603,6 +603,7 @@ bool ChatListView::focusNextPrevChild(bool next)
     if (ChatRowCell *c = cell(m_focusRow))
         c->focusedButton = m_focusButton;
     redraw();
+    announceFocusedButton();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/chat/list/ChatTextElement.h"
 #include "ui/keys/AppKeyFilters.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -296,6 +297,62 @@ private Q_SLOTS:
             QVERIFY2(QGuiApplication::clipboard()->text() != QStringLiteral("before"), qPrintable(rowID));
             QCOMPARE(list.offset(), at);
             QVERIFY(list.hasFocus());
+        }
+    }
+
+    // The row button Tab rings is told to assistive technology as the focused
+    // button of its row. Run with a screen reader's buses, where Qt's
+    // accessibility is on.
+    void tabRingIsToldToAssistiveTechnology()
+    {
+        HALVERY_RUN_WITH_SCREEN_READER();
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), kEventuallyMs);
+        ChatPaneFixture p;
+        p.setChat(closedTurns(conversation(6)));
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        p.settle();
+        ChatListView &list = p.list();
+        list.setFocus(Qt::OtherFocusReason);
+        struct Told
+        {
+            QString name;
+            QAccessible::Role role = QAccessible::NoRole;
+            bool focused = false;
+            bool inTheList = false;
+        };
+        static QList<Told> told;
+        static QPointer<ChatListView> watched;
+        told.clear();
+        watched = &list;
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            QAccessibleInterface *part = event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
+            if (!part || !watched)
+                return;
+            Told t { part->text(QAccessible::Name), part->role(), bool(part->state().focused), false };
+            for (QAccessibleInterface *up = part->parent(); up; up = up->parent()) {
+                if (up->object() == watched) {
+                    t.inTheList = true;
+                    break;
+                }
+            }
+            told.append(t);
+        });
+        const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(&list, Qt::Key_Tab);
+            QString ringed;
+            for (const ChatVisibleRow &row : list.visibleRows()) {
+                const ChatRowCell *cell = list.cell(row.id);
+                if (cell && cell->focusedButton >= 0)
+                    ringed = cell->buttons().value(cell->focusedButton).name;
+            }
+            QVERIFY(!ringed.isEmpty());
+            QVERIFY(!told.isEmpty());
+            QCOMPARE(told.last().name, ringed);
+            QCOMPARE(told.last().role, QAccessible::Button);
+            QVERIFY(told.last().focused && told.last().inTheList);
+            told.clear();
         }
     }
 
