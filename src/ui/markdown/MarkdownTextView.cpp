@@ -503,7 +503,10 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
 void MarkdownTextView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    clearOtherSelections();
+    // The keyboard coming back with the window, or from a menu, leaves the
+    // selection where it is (another window's may be the one shown).
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        clearOtherSelections();
 }
 
 } // namespace halvery

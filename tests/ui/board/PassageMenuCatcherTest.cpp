@@ -550,6 +550,22 @@ private Q_SLOTS:
         sendTimedListMouse(chatList.viewport(), QEvent::MouseButtonRelease, word, t + 110);
         QCOMPARE(chatList.selectedText(), QStringLiteral("Copy"));
         QVERIFY(!boardSelection->hasSelection());
+
+        // The keyboard coming to a text view selects there (its selection drops the
+        // others); coming back with the view's window, it leaves the chat's alone.
+        QApplication::setActiveWindow(&text);
+        QVERIFY(QTest::qWaitForWindowActive(&text));
+        view->clearFocus();
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(chatList.selectedText().isEmpty());
+        QApplication::setActiveWindow(&chat.window);
+        QVERIFY(QTest::qWaitForWindowActive(&chat.window));
+        dragChat();
+        QCOMPARE(chatList.selectedText(), chatWords);
+        QApplication::setActiveWindow(&text);
+        QVERIFY(QTest::qWaitForWindowActive(&text));
+        QVERIFY(view->hasFocus());
+        QCOMPARE(chatList.selectedText(), chatWords);
     }
 };
 
