@@ -20,6 +20,9 @@ halvery_packages=(
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core
+  # Unicode's own test data: the hidden-character tests read its emoji and
+  # grapheme break test files.
+  unicode-data
   # The faces of an ordinary desktop that draw emoji (colour, and a monochrome
   # symbol face with some emoji of its own): the emoji test runs with them.
   fonts-noto-color-emoji fonts-noto-core
