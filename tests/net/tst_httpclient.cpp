@@ -320,10 +320,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("a page of text")
             << QString(5000, u'w') << QString(ServerError::kMaxMessageLength, u'w') + QChar(0x2026);
-        QString zeroWidth;
-        for (int i = 0; i < ServerError::kMaxMessageLength / 8; ++i)
-            zeroWidth += QStringLiteral("⟨U+200B⟩");
-        QTest::newRow("a page of zero-width spaces") << QString(5000, QChar(0x200B)) << zeroWidth + QChar(0x2026);
+        // A run of one hidden character shows as one mark with its count.
+        QTest::newRow("a page of zero-width spaces")
+            << QString(5000, QChar(0x200B)) << QStringLiteral("⟨U+200B × 5,000⟩");
+        QString mixed;
+        for (int i = 0; mixed.size() + 8 <= ServerError::kMaxMessageLength; ++i)
+            mixed += i % 2 ? QStringLiteral("⟨U+200C⟩") : QStringLiteral("⟨U+200B⟩");
+        QTest::newRow("a page of zero-width characters")
+            << QStringLiteral("\u200B\u200C").repeated(2500) << mixed + QChar(0x2026);
         QTest::newRow("an override") << QStringLiteral("ok \u202Etxt.exe") << QStringLiteral("ok ⟨U+202E⟩txt.exe");
     }
     void errorTextsAreMarkedAndCut()
