@@ -8,7 +8,7 @@ halvery_packages=(
   libqt6svg6 qt6-qpa-plugins qt6-wayland
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
-  libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev
+  libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev zlib1g-dev
   libgl-dev libxkbcommon-dev
   # fontconfig's set-up, started before the application object.
   libfontconfig-dev
