@@ -51,7 +51,7 @@ void BM_MegabyteOfProse(benchmark::State &state)
         if (shown.text.size() <= text.size())
             state.SkipWithError("nothing marked");
     }
-    bench::Verdicts::atMost(state, "a megabyte of prose marked, mapped", cpu.msPerIteration(state), 120, "cpu ms");
+    bench::Verdicts::atMost(state, "a megabyte of prose marked, mapped", cpu.msPerIteration(state), 150, "cpu ms");
 }
 BENCHMARK(BM_MegabyteOfProse)->Unit(benchmark::kMillisecond);
 

@@ -373,16 +373,22 @@ struct Reveal
             out += markOf(runPoint, runCount);
         runCount = 0;
     }
-    void keep(qsizetype at, qsizetype units)
+    // Where each unit of a character lands: the shown text's end so far
+    // (an open run's mark goes where the run started).
+    void land(qsizetype at, qsizetype units)
     {
-        if (!copying)
-            return;
-        closeRun();
         if (starts) {
             for (qsizetype u = 0; u < units; ++u)
-                (*starts)[at + u] = out.size();
+                starts->append(copying ? out.size() : at + u);
         }
-        out.append(text.mid(at, units));
+    }
+    void keep(qsizetype at, qsizetype units)
+    {
+        if (copying)
+            closeRun();
+        land(at, units);
+        if (copying)
+            out.append(text.mid(at, units));
     }
     void show(char32_t c, qsizetype at, qsizetype units)
     {
@@ -400,20 +406,17 @@ struct Reveal
             runPoint = c;
             runCount = 1;
         }
-        // The run's mark goes where the open run started.
-        if (starts) {
-            for (qsizetype u = 0; u < units; ++u)
-                (*starts)[at + u] = out.size();
-        }
+        land(at, units);
     }
     [[nodiscard]] qsizetype shownSize(qsizetype at) const { return copying ? out.size() : at; }
 
+    // Walks the text; `starts`, when given, holds an entry for each unit
+    // walked and, when the walk reached the end, one for the end.
     void walk()
     {
         if (starts) {
-            starts->resize(text.size() + 1);
-            for (qsizetype i = 0; i <= text.size(); ++i)
-                (*starts)[i] = i;
+            starts->clear();
+            starts->reserve(std::min(text.size(), stopAfter) + 1);
         }
         qsizetype keptUntil = 0; // the end of an emoji sequence kept whole
         char32_t before = 0;
@@ -450,7 +453,7 @@ struct Reveal
         }
         closeRun();
         if (starts)
-            starts->last() = shownSize(text.size());
+            starts->append(shownSize(text.size()));
     }
 
     [[nodiscard]] bool stopped() const { return stoppedAt >= 0; }
