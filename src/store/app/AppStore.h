@@ -504,7 +504,12 @@ public:
     // Holds the send in pendingCacheSend when the session's prompt cache ran
     // out; true when held.
     bool holdForCacheConfirmation(const QString &id, const PendingSend &send);
+    // Sends the held send; a prompt held from the composer goes out as the
+    // composer holds it at the confirmation.
     void confirmCacheSend(const QString &id);
+    // The prompt the composer's draft makes: its picks, trimmed text, images
+    // and uploaded files.
+    [[nodiscard]] static SendCall::Prompt composerPrompt(const SessionState &state);
     // Puts a send that did not go through back into the composer.
     void restoreSend(const SendCall &call, SessionState &state);
     [[nodiscard]] std::optional<PendingSendPreview> pendingPreview(
