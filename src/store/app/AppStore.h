@@ -287,6 +287,9 @@ public:
     // workspace API, else its session API when that offers the calls too,
     // else a stand-in whose calls fail with 404 naming what is missing.
     [[nodiscard]] std::shared_ptr<WorkspaceAPI> workspaceAPI() const;
+    // The server's HTTP session calls the store was given (the live client,
+    // or the demo's); none when it has none.
+    [[nodiscard]] const std::shared_ptr<SessionsAPI> &api() const { return m_config.api; }
     void setWorkspaceAPI(std::shared_ptr<WorkspaceAPI> workspace) { m_config.workspaceAPI = std::move(workspace); }
     [[nodiscard]] MessageSource &source() const { return m_source; }
     [[nodiscard]] Clock &clock() const { return m_clock; }

@@ -121,11 +121,10 @@ QCoro::Task<QList<SessionInfo>> FixtureSessionsAPI::sessions()
     co_return QList<SessionInfo>(m_server->sessions());
 }
 
-QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(QString query, qint64, std::shared_ptr<Cancellation>)
+QCoro::Task<ConversationSearchResults> FixtureSessionsAPI::search(
+    QString query, qint64 limit, std::shared_ptr<Cancellation>)
 {
-    ConversationSearchResults results;
-    results.query = query;
-    co_return results;
+    co_return m_server->search(query, limit);
 }
 
 QCoro::Task<SessionInfo> FixtureSessionsAPI::start(QString cwd, std::optional<QString> resume,
