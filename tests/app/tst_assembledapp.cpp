@@ -16,6 +16,7 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/screenshots/ScreenshotHotkey.h"
 #include "store/session/SessionState.h"
+#include "store/settings/SettingsSection.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WhatsNewFlag.h"
 #include "store/shell/window/ColumnFrames.h"
@@ -25,6 +26,7 @@
 #include "store/shell/window/SubagentPanelModel.h"
 #include "store/shell/window/SubagentStrip.h"
 #include "store/subagents/WorkflowRows.h"
+#include "support/FlushWatch.h"
 #include "support/TestMain.h"
 #include "ui/board/cards/SideQuestionField.h"
 #include "ui/board/flow/PassageMenuCatcher.h"
@@ -78,6 +80,9 @@
 #include "wire/messages/ServerToApp.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAccessible>
@@ -138,6 +143,16 @@ bool hasContent(const QImage &image)
         }
     }
     return differing > 20;
+}
+
+// The first widget of the name in any top-level window (a sheet may be one).
+template <class W> W *findInWindows(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = top->findChild<W *>(name))
+            return found;
+    }
+    return nullptr;
 }
 
 // The app as main() builds it.
@@ -1343,6 +1358,44 @@ private Q_SLOTS:
         QTest::keyClick(focus, Qt::Key_Space);
         QCoreApplication::processEvents();
         QVERIFY(app.controller->isDemo());
+    }
+
+    // Settings and state are written off the GUI thread: font size steps
+    // from the View menu, sessions selected and a look chosen in Settings ›
+    // Appearance make no flush to the disk on the GUI thread, which goes on
+    // turning its loop, and the files hold the last of them soon after.
+    void settingsAreWrittenOffTheGuiThread()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        FlushWatch::start();
+        for (int step = 0; step < 6; ++step)
+            app.choose(QStringLiteral("view.increaseFont"));
+        for (int step = 0; step < 3; ++step)
+            app.choose(QStringLiteral("view.decreaseFont"));
+        app.select(kIdle);
+        app.select(kWorking);
+        app.select(kIdle);
+        app.shell().setSettingsPage(SettingsPage::section(SettingsSection::appearance));
+        app.choose(QStringLiteral("file.settings"));
+        QPushButton *dark = nullptr;
+        QTRY_VERIFY((dark = findInWindows<QPushButton>(QStringLiteral("appearance.dark"))) && dark->isVisible());
+        QTest::mouseClick(dark, Qt::LeftButton);
+        const QString prefs = AppPreferences::shared()->defaults().filePath();
+        const auto onDisk = [&](const QString &path, const QString &key) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return QJsonValue();
+            return QJsonDocument::fromJson(file.readAll()).object().value(key);
+        };
+        const double size = AppPreferences::shared()->defaults().value(QStringLiteral("fontSize")).toDouble();
+        QVERIFY(size > 13);
+        QTRY_COMPARE(AppPreferences::shared()->defaults().stringValue(QStringLiteral("appearance")),
+            std::optional<QString>(QStringLiteral("dark")));
+        QTRY_COMPARE(onDisk(prefs, QStringLiteral("fontSize")).toDouble(), size);
+        QTRY_COMPARE(onDisk(prefs, QStringLiteral("appearance")).toString(), QStringLiteral("dark"));
+        QVERIFY(FlushWatch::elsewhere() > 0);
+        QCOMPARE(FlushWatch::onWatchedThread(), 0);
     }
 
     // From the sidebar (Ctrl+Alt+1) every Tab stop shows its ring: its own,

@@ -57,7 +57,7 @@ QByteArray filesJson()
 struct Screen
 {
     explicit Screen(RoutineServer &s, std::optional<QVariant> storedFraction = std::nullopt)
-        : settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat)
+        : settings(dir.filePath(QStringLiteral("prefs.ini")), SettingsFile::Format::ini)
         , splits(settings)
         , server(s)
     {
@@ -80,7 +80,7 @@ struct Screen
     }
 
     QTemporaryDir dir;
-    QSettings settings;
+    SettingsFile settings;
     SplitFractionStore splits;
     RoutineServer &server;
     std::unique_ptr<RoutineScreen> screen;

@@ -3,6 +3,7 @@
 // the remembered size, results landing on tinted rows.
 
 #include "SettingsTestFixture.h"
+#include "store/prefs/SettingsFile.h"
 
 #include "net/DeviceToken.h"
 #include "store/hub/ServerConnection.h"
@@ -40,7 +41,7 @@ namespace {
 // The sheet in a window-like dialog, as the shell presents it.
 struct Presented
 {
-    Presented(SettingsTestFixture &f, ShellState &shell, QSettings *sizes = nullptr)
+    Presented(SettingsTestFixture &f, ShellState &shell, SettingsFile *sizes = nullptr)
     {
         dialog = new QDialog;
         auto *layout = new QVBoxLayout(dialog);
@@ -666,7 +667,7 @@ private Q_SLOTS:
     {
         SettingsTestFixture f;
         ShellState shell;
-        QSettings sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), QSettings::IniFormat);
+        SettingsFile sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), SettingsFile::Format::ini);
         sizes.setValue(QStringLiteral("sheetSize.settings"), QStringLiteral("500,300"));
         Presented p(f, shell, &sizes);
         p.show();
