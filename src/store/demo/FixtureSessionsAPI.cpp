@@ -346,6 +346,9 @@ QCoro::Task<void> FixtureSessionsAPI::saveFolderOptions(QString, FolderOptions)
 QCoro::Task<void> FixtureSessionsAPI::openFolder(QString path, QString editor)
 {
     m_calls->noteOpenedFolder({ std::move(path), std::move(editor) });
+    // The demo's folders are the sample computer's: saying nothing would read
+    // as an open that failed unseen.
+    fail(404, "Nothing to open: the demo's folders are samples, not folders on this computer");
     co_return;
 }
 

@@ -20,6 +20,7 @@
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
 #include "store/shell/WindowRegistry.h"
+#include "store/sidebar/FolderEditor.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 
@@ -701,6 +702,16 @@ private Q_SLOTS:
                 qPrintable(session.title));
         }
         QCOMPARE(got, titles);
+    }
+
+    // "Open in File Manager" (or any other editor) on a demo folder tells the
+    // user why nothing opened: the demo's folders are samples.
+    void openingADemoFolderSaysWhyNothingOpens()
+    {
+        DemoRig demo;
+        await(FolderEditorActions::open(kDemoAppFolder, FolderEditor::finder, &demo.store()));
+        QCOMPARE(demo.failure(),
+            QStringLiteral("Nothing to open: the demo's folders are samples, not folders on this computer"));
     }
 
     // The demo's conversation search finds what its chats and board say, as a
