@@ -1448,6 +1448,50 @@ private Q_SLOTS:
         QCOMPARE(read->child(0)->text(QAccessible::Name), QStringLiteral("No matches in conversations"));
     }
 
+    // The demo's server has one name wherever it shows, the sidebar's footer
+    // and Settings alike, and its page offers no Reconnect under "No computer
+    // connected": there is no computer to reconnect to.
+    void theDemoServerReadsOneWay()
+    {
+        AssembledApp app;
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        auto *host = app.window->findChild<QLabel *>(QStringLiteral("sidebar.host"));
+        QVERIFY(host);
+        QTRY_COMPARE(host->text(), QStringLiteral("Demo"));
+        app.shell().setSettingsPage(SettingsPage::server(app.store().entryID()));
+        app.choose(QStringLiteral("file.settings"));
+        QLabel *connection = nullptr;
+        QTRY_VERIFY(
+            (connection = findInWindows<QLabel>(QStringLiteral("serverPage.connection"))) && connection->isVisible());
+        QCOMPARE(connection->text(), QStringLiteral("No computer connected"));
+        auto *reconnect = findInWindows<QPushButton>(QStringLiteral("serverPage.reconnect"));
+        QVERIFY(reconnect);
+        QVERIFY(!reconnect->isVisible());
+        const QString dir
+            = qEnvironmentVariable("HALVERY_TEST_OUTPUT", QDir::tempPath() + QStringLiteral("/halvery-test-output"))
+            + QStringLiteral("/app");
+        QDir().mkpath(dir);
+        QVERIFY(connection->window()->grab().save(dir + QStringLiteral("/demo-server-page.png")));
+        QVERIFY(host->window()->grab().save(dir + QStringLiteral("/demo-window.png")));
+        auto *menu = findInWindows<QWidget>(QStringLiteral("settings.menu"));
+        QVERIFY(menu);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(read);
+        bool named = false;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            if (!node)
+                return;
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(!name.contains(QStringLiteral("Fixture computer")) && name != QStringLiteral("localhost"),
+                qPrintable(name));
+            named = named || name.startsWith(QStringLiteral("Demo"));
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(read);
+        QVERIFY(named);
+    }
+
     void everyTabStopShowsItsRing()
     {
         AssembledApp app;

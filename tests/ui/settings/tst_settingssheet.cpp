@@ -19,7 +19,6 @@
 #include "ui/sidebar/SidebarSearchField.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QSettings>
 #include <QtGui/QAccessible>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QWindow>
@@ -170,12 +169,12 @@ private Q_SLOTS:
         p.show();
         p.sheet->menu()->press(1);
         QVERIFY(p.sheet->menu()->focusedRowID());
-        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
-        QCOMPARE(shell.settingsQuery(), QStringLiteral("reconnect"));
+        QTest::keyClicks(p.edit(), QStringLiteral("rename"));
+        QCOMPARE(shell.settingsQuery(), QStringLiteral("rename"));
         QVERIFY(!p.sheet->menu()->focusedRowID());
         // The first result's page opens with its row tinted and at the top.
         QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
-        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("reconnect")));
+        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("name")));
         QWidget *row = p.sheet->pageView()->highlightedWidget();
         QVERIFY(row);
         QWidget *tint = p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("settings.rowTint"));
@@ -245,7 +244,7 @@ private Q_SLOTS:
     void pagesBuiltAheadShowAsBuiltOnDemand_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("server page") << QStringLiteral("reconnect");
+        QTest::newRow("server page") << QStringLiteral("rename");
         QTest::newRow("appearance") << QStringLiteral("text font");
         QTest::newRow("sessions") << QStringLiteral("budget");
     }
@@ -614,7 +613,7 @@ private Q_SLOTS:
         QVERIFY(server->state().selected && server->state().focused);
 
         // While searching, a result is read with the place it is on.
-        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
+        QTest::keyClicks(p.edit(), QStringLiteral("rename"));
         QVERIFY(!p.sheet->menu()->rowIDs().isEmpty());
         bool placed = false;
         for (int i = 0; i < menu->childCount(); ++i) {
