@@ -127,7 +127,8 @@ RoutineScreen::RoutineScreen(
     auto *runLayout = new QHBoxLayout(m_runSlot);
     runLayout->setContentsMargins(0, 0, 0, 0);
     runLayout->setSpacing(0);
-    m_runNow = new HeaderIconButton(QStringLiteral("play"), QStringLiteral("Run Now"), QStringLiteral("Run Now"), m_runSlot);
+    m_runNow
+        = new HeaderIconButton(QStringLiteral("play"), QStringLiteral("Run Now"), QStringLiteral("Run Now"), m_runSlot);
     m_runNow->setObjectName(QStringLiteral("routineSheet.runNow"));
     runLayout->addWidget(m_runNow);
     // The mini spinner sits centred in the button's 24-point frame.
@@ -380,8 +381,7 @@ void RoutineScreen::onStoreChanged(int raw)
             }
         }
         const std::optional<RoutineInfo> r = routine();
-        const std::optional<double> lastRunAt
-            = r && r->lastRun ? std::optional<double>(r->lastRun->at) : std::nullopt;
+        const std::optional<double> lastRunAt = r && r->lastRun ? std::optional<double>(r->lastRun->at) : std::nullopt;
         if (lastRunAt != m_lastRunAt) {
             m_lastRunAt = lastRunAt;
             m_store->startRoutineRunsLoad(m_routineID, true);
@@ -646,6 +646,10 @@ void RoutineScreen::scheduleTick()
             if (run.at <= now && now - run.at < 60'000.0)
                 next = std::min(next, SessionRow::nextRedraw(now, run.at));
     }
+    // The schedule line's countdown steps with the next run's own minute, as
+    // the sidebar's caption does.
+    if (const std::optional<RoutineInfo> r = routine())
+        next = std::min(next, RoutineText::nextCountdownChange(*r, now));
     if (m_tick.isActive() && m_tickAtMs <= next)
         return;
     m_tickAtMs = next;

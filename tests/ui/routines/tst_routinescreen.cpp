@@ -7,6 +7,8 @@
 
 #include "../shell/ShellFixture.h"
 #include "RoutineFixture.h"
+#include "store/prefs/SettingsFile.h"
+#include "store/routines/RoutineText.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/routines/EnabledSwitch.h"
@@ -17,7 +19,6 @@
 #include "ui/shell/SessionDetail.h"
 
 #include <QtCore/QScopeGuard>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -38,7 +39,8 @@ QList<RoutineRun> screenSampleRuns()
     failed.stderrHead = QStringLiteral("gate.sh: line 3: jq: command not found\n");
     failed.stdoutHead = QStringLiteral("checking the queue\n");
     return { sampleRun(kScreenNow - 10 * 60'000, ScreenRoutine::ran, RoutineRunTrigger::manual, QStringLiteral("s1")),
-        sampleRun(kScreenNow - 70 * 60'000, ScreenRoutine::skipped), sampleRun(kScreenNow - 130 * 60'000, ScreenRoutine::skipped), failed };
+        sampleRun(kScreenNow - 70 * 60'000, ScreenRoutine::skipped),
+        sampleRun(kScreenNow - 130 * 60'000, ScreenRoutine::skipped), failed };
 }
 
 // The routine's files as the server lists them.
@@ -68,7 +70,8 @@ struct Screen
     }
     void make()
     {
-        screen = std::make_unique<RoutineScreen>(*server.f->store, server.shell, QStringLiteral("r1"), splits, server.clock);
+        screen = std::make_unique<RoutineScreen>(
+            *server.f->store, server.shell, QStringLiteral("r1"), splits, server.clock);
         screen->setTimeZone(kRoutineZone);
     }
     void show(int width, int height = 420)
@@ -199,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(!sc.screen->summaryError());
 
         // The same failure twice still ends the running state each time.
-        s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
+        s.server.setReply(
+            "POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
         for (int i = 0; i < 2; ++i) {
             sc.screen->runNowButton()->click();
             QVERIFY(s.shell.routineSheetModel().isRunning);
@@ -242,6 +246,34 @@ private Q_SLOTS:
         QVERIFY2(shown().contains(QStringLiteral("5 sec.")), qPrintable(shown()));
     }
 
+    // The schedule line counts down with the sidebar's caption, both read
+    // at the same time: its minute steps with the next run's own seconds,
+    // not the clock's minute (a run due at 30 seconds past the minute reads
+    // a minute less 30 seconds after the clock's minute began).
+    void theCountdownStepsWithTheSidebarsCaption()
+    {
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        RoutineInfo r = sampleRoutine();
+        r.lastRun = screenSampleRuns().first();
+        r.nextRunAt = kScreenNow + 15 * 3'600'000 + 30'000;
+        s.routines({ r });
+        Screen sc(s);
+        sc.show(900);
+        s.settle(QStringLiteral("r1"));
+        auto *schedule = sc.screen->findChild<QLabel *>(QStringLiteral("routineSheet.schedule"));
+        QVERIFY(schedule);
+        const auto caption = [&] { return RoutineText::caption(r, s.clock.nowMs())->text; };
+        const auto countdown = [&] { return schedule->text().section(QStringLiteral(", "), -1); };
+        QCOMPARE(countdown(), caption());
+        for (const qint64 step : { 20'000, 10'001, 29'999, 1, 15'000, 45'000 }) {
+            s.clock.advance(step);
+            QCOMPARE(countdown(), caption());
+        }
+        QCOMPARE(countdown(), QStringLiteral("next in 14 h 58 min"));
+    }
+
     void enableFailureOverRunNowFailure()
     {
         RoutineServer s;
@@ -249,7 +281,8 @@ private Q_SLOTS:
         serve(s);
         Screen sc(s);
         sc.show(900);
-        s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
+        s.server.setReply(
+            "POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("Gate is busy")));
         sc.screen->runNowButton()->click();
         QTRY_COMPARE(sc.screen->summaryError(), std::optional<QString>(QStringLiteral("Run Now failed: Gate is busy")));
         s.server.setReply("PUT", "/api/routines/r1", TestSessionServer::Reply::error(500, QStringLiteral("Disk full")));
@@ -308,7 +341,8 @@ private Q_SLOTS:
             s.settle(QStringLiteral("r1"));
             // Rebuilt while the window still shows the routine: the lists stay,
             // the run-now outcome goes.
-            s.server.setReply("POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("busy")));
+            s.server.setReply(
+                "POST", "/api/routines/r1/run", TestSessionServer::Reply::error(409, QStringLiteral("busy")));
             sc.screen->runNowButton()->click();
             QTRY_VERIFY(s.f->store->routineRunOutcomes().contains(QStringLiteral("r1")));
             sc.screen->hide();
@@ -356,7 +390,8 @@ private Q_SLOTS:
         ShellFixture app;
         AppController &controller = app.build();
         ShellViewFactories &factories = ShellViewFactories::shared();
-        const auto restore = qScopeGuard([&factories, before = factories.routineScreen] { factories.routineScreen = before; });
+        const auto restore
+            = qScopeGuard([&factories, before = factories.routineScreen] { factories.routineScreen = before; });
         factories.routineScreen = [&s, &app](const ShellSlotContext &context, const RoutineKey &key, AppStore &store) {
             return new RoutineScreen(store, context.shell, key.routine, app.splits, s.clock, context.parent);
         };
@@ -381,7 +416,8 @@ private Q_SLOTS:
         QCOMPARE(shown().first()->routineID(), QStringLiteral(".."));
         QCOMPARE(title(shown().first()), QStringLiteral("Refused"));
         QCOMPARE(s.f->store->lastError(),
-            std::optional<QString>(QStringLiteral("Could not load the routine's runs: The id \u201c..\u201d is not valid.")));
+            std::optional<QString>(
+                QStringLiteral("Could not load the routine's runs: The id \u201c..\u201d is not valid.")));
         QCOMPARE(s.f->store->routineFileLoads().value(QStringLiteral("..")).message,
             QStringLiteral("The id \u201c..\u201d is not valid."));
         QVERIFY(s.server.requests().isEmpty());
