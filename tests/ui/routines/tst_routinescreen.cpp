@@ -20,6 +20,7 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -299,6 +300,47 @@ private Q_SLOTS:
         QTRY_VERIFY(!sc.screen->actionError());
         QVERIFY(!sc.screen->enabledSwitch()->isChecked());
         QCOMPARE(sc.screen->summaryError(), std::optional<QString>(QStringLiteral("Run Now failed: Gate is busy")));
+    }
+
+    // The Enabled switch answers a click, Space and a screen reader's toggle
+    // alike: one request with the other value; the server's answer moves the
+    // switch and sends nothing more.
+    void enabledSwitchAnswersEveryWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click") << "click";
+        QTest::newRow("space") << "space";
+        QTest::newRow("accessible toggle") << "accessible toggle";
+    }
+    void enabledSwitchAnswersEveryWay()
+    {
+        QFETCH(QString, way);
+        RoutineServer s;
+        QVERIFY(s.listening);
+        serve(s);
+        Screen sc(s);
+        sc.show(900);
+        RoutineInfo off = sampleRoutine();
+        off.enabled = false;
+        s.server.setReply("PUT", "/api/routines/r1",
+            TestSessionServer::Reply::raw("{\"routine\":" + wire::encodeJson(off) + "}", "application/json"));
+        s.server.clearRequests();
+        QAbstractButton *enabled = sc.screen->enabledSwitch();
+        QVERIFY(enabled->isChecked() && enabled->isEnabled());
+        if (way == u"click") {
+            QTest::mouseClick(enabled, Qt::LeftButton);
+        } else if (way == u"space") {
+            enabled->setFocus();
+            QTest::keyClick(enabled, Qt::Key_Space);
+        } else {
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(enabled);
+            QVERIFY(read && read->actionInterface());
+            read->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+        QVERIFY(enabled->isChecked()); // the store's flag until the server answers
+        QTRY_VERIFY(!enabled->isChecked());
+        QCoreApplication::processEvents();
+        QCOMPARE(s.count("PUT", "/api/routines/r1"), 1);
     }
 
     void readOnlySwitchSendsNothing()
