@@ -2,6 +2,7 @@
 
 #include "store/app/AppController.h"
 #include "store/hub/ServerHub.h"
+#include "store/prefs/SettingsFile.h"
 #include "store/shell/ShellState.h"
 #include "ui/keys/GlobalChords.h"
 #include "ui/keys/Shortcuts.h"
@@ -14,7 +15,6 @@
 #include "ui/shell/ShellViewFactories.h"
 #include "ui/sidebar/SidebarSearchField.h"
 
-#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractSpinBox>
@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, QSettings *sizes, QWidget *parent)
+SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, SettingsFile *sizes, QWidget *parent)
     : QWidget(parent)
     , m_hub(&hub)
     , m_clock(clock)
@@ -426,7 +426,7 @@ void SettingsSheet::installSheet(ShellViewFactories &factories)
     auto previous = factories.sheet;
     factories.sheet = [previous](const ShellSlotContext &context, ShellSheet kind) -> QWidget * {
         if (kind == ShellSheet::settings && context.controller.isBuilt()) {
-            static QSettings sizes;
+            static SettingsFile sizes;
             return new SettingsSheet(
                 context.controller.hub(), context.controller.clock(), context.shell, &sizes, context.parent);
         }

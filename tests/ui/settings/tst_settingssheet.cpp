@@ -3,6 +3,7 @@
 // the remembered size, results landing on tinted rows.
 
 #include "SettingsTestFixture.h"
+#include "store/prefs/SettingsFile.h"
 
 #include "net/DeviceToken.h"
 #include "store/hub/ServerConnection.h"
@@ -18,7 +19,6 @@
 #include "ui/sidebar/SidebarSearchField.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QSettings>
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QHelpEvent>
@@ -42,7 +42,7 @@ namespace {
 // The sheet in a window-like dialog, as the shell presents it.
 struct Presented
 {
-    Presented(SettingsTestFixture &f, ShellState &shell, QSettings *sizes = nullptr)
+    Presented(SettingsTestFixture &f, ShellState &shell, SettingsFile *sizes = nullptr)
     {
         dialog = new QDialog;
         auto *layout = new QVBoxLayout(dialog);
@@ -225,12 +225,12 @@ private Q_SLOTS:
         p.show();
         p.sheet->menu()->press(1);
         QVERIFY(p.sheet->menu()->focusedRowID());
-        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
-        QCOMPARE(shell.settingsQuery(), QStringLiteral("reconnect"));
+        QTest::keyClicks(p.edit(), QStringLiteral("rename"));
+        QCOMPARE(shell.settingsQuery(), QStringLiteral("rename"));
         QVERIFY(!p.sheet->menu()->focusedRowID());
         // The first result's page opens with its row tinted and at the top.
         QCOMPARE(p.sheet->pageView()->page().id(), firstServerPage(f));
-        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("reconnect")));
+        QCOMPARE(p.sheet->pageView()->highlightedRow(), std::optional(QStringLiteral("name")));
         QWidget *row = p.sheet->pageView()->highlightedWidget();
         QVERIFY(row);
         QWidget *tint = p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("settings.rowTint"));
@@ -300,7 +300,7 @@ private Q_SLOTS:
     void pagesBuiltAheadShowAsBuiltOnDemand_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("server page") << QStringLiteral("reconnect");
+        QTest::newRow("server page") << QStringLiteral("rename");
         QTest::newRow("appearance") << QStringLiteral("text font");
         QTest::newRow("sessions") << QStringLiteral("budget");
     }
@@ -669,7 +669,7 @@ private Q_SLOTS:
         QVERIFY(server->state().selected && server->state().focused);
 
         // While searching, a result is read with the place it is on.
-        QTest::keyClicks(p.edit(), QStringLiteral("reconnect"));
+        QTest::keyClicks(p.edit(), QStringLiteral("rename"));
         QVERIFY(!p.sheet->menu()->rowIDs().isEmpty());
         bool placed = false;
         for (int i = 0; i < menu->childCount(); ++i) {
@@ -722,7 +722,7 @@ private Q_SLOTS:
     {
         SettingsTestFixture f;
         ShellState shell;
-        QSettings sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), QSettings::IniFormat);
+        SettingsFile sizes(f.shell.dir.filePath(QStringLiteral("sizes.ini")), SettingsFile::Format::ini);
         sizes.setValue(QStringLiteral("sheetSize.settings"), QStringLiteral("500,300"));
         Presented p(f, shell, &sizes);
         p.show();
