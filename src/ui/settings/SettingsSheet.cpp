@@ -351,8 +351,11 @@ bool SettingsSheet::isPageField(const QWidget *widget) const
 {
     if (!widget || !m_pane->isAncestorOf(widget))
         return false;
+    // A read-only text (a licence) takes no Return of its own.
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
-        || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+        || qobject_cast<const QTextEdit *>(widget);
 }
 
 bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)

@@ -26,6 +26,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -472,6 +473,27 @@ private Q_SLOTS:
         QVERIFY(status->text().startsWith(QStringLiteral("Enter a server address")));
         // Done still closes.
         QTest::mouseClick(p.sheet->doneButton(), Qt::LeftButton);
+        QVERIFY(!p.dialog->isVisible());
+    }
+
+    // A licence's text takes the keyboard to be read and selected, yet it is
+    // no field: Return there presses Done as elsewhere on the page.
+    void returnInALicencePressesDone()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::acknowledgements));
+        Presented p(f, shell);
+        p.show();
+        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("licenses"))->click();
+        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("acknowledgement.open"))->click();
+        auto *text = p.sheet->pageView()->findChild<QPlainTextEdit *>(QStringLiteral("acknowledgements.licenseText"));
+        QVERIFY(text);
+        QTRY_VERIFY(text->isVisible());
+        text->setFocus();
+        QVERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_Return);
         QVERIFY(!p.dialog->isVisible());
     }
 
