@@ -542,6 +542,25 @@ private Q_SLOTS:
             QVERIFY(focused && p.sheet->pageView()->isAncestorOf(focused));
         }
         QCOMPARE(f.hub().connections().size(), before + 1);
+
+        // The menu keeps Add Server chosen over that page; a click on it
+        // starts a new, empty form, and what is typed there leaves the added
+        // server alone (before, the click did nothing and the typing went
+        // to the added server's page).
+        const QString name = f.hub().connections().last()->displayName();
+        const QRect row = p.sheet->menu()->rowRect(SettingsPage::addServer().id());
+        QVERIFY(!row.isEmpty());
+        QTest::mouseClick(p.sheet->menu()->list(), Qt::LeftButton, {}, row.center());
+        auto *fresh = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        QVERIFY(fresh);
+        QVERIFY(fresh->text().isEmpty());
+        QVERIFY(!p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("serverPage")));
+        auto *newName = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.name"));
+        QVERIFY(newName && newName->text().isEmpty());
+        newName->setFocus();
+        QTest::keyClicks(newName, QStringLiteral("Another"));
+        QCOMPARE(f.hub().connections().last()->displayName(), name);
+        QCOMPARE(f.hub().connections().size(), before + 1);
     }
 
     // A server row's light follows the pairing while the sheet shows: a
