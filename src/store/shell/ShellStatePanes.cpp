@@ -60,7 +60,14 @@ double ShellState::runPanelColumnWidth() const
         return 0;
     if (m_detailWidth <= 0)
         return kRunPanelWidth + kDivider;
-    const double room = m_detailWidth - kSessionColumnMinimum - kDivider;
+    // Beside chat and board side by side, the session column keeps room for
+    // both: a panel without a column of its own then floats over the panes
+    // rather than drop the chat (at 1180 points of window the column took
+    // what the chat needed and left the board alone).
+    const bool keepsBothPanes
+        = !m_isBoardOff && !m_isWindowNarrow && paneChoice().isSplit && m_detailWidth >= kBothPanesMinimum;
+    const double kept = keepsBothPanes ? kBothPanesMinimum : kSessionColumnMinimum;
+    const double room = m_detailWidth - kept - kDivider;
     if (room >= kRunPanelWidth)
         return kRunPanelWidth + kDivider;
     if (room >= kRunPanelMinimum)

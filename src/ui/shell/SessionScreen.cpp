@@ -334,7 +334,7 @@ void SessionScreen::applyRunPanel()
 {
     const SubagentPanelModel &panel = m_shell.subagents();
     const std::optional<PaneLayout::RunPanelPlacement> placement
-        = PaneLayout::runPanelPlacement(panel.sessionID(), panel.openRunID(), m_id, m_shell.detailWidth());
+        = PaneLayout::runPanelPlacement(panel.sessionID(), panel.openRunID(), m_id, m_shell.runPanelColumnWidth());
     m_placement = placement;
     if (placement && !m_runPanel) {
         const ShellViewFactories &factories = ShellViewFactories::shared();

@@ -91,26 +91,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("panelSession");
         QTest::addColumn<bool>("runOpen");
-        QTest::addColumn<double>("detailWidth");
+        QTest::addColumn<double>("columnWidth"); // the shell state's, the divider's point included
         QTest::addColumn<Placement>("placement");
         using P = PaneLayout::RunPanelPlacement;
         const P::Kind column = P::Kind::column;
-        QTest::newRow("unmeasured") << "s" << true << 0.0 << Placement(P { column, 470 });
-        QTest::newRow("830") << "s" << true << 830.0 << Placement(P { column, 470 });
-        QTest::newRow("700") << "s" << true << 700.0 << Placement(P { column, 359 });
-        QTest::newRow("661") << "s" << true << 661.0 << Placement(P { column, 320 });
-        QTest::newRow("660") << "s" << true << 660.0 << Placement(P { P::Kind::overlay, 0 });
-        QTest::newRow("another session") << "t" << true << 900.0 << Placement();
-        QTest::newRow("no run") << "s" << false << 900.0 << Placement();
+        QTest::newRow("whole") << "s" << true << 471.0 << Placement(P { column, 470 });
+        QTest::newRow("narrowed") << "s" << true << 360.0 << Placement(P { column, 359 });
+        QTest::newRow("narrowest") << "s" << true << 321.0 << Placement(P { column, 320 });
+        QTest::newRow("no column") << "s" << true << 0.0 << Placement(P { P::Kind::overlay, 0 });
+        QTest::newRow("another session") << "t" << true << 471.0 << Placement();
+        QTest::newRow("no run") << "s" << false << 471.0 << Placement();
     }
     void runPanelPlacement()
     {
         QFETCH(QString, panelSession);
         QFETCH(bool, runOpen);
-        QFETCH(double, detailWidth);
+        QFETCH(double, columnWidth);
         QFETCH(Placement, placement);
         QCOMPARE(PaneLayout::runPanelPlacement(panelSession, runOpen ? std::optional<QString>("run") : std::nullopt,
-                     QStringLiteral("s"), detailWidth),
+                     QStringLiteral("s"), columnWidth),
             placement);
     }
 
@@ -361,6 +360,7 @@ private Q_SLOTS:
         ShellFixture f;
         f.build();
         Screen s(f, 1000);
+        s.shell.setPaneChoice(PaneChoice { PaneMode::board, false });
         s.show();
         SubagentPanelModel &panel = s.shell.subagents();
         panel.setSessionID(s.id);
@@ -379,6 +379,57 @@ private Q_SLOTS:
         QTRY_COMPARE(s.screen->runPanel()->geometry(), QRect(1, 0, 470, column->height()));
         panel.setOpenRunID(std::nullopt);
         QVERIFY(!s.screen->runPanel()->isVisible());
+    }
+
+    // With chat and board chosen side by side, opening a run keeps both: the
+    // panel's column narrows to what the panes leave, and where they leave
+    // less than its narrowest it floats over them (the detail of a window
+    // 1180 wide, and narrower); before, its column took the chat's room and
+    // the board showed alone.
+    void aRunPanelKeepsBothPanes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("column"); // 0: over the panes
+        QTest::newRow("1180 of window") << 939 << false << 339;
+        QTest::newRow("1180 of window, dark") << 939 << true << 339;
+        QTest::newRow("narrower") << 800 << false << 0;
+        QTest::newRow("narrower, dark") << 800 << true << 0;
+    }
+    void aRunPanelKeepsBothPanes()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        QFETCH(int, column);
+        ShellFixture f(dark);
+        f.look->applyToApplication();
+        f.build();
+        Screen s(f, width);
+        QCOMPARE(s.shell.paneChoice(), PaneChoice::standard());
+        s.show();
+        QTRY_COMPARE(s.shell.shownPaneMode(), PaneMode::both);
+        SubagentPanelModel &panel = s.shell.subagents();
+        panel.setSessionID(s.id);
+        panel.setOpenRunID(QStringLiteral("run-1"));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.shell.shownPaneMode(), PaneMode::both);
+        QVERIFY(s.screen->chatPane()->isVisible());
+        QVERIFY(s.screen->boardPane()->isVisible());
+        QVERIFY(s.screen->runPanel() && s.screen->runPanel()->isVisible());
+        QVERIFY(s.screen->chatPane()->width() >= 200);
+        if (column) {
+            QCOMPARE(s.screen->runPanelPlacement()->kind, PaneLayout::RunPanelPlacement::Kind::column);
+            QTRY_COMPARE(s.screen->runPanel()->parentWidget()->width(), column);
+        } else {
+            QCOMPARE(s.screen->runPanelPlacement()->kind, PaneLayout::RunPanelPlacement::Kind::overlay);
+            QCOMPARE(s.screen->runPanel()->parentWidget()->objectName(), QStringLiteral("session.panes"));
+        }
+        const QImage shot = s.screen->grab().toImage();
+        QVERIFY(hasContent(shot));
+        shot.save(renderOutputDir(QStringLiteral("shell"))
+            + QStringLiteral("/run-panel-%1-%2.png")
+                  .arg(width)
+                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 
     void slotsAndTheComposerColumn()

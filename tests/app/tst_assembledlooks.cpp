@@ -1,0 +1,148 @@
+// The assembled app where a user meets it, over the demo stack: how its
+// screens look at the sizes and text sizes people use, and what its menu
+// items do there. The views render under $HALVERY_TEST_OUTPUT/looks, light
+// and dark.
+
+#include "app/AppFeatures.h"
+#include "app/AppViews.h"
+#include "app/AppWindows.h"
+#include "app/MainWindow.h"
+#include "store/app/AppStore.h"
+#include "store/demo/DemoMode.h"
+#include "store/prefs/AppPreferences.h"
+#include "store/prefs/AppearancePreferences.h"
+#include "store/session/SessionState.h"
+#include "store/shell/ShellState.h"
+#include "store/shell/window/SubagentPanelModel.h"
+#include "support/TestMain.h"
+#include "ui/board/cards/SideQuestionField.h"
+#include "ui/board/cards/ThreadFollowUpEditor.h"
+#include "ui/board/list/BoardListPane.h"
+#include "ui/board/list/BoardListScrollTarget.h"
+#include "ui/board/list/BoardTableList.h"
+#include "ui/board/pane/BoardPane.h"
+#include "ui/chat/list/ChatRenderCheck.h"
+#include "ui/composer/ComposerEditor.h"
+#include "ui/kit/FocusRingOverlay.h"
+#include "ui/menus/AppMenus.h"
+#include "ui/shell/BoardPaneWithTray.h"
+#include "ui/shell/RootView.h"
+#include "ui/shell/SessionDetail.h"
+#include "ui/shell/SessionScreen.h"
+#include "ui/shell/ShellFixture.h"
+#include "ui/theme/AppLook.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QFontMetricsF>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+
+using namespace halvery;
+using namespace halvery::test;
+
+namespace {
+
+// The demo's session that runs subagents, scripts and a workflow.
+const QString kWorking = QStringLiteral("4b1f6c9e-2d7a-4e53-9a8b-0c5d1e7f3a21");
+// The demo's idle session.
+const QString kIdle = QStringLiteral("b3f6d1c4-9e2a-4a85-96d7-0e4b8c2a1f58");
+// The demo's ended session.
+const QString kEnded = QStringLiteral("9e0a7d34-51c2-4f86-b7d1-3a6c8e2f4b90");
+
+// The app as main() builds it, over the demo stack, in light or dark.
+struct LooksApp
+{
+    explicit LooksApp(bool dark = false, QSize size = QSize(1400, 860))
+        : f(dark)
+    {
+        // The look follows the stored appearance, as main() builds it: the
+        // View menu's text sizes reach it.
+        AppLook::setCurrent(&look);
+        look.applyToApplication();
+        registerAppViews(ShellViewFactories::shared());
+        controller = &f.build(true);
+        windows = std::make_unique<AppWindows>(*controller, f.splits);
+        features = std::make_unique<AppFeatures>(*controller, *windows, appearance);
+        window = windows->openWindow(std::nullopt);
+        window->resize(size);
+    }
+    ~LooksApp()
+    {
+        features.reset();
+        windows.reset();
+        AppPreferences::shared()->defaultsPtr()->setValue(QStringLiteral("fontSize"), 0.0);
+        DemoMode::setActive(false);
+        AppLook::setCurrent(f.look.get());
+    }
+
+    ShellState &shell() const { return window->shell(); }
+    AppStore &store() const { return f.store(); }
+    SessionScreen *screen() const { return window->rootView()->detail()->sessionScreen(); }
+    void select(const QString &id)
+    {
+        store().select(id, shell());
+        QVERIFY(screen() && screen()->sessionID() == id);
+    }
+    void render(const QString &name, bool dark) const
+    {
+        QCoreApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        QVERIFY2(hasContent(shot), qPrintable(name + QStringLiteral(" renders empty")));
+        QVERIFY(shot.save(renderOutputDir(QStringLiteral("looks")) + u'/' + name
+            + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
+
+    ShellFixture f;
+    StoredAppearancePreferences appearance { AppPreferences::shared()->defaultsPtr() };
+    AppLook look { &appearance, &f.scheme };
+    AppController *controller = nullptr;
+    std::unique_ptr<AppWindows> windows;
+    std::unique_ptr<AppFeatures> features;
+    MainWindow *window = nullptr;
+};
+
+} // namespace
+
+class AssembledLooksTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A window 1180 points wide with chat and board side by side: opening a
+    // subagent run keeps the chat beside the board, the panel narrowed into
+    // what they leave (before, its column took the chat's room and the board
+    // showed alone).
+    void aRunPanelKeepsTheChatIn1180Points_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aRunPanelKeepsTheChatIn1180Points()
+    {
+        QFETCH(bool, dark);
+        LooksApp app(dark, QSize(1180, 800));
+        app.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        app.shell().setPaneChoice(PaneChoice { PaneMode::board, true });
+        QTRY_COMPARE(app.shell().shownPaneMode(), PaneMode::both);
+        app.shell().subagents().open(QStringLiteral("toolu_fixture_agent_0"), kWorking);
+        SessionScreen *screen = app.screen();
+        QTRY_VERIFY(screen->runPanel() && screen->runPanel()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(app.shell().shownPaneMode(), PaneMode::both);
+        QVERIFY(screen->chatPane()->isVisible());
+        QVERIFY(screen->boardPane()->isVisible());
+        QVERIFY2(screen->chatPane()->width() >= 240, qPrintable(QString::number(screen->chatPane()->width())));
+        QVERIFY2(screen->boardPane()->width() >= 240, qPrintable(QString::number(screen->boardPane()->width())));
+        // The panel is whole, in a column of its own or over the panes.
+        QVERIFY(screen->runPanel()->width() >= 320);
+        QVERIFY(app.window->rect().contains(
+            QRect(screen->runPanel()->mapTo(app.window, QPoint()), screen->runPanel()->size())));
+        app.render(QStringLiteral("run-panel-1180"), dark);
+    }
+};
+
+HALVERY_TEST(AssembledLooksTest);
+#include "tst_assembledlooks.moc"
