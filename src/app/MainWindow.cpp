@@ -17,6 +17,7 @@
 #include "ui/sidebar/SessionBadgeHoldMonitor.h"
 #include "ui/subagents/StopConfirmationAlert.h"
 
+#include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QLabel>
@@ -38,6 +39,23 @@ QWidget *addServerPlaceholder(QWidget *parent)
     caption->setMaximumWidth(520);
     layout->addWidget(caption, 0, Qt::AlignCenter);
     return view;
+}
+
+// A session's title as the window shows it: its hidden characters marked,
+// then cut to the cap (marks count) where a character cluster ends, never
+// inside a mark or a cluster, with "…" where it was cut.
+QString cappedTitle(const QString &title)
+{
+    const HiddenMarks::Shown shown = HiddenMarks::revealedMapped(title);
+    if (shown.text.size() <= MainWindow::kTitleLimit)
+        return shown.text;
+    const qsizetype room = MainWindow::kTitleLimit - 1;
+    qsizetype cut = 0;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, title);
+    for (qsizetype at = clusters.toNextBoundary(); at > 0 && shown.starts.value(at) <= room;
+         at = clusters.toNextBoundary())
+        cut = at;
+    return shown.text.left(shown.starts.value(cut)) + QChar(0x2026);
 }
 
 } // namespace
@@ -189,7 +207,8 @@ QString MainWindow::titleText() const
         return kProductName;
     // The desktop joins the title to the product's name: marks and
     // left-to-right guards keep a server's title from reading into it.
-    return HiddenMarks::guardedTitle(SessionRowTitle::displayTitle(*state->info()));
+    // (The capped title holds marks already: guarding marks nothing more.)
+    return HiddenMarks::guardedTitle(cappedTitle(SessionRowTitle::displayTitle(*state->info())));
 }
 
 void MainWindow::updateTitle()
