@@ -142,6 +142,57 @@ private Q_SLOTS:
             QRect(screen->runPanel()->mapTo(app.window, QPoint()), screen->runPanel()->size())));
         app.render(QStringLiteral("run-panel-1180"), dark);
     }
+
+    // The board's "Ask a follow-up" field follows View › Increase Font Size
+    // as the drawn field under it does: the typed text and its placeholder
+    // take the larger size (before, the live field kept the size it was made
+    // with and its text stood small over the larger drawn one).
+    void theFollowUpFieldFollowsTheTextSize_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theFollowUpFieldFollowsTheTextSize()
+    {
+        QFETCH(bool, dark);
+        LooksApp app(dark);
+        app.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        app.shell().setPaneChoice(PaneChoice { PaneMode::board, false });
+        QTRY_COMPARE(app.shell().shownPaneMode(), PaneMode::board);
+        auto *pane = qobject_cast<BoardPane *>(app.screen()->boardPane()->boardPane());
+        QVERIFY(pane);
+        BoardTableList *list = pane->listPane()->list();
+        const QString thread = QStringLiteral("fixture-thread-1");
+        SideQuestionField *field = nullptr;
+        for (double y = 0; !field && y < 20'000; y += 200) {
+            list->scroll(BoardListScrollTarget::offset(y));
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+            field = ThreadFollowUpEditor::of(list->viewport(), thread);
+        }
+        QVERIFY2(field, "the demo board's thread shows no follow-up field");
+        const double before = QFontMetricsF(field->lineEdit()->font()).height();
+        QCOMPARE(field->lineEdit()->font(), appFont(TextStyle::callout));
+        for (int step = 0; step < 3; ++step) {
+            QAction *larger = app.features->menus().action(QStringLiteral("view.increaseFont"));
+            app.features->menus().refresh();
+            QVERIFY(larger->isEnabled());
+            larger->trigger();
+            app.features->menus().releaseStates();
+        }
+        QCoreApplication::processEvents();
+        QTRY_VERIFY((field = ThreadFollowUpEditor::of(list->viewport(), thread)));
+        QVERIFY2(QFontMetricsF(field->lineEdit()->font()).height() > before + 1, qPrintable(QString::number(before)));
+        QCOMPARE(field->lineEdit()->font(), appFont(TextStyle::callout));
+        list->scroll(BoardListScrollTarget::row(QStringLiteral("block-1")));
+        QCoreApplication::processEvents();
+        if ((field = ThreadFollowUpEditor::of(list->viewport(), thread)))
+            field->lineEdit()->setText(QStringLiteral("And the menu item?"));
+        app.render(QStringLiteral("follow-up-larger-text"), dark);
+    }
 };
 
 HALVERY_TEST(AssembledLooksTest);
