@@ -25,6 +25,7 @@
 #include "ui/composer/ComposerEditor.h"
 #include "ui/kit/FocusRingOverlay.h"
 #include "ui/menus/AppMenus.h"
+#include "ui/quickopen/QuickOpenList.h"
 #include "ui/shell/BoardPaneWithTray.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/SessionDetail.h"
@@ -35,6 +36,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 
 using namespace halvery;
@@ -192,6 +194,57 @@ private Q_SLOTS:
         if ((field = ThreadFollowUpEditor::of(list->viewport(), thread)))
             field->lineEdit()->setText(QStringLiteral("And the menu item?"));
         app.render(QStringLiteral("follow-up-larger-text"), dark);
+    }
+
+    // Quick open tells apart what would read alike: the demo's two runs of
+    // its nightly routine by when each started, the two "Reset" rows of the
+    // Appearance page by the setting each stands beside; each row is spoken
+    // as it reads.
+    void quickOpenTellsTwinsApart_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("routine runs") << QStringLiteral("nightly") << QStringLiteral("Nightly dependency check")
+                                      << false;
+        QTest::newRow("resets, dark") << QStringLiteral("reset") << QStringLiteral("Reset") << true;
+    }
+    void quickOpenTellsTwinsApart()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, title);
+        QFETCH(bool, dark);
+        LooksApp app(dark);
+        app.window->show();
+        app.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        app.shell().setShowsQuickOpen(true);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY(
+            (dialog = app.window->findChild<QDialog *>(QStringLiteral("sheet.quickOpen"))) && dialog->isVisible());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("quickOpen.searchEdit"));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, query);
+        auto *list = dialog->findChild<QuickOpenList *>();
+        QVERIFY(list);
+        QStringList read;
+        QTRY_VERIFY([&] {
+            read.clear();
+            for (qsizetype i = 0; i < list->rows().size(); ++i) {
+                if (list->rows().at(i).title == title)
+                    read.append(list->shownTexts(i).join(QStringLiteral(", ")));
+            }
+            return read.size() == 2;
+        }());
+        QVERIFY2(read.at(0) != read.at(1), qPrintable(read.join(QStringLiteral(" | "))));
+        QImage shot(dialog->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        dialog->render(&shot);
+        QVERIFY(hasContent(shot));
+        QVERIFY(shot.save(renderOutputDir(QStringLiteral("looks"))
+            + QStringLiteral("/quick-open-%1-%2.png")
+                  .arg(query, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        dialog->reject();
     }
 };
 
