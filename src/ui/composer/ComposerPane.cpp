@@ -630,16 +630,14 @@ void ComposerPane::refreshHeight()
     const bool showsPreview = m_preview->isVisibleTo(m_editorRow) && m_preview->preview();
     const double width = m_editorRow->width() - metrics().fieldSpacing - metrics().roundButtonSize;
     double height = 0;
-    bool overflows = false;
     if (showsPreview) {
         height = std::max(line, m_preview->heightForText(width, m_editor->textTop()));
     } else {
+        // A draft that overflows scrolls under the editor's quiet thumb.
         const ComposerEditorHeight computed = ComposerEditorHeight::compute(line, m_editor->textHeight(),
             m_state->composerEditorHeight(), m_shell ? m_shell->sessionContentHeight() : 0);
         height = computed.shown;
-        overflows = computed.overflows;
     }
-    m_editor->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const double lastSent = m_lastSent->isVisibleTo(m_editorRow) ? m_lastSentHeight : -1;
     if (std::abs(height - m_editorHeight) < 0.5 && lastSent == m_shownLastSentHeight)
         return;
