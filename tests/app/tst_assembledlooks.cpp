@@ -196,6 +196,44 @@ private Q_SLOTS:
         app.render(QStringLiteral("follow-up-larger-text"), dark);
     }
 
+    // Edit › Undo with the keyboard in the chat (no text of its own to undo)
+    // brings back the session just archived, as its key does there; with
+    // the keyboard in the composer it undoes the typing.
+    void editUndoActsWhereTheKeyboardIs()
+    {
+        LooksApp app;
+        app.window->show();
+        app.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        app.select(kIdle);
+        AppMenus &menus = app.features->menus();
+        const auto choose = [&menus](const char *name) {
+            QAction *action = menus.action(QString::fromLatin1(name));
+            QVERIFY2(action, name);
+            menus.refresh();
+            QVERIFY2(action->isEnabled(), name);
+            action->trigger();
+            menus.releaseStates();
+        };
+        auto *editor = app.screen()->composer()->findChild<ComposerEditor *>();
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("typed"));
+        choose("edit.undo");
+        QCOMPARE(editor->toPlainText(), QString());
+
+        choose("session.archive");
+        QTRY_VERIFY(app.store().notices().liveUndo());
+        QTRY_VERIFY(app.store().session(kIdle) && app.store().session(kIdle)->archivedAt);
+        QWidget *chat = app.window->findChild<QWidget *>(QStringLiteral("chat.list"));
+        QVERIFY(chat);
+        chat->setFocus();
+        QVERIFY(chat->hasFocus());
+        choose("edit.undo");
+        QTRY_VERIFY(app.store().session(kIdle) && !app.store().session(kIdle)->archivedAt);
+    }
+
     // Quick open tells apart what would read alike: the demo's two runs of
     // its nightly routine by when each started, the two "Reset" rows of the
     // Appearance page by the setting each stands beside; each row is spoken
