@@ -196,6 +196,44 @@ private Q_SLOTS:
         app.render(QStringLiteral("follow-up-larger-text"), dark);
     }
 
+    // An ended session's composer holds the keyboard without a caret (its
+    // field is read-only): the window's focus ring goes around the rounded
+    // field, along its corners, not as a square frame over it.
+    void anEndedComposersRingFollowsItsField_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void anEndedComposersRingFollowsItsField()
+    {
+        QFETCH(bool, dark);
+        LooksApp app(dark);
+        app.window->show();
+        app.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        app.select(kEnded);
+        auto *editor = app.screen()->composer()->findChild<ComposerEditor *>();
+        auto *field = app.screen()->composer()->findChild<QWidget *>(QStringLiteral("composer.fieldFrame"));
+        QVERIFY(editor && field);
+        QTRY_VERIFY(editor->isReadOnly());
+        auto *overlay = app.window->findChild<FocusRingOverlay *>();
+        QVERIFY(overlay);
+        // Reached from the keyboard, as Tab reaches it.
+        editor->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(overlay->target(), static_cast<QWidget *>(editor));
+        const QRect around(field->mapTo(app.window, QPoint()), field->size());
+        QCOMPARE(overlay->geometry(), around.adjusted(-3, -3, 3, 3).intersected(app.window->rect()));
+        // The ring's corners keep off the field's own square corners.
+        QImage ring(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        ring.fill(Qt::transparent);
+        overlay->render(&ring, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(qAlpha(ring.pixel(3, 3)), 0);
+        QVERIFY(qAlpha(ring.pixel(ring.width() / 2, 1)) > 0);
+        app.render(QStringLiteral("ended-composer-ring"), dark);
+    }
+
     // Edit › Undo with the keyboard in the chat (no text of its own to undo)
     // brings back the session just archived, as its key does there; with
     // the keyboard in the composer it undoes the typing.

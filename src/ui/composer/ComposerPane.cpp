@@ -19,6 +19,7 @@
 #include "ui/composer/RoundButton.h"
 #include "ui/composer/SlashSuggestions.h"
 #include "ui/keys/Shortcuts.h"
+#include "ui/kit/FocusRingOverlay.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LookColor.h"
 #include "ui/kit/NoticeObstacles.h"
@@ -349,6 +350,10 @@ void ComposerPane::buildField()
     m_editorRow = row;
     row->setObjectName(QStringLiteral("composer.editorRow"));
     m_editor = new ComposerEditor(*m_state, row);
+    // Read-only (an ended session), the editor shows no caret: the window's
+    // focus ring goes around the rounded field it sits in, not the editor.
+    m_editor->setProperty(FocusRingOverlay::kRingsFrame, QVariant::fromValue<QObject *>(field));
+    m_editor->setProperty(FocusRingOverlay::kRingsFrameRadius, metrics().fieldCornerRadius);
     // The editor area: the editor at its shown height, the preview over it.
     new ColumnFrameReporter(m_editor, m_shell, QStringLiteral("composerEditor"));
     m_preview = new LastSentPreviewView(row);
