@@ -13,6 +13,7 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/ColumnFrames.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/board/cards/SideQuestionField.h"
@@ -321,6 +322,53 @@ private Q_SLOTS:
             + QStringLiteral("/quick-open-%1-%2.png")
                   .arg(query, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         dialog->reject();
+    }
+
+    // An error that comes late floats over the panes (nothing under the
+    // pointer moves) but not over the board's first rows: at the board's top
+    // they stand below it, and the live follow-up field stays over its drawn
+    // field as the rows move (before, the error hid the first two rows until
+    // dismissed).
+    void aLateErrorLeavesTheBoardsRowsInView_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("split");
+        QTest::newRow("board, light") << false << false;
+        QTest::newRow("split, dark") << true << true;
+    }
+    void aLateErrorLeavesTheBoardsRowsInView()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, split);
+        LooksApp app(dark);
+        app.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        app.select(kWorking);
+        app.shell().setPaneChoice(PaneChoice { split ? PaneMode::both : PaneMode::board, split });
+        QTRY_COMPARE(app.shell().shownPaneMode(), split ? PaneMode::both : PaneMode::board);
+        auto *pane = qobject_cast<BoardPane *>(app.screen()->boardPane()->boardPane());
+        QVERIFY(pane);
+        BoardTableList *list = pane->listPane()->list();
+        QTRY_VERIFY(list->accessibleRowIDs().size() > 2);
+        app.store().showError(QStringLiteral("The server had a problem (503)"));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QWidget *card = app.screen()->findChild<QWidget *>(QStringLiteral("serverErrorCard"));
+        QVERIFY(card && card->isVisible());
+        const QRect over(card->mapTo(app.window, QPoint()), card->size());
+        const QString first = list->accessibleRowIDs().first();
+        const QRect firstRow
+            = list->rowRect(first).toAlignedRect().translated(list->viewport()->mapTo(app.window, QPoint()));
+        QVERIFY2(firstRow.top() > over.bottom(),
+            qPrintable(QStringLiteral("error to %1, first row from %2").arg(over.bottom()).arg(firstRow.top())));
+        const ColumnFrames &frames = ColumnFrames::of(app.shell());
+        const QString thread = QStringLiteral("fixture-thread-1");
+        if (const std::optional<QRectF> drawn = frames.frame(QStringLiteral("boardThreadField-") + thread)) {
+            SideQuestionField *field = ThreadFollowUpEditor::of(list->viewport(), thread);
+            QVERIFY(field);
+            QCOMPARE(QRect(field->mapTo(app.window, QPoint()), field->size()), drawn->toAlignedRect());
+        }
+        app.render(QStringLiteral("late-error-%1").arg(split ? u"split" : u"board"), dark);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "ui/board/blocks/BoardBlockViews.h"
 #include "ui/board/cards/BoardCardViews.h"
 #include "ui/board/list/BoardListPane.h"
+#include "ui/board/list/BoardListScrollTarget.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
 #include "ui/board/pane/BoardPane.h"
@@ -37,6 +38,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QAccessible>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -626,22 +628,27 @@ private Q_SLOTS:
     // nothing under the pointer moves, yet below the board's top row, whose
     // controls stay in view and take a click, and below the status row and an
     // open side-question input under it, which stay in view too; the demo's
-    // lasting banner keeps room of its own above them.
+    // lasting banner keeps room of its own above them. Nor does it cover the
+    // board's first rows: at the board's top they stand below it, read
+    // further down they stay where they are (before, the error hid the first
+    // two rows until dismissed).
     void aLateErrorMovesNothing_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("split");
         QTest::addColumn<bool>("btw");
-        QTest::newRow("light split") << false << true << false;
-        QTest::newRow("dark split") << true << true << true;
-        QTest::newRow("light board") << false << false << true;
-        QTest::newRow("dark board") << true << false << false;
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("light split") << false << true << false << false;
+        QTest::newRow("dark split") << true << true << true << true;
+        QTest::newRow("light board") << false << false << true << false;
+        QTest::newRow("dark board") << true << false << false << true;
     }
     void aLateErrorMovesNothing()
     {
         QFETCH(bool, dark);
         QFETCH(bool, split);
         QFETCH(bool, btw);
+        QFETCH(bool, scrolled);
         {
             ShellFixture f(dark);
             f.look->applyToApplication();
@@ -670,6 +677,26 @@ private Q_SLOTS:
             const QRect chat = placeOf(s.screen->chatPane());
             const QRect board = placeOf(s.screen->boardPane());
             QVERIFY(placeOf(alerts->demoBanner()).bottom() < std::min(chat.top(), board.top()));
+            auto *boardPane = qobject_cast<BoardPane *>(s.screen->boardPane()->boardPane());
+            QVERIFY(boardPane);
+            BoardTableList *list = boardPane->listPane()->list();
+            if (scrolled) {
+                // Scrolled by the user's wheel, as the reader does.
+                const QPointF at = list->viewport()->rect().center();
+                QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(list->viewport(), &wheel);
+                QCoreApplication::processEvents();
+                QVERIFY(list->offset() > 0);
+            }
+            const QStringList rows = list->accessibleRowIDs();
+            QVERIFY(rows.size() > 3);
+            const auto rowPlace = [&](const QString &id) {
+                return list->rowRect(id).toAlignedRect().translated(list->viewport()->mapTo(screen, QPoint()));
+            };
+            // The row the pointer may rest on, in the middle of the list.
+            const QString middle = rows.at(3);
+            const QRect middleBefore = rowPlace(middle);
 
             f.store().showError(QStringLiteral("The server had a problem (503)"));
             QCoreApplication::sendPostedEvents();
@@ -695,8 +722,17 @@ private Q_SLOTS:
                 QWidget *hit = screen->childAt(centre);
                 QVERIFY2(hit == control || control->isAncestorOf(hit), qPrintable(control->objectName()));
             }
-            auto *pane = qobject_cast<BoardPane *>(s.screen->boardPane()->boardPane());
-            QVERIFY(pane);
+            auto *pane = boardPane;
+            if (scrolled) {
+                // Read further down: the rows stay where they were.
+                QCOMPARE(rowPlace(middle), middleBefore);
+            } else {
+                // At the top: the first row stands below the error, whole.
+                const QRect first = rowPlace(rows.first());
+                QVERIFY2(!over.intersects(first),
+                    qPrintable(QStringLiteral("error to %1, first row from %2").arg(over.bottom()).arg(first.top())));
+                QVERIFY(placeOf(list->viewport()).contains(first));
+            }
             QList<QWidget *> pinned { pane->progressLine() };
             if (btw)
                 pinned << pane->btwSlot()->field();
@@ -716,11 +752,12 @@ private Q_SLOTS:
             QVERIFY(image.save(dir
                 + QStringLiteral("/late-error-%1-%2.png").arg(split ? u"split" : u"board", dark ? u"dark" : u"light")));
 
-            // Dismissed: the panes are where they were.
+            // Dismissed: the panes and the rows are where they were.
             card->actionButton()->click();
             QCoreApplication::sendPostedEvents();
             QVERIFY(!alerts->serverErrorCard());
             QCOMPARE(placeOf(s.screen->chatPane()), chat);
+            QCOMPARE(rowPlace(middle), middleBefore);
         }
     }
 
