@@ -13,7 +13,6 @@
 #include "store/prefs/AppearancePreferences.h"
 #include "store/session/SessionState.h"
 #include "store/shell/ShellState.h"
-#include "store/shell/window/ColumnFrames.h"
 #include "store/shell/window/SubagentPanelModel.h"
 #include "support/TestMain.h"
 #include "ui/board/cards/SideQuestionField.h"
@@ -350,6 +349,10 @@ private Q_SLOTS:
         QVERIFY(pane);
         BoardTableList *list = pane->listPane()->list();
         QTRY_VERIFY(list->accessibleRowIDs().size() > 2);
+        // The board as the user sees it, its live follow-up field laid.
+        const QString thread = QStringLiteral("fixture-thread-1");
+        (void)app.window->grab();
+        QTRY_VERIFY(ThreadFollowUpEditor::of(list->viewport(), thread));
         app.store().showError(QStringLiteral("The server had a problem (503)"));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -361,13 +364,18 @@ private Q_SLOTS:
             = list->rowRect(first).toAlignedRect().translated(list->viewport()->mapTo(app.window, QPoint()));
         QVERIFY2(firstRow.top() > over.bottom(),
             qPrintable(QStringLiteral("error to %1, first row from %2").arg(over.bottom()).arg(firstRow.top())));
-        const ColumnFrames &frames = ColumnFrames::of(app.shell());
-        const QString thread = QStringLiteral("fixture-thread-1");
-        if (const std::optional<QRectF> drawn = frames.frame(QStringLiteral("boardThreadField-") + thread)) {
+        // The live follow-up field lies over its drawn field where the row
+        // draws it now.
+        bool seen = false;
+        for (const BoardNamedFrame &named : list->namedFramesInView()) {
+            if (named.name != QStringLiteral("boardThreadField-") + thread)
+                continue;
             SideQuestionField *field = ThreadFollowUpEditor::of(list->viewport(), thread);
             QVERIFY(field);
-            QCOMPARE(QRect(field->mapTo(app.window, QPoint()), field->size()), drawn->toAlignedRect());
+            QCOMPARE(field->geometry(), named.frame.toAlignedRect());
+            seen = true;
         }
+        QVERIFY(seen);
         app.render(QStringLiteral("late-error-%1").arg(split ? u"split" : u"board"), dark);
     }
 };

@@ -219,8 +219,10 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("hello"));
         for (const auto &[name, key] : { std::pair("edit.undo", KitKey::undoNotice), std::pair("edit.cut", KitKey::cut),
                  std::pair("edit.copy", KitKey::copy), std::pair("edit.paste", KitKey::paste),
-                 std::pair("edit.selectAll", KitKey::selectAll) })
+                 std::pair("edit.selectAll", KitKey::selectAll) }) {
+            QVERIFY2(f.action(name), name);
             QCOMPARE(f.action(name)->shortcut(), ShortcutCatalog::sequence(key));
+        }
         // Chosen from the open menu, by a click.
         QMenu *edit = bar->findChild<QMenu *>(QStringLiteral("menu.edit"));
         QVERIFY(edit);
