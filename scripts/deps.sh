@@ -17,6 +17,8 @@ halvery_packages=(
   # The idle time on X11 without the desktop's idle services (loaded at run time).
   libxss-dev
   dbus-daemon
+  # The screen reader tests run Qt's AT-SPI bridge over the desktop's accessibility bus.
+  at-spi2-core
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core

@@ -3,11 +3,13 @@
 // Runs a test function once more in a child of the test executable, with an
 // environment of its own: on the xcb platform over a virtual X display (for
 // what only X11 has: the primary selection, pasting it with the middle
-// button), or with other fonts. The test function starts with
-// HALVERY_RUN_ON_XCB() or HALVERY_RUN_IN_CHILD(environment); in the parent
+// button), with a screen reader's buses (AT-SPI), or with other fonts. The
+// test function starts with HALVERY_RUN_ON_XCB(), HALVERY_RUN_WITH_SCREEN_READER()
+// or HALVERY_RUN_IN_CHILD(environment); in the parent
 // that runs the child and returns (failing with the child's output when the
 // child fails), in the child it does nothing and the function goes on.
 
+#include "support/TestAccessibilityBus.h"
 #include "support/TestXDisplay.h"
 
 #include <QtCore/QCoreApplication>
@@ -63,6 +65,24 @@ inline bool runInXcbChild(const char *function, bool *passed, QByteArray *output
     return runInChild(function, environment, passed, output, why);
 }
 
+// As runInXcbChild(), with a screen reader's buses (see TestAccessibilityBus):
+// in the child QAccessible turns active soon after the application starts.
+inline bool runInScreenReaderChild(const char *function, bool *passed, QByteArray *output, QString *why)
+{
+    TestXDisplay display;
+    if (!display.start(why))
+        return false;
+    TestAccessibilityBus buses;
+    if (!buses.start(why))
+        return false;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), buses.address);
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    return runInChild(function, environment, passed, output, why);
+}
+
 } // namespace halvery::test
 
 #define HALVERY_TEST_CHILD_RESULT_(started)                                                                            \
@@ -80,6 +100,17 @@ inline bool runInXcbChild(const char *function, bool *passed, QByteArray *output
         QString why_;                                                                                                  \
         HALVERY_TEST_CHILD_RESULT_(                                                                                    \
             ::halvery::test::runInXcbChild(QTest::currentTestFunction(), &passed_, &output_, &why_));                  \
+    }
+
+// In the child QAccessible is active (the test waits for it: the bridge turns on
+// once it has reached the accessibility bus).
+#define HALVERY_RUN_WITH_SCREEN_READER()                                                                               \
+    if (!::halvery::test::isTestChild()) {                                                                             \
+        bool passed_ = false;                                                                                          \
+        QByteArray output_;                                                                                            \
+        QString why_;                                                                                                  \
+        HALVERY_TEST_CHILD_RESULT_(                                                                                    \
+            ::halvery::test::runInScreenReaderChild(QTest::currentTestFunction(), &passed_, &output_, &why_));         \
     }
 
 #define HALVERY_RUN_IN_CHILD(environment)                                                                              \

@@ -9,12 +9,14 @@
 #include "store/session/SessionState.h"
 #include "store/shell/PaneModeMemory.h"
 #include "store/shell/ShellState.h"
+#include "store/shell/window/FindBarState.h"
 #include "support/TestMain.h"
 #include "ui/board/ChangedFileDiffs.h"
 #include "ui/board/list/BoardListCellContent.h"
 #include "ui/board/list/BoardListPane.h"
 #include "ui/board/list/BoardRegistry.h"
 #include "ui/board/list/BoardTableList.h"
+#include "ui/keys/AppKeyFilters.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QImage>
@@ -63,6 +65,7 @@ struct FilesFixture : StoreFixture
     QWidget window;
     QLineEdit *field = nullptr;
     BoardListPane *pane = nullptr;
+    std::unique_ptr<AppKeyFilters> appKeys;
 
     explicit FilesFixture(const QString &sessionID)
         : id(sessionID)
@@ -79,6 +82,13 @@ struct FilesFixture : StoreFixture
         pane = new BoardListPane(*store, shell, id, registry, paneClock, &window);
         layout->addWidget(pane, 1);
         window.resize(640, 900);
+    }
+    // The key filters of the assembled app round the window, with the session
+    // selected in the window's shell as the app has it.
+    void installAppKeys()
+    {
+        shell.select(id, QStringLiteral("srv"));
+        appKeys = std::make_unique<AppKeyFilters>(window, shell, *store, pane);
     }
     bool showActive()
     {
@@ -307,11 +317,13 @@ private Q_SLOTS:
     }
 
     // Tab from the field above enters the list at the first file, Tab walks the
-    // buttons, Space and Return press the one ringed, Shift+Tab walks back and
-    // out; the editor button that holds the focus is told to assistive technology.
+    // buttons, Space and Return press the one ringed (with the app's key filters
+    // in place, whose key monitor takes Space as page down elsewhere), Shift+Tab
+    // walks back and out.
     void tabAndKeysPress()
     {
         FilesFixture f(u"filesKeys"_qs);
+        f.installAppKeys();
         QVERIFY(f.showActive());
         f.field->setFocus(Qt::OtherFocusReason);
         QVERIFY(f.field->hasFocus());
@@ -347,6 +359,19 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QVERIFY(!f.list()->hasFocus());
         QVERIFY(f.field->hasFocus());
+
+        // The list holding the keyboard with no button ringed: Space pages the board
+        // (the pane in use, as a click in it makes it).
+        f.shell.find().usePane(FindPane::board);
+        f.window.resize(640, 300);
+        f.settle();
+        f.list()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(f.list()->hasFocus());
+        QCOMPARE(f.list()->tabPart(), (std::pair<QString, QString>()));
+        const double top = f.list()->offset();
+        QTest::keyClick(f.list(), Qt::Key_Space);
+        f.settle();
+        QVERIFY2(f.list()->offset() > top, qPrintable(QString::number(f.list()->offset())));
     }
 };
 

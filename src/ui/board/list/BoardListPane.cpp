@@ -69,8 +69,8 @@ BoardListPane::BoardListPane(
         else if (field == SessionState::Field::boardScrollRequest)
             performScrollRequest();
     });
-    m_lastScrollSerial = state().boardScrollRequest() ? std::optional<qint64>(state().boardScrollRequest()->serial)
-                                                      : std::nullopt;
+    m_lastScrollSerial
+        = state().boardScrollRequest() ? std::optional<qint64>(state().boardScrollRequest()->serial) : std::nullopt;
     // The Vim and navigation keys scroll the board through the window's requests.
     VimScroller scroller;
     scroller.reading = [this] {
@@ -107,6 +107,8 @@ BoardListPane::BoardListPane(
     connect(&m_shell.boardKeys(), &BoardKeyboardFocus::changed, m_list->viewport(), [this] {
         m_list->viewport()->update();
         scrollToFocusedRow();
+        // A screen reader follows the ring.
+        m_list->announceRing();
     });
 
     // The list area, and the board's text column in it; the upper arrow while it shows.
@@ -327,7 +329,7 @@ void BoardListPane::performScrollRequest()
         return;
     m_lastScrollSerial = request->serial;
     m_list->scroll(request->target == BoardScrollRequest::Target::top ? BoardListScrollTarget::top()
-                                                                       : BoardListScrollTarget::bottom());
+                                                                      : BoardListScrollTarget::bottom());
 }
 
 void BoardListPane::landFind(const QString &anchor)

@@ -126,6 +126,11 @@ public:
             break;
         }
         s.disabled = !found->isEnabled;
+        // A part the list's keyboard ring rests on (a board element) is focused, whatever it is.
+        if (found->isFocused) {
+            s.focusable = true;
+            s.focused = true;
+        }
         if (found->isExpanded)
             setExpanded(s, *found->isExpanded);
         return s;

@@ -40,7 +40,7 @@ struct AccessibleRowPart
     QString actionName; // empty: no action
     Kind kind = Kind::item; // how it is read: a pickable item, a button, ...
     QString hint; // what its action does
-    bool isFocused = false; // holds the list's keyboard focus
+    bool isFocused = false; // holds the list's keyboard focus (its Tab focus or its own ring)
     std::optional<bool> isExpanded; // folds and unfolds: whether it is unfolded
     bool isEnabled = true; // a control that takes no action now stays, disabled
 };
