@@ -24,6 +24,7 @@
 #include "ui/chat/list/ChatRenderCheck.h"
 #include "ui/composer/ComposerEditor.h"
 #include "ui/kit/FocusRingOverlay.h"
+#include "ui/kit/NoticeStack.h"
 #include "ui/menus/AppMenus.h"
 #include "ui/quickopen/QuickOpenList.h"
 #include "ui/shell/BoardPaneWithTray.h"
@@ -57,6 +58,8 @@ struct LooksApp
     explicit LooksApp(bool dark = false, QSize size = QSize(1400, 860))
         : f(dark)
     {
+        // The undo key's filter is the app's, installed once: this app's.
+        NoticeUndoKey::uninstall();
         // The look follows the stored appearance, as main() builds it: the
         // View menu's text sizes reach it.
         AppLook::setCurrent(&look);
@@ -75,6 +78,7 @@ struct LooksApp
         AppPreferences::shared()->defaultsPtr()->setValue(QStringLiteral("fontSize"), 0.0);
         DemoMode::setActive(false);
         AppLook::setCurrent(f.look.get());
+        NoticeUndoKey::uninstall();
     }
 
     ShellState &shell() const { return window->shell(); }
@@ -349,6 +353,9 @@ private Q_SLOTS:
         QVERIFY(pane);
         BoardTableList *list = pane->listPane()->list();
         QTRY_VERIFY(list->accessibleRowIDs().size() > 2);
+        // At the board's top (the board keeps where it was read, in an earlier test too).
+        list->scroll(BoardListScrollTarget::top());
+        QTRY_COMPARE(list->offset(), 0.0);
         // The board as the user sees it, its live follow-up field laid.
         const QString thread = QStringLiteral("fixture-thread-1");
         (void)app.window->grab();

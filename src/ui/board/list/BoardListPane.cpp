@@ -125,7 +125,7 @@ BoardListPane::BoardListPane(
     new ColumnFrameReporter(m_up, &m_shell, QStringLiteral("boardUnseenArrowUp"));
     // Errors floating over the list: its rows keep clear of them.
     connect(&ColumnFrames::of(m_shell), &ColumnFrames::changed, this, [this](const QString &name) {
-        if (name == DetailAlerts::kFloatingErrorsFrame || name == QLatin1String("boardList"))
+        if (name == DetailAlerts::kFloatingErrorsFrame)
             keepClearOfErrors();
     });
 
@@ -246,7 +246,7 @@ void BoardListPane::keepClearOfErrors()
     const double offset = m_list->offset();
     m_coveredTop = covered;
     applyEnvironment();
-    if (offset > 0)
+    if (offset >= 1)
         m_list->setOffset(std::max(0.0, offset + delta));
 }
 
