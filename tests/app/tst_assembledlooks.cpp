@@ -34,11 +34,14 @@
 #include "ui/shell/ShellFixture.h"
 #include "ui/theme/AppLook.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 
 using namespace halvery;
 using namespace halvery::test;
@@ -240,7 +243,8 @@ private Q_SLOTS:
 
     // Edit › Undo with the keyboard in the chat (no text of its own to undo)
     // brings back the session just archived, as its key does there; with
-    // the keyboard in the composer it undoes the typing.
+    // the keyboard in the composer it undoes the typing. Help › About names
+    // the app and its version.
     void editUndoActsWhereTheKeyboardIs()
     {
         LooksApp app;
@@ -274,6 +278,26 @@ private Q_SLOTS:
         QVERIFY(chat->hasFocus());
         choose("edit.undo");
         QTRY_VERIFY(app.store().session(kIdle) && !app.store().session(kIdle)->archivedAt);
+
+        // Help's About names the app and its version (main() sets both), over the window.
+        const QString name = QGuiApplication::applicationDisplayName();
+        const QString version = QCoreApplication::applicationVersion();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Halvery"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+        const auto restore = qScopeGuard([&] {
+            QGuiApplication::setApplicationDisplayName(name);
+            QCoreApplication::setApplicationVersion(version);
+        });
+        choose("help.about");
+        QMessageBox *about = nullptr;
+        QTRY_VERIFY((about = app.window->findChild<QMessageBox *>(QStringLiteral("aboutDialog"))));
+        QTRY_VERIFY(about->isVisible());
+        QCOMPARE(about->text(), QStringLiteral("Halvery"));
+        QCOMPARE(about->informativeText(), QStringLiteral("Version 0.1.0"));
+        const QImage shot = about->grab().toImage();
+        QVERIFY(shot.save(renderOutputDir(QStringLiteral("looks")) + QStringLiteral("/about-light.png")));
+        QVERIFY(shot.width() > 80 && shot.height() > 60);
+        about->accept();
     }
 
     // Quick open tells apart what would read alike: the demo's two runs of
