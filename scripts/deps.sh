@@ -8,7 +8,7 @@ halvery_packages=(
   libqt6svg6 qt6-qpa-plugins qt6-wayland
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
-  libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev
+  libqrencode-dev libzxing-dev libpoppler-qt6-dev libicu-dev zlib1g-dev
   libgl-dev libxkbcommon-dev
   # fontconfig's set-up, started before the application object.
   libfontconfig-dev
@@ -22,6 +22,9 @@ halvery_packages=(
   libsimdjson-dev
   libbenchmark-dev
   fonts-dejavu-core
+  # Unicode's own test data: the hidden-character tests read its emoji and
+  # grapheme break test files.
+  unicode-data
   # The faces of an ordinary desktop that draw emoji (colour, and a monochrome
   # symbol face with some emoji of its own): the emoji test runs with them.
   fonts-noto-color-emoji fonts-noto-core

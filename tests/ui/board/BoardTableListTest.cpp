@@ -10,6 +10,7 @@
 #include "store/shell/ShellState.h"
 #include "store/shell/window/BoardKeyboardFocus.h"
 #include "support/ScopedLook.h"
+#include "support/ScreenReaderOn.h"
 #include "support/TestChild.h"
 #include "support/TestMain.h"
 #include "ui/board/blocks/BoardBlockViews.h"
@@ -685,7 +686,6 @@ private Q_SLOTS:
     void ringIsToldToAssistiveTechnology()
     {
         HALVERY_RUN_WITH_SCREEN_READER();
-        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), kEventuallyMs);
         BoardBlockViews::install();
         const auto uninstall = qScopeGuard([] {
             BoardElements::uninstall(BoardElements::kindOf<BoardListBlock>);
@@ -714,32 +714,17 @@ private Q_SLOTS:
         QApplication::processEvents();
         BoardTableList *list = pane->list();
 
-        struct Told
-        {
-            QString name;
-            QAccessible::Role role = QAccessible::NoRole;
-            bool focused = false;
-            QRect rect;
-            bool inTheList = false;
-        };
-        static QList<Told> told;
-        static QPointer<BoardTableList> watched;
-        told.clear();
-        watched = list;
-        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
-            QAccessibleInterface *part = event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
-            if (!part || !watched)
-                return;
-            Told t { part->text(QAccessible::Name), part->role(), bool(part->state().focused), part->rect(), false };
-            for (QAccessibleInterface *up = part->parent(); up; up = up->parent()) {
-                if (up->object() == watched) {
-                    t.inTheList = true;
-                    break;
-                }
+        ScreenReaderOn reader;
+        QString why;
+        QVERIFY2(reader.start(&why), qPrintable(why));
+        const auto focusTold = [&reader] {
+            QList<ScreenReaderOn::Heard> told;
+            for (const ScreenReaderOn::Heard &heard : std::as_const(reader.heard)) {
+                if (heard.type == QAccessible::Focus)
+                    told.append(heard);
             }
-            told.append(t);
-        });
-        const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+            return told;
+        };
 
         // What Ctrl+Shift+B runs, then Down through the board.
         f.shell.toggleBoardKeyboardFocus(*f.store);
@@ -759,15 +744,16 @@ private Q_SLOTS:
                 QTest::keyClick(&window, Qt::Key_Down);
             QApplication::processEvents();
             const QString step = QStringLiteral("stop %1").arg(i);
+            const QList<ScreenReaderOn::Heard> told = focusTold();
             QVERIFY2(!told.isEmpty(), qPrintable(step));
-            const Told last = told.takeLast();
+            const ScreenReaderOn::Heard last = told.last();
             QCOMPARE(last.name, expected.at(i).first);
             QCOMPARE(last.role, expected.at(i).second);
-            QVERIFY2(last.focused && last.inTheList, qPrintable(step));
+            QVERIFY2(last.state.focused && last.isWithin(list), qPrintable(step));
             // Where the ring is drawn, on screen.
             const QRect shown(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
             QVERIFY2(shown.intersects(last.rect), qPrintable(step));
-            told.clear();
+            reader.heard.clear();
         }
     }
 };

@@ -740,6 +740,8 @@ void BoardTableList::cellElementChanged()
             m_isElementLayoutQueued = false;
             layoutCells();
             viewport()->update();
+            // A mode chosen (here or in another window) shows now.
+            AccessibleRowList::choicesChanged(this);
         },
         Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 // on a row button Tab rings with the app's key filters in place.
 
 #include "ChatListFixture.h"
+#include "support/ScreenReaderOn.h"
 #include "support/TestChild.h"
 #include "support/TestMain.h"
 #include "ui/chat/list/ChatRowCell.h"
@@ -306,7 +307,6 @@ private Q_SLOTS:
     void tabRingIsToldToAssistiveTechnology()
     {
         HALVERY_RUN_WITH_SCREEN_READER();
-        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), kEventuallyMs);
         ChatPaneFixture p;
         p.setChat(closedTurns(conversation(6)));
         p.window.activateWindow();
@@ -314,31 +314,16 @@ private Q_SLOTS:
         p.settle();
         ChatListView &list = p.list();
         list.setFocus(Qt::OtherFocusReason);
-        struct Told
-        {
-            QString name;
-            QAccessible::Role role = QAccessible::NoRole;
-            bool focused = false;
-            bool inTheList = false;
-        };
-        static QList<Told> told;
-        static QPointer<ChatListView> watched;
-        told.clear();
-        watched = &list;
-        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
-            QAccessibleInterface *part = event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
-            if (!part || !watched)
-                return;
-            Told t { part->text(QAccessible::Name), part->role(), bool(part->state().focused), false };
-            for (QAccessibleInterface *up = part->parent(); up; up = up->parent()) {
-                if (up->object() == watched) {
-                    t.inTheList = true;
-                    break;
-                }
+        ScreenReaderOn reader;
+        QString why;
+        QVERIFY2(reader.start(&why), qPrintable(why));
+        const auto lastFocusTold = [&reader]() -> std::optional<ScreenReaderOn::Heard> {
+            for (qsizetype i = reader.heard.size() - 1; i >= 0; --i) {
+                if (reader.heard.at(i).type == QAccessible::Focus)
+                    return reader.heard.at(i);
             }
-            told.append(t);
-        });
-        const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+            return std::nullopt;
+        };
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(&list, Qt::Key_Tab);
             QString ringed;
@@ -348,11 +333,12 @@ private Q_SLOTS:
                     ringed = cell->buttons().value(cell->focusedButton).name;
             }
             QVERIFY(!ringed.isEmpty());
-            QVERIFY(!told.isEmpty());
-            QCOMPARE(told.last().name, ringed);
-            QCOMPARE(told.last().role, QAccessible::Button);
-            QVERIFY(told.last().focused && told.last().inTheList);
-            told.clear();
+            const std::optional<ScreenReaderOn::Heard> told = lastFocusTold();
+            QVERIFY(told.has_value());
+            QCOMPARE(told->name, ringed);
+            QCOMPARE(told->role, QAccessible::Button);
+            QVERIFY(told->state.focused && told->isWithin(&list));
+            reader.heard.clear();
         }
     }
 
