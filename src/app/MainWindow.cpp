@@ -18,7 +18,6 @@
 #include "ui/sidebar/SessionBadgeHoldMonitor.h"
 #include "ui/subagents/StopConfirmationAlert.h"
 
-#include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QLabel>
@@ -40,23 +39,6 @@ QWidget *addServerPlaceholder(QWidget *parent)
     caption->setMaximumWidth(520);
     layout->addWidget(caption, 0, Qt::AlignCenter);
     return view;
-}
-
-// A session's title as the window shows it: its hidden characters marked,
-// then cut to the cap (marks count) where a character cluster ends, never
-// inside a mark or a cluster, with "…" where it was cut.
-QString cappedTitle(const QString &title)
-{
-    const HiddenMarks::Shown shown = HiddenMarks::revealedMapped(title);
-    if (shown.text.size() <= MainWindow::kTitleLimit)
-        return shown.text;
-    const qsizetype room = MainWindow::kTitleLimit - 1;
-    qsizetype cut = 0;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, title);
-    for (qsizetype at = clusters.toNextBoundary(); at > 0 && shown.starts.value(at) <= room;
-         at = clusters.toNextBoundary())
-        cut = at;
-    return shown.text.left(shown.starts.value(cut)) + QChar(0x2026);
 }
 
 } // namespace
@@ -211,8 +193,11 @@ QString MainWindow::titleText() const
         return kProductName;
     // The desktop joins the title to the product's name: marks and
     // left-to-right guards keep a server's title from reading into it.
-    // (The capped title holds marks already: guarding marks nothing more.)
-    return HiddenMarks::guardedTitle(cappedTitle(SessionRowTitle::displayTitle(*state->info())));
+    // Cut to the cap after marking, between two character clusters (the "…"
+    // of a cut within the cap); the capped title holds marks already, so
+    // guarding marks nothing more.
+    return HiddenMarks::guardedTitle(
+        HiddenMarks::revealedThenCapped(SessionRowTitle::displayTitle(*state->info()), kTitleLimit - 1));
 }
 
 void MainWindow::updateTitle()

@@ -180,7 +180,8 @@ private Q_SLOTS:
         // character clusters: an accent or an emoji family stays with its letter.
         const QString letters(MainWindow::kTitleLimit - 3, u'a');
         const QList<std::tuple<QString, QString, QString>> long_ {
-            { QString(3000, QChar(0x200B)), QStringLiteral("\u27E8U+200B"), QStringLiteral("zero-width spaces") },
+            { QStringLiteral("a\u200B").repeated(1500), QStringLiteral("a\u27E8U+200B"),
+                QStringLiteral("zero-width spaces between letters") },
             { letters + QStringLiteral("ae\u0301e\u0301"), letters + QStringLiteral("a\u2026"),
                 QStringLiteral("an accent at the cap") },
             { letters + QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467"),
