@@ -241,6 +241,11 @@ const EnabledRow kEnabled[] = {
     { "file.addServer", "yyy" },
     { "file.settings", "yyy" },
     { "file.quit", "yyy" },
+    { "edit.undo", "yyy" },
+    { "edit.cut", "..." },
+    { "edit.copy", "yyy" },
+    { "edit.paste", "..." },
+    { "edit.selectAll", "yyy" },
     { "edit.find", "yyy" },
     { "edit.findNext", "nnn" },
     { "edit.findPrevious", "nnn" },
@@ -311,6 +316,7 @@ const EnabledRow kEnabled[] = {
     { "session.openIn.vscode", "yny" },
     { "help.shortcuts", "yyy" },
     { "help.whatsNew", "yyy" },
+    { "help.about", "yyy" },
     { "app.update", "..." },
 };
 

@@ -139,6 +139,13 @@ SettingsSheet::SettingsSheet(ServerHub &hub, Clock &clock, ShellState &shell, Se
         if (isVisible())
             m_buildAhead->start();
     });
+    // Add Server chosen again over the page of the server its form just
+    // added starts a new, empty form: what is typed next never edits that
+    // server (the menu keeps Add Server chosen over its page).
+    connect(m_menu, &SettingsMenu::chosen, this, [this](const SettingsPage &page) {
+        if (m_pageView && m_pageView->page() == page && m_pageView->showsAddedServer() && !m_hidden)
+            showPage(page, std::nullopt);
+    });
     // Presses, keys and focus inside the shown page mark it touched.
     qApp->installEventFilter(this);
     sync();
@@ -351,8 +358,11 @@ bool SettingsSheet::isPageField(const QWidget *widget) const
 {
     if (!widget || !m_pane->isAncestorOf(widget))
         return false;
+    // A read-only text (a licence) takes no Return of its own.
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
-        || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+        || qobject_cast<const QTextEdit *>(widget);
 }
 
 bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)

@@ -35,6 +35,7 @@
 #include "ui/composer/picks/PicksTray.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/LaidOutLine.h"
+#include "ui/kit/QuietScrollBar.h"
 #include "ui/kit/ResizableSplit.h"
 #include "ui/kit/SheetPresentation.h"
 #include "ui/kit/ZoomableImageView.h"
@@ -710,6 +711,15 @@ private Q_SLOTS:
         const double tall = p.pane->editorHeight();
         p.state().setComposerEditorHeight(60);
         QCOMPARE(p.pane->editorHeight(), 60.0);
+        // The draft taller than the field scrolls under the app's quiet thumb,
+        // not a classic bar with arrows.
+        p.settle();
+        QVERIFY(!p.editor().verticalScrollBar()->isVisible());
+        QCOMPARE(p.editor().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(p.editor().verticalScrollBar()->maximum() > 0);
+        auto *thumb = p.editor().findChild<QuietScroller *>();
+        QVERIFY(thumb && thumb->orientation() == Qt::Vertical);
+        QTRY_VERIFY(thumb->isVisible());
         QTest::mouseDClick(static_cast<QWidget *>(p.pane->resizeHandle()), Qt::LeftButton);
         QCOMPARE(p.state().composerEditorHeight(), std::nullopt);
         QCOMPARE(p.pane->editorHeight(), tall);
@@ -1562,6 +1572,17 @@ private Q_SLOTS:
             p.state().setInfo(info);
             p.settle();
             render(p.window, "composer-ended");
+        }
+        {
+            // A tall draft in a field the user made low: the quiet thumb.
+            PaneFixture p;
+            QStringList lines;
+            for (int i = 1; i <= 30; ++i)
+                lines << QStringLiteral("Line %1 of a long draft").arg(i);
+            p.state().setDraftText(lines.join(u'\n'));
+            p.state().setComposerEditorHeight(90);
+            p.settle();
+            render(p.window, "composer-tall-draft");
         }
     }
 

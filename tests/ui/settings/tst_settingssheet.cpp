@@ -28,6 +28,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -531,6 +532,27 @@ private Q_SLOTS:
         QVERIFY(!p.dialog->isVisible());
     }
 
+    // A licence's text takes the keyboard to be read and selected, yet it is
+    // no field: Return there presses Done as elsewhere on the page.
+    void returnInALicencePressesDone()
+    {
+        SettingsTestFixture f;
+        ShellState shell;
+        shell.setShowsSettings(true);
+        shell.setSettingsPage(SettingsPage::section(SettingsSection::acknowledgements));
+        Presented p(f, shell);
+        p.show();
+        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("licenses"))->click();
+        p.sheet->pageView()->findChild<QPushButton *>(QStringLiteral("acknowledgement.open"))->click();
+        auto *text = p.sheet->pageView()->findChild<QPlainTextEdit *>(QStringLiteral("acknowledgements.licenseText"));
+        QVERIFY(text);
+        QTRY_VERIFY(text->isVisible());
+        text->setFocus();
+        QVERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_Return);
+        QVERIFY(!p.dialog->isVisible());
+    }
+
     // An address with a port is added at once, by Return in its field or by
     // Add: the page then shows the new server's page in place of the form,
     // so a second press adds no second server.
@@ -575,6 +597,25 @@ private Q_SLOTS:
             QWidget *focused = QApplication::focusWidget();
             QVERIFY(focused && p.sheet->pageView()->isAncestorOf(focused));
         }
+        QCOMPARE(f.hub().connections().size(), before + 1);
+
+        // The menu keeps Add Server chosen over that page; a click on it
+        // starts a new, empty form, and what is typed there leaves the added
+        // server alone (before, the click did nothing and the typing went
+        // to the added server's page).
+        const QString name = f.hub().connections().last()->displayName();
+        const QRect row = p.sheet->menu()->rowRect(SettingsPage::addServer().id());
+        QVERIFY(!row.isEmpty());
+        QTest::mouseClick(p.sheet->menu()->list(), Qt::LeftButton, {}, row.center());
+        auto *fresh = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.url"));
+        QVERIFY(fresh);
+        QVERIFY(fresh->text().isEmpty());
+        QVERIFY(!p.sheet->pageView()->findChild<QWidget *>(QStringLiteral("serverPage")));
+        auto *newName = p.sheet->pageView()->findChild<QLineEdit *>(QStringLiteral("addServer.name"));
+        QVERIFY(newName && newName->text().isEmpty());
+        newName->setFocus();
+        QTest::keyClicks(newName, QStringLiteral("Another"));
+        QCOMPARE(f.hub().connections().last()->displayName(), name);
         QCOMPARE(f.hub().connections().size(), before + 1);
     }
 

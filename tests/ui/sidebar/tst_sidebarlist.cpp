@@ -150,7 +150,8 @@ private Q_SLOTS:
     }
 
     // Two servers of one name read apart: the relayed one says so, the direct
-    // one names its host; a name of its own gets nothing added.
+    // one names its host, and its port as well where another of that name
+    // runs on the same computer; a name of its own gets nothing added.
     void sameNamedServersAreToldApart()
     {
         LookFixture look;
@@ -162,7 +163,13 @@ private Q_SLOTS:
         relayed.relay = HubFixture::route(QStringLiteral("room"));
         ServerEntry other = HubFixture::entry(
             QStringLiteral("three"), QStringLiteral("http://three.example:13220"), QStringLiteral("Laptop"));
-        f.storeList({ direct, relayed, other });
+        ServerEntry twin = HubFixture::entry(
+            QStringLiteral("four"), QStringLiteral("http://127.0.0.1:13220"), QStringLiteral("Twin"));
+        ServerEntry twinToo = HubFixture::entry(
+            QStringLiteral("five"), QStringLiteral("http://127.0.0.1:13020"), QStringLiteral("Twin"));
+        ServerEntry twinElsewhere
+            = HubFixture::entry(QStringLiteral("six"), QStringLiteral("http://[::1]:13220"), QStringLiteral("twin"));
+        f.storeList({ direct, relayed, other, twin, twinToo, twinElsewhere });
         ServerHub &hub = f.build();
         PaneModeMemory memory;
         ShellState shell { &memory, 300, &f.clock };
@@ -171,7 +178,9 @@ private Q_SLOTS:
             if (row.kind == SidebarListRow::Kind::serverHeader)
                 titles.append(row.title);
         }
-        QCOMPARE(titles, (QStringList { "Studio · studio.lan", "studio · relay", "Laptop" }));
+        QCOMPARE(titles,
+            (QStringList { "Studio · studio.lan", "studio · relay", "Laptop", "Twin · 127.0.0.1:13220",
+                "Twin · 127.0.0.1:13020", "twin · [::1]" }));
     }
 
     void foldsToggleScopedKeys()
