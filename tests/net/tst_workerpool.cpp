@@ -1,6 +1,8 @@
 #include "net/WorkerPool.h"
+#include "support/TestChild.h"
 #include "support/TestMain.h"
 
+#include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
@@ -9,9 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <semaphore>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace halvery;
 
@@ -74,7 +73,9 @@ private Q_SLOTS:
     }
 
     // A process that ends while a kept pool's job still runs is ended early,
-    // with the status it was ending with: a failure stays a failure.
+    // with the status it was ending with: a failure stays a failure. The
+    // process is a fresh start of this executable (a fork of the test, whose
+    // other threads may hold a lock at that moment, can hang in the child).
     void anEarlyEndKeepsTheExitStatus_data()
     {
         QTest::addColumn<int>("status");
@@ -84,10 +85,7 @@ private Q_SLOTS:
     void anEarlyEndKeepsTheExitStatus()
     {
         QFETCH(int, status);
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
+        if (test::isTestChild()) {
             QThreadPool *pool = keptPool(new QThreadPool);
             std::binary_semaphore started(0);
             pool->start([&started] {
@@ -96,12 +94,21 @@ private Q_SLOTS:
                     QThread::sleep(60);
             });
             started.acquire();
+            std::fflush(nullptr);
             std::exit(status);
         }
-        int waited = 0;
-        QCOMPARE(::waitpid(child, &waited, 0), child);
-        QVERIFY(WIFEXITED(waited));
-        QCOMPARE(WEXITSTATUS(waited), status);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HALVERY_TEST_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("anEarlyEndKeepsTheExitStatus:") + QString::fromUtf8(QTest::currentDataTag()) });
+        QVERIFY(child.waitForStarted(test::kEventuallyMs));
+        QVERIFY(child.waitForFinished(test::kEventuallyMs));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), status);
     }
 
     // A gate lets one kind of job hold at most its share of a pool's
