@@ -126,7 +126,7 @@ double RoutineScreenList::triggerColumnWidth()
 
 double RoutineScreenList::sessionColumnWidth()
 {
-    const StatusBadge badge(StatusLight::permission, StatusBadge::Style::compact, QStringLiteral("Needs permission"));
+    const StatusBadge badge(StatusLight::permission, StatusBadge::Style::compact, u"Needs permission");
     return std::ceil(badge.size(appFont(TextStyle::caption)).width());
 }
 
