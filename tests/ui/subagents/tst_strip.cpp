@@ -757,7 +757,7 @@ private Q_SLOTS:
         s.clickStop(QStringLiteral("a"));
         QVERIFY(s.model().pendingStop());
         QCOMPARE(s.model().pendingStop()->taskId, QStringLiteral("k1"));
-        QCOMPARE(s.model().pendingStop()->title, QStringLiteral("Stop agent Explore \"Find callers\"?"));
+        QCOMPARE(s.model().pendingStop()->title.shown(), QStringLiteral("Stop agent Explore \"Find callers\"?"));
         QCOMPARE(s.model().pendingStop()->message, QStringLiteral("The agent stops now and does not finish its task."));
         s.model().setPendingStop(std::nullopt);
 
@@ -1038,9 +1038,9 @@ private Q_SLOTS:
         QFETCH(bool, columns);
         SubagentStripRow row;
         row.id = QStringLiteral("a");
-        row.title = QStringLiteral("Find every colour constant in the app");
-        row.agentType = QStringLiteral("general-purpose");
-        row.model = QStringLiteral("claude-sonnet-4-5");
+        row.title = u"Find every colour constant in the app";
+        row.agentType = u"general-purpose";
+        row.model = u"claude-sonnet-4-5";
         row.stopTaskID = QStringLiteral("k1");
         StripLine line;
         line.kind = StripLine::Kind::agent;
@@ -1058,7 +1058,7 @@ private Q_SLOTS:
         if (columns)
             QVERIFY2(l.columns.left() >= end, qPrintable(QString::number(l.columns.left())));
         if (model || columns)
-            QVERIFY(l.title.width() >= StripLinePainter::kTitleMinimum - 1 || l.titleText == row.title);
+            QVERIFY(l.title.width() >= StripLinePainter::kTitleMinimum - 1 || l.titleText == row.title.shown());
     }
 
     void renders_data()
