@@ -1,9 +1,9 @@
 #include "store/routines/RoutineText.h"
 
 #include "net/ServerError.h"
+#include "net/text/HiddenMarks.h"
 #include "store/app/SessionRowTitle.h"
 #include "store/session/SessionStats.h"
-#include "net/text/HiddenMarks.h"
 
 namespace halvery::RoutineText {
 
@@ -31,11 +31,12 @@ std::optional<RoutineCaption> caption(const RoutineInfo &routine, double nowMs)
     return RoutineCaption { nextText(*routine.nextRunAt, nowMs), false };
 }
 
-QString sheetSchedule(const RoutineInfo &routine, double nowMs)
+MarkedText sheetSchedule(const RoutineInfo &routine, double nowMs)
 {
+    const MarkedText schedule = MarkedText::name(routine.scheduleText);
     if (!routine.enabled || !routine.nextRunAt)
-        return routine.scheduleText;
-    return routine.scheduleText + QStringLiteral(", ") + nextText(*routine.nextRunAt, nowMs);
+        return schedule;
+    return schedule + u", " + MarkedText::name(nextText(*routine.nextRunAt, nowMs));
 }
 
 QString shownName(const RoutineInfo &routine)

@@ -127,7 +127,8 @@ RoutineScreen::RoutineScreen(
     auto *runLayout = new QHBoxLayout(m_runSlot);
     runLayout->setContentsMargins(0, 0, 0, 0);
     runLayout->setSpacing(0);
-    m_runNow = new HeaderIconButton(QStringLiteral("play"), QStringLiteral("Run Now"), QStringLiteral("Run Now"), m_runSlot);
+    m_runNow
+        = new HeaderIconButton(QStringLiteral("play"), QStringLiteral("Run Now"), QStringLiteral("Run Now"), m_runSlot);
     m_runNow->setObjectName(QStringLiteral("routineSheet.runNow"));
     runLayout->addWidget(m_runNow);
     // The mini spinner sits centred in the button's 24-point frame.
@@ -380,8 +381,7 @@ void RoutineScreen::onStoreChanged(int raw)
             }
         }
         const std::optional<RoutineInfo> r = routine();
-        const std::optional<double> lastRunAt
-            = r && r->lastRun ? std::optional<double>(r->lastRun->at) : std::nullopt;
+        const std::optional<double> lastRunAt = r && r->lastRun ? std::optional<double>(r->lastRun->at) : std::nullopt;
         if (lastRunAt != m_lastRunAt) {
             m_lastRunAt = lastRunAt;
             m_store->startRoutineRunsLoad(m_routineID, true);
@@ -551,7 +551,7 @@ void RoutineScreen::refreshHeader()
     const QString title = RoutineText::shownName(*r);
     m_title->setText(QFontMetrics(m_title->font()).elidedText(title, Qt::ElideRight, std::max(40, width() / 3)));
     m_title->setToolTip(title);
-    m_schedule->setText(RoutineText::sheetSchedule(*r, m_nowMs));
+    m_schedule->setText(RoutineText::sheetSchedule(*r, m_nowMs).shown());
 
     const QList<RoutineMenuEntry> entries
         = RoutineMenuEntry::visibleEntries(m_store ? m_store->unavailableFeatures() : QSet<QString>());
